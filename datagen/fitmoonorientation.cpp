@@ -24,6 +24,7 @@
 // installing it:
 //   apt-get download casacore-data-jpl-de405 && dpkg-deb -x casacore-data-jpl-de405_*.deb de405
 //   fitmoonorientation de405/usr/share/casacore/data/ephemerides/DE405 > datagen/static/dati/moonorient.txt
+// scripts/check-moon-table.sh does both and compares the result with the committed table.
 // With --fixture instead, it prints DE405 Euler angles at test dates (tests/core/moonorientation_reference.inc).
 //
 // The casacore table stores the DE405 Chebyshev records (1018 doubles, the two dates left out) as raw
