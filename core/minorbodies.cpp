@@ -5,6 +5,7 @@
 #include "core/minorbodies.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -43,7 +44,7 @@ constexpr int kUiImportLimitCaption = 2352;    // "Attenzione"
 void encodefixed(const Tminorbody& body, unsigned char out[kFixedBytes]) {
   out[0] = static_cast<unsigned char>((static_cast<std::uint32_t>(body.shown) & 1) |
                                       (static_cast<std::uint32_t>(body.kind) << 1));
-  storeu32le(out + 1, static_cast<std::uint32_t>(body.number));
+  storei32le(out + 1, body.number);
   storef64le(out + 5, body.perihelion);
   storef64le(out + 13, body.node);
   storef64le(out + 21, body.inclination);
@@ -60,7 +61,7 @@ void encodefixed(const Tminorbody& body, unsigned char out[kFixedBytes]) {
 void decodefixed(const unsigned char in[kFixedBytes], Tminorbody& body) {
   body.shown = in[0] & 1;
   body.kind = in[0] >> 1;
-  body.number = static_cast<std::int32_t>(loadu32le(in + 1));
+  body.number = loadi32le(in + 1);
   body.perihelion = loadf64le(in + 5);
   body.node = loadf64le(in + 13);
   body.inclination = loadf64le(in + 21);
@@ -76,10 +77,7 @@ void decodefixed(const unsigned char in[kFixedBytes], Tminorbody& body) {
 
 // Clears the 16 least significant bits of a double (developer tables compare better).
 void roundoff(double& value) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, 8);
-  bits &= ~std::uint64_t{0xFFFF};
-  std::memcpy(&value, &bits, 8);
+  value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) & ~std::uint64_t{0xFFFF});
 }
 
 // ---- Per-kind state -----------------------------------------------------------------------------------------
@@ -131,7 +129,7 @@ int readtablehead(std::FILE* f, const Tkind& kind, Ttablehead& head) {
   }
   unsigned char count[4];
   if (std::fread(count, 1, 4, f) != 4) return -2;
-  head.count = static_cast<std::int32_t>(loadu32le(count));
+  head.count = loadi32le(count);
   // The count must fit the file before anything is allocated for it.
   if (head.count < 0) return -3;
   const long long rest = remainingbytes(f);
