@@ -111,6 +111,19 @@ std::string makepath(const std::string& folder, const std::string& name) {
   return path;
 }
 
+int replacefile(const std::string& path, const std::function<bool(std::FILE*)>& write) {
+  const std::string temporary = path + ".tmp";
+  std::FILE* f = std::fopen(temporary.c_str(), "wb");
+  if (!f) return -1;
+  const bool written = write(f) && !std::ferror(f);
+  const bool closed = std::fclose(f) == 0;
+  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return -1;
+  }
+  return 0;
+}
+
 void scancdfolders() { cdfolders = platform::removablemediafolders(kMaxCdFolders); }
 
 void addnewcdfolders() {

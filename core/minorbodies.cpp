@@ -372,24 +372,17 @@ int readminorbodies(Tminorbody* first, int count, std::FILE* stream) {
 int writeminorbodytable(const std::string& path, std::int32_t kindnumber, bool dated, const Tdatetime& date,
                         std::vector<Tminorbody>& records) {
   const Tkind kind = kindof(kindnumber);
-  const std::string temporary = path + ".tmp";
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) return -1;
-  std::fwrite(dated ? kind.tag2 : kind.tag1, 1, kTagBytes, f);
-  if (dated) {
-    const auto bytes = encodedatetime(date);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-  }
-  unsigned char count[4];
-  storeu32le(count, static_cast<std::uint32_t>(records.size()));
-  std::fwrite(count, 1, 4, f);
-  const int written = writeminorbodies(records.data(), static_cast<int>(records.size()), f);
-  const bool closed = std::fclose(f) == 0;
-  if (written != 0 || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return -1;
-  }
-  return 0;
+  return replacefile(path, [&](std::FILE* f) {
+    std::fwrite(dated ? kind.tag2 : kind.tag1, 1, kTagBytes, f);
+    if (dated) {
+      const auto bytes = encodedatetime(date);
+      std::fwrite(bytes.data(), 1, bytes.size(), f);
+    }
+    unsigned char count[4];
+    storeu32le(count, static_cast<std::uint32_t>(records.size()));
+    std::fwrite(count, 1, 4, f);
+    return writeminorbodies(records.data(), static_cast<int>(records.size()), f) == 0;
+  });
 }
 
 void saveasteroidtable() { savetable(minorbodyasteroid); }
