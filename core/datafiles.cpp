@@ -201,7 +201,7 @@ std::FILE* openincachefolder(const char* name, const char* mode) {
 Tmemorybudgets memorybudgetsfor(std::uint64_t physicalbytes) {
   constexpr std::uint64_t MB = 1048576;
   const auto clamp = [](std::uint64_t value, std::uint64_t low, std::uint64_t high) {
-    return static_cast<std::uint32_t>(std::min(std::max(value, low), high));
+    return static_cast<std::uint32_t>(std::clamp(value, low, high));
   };
   const std::uint64_t sixteenth = physicalbytes / 16;
   return {clamp(sixteenth + 2 * MB, 4 * MB, 12 * MB), clamp(sixteenth + 2 * MB, 4 * MB, 12 * MB),
