@@ -30,7 +30,7 @@ constexpr double kPi = std::numbers::pi;
 constexpr std::size_t kTagBytes = 11;
 constexpr std::size_t kFixedBytes = 85;      // a table record without its two texts
 constexpr int kProgressStep = 100;           // items between two progress texts
-constexpr std::size_t kGrowthStep = 256;     // records added to the array at a time
+constexpr std::size_t kReserveCap = 16384;   // records reserved up front at most, whatever the header claims
 
 // UI texts (index = id - 40000).
 constexpr int kUiImportProgress = 2330;   // "%d oggetti letti\n%d oggetti importati"
@@ -159,7 +159,7 @@ int loadtable(std::int32_t kindnumber) {
     // Grown as records arrive: the count has been checked against the file's size, but a stream that
     // cannot tell its size must not make the count allocate.
     std::vector<Tminorbody> records;
-    records.reserve(std::min<std::size_t>(static_cast<std::size_t>(head.count), kGrowthStep * 64));
+    records.reserve(std::min<std::size_t>(static_cast<std::size_t>(head.count), kReserveCap));
     for (std::int32_t i = 0; i < head.count; ++i) {
       Tminorbody body{};
       if (readminorbodies(&body, 1, f) != 0) {
@@ -235,7 +235,6 @@ Tend importloop(const Titemreader& next, std::vector<Tminorbody>& records, long 
 
     body.shown = 0;
     try {
-      if (records.size() % kGrowthStep == 0) records.reserve(records.size() + kGrowthStep);
       records.push_back(body);
     } catch (const std::bad_alloc&) {
       return Tend::nomemory;
