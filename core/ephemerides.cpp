@@ -764,8 +764,7 @@ namespace {
 
 constexpr double twopi = 6.283185307179586;
 
-// The rotation patterns of the Moon's orientation and of the fallback orbits (radians), and their derivatives
-// with respect to the angle.
+// The rotation patterns of the Moon's orientation (radians), and their derivatives with respect to the angle.
 T3x3matrix moonRy(double a) {
   const double c = std::cos(a), s = std::sin(a);
   return {c, 0, s, 0, 1, 0, -s, 0, c};
@@ -891,7 +890,7 @@ void keplerfallback(double jdtt, int row, T3dvector& pos, T3dvector& pos1s) {
     const double u = std::fmin(1.0, (std::fabs(tau) - 10.0) * 0.25);
     el.i = std::fabs(tau) > 10.0 ? (1.0 - u) * ecliptic + u * el.i : ecliptic;
   }
-  const T3x3matrix orbit = transpose(eclipticj2000matrix) * moonRy(el.node) * moonRx(el.i) * moonRy(el.peri);
+  const T3x3matrix orbit = eclipticorbitmatrix(el.node, el.i, el.peri);
   const double t = (jdtt - 2415020.0) / century_days;
   const double E = kepler(el.M0 + el.n * t, el.e);
   const double Edot = el.n * percentury_persecond / (1.0 - el.e * std::cos(E));

@@ -255,7 +255,7 @@ double kepler(double meananomaly, double eccentricity) {
 }
 
 // ---- Orbit matrix and positions ----------------------------------------------------------------------------
-void orbitmatrix(Tminorbody& body) {
+T3x3matrix eclipticorbitmatrix(double node, double inclination, double perihelion) {
   // A(t) turns about the pole (y), B(t) about x; A(node) * B(i) * A(perihelion), applied to an orbit-plane
   // vector, turns it by the argument of perihelion, tilts it by the inclination about the node line and
   // turns the node to its longitude on the J2000 ecliptic; transpose(eclipticj2000matrix) takes the result
@@ -268,8 +268,10 @@ void orbitmatrix(Tminorbody& body) {
     const double c = std::cos(t), s = std::sin(t);
     return T3x3matrix(1, 0, 0, 0, c, -s, 0, s, c);
   };
-  body.orbit = transpose(eclipticj2000matrix) * turn(body.node) * tilt(body.inclination) * turn(body.perihelion);
+  return transpose(eclipticj2000matrix) * turn(node) * tilt(inclination) * turn(perihelion);
 }
+
+void orbitmatrix(Tminorbody& body) { body.orbit = eclipticorbitmatrix(body.node, body.inclination, body.perihelion); }
 
 void minorbodyposition(Tminorbody& body, double jdtt) {
   const T3dvector observer = skycamera.position;
