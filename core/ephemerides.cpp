@@ -818,11 +818,6 @@ constexpr double fallbackupper_jd = 2816787.5;       // the series hold up to he
 constexpr double fallbacklower_jd = 1209707.5;       // and from here (about 1400 BC) ...
 constexpr double fallbacklowerouter_jd = 625307.5;   // ... or from here for Jupiter to Pluto (about 3000 BC)
 
-// Inclination of the ecliptic of date to the J2000 ecliptic (radians, highest power first; tau in millennia).
-constexpr double eclipticinclination[11] = {1.2147e-16, 7.3759e-17, -8.26287e-14, 2.50341e-13, 2.4650839e-11,
-                                            -5.4000441e-11, 1.32115526e-9, -6.012e-7, -1.62442e-5, 0.00227850649,
-                                            0};
-
 }  // namespace
 
 double embjd = std::nan(""), moonjd = std::nan("");
@@ -885,8 +880,7 @@ void keplerfallback(double jdtt, int row, T3dvector& pos, T3dvector& pos1s) {
   } else if (row == bodyearth) {
     // The barycentre's orbit lies in the ecliptic of date, blended into the table's plane beyond 10 millennia.
     const double tau = (jdtt - j2000_jd) / 365250.0;
-    double unused = 0;
-    const double ecliptic = -horner(eclipticinclination, 11, tau, unused);
+    const double ecliptic = -eclipticinclination(tau);
     const double u = std::fmin(1.0, (std::fabs(tau) - 10.0) * 0.25);
     el.i = std::fabs(tau) > 10.0 ? (1.0 - u) * ecliptic + u * el.i : ecliptic;
   }
