@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <string>
 
-// Appends the UTF-8 bytes of the code point `code` (U+0000 to U+10FFFF) to `out`.
+// Appends the UTF-8 bytes of the code point `code` to `out`. A surrogate half left on its own or a value
+// beyond U+10FFFF has no UTF-8 form and becomes U+FFFD, the replacement character.
 inline void appendutf8(std::string& out, std::uint32_t code) {
+  if ((code >= 0xD800 && code < 0xE000) || code > 0x10FFFF) code = 0xFFFD;
   if (code < 0x80) {
     out += static_cast<char>(code);
   } else if (code < 0x800) {

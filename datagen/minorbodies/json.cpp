@@ -149,12 +149,17 @@ class Tparser {
         case 'u': {
           unsigned code = 0;
           if (!hex4(code)) return false;
-          // A surrogate pair makes one code point.
+          // A surrogate pair makes one code point; a half without its partner becomes U+FFFD.
           if (code >= 0xD800 && code < 0xDC00 && text_.substr(position_, 2) == "\\u") {
             position_ += 2;
             unsigned low = 0;
             if (!hex4(low)) return false;
-            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            if (low >= 0xDC00 && low < 0xE000) {
+              code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            } else {
+              appendutf8(out, code);
+              code = low;
+            }
           }
           appendutf8(out, code);
           break;
