@@ -531,8 +531,14 @@ int buildstars(const Tsourcefolders& src, const Tbuildoptions& opt, Tbuiltsky& o
     return it->second.front();
   };
 
-  // SAO, HD, HR: a component row goes to that component, a plain row to the primary.
+  // Rows of a companion file that its reader could not parse are reported, then the count starts again.
   int skipped = 0;
+  const auto reportskipped = [&](const char* file) {
+    if (skipped) rep.warnings.push_back(std::string(file) + ": " + std::to_string(skipped) + " rows not understood");
+    skipped = 0;
+  };
+
+  // SAO, HD, HR: a component row goes to that component, a plain row to the primary.
   for (const Tcrossid& c : readcrossids(dir + "cross-id.dat", &skipped)) {
     const int i = recordof(c.hip, c.component);
     if (i < 0) continue;
@@ -542,10 +548,9 @@ int buildstars(const Tsourcefolders& src, const Tbuildoptions& opt, Tbuiltsky& o
     if (c.hd > 0 && !r.has(star_hd)) r.mask |= 1u << star_hd, r.hd = k.hd = c.hd, ++rep.hd;
     if (c.hr > 0 && !r.has(star_hr)) r.mask |= 1u << star_hr, r.hr = k.hr = c.hr, ++rep.hr;
   }
-  if (skipped) rep.warnings.push_back("cross-id.dat: " + std::to_string(skipped) + " rows not understood");
+  reportskipped("cross-id.dat");
 
   // Bayer and Flamsteed designations: the first of each kind goes into the record, every one into the lists.
-  skipped = 0;
   int unparsed = 0;
   for (const Tstarlabel& l : readdesignations(dir + "name.fab", &skipped)) {
     Tstardesignation d;
@@ -569,6 +574,7 @@ int buildstars(const Tsourcefolders& src, const Tbuildoptions& opt, Tbuiltsky& o
   }
   if (skipped + unparsed)
     rep.warnings.push_back("name.fab: " + std::to_string(skipped + unparsed) + " designations not understood");
+  skipped = 0;
 
   // Designation texts: GCVS name, WDS identifier, discoverer designations.
   std::vector<std::vector<std::string>> designations(stars.size());
@@ -591,6 +597,7 @@ int buildstars(const Tsourcefolders& src, const Tbuildoptions& opt, Tbuiltsky& o
     // Variable-star names other than Bayer and Flamsteed forms ("R And", "V340 And").
     if (isascii(g.name) && !g.name.empty() && !(g.name[0] >= '0' && g.name[0] <= '9')) adddesignation(i, g.name);
   }
+  reportskipped("gcvs_hip_part.dat");
   for (const Twdsdouble& w : readdoubles(dir + "wds_hip_part.dat", &skipped)) {
     const int i = recordof(w.hip, 0);
     if (i < 0) continue;
@@ -599,6 +606,7 @@ int buildstars(const Tsourcefolders& src, const Tbuildoptions& opt, Tbuiltsky& o
     r.mask |= 1u << star_doubleflag;
     adddesignation(i, "WDS " + w.id);
   }
+  reportskipped("wds_hip_part.dat");
   unparsed = 0;
   for (const Tstarlabel& l : readdesignations(dir + "extra_name.fab", &skipped)) {
     const int i = recordof(l.hip, 0);
@@ -608,6 +616,7 @@ int buildstars(const Tsourcefolders& src, const Tbuildoptions& opt, Tbuiltsky& o
     adddesignation(i, text);
   }
   if (unparsed) rep.warnings.push_back("extra_name.fab: " + std::to_string(unparsed) + " discoverer signs unknown");
+  reportskipped("extra_name.fab");
 
   // Proper names: the first is the star's name (name table), the others go into the record.
   std::vector<std::vector<std::string>> names(stars.size());
@@ -619,6 +628,7 @@ int buildstars(const Tsourcefolders& src, const Tbuildoptions& opt, Tbuiltsky& o
     if (name.find('@') == std::string::npos && std::find(list.begin(), list.end(), name) == list.end())
       list.push_back(name);
   }
+  reportskipped("star_names.fab");
   for (std::size_t i = 0; i < stars.size(); ++i) {
     Tstarrecord& r = out.stars[i];
     Tstarkeys& k = out.starkeys[i];
