@@ -334,33 +334,8 @@ void drawthickline(int x0, int y0, int x1, int y1, std::uint32_t colour, unsigne
     fillrect(rasterclip.xmin, rasterclip.bandtop, rasterclip.xmax, rasterclip.bandbottom, colour);
     return;
   }
-  auto square = [=](int x, int y) { raster::fillrect64(x - half, y - half, x + half2, y + half2, colour); };
-  square(x0, y0);
-  const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
-  const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-  if (dy < dx) {
-    int err = dx >> 1;
-    while (x0 != x1) {
-      err += dy;
-      if (err > dx) {
-        err -= dx;
-        y0 += sy;
-      }
-      x0 += sx;
-      square(x0, y0);
-    }
-  } else {
-    int err = dy >> 1;
-    while (y0 != y1) {
-      err += dx;
-      if (err > dy) {
-        err -= dy;
-        x0 += sx;
-      }
-      y0 += sy;
-      square(x0, y0);
-    }
-  }
+  bresenham(x0, y0, x1, y1,
+            [=](int x, int y) { raster::fillrect64(x - half, y - half, x + half2, y + half2, colour); });
 }
 
 namespace {
