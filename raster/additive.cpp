@@ -168,28 +168,9 @@ void addellipse(int cx, int cy, int rx, int ry, std::uint32_t colour) {
     addhline64(static_cast<long long>(cx) - rx, cy, static_cast<long long>(cx) + rx, colour);
     return;
   }
-  long long lo, hi;
-  raster::ellipserows(cy, ry, 0, 0, lo, hi);
-  if (lo > hi) return;
-  long long prev = lo == 0 ? rx : raster::ellipsehalfwidth(rx, ry, lo - 1);
-  for (long long i = lo; i <= hi; ++i) {
-    const long long w = raster::ellipsehalfwidth(rx, ry, i);
-    const long long rows[2] = {cy - i, cy + i};
-    for (int k = 0; k < (i > 0 ? 2 : 1); ++k) {
-      const long long y = rows[k];
-      if (w == prev) {
-        addpixel64(cx - w, y, colour);
-        addpixel64(cx + w, y, colour);
-      } else if (w == 0) {
-        addhline64(cx - prev, y, cx, colour);
-        addhline64(cx + 1, y, cx + prev, colour);
-      } else {
-        addhline64(cx - prev, y, cx - w - 1, colour);
-        addhline64(cx + w + 1, y, cx + prev, colour);
-      }
-    }
-    prev = w;
-  }
+  raster::ellipseoutline(
+      cx, cy, rx, ry, 0, 0, [colour](long long x, long long y) { addpixel64(x, y, colour); },
+      [colour](long long x0, long long y, long long x1) { addhline64(x0, y, x1, colour); });
 }
 void addellipsergb(int cx, int cy, int rx, int ry, int red, int green, int blue) {
   addellipse(cx, cy, rx, ry, packrgb(red, green, blue));

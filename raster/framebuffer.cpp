@@ -527,45 +527,13 @@ void filldisc(int cx, int cy, unsigned rx, int ry, std::uint32_t colour) {
   }
 }
 
-namespace {
-
-// The outline rule shared by drawellipse, drawthickellipse and addellipse: for each row pair, either the
-// four points (cx +- w, cy +- i) or two spans joining the previous half-width.
-template <class Point, class Span>
-void ellipseoutline(long long cx, long long cy, long long rx, long long ry, long long above, long long below,
-                    Point point, Span span) {
-  long long lo, hi;
-  raster::ellipserows(cy, ry, above, below, lo, hi);
-  if (lo > hi) return;
-  long long prev = lo == 0 ? rx : raster::ellipsehalfwidth(rx, ry, lo - 1);
-  for (long long i = lo; i <= hi; ++i) {
-    const long long w = raster::ellipsehalfwidth(rx, ry, i);
-    for (long long y : {cy - i, cy + i}) {
-      if (i == 0 && y != cy - i) break;
-      if (w == prev) {
-        point(cx - w, y);
-        point(cx + w, y);
-      } else if (w == 0) {
-        span(cx - prev, y, cx);
-        span(cx + 1, y, cx + prev);
-      } else {
-        span(cx - prev, y, cx - w - 1);
-        span(cx + w + 1, y, cx + prev);
-      }
-    }
-    prev = w;
-  }
-}
-
-}  // namespace
-
 void drawellipse(int cx, int cy, int rx, int ry, std::uint32_t colour) {
   if (rx < 0 || ry < 0) return;
   if (ry == 0) {  // flat: the whole span (the row formula would divide by zero)
     raster::hline64(static_cast<long long>(cx) - rx, cy, static_cast<long long>(cx) + rx, colour);
     return;
   }
-  ellipseoutline(
+  raster::ellipseoutline(
       cx, cy, rx, ry, 0, 0, [colour](long long x, long long y) { raster::putpixel64(x, y, colour); },
       [colour](long long x0, long long y, long long x1) { raster::hline64(x0, y, x1, colour); });
 }
@@ -582,7 +550,7 @@ void drawthickellipse(int cx, int cy, int rx, int ry, std::uint32_t colour, unsi
     rect(static_cast<long long>(cx) - rx, cy, static_cast<long long>(cx) + rx);
     return;
   }
-  ellipseoutline(
+  raster::ellipseoutline(
       cx, cy, rx, ry, half, half2, [&](long long x, long long y) { rect(x, y, x); }, rect);
 }
 

@@ -279,4 +279,33 @@ class Tvertices {
 void ellipserows(long long cy, long long r, long long above, long long below, long long& lo, long long& hi);
 // trunc(sqrt(rx^2 - rx^2 i^2 / ry^2)), exact for any radius; rx when ry = 0.
 long long ellipsehalfwidth(long long rx, long long ry, long long i);
+// The outline rule of drawellipse, drawthickellipse and addellipse (ry > 0): for each row pair cy -+ i, either
+// the points point(cx -+ w, y) or the spans span(x0, y, x1) joining the previous half-width; the centre row
+// is visited once (an XOR writer would otherwise undo it). Rows as ellipserows with `above` and `below`.
+template <class Point, class Span>
+void ellipseoutline(long long cx, long long cy, long long rx, long long ry, long long above, long long below,
+                    Point point, Span span) {
+  long long lo, hi;
+  ellipserows(cy, ry, above, below, lo, hi);
+  if (lo > hi) return;
+  long long prev = lo == 0 ? rx : ellipsehalfwidth(rx, ry, lo - 1);
+  for (long long i = lo; i <= hi; ++i) {
+    const long long w = ellipsehalfwidth(rx, ry, i);
+    const long long rows[2] = {cy - i, cy + i};
+    for (int k = 0; k < (i > 0 ? 2 : 1); ++k) {
+      const long long y = rows[k];
+      if (w == prev) {
+        point(cx - w, y);
+        point(cx + w, y);
+      } else if (w == 0) {
+        span(cx - prev, y, cx);
+        span(cx + 1, y, cx + prev);
+      } else {
+        span(cx - prev, y, cx - w - 1);
+        span(cx + w + 1, y, cx + prev);
+      }
+    }
+    prev = w;
+  }
+}
 }  // namespace raster
