@@ -172,17 +172,6 @@ int savefont(const Tbitmapfont& font, const char* name) {
 
 namespace {
 
-// Float positions beyond this many pixels draw nothing.
-constexpr double floatlimit = 16777216.0;
-
-inline std::uint32_t addsat(std::uint32_t d, std::uint32_t s) {
-  std::uint32_t out = d & 0xFF000000u;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const std::uint32_t v = std::min<std::uint32_t>(255, ((d >> shift) & 255) + ((s >> shift) & 255));
-    out |= v << shift;
-  }
-  return out;
-}
 inline std::uint32_t scalechannels(std::uint32_t colour, int v, int shift) {
   std::uint32_t out = 0;
   for (int s = 0; s < 24; s += 8) {
@@ -230,7 +219,7 @@ void drawglyph(const Tbitmapglyph& g, long long x, long long y, std::uint32_t fl
       if (v == 0) continue;
       const int px = static_cast<int>(x + k);
       if (additive)
-        row[px] = addsat(row[px], coverage ? scalechannels(colour, v, 7) : colour);
+        row[px] = raster::addsat(row[px], coverage ? scalechannels(colour, v, 7) : colour);
       else if (coverage)
         pixelwriter.primary(px, py, scalechannels(colour, v, 7) | (flags & 0x1000000u));
       else
@@ -307,7 +296,7 @@ void drawtextf(const Tbitmapfont& font, float x, float y, const char* text, std:
                int lineheight) {
   if (!text || !font.glyphs || font.count == 0) return;
   const double xd = x, yd = y;
-  if (!(std::fabs(xd) < floatlimit) || !(std::fabs(yd) < floatlimit)) return;
+  if (!(std::fabs(xd) < raster::floatlimit) || !(std::fabs(yd) < raster::floatlimit)) return;
   const double fxd = std::floor(xd), fyd = std::floor(yd);
   const long long ix = static_cast<long long>(fxd), iy = static_cast<long long>(fyd);
   const int fx = std::min(255, static_cast<int>((xd - fxd) * 256.0));

@@ -113,7 +113,7 @@ void putpixel(int x, int y, std::uint32_t colour) {
 
 void putpixelrgbnoclip(int x, int y, int blue, int green, int red) {
   if (!raster::inbuffer(x, y)) return;
-  std::uint8_t* p = rasterstate.rows[y] + 4 * static_cast<std::size_t>(x);
+  std::uint8_t* p = raster::bytesat(x, y);
   p[0] = static_cast<std::uint8_t>(blue);
   p[1] = static_cast<std::uint8_t>(green);
   p[2] = static_cast<std::uint8_t>(red);
@@ -338,19 +338,12 @@ void drawthickline(int x0, int y0, int x1, int y1, std::uint32_t colour, unsigne
             [=](int x, int y) { raster::fillrect64(x - half, y - half, x + half2, y + half2, colour); });
 }
 
-namespace {
-std::uint32_t packrgb(int red, int green, int blue) {
-  return (static_cast<std::uint32_t>(red & 255) << 16) | (static_cast<std::uint32_t>(green & 255) << 8) |
-         static_cast<std::uint32_t>(blue & 255);
-}
-}  // namespace
-
 void drawlinergb(int x0, int y0, int x1, int y1, int red, int green, int blue) {
-  drawline(x0, y0, x1, y1, packrgb(red, green, blue));
+  drawline(x0, y0, x1, y1, raster::packrgb(red, green, blue));
 }
 
 void drawthicklinergb(int x0, int y0, int x1, int y1, int red, int green, int blue, unsigned width) {
-  drawthickline(x0, y0, x1, y1, packrgb(red, green, blue), width);
+  drawthickline(x0, y0, x1, y1, raster::packrgb(red, green, blue), width);
 }
 
 // ---- Polygons -----------------------------------------------------------------------------------------------
@@ -468,7 +461,7 @@ int fillpolygonflat(int n, const int* xs, const int* ys, std::uint32_t colour) {
 }
 
 int fillpolygonflatrgb(int n, const int* xs, const int* ys, int red, int green, int blue) {
-  return fillpolygonflat(n, xs, ys, packrgb(red, green, blue));
+  return fillpolygonflat(n, xs, ys, raster::packrgb(red, green, blue));
 }
 
 // ---- Ellipses -------------------------------------------------------------------------------------------------

@@ -195,9 +195,28 @@ void latchmouseposition();
 
 // ---- Helpers shared by the raster modules ---------------------------------------------------------------
 namespace raster {
+// Float pixel coordinates beyond this many pixels draw nothing (their 16.16 products would overflow).
+constexpr double floatlimit = 16777216.0;
+// The colour word 0xRRGGBB of three channels (each taken modulo 256).
+inline std::uint32_t packrgb(int red, int green, int blue) {
+  return (static_cast<std::uint32_t>(red & 255) << 16) | (static_cast<std::uint32_t>(green & 255) << 8) |
+         static_cast<std::uint32_t>(blue & 255);
+}
 // The 32-bit pixel at (x, y); the caller has clipped.
 inline std::uint32_t* pixelat(int x, int y) {
   return reinterpret_cast<std::uint32_t*>(rasterstate.rows[y]) + x;
+}
+// The bytes blue, green, red, fourth of the pixel at (x, y); the caller has clipped.
+inline std::uint8_t* bytesat(long long x, long long y) {
+  return rasterstate.rows[y] + 4 * static_cast<std::size_t>(x);
+}
+// Saturating add of the 0x00RRGGBB word c to the pixel word d, byte by byte (c's fourth byte is 0, so the
+// pixel's fourth byte is kept). Plain word arithmetic that vectorises.
+inline std::uint32_t addsat(std::uint32_t d, std::uint32_t c) {
+  const std::uint32_t low = (d & 0x7F7F7F7Fu) + (c & 0x7F7F7F7Fu);
+  const std::uint32_t sum = low ^ ((d ^ c) & 0x80808080u);
+  const std::uint32_t carry = ((d & c) | ((d | c) & ~sum)) & 0x80808080u;
+  return sum | ((carry >> 7) * 0xFFu);
 }
 // True when (x, y) lies in the clip rectangle and the band.
 inline bool inclip(long long x, long long y) {

@@ -51,29 +51,23 @@ inline void maxbytes(std::uint8_t* p, int red, int green, int blue) {
   p[1] = static_cast<std::uint8_t>(std::max<int>(p[1], green));
   p[2] = static_cast<std::uint8_t>(std::max<int>(p[2], red));
 }
-inline std::uint8_t* bytesat(long long x, long long y) {
-  return rasterstate.rows[y] + 4 * static_cast<std::size_t>(x);
-}
 }  // namespace
 
 void maxpixel(int x, int y, std::uint32_t colour) {
   if (!raster::inclip(x, y)) return;
-  maxbytes(bytesat(x, y), (colour >> 16) & 255, (colour >> 8) & 255, colour & 255);
+  maxbytes(raster::bytesat(x, y), (colour >> 16) & 255, (colour >> 8) & 255, colour & 255);
 }
 
 void maxpixelscaled(int x, int y, int intensity, std::uint32_t colour) {
   if (!raster::inclip(x, y)) return;
   const int i = std::clamp(intensity, 0, 255);
-  maxbytes(bytesat(x, y), i * static_cast<int>((colour >> 16) & 255) / 255,
+  maxbytes(raster::bytesat(x, y), i * static_cast<int>((colour >> 16) & 255) / 255,
            i * static_cast<int>((colour >> 8) & 255) / 255, i * static_cast<int>(colour & 255) / 255);
 }
 
 // ---- Stars -----------------------------------------------------------------------------------------------------------
 
 namespace {
-
-// Float positions beyond this many pixels draw nothing.
-constexpr double floatlimit = 16777216.0;
 
 // The placement of a sprite: its centre pixel (ix, iy) and the fractions, as drawstarf computes them.
 struct Tplacement {
@@ -82,7 +76,7 @@ struct Tplacement {
 };
 bool place(float x, float y, Tplacement& p) {
   const double xd = static_cast<double>(x) + 1.0, yd = static_cast<double>(y) + 1.0;
-  if (!(std::fabs(xd) < floatlimit) || !(std::fabs(yd) < floatlimit)) return false;
+  if (!(std::fabs(xd) < raster::floatlimit) || !(std::fabs(yd) < raster::floatlimit)) return false;
   // Integer part by truncation; a negative fraction is made positive (floor, up to the 1/256 step).
   p.ix = static_cast<long long>(xd);
   p.iy = static_cast<long long>(yd);
