@@ -202,8 +202,9 @@ inline long long advance(const Tbitmapglyph& g, int spacing) {
   return spacing >= 0 ? static_cast<long long>(g.width) + spacing : -static_cast<long long>(spacing);
 }
 
-// One glyph at an integer position by the flags of drawtext.
-void drawglyph(const Tbitmapglyph& g, long long x, long long y, std::uint32_t flags) {
+// One glyph at an integer position by the flags of drawtext (inlined into both text loops, where the
+// flag tests are hoisted out of the pixel loop).
+[[gnu::always_inline]] inline void drawglyph(const Tbitmapglyph& g, long long x, long long y, std::uint32_t flags) {
   Tcliprange c;
   if (!g.bits || !clipbox(x, y, g.width, g.height, c)) return;
   const std::size_t pitch = static_cast<std::size_t>(g.width) + 1;
@@ -230,25 +231,16 @@ void drawglyph(const Tbitmapglyph& g, long long x, long long y, std::uint32_t fl
 
 // One glyph at a sub-pixel position (pen ix, iy, fractions fx, fy in 1/256) by the flags of drawtextf.
 void drawglyphf(const Tbitmapglyph& g, long long ix, long long iy, int fx, int fy, std::uint32_t flags) {
+  // Without coverage: whole pixels at every non-zero byte, as drawtext draws them.
+  if (!(flags & textcoverage)) {
+    drawglyph(g, ix, iy, flags);
+    return;
+  }
   if (!g.bits) return;
   const std::uint32_t colour = flags & 0xFFFFFFu;
   const bool additive = flags & textadditive;
   const std::size_t pitch = static_cast<std::size_t>(g.width) + 1;
   Tcliprange c;
-  if (!(flags & textcoverage)) {
-    // Whole pixels at every non-zero byte, as drawtext does.
-    if (!clipbox(ix, iy, g.width, g.height, c)) return;
-    for (int r = c.r0; r <= c.r1; ++r)
-      for (int k = c.k0; k <= c.k1; ++k) {
-        if (g.bits[r * pitch + k] == 0) continue;
-        const int px = static_cast<int>(ix + k), py = static_cast<int>(iy + r);
-        if (additive)
-          addpixel(px, py, colour);
-        else
-          pixelwriter.primary(px, py, flags & textcolourmask);
-      }
-    return;
-  }
   // Coverage: one column more than the glyph, resampled from the padded bytes.
   if (!clipbox(ix, iy, static_cast<long long>(g.width) + 1, g.height, c)) return;
   const int gx = 255 - fx, gy = 255 - fy;
@@ -272,11 +264,11 @@ void drawglyphf(const Tbitmapglyph& g, long long ix, long long iy, int fx, int f
   }
 }
 
-}  // namespace
-
-void drawtext(const Tbitmapfont& font, int x, int y, const char* text, std::uint32_t flags, int spacing,
-              int lineheight) {
-  if (!text || !font.glyphs || font.count == 0) return;
+// The pen's walk through a text that starts at (x, y): glyph(g, penx, peny) for every character the font
+// has; line feed moves the pen one line height down, carriage return back to x.
+template <class Glyph>
+void walktext(const Tbitmapfont& font, long long x, long long y, const char* text, int spacing, int lineheight,
+              Glyph glyph) {
   long long penx = x, peny = y;
   for (const char* p = text; *p; ++p) {
     const auto ch = static_cast<unsigned char>(*p);
@@ -286,10 +278,19 @@ void drawtext(const Tbitmapfont& font, int x, int y, const char* text, std::uint
       penx = x;
     } else if (ch >= 32 && static_cast<unsigned>(ch - 32) < font.count) {
       const Tbitmapglyph& g = font.glyphs[ch - 32];
-      drawglyph(g, penx, peny, flags);
+      glyph(g, penx, peny);
       penx += advance(g, spacing);
     }
   }
+}
+
+}  // namespace
+
+void drawtext(const Tbitmapfont& font, int x, int y, const char* text, std::uint32_t flags, int spacing,
+              int lineheight) {
+  if (!text || !font.glyphs || font.count == 0) return;
+  walktext(font, x, y, text, spacing, lineheight,
+           [flags](const Tbitmapglyph& g, long long penx, long long peny) { drawglyph(g, penx, peny, flags); });
 }
 
 void drawtextf(const Tbitmapfont& font, float x, float y, const char* text, std::uint32_t flags, int spacing,
@@ -301,19 +302,9 @@ void drawtextf(const Tbitmapfont& font, float x, float y, const char* text, std:
   const long long ix = static_cast<long long>(fxd), iy = static_cast<long long>(fyd);
   const int fx = std::min(255, static_cast<int>((xd - fxd) * 256.0));
   const int fy = std::min(255, static_cast<int>((yd - fyd) * 256.0));
-  long long penx = ix, peny = iy;
-  for (const char* p = text; *p; ++p) {
-    const auto ch = static_cast<unsigned char>(*p);
-    if (ch == '\n') {
-      peny += lineheight;
-    } else if (ch == '\r') {
-      penx = ix;
-    } else if (ch >= 32 && static_cast<unsigned>(ch - 32) < font.count) {
-      const Tbitmapglyph& g = font.glyphs[ch - 32];
-      drawglyphf(g, penx, peny, fx, fy, flags);
-      penx += advance(g, spacing);
-    }
-  }
+  walktext(font, ix, iy, text, spacing, lineheight, [=](const Tbitmapglyph& g, long long penx, long long peny) {
+    drawglyphf(g, penx, peny, fx, fy, flags);
+  });
 }
 
 // ---- Measuring and alignment ---------------------------------------------------------------------------------------
