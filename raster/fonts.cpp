@@ -5,13 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <new>
 
 #include "core/bytes.h"
-#include "core/datafiles.h"
-#include "platform/platform.h"
 #include "raster/additive.h"
+#include "raster/cachefiles.h"
 #include "raster/framebuffer.h"
 
 // ---- Font records and files ------------------------------------------------------------------------------
@@ -66,19 +64,6 @@ int layoutfont(Tbitmapfont& font, const std::vector<Tglyphsource>& sources) {
   return 0;
 }
 
-// The whole of a stream, at most `limit` bytes; false when it is longer or a read fails.
-bool readall(std::FILE* f, std::size_t limit, std::vector<std::uint8_t>& out) {
-  out.clear();
-  std::uint8_t chunk[65536];
-  for (int step = 0; step < 1 << 20; ++step) {
-    const std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
-    if (out.size() + n > limit) return false;
-    out.insert(out.end(), chunk, chunk + n);
-    if (n < sizeof chunk) return !std::ferror(f);
-  }
-  return false;
-}
-
 }  // namespace
 
 void freefont(Tbitmapfont& font) {
@@ -111,17 +96,13 @@ int readfont(Tbitmapfont& font, const std::uint8_t* data, std::size_t size, int 
 }
 
 int loadfont(Tbitmapfont& font, const char* name, int kind) {
-  // Fonts are installed data or built caches, never on the program's discs: no prompt for a disc.
-  const int searchdiscs = cdsearch;
-  cdsearch = 0;
-  std::FILE* f = opendatafile(name, "rb");
-  cdsearch = searchdiscs;
-  if (!f) f = openincachefolder(name, "rb");
+  std::FILE* f = raster::openderivedfile(name);
   if (!f) return -1;
   std::vector<std::uint8_t> bytes;
-  const bool whole = readall(f, maxfontbytes + (maxfontglyphs + 1) * std::size_t{8} + palettebytes, bytes);
+  const std::size_t limit = maxfontbytes + (maxfontglyphs + 1) * std::size_t{8} + palettebytes;
+  const int read = raster::readwholestream(f, limit, bytes);
   std::fclose(f);
-  if (!whole) return -1;
+  if (read != 0) return -1;
   return readfont(font, bytes.data(), bytes.size(), kind);
 }
 
@@ -151,21 +132,7 @@ std::string encodefont(const Tbitmapfont& font) {
 
 int savefont(const Tbitmapfont& font, const char* name) {
   const std::string bytes = encodefont(font);
-  // Written beside the target under a temporary name, then renamed over it.
-  const std::string target = makepath(platform::usercachefolder(), name);
-  const std::string temporary = target + ".tmp";
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::create_directories(fs::path(target).parent_path(), ec);
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) return -1;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), target.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return -1;
-  }
-  return 0;
+  return raster::writecachefile(name, bytes.data(), bytes.size()) ? 0 : -1;
 }
 
 // ---- Drawing ---------------------------------------------------------------------------------------------------

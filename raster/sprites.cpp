@@ -6,13 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <new>
 
 #include "core/bytes.h"
-#include "core/datafiles.h"
 #include "platform/platform.h"
 #include "raster/additive.h"
+#include "raster/cachefiles.h"
 #include "raster/framebuffer.h"
 
 Tstarbitmaps starbitmaps;
@@ -259,54 +258,19 @@ namespace {
 
 // Reads a sprite file if there is one: 0 read, -1 none or not a sprite file, -2 memory.
 int readstarfile(const std::string& name, int style) {
-  // Sprite files are installed data or built caches, never on the program's discs: no prompt for a disc.
-  const int searchdiscs = cdsearch;
-  cdsearch = 0;
-  std::FILE* f = opendatafile(name.c_str(), "rb");
-  cdsearch = searchdiscs;
-  if (!f) f = openincachefolder(name.c_str(), "rb");
+  std::FILE* f = raster::openderivedfile(name.c_str());
   if (!f) return -1;
   std::vector<std::uint8_t> bytes;
-  std::uint8_t chunk[65536];
-  bool ok = true;
-  for (int step = 0; step < 1 << 20; ++step) {
-    const std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
-    if (bytes.size() + n > maxstarfilebytes) {
-      ok = false;
-      break;
-    }
-    try {
-      bytes.insert(bytes.end(), chunk, chunk + n);
-    } catch (const std::bad_alloc&) {
-      std::fclose(f);
-      return -2;
-    }
-    if (n < sizeof chunk) {
-      ok = !std::ferror(f);
-      break;
-    }
-  }
+  const int read = raster::readwholestream(f, maxstarfilebytes, bytes);
   std::fclose(f);
-  if (!ok) return -1;
+  if (read != 0) return read;
   return readstarbitmaps(bytes.data(), bytes.size(), style);
 }
 
-// Saves the table to the cache folder through a temporary file; false when it cannot be written.
+// Saves the table to the cache folder; false when it cannot be written.
 bool savestarfile(const std::string& name) {
   const std::string bytes = encodestarbitmaps();
-  const std::string target = makepath(platform::usercachefolder(), name);
-  const std::string temporary = target + ".tmp";
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(target).parent_path(), ec);
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), target.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  return raster::writecachefile(name.c_str(), bytes.data(), bytes.size());
 }
 
 }  // namespace
