@@ -206,7 +206,6 @@ int loadlevel(int s, int level, const Tkind& kind) {
 
 // ---- 5. Header file ----
 
-void readf3(const std::uint8_t* p, T3fvector& v) { v = {loadf32le(p), loadf32le(p + 4), loadf32le(p + 8)}; }
 void writef3(std::uint8_t* p, const T3fvector& v) {
   storef32le(p, v.x);
   storef32le(p + 4, v.y);
@@ -304,7 +303,7 @@ void buildsectororder(int s, std::vector<std::int32_t>& data) {
     }
     double key = 0;
     if (const std::uint8_t* size = deepskyfield(p, deepsky_size, end)) {
-      const double a2 = norm2(T3fvector{loadf32le(size), loadf32le(size + 4), loadf32le(size + 8)});
+      const double a2 = norm2(loadf3le(size));
       const double d2 = norm2(recordposition(p));
       if (d2 > 0 && std::isfinite(a2 / d2)) key = a2 / d2;
     }
@@ -323,8 +322,8 @@ void buildsectororder(int s, std::vector<std::int32_t>& data) {
 
 void decodesectorheader(const std::uint8_t* b, Tsectorheader& out) {
   out = Tsectorheader{};
-  for (int i = 0; i < 3; ++i) readf3(b + 12 * i, out.corner[i]);
-  readf3(b + 36, out.centre);
+  for (int i = 0; i < 3; ++i) out.corner[i] = loadf3le(b + 12 * i);
+  out.centre = loadf3le(b + 36);
   out.spare48 = loadi32le(b + 48);
   out.depth = loadi32le(b + 52);
   out.staroffset = loadi32le(b + 68);
