@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <limits>
 #include <utility>
-#include <vector>
 
 #include "raster/framebuffer.h"
 
