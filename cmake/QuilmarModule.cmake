@@ -9,15 +9,24 @@ function(quilmar_module name)
   add_library(${name} STATIC ${_src})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${QM_DEPS})
+  quilmar_tests_and_bench(${name} LIBS ${name} ${QM_TEST_DEPS})
+endfunction()
+
+# quilmar_tests_and_bench(<name> LIBS <libs...> [DEFINITIONS <definitions...>])
+# The GoogleTest executable <name>_tests from tests/<name>/*.cpp and the benchmark executable <name>_bench
+# from bench/<name>/*.cpp, when those folders hold sources, linked with LIBS. Both get QUILMAR_SOURCE_DIR,
+# QUILMAR_BIN_DIR and DEFINITIONS as compile definitions.
+function(quilmar_tests_and_bench name)
+  cmake_parse_arguments(QT "" "" "LIBS;DEFINITIONS" ${ARGN})
+  set(_definitions QUILMAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUILMAR_BIN_DIR="${QUILMAR_BIN_DIR}" ${QT_DEFINITIONS})
 
   set(_testdir ${PROJECT_SOURCE_DIR}/tests/${name})
   if(QUILMAR_TESTS AND EXISTS ${_testdir})
     file(GLOB _tests CONFIGURE_DEPENDS ${_testdir}/*.cpp ${_testdir}/*.h)
     if(_tests)
       add_executable(${name}_tests ${_tests})
-      target_link_libraries(${name}_tests PRIVATE ${name} ${QM_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-      target_compile_definitions(${name}_tests PRIVATE
-        QUILMAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUILMAR_BIN_DIR="${QUILMAR_BIN_DIR}")
+      target_link_libraries(${name}_tests PRIVATE ${QT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+      target_compile_definitions(${name}_tests PRIVATE ${_definitions})
       gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     endif()
@@ -28,9 +37,8 @@ function(quilmar_module name)
     file(GLOB _bench CONFIGURE_DEPENDS ${_benchdir}/*.cpp)
     if(_bench)
       add_executable(${name}_bench ${_bench})
-      target_link_libraries(${name}_bench PRIVATE ${name} ${QM_TEST_DEPS} benchmark::benchmark benchmark::benchmark_main)
-      target_compile_definitions(${name}_bench PRIVATE
-        QUILMAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUILMAR_BIN_DIR="${QUILMAR_BIN_DIR}")
+      target_link_libraries(${name}_bench PRIVATE ${QT_LIBS} benchmark::benchmark benchmark::benchmark_main)
+      target_compile_definitions(${name}_bench PRIVATE ${_definitions})
     endif()
   endif()
 endfunction()

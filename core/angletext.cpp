@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <numbers>
 #include <string_view>
 
@@ -144,48 +143,35 @@ std::string sexagesimal(double angle, unsigned type, int flags) {
   if (!(v <= anglelimit)) return {};
   const char* sign = angle < 0 ? "-" : "+";
   const bool compact = flags & anglecompact;
+  const bool decimals = flags & angledecimals;
 
-  long long units, minutes;  // whole degrees or hours, whole minutes
-  double seconds;
-  if (flags & angledecimals) {
-    // Rounded once on the total: 0.01" of arc, or 0.001 s of time.
-    const long long scale = hours ? 1000 : 100;
-    const long long total = static_cast<long long>(v * 3600.0 * scale + 0.5);
-    units = total / (3600 * scale);
-    minutes = total / (60 * scale) % 60;
-    seconds = static_cast<double>(total % (60 * scale)) / static_cast<double>(scale);
-    if (hours) {
-      if (!compact) return textf("%02lldh %02lldm %06.3fs", units, minutes, seconds);
-      if (units) return textf("%lldh %02lldm %06.3fs", units, minutes, seconds);
-      if (minutes) return textf("%lldm %06.3fs", minutes, seconds);
-      return textf("%.3fs", seconds);
-    }
-    if (compact) {
-      if (units) return textf("%lld\xB0 %02lld' %05.2f''", units, minutes, seconds);
-      if (minutes) return textf("%lld' %05.2f''", minutes, seconds);
-      return textf("%.2f''", seconds);
-    }
-    if (type == angledegrees) return textf("%s%02lld\xB0 %02lld' %05.2f''", sign, units, minutes, seconds);
-    return textf("%03lld\xB0 %02lld' %05.2f''", units, minutes, seconds);
+  // Rounded once on the total: whole seconds, or 0.01" of arc / 0.001 s of time.
+  const long long scale = decimals ? (hours ? 1000 : 100) : 1;
+  const long long total = static_cast<long long>(v * 3600.0 * scale + 0.5);
+  const long long units = total / (3600 * scale);  // whole degrees or hours
+  const long long minutes = total / (60 * scale) % 60;
+  // The seconds field, padded to two digits, and bare (when it leads a compact text).
+  std::string seconds, bareseconds;
+  if (decimals) {
+    const double s = static_cast<double>(total % (60 * scale)) / static_cast<double>(scale);
+    seconds = hours ? textf("%06.3f", s) : textf("%05.2f", s);
+    bareseconds = hours ? textf("%.3f", s) : textf("%.2f", s);
+  } else {
+    seconds = textf("%02lld", total % 60);
+    bareseconds = textf("%lld", total % 60);
   }
 
-  const long long total = static_cast<long long>(v * 3600.0 + 0.5);  // whole seconds
-  units = total / 3600;
-  minutes = total / 60 % 60;
-  const long long wholeseconds = total % 60;
-  if (hours) {
-    if (!compact) return textf("%02lldh %02lldm %02llds", units, minutes, wholeseconds);
-    if (units) return textf("%lldh %02lldm %02llds", units, minutes, wholeseconds);
-    if (minutes) return textf("%lldm %02llds", minutes, wholeseconds);
-    return textf("%llds", wholeseconds);
-  }
+  const char* unitmark = hours ? "h" : "\xB0";
+  const char* minutemark = hours ? "m" : "'";
+  const char* secondmark = hours ? "s" : "''";
   if (compact) {
-    if (units) return textf("%lld\xB0 %02lld' %02lld''", units, minutes, wholeseconds);
-    if (minutes) return textf("%lld' %02lld''", minutes, wholeseconds);
-    return textf("%lld''", wholeseconds);
+    if (units) return textf("%lld%s %02lld%s %s%s", units, unitmark, minutes, minutemark, seconds.c_str(), secondmark);
+    if (minutes) return textf("%lld%s %s%s", minutes, minutemark, seconds.c_str(), secondmark);
+    return bareseconds + secondmark;
   }
-  if (type == angledegrees) return textf("%s%02lld\xB0 %02lld' %02lld''", sign, units, minutes, wholeseconds);
-  return textf("%03lld\xB0 %02lld' %02lld''", units, minutes, wholeseconds);
+  if (hours) return textf("%02lldh %02lldm %ss", units, minutes, seconds.c_str());
+  if (type == angledegrees) return textf("%s%02lld\xB0 %02lld' %s''", sign, units, minutes, seconds.c_str());
+  return textf("%03lld\xB0 %02lld' %s''", units, minutes, seconds.c_str());
 }
 
 double latitudeof(const T3dvector& v) { return std::atan2(v.y, std::sqrt(v.x * v.x + v.z * v.z)); }

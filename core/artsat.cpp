@@ -192,18 +192,12 @@ bool loadsatellites(const char* path) {
     freesatellites();
     return true;
   }
+  // Whole triples only: an incomplete one at the end of the file is dropped.
   char line[3][linebuffer];
-  long lines = 0;
-  while (std::fgets(line[0], sizeof line[0], f)) ++lines;
-  std::rewind(f);
-
   std::vector<Tsatellite> loaded;
-  Tsatellite sat{};
-  for (long triple = 0; triple < lines / 3; ++triple) {
-    if (!std::fgets(line[0], sizeof line[0], f) || !std::fgets(line[1], sizeof line[1], f) ||
-        !std::fgets(line[2], sizeof line[2], f))
-      break;
-    sat = Tsatellite{};
+  while (std::fgets(line[0], sizeof line[0], f) && std::fgets(line[1], sizeof line[1], f) &&
+         std::fgets(line[2], sizeof line[2], f)) {
+    Tsatellite sat{};
     if (initsatellite(sat, line[0], line[1], line[2]) == 0) loaded.push_back(sat);
   }
   std::fclose(f);

@@ -279,13 +279,16 @@ int loadrotationterms() {
   std::vector<Trotationargument> args;
   std::vector<Trotationterm> terms;
   int line = 0;
+  std::FILE* f = opendatafile(name, "rb");
+  // Closes the file while it is open, then reports.
   auto fail = [&](int status, const std::string& why) {
+    if (f) std::fclose(f);
+    f = nullptr;
     rotationerror = std::string(name) + " line " + std::to_string(line) + ": " + why;
     std::fprintf(stderr, "%s\n", rotationerror.c_str());
     showmessage(loaderrormessage(name, line).c_str());
     return status;
   };
-  std::FILE* f = opendatafile(name, "rb");
   if (!f) return fail(-1, "cannot open the file");
   // Sections "[arguments] count=N" and "[terms] count=N"; '#' lines are comments.
   int section = 0;
@@ -306,14 +309,8 @@ int loadrotationterms() {
       if (eq) count = std::strtol(eq + 6, nullptr, 10);
       if (!std::strcmp(first, "[arguments]")) section = 1;
       else if (!std::strcmp(first, "[terms]")) section = 2;
-      else {
-        std::fclose(f);
-        return fail(-2, std::string("unknown section ") + first);
-      }
-      if (count < 0 || count > 1000) {
-        std::fclose(f);
-        return fail(-2, "section without a valid count=");
-      }
+      else return fail(-2, std::string("unknown section ") + first);
+      if (count < 0 || count > 1000) return fail(-2, "section without a valid count=");
       expected[section] = count;
       continue;
     }
@@ -322,19 +319,15 @@ int loadrotationterms() {
     if (section == 1) {
       char extra[2];
       if (std::sscanf(buffer, "%63s %lf %lf %1s", word[0], &value, &rate, extra) != 3 || !std::isfinite(value) ||
-          !std::isfinite(rate)) {
-        std::fclose(f);
+          !std::isfinite(rate))
         return fail(-2, "argument line must be: name constant rate");
-      }
       args.push_back({word[0], value, rate});
     } else if (section == 2) {
       int naif = 0;
       char extra[2];
       if (std::sscanf(buffer, "%63s %d %63s %63s %lf %1s", word[0], &naif, word[1], word[2], &value, extra) != 5 ||
-          !std::isfinite(value)) {
-        std::fclose(f);
+          !std::isfinite(value))
         return fail(-2, "term line must be: body id quantity argument amplitude");
-      }
       Trotationterm t{};
       t.body = satelliterow(word[0]);
       const std::string q = word[1];
@@ -346,18 +339,15 @@ int loadrotationterms() {
       for (std::size_t i = 0; i < args.size(); ++i)
         if (args[i].name == a) t.argument = static_cast<int>(i);
       t.amplitude_deg = value;
-      if (t.body < 0 || t.quantity < 0 || t.argument < 0) {
-        std::fclose(f);
-        return fail(-2, "unknown body, quantity or argument");
-      }
+      if (t.body < 0 || t.quantity < 0 || t.argument < 0) return fail(-2, "unknown body, quantity or argument");
       terms.push_back(t);
     } else {
-      std::fclose(f);
       return fail(-2, "data before the first section");
     }
   }
   const bool readerror = std::ferror(f) != 0;
   std::fclose(f);
+  f = nullptr;
   if (toolong) return fail(-2, "line too long");
   if (readerror) return fail(-1, "read error");
   line = 0;

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 
 #include "core/bytes.h"
 #include "core/uistrings.h"
@@ -20,7 +19,6 @@ const char* monthnames[12] = {};
 namespace {
 
 // UI text ids, as indexes into the string table (id - 40000).
-constexpr int kUiEraAd = 40037 - 40000;            // "dC", loaded beside "aC", never printed
 constexpr int kUiEraBc = 40038 - 40000;            // "aC"
 constexpr int kUiWeekdayAbbrev = 41499 - 40000;    // 41499..41505, Sunday first
 constexpr int kUiMonthAbbrev = 41507 - 40000;      // 41507..41518, January first
@@ -38,8 +36,7 @@ constexpr double kJulianEpoch = 1721116.5;
 // Julian days beyond this magnitude would give years outside int32 (about 1.9e9 years).
 constexpr double kMaxJulianDayMagnitude = 7.0e11;
 
-// The era texts, loaded with the name tables.
-const char* erasuffixad = "";
+// The era text of years at or below 0, loaded with the name tables.
 const char* erasuffixbc = "";
 
 // Fills the name tables from the UI string table before main runs.
@@ -48,7 +45,6 @@ struct Nametables {
     weekdaynames[0] = uistring(kUiSunday);
     for (int i = 1; i < 7; ++i) weekdaynames[i] = uistring(kUiMonday + i - 1);
     for (int m = 0; m < 12; ++m) monthnames[m] = uistring(kUiMonthName + m);
-    erasuffixad = uistring(kUiEraAd);
     erasuffixbc = uistring(kUiEraBc);
   }
 };

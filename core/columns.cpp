@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "core/bytes.h"
+#include "core/datafiles.h"
 
 namespace {
 
@@ -214,14 +215,5 @@ int writecolumnformatfile(const char* path, bool comet, const Tcolumnformat& for
   unsigned char bytes[kTagBytes + columnformatbytes];
   std::memcpy(bytes, formattag(comet), kTagBytes);
   encodecolumnformat(format, bytes + kTagBytes);
-  const std::string temporary = std::string(path) + ".tmp";
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) return -1;
-  const bool written = std::fwrite(bytes, 1, sizeof bytes, f) == sizeof bytes;
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), path) != 0) {
-    std::remove(temporary.c_str());
-    return -1;
-  }
-  return 0;
+  return replacefile(path, [&](std::FILE* f) { return std::fwrite(bytes, 1, sizeof bytes, f) == sizeof bytes; });
 }

@@ -111,6 +111,19 @@ std::string makepath(const std::string& folder, const std::string& name) {
   return path;
 }
 
+int replacefile(const std::string& path, const std::function<bool(std::FILE*)>& write) {
+  const std::string temporary = path + ".tmp";
+  std::FILE* f = std::fopen(temporary.c_str(), "wb");
+  if (!f) return -1;
+  const bool written = write(f) && !std::ferror(f);
+  const bool closed = std::fclose(f) == 0;
+  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return -1;
+  }
+  return 0;
+}
+
 void scancdfolders() { cdfolders = platform::removablemediafolders(kMaxCdFolders); }
 
 void addnewcdfolders() {
@@ -188,7 +201,7 @@ std::FILE* openincachefolder(const char* name, const char* mode) {
 Tmemorybudgets memorybudgetsfor(std::uint64_t physicalbytes) {
   constexpr std::uint64_t MB = 1048576;
   const auto clamp = [](std::uint64_t value, std::uint64_t low, std::uint64_t high) {
-    return static_cast<std::uint32_t>(std::min(std::max(value, low), high));
+    return static_cast<std::uint32_t>(std::clamp(value, low, high));
   };
   const std::uint64_t sixteenth = physicalbytes / 16;
   return {clamp(sixteenth + 2 * MB, 4 * MB, 12 * MB), clamp(sixteenth + 2 * MB, 4 * MB, 12 * MB),

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,11 @@ std::FILE* openindatafolder(const char* name, const char* mode);
 std::FILE* openincachefolder(const char* name, const char* mode);
 // The first CD folder where `name` opens in that mode, or null. No prompt.
 std::FILE* openfromcd(const char* name, const char* mode);
+
+// Writes the file at `path` (a full path) whole or not at all: `write` fills path + ".tmp", which is then
+// renamed over the path. When write returns false, the stream reports an error, or the file does not close
+// or rename, the temporary file is removed and the old file stays as it was. 0, or -1 on failure.
+int replacefile(const std::string& path, const std::function<bool(std::FILE*)>& write);
 
 // The existing file or folder folder + name, components matched without regard to case; empty when
 // there is none. `folder` must end with '/' and is taken as it is.

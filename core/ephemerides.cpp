@@ -36,8 +36,19 @@ constexpr double day_s = 86400.0;                       // seconds per day
 constexpr double percentury_persecond = 3.168808781402895e-10;  // 1 / (36525 * 86400)
 constexpr double moondistance_au = 0.00257356868953;    // distance scale of the lunar series (AU)
 
+constexpr double pi = 3.141592653589793;
+constexpr double twopi = 6.283185307179586;
+
 // x reduced to [0, 1296000) arcseconds.
 inline double mod3600(double x) { return x - turn_arcsec * std::floor(x / turn_arcsec); }
+
+// x (arcseconds) moved by one turn when it lies beyond +-645000 (a little short of half a turn), as the lunar
+// longitudes and angles are kept near zero.
+inline double nearzero_arcsec(double x) {
+  if (x < -645000.0) x += turn_arcsec;
+  if (x > 645000.0) x -= turn_arcsec;
+  return x;
+}
 
 // Arrays behind the loaded tables. A deque keeps element addresses stable as tables are added.
 struct Tseriesstore {
@@ -713,10 +724,7 @@ void moongeocentric(double jdtt, T3dvector& pos, T3dvector* vel) {
   const double lat = serieslat(jdtt, moonlatseries, vel ? &latrate : nullptr);
   // serieslonrad runs meanarguments last, so meanargL_arcsec belongs to this date.
   serieslonrad(jdtt, moonlrseries, lon, rad, vel ? &lonrate : nullptr, vel ? &radrate : nullptr);
-  double Lsec = lon + meanargL_arcsec;
-  if (Lsec < -645000.0) Lsec += turn_arcsec;
-  if (Lsec > 645000.0) Lsec -= turn_arcsec;
-  const double L = Lsec * arcsec_rad;
+  const double L = nearzero_arcsec(lon + meanargL_arcsec) * arcsec_rad;
   const double B = lat * arcsec_rad;
   const double R = (1.0 + rad * arcsec_rad) * moondistance_au;
   seriespolar[0] = L;
@@ -732,22 +740,17 @@ void moonangles(double jdtt, double angles[3], double rates[3]) {
   // Euler angles in arcseconds: phi = L - F + 180 deg + x, theta = y, psi' = L + 180 deg + z.
   const double Ldot = meanargLrate_arcsec * percentury_persecond;
   const double Fdot = meanargFrate_arcsec * percentury_persecond;
-  double phi = meanargL_arcsec - meanargF_arcsec + 648000.0 + sum[0];
-  if (phi < -645000.0) phi += turn_arcsec;
-  if (phi > 645000.0) phi -= turn_arcsec;
-  double psi1 = meanargL_arcsec + 648000.0 + sum[2];
-  if (psi1 < -645000.0) psi1 += turn_arcsec;
-  if (psi1 > 645000.0) psi1 -= turn_arcsec;
+  const double phi = nearzero_arcsec(meanargL_arcsec - meanargF_arcsec + 648000.0 + sum[0]);
+  const double psi1 = nearzero_arcsec(meanargL_arcsec + 648000.0 + sum[2]);
   const double phidot = (Ldot - Fdot + rate[0]) * arcsec_rad;
   const double thetadot = rate[1] * arcsec_rad;
   const double psi1dot = (Ldot + rate[2]) * arcsec_rad;
   // Radians; psi counts from the node. Whole turns go, truncating toward zero.
-  constexpr double twopi = 6.283185307179586;
   double p = phi * arcsec_rad, t = sum[1] * arcsec_rad, s = psi1 * arcsec_rad - p;
   p -= twopi * std::trunc(p / twopi);
   t -= twopi * std::trunc(t / twopi);
   s -= twopi * std::trunc(s / twopi);
-  if (p > 3.141592653589793) p -= twopi;
+  if (p > pi) p -= twopi;
   angles[0] = p;
   angles[1] = t;
   angles[2] = s;
@@ -762,10 +765,7 @@ void moonangles(double jdtt, double angles[3], double rates[3]) {
 
 namespace {
 
-constexpr double twopi = 6.283185307179586;
-
-// The rotation patterns of the Moon's orientation and of the fallback orbits (radians), and their derivatives
-// with respect to the angle.
+// The rotation patterns of the Moon's orientation (radians), and their derivatives with respect to the angle.
 T3x3matrix moonRy(double a) {
   const double c = std::cos(a), s = std::sin(a);
   return {c, 0, s, 0, 1, 0, -s, 0, c};
@@ -818,11 +818,6 @@ const Tfallbackelements pastelements[11] = {
 constexpr double fallbackupper_jd = 2816787.5;       // the series hold up to here (AD 3000)
 constexpr double fallbacklower_jd = 1209707.5;       // and from here (about 1400 BC) ...
 constexpr double fallbacklowerouter_jd = 625307.5;   // ... or from here for Jupiter to Pluto (about 3000 BC)
-
-// Inclination of the ecliptic of date to the J2000 ecliptic (radians, highest power first; tau in millennia).
-constexpr double eclipticinclination[11] = {1.2147e-16, 7.3759e-17, -8.26287e-14, 2.50341e-13, 2.4650839e-11,
-                                            -5.4000441e-11, 1.32115526e-9, -6.012e-7, -1.62442e-5, 0.00227850649,
-                                            0};
 
 }  // namespace
 
@@ -886,12 +881,11 @@ void keplerfallback(double jdtt, int row, T3dvector& pos, T3dvector& pos1s) {
   } else if (row == bodyearth) {
     // The barycentre's orbit lies in the ecliptic of date, blended into the table's plane beyond 10 millennia.
     const double tau = (jdtt - j2000_jd) / 365250.0;
-    double unused = 0;
-    const double ecliptic = -horner(eclipticinclination, 11, tau, unused);
+    const double ecliptic = -eclipticinclination(tau);
     const double u = std::fmin(1.0, (std::fabs(tau) - 10.0) * 0.25);
     el.i = std::fabs(tau) > 10.0 ? (1.0 - u) * ecliptic + u * el.i : ecliptic;
   }
-  const T3x3matrix orbit = transpose(eclipticj2000matrix) * moonRy(el.node) * moonRx(el.i) * moonRy(el.peri);
+  const T3x3matrix orbit = eclipticorbitmatrix(el.node, el.i, el.peri);
   const double t = (jdtt - 2415020.0) / century_days;
   const double E = kepler(el.M0 + el.n * t, el.e);
   const double Edot = el.n * percentury_persecond / (1.0 - el.e * std::cos(E));
@@ -919,7 +913,7 @@ double siderealtime(double jdut) {
                       day_s * fromnoon;
   // Plus the equation of the equinoxes, the nutation in longitude projected on the equator (240 s of time
   // per degree).
-  const double t = gmst + 240.0 * (180.0 / 3.141592653589793) * nutation.longitude * meanobliquitycos;
+  const double t = gmst + 240.0 * (180.0 / pi) * nutation.longitude * meanobliquitycos;
   double result = (t - day_s * std::floor(t / day_s)) * 7.27220521664304e-5;
   if (!(result < twopi)) result = 0.0;  // the last bit of the reduction may round up to a full turn
   greenwichsiderealtime = result;

@@ -157,6 +157,13 @@ void initj2000ecliptic() {
   eclipticj2000matrix = eclipticframe(obliquityj2000sin, obliquityj2000cos);
 }
 
+double eclipticinclination(double millennia) {
+  static constexpr double kInclination[] = {1.2147e-16,     7.3759e-17,   -8.26287e-14, 2.50341e-13,
+                                            2.4650839e-11, -5.4000441e-11, 1.32115526e-9, -6.012e-7,
+                                            -1.62442e-5,   0.00227850649, 0.0};
+  return horner(kInclination, millennia);
+}
+
 void buildprecession() {
   const double t = frameepoch;  // Julian millennia from J2000
   // General precession in longitude p_A (arcsec), node Pi_A and inclination pi_A of the ecliptic of date on
@@ -166,12 +173,9 @@ void buildprecession() {
   static constexpr double kNode[] = {6.6402e-16,   -2.69151e-15, -1.547021e-12, 7.521313e-12, 1.9e-10,
                                      -3.54e-9,     -1.8103e-7,   1.26e-7,       7.436169e-5,  -0.04207794833,
                                      3.052115282424};
-  static constexpr double kInclination[] = {1.2147e-16,     7.3759e-17,   -8.26287e-14, 2.50341e-13,
-                                            2.4650839e-11, -5.4000441e-11, 1.32115526e-9, -6.012e-7,
-                                            -1.62442e-5,   0.00227850649, 0.0};
   double pa = t * horner(kP, t) * kArcsecond;
   const double node = horner(kNode, t);
-  double inclination = horner(kInclination, t);
+  double inclination = eclipticinclination(t);
   // Beyond 10 millennia the series give way to uniform precession and a fixed inclination.
   if (std::fabs(t) > 10) {
     const double h = std::fmin(1.0, (std::fabs(t) - 10) / 4);

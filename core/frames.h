@@ -81,6 +81,10 @@ void calcframes();
 // Williams 1994 with Laskar's long-term terms, blended to linear motion beyond +-10 millennia).
 void buildprecession();
 
+// Inclination of the mean ecliptic of date to the J2000 ecliptic (radians) `millennia` Julian millennia (TT)
+// from J2000: the series of buildprecession, without its blend to a fixed value beyond 10 millennia.
+double eclipticinclination(double millennia);
+
 // nutation for the Julian day jdtt (TT): the IAU 1980 theory, all 106 terms.
 void computenutation(double jdtt);
 

@@ -41,10 +41,6 @@ int shadowrecordof(int k) {
   return -1;
 }
 
-}  // namespace
-
-namespace {
-
 // Brightening or dimming with the phase angle, magnitudes. The planets follow the phase curves of the
 // Astronomical Almanac (Explanatory Supplement 1992, as in Meeus, Astronomical Algorithms, ch. 41), which go
 // with the absolute magnitudes of the body table; Saturn adds its rings from their tilt to the observer. The

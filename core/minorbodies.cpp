@@ -5,6 +5,7 @@
 #include "core/minorbodies.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -29,7 +30,7 @@ constexpr double kPi = std::numbers::pi;
 constexpr std::size_t kTagBytes = 11;
 constexpr std::size_t kFixedBytes = 85;      // a table record without its two texts
 constexpr int kProgressStep = 100;           // items between two progress texts
-constexpr std::size_t kGrowthStep = 256;     // records added to the array at a time
+constexpr std::size_t kReserveCap = 16384;   // records reserved up front at most, whatever the header claims
 
 // UI texts (index = id - 40000).
 constexpr int kUiImportProgress = 2330;   // "%d oggetti letti\n%d oggetti importati"
@@ -43,7 +44,7 @@ constexpr int kUiImportLimitCaption = 2352;    // "Attenzione"
 void encodefixed(const Tminorbody& body, unsigned char out[kFixedBytes]) {
   out[0] = static_cast<unsigned char>((static_cast<std::uint32_t>(body.shown) & 1) |
                                       (static_cast<std::uint32_t>(body.kind) << 1));
-  storeu32le(out + 1, static_cast<std::uint32_t>(body.number));
+  storei32le(out + 1, body.number);
   storef64le(out + 5, body.perihelion);
   storef64le(out + 13, body.node);
   storef64le(out + 21, body.inclination);
@@ -60,7 +61,7 @@ void encodefixed(const Tminorbody& body, unsigned char out[kFixedBytes]) {
 void decodefixed(const unsigned char in[kFixedBytes], Tminorbody& body) {
   body.shown = in[0] & 1;
   body.kind = in[0] >> 1;
-  body.number = static_cast<std::int32_t>(loadu32le(in + 1));
+  body.number = loadi32le(in + 1);
   body.perihelion = loadf64le(in + 5);
   body.node = loadf64le(in + 13);
   body.inclination = loadf64le(in + 21);
@@ -76,10 +77,7 @@ void decodefixed(const unsigned char in[kFixedBytes], Tminorbody& body) {
 
 // Clears the 16 least significant bits of a double (developer tables compare better).
 void roundoff(double& value) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, 8);
-  bits &= ~std::uint64_t{0xFFFF};
-  std::memcpy(&value, &bits, 8);
+  value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) & ~std::uint64_t{0xFFFF});
 }
 
 // ---- Per-kind state -----------------------------------------------------------------------------------------
@@ -131,7 +129,7 @@ int readtablehead(std::FILE* f, const Tkind& kind, Ttablehead& head) {
   }
   unsigned char count[4];
   if (std::fread(count, 1, 4, f) != 4) return -2;
-  head.count = static_cast<std::int32_t>(loadu32le(count));
+  head.count = loadi32le(count);
   // The count must fit the file before anything is allocated for it.
   if (head.count < 0) return -3;
   const long long rest = remainingbytes(f);
@@ -161,7 +159,7 @@ int loadtable(std::int32_t kindnumber) {
     // Grown as records arrive: the count has been checked against the file's size, but a stream that
     // cannot tell its size must not make the count allocate.
     std::vector<Tminorbody> records;
-    records.reserve(std::min<std::size_t>(static_cast<std::size_t>(head.count), kGrowthStep * 64));
+    records.reserve(std::min<std::size_t>(static_cast<std::size_t>(head.count), kReserveCap));
     for (std::int32_t i = 0; i < head.count; ++i) {
       Tminorbody body{};
       if (readminorbodies(&body, 1, f) != 0) {
@@ -237,7 +235,6 @@ Tend importloop(const Titemreader& next, std::vector<Tminorbody>& records, long 
 
     body.shown = 0;
     try {
-      if (records.size() % kGrowthStep == 0) records.reserve(records.size() + kGrowthStep);
       records.push_back(body);
     } catch (const std::bad_alloc&) {
       return Tend::nomemory;
@@ -374,24 +371,17 @@ int readminorbodies(Tminorbody* first, int count, std::FILE* stream) {
 int writeminorbodytable(const std::string& path, std::int32_t kindnumber, bool dated, const Tdatetime& date,
                         std::vector<Tminorbody>& records) {
   const Tkind kind = kindof(kindnumber);
-  const std::string temporary = path + ".tmp";
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) return -1;
-  std::fwrite(dated ? kind.tag2 : kind.tag1, 1, kTagBytes, f);
-  if (dated) {
-    const auto bytes = encodedatetime(date);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-  }
-  unsigned char count[4];
-  storeu32le(count, static_cast<std::uint32_t>(records.size()));
-  std::fwrite(count, 1, 4, f);
-  const int written = writeminorbodies(records.data(), static_cast<int>(records.size()), f);
-  const bool closed = std::fclose(f) == 0;
-  if (written != 0 || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return -1;
-  }
-  return 0;
+  return replacefile(path, [&](std::FILE* f) {
+    std::fwrite(dated ? kind.tag2 : kind.tag1, 1, kTagBytes, f);
+    if (dated) {
+      const auto bytes = encodedatetime(date);
+      std::fwrite(bytes.data(), 1, bytes.size(), f);
+    }
+    unsigned char count[4];
+    storeu32le(count, static_cast<std::uint32_t>(records.size()));
+    std::fwrite(count, 1, 4, f);
+    return writeminorbodies(records.data(), static_cast<int>(records.size()), f) == 0;
+  });
 }
 
 void saveasteroidtable() { savetable(minorbodyasteroid); }

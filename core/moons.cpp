@@ -370,37 +370,31 @@ int saturnoffsets(double jdtt, T3dvector position[saturnmooncount], T3dvector ve
 
   for (int k = 0; k < saturnmooncount; ++k) {
     L lambda = 0, pk = 0, kk = 0, hk = 0, qk = 0, ppk = 0;
-    if (k != hyperionindex) {
-      lambda = longperiod[k];
-      if (!saturnseries.b[k].empty()) lambda += saturnseries.b[k][0].amplitude + saturnseries.b[k][0].phase * t;
-      for (const Tsaturnterm& term : saturnseries.c[k]) lambda += term.amplitude * std::sin(argument(term));
-      for (const Tsaturnterm& term : saturnseries.a[k]) pk += term.amplitude * std::cos(argument(term));
+    // The periodic parts of the elements, each term's argument given by argumentof.
+    auto addseries = [&](const auto& argumentof) {
+      for (const Tsaturnterm& term : saturnseries.c[k]) lambda += term.amplitude * std::sin(argumentof(term));
+      for (const Tsaturnterm& term : saturnseries.a[k]) pk += term.amplitude * std::cos(argumentof(term));
       for (const Tsaturnterm& term : saturnseries.d[k]) {
-        const double a = argument(term);
+        const double a = argumentof(term);
         kk += term.amplitude * std::cos(a);
         hk += term.amplitude * std::sin(a);
       }
       for (const Tsaturnterm& term : saturnseries.e[k]) {
-        const double a = argument(term);
+        const double a = argumentof(term);
         qk += term.amplitude * std::cos(a);
         ppk += term.amplitude * std::sin(a);
       }
+    };
+    if (k != hyperionindex) {
+      lambda = longperiod[k];
+      if (!saturnseries.b[k].empty()) lambda += saturnseries.b[k][0].amplitude + saturnseries.b[k][0].phase * t;
+      addseries(argument);
     } else {
       // Hyperion: its own series form, time in days from J2000.
       const double td = jdtt - hyperionepoch;
-      auto psi = [&](const Tsaturnterm& term) { return term.phase + term.frequency * td; };
       pk = hyperionmotioncorrection;
-      for (const Tsaturnterm& term : saturnseries.a[k]) pk += term.amplitude * std::cos(psi(term));
       lambda = hyperionmeanmotion * td + hyperionlongitude;
-      for (const Tsaturnterm& term : saturnseries.c[k]) lambda += term.amplitude * std::sin(psi(term));
-      for (const Tsaturnterm& term : saturnseries.d[k]) {
-        kk += term.amplitude * std::cos(psi(term));
-        hk += term.amplitude * std::sin(psi(term));
-      }
-      for (const Tsaturnterm& term : saturnseries.e[k]) {
-        qk += term.amplitude * std::cos(psi(term));
-        ppk += term.amplitude * std::sin(psi(term));
-      }
+      addseries([&](const Tsaturnterm& term) { return term.phase + term.frequency * td; });
     }
     const double n = (1.0 + static_cast<double>(pk)) * saturnconstants.meanmotion[k];
     T3dvector p, v;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -268,33 +269,50 @@ void preparecolumnformat(Tcolumnformat& format) {
   format.number.width = std::min(format.number.width, kMaxTextWidth);
 }
 
-int parsecolumnline(const Tcolumnformat& format, bool comet, const char* line, Tminorbody& body) {
-  // The token list: P and F for the five elements, P and A for the name and the number, P and F for the
-  // epoch value, P and E for month, day, M, H and G.
-  std::vector<std::string> texts;
-  const auto add = [&](char letter, int value) { texts.push_back(letter + std::to_string(value)); };
-  for (const Tcolumnfield& field : format.elements) {
-    add('P', field.column);
-    add('F', field.width);
-  }
-  add('P', format.name.column);
-  add('A', format.name.width);
-  add('P', format.number.column);
-  add('A', format.number.width);
-  add('P', format.epoch.column);
-  add('F', format.epoch.width);
-  for (const Tcolumnfield* field : {&format.month, &format.day, &format.meananomaly, &format.magnitude, &format.slope}) {
-    add('P', field->column);
-    add('E', field->width);
-  }
-  std::vector<const char*> tokens;
-  for (const std::string& text : texts) tokens.push_back(text.c_str());
-  tokens.push_back(nullptr);
+namespace {
 
+// The scancolumns token list of a column format: P and F for the five elements, P and A for the name and
+// the number, P and F for the epoch value, P and E for month, day, M, H and G. Built once per import; not
+// copied, as the list points into its own texts.
+class Tcolumntokens {
+ public:
+  explicit Tcolumntokens(const Tcolumnformat& format) {
+    const auto add = [&](char letter, int value) { texts_.push_back(letter + std::to_string(value)); };
+    for (const Tcolumnfield& field : format.elements) {
+      add('P', field.column);
+      add('F', field.width);
+    }
+    add('P', format.name.column);
+    add('A', format.name.width);
+    add('P', format.number.column);
+    add('A', format.number.width);
+    add('P', format.epoch.column);
+    add('F', format.epoch.width);
+    for (const Tcolumnfield* field :
+         {&format.month, &format.day, &format.meananomaly, &format.magnitude, &format.slope}) {
+      add('P', field->column);
+      add('E', field->width);
+    }
+    for (const std::string& text : texts_) list_.push_back(text.c_str());
+    list_.push_back(nullptr);
+  }
+  Tcolumntokens(const Tcolumntokens&) = delete;
+  Tcolumntokens& operator=(const Tcolumntokens&) = delete;
+
+  const char* const* list() const { return list_.data(); }
+
+ private:
+  std::vector<std::string> texts_;
+  std::vector<const char*> list_;
+};
+
+// parsecolumnline with the format's token list already built.
+int parsecolumnfields(const Tcolumnformat& format, const Tcolumntokens& tokens, bool comet, const char* line,
+                      Tminorbody& body) {
   double elements[5];
   char name[kMaxTextWidth + 1] = {}, number[kMaxTextWidth + 1] = {};
   double epoch, month, day, m, h, g;
-  if (scancolumns(line, tokens.data(),
+  if (scancolumns(line, tokens.list(),
                   {&elements[0], &elements[1], &elements[2], &elements[3], &elements[4], std::span<char>(name),
                    std::span<char>(number), &epoch, &month, &day, &m, &h, &g}) != 0)
     return -1;
@@ -336,6 +354,12 @@ int parsecolumnline(const Tcolumnformat& format, bool comet, const char* line, T
   return 1;
 }
 
+}  // namespace
+
+int parsecolumnline(const Tcolumnformat& format, bool comet, const char* line, Tminorbody& body) {
+  return parsecolumnfields(format, Tcolumntokens(format), comet, line, body);
+}
+
 // ---- Importers ------------------------------------------------------------------------------------------------------
 int importastorb(const char* path, void* parent) {
   return runtextimport(path, parent, minorbodyasteroid, 0, parseastorbline);
@@ -357,8 +381,9 @@ int importcolumns(const char* path, void* parent, bool comet) {
   Ttextimport text;
   text.kind = comet ? minorbodycomet : minorbodyasteroid;
   text.headerlines = std::max(0, format.headerlines);
-  text.parse = [format, comet](const char* line, Tminorbody& body) {
-    return parsecolumnline(format, comet, line, body);
+  const auto tokens = std::make_shared<const Tcolumntokens>(format);
+  text.parse = [format, tokens, comet](const char* line, Tminorbody& body) {
+    return parsecolumnfields(format, *tokens, comet, line, body);
   };
   return importtextfile(path, parent, text);
 }

@@ -27,6 +27,14 @@ struct Tplane {
 
 Tplane fromanomaly(double r, double trueanomaly) { return {r * std::cos(trueanomaly), r * std::sin(trueanomaly)}; }
 
+// An anomaly (radians) reduced to [-pi, pi].
+double reducedanomaly(double m) {
+  double r = std::fmod(m, 2 * kPi);
+  if (r < -kPi) r += 2 * kPi;
+  if (r > kPi) r -= 2 * kPi;
+  return r;
+}
+
 // Stumpff functions c2(z) = (1 - cos sqrt z) / z and c3(z) = (sqrt z - sin sqrt z) / sqrt(z)^3, continued
 // to z <= 0 through cosh and sinh; series near 0.
 void stumpff(long double z, long double& c2, long double& c3) {
@@ -98,10 +106,7 @@ Tplane planeposition(const Tminorbody& body, double tau) {
     const double m = (tau - body.epoch) * n + body.meananomaly;
     if (1 - e < kNearParabolic) {
       // Time from the nearest perihelion.
-      double reduced = std::fmod(m, 2 * kPi);
-      if (reduced < -kPi) reduced += 2 * kPi;
-      if (reduced > kPi) reduced -= 2 * kPi;
-      return nearparabolic(a * (1 - e), e, reduced / n);
+      return nearparabolic(a * (1 - e), e, reducedanomaly(m) / n);
     }
     const double ecc = kepler(m, e);
     const double r = a * (1 - e * std::cos(ecc));
@@ -248,14 +253,12 @@ double solvekepler(double meananomaly, double eccentricity) {
 }
 
 double kepler(double meananomaly, double eccentricity) {
-  double m = std::fmod(meananomaly, 2 * kPi);
-  if (m < -kPi) m += 2 * kPi;
-  if (m > kPi) m -= 2 * kPi;
+  const double m = reducedanomaly(meananomaly);
   return m < 0 ? -solvekepler(-m, eccentricity) : solvekepler(m, eccentricity);
 }
 
 // ---- Orbit matrix and positions ----------------------------------------------------------------------------
-void orbitmatrix(Tminorbody& body) {
+T3x3matrix eclipticorbitmatrix(double node, double inclination, double perihelion) {
   // A(t) turns about the pole (y), B(t) about x; A(node) * B(i) * A(perihelion), applied to an orbit-plane
   // vector, turns it by the argument of perihelion, tilts it by the inclination about the node line and
   // turns the node to its longitude on the J2000 ecliptic; transpose(eclipticj2000matrix) takes the result
@@ -268,8 +271,10 @@ void orbitmatrix(Tminorbody& body) {
     const double c = std::cos(t), s = std::sin(t);
     return T3x3matrix(1, 0, 0, 0, c, -s, 0, s, c);
   };
-  body.orbit = transpose(eclipticj2000matrix) * turn(body.node) * tilt(body.inclination) * turn(body.perihelion);
+  return transpose(eclipticj2000matrix) * turn(node) * tilt(inclination) * turn(perihelion);
 }
+
+void orbitmatrix(Tminorbody& body) { body.orbit = eclipticorbitmatrix(body.node, body.inclination, body.perihelion); }
 
 void minorbodyposition(Tminorbody& body, double jdtt) {
   const T3dvector observer = skycamera.position;

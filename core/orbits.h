@@ -83,6 +83,8 @@ double solvekepler(double meananomaly, double eccentricity);
 // Fills body.orbit from the argument of perihelion, the node and the inclination: orbit * (x, 0, z), with x
 // towards perihelion and z a quarter turn ahead in the direction of motion, is the scene-frame vector.
 void orbitmatrix(Tminorbody& body);
+// The same matrix for a node, an inclination (to the J2000 ecliptic) and an argument of perihelion, radians.
+T3x3matrix eclipticorbitmatrix(double node, double inclination, double perihelion);
 
 // Heliocentric position (scene frame, metres) of the body at the Julian day jdtt (TT), one light time
 // earlier while observer_near_flag is set, and for kinds 3 and 4 the apparent magnitude seen from

@@ -123,17 +123,9 @@ void sunmoonpositions(double jdtt, T3dvector& moon, T3dvector& sun, int geocentr
   const Tbody& earth = bodytable[bodyearth];
   const Tbody& luna = bodytable[bodymoon];
   T3dvector o = *earth.position;
-  if (!geocentric) {
-    // The site on the Earth's ellipsoid, as the sky update places an observer on a body.
-    const double a = earth.radius[0], b = earth.radius[1];
-    const double phi = observer_latitude, lambda = observer_longitude, h = observer_height;
-    const double psi = std::atan2(b * b * std::sin(phi), a * a * std::cos(phi));
-    const double rho = 1.0 / std::sqrt(std::pow(std::cos(psi) / a, 2) + std::pow(std::sin(psi) / b, 2));
-    const T3dvector site(rho * std::cos(psi) * std::cos(lambda) + h * std::cos(phi) * std::cos(lambda),
-                         rho * std::sin(psi) + h * std::sin(phi),
-                         -rho * std::cos(psi) * std::sin(lambda) - h * std::cos(phi) * std::sin(lambda));
-    o += site * *earth.orientation;
-  }
+  // The site on the Earth's ellipsoid, as the sky update places an observer on a body.
+  if (!geocentric)
+    o += bodysiteoffset(earth, observer_latitude, observer_longitude, observer_height) * *earth.orientation;
   sun = -o;
   moon = *luna.position - o;
   const T3dvector ve = *earth.position - *earth.position1s;  // metres per second

@@ -112,14 +112,7 @@ void placeobserver() {
   skycamera.position = *b.position;
   skycamera_prev.position = *b.position1s;
   if (observer_at_centre) return;
-  const double a = b.radius[0], bb = b.radius[1];
-  // The surface point whose normal has latitude phi: geocentric latitude psi, distance rho.
-  double psi = phi, rho = 0;
-  if (a > 0 && bb > 0) {
-    psi = std::atan2(bb * bb * std::sin(phi), a * a * std::cos(phi));
-    rho = 1.0 / std::sqrt(std::pow(std::cos(psi) / a, 2) + std::pow(std::sin(psi) / bb, 2));
-  }
-  const T3dvector o = sitedirection(psi, lambda) * rho + sitedirection(phi, lambda) * h;
+  const T3dvector o = bodysiteoffset(b, phi, lambda, h);
   observeroffset = o * *b.orientation;
   observeroffset1s = o * *b.orientation1s;
   skycamera.position += observeroffset;
@@ -243,6 +236,17 @@ void nudgeview() {
 }
 
 }  // namespace
+
+T3dvector bodysiteoffset(const Tbody& body, double latitude, double longitude, double height) {
+  const double a = body.radius[0], b = body.radius[1];
+  // The surface point whose normal has the site's latitude: geocentric latitude psi, distance rho.
+  double psi = latitude, rho = 0;
+  if (a > 0 && b > 0) {
+    psi = std::atan2(b * b * std::sin(latitude), a * a * std::cos(latitude));
+    rho = 1.0 / std::sqrt(std::pow(std::cos(psi) / a, 2) + std::pow(std::sin(psi) / b, 2));
+  }
+  return sitedirection(psi, longitude) * rho + sitedirection(latitude, longitude) * height;
+}
 
 int lockedobjectdirection(T3dvector& direction) {
   if (!locked_object.record) return 0;

@@ -91,6 +91,11 @@ extern int observer_far;
 // The last barometric factor of the site's height.
 extern double pressureratio;
 
+// A site's offset from the centre of `body` in the body's axes (metres; v * orientation turns it into the
+// scene frame): latitude geodetic on the body's ellipsoid and longitude east negative (radians), height above
+// the surface (metres). On a body without size the offset is the height along the site's direction.
+T3dvector bodysiteoffset(const Tbody& body, double latitude, double longitude, double height);
+
 // ---- 3. Hooks into the layers above -------------------------------------------------------------------------
 // The update calls into subsystems above this one through these pointers; each is installed by the module that
 // owns the service, and does nothing while it is null.

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -489,22 +488,29 @@ int comparerowdates(const Tleapsecond& a, const Tleapsecond& b) {
   return a.day < b.day ? -1 : (a.day > b.day ? 1 : 0);
 }
 
+// Passes every line of the data file `name` that is not longer than `limit` characters to `take`, until
+// take returns false. Nothing when the file is missing.
+template <class Ttake>
+void eachline(const char* name, std::size_t limit, Ttake take) {
+  std::FILE* file = opendatafile(name, "rb");
+  if (!file) return;
+  std::string line;
+  bool toolong = false;
+  while (readline(file, line, limit, toolong))
+    if (!toolong && !take(std::string_view(line))) break;
+  std::fclose(file);
+}
+
 // Rows of "dati\utc.dat"; empty when the file is missing or holds no row.
 std::vector<Tleapsecond> readleapseconds() {
   std::vector<Tleapsecond> rows;
-  std::FILE* file = opendatafile("dati\\utc.dat", "rb");
-  if (!file) return rows;
-  std::string line;
-  bool toolong = false;
-  while (readline(file, line, kUtcLineLimit, toolong)) {
-    if (toolong) continue;
-    if (isendline(line)) break;
+  eachline("dati\\utc.dat", kUtcLineLimit, [&](std::string_view line) {
+    if (isendline(line)) return false;
     Tleapsecond row{};
-    if (!parseleapsecond(line, row)) continue;
-    if (!rows.empty() && comparerowdates(row, rows.back()) <= 0) continue;  // must ascend
-    rows.push_back(row);
-  }
-  std::fclose(file);
+    if (parseleapsecond(line, row) && (rows.empty() || comparerowdates(row, rows.back()) > 0))  // must ascend
+      rows.push_back(row);
+    return true;
+  });
   return rows;
 }
 
@@ -522,18 +528,12 @@ bool parsedeltatrow(std::string_view line, Tdeltatrow& row) {
 // Rows of "dati\deltat.dat"; empty when the file is missing or holds no row.
 std::vector<Tdeltatrow> readdeltat() {
   std::vector<Tdeltatrow> rows;
-  std::FILE* file = opendatafile("dati\\deltat.dat", "rb");
-  if (!file) return rows;
-  std::string line;
-  bool toolong = false;
-  while (readline(file, line, kDeltaTLineLimit, toolong)) {
-    if (toolong) continue;
+  eachline("dati\\deltat.dat", kDeltaTLineLimit, [&](std::string_view line) {
     Tdeltatrow row{};
-    if (!parsedeltatrow(line, row)) continue;
-    if (!rows.empty() && !(row.year > rows.back().year)) continue;  // must ascend
-    rows.push_back(row);
-  }
-  std::fclose(file);
+    if (parsedeltatrow(line, row) && (rows.empty() || row.year > rows.back().year))  // must ascend
+      rows.push_back(row);
+    return true;
+  });
   return rows;
 }
 

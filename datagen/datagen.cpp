@@ -12,8 +12,8 @@
 // Exit codes: 0 done, 1 a source is missing or a file cannot be written, 2 bad arguments.
 #include <chrono>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "datagen/skydata/skybuilder.h"
@@ -31,8 +31,6 @@ int usage() {
   return 2;
 }
 
-}  // namespace
-
 // Appends printf-style text (the format is checked by the compiler at each call).
 [[gnu::format(printf, 2, 3)]] void appendformat(std::string& text, const char* format, ...) {
   char line[512];
@@ -42,6 +40,8 @@ int usage() {
   va_end(args);
   text += line;
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   Tsourcefolders sources;

@@ -26,27 +26,28 @@ unavailable() {
   exit 0
 }
 
-# fetch PACKAGE MEMBER... : prints the folder holding the extracted members of the package.
+# fetch VARIABLE PACKAGE MEMBER... : sets VARIABLE to the folder holding the extracted members of the
+# package. A package that cannot be had ends the script through unavailable; any other failure with status 1.
 fetch() {
-  "$(dirname "$0")/fetch-debian-package.sh" "$cache" "$@"
+  local variable="$1" folder status
+  shift
+  folder="$("$(dirname "$0")/fetch-debian-package.sh" "$cache" "$@" 2>"$cache/fetch.log")"
+  status=$?
+  [ $status -eq 1 ] && unavailable "$(tail -n 1 "$cache/fetch.log")"
+  [ $status -ne 0 ] && { cat "$cache/fetch.log" >&2; exit 1; }
+  printf -v "$variable" '%s' "$folder"
 }
 
-sky="$(fetch stellarium-data \
+fetch sky stellarium-data \
   ./usr/share/stellarium/stars/default \
   ./usr/share/stellarium/nebulae/default/catalog.dat \
   ./usr/share/stellarium/nebulae/default/names.dat \
   ./usr/share/stellarium/skycultures/western/star_names.fab \
-  ./usr/share/doc/stellarium-data/copyright 2>"$cache/fetch.log")"
-status=$?
-[ $status -eq 1 ] && unavailable "$(tail -n 1 "$cache/fetch.log")"
-[ $status -ne 0 ] && { cat "$cache/fetch.log" >&2; exit 1; }
-reference="$(fetch kstars-data \
+  ./usr/share/doc/stellarium-data/copyright
+fetch reference kstars-data \
   ./usr/share/kstars/OpenNGC.kscat \
   ./usr/share/kstars/stars.dat \
-  ./usr/share/doc/kstars-data/copyright 2>"$cache/fetch.log")"
-status=$?
-[ $status -eq 1 ] && unavailable "$(tail -n 1 "$cache/fetch.log")"
-[ $status -ne 0 ] && { cat "$cache/fetch.log" >&2; exit 1; }
+  ./usr/share/doc/kstars-data/copyright
 
 sources="$(cat "$sky/.complete"), $(cat "$reference/.complete")"
 args=(--sky "$sky/usr/share/stellarium" --reference "$reference/usr/share/kstars" --out "$out" --sources "$sources")

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "datagen/utf8.h"
+
 namespace {
 
 constexpr int kMaxDepth = 64;
@@ -118,24 +120,6 @@ class Tparser {
     }
   }
 
-  static void appendutf8(std::string& out, unsigned code) {
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-
   bool hex4(unsigned& code) {
     if (position_ + 4 > text_.size()) return fail("short \\u escape");
     const auto [end, error] = std::from_chars(text_.data() + position_, text_.data() + position_ + 4, code, 16);
@@ -165,12 +149,17 @@ class Tparser {
         case 'u': {
           unsigned code = 0;
           if (!hex4(code)) return false;
-          // A surrogate pair makes one code point.
+          // A surrogate pair makes one code point; a half without its partner becomes U+FFFD.
           if (code >= 0xD800 && code < 0xDC00 && text_.substr(position_, 2) == "\\u") {
             position_ += 2;
             unsigned low = 0;
             if (!hex4(low)) return false;
-            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            if (low >= 0xDC00 && low < 0xE000) {
+              code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            } else {
+              appendutf8(out, code);
+              code = low;
+            }
           }
           appendutf8(out, code);
           break;

@@ -235,7 +235,7 @@ int writeskyfiles(const std::string& folder, const std::vector<Tstarrecord>& sta
     edgenormals(mesh[static_cast<std::size_t>(s)], n);
     normals[static_cast<std::size_t>(s)] = {n[0], n[1], n[2]};
   }
-  const auto findsector = [&](const T3fvector& position, int depth) {
+  const auto sectorof = [&](const T3fvector& position, int depth) {
     return descend(T3dvector(position), depth, [&](int s, T3dvector(&n)[3]) {
       const auto& table = normals[static_cast<std::size_t>(s)];
       n[0] = table[0], n[1] = table[1], n[2] = table[2];
@@ -246,7 +246,7 @@ int writeskyfiles(const std::string& folder, const std::vector<Tstarrecord>& sta
   for (std::size_t i = 0; i < stars.size(); ++i) {
     if (!validposition(stars[i].position))
       return failure(error, "star " + std::to_string(i) + ": position zero or not finite");
-    const int s = findsector(stars[i].position, stardepth(stars[i].magnitude));
+    const int s = sectorof(stars[i].position, stardepth(stars[i].magnitude));
     starmembers[static_cast<std::size_t>(s)].push_back(static_cast<int>(i));
     out.starsector[i] = s;
   }
@@ -254,7 +254,7 @@ int writeskyfiles(const std::string& folder, const std::vector<Tstarrecord>& sta
   for (std::size_t i = 0; i < deepsky.size(); ++i) {
     if (!validposition(deepsky[i].position))
       return failure(error, "deep-sky object " + std::to_string(i) + ": position zero or not finite");
-    const int s = findsector(deepsky[i].position, deepskydepth(deepsky[i]));
+    const int s = sectorof(deepsky[i].position, deepskydepth(deepsky[i]));
     deepskymembers[static_cast<std::size_t>(s)].push_back(static_cast<int>(i));
     out.deepskysector[i] = s;
   }

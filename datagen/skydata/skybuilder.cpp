@@ -474,7 +474,6 @@ int buildstars(const Tsourcefolders& src, const Tbuildoptions& opt, Tbuiltsky& o
       return s.v > opt.reducedmagnitude && std::hypot(s.star.pmra, s.star.pmdec) < opt.reducedpropermotion;
     });
   }
-  rep.sourcestars = static_cast<int>(stars.size());
 
   // Records.
   out.stars.assign(stars.size(), Tstarrecord{});
@@ -1058,7 +1057,6 @@ int builddeepsky(const Tsourcefolders& src, const Tbuildoptions& opt, Tbuiltsky&
   out.galaxies.erase(std::unique(out.galaxies.begin(), out.galaxies.end(),
                                  [](const Tgalaxyinfo& a, const Tgalaxyinfo& b) { return a.pgc == b.pgc; }),
                      out.galaxies.end());
-  rep.galaxies = static_cast<int>(out.galaxies.size());
   return 0;
 }
 

@@ -67,15 +67,14 @@ struct Tdeepskykeys {
 
 // What the build found and mended.
 struct Tbuildreport {
-  int sourcestars = 0;            // records read from the zone catalogues (kept)
-  int hipstars = 0;               // of which with a Hipparcos number
+  int hipstars = 0;               // records of the zone catalogues with a Hipparcos number
   int epochmended = 0;            // positions moved from 1991.25 to 2000.0
   int magnitudesreplaced = 0;     // V and B-V taken from the reference list
   int magnitudesmended = 0;       // of those, V changed by more than 0.05 mag
   int propermotionsfromhip = 0;   // motions taken from the Hipparcos companion
   int variables = 0, variablecurves = 0, doubles = 0;
   int bayer = 0, flamsteed = 0, propernames = 0, sao = 0, hd = 0, hr = 0;
-  int sourcedeepsky = 0, openngcmerged = 0, openngcadded = 0, deepskynames = 0, galaxies = 0;
+  int sourcedeepsky = 0, openngcmerged = 0, openngcadded = 0, deepskynames = 0;
   std::vector<std::string> warnings;  // rows that could not be used, one sentence each
 };
 

@@ -119,6 +119,21 @@ int writeskyfolder(const std::string& folder, const Tbuiltsky& sky, Tskyfolderre
     report.files.push_back({name, static_cast<std::int64_t>(bytes.size()), entries});
     return true;
   };
+  const auto putnumbered = [&](const char* locatorname, const Tnumberedbuilder& numbers) {
+    return put(locatorname, encodenumberedindex(numbers.numbered()), static_cast<std::int64_t>(numbers.size()));
+  };
+  // A name table: the header (one entry per sector) and the blob of names.
+  const auto putnames = [&](const char* what, const std::vector<std::vector<Tnameentry>>& names, const char* headerfile,
+                            const char* blobfile) {
+    std::vector<std::uint8_t> header, blob;
+    if (encodenametable(names, header, blob) != 0) {
+      error = std::string(what) + ": a name holds a NUL";
+      return false;
+    }
+    std::int64_t count = 0;
+    for (const auto& s : names) count += static_cast<std::int64_t>(s.size());
+    return put(headerfile, header, sectorcount) && put(blobfile, blob, count);
+  };
 
   // Stars.
   Tnumberedbuilder hip, sao, hd, hr;
@@ -139,11 +154,9 @@ int writeskyfolder(const std::string& folder, const Tbuiltsky& sky, Tskyfolderre
       starnames[static_cast<std::size_t>(where.sector)].push_back({static_cast<std::uint32_t>(where.offset), k.name});
   }
   std::int64_t count = 0;
-  std::vector<std::uint8_t> list, index, header, blob;
-  if (!put(hipindexfile, encodenumberedindex(hip.numbered()), static_cast<std::int64_t>(hip.size())) ||
-      !put(saoindexfile, encodenumberedindex(sao.numbered()), static_cast<std::int64_t>(sao.size())) ||
-      !put(hdindexfile, encodenumberedindex(hd.numbered()), static_cast<std::int64_t>(hd.size())) ||
-      !put(hrindexfile, encodenumberedindex(hr.numbered()), static_cast<std::int64_t>(hr.size())))
+  std::vector<std::uint8_t> list, index;
+  if (!putnumbered(hipindexfile, hip) || !putnumbered(saoindexfile, sao) || !putnumbered(hdindexfile, hd) ||
+      !putnumbered(hrindexfile, hr))
     return -1;
   flamsteed.files(list, index);
   if (!put(flamsteedlistfile, list, static_cast<std::int64_t>(flamsteed.size())) ||
@@ -155,10 +168,7 @@ int writeskyfolder(const std::string& folder, const Tbuiltsky& sky, Tskyfolderre
     return -1;
   list = startexts.bytes(count);
   if (!put(starlistfile, list, count)) return -1;
-  if (encodenametable(starnames, header, blob) != 0) return error = "star names: a name holds a NUL", -1;
-  count = 0;
-  for (const auto& s : starnames) count += static_cast<std::int64_t>(s.size());
-  if (!put(starnameheaderfile, header, sectorcount) || !put(starnameblobfile, blob, count)) return -1;
+  if (!putnames("star names", starnames, starnameheaderfile, starnameblobfile)) return -1;
 
   // Deep sky.
   Tnumberedbuilder messier, ngc, ic, ugc, abell, pgc;
@@ -179,19 +189,13 @@ int writeskyfolder(const std::string& folder, const Tbuiltsky& sky, Tskyfolderre
     if (!k.name.empty())
       deepskynames[static_cast<std::size_t>(where.sector)].push_back({static_cast<std::uint32_t>(where.offset), k.name});
   }
-  if (!put(messierindexfile, encodenumberedindex(messier.numbered()), static_cast<std::int64_t>(messier.size())) ||
-      !put(ngcindexfile, encodenumberedindex(ngc.numbered()), static_cast<std::int64_t>(ngc.size())) ||
-      !put(icindexfile, encodenumberedindex(ic.numbered()), static_cast<std::int64_t>(ic.size())) ||
-      !put(ugcindexfile, encodenumberedindex(ugc.numbered()), static_cast<std::int64_t>(ugc.size())) ||
-      !put(abellindexfile, encodenumberedindex(abell.numbered()), static_cast<std::int64_t>(abell.size())) ||
+  if (!putnumbered(messierindexfile, messier) || !putnumbered(ngcindexfile, ngc) || !putnumbered(icindexfile, ic) ||
+      !putnumbered(ugcindexfile, ugc) || !putnumbered(abellindexfile, abell) ||
       !put(pgcindexfile, encodesortedindex(pgc.sorted()), static_cast<std::int64_t>(pgc.size())))
     return -1;
   list = deepskytexts.bytes(count);
   if (!put(deepskylistfile, list, count)) return -1;
-  if (encodenametable(deepskynames, header, blob) != 0) return error = "deep-sky names: a name holds a NUL", -1;
-  count = 0;
-  for (const auto& s : deepskynames) count += static_cast<std::int64_t>(s.size());
-  if (!put(deepskynameheaderfile, header, sectorcount) || !put(deepskynameblobfile, blob, count)) return -1;
+  if (!putnames("deep-sky names", deepskynames, deepskynameheaderfile, deepskynameblobfile)) return -1;
 
   // Galaxy table.
   const std::string galaxy = filepart(galaxydatafile);

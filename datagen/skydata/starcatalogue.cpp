@@ -169,13 +169,12 @@ int decodecataloguefile(const std::vector<std::uint8_t>& bytes, Tcataloguefile& 
   return 0;
 }
 
-int readcataloguefile(const std::string& path, Tcataloguefile& out, std::string& error, double maglimit) {
+int readcataloguefile(const std::string& path, Tcataloguefile& out, std::string& error) {
   std::vector<std::uint8_t> bytes;
   if (!readwholefile(path, bytes)) return error = path + ": cannot be read", -1;
   if (decodecataloguefile(bytes, out, error) != 0) {
     error = path + ": " + error;
     return -1;
   }
-  if (maglimit < 99) std::erase_if(out.stars, [&](const Tcataloguestar& s) { return s.vmagnitude > maglimit; });
   return 0;
 }

@@ -59,8 +59,8 @@ std::vector<Tzone> cataloguezones(int level);
 // Decodes a whole catalogue file image. 0, or -1 with a sentence in `error`: wrong magic, unknown record
 // type or level, counts that do not match the size.
 int decodecataloguefile(const std::vector<std::uint8_t>& bytes, Tcataloguefile& out, std::string& error);
-// Reads and decodes the file at `path`; stars brighter than `maglimit` only (decoded V <= maglimit).
-int readcataloguefile(const std::string& path, Tcataloguefile& out, std::string& error, double maglimit = 99);
+// Reads and decodes the file at `path`.
+int readcataloguefile(const std::string& path, Tcataloguefile& out, std::string& error);
 
 // Equatorial unit vector of (RA, Dec) in the catalogue's frame (x towards RA 0h, z north).
 T3dvector equatorialvector(double rightascension, double declination);

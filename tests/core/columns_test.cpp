@@ -8,7 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
+
+#include "tests/core/testsupport.h"
 
 namespace {
 
@@ -201,8 +202,7 @@ TEST(ColumnFormat, StoredLayoutIsPackedLittleEndian) {
 }
 
 TEST(ColumnFormat, FormatFilesCarryTheirKindTag) {
-  const fs::path dir = fs::temp_directory_path() / ("quilmar-columns-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const fs::path dir = coretest::freshfolder("columns");
   const std::string path = (dir / "mine.fmt").string();
 
   ASSERT_EQ(writecolumnformatfile(path.c_str(), true, sampleformat()), 0);

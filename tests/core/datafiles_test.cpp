@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/platform.h"
@@ -145,6 +146,32 @@ TEST_F(Locator, FindPathMatchesEveryComponentWithoutCase) {
   EXPECT_EQ(findpath(prog, "dati\\sub\\file.txt"), (root / "prog/Dati/Sub/File.TXT").string());
   EXPECT_EQ(findpath(prog, "dati/none.txt"), "");
   EXPECT_EQ(findpath(prog, ""), "");
+}
+
+TEST_F(Locator, ReplaceFileSwapsInAWholeFileOrKeepsTheOldOne) {
+  write("user/table.tab", "old");
+  const std::string path = (root / "user/table.tab").string();
+  const auto contents = [&] {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+
+  // A writer that reports a failure, or leaves the stream in error, replaces nothing.
+  EXPECT_EQ(replacefile(path, [](std::FILE* f) {
+              std::fputs("half", f);
+              return false;
+            }), -1);
+  EXPECT_EQ(contents(), "old");
+  EXPECT_EQ(replacefile(path, [](std::FILE* f) { return std::fgetc(f) == EOF; }), -1);  // read on a write stream
+  EXPECT_EQ(contents(), "old");
+  EXPECT_FALSE(fs::exists(path + ".tmp"));
+
+  EXPECT_EQ(replacefile(path, [](std::FILE* f) { return std::fputs("new", f) >= 0; }), 0);
+  EXPECT_EQ(contents(), "new");
+  EXPECT_FALSE(fs::exists(path + ".tmp"));
+
+  // No folder to write in.
+  EXPECT_EQ(replacefile((root / "none/table.tab").string(), [](std::FILE*) { return true; }), -1);
 }
 
 TEST(MemoryBudgets, FollowPhysicalMemoryWithinTheirClamps) {

@@ -332,34 +332,40 @@ TEST(SeriesLoader, RefusesMalformedTables) {
 class SeriesFiles : public coretest::DataFolderTest {
  protected:
   SeriesFiles() : DataFolderTest("series") {}
-  // The installed tables, copied into the test's program folder.
+  // The installed series tables, copied into the test's program folder.
   void SetUp() override {
     DataFolderTest::SetUp();
-    for (const auto& e : std::filesystem::directory_iterator(std::string(QUILMAR_BIN_DIR) + "/dati"))
-      std::filesystem::copy_file(e.path(), root / "prog" / "dati" / e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(std::string(QUILMAR_BIN_DIR) + "/dati")) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("plan404_", 0) == 0 || name == "moonorient.txt")
+        std::filesystem::copy_file(e.path(), root / "prog" / "dati" / name);
+    }
   }
+  std::filesystem::path table(const char* name) const { return root / "prog" / "dati" / name; }
+  std::string readtable(const char* name) const {
+    std::ifstream in(table(name));
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+  void writetable(const char* name, const std::string& text) const { std::ofstream(table(name)) << text; }
 };
 
 TEST_F(SeriesFiles, MissingFileIsNamed) {
-  std::filesystem::remove(root / "prog" / "dati" / "plan404_saturn.txt");
+  std::filesystem::remove(table("plan404_saturn.txt"));
   EXPECT_EQ(loadephemerides(), -1);
   EXPECT_NE(messages.find("dati\\plan404_saturn.txt 0"), std::string::npos) << messages;
   EXPECT_NE(std::string(ephemeriserror()).find("plan404_saturn.txt"), std::string::npos);
 }
 
 TEST_F(SeriesFiles, MalformedFileIsNamedWithItsLine) {
-  const auto path = root / "prog" / "dati" / "plan404_venus.txt";
-  std::ifstream in(path);
-  std::stringstream all;
-  all << in.rdbuf();
-  in.close();
-  std::string text = all.str();
+  std::string text = readtable("plan404_venus.txt");
   // Damage one coefficient line in the radius section.
   const std::size_t at = text.find("[radius]");
   ASSERT_NE(at, std::string::npos);
   const std::size_t line = text.find('\n', text.find('\n', at) + 1);
   text.insert(line + 1, "1.0 nonsense\n");
-  std::ofstream(path) << text;
+  writetable("plan404_venus.txt", text);
   EXPECT_EQ(loadephemerides(), -2);
   EXPECT_NE(messages.find("dati\\plan404_venus.txt "), std::string::npos) << messages;
   EXPECT_NE(std::string(ephemeriserror()).find("bad coefficient"), std::string::npos) << ephemeriserror();
@@ -367,22 +373,17 @@ TEST_F(SeriesFiles, MalformedFileIsNamedWithItsLine) {
 
 // A well-formed table that seriesplanet cannot evaluate (arguments beyond the planets, integer scale).
 TEST_F(SeriesFiles, PlanetTableOfTheWrongKindIsRefused) {
-  const auto path = root / "prog" / "dati" / "plan404_mars.txt";
-  std::ifstream in(path);
-  std::stringstream all;
-  all << in.rdbuf();
-  in.close();
-  std::string text = all.str();
+  std::string text = readtable("plan404_mars.txt");
   const std::size_t at = text.find("trunclvl 1.0");
   ASSERT_NE(at, std::string::npos);
   text.replace(at, 12, "trunclvl 1e-4");
-  std::ofstream(path) << text;
+  writetable("plan404_mars.txt", text);
   EXPECT_EQ(loadephemerides(), -2);
   EXPECT_NE(messages.find("dati\\plan404_mars.txt"), std::string::npos) << messages;
 }
 
 TEST_F(SeriesFiles, EmptyFileIsRefused) {
-  std::ofstream(root / "prog" / "dati" / "moonorient.txt", std::ios::trunc).close();
+  writetable("moonorient.txt", "");
   EXPECT_EQ(loadephemerides(), -2);
   EXPECT_NE(messages.find("dati\\moonorient.txt 0"), std::string::npos) << messages;
 }

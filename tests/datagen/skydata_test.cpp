@@ -217,20 +217,14 @@ TEST_F(SkyData, NamedStarsByEveryCatalogue) {
     // The same record through every other catalogue the star belongs to.
     if (c.sao) {
       EXPECT_EQ(numbered(saoindexfile, c.sao), where) << "SAO " << c.sao;
-    }
-    if (c.hd) {
-      EXPECT_EQ(numbered(hdindexfile, c.hd), where) << "HD " << c.hd;
-    }
-    if (c.hr) {
-      EXPECT_EQ(numbered(hrindexfile, c.hr), where) << "HR " << c.hr;
-    }
-    if (c.sao) {
       EXPECT_EQ(r.sao, c.sao);
     }
     if (c.hd) {
+      EXPECT_EQ(numbered(hdindexfile, c.hd), where) << "HD " << c.hd;
       EXPECT_EQ(r.hd, c.hd);
     }
     if (c.hr) {
+      EXPECT_EQ(numbered(hrindexfile, c.hr), where) << "HR " << c.hr;
       EXPECT_EQ(r.hr, c.hr);
     }
     if (c.bayerconstellation >= 0) {
