@@ -1,7 +1,6 @@
 // Derived files: reading them from the installed data or the cache, writing them to the cache.
 #include "raster/cachefiles.h"
 
-#include <filesystem>
 #include <new>
 #include <string>
 
@@ -37,18 +36,8 @@ int readwholestream(std::FILE* f, std::size_t limit, std::vector<std::uint8_t>& 
 
 bool writecachefile(const char* name, const void* bytes, std::size_t size) {
   const std::string target = makepath(platform::usercachefolder(), name);
-  const std::string temporary = target + ".tmp";
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(target).parent_path(), ec);
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(bytes, 1, size, f) == size;
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), target.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  platform::makefolders(target.substr(0, target.rfind('/')));
+  return replacefile(target, [&](std::FILE* f) { return std::fwrite(bytes, 1, size, f) == size; }) == 0;
 }
 
 }  // namespace raster

@@ -256,11 +256,8 @@ bool readorder(std::FILE* f) {
   return true;
 }
 
-// Writes the order to the cache folder through a temporary file renamed over the target.
+// Writes the order to the cache folder, whole or not at all.
 bool writeorder() {
-  const std::string temporary = std::string(deepskyorderfile) + ".tmp";
-  std::FILE* f = openincachefolder(temporary.c_str(), "wb");
-  if (f == nullptr) return false;
   std::vector<std::uint8_t> bytes;
   bytes.reserve(4 * (sectorstore.deepskyorderdata.size() + sectorcount + 1));
   appendi32le(bytes, static_cast<std::int32_t>(sectorstore.deepskyorderdata.size()));
@@ -271,13 +268,10 @@ bool writeorder() {
     appendi32le(bytes, k);
     for (std::int32_t i = 0; i < k; ++i) appendi32le(bytes, list[i]);
   }
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fclose(f) == 0) && ok;
-  const std::string folder = platform::usercachefolder();
-  const std::string from = makepath(folder, temporary), to = makepath(folder, deepskyorderfile);
-  if (ok) ok = std::rename(from.c_str(), to.c_str()) == 0;
-  if (!ok) std::remove(from.c_str());
-  return ok;
+  const std::string target = makepath(platform::usercachefolder(), deepskyorderfile);
+  platform::makefolders(target.substr(0, target.rfind('/')));
+  const auto write = [&](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); };
+  return replacefile(target, write) == 0;
 }
 
 // Builds the order of sector s from its deep-sky block, appending the list to `data`.
