@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <limits>
 #include <utility>
-#include <vector>
 
 #include "raster/framebuffer.h"
 
@@ -34,15 +33,14 @@ const Tstartables startables = makestartables();
 
 namespace {
 
+using raster::addsat;
+using raster::bytesat;
+using raster::floatlimit;
+using raster::packrgb;
+
 constexpr long long fixone = 65536;
-// Float coordinates beyond this many pixels draw nothing (their 16.16 products would overflow).
-constexpr double floatlimit = 16777216.0;
 
 int byte(int v) { return std::clamp(v, 0, 255); }
-std::uint32_t packrgb(int red, int green, int blue) {
-  return (static_cast<std::uint32_t>(red & 255) << 16) | (static_cast<std::uint32_t>(green & 255) << 8) |
-         static_cast<std::uint32_t>(blue & 255);
-}
 int redof(std::uint32_t c) { return static_cast<int>((c >> 16) & 255); }
 int greenof(std::uint32_t c) { return static_cast<int>((c >> 8) & 255); }
 int blueof(std::uint32_t c) { return static_cast<int>(c & 255); }
@@ -60,15 +58,6 @@ bool totrunc(double v, long long& out) {
   return true;
 }
 
-// Saturating add of the 0x00RRGGBB word c to the pixel word d, byte by byte (the fourth byte of c is 0,
-// so the pixel's fourth byte is kept). Plain word arithmetic that vectorises.
-inline std::uint32_t addsat(std::uint32_t d, std::uint32_t c) {
-  const std::uint32_t low = (d & 0x7F7F7F7Fu) + (c & 0x7F7F7F7Fu);
-  const std::uint32_t sum = low ^ ((d ^ c) & 0x80808080u);
-  const std::uint32_t carry = ((d & c) | ((d | c) & ~sum)) & 0x80808080u;
-  return sum | ((carry >> 7) * 0xFFu);
-}
-
 inline int gammaadd(int d, int s) { return startables.gammaout[std::min(1024, startables.gammalin[d] + 4 * s)]; }
 inline int gammablend(int d, int s, int a) {
   return startables.gammaout[std::min(1024, (4 * s * a + startables.gammalin[d] * (256 - a)) >> 8)];
@@ -84,9 +73,6 @@ inline void gammablendbytes(std::uint8_t* p, int red, int green, int blue, int a
   p[0] = static_cast<std::uint8_t>(gammablend(p[0], blue, alpha));
   p[1] = static_cast<std::uint8_t>(gammablend(p[1], green, alpha));
   p[2] = static_cast<std::uint8_t>(gammablend(p[2], red, alpha));
-}
-inline std::uint8_t* bytesat(long long x, long long y) {
-  return rasterstate.rows[y] + 4 * static_cast<std::size_t>(x);
 }
 
 }  // namespace
@@ -168,28 +154,9 @@ void addellipse(int cx, int cy, int rx, int ry, std::uint32_t colour) {
     addhline64(static_cast<long long>(cx) - rx, cy, static_cast<long long>(cx) + rx, colour);
     return;
   }
-  long long lo, hi;
-  raster::ellipserows(cy, ry, 0, 0, lo, hi);
-  if (lo > hi) return;
-  long long prev = lo == 0 ? rx : raster::ellipsehalfwidth(rx, ry, lo - 1);
-  for (long long i = lo; i <= hi; ++i) {
-    const long long w = raster::ellipsehalfwidth(rx, ry, i);
-    const long long rows[2] = {cy - i, cy + i};
-    for (int k = 0; k < (i > 0 ? 2 : 1); ++k) {
-      const long long y = rows[k];
-      if (w == prev) {
-        addpixel64(cx - w, y, colour);
-        addpixel64(cx + w, y, colour);
-      } else if (w == 0) {
-        addhline64(cx - prev, y, cx, colour);
-        addhline64(cx + 1, y, cx + prev, colour);
-      } else {
-        addhline64(cx - prev, y, cx - w - 1, colour);
-        addhline64(cx + w + 1, y, cx + prev, colour);
-      }
-    }
-    prev = w;
-  }
+  raster::ellipseoutline(
+      cx, cy, rx, ry, 0, 0, [colour](long long x, long long y) { addpixel64(x, y, colour); },
+      [colour](long long x0, long long y, long long x1) { addhline64(x0, y, x1, colour); });
 }
 void addellipsergb(int cx, int cy, int rx, int ry, int red, int green, int blue) {
   addellipse(cx, cy, rx, ry, packrgb(red, green, blue));

@@ -199,7 +199,6 @@ int buildbitmapfont(Tbitmapfont& font, const Tfontrequest& request, std::string*
     return -1;
   }
   // The cell is the height asked for, split into ascent and descent in the font's proportions.
-  const int cell = cellheight;
   const int ascent = static_cast<int>(std::lround(cellheight * ascentunits / (ascentunits + descentunits)));
 
   // The Greek letters replace the characters 177..200 when the font has all of them.
@@ -212,7 +211,7 @@ int buildbitmapfont(Tbitmapfont& font, const Tfontrequest& request, std::string*
   for (int ch = 32; ch < 256; ++ch) {
     const bool isgreek = greek && ch >= firstgreekcharacter && ch < firstgreekcharacter + 24;
     const char32_t cp = isgreek ? greekcodepoints[ch - firstgreekcharacter] : cp1252codepoint(static_cast<unsigned char>(ch));
-    glyphs.push_back(renderglyph(face, cp, ascent, cell, *canvas));
+    glyphs.push_back(renderglyph(face, cp, ascent, cellheight, *canvas));
   }
   const int made = makefont(font, glyphs);
   if (made != 0) {

@@ -3,15 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <new>
 
 #include "core/bytes.h"
-#include "core/datafiles.h"
-#include "platform/platform.h"
 #include "raster/additive.h"
+#include "raster/cachefiles.h"
 #include "raster/framebuffer.h"
 
 // ---- Font records and files ------------------------------------------------------------------------------
@@ -66,19 +65,6 @@ int layoutfont(Tbitmapfont& font, const std::vector<Tglyphsource>& sources) {
   return 0;
 }
 
-// The whole of a stream, at most `limit` bytes; false when it is longer or a read fails.
-bool readall(std::FILE* f, std::size_t limit, std::vector<std::uint8_t>& out) {
-  out.clear();
-  std::uint8_t chunk[65536];
-  for (int step = 0; step < 1 << 20; ++step) {
-    const std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
-    if (out.size() + n > limit) return false;
-    out.insert(out.end(), chunk, chunk + n);
-    if (n < sizeof chunk) return !std::ferror(f);
-  }
-  return false;
-}
-
 }  // namespace
 
 void freefont(Tbitmapfont& font) {
@@ -111,17 +97,13 @@ int readfont(Tbitmapfont& font, const std::uint8_t* data, std::size_t size, int 
 }
 
 int loadfont(Tbitmapfont& font, const char* name, int kind) {
-  // Fonts are installed data or built caches, never on the program's discs: no prompt for a disc.
-  const int searchdiscs = cdsearch;
-  cdsearch = 0;
-  std::FILE* f = opendatafile(name, "rb");
-  cdsearch = searchdiscs;
-  if (!f) f = openincachefolder(name, "rb");
+  std::FILE* f = raster::openderivedfile(name);
   if (!f) return -1;
   std::vector<std::uint8_t> bytes;
-  const bool whole = readall(f, maxfontbytes + (maxfontglyphs + 1) * std::size_t{8} + palettebytes, bytes);
+  const std::size_t limit = maxfontbytes + (maxfontglyphs + 1) * std::size_t{8} + palettebytes;
+  const int read = raster::readwholestream(f, limit, bytes);
   std::fclose(f);
-  if (!whole) return -1;
+  if (read != 0) return -1;
   return readfont(font, bytes.data(), bytes.size(), kind);
 }
 
@@ -151,38 +133,13 @@ std::string encodefont(const Tbitmapfont& font) {
 
 int savefont(const Tbitmapfont& font, const char* name) {
   const std::string bytes = encodefont(font);
-  // Written beside the target under a temporary name, then renamed over it.
-  const std::string target = makepath(platform::usercachefolder(), name);
-  const std::string temporary = target + ".tmp";
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::create_directories(fs::path(target).parent_path(), ec);
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) return -1;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), target.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return -1;
-  }
-  return 0;
+  return raster::writecachefile(name, bytes.data(), bytes.size()) ? 0 : -1;
 }
 
 // ---- Drawing ---------------------------------------------------------------------------------------------------
 
 namespace {
 
-// Float positions beyond this many pixels draw nothing.
-constexpr double floatlimit = 16777216.0;
-
-inline std::uint32_t addsat(std::uint32_t d, std::uint32_t s) {
-  std::uint32_t out = d & 0xFF000000u;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const std::uint32_t v = std::min<std::uint32_t>(255, ((d >> shift) & 255) + ((s >> shift) & 255));
-    out |= v << shift;
-  }
-  return out;
-}
 inline std::uint32_t scalechannels(std::uint32_t colour, int v, int shift) {
   std::uint32_t out = 0;
   for (int s = 0; s < 24; s += 8) {
@@ -213,8 +170,9 @@ inline long long advance(const Tbitmapglyph& g, int spacing) {
   return spacing >= 0 ? static_cast<long long>(g.width) + spacing : -static_cast<long long>(spacing);
 }
 
-// One glyph at an integer position by the flags of drawtext.
-void drawglyph(const Tbitmapglyph& g, long long x, long long y, std::uint32_t flags) {
+// One glyph at an integer position by the flags of drawtext (inlined into both text loops, where the
+// flag tests are hoisted out of the pixel loop).
+[[gnu::always_inline]] inline void drawglyph(const Tbitmapglyph& g, long long x, long long y, std::uint32_t flags) {
   Tcliprange c;
   if (!g.bits || !clipbox(x, y, g.width, g.height, c)) return;
   const std::size_t pitch = static_cast<std::size_t>(g.width) + 1;
@@ -230,7 +188,7 @@ void drawglyph(const Tbitmapglyph& g, long long x, long long y, std::uint32_t fl
       if (v == 0) continue;
       const int px = static_cast<int>(x + k);
       if (additive)
-        row[px] = addsat(row[px], coverage ? scalechannels(colour, v, 7) : colour);
+        row[px] = raster::addsat(row[px], coverage ? scalechannels(colour, v, 7) : colour);
       else if (coverage)
         pixelwriter.primary(px, py, scalechannels(colour, v, 7) | (flags & 0x1000000u));
       else
@@ -241,25 +199,16 @@ void drawglyph(const Tbitmapglyph& g, long long x, long long y, std::uint32_t fl
 
 // One glyph at a sub-pixel position (pen ix, iy, fractions fx, fy in 1/256) by the flags of drawtextf.
 void drawglyphf(const Tbitmapglyph& g, long long ix, long long iy, int fx, int fy, std::uint32_t flags) {
+  // Without coverage: whole pixels at every non-zero byte, as drawtext draws them.
+  if (!(flags & textcoverage)) {
+    drawglyph(g, ix, iy, flags);
+    return;
+  }
   if (!g.bits) return;
   const std::uint32_t colour = flags & 0xFFFFFFu;
   const bool additive = flags & textadditive;
   const std::size_t pitch = static_cast<std::size_t>(g.width) + 1;
   Tcliprange c;
-  if (!(flags & textcoverage)) {
-    // Whole pixels at every non-zero byte, as drawtext does.
-    if (!clipbox(ix, iy, g.width, g.height, c)) return;
-    for (int r = c.r0; r <= c.r1; ++r)
-      for (int k = c.k0; k <= c.k1; ++k) {
-        if (g.bits[r * pitch + k] == 0) continue;
-        const int px = static_cast<int>(ix + k), py = static_cast<int>(iy + r);
-        if (additive)
-          addpixel(px, py, colour);
-        else
-          pixelwriter.primary(px, py, flags & textcolourmask);
-      }
-    return;
-  }
   // Coverage: one column more than the glyph, resampled from the padded bytes.
   if (!clipbox(ix, iy, static_cast<long long>(g.width) + 1, g.height, c)) return;
   const int gx = 255 - fx, gy = 255 - fy;
@@ -283,11 +232,11 @@ void drawglyphf(const Tbitmapglyph& g, long long ix, long long iy, int fx, int f
   }
 }
 
-}  // namespace
-
-void drawtext(const Tbitmapfont& font, int x, int y, const char* text, std::uint32_t flags, int spacing,
-              int lineheight) {
-  if (!text || !font.glyphs || font.count == 0) return;
+// The pen's walk through a text that starts at (x, y): glyph(g, penx, peny) for every character the font
+// has; line feed moves the pen one line height down, carriage return back to x.
+template <class Glyph>
+void walktext(const Tbitmapfont& font, long long x, long long y, const char* text, int spacing, int lineheight,
+              Glyph glyph) {
   long long penx = x, peny = y;
   for (const char* p = text; *p; ++p) {
     const auto ch = static_cast<unsigned char>(*p);
@@ -297,34 +246,33 @@ void drawtext(const Tbitmapfont& font, int x, int y, const char* text, std::uint
       penx = x;
     } else if (ch >= 32 && static_cast<unsigned>(ch - 32) < font.count) {
       const Tbitmapglyph& g = font.glyphs[ch - 32];
-      drawglyph(g, penx, peny, flags);
+      glyph(g, penx, peny);
       penx += advance(g, spacing);
     }
   }
+}
+
+}  // namespace
+
+void drawtext(const Tbitmapfont& font, int x, int y, const char* text, std::uint32_t flags, int spacing,
+              int lineheight) {
+  if (!text || !font.glyphs || font.count == 0) return;
+  walktext(font, x, y, text, spacing, lineheight,
+           [flags](const Tbitmapglyph& g, long long penx, long long peny) { drawglyph(g, penx, peny, flags); });
 }
 
 void drawtextf(const Tbitmapfont& font, float x, float y, const char* text, std::uint32_t flags, int spacing,
                int lineheight) {
   if (!text || !font.glyphs || font.count == 0) return;
   const double xd = x, yd = y;
-  if (!(std::fabs(xd) < floatlimit) || !(std::fabs(yd) < floatlimit)) return;
+  if (!(std::fabs(xd) < raster::floatlimit) || !(std::fabs(yd) < raster::floatlimit)) return;
   const double fxd = std::floor(xd), fyd = std::floor(yd);
   const long long ix = static_cast<long long>(fxd), iy = static_cast<long long>(fyd);
   const int fx = std::min(255, static_cast<int>((xd - fxd) * 256.0));
   const int fy = std::min(255, static_cast<int>((yd - fyd) * 256.0));
-  long long penx = ix, peny = iy;
-  for (const char* p = text; *p; ++p) {
-    const auto ch = static_cast<unsigned char>(*p);
-    if (ch == '\n') {
-      peny += lineheight;
-    } else if (ch == '\r') {
-      penx = ix;
-    } else if (ch >= 32 && static_cast<unsigned>(ch - 32) < font.count) {
-      const Tbitmapglyph& g = font.glyphs[ch - 32];
-      drawglyphf(g, penx, peny, fx, fy, flags);
-      penx += advance(g, spacing);
-    }
-  }
+  walktext(font, ix, iy, text, spacing, lineheight, [=](const Tbitmapglyph& g, long long penx, long long peny) {
+    drawglyphf(g, penx, peny, fx, fy, flags);
+  });
 }
 
 // ---- Measuring and alignment ---------------------------------------------------------------------------------------

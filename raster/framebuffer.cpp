@@ -12,7 +12,6 @@
 #include <limits>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "raster/palette.h"
 
@@ -113,7 +112,7 @@ void putpixel(int x, int y, std::uint32_t colour) {
 
 void putpixelrgbnoclip(int x, int y, int blue, int green, int red) {
   if (!raster::inbuffer(x, y)) return;
-  std::uint8_t* p = rasterstate.rows[y] + 4 * static_cast<std::size_t>(x);
+  std::uint8_t* p = raster::bytesat(x, y);
   p[0] = static_cast<std::uint8_t>(blue);
   p[1] = static_cast<std::uint8_t>(green);
   p[2] = static_cast<std::uint8_t>(red);
@@ -334,48 +333,16 @@ void drawthickline(int x0, int y0, int x1, int y1, std::uint32_t colour, unsigne
     fillrect(rasterclip.xmin, rasterclip.bandtop, rasterclip.xmax, rasterclip.bandbottom, colour);
     return;
   }
-  auto square = [=](int x, int y) { raster::fillrect64(x - half, y - half, x + half2, y + half2, colour); };
-  square(x0, y0);
-  const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
-  const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-  if (dy < dx) {
-    int err = dx >> 1;
-    while (x0 != x1) {
-      err += dy;
-      if (err > dx) {
-        err -= dx;
-        y0 += sy;
-      }
-      x0 += sx;
-      square(x0, y0);
-    }
-  } else {
-    int err = dy >> 1;
-    while (y0 != y1) {
-      err += dx;
-      if (err > dy) {
-        err -= dy;
-        x0 += sx;
-      }
-      y0 += sy;
-      square(x0, y0);
-    }
-  }
+  bresenham(x0, y0, x1, y1,
+            [=](int x, int y) { raster::fillrect64(x - half, y - half, x + half2, y + half2, colour); });
 }
-
-namespace {
-std::uint32_t packrgb(int red, int green, int blue) {
-  return (static_cast<std::uint32_t>(red & 255) << 16) | (static_cast<std::uint32_t>(green & 255) << 8) |
-         static_cast<std::uint32_t>(blue & 255);
-}
-}  // namespace
 
 void drawlinergb(int x0, int y0, int x1, int y1, int red, int green, int blue) {
-  drawline(x0, y0, x1, y1, packrgb(red, green, blue));
+  drawline(x0, y0, x1, y1, raster::packrgb(red, green, blue));
 }
 
 void drawthicklinergb(int x0, int y0, int x1, int y1, int red, int green, int blue, unsigned width) {
-  drawthickline(x0, y0, x1, y1, packrgb(red, green, blue), width);
+  drawthickline(x0, y0, x1, y1, raster::packrgb(red, green, blue), width);
 }
 
 // ---- Polygons -----------------------------------------------------------------------------------------------
@@ -493,7 +460,7 @@ int fillpolygonflat(int n, const int* xs, const int* ys, std::uint32_t colour) {
 }
 
 int fillpolygonflatrgb(int n, const int* xs, const int* ys, int red, int green, int blue) {
-  return fillpolygonflat(n, xs, ys, packrgb(red, green, blue));
+  return fillpolygonflat(n, xs, ys, raster::packrgb(red, green, blue));
 }
 
 // ---- Ellipses -------------------------------------------------------------------------------------------------
@@ -552,45 +519,13 @@ void filldisc(int cx, int cy, unsigned rx, int ry, std::uint32_t colour) {
   }
 }
 
-namespace {
-
-// The outline rule shared by drawellipse, drawthickellipse and addellipse: for each row pair, either the
-// four points (cx +- w, cy +- i) or two spans joining the previous half-width.
-template <class Point, class Span>
-void ellipseoutline(long long cx, long long cy, long long rx, long long ry, long long above, long long below,
-                    Point point, Span span) {
-  long long lo, hi;
-  raster::ellipserows(cy, ry, above, below, lo, hi);
-  if (lo > hi) return;
-  long long prev = lo == 0 ? rx : raster::ellipsehalfwidth(rx, ry, lo - 1);
-  for (long long i = lo; i <= hi; ++i) {
-    const long long w = raster::ellipsehalfwidth(rx, ry, i);
-    for (long long y : {cy - i, cy + i}) {
-      if (i == 0 && y != cy - i) break;
-      if (w == prev) {
-        point(cx - w, y);
-        point(cx + w, y);
-      } else if (w == 0) {
-        span(cx - prev, y, cx);
-        span(cx + 1, y, cx + prev);
-      } else {
-        span(cx - prev, y, cx - w - 1);
-        span(cx + w + 1, y, cx + prev);
-      }
-    }
-    prev = w;
-  }
-}
-
-}  // namespace
-
 void drawellipse(int cx, int cy, int rx, int ry, std::uint32_t colour) {
   if (rx < 0 || ry < 0) return;
   if (ry == 0) {  // flat: the whole span (the row formula would divide by zero)
     raster::hline64(static_cast<long long>(cx) - rx, cy, static_cast<long long>(cx) + rx, colour);
     return;
   }
-  ellipseoutline(
+  raster::ellipseoutline(
       cx, cy, rx, ry, 0, 0, [colour](long long x, long long y) { raster::putpixel64(x, y, colour); },
       [colour](long long x0, long long y, long long x1) { raster::hline64(x0, y, x1, colour); });
 }
@@ -607,7 +542,7 @@ void drawthickellipse(int cx, int cy, int rx, int ry, std::uint32_t colour, unsi
     rect(static_cast<long long>(cx) - rx, cy, static_cast<long long>(cx) + rx);
     return;
   }
-  ellipseoutline(
+  raster::ellipseoutline(
       cx, cy, rx, ry, half, half2, [&](long long x, long long y) { rect(x, y, x); }, rect);
 }
 

@@ -195,9 +195,28 @@ void latchmouseposition();
 
 // ---- Helpers shared by the raster modules ---------------------------------------------------------------
 namespace raster {
+// Float pixel coordinates beyond this many pixels draw nothing (their 16.16 products would overflow).
+constexpr double floatlimit = 16777216.0;
+// The colour word 0xRRGGBB of three channels (each taken modulo 256).
+inline std::uint32_t packrgb(int red, int green, int blue) {
+  return (static_cast<std::uint32_t>(red & 255) << 16) | (static_cast<std::uint32_t>(green & 255) << 8) |
+         static_cast<std::uint32_t>(blue & 255);
+}
 // The 32-bit pixel at (x, y); the caller has clipped.
 inline std::uint32_t* pixelat(int x, int y) {
   return reinterpret_cast<std::uint32_t*>(rasterstate.rows[y]) + x;
+}
+// The bytes blue, green, red, fourth of the pixel at (x, y); the caller has clipped.
+inline std::uint8_t* bytesat(long long x, long long y) {
+  return rasterstate.rows[y] + 4 * static_cast<std::size_t>(x);
+}
+// Saturating add of the 0x00RRGGBB word c to the pixel word d, byte by byte (c's fourth byte is 0, so the
+// pixel's fourth byte is kept). Plain word arithmetic that vectorises.
+inline std::uint32_t addsat(std::uint32_t d, std::uint32_t c) {
+  const std::uint32_t low = (d & 0x7F7F7F7Fu) + (c & 0x7F7F7F7Fu);
+  const std::uint32_t sum = low ^ ((d ^ c) & 0x80808080u);
+  const std::uint32_t carry = ((d & c) | ((d | c) & ~sum)) & 0x80808080u;
+  return sum | ((carry >> 7) * 0xFFu);
 }
 // True when (x, y) lies in the clip rectangle and the band.
 inline bool inclip(long long x, long long y) {
@@ -279,4 +298,33 @@ class Tvertices {
 void ellipserows(long long cy, long long r, long long above, long long below, long long& lo, long long& hi);
 // trunc(sqrt(rx^2 - rx^2 i^2 / ry^2)), exact for any radius; rx when ry = 0.
 long long ellipsehalfwidth(long long rx, long long ry, long long i);
+// The outline rule of drawellipse, drawthickellipse and addellipse (ry > 0): for each row pair cy -+ i, either
+// the points point(cx -+ w, y) or the spans span(x0, y, x1) joining the previous half-width; the centre row
+// is visited once (an XOR writer would otherwise undo it). Rows as ellipserows with `above` and `below`.
+template <class Point, class Span>
+void ellipseoutline(long long cx, long long cy, long long rx, long long ry, long long above, long long below,
+                    Point point, Span span) {
+  long long lo, hi;
+  ellipserows(cy, ry, above, below, lo, hi);
+  if (lo > hi) return;
+  long long prev = lo == 0 ? rx : ellipsehalfwidth(rx, ry, lo - 1);
+  for (long long i = lo; i <= hi; ++i) {
+    const long long w = ellipsehalfwidth(rx, ry, i);
+    const long long rows[2] = {cy - i, cy + i};
+    for (int k = 0; k < (i > 0 ? 2 : 1); ++k) {
+      const long long y = rows[k];
+      if (w == prev) {
+        point(cx - w, y);
+        point(cx + w, y);
+      } else if (w == 0) {
+        span(cx - prev, y, cx);
+        span(cx + 1, y, cx + prev);
+      } else {
+        span(cx - prev, y, cx - w - 1);
+        span(cx + w + 1, y, cx + prev);
+      }
+    }
+    prev = w;
+  }
+}
 }  // namespace raster

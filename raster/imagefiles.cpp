@@ -46,12 +46,6 @@ void setupjpegerror(Tjpegerror& error) {
   error.mgr.output_message = jpegdiscardmessage;
 }
 
-// The size checks of every reader: sides within maximageside and rows * rowbytes within maximagebytes.
-bool imagesizeok(std::size_t width, std::size_t height, std::size_t rowbytes) {
-  return width >= 1 && height >= 1 && width <= maximageside && height <= maximageside &&
-         rowbytes <= maximagebytes / height;
-}
-
 // ---- Little-endian output ------------------------------------------------------------------------------------
 
 class Twriter {

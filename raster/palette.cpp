@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "core/datafiles.h"
 #include "core/uistrings.h"
 #include "platform/platform.h"
+#include "raster/cachefiles.h"
 #include "raster/framebuffer.h"
 
 Tblendtables blendtables;
@@ -109,18 +109,6 @@ bool readcache(const char* name, std::uint8_t* table, long size) {
   ok = ok && std::fgetc(f) == EOF;
   std::fclose(f);
   return ok;
-}
-
-// Writes a table to the cache: a temporary file beside the target, renamed over it when complete.
-void writecache(const char* name, const std::uint8_t* table, long size) {
-  const std::string temp = std::string(name) + ".tmp";
-  std::FILE* f = openincachefolder(temp.c_str(), "wb");
-  if (!f) return;
-  bool ok = std::fwrite(table, 1, static_cast<std::size_t>(size), f) == static_cast<std::size_t>(size);
-  ok = (std::fclose(f) == 0) && ok;
-  const std::string folder = platform::usercachefolder();
-  const std::string temppath = makepath(folder, temp);
-  if (!ok || std::rename(temppath.c_str(), makepath(folder, name).c_str()) != 0) std::remove(temppath.c_str());
 }
 
 // The cache's key: the palette size and the palette the tables were computed from. Tables cached for
@@ -231,9 +219,9 @@ int loadblendtables(int n) {
     // Missing, short, overlong or made for another palette: the cache is derived data, so it is rebuilt
     // rather than trusted.
     buildblendtable(t, n, rasterstate.mainpalette, table);
-    writecache(tablenames[t], table, size);
+    raster::writecachefile(tablenames[t], table, static_cast<std::size_t>(size));  // a failure costs the cache only
   }
-  if (!current) writecache(keyname, key.data(), static_cast<long>(key.size()));
+  if (!current) raster::writecachefile(keyname, key.data(), key.size());
   return 0;
 }
 

@@ -5,14 +5,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <new>
 
 #include "core/bytes.h"
-#include "core/datafiles.h"
 #include "platform/platform.h"
 #include "raster/additive.h"
+#include "raster/cachefiles.h"
 #include "raster/framebuffer.h"
 
 Tstarbitmaps starbitmaps;
@@ -51,29 +49,23 @@ inline void maxbytes(std::uint8_t* p, int red, int green, int blue) {
   p[1] = static_cast<std::uint8_t>(std::max<int>(p[1], green));
   p[2] = static_cast<std::uint8_t>(std::max<int>(p[2], red));
 }
-inline std::uint8_t* bytesat(long long x, long long y) {
-  return rasterstate.rows[y] + 4 * static_cast<std::size_t>(x);
-}
 }  // namespace
 
 void maxpixel(int x, int y, std::uint32_t colour) {
   if (!raster::inclip(x, y)) return;
-  maxbytes(bytesat(x, y), (colour >> 16) & 255, (colour >> 8) & 255, colour & 255);
+  maxbytes(raster::bytesat(x, y), (colour >> 16) & 255, (colour >> 8) & 255, colour & 255);
 }
 
 void maxpixelscaled(int x, int y, int intensity, std::uint32_t colour) {
   if (!raster::inclip(x, y)) return;
   const int i = std::clamp(intensity, 0, 255);
-  maxbytes(bytesat(x, y), i * static_cast<int>((colour >> 16) & 255) / 255,
+  maxbytes(raster::bytesat(x, y), i * static_cast<int>((colour >> 16) & 255) / 255,
            i * static_cast<int>((colour >> 8) & 255) / 255, i * static_cast<int>(colour & 255) / 255);
 }
 
 // ---- Stars -----------------------------------------------------------------------------------------------------------
 
 namespace {
-
-// Float positions beyond this many pixels draw nothing.
-constexpr double floatlimit = 16777216.0;
 
 // The placement of a sprite: its centre pixel (ix, iy) and the fractions, as drawstarf computes them.
 struct Tplacement {
@@ -82,7 +74,7 @@ struct Tplacement {
 };
 bool place(float x, float y, Tplacement& p) {
   const double xd = static_cast<double>(x) + 1.0, yd = static_cast<double>(y) + 1.0;
-  if (!(std::fabs(xd) < floatlimit) || !(std::fabs(yd) < floatlimit)) return false;
+  if (!(std::fabs(xd) < raster::floatlimit) || !(std::fabs(yd) < raster::floatlimit)) return false;
   // Integer part by truncation; a negative fraction is made positive (floor, up to the 1/256 step).
   p.ix = static_cast<long long>(xd);
   p.iy = static_cast<long long>(yd);
@@ -265,54 +257,19 @@ namespace {
 
 // Reads a sprite file if there is one: 0 read, -1 none or not a sprite file, -2 memory.
 int readstarfile(const std::string& name, int style) {
-  // Sprite files are installed data or built caches, never on the program's discs: no prompt for a disc.
-  const int searchdiscs = cdsearch;
-  cdsearch = 0;
-  std::FILE* f = opendatafile(name.c_str(), "rb");
-  cdsearch = searchdiscs;
-  if (!f) f = openincachefolder(name.c_str(), "rb");
+  std::FILE* f = raster::openderivedfile(name.c_str());
   if (!f) return -1;
   std::vector<std::uint8_t> bytes;
-  std::uint8_t chunk[65536];
-  bool ok = true;
-  for (int step = 0; step < 1 << 20; ++step) {
-    const std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
-    if (bytes.size() + n > maxstarfilebytes) {
-      ok = false;
-      break;
-    }
-    try {
-      bytes.insert(bytes.end(), chunk, chunk + n);
-    } catch (const std::bad_alloc&) {
-      std::fclose(f);
-      return -2;
-    }
-    if (n < sizeof chunk) {
-      ok = !std::ferror(f);
-      break;
-    }
-  }
+  const int read = raster::readwholestream(f, maxstarfilebytes, bytes);
   std::fclose(f);
-  if (!ok) return -1;
+  if (read != 0) return read;
   return readstarbitmaps(bytes.data(), bytes.size(), style);
 }
 
-// Saves the table to the cache folder through a temporary file; false when it cannot be written.
+// Saves the table to the cache folder; false when it cannot be written.
 bool savestarfile(const std::string& name) {
   const std::string bytes = encodestarbitmaps();
-  const std::string target = makepath(platform::usercachefolder(), name);
-  const std::string temporary = target + ".tmp";
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(target).parent_path(), ec);
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), target.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  return raster::writecachefile(name.c_str(), bytes.data(), bytes.size());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "raster/texture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -31,9 +32,7 @@ bool skipbytes(std::FILE* f, std::size_t n) {
 
 // Pixel memory of rows * rowbytes bytes, zeroed, after the size checks; null when refused.
 std::uint8_t* allocpixels(std::size_t width, std::size_t height, std::size_t rowbytes) {
-  if (width < 1 || height < 1 || width > maximageside || height > maximageside ||
-      rowbytes > maximagebytes / height)
-    return nullptr;
+  if (!imagesizeok(width, height, rowbytes)) return nullptr;
   return static_cast<std::uint8_t*>(std::calloc(rowbytes * height, 1));
 }
 
@@ -384,15 +383,7 @@ int palimagefrom(Tpalimage& image, std::uint8_t* palette, std::FILE* f, int kind
 
 }  // namespace
 
-unsigned log2ceil(unsigned v) {
-  static const unsigned powers[32] = {
-      1u << 0,  1u << 1,  1u << 2,  1u << 3,  1u << 4,  1u << 5,  1u << 6,  1u << 7,  1u << 8,  1u << 9,  1u << 10,
-      1u << 11, 1u << 12, 1u << 13, 1u << 14, 1u << 15, 1u << 16, 1u << 17, 1u << 18, 1u << 19, 1u << 20, 1u << 21,
-      1u << 22, 1u << 23, 1u << 24, 1u << 25, 1u << 26, 1u << 27, 1u << 28, 1u << 29, 1u << 30, 1u << 31};
-  for (unsigned n = 0; n < 32; ++n)
-    if (powers[n] >= v) return n;
-  return 32;
-}
+unsigned log2ceil(unsigned v) { return v <= 1 ? 0 : static_cast<unsigned>(std::bit_width(v - 1)); }
 
 int loadtexturefrom(Ttexture& texture, std::uint8_t* palette, std::FILE* stream, int kind) {
   if (!stream) {

@@ -46,6 +46,12 @@ inline std::uint8_t* const palettekeep = reinterpret_cast<std::uint8_t*>(~std::u
 // Limits on images read from files.
 constexpr std::uint32_t maximageside = 32768;
 constexpr std::size_t maximagebytes = std::size_t{128} << 20;
+// The size check of every image reader: sides 1..maximageside and `height` rows of `rowbytes` bytes within
+// maximagebytes.
+inline bool imagesizeok(std::size_t width, std::size_t height, std::size_t rowbytes) {
+  return width >= 1 && height >= 1 && width <= maximageside && height <= maximageside &&
+         rowbytes <= maximagebytes / height;
+}
 
 // Smallest n with 2^n >= v (0 for v <= 1; 32 above 2^31).
 unsigned log2ceil(unsigned v);

@@ -255,8 +255,6 @@ inline const std::uint8_t* field(const std::uint8_t* record, int bit, const std:
 
 // ---- Decoding helpers: each reads a fixed field at p (bounds already checked). ----
 
-T3fvector getf3(const std::uint8_t* p) { return {loadf32le(p), loadf32le(p + 4), loadf32le(p + 8)}; }
-
 Tdurchmusterungfield getdm(const std::uint8_t* p) {
   return {static_cast<std::int8_t>(p[0]), loadu16le(p + 1), p[3]};
 }
@@ -287,8 +285,8 @@ Tvariablefield getvariable(const std::uint8_t* p) {
 
 Torbitfield getorbit(const std::uint8_t* p) {
   Torbitfield o;
-  o.p = getf3(p);
-  o.q = getf3(p + 12);
+  o.p = loadf3le(p);
+  o.q = loadf3le(p + 12);
   o.periastron = loadf64le(p + 24);
   o.period = loadf64le(p + 32);
   o.semimajoraxis = loadf32le(p + 40);
@@ -377,7 +375,7 @@ int decodestarrecord(const std::uint8_t* record, const std::uint8_t* end, Tstarr
   for (int bit = 0; bit < starfieldcount; ++bit) {
     if (!out.has(bit)) continue;
     switch (bit) {
-      case star_propermotion: out.propermotion = getf3(p); break;
+      case star_propermotion: out.propermotion = loadf3le(p); break;
       case star_spectrum: out.spectrum = loadu16le(p); break;
       case star_sao: out.sao = loadi32le(p); break;
       case star_bayer: out.bayer = {p[0], p[1], p[2], p[3]}; break;
@@ -433,8 +431,8 @@ int decodedeepskyrecord(const std::uint8_t* record, const std::uint8_t* end, Tde
     if (!out.has(bit)) continue;
     switch (bit) {
       case deepsky_size:
-        out.halfaxis[0] = getf3(p);
-        out.halfaxis[1] = getf3(p + 12);
+        out.halfaxis[0] = loadf3le(p);
+        out.halfaxis[1] = loadf3le(p + 12);
         break;
       case deepsky_messier: out.messier = loadi32le(p); break;
       case deepsky_ngc: out.ngc = getngc(p); break;

@@ -265,12 +265,13 @@ inline std::ptrdiff_t deepskyrecordlength(const std::uint8_t* record, const std:
   return e ? e - record : -1;
 }
 
+// A vector of three little-endian floats at p (the positions and sizes of records and sector headers).
+inline T3fvector loadf3le(const std::uint8_t* p) { return {loadf32le(p), loadf32le(p + 4), loadf32le(p + 8)}; }
+
 // Head fields read in place. The caller has made sure the head lies inside its block (a successful
 // starfieldptr / deepskyfieldptr on the record does).
 inline std::uint32_t recordmask(const std::uint8_t* record) { return loadu32le(record); }
-inline T3fvector recordposition(const std::uint8_t* record) {
-  return {loadf32le(record + 4), loadf32le(record + 8), loadf32le(record + 12)};
-}
+inline T3fvector recordposition(const std::uint8_t* record) { return loadf3le(record + 4); }
 inline std::int16_t starrecordmagnitude(const std::uint8_t* record) { return loadi16le(record + 16); }
 inline std::uint8_t deepskyrecordtype(const std::uint8_t* record) { return record[16]; }
 inline std::int16_t deepskyrecordmagnitude(const std::uint8_t* record) { return loadi16le(record + 18); }

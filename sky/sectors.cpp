@@ -206,7 +206,6 @@ int loadlevel(int s, int level, const Tkind& kind) {
 
 // ---- 5. Header file ----
 
-void readf3(const std::uint8_t* p, T3fvector& v) { v = {loadf32le(p), loadf32le(p + 4), loadf32le(p + 8)}; }
 void writef3(std::uint8_t* p, const T3fvector& v) {
   storef32le(p, v.x);
   storef32le(p + 4, v.y);
@@ -257,11 +256,8 @@ bool readorder(std::FILE* f) {
   return true;
 }
 
-// Writes the order to the cache folder through a temporary file renamed over the target.
+// Writes the order to the cache folder, whole or not at all.
 bool writeorder() {
-  const std::string temporary = std::string(deepskyorderfile) + ".tmp";
-  std::FILE* f = openincachefolder(temporary.c_str(), "wb");
-  if (f == nullptr) return false;
   std::vector<std::uint8_t> bytes;
   bytes.reserve(4 * (sectorstore.deepskyorderdata.size() + sectorcount + 1));
   appendi32le(bytes, static_cast<std::int32_t>(sectorstore.deepskyorderdata.size()));
@@ -272,13 +268,10 @@ bool writeorder() {
     appendi32le(bytes, k);
     for (std::int32_t i = 0; i < k; ++i) appendi32le(bytes, list[i]);
   }
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fclose(f) == 0) && ok;
-  const std::string folder = platform::usercachefolder();
-  const std::string from = makepath(folder, temporary), to = makepath(folder, deepskyorderfile);
-  if (ok) ok = std::rename(from.c_str(), to.c_str()) == 0;
-  if (!ok) std::remove(from.c_str());
-  return ok;
+  const std::string target = makepath(platform::usercachefolder(), deepskyorderfile);
+  platform::makefolders(target.substr(0, target.rfind('/')));
+  const auto write = [&](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); };
+  return replacefile(target, write) == 0;
 }
 
 // Builds the order of sector s from its deep-sky block, appending the list to `data`.
@@ -304,7 +297,7 @@ void buildsectororder(int s, std::vector<std::int32_t>& data) {
     }
     double key = 0;
     if (const std::uint8_t* size = deepskyfield(p, deepsky_size, end)) {
-      const double a2 = norm2(T3fvector{loadf32le(size), loadf32le(size + 4), loadf32le(size + 8)});
+      const double a2 = norm2(loadf3le(size));
       const double d2 = norm2(recordposition(p));
       if (d2 > 0 && std::isfinite(a2 / d2)) key = a2 / d2;
     }
@@ -323,8 +316,8 @@ void buildsectororder(int s, std::vector<std::int32_t>& data) {
 
 void decodesectorheader(const std::uint8_t* b, Tsectorheader& out) {
   out = Tsectorheader{};
-  for (int i = 0; i < 3; ++i) readf3(b + 12 * i, out.corner[i]);
-  readf3(b + 36, out.centre);
+  for (int i = 0; i < 3; ++i) out.corner[i] = loadf3le(b + 12 * i);
+  out.centre = loadf3le(b + 36);
   out.spare48 = loadi32le(b + 48);
   out.depth = loadi32le(b + 52);
   out.staroffset = loadi32le(b + 68);

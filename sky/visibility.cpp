@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "core/projection.h"
 
@@ -63,15 +64,30 @@ bool trianglemissescone(const T3dvector (&v)[3], double zmin) {
   return true;
 }
 
-void cullsector(int s, int depth, const Tviewinputs& in) {
+// How a sector stands against the region being marked: outside with its whole subtree, inside with its
+// whole subtree, or partly inside (its children decide).
+enum class Tcover { outside, inside, partly };
+
+// Marks sector s and its subtree down to the deepest depth in use, as cover(header, depth) finds them.
+template <class Cover>
+void cullsubtree(int s, int depth, const Cover& cover) {
   Tsectorheader& h = sectorstore.headers[static_cast<std::size_t>(s)];
-  // 1. The centre too far from the view direction for any of the sector to show.
-  const T3dvector centre = toview(h.centre, in);
-  if (centre.z < viewconethresholds[depth]) {
-    h.visible = 0;
-    marksectortree(s, 0, depth);
+  const Tcover c = cover(h, depth);
+  h.visible = c != Tcover::outside;
+  if (c != Tcover::partly) {
+    marksectortree(s, h.visible, depth);
     return;
   }
+  if (depth < deepestsectordepth) {
+    const int first = sectordepthstart[depth + 1] + 4 * (s - sectordepthstart[depth]);
+    for (int i = 0; i < 4; ++i) cullsubtree(first + i, depth + 1, cover);
+  }
+}
+
+// A sector against the screen.
+Tcover viewcover(const Tsectorheader& h, int depth, const Tviewinputs& in) {
+  // 1. The centre too far from the view direction for any of the sector to show.
+  if (toview(h.centre, in).z < viewconethresholds[depth]) return Tcover::outside;
   // 2. Clip codes of the corners.
   T3dvector corner[3];
   std::uint8_t codes[3] = {0, 0, 0};
@@ -82,36 +98,20 @@ void cullsector(int s, int depth, const Tviewinputs& in) {
   const int all = codes[0] & codes[1] & codes[2];
   const int any = codes[0] | codes[1] | codes[2];
   // 3. Every corner inside: the whole subtree is visible.
-  if (all == clipinside) {
-    h.visible = 1;
-    marksectortree(s, 1, depth);
-    return;
-  }
+  if (all == clipinside) return Tcover::inside;
   // 4, 5. Outside: when the triangle misses the cone of the field (the cone through the screen corners, with
   // the projection's margin), and for the gnomonic projection also when all corners lie beyond one and
   // the same screen edge. The cone test is exact: it keeps a sector that the view lies inside of, or whose
   // edge crosses the field between two corners outside it, which a test of the corners alone would drop.
-  const bool outside = (projectionkind == gnomonic && any != clipinside) || trianglemissescone(corner, frontlimit);
-  if (outside) {
-    h.visible = 0;
-    marksectortree(s, 0, depth);
-    return;
-  }
+  if ((projectionkind == gnomonic && any != clipinside) || trianglemissescone(corner, frontlimit))
+    return Tcover::outside;
   // 6. Partly visible.
-  h.visible = 1;
-  if (depth < deepestsectordepth) {
-    const int first = sectordepthstart[depth + 1] + 4 * (s - sectordepthstart[depth]);
-    for (int i = 0; i < 4; ++i) cullsector(first + i, depth + 1, in);
-  }
+  return Tcover::partly;
 }
 
-void cullsectorcone(int s, int depth, double cosR, const Tviewinputs& in) {
-  Tsectorheader& h = sectorstore.headers[static_cast<std::size_t>(s)];
-  if (toview(h.centre, in).z < aroundcone[depth]) {
-    h.visible = 0;
-    marksectortree(s, 0, depth);
-    return;
-  }
+// A sector against the cone of half-angle R about the view direction.
+Tcover conecover(const Tsectorheader& h, int depth, double cosR, const Tviewinputs& in) {
+  if (toview(h.centre, in).z < aroundcone[depth]) return Tcover::outside;
   T3dvector corner[3];
   int inside = 0;
   for (int i = 0; i < 3; ++i) {
@@ -119,21 +119,9 @@ void cullsectorcone(int s, int depth, double cosR, const Tviewinputs& in) {
     if (corner[i].z >= cosR * std::sqrt(norm2(corner[i]))) ++inside;
   }
   // Every corner inside the (convex) cone: the whole triangle is.
-  if (inside == 3) {
-    h.visible = 1;
-    marksectortree(s, 1, depth);
-    return;
-  }
-  if (inside == 0 && trianglemissescone(corner, cosR)) {
-    h.visible = 0;
-    marksectortree(s, 0, depth);
-    return;
-  }
-  h.visible = 1;
-  if (depth < deepestsectordepth) {
-    const int first = sectordepthstart[depth + 1] + 4 * (s - sectordepthstart[depth]);
-    for (int i = 0; i < 4; ++i) cullsectorcone(first + i, depth + 1, cosR, in);
-  }
+  if (inside == 3) return Tcover::inside;
+  if (inside == 0 && trianglemissescone(corner, cosR)) return Tcover::outside;
+  return Tcover::partly;
 }
 
 }  // namespace
@@ -157,7 +145,8 @@ void marksectorsinview(const T3x3matrix& view, const T3dvector& aberration) {
   // Deep-sky objects live in depths 0 to 2.
   if (show_deepsky_symbols && show_deepsky && deepestsectordepth < 2) deepestsectordepth = 2;
   const Tviewinputs in{&view, aberration};
-  for (int s = 0; s < sectordepthstart[1]; ++s) cullsector(s, 0, in);
+  const auto cover = [&](const Tsectorheader& h, int depth) { return viewcover(h, depth, in); };
+  for (int s = 0; s < sectordepthstart[1]; ++s) cullsubtree(s, 0, cover);
 }
 
 void marksectorsaround(double cosR, int maglimit, const T3x3matrix& view, const T3dvector& aberration) {
@@ -168,14 +157,15 @@ void marksectorsaround(double cosR, int maglimit, const T3x3matrix& view, const 
     // cos(R + R_d): a sector whose centre lies farther than R + R_d from the axis cannot reach the cone.
     const double c = sectorradiuscos[d];
     aroundcone[d] = cosR * c - sinR * std::sqrt(1 - c * c);
-    if (std::acos(cosR) + std::acos(c) >= 3.141592653589793) aroundcone[d] = -1;
+    if (std::acos(cosR) + std::acos(c) >= std::numbers::pi) aroundcone[d] = -1;
     if (sectordepthmag[d] > maglimit || d == sectordepthcount - 1) {
       deepestsectordepth = d;
       break;
     }
   }
   const Tviewinputs in{&view, aberration};
-  for (int s = 0; s < sectordepthstart[1]; ++s) cullsectorcone(s, 0, cosR, in);
+  const auto cover = [&](const Tsectorheader& h, int depth) { return conecover(h, depth, cosR, in); };
+  for (int s = 0; s < sectordepthstart[1]; ++s) cullsubtree(s, 0, cover);
 }
 
 void marksectorsnear(const T3fvector& direction, bool isunit) {

@@ -11,8 +11,6 @@
 // system the painter sets the visible flags of the 20 roots itself, as the cone tests mean nothing there.
 #pragma once
 
-#include <cstdint>
-
 #include "core/vecmath.h"
 #include "sky/sectors.h"
 

@@ -317,6 +317,8 @@ TEST_F(Text, SubPixelCoverageMatchesHandWorkedPixels) {
       {"additive coverage", "D", 2.25f, 3.5f, 0xC8C8C8 | textcoverage | textadditive,
        {{{2, 3}, 0x909090}, {{3, 3}, 0x575757}}},  // 200 * 94 >> 8 = 73: out[292] 144; 24: out[96] 87
       {"solid ignores the fraction", "B", 2.7f, 3.9f, 0x123456, {{{2, 3}, 0x123456}, {{3, 3}, 0x123456}, {{4, 3}, 0x123456}}},
+      {"additive ignores the fraction", "B", 2.7f, 3.9f, 0x202020 | textadditive,
+       {{{2, 3}, 0x202020}, {{3, 3}, 0x202020}, {{4, 3}, 0x202020}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -310,6 +310,19 @@ TEST_F(Framebuffer, EllipseOutlineJoinsFlatParts) {
                              "................"}));
 }
 
+TEST_F(Framebuffer, XorEllipseDrawsItsCentreRowOnce) {
+  // The centre row's two end points are written once, so XOR mode draws the same outline as copy mode.
+  drawellipse(5, 5, 3, 2, white);
+  const auto copied = rastertest::snapshot();
+  clearframebuffer(0);
+  setxormode();
+  drawellipse(5, 5, 3, 2, white);
+  setcopymode();
+  EXPECT_EQ(rastertest::snapshot(), copied);
+  EXPECT_EQ(pixel(2, 5), white);
+  EXPECT_EQ(pixel(8, 5), white);
+}
+
 TEST_F(Framebuffer, LargeEllipseHalfWidthsDoNotOverflow) {
   // A circle of radius 20000 whose right end is at x = 8: half-width of row i is floor(sqrt(r^2 - i^2)),
   // 20000 on the centre row, 19999 for i = 1 .. 199 (joined by a one-pixel span on rows 5 and 7).

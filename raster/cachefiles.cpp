@@ -1,0 +1,43 @@
+// Derived files: reading them from the installed data or the cache, writing them to the cache.
+#include "raster/cachefiles.h"
+
+#include <new>
+#include <string>
+
+#include "core/datafiles.h"
+#include "platform/platform.h"
+
+namespace raster {
+
+std::FILE* openderivedfile(const char* name) {
+  const int searchdiscs = cdsearch;
+  cdsearch = 0;
+  std::FILE* f = opendatafile(name, "rb");
+  cdsearch = searchdiscs;
+  return f ? f : openincachefolder(name, "rb");
+}
+
+int readwholestream(std::FILE* f, std::size_t limit, std::vector<std::uint8_t>& out) {
+  out.clear();
+  std::uint8_t chunk[65536];
+  // Every step but the last reads a whole chunk, so the limit ends the loop long before the step count.
+  for (int step = 0; step < 1 << 20; ++step) {
+    const std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
+    if (out.size() + n > limit) return -1;
+    try {
+      out.insert(out.end(), chunk, chunk + n);
+    } catch (const std::bad_alloc&) {
+      return -2;
+    }
+    if (n < sizeof chunk) return std::ferror(f) ? -1 : 0;
+  }
+  return -1;
+}
+
+bool writecachefile(const char* name, const void* bytes, std::size_t size) {
+  const std::string target = makepath(platform::usercachefolder(), name);
+  platform::makefolders(target.substr(0, target.rfind('/')));
+  return replacefile(target, [&](std::FILE* f) { return std::fwrite(bytes, 1, size, f) == size; }) == 0;
+}
+
+}  // namespace raster
