@@ -300,7 +300,7 @@ void ellipserows(long long cy, long long r, long long above, long long below, lo
 long long ellipsehalfwidth(long long rx, long long ry, long long i);
 // The outline rule of drawellipse, drawthickellipse and addellipse (ry > 0): for each row pair cy -+ i, either
 // the points point(cx -+ w, y) or the spans span(x0, y, x1) joining the previous half-width; the centre row
-// is visited once (an XOR writer would otherwise undo it). Rows as ellipserows with `above` and `below`.
+// and every pixel are visited once (an XOR writer would otherwise undo them, an additive one double them). Rows as ellipserows with `above` and `below`.
 template <class Point, class Span>
 void ellipseoutline(long long cx, long long cy, long long rx, long long ry, long long above, long long below,
                     Point point, Span span) {
@@ -315,7 +315,7 @@ void ellipseoutline(long long cx, long long cy, long long rx, long long ry, long
       const long long y = rows[k];
       if (w == prev) {
         point(cx - w, y);
-        point(cx + w, y);
+        if (w > 0) point(cx + w, y);  // a zero half-width is one pixel, written once
       } else if (w == 0) {
         span(cx - prev, y, cx);
         span(cx + 1, y, cx + prev);

@@ -1,4 +1,5 @@
 #include "raster/framebuffer.h"
+#include "raster/additive.h"
 
 #include <gtest/gtest.h>
 
@@ -321,6 +322,31 @@ TEST_F(Framebuffer, XorEllipseDrawsItsCentreRowOnce) {
   EXPECT_EQ(rastertest::snapshot(), copied);
   EXPECT_EQ(pixel(2, 5), white);
   EXPECT_EQ(pixel(8, 5), white);
+}
+
+TEST_F(Framebuffer, EllipseOutlinePixelsAreWrittenOnce) {
+  // Zero half-widths (the tips of tall thin ellipses, every row when rx = 0) are single pixels: XOR mode draws
+  // what copy mode draws, and an additive outline adds each pixel once.
+  struct Tcase {
+    int rx, ry;
+  };
+  for (const Tcase c : {Tcase{3, 2}, Tcase{0, 4}, Tcase{1, 5}, Tcase{2, 5}}) {
+    SCOPED_TRACE(testing::Message() << c.rx << " x " << c.ry);
+    clearframebuffer(0);
+    drawellipse(7, 6, c.rx, c.ry, white);
+    const auto copied = rastertest::snapshot();
+    clearframebuffer(0);
+    setxormode();
+    drawellipse(7, 6, c.rx, c.ry, white);
+    setcopymode();
+    EXPECT_EQ(rastertest::snapshot(), copied);
+    clearframebuffer(0);
+    addellipse(7, 6, c.rx, c.ry, 0x010101);
+    const auto added = rastertest::snapshot();
+    for (std::size_t i = 0; i < added.size(); ++i)
+      EXPECT_EQ(added[i] & 0xFFFFFF, copied[i] ? 0x010101u : 0u) << i;
+  }
+  EXPECT_EQ(pixel(7, 1), 0x010101u);  // the tip of the last ellipse
 }
 
 TEST_F(Framebuffer, LargeEllipseHalfWidthsDoNotOverflow) {
