@@ -23,20 +23,20 @@ namespace {
 // ---- Nearest colour ----------------------------------------------------------------------------------------
 
 // The weighted difference of one channel, rounded to single precision, and its square (exact in double).
-double weightedsquare(int diff) {
+constexpr double weightedsquare(int diff) {
   const float w = static_cast<float>(0.33 * diff);
   return static_cast<double>(w) * static_cast<double>(w);
 }
 
 // Squares of the weighted differences -1023..1023, the range of every target the tables ask for.
 struct Tsquares {
-  double v[2047];
-  Tsquares() {
+  double v[2047] = {};
+  constexpr Tsquares() {
     for (int d = -1023; d <= 1023; ++d) v[d + 1023] = weightedsquare(d);
   }
-  double operator()(int diff) const { return diff >= -1023 && diff <= 1023 ? v[diff + 1023] : weightedsquare(diff); }
+  constexpr double operator()(int diff) const { return diff >= -1023 && diff <= 1023 ? v[diff + 1023] : weightedsquare(diff); }
 };
-const Tsquares squares;
+constexpr Tsquares squares;
 
 // The palette split into channel arrays for the search loop.
 struct Tchannels {
@@ -273,7 +273,7 @@ int loadgreypalette() {
   std::uint8_t* main = rasterstate.mainpalette;
   loadpalette(main, "dati\\palette.col", paletteraw);  // a missing file keeps the default palette
   if (loadblendtables(256) != 0) {
-    showmessage(uistring(40206 - 40000));
+    showmessage(uistring(ui::colourtableerror));
     return -1;
   }
   for (int i = 0; i < 256; ++i) {
