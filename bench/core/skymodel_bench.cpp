@@ -35,7 +35,7 @@ bool ready(double field) {
   observer_height = 120;
   pointing_mode = 3;
   orientation_mode = 1;
-  locked_object = {2, &bodytable[10]};
+  locked_object = Object::body(bodymoon);
   chartview.field = field;
   return ok;
 }

@@ -103,8 +103,8 @@ T3fvector centredirection() {
 
 // Objects that move against the stars while the sky turns.
 bool lockedonmovingobject() {
-  return pointing_mode == 3 && locked_object.record && locked_object.kind != 0 && locked_object.kind != 1 &&
-         locked_object.kind != 6;
+  return pointing_mode == 3 && locked_object.valid() && !locked_object.insectors() &&
+         locked_object.kind != Objectkind::constellation;
 }
 
 // Sets the clock and recomputes the sky for it. days_since_j2000 follows the clock, so that it names the
@@ -207,7 +207,7 @@ int jumptoevent(int kind) {
   pointing_mode = 0;
   orientation_mode = 2;
   recomputeat(jd);
-  pointing_mode = savedpointing == 3 && !locked_object.record ? 0 : savedpointing;
+  pointing_mode = savedpointing == 3 && !locked_object.valid() ? 0 : savedpointing;
   orientation_mode = savedorientation;
   keepviewupright();
   return eventdone;

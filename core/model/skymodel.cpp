@@ -31,20 +31,8 @@
 #include "core/solarsystem/scene.h"
 
 // ---- State ------------------------------------------------------------------------------------------------
-double days_since_j2000 = 0;
-double prev_days_since_j2000 = std::numeric_limits<double>::quiet_NaN();  // never equal: the first frame recomputes
-int recompute_requested = 1;
-int zoom_changed = 1;
-int animating = 0;
-double interp_fraction = 0;
-std::uint8_t flight_active = 0;
-T3dvector flight_start = {0, 0, 0}, flight_end = {0, 0, 0};
-std::uint8_t slide_interpolating = 0;
-Tslideinterpolation slideinterpolation = {};
-Tlockedobject locked_object = {255, nullptr};
-int show_asteroids = 0, show_comets = 0, show_satellites = 0;
-
-Tskyhooks skyhooks;
+constinit Tskymodelstate skymodelstate;
+constinit Tskyhooks skyhooks;
 
 namespace {
 
@@ -55,9 +43,6 @@ constexpr double inspacefactor = 1.02;               // equatorial radii from th
 constexpr double lockednudge_rad = 1e-9;
 constexpr double gravity = 9.81;                      // m/s^2, of the barometric formula
 constexpr double gasconstant = 8.3143;                // J/(mol K)
-
-// The observer's body at the last recomputation (-1: none yet).
-int lastobserverbody = -1;
 
 bool validbody(int row) { return row >= 0 && row < bodycount; }
 
@@ -197,7 +182,7 @@ void recompute(int oldbody) {
     aberrationvector = (skycamera.position - skycamera_prev.position) * secondspermetre;
   else
     aberrationvector = {0, 0, 0};
-  lastobserverbody = observer_body;
+  skymodelstate.lastobserverbody = observer_body;
 }
 
 // Step 6: the view of a running slide interpolation.
@@ -225,35 +210,49 @@ void nudgeview() {
 
 }  // namespace
 
+namespace {
+
+// The minor body an object names, or null when its row is not in the list.
+Tminorbody* minorbodyof(const Object& object) {
+  const bool comet = object.kind == Objectkind::comet;
+  Tminorbodylist& list =
+      object.situation ? (comet ? situationcomets : situationasteroids) : (comet ? cometlist : asteroidlist);
+  if (object.index < 0 || static_cast<std::size_t>(object.index) >= list.records.size()) return nullptr;
+  return &list.records[static_cast<std::size_t>(object.index)];
+}
+
+}  // namespace
+
 int lockedobjectdirection(T3dvector& direction) {
-  if (!locked_object.record) return 0;
+  const Object& object = locked_object;
   T3dvector p;
   bool aberration = true;
-  switch (locked_object.kind) {
-    case 2:
-      p = *static_cast<Tbody*>(locked_object.record)->position;
+  switch (object.kind) {
+    case Objectkind::body:
+      if (object.index < 0 || object.index >= bodycount) return 0;
+      p = *bodytable[object.index].position;
       break;
-    case 3:
-    case 4: {
-      Tminorbody& m = *static_cast<Tminorbody*>(locked_object.record);
-      minorbodyposition(m, currentjd);
-      p = m.position;
+    case Objectkind::asteroid:
+    case Objectkind::comet: {
+      Tminorbody* m = minorbodyof(object);
+      if (!m) return 0;
+      minorbodyposition(*m, currentjd);
+      p = m->position;
       break;
     }
-    case 7: {
-      Tsatellite& sat = *static_cast<Tsatellite*>(locked_object.record);
+    case Objectkind::satellite: {
+      if (object.index < 0 || object.index >= satellitecount) return 0;
+      Tsatellite& sat = satellitelist[object.index];
       calcsatellite(sat, currentjd);
       p = sat.position;
       aberration = false;
       break;
     }
-    case 0:
-    case 1:
-    case 8:
-      if (!skyhooks.objectposition ||
-          !skyhooks.objectposition(locked_object.kind, locked_object.record, currentjd, p))
-        return 0;
-      aberration = locked_object.kind <= 1;
+    case Objectkind::star:
+    case Objectkind::deepsky:
+    case Objectkind::surfacefeature:
+      if (!skyhooks.objectposition || !skyhooks.objectposition(object, currentjd, p)) return 0;
+      aberration = object.insectors();
       break;
     default:
       return 0;
@@ -292,7 +291,7 @@ void updatesky() {
   storeviewinframe();
   // 5.
   if (prev_days_since_j2000 != days_since_j2000 || site_changed || recompute_requested || zoom_changed ||
-      observer_body != lastobserverbody)
+      observer_body != skymodelstate.lastobserverbody)
     recompute(oldbody);
   // 6.
   if (slide_interpolating) interpolateview();
