@@ -147,9 +147,25 @@ struct Tsectorstorehooks {
 };
 extern Tsectorstorehooks sectorstorehooks;
 
-// Display switch of the settings (configuration word; set by the settings and situation loading): the
-// USNO-A stars are shown. While it is off the USNO field is the first thing freed under memory pressure.
-extern int use_usno_stars;
+// The sky's configuration words (set by the settings dialogs and situation loading): one record with the
+// start-up values; reset() puts them back. The names below it are references into it.
+struct Tskysettings {
+  // The USNO-A stars are shown. While it is off the USNO field is the first thing freed under memory
+  // pressure.
+  int use_usno_stars = 0;
+  // Read by the sector marking (sky/visibility.h): the limiting magnitude of the stars (1/100 mag), whether
+  // deep-sky objects are shown and whether their symbols are drawn.
+  int star_limit_mag = 650;
+  int show_deepsky = 1;
+  int show_deepsky_symbols = 1;
+
+  void reset() { *this = Tskysettings{}; }
+};
+extern Tskysettings skysettings;
+inline int& use_usno_stars = skysettings.use_usno_stars;
+inline int& star_limit_mag = skysettings.star_limit_mag;
+inline int& show_deepsky = skysettings.show_deepsky;
+inline int& show_deepsky_symbols = skysettings.show_deepsky_symbols;
 
 // The store.
 struct Tsectorstore {

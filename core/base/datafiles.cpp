@@ -10,9 +10,7 @@
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
 
-std::vector<std::string> cdfolders;
-int cdsearch = 1;
-Tmemorybudgets memorybudgets = {4u << 20, 4u << 20, 6u << 20};
+constinit Tdatafilestate datafilestate;
 
 namespace {
 
@@ -175,7 +173,7 @@ std::FILE* opendatafileat(const char* name, const char* mode, int* fromcd, int* 
       if (found) remembered = k;
     }
     if (found) break;
-    if (!platform::askokcancel(uistring(210), uistring(211))) {
+    if (!platform::askokcancel(uistring(ui::insertcd), uistring(ui::cdrequired))) {
       cdsearch = 0;
       break;
     }

@@ -18,10 +18,6 @@
 #include <string>
 #include <vector>
 
-// Root folders of the removable media found at start-up, at most 15, each ending in '/'.
-extern std::vector<std::string> cdfolders;
-// 1: search the CD folders and prompt for the disc. Cleared when the user cancels the prompt.
-extern int cdsearch;
 
 // Fills cdfolders from the mounted removable media (the start-up drive scan).
 void scancdfolders();
@@ -62,9 +58,24 @@ struct Tmemorybudgets {
   std::uint32_t textures;  // planet textures
   std::uint32_t sectors;   // star sector cache
 };
-extern Tmemorybudgets memorybudgets;
+
+// The locator's state: one record with its defaults; reset() puts them back. The names below it are
+// references into it.
+struct Tdatafilestate {
+  // Root folders of the removable media found at start-up, at most 15, each ending in '/'.
+  std::vector<std::string> cdfolders;
+  // 1: search the CD folders and prompt for the disc. Cleared when the user cancels the prompt.
+  int cdsearch = 1;
+  Tmemorybudgets memorybudgets = {4u << 20, 4u << 20, 6u << 20};
+
+  void reset() { *this = Tdatafilestate{}; }
+};
+extern Tdatafilestate datafilestate;
+inline std::vector<std::string>& cdfolders = datafilestate.cdfolders;
+inline int& cdsearch = datafilestate.cdsearch;
+inline Tmemorybudgets& memorybudgets = datafilestate.memorybudgets;
 // The sector store's name for memorybudgets.sectors.
-inline std::uint32_t& sectormemorybudget = memorybudgets.sectors;
+inline std::uint32_t& sectormemorybudget = datafilestate.memorybudgets.sectors;
 
 // Sets memorybudgets from the machine's physical memory.
 void setmemorybudgets();

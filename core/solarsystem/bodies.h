@@ -56,9 +56,6 @@ struct Tbody {
 extern Tbody bodytable[bodycount];
 // The fixed (file) names of the bodies, in table order: "Sole", "Mercurio", ... "Nereide".
 extern const char* const bodyfixednames[bodycount];
-// Jupiter's orientation, and two orientations with the rotation of System I (157.1 + 877.9 d deg) and of
-// System II (374.95 + 870.536 d deg) in place of W (d days from J2000), for the chart painter.
-extern T3x3matrix jupitermatrices[3];
 
 // ---- Satellite theories ------------------------------------------------------------------------------------
 // A group's theory fills the position and the position one second earlier of each member (the records in
@@ -66,11 +63,32 @@ extern T3x3matrix jupitermatrices[3];
 // jdtt. They start as the theories of core/solarsystem/moons.h (jupitersatellites ...); a test may replace them; while
 // one is null its members are placed at the planet.
 using Tsatellitetheory = void (*)(double jdtt, Tbody* const satellites[], const Tbody& planet);
-extern Tsatellitetheory marssatellitetheory;     // Phobos, Deimos
-extern Tsatellitetheory jupitersatellitetheory;  // Io, Europa, Ganymede, Callisto
-extern Tsatellitetheory saturnsatellitetheory;   // Mimas, Enceladus, Tethys, Dione, Rhea, Titan, Hyperion, Iapetus
-extern Tsatellitetheory uranussatellitetheory;   // Miranda, Ariel, Umbriel, Titania, Oberon
-extern Tsatellitetheory neptunesatellitetheory;  // Triton, Nereid
+
+// ---- The body table's run-time state ---------------------------------------------------------------------
+// What the records of bodytable point at, and the satellite theories in force. It starts with zero positions,
+// identity orientations and the theories of core/solarsystem/moons.h; reset() puts that back (freebodytable
+// resets the positions and orientations and keeps the theories). The names below it are references into it.
+struct Tbodystate {
+  T3dvector positions[bodycount], positions1s[bodycount];
+  T3x3matrix orientations[bodycount], orientations1s[bodycount];
+  // Jupiter's orientation, and two orientations with the rotation of System I (157.1 + 877.9 d deg) and of
+  // System II (374.95 + 870.536 d deg) in place of W (d days from J2000), for the chart painter.
+  T3x3matrix jupitermatrices[3];
+  Tsatellitetheory marssatellitetheory;     // Phobos, Deimos
+  Tsatellitetheory jupitersatellitetheory;  // Io, Europa, Ganymede, Callisto
+  Tsatellitetheory saturnsatellitetheory;   // Mimas, Enceladus, Tethys, Dione, Rhea, Titan, Hyperion, Iapetus
+  Tsatellitetheory uranussatellitetheory;   // Miranda, Ariel, Umbriel, Titania, Oberon
+  Tsatellitetheory neptunesatellitetheory;  // Triton, Nereid
+
+  void reset();
+};
+extern Tbodystate bodystate;
+inline T3x3matrix (&jupitermatrices)[3] = bodystate.jupitermatrices;
+inline Tsatellitetheory& marssatellitetheory = bodystate.marssatellitetheory;
+inline Tsatellitetheory& jupitersatellitetheory = bodystate.jupitersatellitetheory;
+inline Tsatellitetheory& saturnsatellitetheory = bodystate.saturnsatellitetheory;
+inline Tsatellitetheory& uranussatellitetheory = bodystate.uranussatellitetheory;
+inline Tsatellitetheory& neptunesatellitetheory = bodystate.neptunesatellitetheory;
 
 // ---- Operations ----------------------------------------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -81,10 +82,7 @@ constexpr double planetphase[9] = {908103.259872,  655127.28306,  361679.244588,
 Tseries mercuryseries{}, venusseries{}, embseries{}, marsseries{}, jupiterseries{}, saturnseries{},
     uranusseries{}, neptuneseries{}, plutoseries{}, moonlrseries{}, moonlatseries{}, moonorientationseries{};
 
-double meanargs[seriesargumentslots];
-double meanargrates[seriesargumentslots];
-double meanargF_arcsec, meanargL_arcsec, meanargFrate_arcsec, meanargLrate_arcsec;
-double seriespolar[3];
+constinit Tephemerisstate ephemerisstate;
 
 // ---- 2. Series file parser and loader ----------------------------------------------------------------------
 
@@ -190,7 +188,7 @@ int variableslot(const std::string& name) {
 }  // namespace
 
 std::string loaderrormessage(const char* name, int line) {
-  std::string text = uistring(402);
+  std::string text = uistring(ui::loaderror);
   const std::size_t s = text.find("%s");
   if (s != std::string::npos) text.replace(s, 2, name);
   const std::size_t d = text.find("%d");
@@ -821,9 +819,6 @@ constexpr double fallbacklowerouter_jd = 625307.5;   // ... or from here for Jup
 
 }  // namespace
 
-double embjd = std::nan(""), moonjd = std::nan("");
-T3dvector moongeo{0, 0, 0}, moongeo1s{0, 0, 0};
-double greenwichsiderealtime = 0;
 
 void moonorientation(double jdtt, T3x3matrix& matrix, T3x3matrix* rate) {
   double e[3], r[3];
@@ -921,6 +916,6 @@ double siderealtime(double jdut) {
 }
 
 void freeephemeris() {
-  embjd = moonjd = std::nan("");
+  embjd = moonjd = std::numeric_limits<double>::quiet_NaN();
   moongeo = moongeo1s = {0, 0, 0};
 }
