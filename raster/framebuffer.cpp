@@ -5,6 +5,7 @@
 #include "raster/framebuffer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -17,18 +18,35 @@
 
 // ---- State ------------------------------------------------------------------------------------------------
 
-Tbackbuffer backbuffer;
-Trasterstate rasterstate;
-Trasterclip rasterclip;
-Tpixelwriter pixelwriter = {copypixelwriter, copypixelwriter};
-Tbitmapinfoheader backbufferheader;
-Tpoint currentmouse;
+namespace {
+
+// The 64-step grey ramp the main palette holds until a palette file is loaded (setdefaultpalette).
+constexpr std::array<std::uint8_t, 1024> greyramp() {
+  std::array<std::uint8_t, 1024> palette{};
+  for (int i = 0; i < 256; ++i) {
+    const auto v = static_cast<std::uint8_t>(i >> 2);
+    palette[4 * i] = palette[4 * i + 1] = palette[4 * i + 2] = v;
+    palette[4 * i + 3] = 0;
+  }
+  return palette;
+}
+
+// The main palette and the scratch buffer live for the whole run; static storage cannot fail.
+alignas(16) constinit std::array<std::uint8_t, 1024> mainpalettestore = greyramp();
+alignas(16) constinit std::uint8_t scratchstore[rasterscratchbytes] = {};
+
+}  // namespace
+
+// The library starts ready: the palette and the scratch buffer in place, nothing to draw on.
+constinit Tbackbuffer backbuffer;
+constinit Trasterstate rasterstate = {nullptr, nullptr, 0, mainpalettestore.data(), scratchstore};
+constinit Trasterclip rasterclip;
+constinit Tpixelwriter pixelwriter = {copypixelwriter, copypixelwriter};
+constinit Tbitmapinfoheader backbufferheader;
+constinit Tpoint currentmouse;
 
 namespace {
 
-// The main palette and the scratch buffer live for the whole run; static storage cannot fail.
-alignas(16) std::uint8_t mainpalettestore[1024];
-alignas(16) std::uint8_t scratchstore[rasterscratchbytes];
 // The back buffer when this library owns it (setbackbuffersize).
 std::uint32_t* ownedbackbuffer = nullptr;
 
@@ -573,7 +591,7 @@ void drawmask(int align, const std::uint8_t* mask, int w, int h, int x, int y, s
 
 void initrasterlib() {
   if (!rasterstate.mainpalette) {
-    rasterstate.mainpalette = mainpalettestore;
+    rasterstate.mainpalette = mainpalettestore.data();
     rasterstate.scratch = scratchstore;
     setdefaultpalette(rasterstate.mainpalette);
   }
@@ -593,10 +611,3 @@ void freerasterlib() {
 }
 
 void latchmouseposition() { mouseposition = currentmouse; }
-
-namespace {
-// The library is started before the program's entry function, as the window code expects.
-struct Tstartup {
-  Tstartup() { initrasterlib(); }
-} startup;
-}  // namespace
