@@ -34,14 +34,16 @@ void turnrows(T3x3matrix& rows, const T3dvector& axis, double angle) {
   for (int i = 0; i < 3; ++i) setrow(rows, i, turn * row(rows, i));
 }
 
-// Keeps the rows an orthonormal right-handed set (forward kept, right made perpendicular, up rebuilt).
+// Keeps the rows orthonormal (forward kept, right made perpendicular, up rebuilt on the side it was: the rows of
+// a mirrored chart are a left-handed set).
 void orthonormalise(T3x3matrix& rows) {
   T3dvector forward = row(rows, 2);
   forward.Normalize();
   T3dvector right = row(rows, 0);
   right = right - forward * (right * forward);
   right.Normalize();
-  const T3dvector up = forward % right;
+  T3dvector up = forward % right;
+  if (up * row(rows, 1) < 0.0) up = -up;
   setrow(rows, 0, right);
   setrow(rows, 1, up);
   setrow(rows, 2, forward);
