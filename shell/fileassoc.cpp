@@ -11,8 +11,8 @@
 
 #include <cstdio>
 
-#include "core/datafiles.h"
-#include "core/uistrings.h"
+#include "core/base/datafiles.h"
+#include "core/base/uistrings.h"
 #include "platform/platform.h"
 #include "shell/preferences.h"
 

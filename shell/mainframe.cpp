@@ -13,7 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/uistrings.h"
+#include "core/base/uistrings.h"
 #include "platform/platform.h"
 #include "shell/commandline.h"
 #include "shell/preferences.h"

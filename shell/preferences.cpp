@@ -8,8 +8,8 @@
 #include <cmath>
 #include <limits>
 
-#include "core/calendar.h"
-#include "core/minorbodies.h"
+#include "core/base/calendar.h"
+#include "core/solarsystem/minorbodies.h"
 #include "platform/platform.h"
 #include "raster/sprites.h"
 

@@ -17,11 +17,11 @@
 #include <deque>
 #include <map>
 
-#include "core/observer.h"
-#include "core/projection.h"
-#include "core/skymodel.h"
-#include "core/uistrings.h"
-#include "core/view.h"
+#include "core/solarsystem/observer.h"
+#include "core/base/projection.h"
+#include "core/model/skymodel.h"
+#include "core/base/uistrings.h"
+#include "core/model/view.h"
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
 #include "shell/commandline.h"

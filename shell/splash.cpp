@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "core/minorbodies.h"
-#include "core/uistrings.h"
+#include "core/solarsystem/minorbodies.h"
+#include "core/base/uistrings.h"
 #include "platform/platform.h"
 
 TStartupWindow* startupwindow = nullptr;

@@ -9,8 +9,8 @@
 #include <cfenv>
 #include <memory>
 
-#include "core/datafiles.h"
-#include "core/uistrings.h"
+#include "core/base/datafiles.h"
+#include "core/base/uistrings.h"
 #include "platform/platform.h"
 #include "shell/commandline.h"
 #include "shell/fileassoc.h"

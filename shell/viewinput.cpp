@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/frames.h"
+#include "core/base/frames.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "core/vecmath.h"
+#include "core/base/vecmath.h"
 
 // ---- Wheel -----------------------------------------------------------------------------------------------
 // One notch of the wheel is 120 units. The delta is added to the accumulator; whole notches (rounded towards

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/calendar.h"
-#include "core/minorbodies.h"
+#include "core/base/calendar.h"
+#include "core/solarsystem/minorbodies.h"
 #include "raster/sprites.h"
 #include "testsupport.h"
 

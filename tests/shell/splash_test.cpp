@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/minorbodies.h"
+#include "core/solarsystem/minorbodies.h"
 #include "testsupport.h"
 
 namespace {

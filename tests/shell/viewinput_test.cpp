@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "core/frames.h"
+#include "core/base/frames.h"
 
 namespace {
 
