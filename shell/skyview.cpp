@@ -288,7 +288,11 @@ void TClientWindow::paintEvent(QPaintEvent*) {
       ++frames_;
       skyviewstate.displayinvalid = true;
       skyviewstate.movesthisframe = 0;
-      if (startupwindow) closestartupwindow();  // the first complete frame ends the splash
+      if (startupwindow) {
+        // The first complete frame ends the splash window.
+        startupwindow->logline(firstframelogline);
+        closestartupwindow();
+      }
     } else {
       view_dirty = 0;  // nothing can be drawn until the chart data are there
     }

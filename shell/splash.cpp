@@ -154,6 +154,8 @@ void TStartupWindow::Step(const std::string& text) {
   if (loadpumping) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void TStartupWindow::logline(const std::string& text) { log_.write(text, false); }
+
 void TStartupWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   draw(painter);

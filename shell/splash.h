@@ -48,6 +48,8 @@ class TStartupWindow : public QWidget {
 
   // Reports one step (text in Windows-1252): shows it at once and logs it.
   void Step(const std::string& text);
+  // Writes a line to the log without a step.
+  void logline(const std::string& text);
 
   int stepcount() const { return count_; }
   const std::string& steptext() const { return text_; }
@@ -80,5 +82,9 @@ QImage splashpicture();
 int progressfill(int innerwidth, int count, int total);
 int progresspercent(int count, int total);
 
-// Destroys the splash window (after the first complete frame) and closes the log.
+// The log's last line, written when the first complete chart frame ends the splash window: with the first line's
+// time it gives the start-up time.
+inline constexpr const char* firstframelogline = "Primo disegno del cielo completato";
+
+// Destroys the splash window and closes the log.
 void closestartupwindow();

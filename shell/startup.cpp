@@ -2,8 +2,10 @@
 #include "shell/startup.h"
 
 #include <QApplication>
-#include <QStyleHints>
+#include <QSocketNotifier>
 
+#include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cfenv>
@@ -42,6 +44,32 @@ std::string executablepath() {
   const ssize_t n = readlink("/proc/self/exe", link, sizeof link - 1);
   if (n <= 0) return platform::programfolder() + "quilmar";
   return std::string(link, static_cast<std::size_t>(n));
+}
+
+// The end of the desktop session (SIGTERM) or an interrupt from the terminal (SIGINT): the program closes as
+// when the session ends, without the exit question. The handler only writes a byte; the event loop does the rest.
+int signalpipe[2] = {-1, -1};
+
+void onsignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = write(signalpipe[1], &byte, 1);
+}
+
+void watchsignals(QObject* owner) {
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, signalpipe) != 0) return;
+  auto* notifier = new QSocketNotifier(signalpipe[0], QSocketNotifier::Read, owner);
+  QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
+    char byte = 0;
+    [[maybe_unused]] const ssize_t n = read(signalpipe[0], &byte, 1);
+    ask_on_exit = 0;
+    if (mainframe) mainframe->close();
+  });
+  struct sigaction action {};
+  action.sa_handler = onsignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
 }
 
 }  // namespace
@@ -129,6 +157,8 @@ int quilmarmain(int argc, char** argv) {
     if (mainframe) mainframe->receivehandover(text);
   });
   if (lock.held()) server.listen();
+
+  watchsignals(frame.get());
 
   // The main window opens maximised, whatever the desktop asked for.
   loadpumping = false;
