@@ -2,6 +2,7 @@
 #include "shell/startup.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QSocketNotifier>
 
 #include <signal.h>
@@ -160,8 +161,10 @@ int quilmarmain(int argc, char** argv) {
 
   watchsignals(frame.get());
 
-  // The main window opens maximised, whatever the desktop asked for.
+  // The main window opens maximised, whatever the desktop asked for (and covers the screen where no window
+  // manager maximises it).
   loadpumping = false;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) frame->setGeometry(screen->availableGeometry());
   frame->showMaximized();
   if (startupwindow) startupwindow->raise();
   view->setready(true);
