@@ -32,7 +32,8 @@ constexpr int kMaxFootRounds = 100;
 constexpr double kGravity = 9.81;        // m/s^2, of the barometric formula
 constexpr double kGasConstant = 8.3143;  // J/(mol K)
 constexpr double kMinTemperature_C = -272;
-constexpr double kCentreDistance_m = 1.0;  // nearer than this, the observer stays at the body's centre
+constexpr double kCentreDistance_m = 1.0;
+constexpr double kPolarAxisSlack = 1e-12;  // nearer than this, the observer stays at the body's centre
 
 // Windows-1252 letter in lower case: ASCII, the accented capitals 0xC0-0xDE (not 0xD7, the multiplication
 // sign) and the four capitals in 0x8A-0x9F.
@@ -248,7 +249,8 @@ void updateobserversite() {
     observer_latitude = 0;
     observer_longitude = 0;
     if (d != 0) {
-      if (v.x != 0 || v.z != 0) {
+      // Off the polar axis (beyond the rounding of the frame turn, 1e-12 rad).
+      if (std::hypot(v.x, v.z) > kPolarAxisSlack * d) {
         observer_longitude = std::atan2(-v.z, v.x);
         if (observer_longitude < 0) observer_longitude += 2 * std::numbers::pi;
       }
