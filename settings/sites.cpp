@@ -49,6 +49,22 @@ unsigned char foldcase(unsigned char c) {
   }
 }
 
+// The letter a Windows-1252 character sorts as: its lower case without accent (the ligatures by their first
+// letter), so that "Zürich" sorts before "Zwickau" and "Ávila" among the A's. Other characters as they are.
+unsigned char sortletter(unsigned char c) {
+  // 0xC0..0xFF in lower case without marks; 0xD7 and 0xF7 (multiplication and division signs) kept.
+  static constexpr char kBase[] = "aaaaaaaceeeeiiiidnooooo\xD7ouuuuyts" "aaaaaaaceeeeiiiidnooooo\xF7ouuuuyty";
+  static_assert(sizeof kBase == 64 + 1);
+  c = foldcase(c);
+  if (c >= 0xC0) return static_cast<unsigned char>(kBase[c - 0xC0]);
+  switch (c) {
+    case 0x9A: return 's';
+    case 0x9C: return 'o';
+    case 0x9E: return 'z';
+    default: return c;
+  }
+}
+
 bool validsite(const Tsite& s) {
   return std::isfinite(s.latitude) && std::isfinite(s.longitude) && std::isfinite(s.height) && s.body >= 0 &&
          s.body < bodycount && s.absolute <= 1;
@@ -182,12 +198,16 @@ int savesites() {
 // ---- Choosing a site ------------------------------------------------------------------------------------------
 
 int comparesitenames(const std::string& a, const std::string& b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const int ca = foldcase(static_cast<unsigned char>(a[i])), cb = foldcase(static_cast<unsigned char>(b[i]));
-    if (ca != cb) return ca < cb ? -1 : 1;
+  // First by letters without accents, then by the accents themselves; case never counts.
+  for (auto key : {sortletter, foldcase}) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      const int ca = key(static_cast<unsigned char>(a[i])), cb = key(static_cast<unsigned char>(b[i]));
+      if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
   }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  return 0;
 }
 
 int selectsite(const std::string& name) {

@@ -86,7 +86,8 @@ Tsitesread loadsites();
 int savesites();
 
 // ---- Choosing a site ----------------------------------------------------------------------------------------
-// Names compared without regard to case (Windows-1252 letters): <0, 0, >0.
+// Order of site names: <0, 0, >0. Case never counts; accented letters sort with their base letter, and
+// only names equal but for their accents are ordered by the accents (0 means equal but for case).
 int comparesitenames(const std::string& a, const std::string& b);
 // Makes the first stored site (entry 1 onwards) named `name` (any case) the observer's site: site_changed,
 // current_site_index, observer latitude, longitude, height, body and absolute flag, current_site_name and

@@ -192,6 +192,12 @@ TEST_F(SettingsTest, SelectSiteByNameAnyCaseFirstOfDuplicates) {
   EXPECT_EQ(comparesitenames("abc", "ABD"), -1);
   EXPECT_EQ(comparesitenames("\x8A" "a", "\x9A" "A"), 0);
   EXPECT_EQ(comparesitenames("ab", "AB c"), -1);
+  // Accented letters sort with their base letter; names equal but for accents are still different.
+  EXPECT_EQ(comparesitenames("Z\xFCrich", "Zwickau"), -1);
+  EXPECT_EQ(comparesitenames("\xC1vila", "Bari"), -1);
+  EXPECT_EQ(comparesitenames("Citta", "Citt\xE0"), -1);
+  EXPECT_EQ(comparesitenames("Citt\xE0", "Cittb"), -1);
+  EXPECT_EQ(comparesitenames("\x8Aiauliai", "Sopron"), -1);
 }
 
 // ---- Foot point -------------------------------------------------------------------------------------------------
