@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <limits>
 
-#include "core/bytes.h"
-#include "core/datafiles.h"
-#include "core/observer.h"
-#include "core/refraction.h"
-#include "core/skymodel.h"
-#include "core/timescales.h"
-#include "core/uistrings.h"
-#include "core/view.h"
+#include "core/base/bytes.h"
+#include "core/base/datafiles.h"
+#include "core/solarsystem/observer.h"
+#include "core/base/refraction.h"
+#include "core/model/skymodel.h"
+#include "core/base/timescales.h"
+#include "core/base/uistrings.h"
+#include "core/model/view.h"
 #include "platform/platform.h"
 #include "raster/fonts.h"
 #include "raster/sprites.h"

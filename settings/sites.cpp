@@ -7,14 +7,14 @@
 #include <cstring>
 #include <numbers>
 
-#include "core/bodies.h"
-#include "core/bytes.h"
-#include "core/datafiles.h"
-#include "core/frames.h"
-#include "core/observer.h"
-#include "core/refraction.h"
-#include "core/skymodel.h"
-#include "core/uistrings.h"
+#include "core/solarsystem/bodies.h"
+#include "core/base/bytes.h"
+#include "core/base/datafiles.h"
+#include "core/base/frames.h"
+#include "core/solarsystem/observer.h"
+#include "core/base/refraction.h"
+#include "core/model/skymodel.h"
+#include "core/base/uistrings.h"
 #include "platform/platform.h"
 #include "settings/configuration.h"
 

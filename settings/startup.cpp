@@ -1,10 +1,10 @@
 // The settings' share of the start-up (see settings/startup.h).
 #include "settings/startup.h"
 
-#include "core/calendar.h"
-#include "core/datafiles.h"
-#include "core/skymodel.h"
-#include "core/timescales.h"
+#include "core/base/calendar.h"
+#include "core/base/datafiles.h"
+#include "core/model/skymodel.h"
+#include "core/base/timescales.h"
 #include "platform/platform.h"
 
 Tsettingsstartupreport loadsettingsatstartup(const Tsettingsstartup& hooks) {

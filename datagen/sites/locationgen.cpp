@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "core/datafiles.h"
+#include "core/base/datafiles.h"
 #include "platform/platform.h"
 #include "settings/sites.h"
 

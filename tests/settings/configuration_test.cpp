@@ -8,11 +8,11 @@
 #include <limits>
 #include <set>
 
-#include "core/bytes.h"
-#include "core/observer.h"
-#include "core/refraction.h"
-#include "core/timescales.h"
-#include "core/view.h"
+#include "core/base/bytes.h"
+#include "core/solarsystem/observer.h"
+#include "core/base/refraction.h"
+#include "core/base/timescales.h"
+#include "core/model/view.h"
 #include "raster/fonts.h"
 #include "raster/sprites.h"
 #include "settingstestsupport.h"

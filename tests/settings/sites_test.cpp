@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "core/bodies.h"
-#include "core/bytes.h"
-#include "core/frames.h"
-#include "core/observer.h"
-#include "core/refraction.h"
-#include "core/skymodel.h"
-#include "core/timescales.h"
+#include "core/solarsystem/bodies.h"
+#include "core/base/bytes.h"
+#include "core/base/frames.h"
+#include "core/solarsystem/observer.h"
+#include "core/base/refraction.h"
+#include "core/model/skymodel.h"
+#include "core/base/timescales.h"
 #include "settingstestsupport.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <numbers>
 #include <optional>
 
-#include "core/bytes.h"
-#include "core/datafiles.h"
-#include "core/observer.h"
-#include "core/skymodel.h"
-#include "core/timescales.h"
-#include "core/view.h"
+#include "core/base/bytes.h"
+#include "core/base/datafiles.h"
+#include "core/solarsystem/observer.h"
+#include "core/model/skymodel.h"
+#include "core/base/timescales.h"
+#include "core/model/view.h"
 #include "raster/fonts.h"
 #include "settings/startup.h"
 #include "settingstestsupport.h"
