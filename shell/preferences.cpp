@@ -11,7 +11,9 @@
 #include "core/base/calendar.h"
 #include "core/solarsystem/minorbodies.h"
 #include "platform/platform.h"
+#include "raster/fonts.h"
 #include "raster/sprites.h"
+#include "settings/configuration.h"
 
 Tpreferences preferences;
 
@@ -82,6 +84,10 @@ bool validdate(int month, int day) { return month >= 1 && month <= 12 && day >= 
 
 }  // namespace
 
+std::uint32_t colorreftorgb(std::uint32_t colour) {
+  return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+}
+
 std::int32_t parsecolourtriple(const std::string& text) {
   if (text.empty()) return 0;
   long long numbers[3] = {0, 0, 0};
@@ -133,7 +139,7 @@ void loadregistrysettings(QSettings& s, const std::string& datafolder) {
   readinteger(s, "DefaultCOM", 0, 255, p.defaultcom);
   readinteger(s, "FontSize", -1, 4, p.fontsize);
   readinteger(s, "LineType", 0, 1, p.linetype);
-  readinteger(s, "LineThickness", 1, 16, p.linethickness);
+  readinteger(s, "LineThickness", 1, 4, p.linethickness);
   readinteger(s, "DetachConLines", 0, 1, p.detachconlines);
   // "FullInstall" counts as a 4-byte value: an integer, or exactly four bytes.
   if (s.contains("FullInstall")) {
@@ -209,6 +215,11 @@ void loadregistrysettings(QSettings& s, const std::string& datafolder) {
   starbrightnessscale = p.starbrightnessa;
   starbrightnessoffset = p.starbrightnessb;
   ::startdebug = p.startdebug ? 1 : 0;
+  ::font_size = p.fontsize;
+  ::line_type = p.linetype;
+  ::line_thickness = p.linethickness;
+  ::detach_conlines = p.detachconlines;
+  ::textlabel_colour = static_cast<std::int32_t>(colorreftorgb(p.textlabelcolour));
 }
 
 void saveregistrysettings(QSettings& s) {
@@ -221,6 +232,11 @@ void saveregistrysettings(QSettings& s) {
   p.dateformat = ::dateformat;
   p.starbrightnessa = starbrightnessscale;
   p.starbrightnessb = starbrightnessoffset;
+  p.fontsize = ::font_size;
+  p.linetype = ::line_type;
+  p.linethickness = ::line_thickness;
+  p.detachconlines = ::detach_conlines;
+  p.textlabelcolour = colorreftorgb(static_cast<std::uint32_t>(::textlabel_colour));
 
   s.beginGroup(preferencesgroup);
   s.setValue("FontControl", bytesof(p.fontcontrol));

@@ -83,10 +83,15 @@ std::unique_ptr<QSettings> openpreferences();
 inline constexpr const char* preferencesgroup = "AppData";
 
 // Reads every value except "MustAssociate" into `preferences` (defaults first; usnofolder defaults to
-// `datafolder`) and hands the calendar, star-brightness and developer values to their modules.
+// `datafolder`) and hands the values other modules use to them: the calendar, the star brightness, the
+// developer switch, the chart font size, the line type and width, the detached figure lines and the colour of
+// new text labels (as 0xRRGGBB).
 void loadregistrysettings(QSettings& settings, const std::string& datafolder);
-// Takes the calendar and star-brightness values back from their modules and writes every written value.
+// Takes those values back from their modules and writes every written value.
 void saveregistrysettings(QSettings& settings);
+
+// A COLORREF (red in the low byte) as 0xRRGGBB, and back (the same swap).
+std::uint32_t colorreftorgb(std::uint32_t colour);
 
 // The colour-text rule of the "Tavro" values: up to three decimal integers separated by commas; a, b, c give
 // a * 65536 + b * 256 + c, a, b give a * 256 + b, one number itself; 0 for an empty text. Numbers that do not

@@ -9,6 +9,7 @@
 #include "core/base/calendar.h"
 #include "core/solarsystem/minorbodies.h"
 #include "raster/sprites.h"
+#include "settings/configuration.h"
 #include "testsupport.h"
 
 namespace {
@@ -22,6 +23,7 @@ class Preferences : public ::testing::Test {
     starbrightnessoffset = 0.0f;
     startdebug = 0;
     preferences.reset();
+    resetconfiguration();
   }
   QString path() const { return dir.filePath("prefs.conf"); }
   void clear() {
@@ -91,6 +93,7 @@ TEST_F(Preferences, OutOfRangeOrWrongKindKeepsTheDefault) {
       {"LineType", 2, [&] { return p.linetype; }, 0},
       {"LineThickness", 0, [&] { return p.linethickness; }, 1},
       {"LineThickness", 3, [&] { return p.linethickness; }, 3},
+      {"LineThickness", 5, [&] { return p.linethickness; }, 1},
       {"MaxStars", "lots", [&] { return p.maxstars; }, 50000},
       {"MaxStars", -5, [&] { return p.maxstars; }, 50000},
       {"Color0Control", 0x1000000, [&] { return p.textlabelcolour; }, 0xFFFFFF},
@@ -127,7 +130,7 @@ TEST_F(Preferences, RealValuesMustBeFiniteAndInRange) {
 TEST_F(Preferences, RoundTripAndTheValuesNeverWritten) {
   load();
   preferences.maxstars = 123456;
-  preferences.linetype = 1;
+  line_type = 1;  // the chart's word, as a settings dialog sets it
   preferences.lasttelescope = "Rifrattore \xE0 lenti";  // Windows-1252 text
   preferences.redspotlongitude = 12.25;
   preferences.alternatestartup = 1;
@@ -156,6 +159,8 @@ TEST_F(Preferences, RoundTripAndTheValuesNeverWritten) {
   EXPECT_EQ(starbrightnessscale, 1.5f);
   // A reform date of 1752-09-14 governs the calendar from the start.
   EXPECT_EQ(gregorianreform.year, 1752);
+  // The chart's words follow the preferences; the label colour is 0xRRGGBB there.
+  EXPECT_EQ(line_type, 1);
   EXPECT_EQ(gregorianreform.jd, gregorianjd(1752, 9, 14));
 }
 
@@ -184,6 +189,20 @@ TEST_F(Preferences, PresenceValues) {
     EXPECT_EQ(preferences.startdebug, c.startdebug);
     EXPECT_EQ(startdebug != 0, c.startdebug);
   }
+}
+
+TEST_F(Preferences, LabelColourIsHandedOverAsRgb) {
+  store("Color0Control", 0x0000FF);  // COLORREF red
+  load();
+  EXPECT_EQ(textlabel_colour, 0xFF0000);
+  textlabel_colour = 0x00FF00;  // a dialog chose green
+  {
+    QSettings s(path(), QSettings::IniFormat);
+    saveregistrysettings(s);
+    EXPECT_EQ(s.value("AppData/Color0Control").toInt(), 0x00FF00);
+  }
+  EXPECT_EQ(colorreftorgb(0x123456), 0x563412u);
+  EXPECT_EQ(colorreftorgb(colorreftorgb(0xABCDEF)), 0xABCDEFu);
 }
 
 TEST_F(Preferences, ColourTexts) {
