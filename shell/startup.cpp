@@ -80,7 +80,7 @@ std::string buildversiontext() {
   text += uistring(ui_version);
   text += QUILMAR_VERSION;
   text += "\n";
-  text += "Copyright \xA9 2026 Kestrova\n";
+  text += "\xA9 2026 Kestrova\n";
   return text;
 }
 
