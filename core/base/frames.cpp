@@ -132,7 +132,7 @@ double fundamental(double a0, double a1, double a2, double a3, double t) {
 namespace {
 
 constexpr T3x3matrix kIdentity(1, 0, 0, 0, 1, 0, 0, 0, 1);
-constexpr Tframestate kInitialFrames = {
+constexpr Treferenceframes kInitialFrames = {
     kIdentity,
     kIdentity,
     kIdentity,
@@ -157,9 +157,9 @@ constexpr Tframestate kInitialFrames = {
 
 }  // namespace
 
-constinit Tframestate framestate = kInitialFrames;
+constinit Treferenceframes referenceframes = kInitialFrames;
 
-void Tframestate::reset() { *this = kInitialFrames; }
+void Treferenceframes::reset() { *this = kInitialFrames; }
 
 // ---- Operations ----------------------------------------------------------------------------------------
 void initj2000ecliptic() {

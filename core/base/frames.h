@@ -26,7 +26,7 @@ struct Tnutation {
 // ---- The frames' state ------------------------------------------------------------------------------------
 // One record; it starts as the frames of J2000 (identity frames of date, the J2000 obliquity) and reset()
 // puts that back. The names below it are references into it.
-struct Tframestate {
+struct Treferenceframes {
   // Frames of date are valid for the Julian day of the last calcframes.
   T3x3matrix j2000matrix;          // J2000 equator: identity; a situation file may restore another
   T3x3matrix precessionmatrix;     // mean equator and equinox of date (calcframes)
@@ -48,25 +48,25 @@ struct Tframestate {
 
   void reset();
 };
-extern Tframestate framestate;
-inline T3x3matrix& j2000matrix = framestate.j2000matrix;
-inline T3x3matrix& precessionmatrix = framestate.precessionmatrix;
-inline T3x3matrix& equatormatrix = framestate.equatormatrix;
-inline T3x3matrix& eclipticmatrix = framestate.eclipticmatrix;
-inline T3x3matrix& eclipticdatematrix = framestate.eclipticdatematrix;
-inline T3x3matrix& eclipticj2000matrix = framestate.eclipticj2000matrix;
-inline T3x3matrix& horizonmatrix = framestate.horizonmatrix;
-inline T3x3matrix& galacticmatrix = framestate.galacticmatrix;
-inline T3x3matrix& b1875matrix = framestate.b1875matrix;
-inline T3x3matrix& b1950matrix = framestate.b1950matrix;
-inline double& frameepoch = framestate.frameepoch;
-inline double& meanobliquity = framestate.meanobliquity;
-inline double& meanobliquitysin = framestate.meanobliquitysin;
-inline double& meanobliquitycos = framestate.meanobliquitycos;
-inline double& obliquityj2000 = framestate.obliquityj2000;
-inline double& obliquityj2000sin = framestate.obliquityj2000sin;
-inline double& obliquityj2000cos = framestate.obliquityj2000cos;
-inline Tnutation& nutation = framestate.nutation;
+extern Treferenceframes referenceframes;
+inline T3x3matrix& j2000matrix = referenceframes.j2000matrix;
+inline T3x3matrix& precessionmatrix = referenceframes.precessionmatrix;
+inline T3x3matrix& equatormatrix = referenceframes.equatormatrix;
+inline T3x3matrix& eclipticmatrix = referenceframes.eclipticmatrix;
+inline T3x3matrix& eclipticdatematrix = referenceframes.eclipticdatematrix;
+inline T3x3matrix& eclipticj2000matrix = referenceframes.eclipticj2000matrix;
+inline T3x3matrix& horizonmatrix = referenceframes.horizonmatrix;
+inline T3x3matrix& galacticmatrix = referenceframes.galacticmatrix;
+inline T3x3matrix& b1875matrix = referenceframes.b1875matrix;
+inline T3x3matrix& b1950matrix = referenceframes.b1950matrix;
+inline double& frameepoch = referenceframes.frameepoch;
+inline double& meanobliquity = referenceframes.meanobliquity;
+inline double& meanobliquitysin = referenceframes.meanobliquitysin;
+inline double& meanobliquitycos = referenceframes.meanobliquitycos;
+inline double& obliquityj2000 = referenceframes.obliquityj2000;
+inline double& obliquityj2000sin = referenceframes.obliquityj2000sin;
+inline double& obliquityj2000cos = referenceframes.obliquityj2000cos;
+inline Tnutation& nutation = referenceframes.nutation;
 
 // ---- Tables, compiled in from the published text tables in core/data ----------------------------------------
 // One term of the IAU 1980 nutation series: the multipliers of the Delaunay arguments l, l', F, D and Omega;

@@ -20,7 +20,7 @@
 void resetcorestate() {
   calendarsettings.reset();
   clockstate.reset();
-  framestate.reset();
+  referenceframes.reset();
   projectionstate.reset();
   atmosphere.reset();
   datafilestate.reset();

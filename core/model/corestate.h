@@ -4,7 +4,7 @@
 // each record has reset(), and the names the rest of the program uses (currentjd, observer_body, skycamera,
 // pointing_mode, ...) are references into the records. Nothing runs before main to set them up: every record
 // is constant-initialised. The records, by folder:
-//   base/        calendarsettings (calendar.h), clockstate and timescaletables (timescales.h), framestate
+//   base/        calendarsettings (calendar.h), clockstate and timescaletables (timescales.h), referenceframes
 //                (frames.h), projectionstate (projection.h), atmosphere (refraction.h), datafilestate
 //                (datafiles.h)
 //   solarsystem/ observerstate (observer.h), bodystate and the run-time fields of bodytable (bodies.h),
