@@ -362,6 +362,36 @@ TEST(UranusSatellites, OffsetsLieNearTheSemiMajorAxes) {
   }
 }
 
+// GUST86 against an independent evaluation of the same theory: Project Pluto's gust86.cpp from Debian's
+// pluto-lunar source package, built and run by tests/core/reference/gust86_reference.sh (20 dates 1900-2100,
+// the offsets on the J2000 equator in km): within 10 km for every satellite, through uranussatellites (the
+// theory, the rotation from Uranus's equator to B1950 and b1950matrix).
+struct Tgust86reference {
+  double jdtt;
+  int satellite;
+  double x, y, z;  // km, J2000 equator (x to the equinox, z to the pole)
+};
+#include "tests/core/gust86_reference.inc"
+
+TEST(UranusSatellites, MatchAnIndependentGust86Evaluation) {
+  T3dvector offsets[5], velocities[5];
+  double worst[5] = {};
+  double computed = 0;
+  for (const Tgust86reference& r : gust86reference) {
+    if (r.jdtt != computed) {
+      computed = r.jdtt;
+      uranusoffsets(r.jdtt, offsets, velocities);
+    }
+    const T3dvector mine = offsets[r.satellite] * b1950matrix * (1.0 / km);
+    const T3dvector theirs(r.x, r.z, r.y);  // scene axes: y to the pole
+    const double difference = std::sqrt((mine - theirs) * (mine - theirs));
+    EXPECT_LT(difference, 10.0) << "satellite " << r.satellite << " at JD " << r.jdtt;
+    worst[r.satellite] = std::max(worst[r.satellite], difference);
+  }
+  std::printf("GUST86 against gust86.cpp: Miranda %.3f km, Ariel %.3f, Umbriel %.3f, Titania %.3f, Oberon %.3f\n",
+              worst[0], worst[1], worst[2], worst[3], worst[4]);
+}
+
 TEST(NeptuneSatellites, TritonIsRetrogradeAndNereidStaysOnItsEllipse) {
   const V neptunepole = direction(298.947294 * degree, 43.318906 * degree);
   const double nereida = 5513413256, nereide = 0.751201525;
