@@ -328,6 +328,38 @@ TEST_F(MoonsTest, SeriesAreReadOnceAndKept) {
   for (int k = 0; k < 8; ++k) EXPECT_EQ(first[k], second[k]);
 }
 
+// TASS 1.7 against an independent evaluation of the same theory and series: the Java implementation of
+// java-tass17 (D. Harper), run with Debian's OpenJDK 17 as tests/core/reference/tass17_reference.md says (20
+// dates 1900-2100, offsets in the J2000 ecliptic in km). Neither published test values of the theory's own
+// distribution nor a Debian source package with the theory could be had here. Within 10 km for every
+// satellite, Hyperion included.
+struct Ttass17reference {
+  double jdtt;
+  int satellite;
+  double x, y, z;  // km, J2000 ecliptic (z to its pole)
+};
+#include "tests/core/tass17_reference.inc"
+
+TEST_F(MoonsTest, SaturnMatchesAnIndependentTass17Evaluation) {
+  T3dvector offsets[8], velocities[8];
+  double worst[8] = {};
+  double computed = 0;
+  for (const Ttass17reference& r : tass17reference) {
+    if (r.jdtt != computed) {
+      computed = r.jdtt;
+      ASSERT_EQ(saturnoffsets(r.jdtt, offsets, velocities), 0) << saturnserieserror();
+    }
+    const T3dvector mine = offsets[r.satellite] * (1.0 / km);
+    const T3dvector theirs(r.x, r.z, r.y);  // scene axes: y to the pole
+    const double difference = std::sqrt((mine - theirs) * (mine - theirs));
+    EXPECT_LT(difference, 10.0) << "satellite " << r.satellite << " at JD " << r.jdtt;
+    worst[r.satellite] = std::max(worst[r.satellite], difference);
+  }
+  std::printf("TASS 1.7 against java-tass17 (km): Mimas %.3f, Enceladus %.3f, Tethys %.3f, Dione %.3f, Rhea %.3f, "
+              "Titan %.3f, Hyperion %.3f, Iapetus %.3f\n",
+              worst[0], worst[1], worst[2], worst[3], worst[4], worst[5], worst[6], worst[7]);
+}
+
 TEST_F(MoonsTest, SaturnOrbitsHaveTheirSizesAndPeriods) {
   // Semi-major axes (km) and sidereal periods (days) of the eight satellites.
   const double a[8] = {185539, 238042, 294672, 377415, 527068, 1221865, 1481010, 3560820};
