@@ -192,7 +192,7 @@ TEST_F(MoonsTest, DirectionsAgreeWithPythonEphem) {
   // distance), per planet and satellite; the largest differences found over 2000-2030 are about 2/3 of these.
   const std::vector<std::pair<const char*, std::vector<double>>> tolerances = {
       {"Jupiter", {800, 1100, 1600, 2500}},
-      {"Mars", {400, 2200}},
+      {"Mars", {60, 650}},
       {"Saturn", {5000, 1600, 2500, 2500, 2000, 3100, 32000, 6800}},
       {"Uranus", {7200, 6800, 4500, 7400, 5400}},
   };
@@ -223,6 +223,36 @@ TEST_F(MoonsTest, DirectionsAgreeWithPythonEphem) {
     }
   }
   for (const auto& [name, difference] : worst) std::printf("%s: %.0f km\n", name.c_str(), difference / km);
+}
+
+// Phobos and Deimos at 60 dates 1999-2020 against PyEphem's Bureau des Longitudes theories (sampled within
+// their span): the angle between the two offsets, within 0.6 deg for Phobos and 1.3 deg for Deimos. The
+// precessing ellipses used to turn their node a quarter turn too far (Ry(node + 90 deg) for Ry(node), the
+// periapsis then counted from the wrong point): their orbit planes were 1.7 and 3.5 deg off PyEphem's, the
+// 2-4" of Deimos seen from the Earth. What remains for Deimos is a tilt of its reference plane (the elements
+// share Phobos's, close to Mars's equator, while the Sun tilts Deimos's own Laplace plane by about 1 deg).
+#include "tests/core/marsmoons_reference.inc"
+
+TEST(MarsSatellites, OrbitPlanesMatchPythonEphem) {
+  double worst[2] = {};
+  for (const Treference& r : marsmoonsreference) {
+    const double jd = r.jdut - r.delta * 499.004784 / 86400.0;
+    T3dvector offsets[2];
+    marsoffsets(jd, offsets);
+    const V u = direction(r.ra, r.dec);
+    const V east = {-std::sin(r.ra), std::cos(r.ra), 0};
+    const V north = {-std::sin(r.dec) * std::cos(r.ra), -std::sin(r.dec) * std::sin(r.ra), std::cos(r.dec)};
+    for (int k = 0; k < 2; ++k) {
+      const V o = fromscene(offsets[k]);
+      const V mine = {dot(o, east), -dot(o, north), -dot(o, u)};
+      const V theirs = {r.xyz[k][0], r.xyz[k][1], r.xyz[k][2]};
+      const double angle = std::acos(std::clamp(dot(unit(mine), unit(theirs)), -1.0, 1.0)) / degree;
+      EXPECT_LT(angle, k ? 1.3 : 0.6) << (k ? "Deimos" : "Phobos") << " at JD " << r.jdut;
+      worst[k] = std::max(worst[k], angle);
+    }
+  }
+  std::printf("Mars satellites against PyEphem over 1999-2020: Phobos %.3f deg, Deimos %.3f deg\n", worst[0],
+              worst[1]);
 }
 
 // ==== Saturn: the series file ==========================================================================================
