@@ -1,6 +1,6 @@
 // Kepler's equation, orbit matrices, minor-body positions against PyEphem, magnitudes, light time, the
 // stored record and the list computations.
-#include "core/orbits.h"
+#include "core/solarsystem/orbits.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <numbers>
 #include <string>
 
-#include "core/bytes.h"
-#include "core/datafiles.h"
-#include "core/frames.h"
+#include "core/base/bytes.h"
+#include "core/base/datafiles.h"
+#include "core/base/frames.h"
 #include "platform/platform.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "core/datafiles.h"
+#include "core/base/datafiles.h"
 #include "datagen/sky/skywriter.h"
 #include "datagen/skydata/starcatalogue.h"
 #include "datagen/skydata/textfiles.h"
