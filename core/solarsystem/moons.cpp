@@ -557,6 +557,17 @@ T3dvector orbitoffset(const Tmoonorbit& o, double t, const T3x3matrix& plane, Tn
   return (p * orbit) * plane;
 }
 
+// The offsets of a pair of satellites on one reference plane, now and (when position1s is not null) one
+// second earlier, in full.
+void pairoffsets(const Tmoonorbit* const orbits[2], const T3x3matrix& plane, Tnodeorigin origin, double jdtt,
+                 T3dvector position[2], T3dvector position1s[2]) {
+  for (int k = 0; k < 2; ++k) {
+    const double t = jdtt - orbits[k]->epoch;
+    position[k] = orbitoffset(*orbits[k], t, plane, origin);
+    if (position1s) position1s[k] = orbitoffset(*orbits[k], t - 1.0 / 86400.0, plane, origin);
+  }
+}
+
 }  // namespace
 
 void marsoffsets(double jdtt, T3dvector position[2], T3dvector position1s[2]) {
@@ -564,24 +575,12 @@ void marsoffsets(double jdtt, T3dvector position[2], T3dvector position1s[2]) {
   const double delta = (52.8553 - 0.091 * t) * degree;
   const T3x3matrix plane =
       planematrix((317.7055 - 0.166 * t) * degree, delta, (222.93538 + 0.166 * t * std::sin(delta)) * degree);
-  const Tmoonorbit* orbits[2] = {&phobos, &deimos};
-  for (int k = 0; k < 2; ++k) {
-    position[k] = orbitoffset(*orbits[k], jdtt - orbits[k]->epoch, plane, Tnodeorigin::fromorigin);
-    if (position1s) {
-      const double t1s = jdtt - orbits[k]->epoch - 1.0 / 86400.0;
-      position1s[k] = orbitoffset(*orbits[k], t1s, plane, Tnodeorigin::fromorigin);
-    }
-  }
+  const Tmoonorbit* const orbits[2] = {&phobos, &deimos};
+  pairoffsets(orbits, plane, Tnodeorigin::fromorigin, jdtt, position, position1s);
 }
 
 void neptuneoffsets(double jdtt, T3dvector position[2], T3dvector position1s[2]) {
   const T3x3matrix plane = planematrix(298.947294 * degree, 43.318906 * degree, 90.0 * degree);
-  const Tmoonorbit* orbits[2] = {&triton, &nereid};
-  for (int k = 0; k < 2; ++k) {
-    position[k] = orbitoffset(*orbits[k], jdtt - orbits[k]->epoch, plane, Tnodeorigin::quarterturn);
-    if (position1s) {
-      const double t1s = jdtt - orbits[k]->epoch - 1.0 / 86400.0;
-      position1s[k] = orbitoffset(*orbits[k], t1s, plane, Tnodeorigin::quarterturn);
-    }
-  }
+  const Tmoonorbit* const orbits[2] = {&triton, &nereid};
+  pairoffsets(orbits, plane, Tnodeorigin::quarterturn, jdtt, position, position1s);
 }
