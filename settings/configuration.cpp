@@ -20,7 +20,7 @@
 #include "sky/sectors.h"
 #include "sky/visibility.h"
 
-Tpendingsettings pendingsettings;
+constinit Tpendingsettings pendingsettings;
 
 namespace {
 

@@ -189,6 +189,8 @@ Tsitesread loadsites() {
 }
 
 int savesites() {
+  // A list that was never loaded (not even entry 0) is not written over the file.
+  if (site_list.empty()) return -1;
   const std::string path = sitefilepath();
   if (!platform::makefolders(path.substr(0, path.rfind('/') + 1))) return -1;
   const std::vector<std::uint8_t> bytes = encodesites(site_list);

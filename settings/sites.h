@@ -82,7 +82,7 @@ std::vector<std::uint8_t> encodesites(const std::vector<Tsite>& list);
 // (report empty when the file was missing or sound).
 Tsitesread loadsites();
 // Writes site_list to "dati\location.dat" in the per-user data folder: 0, or -1 when it cannot be written
-// (the old file and the list stay as they were).
+// or the list was never loaded (the old file and the list stay as they were).
 int savesites();
 
 // ---- Choosing a site ----------------------------------------------------------------------------------------

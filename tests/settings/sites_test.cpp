@@ -162,6 +162,10 @@ TEST_F(SettingsTest, SaveThatCannotWriteKeepsTheOldFile) {
   EXPECT_NE(savesites(), 0);
   EXPECT_EQ(coretest::readbytes(file), encodesites(sample()));
   EXPECT_EQ(site_list.size(), 3u) << "the list in memory keeps the change";
+  std::filesystem::remove(file.string() + ".tmp");
+  site_list.clear();  // never loaded
+  EXPECT_NE(savesites(), 0);
+  EXPECT_EQ(coretest::readbytes(file), encodesites(sample()));
 }
 
 TEST_F(SettingsTest, SelectSiteByNameAnyCaseFirstOfDuplicates) {
