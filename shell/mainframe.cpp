@@ -217,6 +217,8 @@ void TDecoratedFrame2::closeEvent(QCloseEvent* event) {
     return;
   }
   closing_ = true;
+  // No more idle work (it would load the chart data again) once the chart data are freed.
+  if (view_) view_->setready(false);
   if (services.freeskyview) services.freeskyview();
   event->accept();
 }
