@@ -176,7 +176,7 @@ constexpr std::size_t maxstarfilebytes =
     headerbytes + std::size_t{starspriterows} * starspriteclasses * 4 * starspritepixels(maxstarspriteradius);
 
 void pump() {
-  if (starbitmappump) starbitmappump();
+  if (starbitmappump && !platform::frameinprogress()) starbitmappump();
 }
 
 }  // namespace

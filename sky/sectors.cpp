@@ -51,8 +51,9 @@ bool holdsdata(const Tsectorheader& h) {
   return h.starlevel != 0 || h.deepskylevel != 0 || h.starbytes != 0 || h.deepskybytes != 0;
 }
 
+// Lets the start-up window update itself between two steps of the loader; never inside a frame.
 void pump() {
-  if (sectorstorehooks.pumpmessages) sectorstorehooks.pumpmessages();
+  if (sectorstorehooks.pumpmessages && !platform::frameinprogress()) sectorstorehooks.pumpmessages();
 }
 
 void message(const char* format, int s) {

@@ -142,7 +142,8 @@ struct Tsectorstorehooks {
   void (*loadusernames)() = nullptr;
   void (*loadcorrections)() = nullptr;
   void (*freenames)() = nullptr;
-  // The shell's start-up window: dispatches waiting window messages while the splash is shown.
+  // The shell's start-up window: called between two steps of loadsectorstore so that the splash can update
+  // itself. Never called inside a frame (platform::frameinprogress).
   void (*pumpmessages)() = nullptr;
 };
 extern Tsectorstorehooks sectorstorehooks;

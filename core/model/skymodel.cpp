@@ -223,8 +223,9 @@ Tminorbody* minorbodyof(const Object& object) {
 
 }  // namespace
 
-int lockedobjectdirection(T3dvector& direction) {
-  const Object& object = locked_object;
+int lockedobjectdirection(T3dvector& direction) { return objectdirection(locked_object, direction); }
+
+int objectdirection(const Object& object, T3dvector& direction) {
   T3dvector p;
   bool aberration = true;
   switch (object.kind) {
@@ -307,6 +308,17 @@ void updatesky() {
   keepviewupright();
   // 10.
   if (pointing_mode == 3) nudgeview();
+}
+
+void recomputeat(double jdtt) {
+  currentjd = jdtt;
+  days_since_j2000 = jdtt - j2000_jd;
+  observer_near_flag = observer_height < nearlimit_m ? 1 : 0;
+  // The Sun's texture is not dropped: the caller comes back to the date it has.
+  void (*const unloadsuntexture)() = skyhooks.unloadsuntexture;
+  skyhooks.unloadsuntexture = nullptr;
+  recompute(observer_body);
+  skyhooks.unloadsuntexture = unloadsuntexture;
 }
 
 void skyframe() {
