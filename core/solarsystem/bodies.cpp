@@ -372,21 +372,17 @@ int rotationtermsloaded() { return rotationloaded; }
 
 const char* rotationtermserror() { return rotationerror.c_str(); }
 
-void rotatesaturnmoons(double jdtt) {
-  for (int row = 12; row <= 19; ++row) rotatebody(row, jdtt);
+namespace {
+void rotategroup(const Tmoongroup& group, double jdtt) {
+  for (int row = group.first; row <= group.last; ++row) rotatebody(row, jdtt);
 }
-void rotateuranusmoons(double jdtt) {
-  for (int row = 20; row <= 24; ++row) rotatebody(row, jdtt);
-}
-void rotategalileans(double jdtt) {
-  for (int row = 26; row <= 29; ++row) rotatebody(row, jdtt);
-}
-void rotatemarsmoons(double jdtt) {
-  for (int row = 30; row <= 31; ++row) rotatebody(row, jdtt);
-}
-void rotateneptunemoons(double jdtt) {
-  for (int row = 32; row <= 33; ++row) rotatebody(row, jdtt);
-}
+}  // namespace
+
+void rotatesaturnmoons(double jdtt) { rotategroup(saturnmoongroup, jdtt); }
+void rotateuranusmoons(double jdtt) { rotategroup(uranusmoongroup, jdtt); }
+void rotategalileans(double jdtt) { rotategroup(jupitermoongroup, jdtt); }
+void rotatemarsmoons(double jdtt) { rotategroup(marsmoongroup, jdtt); }
+void rotateneptunemoons(double jdtt) { rotategroup(neptunemoongroup, jdtt); }
 
 // ---- 3. Body updates, Charon and the whole-table update ---------------------------------------------------
 
@@ -453,27 +449,27 @@ void updatecharon(double jdtt) {
 namespace {
 
 // A satellite group of updatesolarsystem.
+// The last member's visibility decides whether the group is computed.
 struct Tgroup {
-  int testbody, planet;
+  Tmoongroup members;
   Tsatellitetheory* theory;
   void (*rotate)(double);
-  int first, last;  // members first..last
 };
 const Tgroup groups[5] = {
-    {31, 4, &marssatellitetheory, rotatemarsmoons, 30, 31},
-    {29, 5, &jupitersatellitetheory, rotategalileans, 26, 29},
-    {19, 6, &saturnsatellitetheory, rotatesaturnmoons, 12, 19},
-    {24, 7, &uranussatellitetheory, rotateuranusmoons, 20, 24},
-    {33, 8, &neptunesatellitetheory, rotateneptunemoons, 32, 33},
+    {marsmoongroup, &marssatellitetheory, rotatemarsmoons},
+    {jupitermoongroup, &jupitersatellitetheory, rotategalileans},
+    {saturnmoongroup, &saturnsatellitetheory, rotatesaturnmoons},
+    {uranusmoongroup, &uranussatellitetheory, rotateuranusmoons},
+    {neptunemoongroup, &neptunesatellitetheory, rotateneptunemoons},
 };
 
 // Positions of a group's members by its theory, from the planet's record as it stands; while the theory is
 // missing the members stay at the planet.
 void grouppositions(const Tgroup& g, double jdtt) {
-  const Tbody& planet = bodytable[g.planet];
+  const Tbody& planet = bodytable[g.members.planet];
   Tbody* members[8];
-  const int n = g.last - g.first + 1;
-  for (int i = 0; i < n; ++i) members[i] = &bodytable[g.first + i];
+  const int n = g.members.last - g.members.first + 1;
+  for (int i = 0; i < n; ++i) members[i] = &bodytable[g.members.first + i];
   if (*g.theory) {
     (*g.theory)(jdtt, members, planet);
   } else {
@@ -488,7 +484,7 @@ void grouppositions(const Tgroup& g, double jdtt) {
 
 void updatesatellitepositions(int planet, double jdtt) {
   for (const Tgroup& g : groups)
-    if (g.planet == planet) grouppositions(g, jdtt);
+    if (g.members.planet == planet) grouppositions(g, jdtt);
 }
 
 void updatesolarsystem(double jdtt) {
@@ -505,33 +501,17 @@ void updatesolarsystem(double jdtt) {
     if (row != observer_body) updatebody(jdtt, row);
   for (int row = 12; row < bodycount; ++row) bodytable[row].detailsvisible = 0;
   for (const Tgroup& g : groups) {
-    const Tbody& planet = bodytable[g.planet];
-    if (!((bodydetailsvisible(g.testbody) && planet.detailsvisible) || observeronmoonof(g.planet))) continue;
+    const Tbody& planet = bodytable[g.members.planet];
+    if (!((bodydetailsvisible(g.members.last) && planet.detailsvisible) || observeronmoonof(g.members.planet))) continue;
     grouppositions(g, jdtt);
     g.rotate(jdtt);
-    for (int row = g.first; row <= g.last; ++row) bodytable[row].detailsvisible = bodydetailsvisible(row);
+    for (int row = g.members.first; row <= g.members.last; ++row) bodytable[row].detailsvisible = bodydetailsvisible(row);
   }
   updatecharon(jdtt);
   bodytable[bodycharon].detailsvisible = bodydetailsvisible(bodycharon);
 }
 
 // ---- 4. Details visibility, names and model indexes ----------------------------------------------------------
-
-namespace {
-
-// The planet of a satellite row, or -1.
-int planetof(int row) {
-  if (row == bodymoon) return bodyearth;
-  if (row >= 12 && row <= 19) return 6;
-  if (row >= 20 && row <= 24) return 7;
-  if (row == bodycharon) return bodypluto;
-  if (row >= 26 && row <= 29) return 5;
-  if (row >= 30 && row <= 31) return 4;
-  if (row >= 32 && row <= 33) return 8;
-  return -1;
-}
-
-}  // namespace
 
 int observeronmoonof(int planet) { return planetof(observer_body) == planet && planet >= 0 ? 1 : 0; }
 
@@ -577,7 +557,7 @@ void canonicalbodyname(char* dst, std::size_t dstsize, const char* name) {
 }
 
 int bodymodelindex(int body) {
-  if (body >= 0 && body <= 17) return body;
-  if (body >= 19 && body <= 33) return body - 1;
+  if (body >= 0 && body < bodyhyperion) return body;
+  if (body > bodyhyperion && body < bodycount) return body - 1;
   return -1;
 }

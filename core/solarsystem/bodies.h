@@ -17,16 +17,51 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/base/vecmath.h"
 #include "core/solarsystem/observer.h"
 
 struct Tseries;
 
-// Indexes of bodytable.
-inline constexpr int bodycount = 34;
-inline constexpr int bodysun = 0, bodyearth = 3, bodyjupiter = 5, bodyneptune = 8, bodypluto = 9;
-inline constexpr int bodymoon = 10, bodybarycentre = 11, bodyhyperion = 18, bodycharon = 25;
+// Rows of bodytable, by name (plain ints: they index arrays and travel in files).
+// The Sun, the planets, the Moon and the Earth-Moon barycentre (B).
+inline constexpr int bodysun = 0, bodymercury = 1, bodyvenus = 2, bodyearth = 3, bodymars = 4, bodyjupiter = 5,
+    bodysaturn = 6, bodyuranus = 7, bodyneptune = 8, bodypluto = 9, bodymoon = 10, bodybarycentre = 11;
+// Saturn's satellites.
+inline constexpr int bodymimas = 12, bodyenceladus = 13, bodytethys = 14, bodydione = 15, bodyrhea = 16,
+    bodytitan = 17, bodyhyperion = 18, bodyiapetus = 19;
+// Uranus's satellites.
+inline constexpr int bodymiranda = 20, bodyariel = 21, bodyumbriel = 22, bodytitania = 23, bodyoberon = 24;
+// Pluto's satellite.
+inline constexpr int bodycharon = 25;
+// The Galilean satellites.
+inline constexpr int bodyio = 26, bodyeuropa = 27, bodyganymede = 28, bodycallisto = 29;
+// The satellites of Mars.
+inline constexpr int bodyphobos = 30, bodydeimos = 31;
+// The satellites of Neptune.
+inline constexpr int bodytriton = 32, bodynereid = 33;
+inline constexpr int bodycount = bodynereid + 1;
+
+// The satellite groups whose theories place them together: the planet and the first and last row.
+struct Tmoongroup {
+  int planet, first, last;
+  constexpr bool holds(int row) const { return row >= first && row <= last; }
+};
+inline constexpr Tmoongroup marsmoongroup{bodymars, bodyphobos, bodydeimos};
+inline constexpr Tmoongroup jupitermoongroup{bodyjupiter, bodyio, bodycallisto};
+inline constexpr Tmoongroup saturnmoongroup{bodysaturn, bodymimas, bodyiapetus};
+inline constexpr Tmoongroup uranusmoongroup{bodyuranus, bodymiranda, bodyoberon};
+inline constexpr Tmoongroup neptunemoongroup{bodyneptune, bodytriton, bodynereid};
+
+// The planet a satellite row belongs to (the Moon: the Earth; Charon: Pluto), or -1 for any other row.
+constexpr int planetof(int row) {
+  if (row == bodymoon) return bodyearth;
+  if (row == bodycharon) return bodypluto;
+  for (const Tmoongroup& g : {marsmoongroup, jupitermoongroup, saturnmoongroup, uranusmoongroup, neptunemoongroup})
+    if (g.holds(row)) return g.planet;
+  return -1;
+}
 
 struct Tbody {
   std::int32_t parent;           // the body it belongs to: 0 planets and barycentre, 11 the Moon, the planet

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "core/base/vecmath.h"
+#include "core/solarsystem/bodies.h"
 
 // ---- Scene-body placement --------------------------------------------------------------------------------
 // Scene bodies 0..32 stand for the bodies of bodytable except Hyperion: scene body k is body k for k <= 17
@@ -51,7 +52,9 @@ struct Tplanetshadow {
 // For bodies 4, 5, 6, 7, 8, 9, 25, 26, 27, 28, 29 in this order. The eclipsed-satellite test uses the first
 // six (the planets), the renderer all of them.
 inline constexpr int planetshadowcount = 11;
-inline constexpr int planetshadowbodies[planetshadowcount] = {4, 5, 6, 7, 8, 9, 25, 26, 27, 28, 29};
+inline constexpr int planetshadowbodies[planetshadowcount] = {bodymars,   bodyjupiter, bodysaturn, bodyuranus,
+                                                               bodyneptune, bodypluto,  bodycharon, bodyio,
+                                                               bodyeuropa,  bodyganymede, bodycallisto};
 
 // ---- The scene's state ------------------------------------------------------------------------------------
 // One record with its defaults (nothing placed, zero shadow records); reset() puts them back. The names below
