@@ -146,8 +146,8 @@ int loadskymodel();
 // applied except for artificial satellites and surface features). 1 when there is one, 0 when nothing is
 // locked, the object's row is not in its table or list, or its position cannot be had.
 int lockedobjectdirection(T3dvector& direction);
-// The same for any object given as locked_object gives it (kind and record).
-int objectdirection(const Tlockedobject& object, T3dvector& direction);
+// The same for any object.
+int objectdirection(const Object& object, T3dvector& direction);
 
 // Recomputes what the update computes for a new date (its step 5: frames, bodies, the observer's place,
 // light time, minor bodies and artificial satellites, magnitudes, aberration) with currentjd and
