@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "chart/loader.h"
 #include "core/bytes.h"
 #include "core/datafiles.h"
 
@@ -187,7 +188,7 @@ int savecolorset(const std::string& path) {
 }
 
 int loaddefaultcolours() {
-  std::FILE* f = opendatafile(defaultcolourfile, "rb");
+  std::FILE* f = openoptionaldatafile(defaultcolourfile);
   if (!f) return colourset_nofile;
   const int status = loadcolorset(f);
   std::fclose(f);

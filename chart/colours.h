@@ -141,9 +141,9 @@ int loadcolorset(std::FILE* stream);
 std::string encodecolorset(const Tcolourtable& screen, const Tcolourtable& print);
 // Writes encodecolorset(screencolours, printcolours) to `path` (a full path) whole or not at all. 0, or -1.
 int savecolorset(const std::string& path);
-// The start-up step: reads "dati\default.clr" through the data-file locator into both tables. A missing or
-// unreadable file keeps the tables as they are; the result says which (colourset_ok, colourset_nofile,
-// colourset_notcolourset, colourset_short).
+// The start-up step: reads "dati\default.clr" through the data-file locator (without asking for a disc) into
+// both tables. A missing or unreadable file keeps the tables as they are; the result says which
+// (colourset_ok, colourset_nofile, colourset_notcolourset, colourset_short).
 int loaddefaultcolours();
 // The data name of the default colour set.
 inline constexpr const char* defaultcolourfile = "dati\\default.clr";
