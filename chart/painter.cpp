@@ -645,6 +645,7 @@ void paintsky(ChartCanvas* canvas) {
     finishframe(start);
     again = afterframe();
   }
-  --paintdepth;
+  // The one redraw after a Yes runs nested, so that it cannot ask again.
   if (again) paintsky(canvas);
+  --paintdepth;
 }
