@@ -1,12 +1,15 @@
 // Renders one chart frame headless and writes it as a PNG: a tool to look at frames while developing.
 //   chartrender out.png [key=value ...]
 // Keys: width height year month day hour minute second lat lon height az alt zoom projection twilight
-// background (hex 0xRRGGBB), stars (0: no stand-in star plot). Defaults: headless::Tscene (Milan, Brera; 2025-01-15 21:00 UTC; south at 45°).
+// background (hex 0xRRGGBB), stars (0: no stand-in star plot), sectorgrid and profiling (1: the developer
+// overlays). Defaults: headless::Tscene (Milan, Brera; 2025-01-15 21:00 UTC; south at 45°).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "chart/painter.h"
+#include "core/minorbodies.h"
 #include "tests/chart/headless/headless.h"
 
 int main(int argc, char** argv) {
@@ -15,7 +18,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   headless::Tscene s;
-  bool stars = true;
+  bool stars = true, grid = false, profiling = false;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     const auto eq = a.find('=');
@@ -43,6 +46,8 @@ int main(int argc, char** argv) {
     else if (k == "projection") s.projection = static_cast<int>(x);
     else if (k == "twilight") s.twilight = static_cast<int>(x);
     else if (k == "stars") stars = x != 0;
+    else if (k == "sectorgrid") grid = x != 0;
+    else if (k == "profiling") profiling = x != 0;
     else if (k == "background") s.background = static_cast<unsigned>(std::strtoul(v, nullptr, 16));
     else {
       std::fprintf(stderr, "chartrender: unknown key %s\n", k.c_str());
@@ -56,6 +61,8 @@ int main(int argc, char** argv) {
     return r.exitcode;
   }
   headless::useplotstars(stars);
+  painterstate.show_sector_grid = grid;
+  startdebug = painterstate.show_profiling = profiling;
   headless::set(s);
   headless::frame();
   if (headless::writepng(argv[1]) != 0) {
