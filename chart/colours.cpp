@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "chart/loader.h"
 #include "core/bytes.h"
@@ -98,14 +99,17 @@ void buildnegativecolours() {
 void negateframebuffer(std::uint8_t* pixels, std::size_t bytes) {
   if (!pixels) return;
   const std::size_t n = bytes / 4;
-  // One pass without branches but the clamps; whole 32-bit words so that the loop vectorises.
+  // One pass over whole 32-bit words without branches but the clamps, so that the loop vectorises:
+  // 255 + B - G - R = 255 + 2B - (B + G + R), and likewise for green and red.
   for (std::size_t i = 0; i < n; ++i) {
-    std::uint8_t* p = pixels + 4 * i;
-    const int b = p[0], g = p[1], r = p[2];
-    p[0] = static_cast<std::uint8_t>(std::clamp(255 + b - g - r, 0, 255));
-    p[1] = static_cast<std::uint8_t>(std::clamp(255 + g - b - r, 0, 255));
-    p[2] = static_cast<std::uint8_t>(std::clamp(255 + r - g - b, 0, 255));
-    p[3] = 0;
+    std::uint32_t p;
+    std::memcpy(&p, pixels + 4 * i, 4);
+    const int b = static_cast<int>(p & 255u), g = static_cast<int>((p >> 8) & 255u),
+              r = static_cast<int>((p >> 16) & 255u);
+    const int k = 255 - (b + g + r);
+    const auto channel = [k](int c) { return static_cast<std::uint32_t>(std::min(std::max(k + 2 * c, 0), 255)); };
+    p = channel(b) | (channel(g) << 8) | (channel(r) << 16);
+    std::memcpy(pixels + 4 * i, &p, 4);
   }
 }
 

@@ -128,3 +128,6 @@ double anglebetween(const T3dvector& a, const T3dvector& b) { return std::atan2(
 double anglebetweenf(const T3fvector& a, const T3fvector& b) {
   return anglebetween(T3dvector(a), T3dvector(b));
 }
+
+double sindeg(float degrees) { return std::sin(degrees * 0.017453292519943295); }
+double cosdeg(float degrees) { return std::cos(degrees * 0.017453292519943295); }

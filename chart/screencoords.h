@@ -55,3 +55,7 @@ void vectortoangles(double& longitude, double& latitude, const T3dvector& v, con
 // directions. Neither needs unit length; neither may be zero. The float form sums in double.
 double anglebetween(const T3dvector& a, const T3dvector& b);
 double anglebetweenf(const T3fvector& a, const T3fvector& b);
+
+// Sine and cosine of an angle in degrees (the orbits layer's float angles).
+double sindeg(float degrees);
+double cosdeg(float degrees);

@@ -175,4 +175,11 @@ TEST(Angles, AngleBetweenIsAccurateEverywhere) {
   EXPECT_NEAR(anglebetweenf({1, 0, 0}, {1, 1e-6f, 0}), static_cast<double>(1e-6f), 1e-18);
 }
 
+TEST(Angles, DegreeFunctions) {
+  EXPECT_NEAR(sindeg(30.0f), 0.5, 1e-15);
+  EXPECT_NEAR(cosdeg(60.0f), 0.5, 1e-15);
+  EXPECT_NEAR(sindeg(-90.0f), -1.0, 1e-15);
+  EXPECT_NEAR(cosdeg(180.0f), -1.0, 1e-15);
+}
+
 }  // namespace
