@@ -7,11 +7,11 @@
 
 #include "chart/display.h"
 #include "chart/painter.h"
-#include "core/frames.h"
-#include "core/observer.h"
-#include "core/projection.h"
-#include "core/skymodel.h"
-#include "core/view.h"
+#include "core/base/frames.h"
+#include "core/solarsystem/observer.h"
+#include "core/base/projection.h"
+#include "core/model/skymodel.h"
+#include "core/model/view.h"
 #include "raster/framebuffer.h"
 
 constinit Tviewstate viewstate;

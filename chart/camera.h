@@ -1,9 +1,9 @@
 // The chart's view: zoom and screen geometry, and the turns of the camera.
 //
-// The chart looks out of the camera node `skycamera` (core/observer.h): a position and three unit rows in
+// The chart looks out of the camera node `skycamera` (core/solarsystem/observer.h): a position and three unit rows in
 // scene coordinates, right (screen x), up (screen y) and forward (the view direction). How much of the sky
 // fits on the screen is the zoom: a step on a fixed geometric table of 341 fields, each 4 % narrower than
-// the one before. `chartview` (core/projection.h) holds the screen geometry derived from the field and the
+// the one before. `chartview` (core/base/projection.h) holds the screen geometry derived from the field and the
 // size of the raster clip record: centre pixel, pixels per projection unit and the half extents.
 //
 // Field: the half extent of the longer screen side in projection units of the current projection (the
@@ -13,7 +13,7 @@
 // number of calls. None of them marks the chart for redrawing; their callers do.
 #pragma once
 
-#include "core/vecmath.h"
+#include "core/base/vecmath.h"
 
 // ---- Zoom table -------------------------------------------------------------------------------------------
 
@@ -81,7 +81,7 @@ int setzoomfraction(double z);
 const T3x3matrix* upframe();
 
 // Turns the camera's three rows by `angle` radians about the unit scene vector `axis`: each row v becomes
-// v * R with R = SetRotation(axis, angle) (core/vecmath.h fixes the sense). The position stays.
+// v * R with R = SetRotation(axis, angle) (core/base/vecmath.h fixes the sense). The position stays.
 void rotateview(const T3dvector& axis, double angle);
 // Turns the view up (positive) or down about the right axis: up' = cos x up - sin x forward, forward' =
 // sin x up + cos x forward. With an up-frame the turn stops 2e-6 rad short of either pole.

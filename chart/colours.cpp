@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "chart/loader.h"
-#include "core/bytes.h"
-#include "core/datafiles.h"
+#include "core/base/bytes.h"
+#include "core/base/datafiles.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 //
 // Display words that a lower layer reads live with that layer and are not repeated here: `star_limit_mag`,
 // `show_deepsky`, `show_deepsky_symbols`, `use_usno_stars` (sky/visibility.h, sky/sectors.h);
-// `show_asteroids`, `show_comets`, `show_satellites` (core/skymodel.h); `pointing_mode`, `orientation_mode`,
-// `mirror_view` (core/view.h); `refraction_on`, `air_pressure`, `air_temperature` (core/refraction.h); the
-// observer's words (core/observer.h); `show_star_colours`, `star_style` and the star brightness (raster/
+// `show_asteroids`, `show_comets`, `show_satellites` (core/model/skymodel.h); `pointing_mode`, `orientation_mode`,
+// `mirror_view` (core/model/view.h); `refraction_on`, `air_pressure`, `air_temperature` (core/base/refraction.h); the
+// observer's words (core/solarsystem/observer.h); `show_star_colours`, `star_style` and the star brightness (raster/
 // sprites.h); `font_size` (raster/fonts.h); the option words of colour items 0, 22, 23 (chart/colours.h).
 //
 // Everything runs on the user-interface thread.

@@ -35,7 +35,7 @@ class ChartCanvas;
 enum Tpainterstage : int {
   stage_clock,                // the simulation clock's step (painterhooks.clockstep); may end the frame early
   stage_setup,                // this module: geometry, limits, projection, colour table, epochs, track reset
-  stage_updatesky,            // this module: the sky model (core/skymodel.h)
+  stage_updatesky,            // this module: the sky model (core/model/skymodel.h)
   stage_skylight,             // slot: Sun and Moon geometry, sky light, daylight reduction of the star limit
   stage_backgroundcolours,    // slot: the Milky Way and zodiacal-light colour ramps
   stage_marksectors,          // this module: view direction, projection set-up, sectors in view

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "chart/canvas.h"
-#include "core/view.h"
+#include "core/model/view.h"
 #include "raster/additive.h"
 #include "raster/framebuffer.h"
 

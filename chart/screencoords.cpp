@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <numbers>
 
-#include "core/observer.h"
-#include "core/projection.h"
+#include "core/solarsystem/observer.h"
+#include "core/base/projection.h"
 
 namespace {
 

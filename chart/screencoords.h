@@ -1,21 +1,21 @@
 // Between sky directions and the screen: angle labels, directions of any frame to chart pixels and back,
 // longitudes and latitudes in a frame, and the angle between two directions.
 //
-// Frames: every conversion takes a frame matrix (core/frames.h); v * F turns frame coordinates into scene
+// Frames: every conversion takes a frame matrix (core/base/frames.h); v * F turns frame coordinates into scene
 // coordinates, F * v the reverse. Pass identitymatrix for scene directions, j2000matrix, equatormatrix,
 // horizonmatrix, eclipticmatrix or galacticmatrix for the others.
 // Longitude and latitude in a frame: frame coordinates (cos b cos l, sin b, cos b sin l) of a unit direction;
 // y is the frame's pole, l runs from +x towards +z in [0, 2 pi), b in [-pi/2, pi/2]. Radians throughout.
 // View coordinates of a scene direction s: (s . right, s . up, s . forward) with the rows of skycamera.view.
 //
-// These functions read the camera (core/observer.h), the projection and chartview (core/projection.h); they
+// These functions read the camera (core/solarsystem/observer.h), the projection and chartview (core/base/projection.h); they
 // keep no state, never draw and never allocate. Every direction-to-screen call makes one clipcode call and
 // at most one projection call.
 #pragma once
 
 #include <cstddef>
 
-#include "core/vecmath.h"
+#include "core/base/vecmath.h"
 
 // ---- Angle label ----------------------------------------------------------------------------------------------
 
@@ -28,7 +28,7 @@
 int anglelabel(char* text, std::size_t size, double angle);
 
 // ---- Direction to screen ----------------------------------------------------------------------------------------
-// Each returns the clip code of the direction (core/projection.h: 31 inside the screen, bit 16 in front) and
+// Each returns the clip code of the direction (core/base/projection.h: 31 inside the screen, bit 16 in front) and
 // writes the pixel only when the direction lies in front; otherwise x and y keep what they held.
 
 int directiontoscreen(const T3fvector& direction, int& x, int& y, const T3x3matrix& frame);

@@ -17,7 +17,7 @@
 
 #include "bench/chart/alloccount.h"
 #include "chart/painter.h"
-#include "core/skymodel.h"
+#include "core/model/skymodel.h"
 #include "tests/chart/headless/headless.h"
 
 namespace {

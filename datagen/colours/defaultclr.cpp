@@ -4,7 +4,7 @@
 #include <string>
 
 #include "chart/colours.h"
-#include "core/datafiles.h"
+#include "core/base/datafiles.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "chart/colours.h"
-#include "core/datafiles.h"
+#include "core/base/datafiles.h"
 #include "tests/core/testsupport.h"
 
 namespace {

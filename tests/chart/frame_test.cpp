@@ -13,7 +13,7 @@
 
 #include "chart/loader.h"
 #include "chart/screencoords.h"
-#include "core/minorbodies.h"
+#include "core/solarsystem/minorbodies.h"
 #include "sky/sectors.h"
 #include "tests/chart/charttestsupport.h"
 #include "tests/chart/headless/headless.h"

@@ -9,8 +9,8 @@
 
 #include "chart/colours.h"
 #include "chart/loader.h"
-#include "core/datafiles.h"
-#include "core/uistrings.h"
+#include "core/base/datafiles.h"
+#include "core/base/uistrings.h"
 #include "raster/fonts.h"
 #include "raster/sprites.h"
 #include "sky/sectors.h"

@@ -9,8 +9,8 @@
 
 #include "chart/canvas.h"
 #include "chart/painter.h"
-#include "core/minorbodies.h"
-#include "core/timescales.h"
+#include "core/solarsystem/minorbodies.h"
+#include "core/base/timescales.h"
 #include "raster/additive.h"
 #include "tests/chart/charttestsupport.h"
 

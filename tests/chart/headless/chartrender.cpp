@@ -9,7 +9,7 @@
 #include <string>
 
 #include "chart/painter.h"
-#include "core/minorbodies.h"
+#include "core/solarsystem/minorbodies.h"
 #include "tests/chart/headless/headless.h"
 
 int main(int argc, char** argv) {
