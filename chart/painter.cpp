@@ -222,6 +222,12 @@ void overlayline(int y, const char* text, std::uint32_t colour) {
   drawtext(chartfonts.label, 1, y, text, colour, 0, 10);
 }
 
+// Lines of a developer overlay, 10 pixels apart after the line at y.
+template <std::size_t n>
+void overlaylines(int y, const char* const (&lines)[n], std::uint32_t colour) {
+  for (const char* line : lines) overlayline(y += 10, line, colour);
+}
+
 void profilingstage(int) {
   const Tpainterstate& p = painterstate;
   char line[96];
@@ -288,7 +294,7 @@ void imagehelpstage(int) {
       "x X             Scala X", "b B             Scala Y", "v V             Sigma (stretch)",
       "m                Modalit\xE0 tre punti", "c C             Carica/salva", "r                 Nuova immagine",
       "R                Elimina immagine (IRREVERSIBILE!)", "t T              Aum./dim. step"};
-  for (const char* k : keys) overlayline(y += 10, k, grey);
+  overlaylines(y, keys, grey);
 }
 
 void outlinehelpstage(int) {
@@ -309,7 +315,7 @@ void outlinehelpstage(int) {
                                          "T      nuovo outline", "r       aggiunge punto", "R      toglie punto",
                                          "y       + outline", "Y      - outline", "m      cambia punto",
                                          "M      cambia poligono"};
-  for (const char* k : keys) overlayline(y += 10, k, white);
+  overlaylines(y, keys, white);
 }
 
 void negativestage(int) {
@@ -395,22 +401,16 @@ void clampyears() {
   }
 }
 
+// The display words a drag frame keeps (Tdragsnapshot's order).
+int* const dragwords[] = {&star_limit_mag,  &deepsky_limit_mag, &show_constellation_bounds,
+                          &show_altaz_grid, &equatorial_lines,  &show_ecliptic_grid};
+
 void takedragsnapshot(Tdragsnapshot& d) {
-  d.star_limit_mag = star_limit_mag;
-  d.deepsky_limit_mag = deepsky_limit_mag;
-  d.show_constellation_bounds = show_constellation_bounds;
-  d.show_altaz_grid = show_altaz_grid;
-  d.equatorial_lines = equatorial_lines;
-  d.show_ecliptic_grid = show_ecliptic_grid;
+  for (int i = 0; i < 6; ++i) d.values[i] = *dragwords[i];
 }
 
 void restoredragsnapshot(const Tdragsnapshot& d) {
-  star_limit_mag = d.star_limit_mag;
-  deepsky_limit_mag = d.deepsky_limit_mag;
-  show_constellation_bounds = d.show_constellation_bounds;
-  show_altaz_grid = d.show_altaz_grid;
-  equatorial_lines = d.equatorial_lines;
-  show_ecliptic_grid = d.show_ecliptic_grid;
+  for (int i = 0; i < 6; ++i) *dragwords[i] = d.values[i];
 }
 
 // The colour table of the frame and what goes with it.

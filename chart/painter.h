@@ -145,14 +145,11 @@ enum : int {
   profile_calcpositions, profile_calcshadow, profile_clippolys, profile_sort, profilecountercount
 };
 
-// The six values the painter keeps across a frame drawn during a drag of the view.
+// The six values the painter keeps across a frame drawn during a drag of the view: star_limit_mag,
+// deepsky_limit_mag, show_constellation_bounds, show_altaz_grid, equatorial_lines and show_ecliptic_grid, in
+// this order.
 struct Tdragsnapshot {
-  int star_limit_mag = 0;
-  int deepsky_limit_mag = 0;
-  int show_constellation_bounds = 0;
-  int show_altaz_grid = 0;
-  int equatorial_lines = 0;
-  int show_ecliptic_grid = 0;
+  int values[6] = {};
 };
 
 struct Tpainterstate {

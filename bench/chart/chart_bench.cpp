@@ -57,16 +57,24 @@ void stagecounters(benchmark::State& state) {
     if (stages[s].calls) state.counters[std::string(stages[s].name) + "_us"] = static_cast<double>(stages[s].ns) / 1e3;
 }
 
-void BM_FrameWarm(benchmark::State& state) {
+// One frame per iteration: cold frames recompute the whole sky model of a freshly set scene, warm frames
+// follow a frame of the same scene.
+void frames(benchmark::State& state, bool cold) {
   if (!started()) {
     state.SkipWithError("no data folder");
     return;
   }
   const int which = static_cast<int>(state.range(0));
   headless::set(scene(which));
-  headless::frame();  // the cold frame, not measured here
+  headless::frame();
   long long allocs = 0;
   for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      headless::set(scene(which));
+      recompute_requested = 1;
+      state.ResumeTiming();
+    }
     const long long before = heapallocations();
     headless::frame();
     allocs = heapallocations() - before;
@@ -76,26 +84,8 @@ void BM_FrameWarm(benchmark::State& state) {
   state.SetLabel(scenenames[which]);
 }
 
-void BM_FrameCold(benchmark::State& state) {
-  if (!started()) {
-    state.SkipWithError("no data folder");
-    return;
-  }
-  const int which = static_cast<int>(state.range(0));
-  long long allocs = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    headless::set(scene(which));
-    recompute_requested = 1;  // the first frame of a scene recomputes the whole sky model
-    state.ResumeTiming();
-    const long long before = heapallocations();
-    headless::frame();
-    allocs = heapallocations() - before;
-  }
-  state.counters["allocs"] = static_cast<double>(allocs);
-  stagecounters(state);
-  state.SetLabel(scenenames[which]);
-}
+void BM_FrameWarm(benchmark::State& state) { frames(state, false); }
+void BM_FrameCold(benchmark::State& state) { frames(state, true); }
 
 // One frame per repetition; 150 repetitions give the median and p95 over 150 frames.
 BENCHMARK(BM_FrameWarm)
