@@ -30,9 +30,6 @@ inline constexpr double epochb1875 = 2405889.25855;
 inline constexpr double epochb1900 = 2415020.313;
 inline constexpr double epochb1950 = 2433282.423;
 
-// The site a fresh start selects.
-inline constexpr const char* defaultsitename = "Milano - Osservatorio di Brera";
-
 // ---- Hooks -------------------------------------------------------------------------------------------------------
 // A loading hook returns 0 when done, a positive value when its data are missing or unusable (the start goes
 // on; `note` says why), or minus the exit code of a fatal failure (`note` holds the message).
@@ -52,7 +49,7 @@ struct Tloaderhooks {
   Tloadhook constellationbounds;     // constellation boundaries
   Tloadhook backgroundimages;        // registered background images: memory, index, placement, star lists
   Tloadhook skypalettes;             // the sky-background palettes
-  Tloadhook sites;                   // the site list, selecting defaultsitename
+  Tloadhook sites;                   // the site list, selecting the default site (Milan, Brera)
   Tloadhook defaultsituation;        // the default situation of the program folder
   Tloadhook startuptime;             // the computer's time when the preference asks for it
   Tloadhook exitsituation;           // the situation saved at the last exit when the preference asks for it
