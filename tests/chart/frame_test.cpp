@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using charttest::degree;
 
-class Frame : public ::testing::Test {
+class ChartFrame : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     const fs::path data = fs::path(QUILMAR_BIN_DIR) / "dati";
@@ -61,7 +61,7 @@ class Frame : public ::testing::Test {
   static inline fs::path user;
 };
 
-TEST_F(Frame, AFrameIsTheSameBytesEveryTime) {
+TEST_F(ChartFrame, AFrameIsTheSameBytesEveryTime) {
   headless::Tscene scene;
   scene.width = 640;
   scene.height = 400;
@@ -136,7 +136,7 @@ void centroid(double x, double y, int radius, double& cxout, double& cyout) {
   cyout = sum > 0 ? sy / sum : -1;
 }
 
-TEST_F(Frame, AStarLightsThePixelOfItsAltitudeAndAzimuth) {
+TEST_F(ChartFrame, AStarLightsThePixelOfItsAltitudeAndAzimuth) {
   for (const Treferencestar& star : referencestars) {
     SCOPED_TRACE(star.name);
     headless::Tscene scene;
@@ -177,7 +177,7 @@ TEST_F(Frame, AStarLightsThePixelOfItsAltitudeAndAzimuth) {
   }
 }
 
-TEST_F(Frame, ABrightBackgroundDarkensTheStars) {
+TEST_F(ChartFrame, ABrightBackgroundDarkensTheStars) {
   headless::Tscene scene;
   scene.width = 800;
   scene.height = 600;
@@ -195,7 +195,7 @@ TEST_F(Frame, ABrightBackgroundDarkensTheStars) {
   EXPECT_LT(*raster::pixelat(static_cast<int>(std::lround(ex)), static_cast<int>(std::lround(ey))) & 0xFF, 0x80u);
 }
 
-TEST_F(Frame, DeveloperOverlaysDraw) {
+TEST_F(ChartFrame, DeveloperOverlaysDraw) {
   headless::Tscene scene;
   scene.width = 640;
   scene.height = 400;
