@@ -1,0 +1,92 @@
+// What the lunar and the solar search share: the golden-section search of a maximum, the mean phases of the
+// Moon and the walk over the lunations of a range of years. Internal to the eclipse module.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "core/calendar.h"
+#include "eclipses/sunmoon.h"
+
+namespace eclipsesearch {
+
+// The golden-section fraction and its tolerance (day).
+inline constexpr double golden = 0.38197;
+inline constexpr double goldentolerance = 1e-7;
+
+struct Tgoldenresult {
+  double last;       // the last probe
+  double best;       // the best point found
+  double bestvalue;  // f there
+};
+
+// Golden-section search for the least f on [a, c], starting from the interior point b; stops once the bracket
+// is no wider than 1e-7 day (about 35 probes on two days). Each probe goes into the wider side of the bracket.
+template <class F>
+Tgoldenresult goldensection(F&& f, double a, double b, double c) {
+  double fb = f(b), x = b;
+  while (std::fabs(c - a) > goldentolerance) {
+    x = (a + c) / 2 > b ? b + golden * (c - b) : b + golden * (a - b);
+    const double fx = f(x);
+    if (fx < fb) {
+      // The probe is the new best point; the old one bounds the far side.
+      (x > b ? a : c) = b;
+      b = x;
+      fb = fx;
+    } else {
+      (x > b ? c : a) = x;
+    }
+  }
+  return {x, b, fb};
+}
+
+// The mean new moon (phase 0) or full moon (phase 0.5) of lunation k counted from the new moon at the start of
+// 1900: Julian day (TT).
+inline double meanphase(std::int64_t k, double phase) {
+  const double n = static_cast<double>(k) + phase;
+  const double t = static_cast<double>(static_cast<long double>(n) * (1.0L / 1236.85L));  // centuries
+  return 2415020.75933 + 29.53058868 * n + t * t * (0.0001178 - 1.55e-7 * t) +
+         0.00033 * std::sin(2.907020402 + t * (2.319018977 - 0.0001600990522854399 * t));
+}
+
+// The calendar year (TT) of a Julian day.
+inline int ttyear(double jdtt) {
+  Tdatetime date;
+  jdtodate(date, jdtt);
+  return date.year;
+}
+
+// The first and last lunation examined for firstyear..lastyear: 12 lunations of margin on each side, bounds
+// truncated toward zero.
+inline std::int64_t firstlunation(int firstyear) {
+  return static_cast<std::int64_t>(std::trunc((firstyear - 1900.0) * 12.3685 - 12));
+}
+inline std::int64_t lastlunation(int lastyear) {
+  return static_cast<std::int64_t>(std::trunc((lastyear - 1900.0) * 12.3685 + 12));
+}
+
+// Room for the eclipses of a range, reserved at once because the solar records are large (3 kB) and a growing list
+// would copy them over and over: about 2.4 solar and 2.4 lunar eclipses a year (at most 0.21 a lunation over any
+// century), up to 8192 records (some 3300 years); longer lists grow from there.
+inline std::size_t expectedeclipses(int firstyear, int lastyear) {
+  const std::int64_t lunations = lastlunation(lastyear) - firstlunation(firstyear) + 1;
+  if (lunations <= 0) return 0;
+  return static_cast<std::size_t>(std::fmin(0.21 * static_cast<double>(lunations) + 4, 8192));
+}
+
+// Calls examine(mean phase) for every lunation from firstlunation(firstyear) to lastlunation(lastyear), reporting
+// the fraction done after each one; stops when progress answers that the user cancelled. A range of a single
+// lunation reports 1.
+template <class F>
+void forlunations(int firstyear, int lastyear, double phase, const Teclipseprogress& progress, F&& examine) {
+  const std::int64_t k0 = firstlunation(firstyear), k1 = lastlunation(lastyear);
+  for (std::int64_t k = k0; k <= k1; ++k) {
+    examine(meanphase(k, phase));
+    const float fraction = k1 > k0 ? static_cast<float>(static_cast<double>(k - k0) / static_cast<double>(k1 - k0))
+                                   : 1.0f;
+    if (progress && progress(fraction)) break;
+  }
+}
+
+}  // namespace eclipsesearch
