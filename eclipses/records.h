@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/vecmath.h"
+#include "core/base/vecmath.h"
 #include "eclipses/sunmoon.h"
 
 // Order of the seven contact times of a lunar eclipse.

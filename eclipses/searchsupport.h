@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/calendar.h"
+#include "core/base/calendar.h"
 #include "eclipses/sunmoon.h"
 
 namespace eclipsesearch {

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "core/ephemerides.h"
-#include "core/frames.h"
-#include "core/timescales.h"
+#include "core/solarsystem/ephemerides.h"
+#include "core/base/frames.h"
+#include "core/base/timescales.h"
 #include "eclipses/searchsupport.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/scene.h"
+#include "core/solarsystem/scene.h"
 #include "eclipses/solar.h"
 
 namespace {

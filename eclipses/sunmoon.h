@@ -15,7 +15,7 @@
 
 #include <functional>
 
-#include "core/vecmath.h"
+#include "core/base/vecmath.h"
 
 class Tsunmoonsource {
  public:

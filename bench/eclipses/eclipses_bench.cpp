@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/ephemerides.h"
+#include "core/solarsystem/ephemerides.h"
 #include "eclipses/lunar.h"
 #include "eclipses/solar.h"
 

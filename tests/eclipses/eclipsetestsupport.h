@@ -10,11 +10,11 @@
 #include <limits>
 #include <numbers>
 
-#include "core/bodies.h"
-#include "core/ephemerides.h"
-#include "core/frames.h"
-#include "core/observer.h"
-#include "core/timescales.h"
+#include "core/solarsystem/bodies.h"
+#include "core/solarsystem/ephemerides.h"
+#include "core/base/frames.h"
+#include "core/solarsystem/observer.h"
+#include "core/base/timescales.h"
 #include "eclipses/sunmoon.h"
 
 namespace eclipsetest {

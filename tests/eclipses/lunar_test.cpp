@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/scene.h"
+#include "core/solarsystem/scene.h"
 #include "eclipses/lunar.h"
 #include "tests/eclipses/eclipsetestsupport.h"
 

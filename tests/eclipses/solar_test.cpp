@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "core/ephemerides.h"
-#include "core/scene.h"
+#include "core/solarsystem/ephemerides.h"
+#include "core/solarsystem/scene.h"
 #include "eclipses/searchsupport.h"
 #include "eclipses/solar.h"
 #include "tests/eclipses/eclipsetestsupport.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <random>
 
-#include "core/scene.h"
+#include "core/solarsystem/scene.h"
 #include "eclipses/sunmoon.h"
 #include "tests/eclipses/eclipsetestsupport.h"
 
