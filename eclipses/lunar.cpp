@@ -39,9 +39,6 @@ double normalizeddistance(const Tshadow& s) { return s.sunside ? 0 : (s.D - (s.r
 // The Moon's offset from the shadow axis (metres): the quantity of the search's quick test.
 T3dvector axisoffset(const T3dvector& moon, const T3dvector& sun) { return moon - sun * ((sun * moon) / norm2(sun)); }
 
-// Above the largest error of the quick test's quadratic over a two-day window (a few hundred km), metres.
-constexpr double quicktestmargin = 1500e3;
-
 }  // namespace
 
 void lunareclipsemagnitudes(double jdtt, double& penumbral, double& umbral, Tsunmoonsource& source) {
@@ -65,9 +62,7 @@ double lunareclipsetype(double jdtt, Tsunmoonsource& source) {
 }
 
 double goldenmaximum(double jdtt, double& penumbral, double& umbral, Tsunmoonsource& source) {
-  const double a = jdtt - 1, c = jdtt + 1;
-  const double x =
-      eclipsesearch::goldensection([&](double t) { return lunarshadowdistance(t, source); }, a, a + 0.76394, c).last;
+  const double x = eclipsesearch::goldenminimumnear([&](double t) { return lunarshadowdistance(t, source); }, jdtt);
   lunareclipsemagnitudes(x, penumbral, umbral, source);
   return x;
 }
@@ -123,7 +118,7 @@ TMoonEclipselist findlunareclipses(int firstyear, int lastyear, bool excludepenu
       const double least = quadraticminimumlength(axisoffset(window.moonat(8), window.sunat(8)),
                                                   axisoffset(window.moonat(4), window.sunat(4)),
                                                   axisoffset(window.moonat(0), window.sunat(0)));
-      if (least > centre.rP + Rm + quicktestmargin) return;
+      if (least > centre.rP + Rm + eclipsesearch::quicktestmargin) return;
     }
     window.complete();
     double penumbral, umbral;

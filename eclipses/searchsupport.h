@@ -41,6 +41,18 @@ Tgoldenresult goldensection(F&& f, double a, double b, double c) {
   return {x, b, fb};
 }
 
+// The least f within one day of jdtt, as the searches take it: the last probe of the golden-section search on
+// [jdtt - 1, jdtt + 1] from the interior point 0.76394 day after the start.
+template <class F>
+double goldenminimumnear(F&& f, double jdtt) {
+  return goldensection(f, jdtt - 1, jdtt - 1 + 2 * golden, jdtt + 1).last;
+}
+
+// What the quick test of a lunation adds to the reach of the penumbra, metres: the quadratic through the three
+// coarse nodes of a two-day window misses the least distance between the Moon (or the shadow's axis) and the
+// Earth's shadow (or centre) by 7 km at most over 1900-2100.
+inline constexpr double quicktestmargin = 500e3;
+
 // The mean new moon (phase 0) or full moon (phase 0.5) of lunation k counted from the new moon at the start of
 // 1900: Julian day (TT).
 inline double meanphase(std::int64_t k, double phase) {

@@ -84,9 +84,6 @@ double greatestmagnitude(const Tfundamental& f) {
   return 0;
 }
 
-// Above the largest error of the quick test's quadratic over a two-day window (a few hundred km), metres.
-constexpr double quicktestmargin = 1500e3;
-
 // R_y(a): rows (cos a, 0, -sin a), (0, 1, 0), (sin a, 0, cos a); v * R_y(a) turns v about y by a, x towards z.
 T3x3matrix yrotation(double a) {
   const double c = std::cos(a), s = std::sin(a);
@@ -136,9 +133,7 @@ double solareclipsemagnitude(double jdtt, Tsunmoonsource& source) {
 }
 
 double goldensolarmaximum(double jdtt, double& magnitude, Tsunmoonsource& source) {
-  const double a = jdtt - 1, c = jdtt + 1;
-  const double x =
-      eclipsesearch::goldensection([&](double t) { return solaraxisdistance(t, source); }, a, a + 0.76394, c).last;
+  const double x = eclipsesearch::goldenminimumnear([&](double t) { return solaraxisdistance(t, source); }, jdtt);
   magnitude = solareclipsemagnitude(x, source);
   return x;
 }
@@ -170,7 +165,7 @@ TSolarEclipselist findsolareclipses(int firstyear, int lastyear, const Teclipsep
       const double least = quadraticminimumlength(axiscrossing(window.moonat(8), window.sunat(8)),
                                                   axiscrossing(window.moonat(4), window.sunat(4)),
                                                   axiscrossing(window.moonat(0), window.sunat(0)));
-      if (least > Re + centre.p + quicktestmargin) return;
+      if (least > Re + centre.p + eclipsesearch::quicktestmargin) return;
     }
     window.complete();
     double magnitude;
@@ -236,7 +231,7 @@ double localeclipsemaximum(TSolarEclipse& eclipse, const T3dvector& site, int& c
   const double a = eclipse.jd - 0.25, c = eclipse.jd + 0.25;
   int probecentral = 0;
   const auto loss = [&](double t) { return -localeclipsephase(eclipse, t, site, probecentral, source); };
-  time = eclipsesearch::goldensection(loss, a, a + 0.190985, c).best;
+  time = eclipsesearch::goldensection(loss, a, a + 0.5 * eclipsesearch::golden, c).best;
   // The flag of the best point, not of the last probe.
   central = 0;
   return localeclipsephase(eclipse, time, site, central, source);

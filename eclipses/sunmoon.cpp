@@ -18,7 +18,8 @@ class Tskymodelsunmoon final : public Tsunmoonsource {
     return m;
   }
   bool mayeclipse(double jdtt) override {
-    // The span of the Moon's series; outside it the sky model blends into a fixed Kepler orbit.
+    // The span of the Moon's series (keplerfallback, core/solarsystem/ephemerides.cpp, about 1400 BC to AD 3000);
+    // outside it the sky model blends the Moon into a fixed Kepler orbit whose node does not move.
     if (!(jdtt > 1209707.5 && jdtt < 2816787.5)) return true;
     // The Moon's mean argument of latitude (Meeus, Astronomical Algorithms, 2nd ed., 47.5), degrees.
     const double t = (jdtt - 2451545.0) / 36525.0;
