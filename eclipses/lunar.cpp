@@ -108,23 +108,17 @@ TMoonEclipselist findlunareclipses(int firstyear, int lastyear, bool excludepenu
   Tbodystateguard guard;
   TMoonEclipselist list;
   list.reserve(eclipsesearch::expectedeclipses(firstyear, lastyear));
-  eclipsesearch::forlunations(firstyear, lastyear, 0.5, progress, [&](double jde) {
-    // The two days around the mean full moon, fitted. A lunation whose Moon keeps well clear of the penumbra
-    // at the three coarse nodes has no eclipse and needs no more.
-    if (!source.mayeclipse(jde)) return;
-    Tsunmoonwindow window(source, jde, 1.0);
+  // A lunation whose Moon keeps well clear of the penumbra at the window's coarse nodes has no eclipse.
+  const auto clear = [](const Tsunmoonwindow& window) {
     const Tshadow centre = shadowat(window.moonat(4), window.sunat(4));
-    if (!centre.sunside) {
-      const double least = quadraticminimumlength(axisoffset(window.moonat(8), window.sunat(8)),
-                                                  axisoffset(window.moonat(4), window.sunat(4)),
-                                                  axisoffset(window.moonat(0), window.sunat(0)));
-      if (least > centre.rP + Rm + eclipsesearch::quicktestmargin) return;
-    }
-    window.complete();
+    return !centre.sunside &&
+           eclipsesearch::coarseleastlength(window, axisoffset) > centre.rP + Rm + eclipsesearch::quicktestmargin;
+  };
+  eclipsesearch::forcandidates(firstyear, lastyear, 0.5, progress, source, clear,
+                               [&](double jde, Tsunmoonwindow& window) {
     double penumbral, umbral;
     const double max = goldenmaximum(jde, penumbral, umbral, window);
-    const int year = eclipsesearch::ttyear(max);
-    if (year < firstyear || year > lastyear) return;
+    if (!eclipsesearch::inyears(max, firstyear, lastyear)) return;
     const int type = static_cast<int>(lunareclipsetype(max, window));
     if (type == 0 || (excludepenumbral && type == lunarpenumbral)) return;
     TMoonEclipse& e = list.emplace_back();

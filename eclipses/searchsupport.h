@@ -62,12 +62,6 @@ inline double meanphase(std::int64_t k, double phase) {
          0.00033 * std::sin(2.907020402 + t * (2.319018977 - 0.0001600990522854399 * t));
 }
 
-// The calendar year (TT) of a Julian day.
-inline int ttyear(double jdtt) {
-  Tdatetime date;
-  jdtodate(date, jdtt);
-  return date.year;
-}
 
 // The first and last lunation examined for firstyear..lastyear: 12 lunations of margin on each side, bounds
 // truncated toward zero.
@@ -99,6 +93,36 @@ void forlunations(int firstyear, int lastyear, double phase, const Teclipseprogr
                                    : 1.0f;
     if (progress && progress(fraction)) break;
   }
+}
+
+// True when the calendar year of jdtt (TT; Julian calendar before the reform) is firstyear..lastyear.
+inline bool inyears(double jdtt, int firstyear, int lastyear) {
+  Tdatetime date;
+  jdtodate(date, jdtt);
+  return date.year >= firstyear && date.year <= lastyear;
+}
+
+// The least length over the window of a vector of the Sun-Moon geometry, f(moon, sun), from the quadratic through
+// its values at the three coarse nodes (metres).
+template <class F>
+double coarseleastlength(const Tsunmoonwindow& window, F&& f) {
+  return quadraticminimumlength(f(window.moonat(8), window.sunat(8)), f(window.moonat(4), window.sunat(4)),
+                                f(window.moonat(0), window.sunat(0)));
+}
+
+// The lunations of a search that may hold an eclipse, each with its two-day window around the mean phase: skipped
+// when the source rules the lunation out, or when clear(window), on the three coarse nodes, finds the Moon well
+// clear of the shadow; otherwise examine(mean phase, window) gets the completed window.
+template <class Clear, class Examine>
+void forcandidates(int firstyear, int lastyear, double phase, const Teclipseprogress& progress,
+                   Tsunmoonsource& source, Clear&& clear, Examine&& examine) {
+  forlunations(firstyear, lastyear, phase, progress, [&](double jde) {
+    if (!source.mayeclipse(jde)) return;
+    Tsunmoonwindow window(source, jde, 1.0);
+    if (clear(window)) return;
+    window.complete();
+    examine(jde, window);
+  });
 }
 
 }  // namespace eclipsesearch

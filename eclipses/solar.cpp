@@ -155,23 +155,18 @@ TSolarEclipselist findsolareclipses(int firstyear, int lastyear, const Teclipsep
   Tbodystateguard guard;
   TSolarEclipselist list;
   list.reserve(eclipsesearch::expectedeclipses(firstyear, lastyear));
-  eclipsesearch::forlunations(firstyear, lastyear, 0.0, progress, [&](double jde) {
-    // The two days around the mean new moon, fitted. A lunation whose shadow axis keeps well clear of the
-    // penumbra's reach at the three coarse nodes has no eclipse and needs no more.
-    if (!source.mayeclipse(jde)) return;
-    Tsunmoonwindow window(source, jde, 1.0);
+  // A lunation whose shadow axis keeps well clear of the penumbra's reach at the window's coarse nodes has no
+  // eclipse.
+  const auto clear = [](const Tsunmoonwindow& window) {
     const Tfundamental centre = fundamentalat(window.moonat(4), window.sunat(4));
-    if (!centre.moonaway) {
-      const double least = quadraticminimumlength(axiscrossing(window.moonat(8), window.sunat(8)),
-                                                  axiscrossing(window.moonat(4), window.sunat(4)),
-                                                  axiscrossing(window.moonat(0), window.sunat(0)));
-      if (least > Re + centre.p + eclipsesearch::quicktestmargin) return;
-    }
-    window.complete();
+    return !centre.moonaway &&
+           eclipsesearch::coarseleastlength(window, axiscrossing) > Re + centre.p + eclipsesearch::quicktestmargin;
+  };
+  eclipsesearch::forcandidates(firstyear, lastyear, 0.0, progress, source, clear,
+                               [&](double jde, Tsunmoonwindow& window) {
     double magnitude;
     const double max = goldensolarmaximum(jde, magnitude, window);
-    const int year = eclipsesearch::ttyear(max);
-    if (year < firstyear || year > lastyear) return;
+    if (!eclipsesearch::inyears(max, firstyear, lastyear)) return;
     const Tfundamental f = fundamentalat(max, window);
     const int type = classify(max, f, window);
     if (type == 0) return;

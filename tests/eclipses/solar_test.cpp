@@ -129,6 +129,13 @@ TEST(SolarGeometry, LocalMaximumFlagIsThatOfTheBestPoint) {
 
 class SolarEclipses : public EclipseTest {};
 
+// The eclipse of `year` whose maximum lies within `within` days of jdtt, found by the search; jd 0 when none.
+TSolarEclipse findsolareclipse(int year, double jdtt, double within) {
+  for (const TSolarEclipse& e : findsolareclipses(year, year))
+    if (std::fabs(e.jd - jdtt) < within) return e;
+  return {};
+}
+
 std::vector<Tswesolar> swetestsolar(int firstyear, int lastyear) {
   std::vector<Tswesolar> rows;
   for (const Tswesolar& r : swesolar)
@@ -207,13 +214,11 @@ TEST_F(SolarEclipses, HybridsWhosePathEndsAnnular) {
   } cases[] = {{1854, 2398542.91, solarhybrid}, {2013, 2456600.03, solarhybrid}, {1825, 2387970.35, solartotal},
                {2068, 2476532.66, solartotal}};
   for (const auto& c : cases) {
-    const TSolarEclipselist list = findsolareclipses(c.year, c.year);
-    const TSolarEclipse* found = nullptr;
-    for (const TSolarEclipse& e : list)
-      if (std::fabs(e.jd - c.jdtt) < 0.01) found = &e;
-    ASSERT_NE(found, nullptr) << c.year;
-    EXPECT_EQ(found->type, c.type) << c.year;
-    EXPECT_EQ(static_cast<int>(solareclipsetype(found->jd)), c.type) << c.year;
+    const TSolarEclipse found = findsolareclipse(c.year, c.jdtt, 0.01);
+    ASSERT_NE(found.jd, 0) << c.year;
+    EXPECT_EQ(found.type, c.type) << c.year;
+    Tbodystateguard guard;
+    EXPECT_EQ(static_cast<int>(solareclipsetype(found.jd)), c.type) << c.year;
   }
 }
 
@@ -233,14 +238,11 @@ TEST_F(SolarEclipses, MagnitudesOfTheCanon) {
       {"1901-11-11 annular", 1901, 2415699.81, solarannular, 0.9216},
   };
   for (const auto& c : cases) {
-    const TSolarEclipselist list = findsolareclipses(c.year, c.year);
-    const TSolarEclipse* found = nullptr;
-    for (const TSolarEclipse& e : list)
-      if (std::fabs(e.jd - c.jdtt) < 0.1) found = &e;
-    ASSERT_NE(found, nullptr) << c.name;
-    EXPECT_EQ(found->type, c.type) << c.name;
-    EXPECT_NEAR(found->magnitude, c.magnitude, 0.002) << c.name;
-    std::printf("%s: magnitude %.4f (canon %.4f)\n", c.name, found->magnitude, c.magnitude);
+    const TSolarEclipse found = findsolareclipse(c.year, c.jdtt, 0.1);
+    ASSERT_NE(found.jd, 0) << c.name;
+    EXPECT_EQ(found.type, c.type) << c.name;
+    EXPECT_NEAR(found.magnitude, c.magnitude, 0.002) << c.name;
+    std::printf("%s: magnitude %.4f (canon %.4f)\n", c.name, found.magnitude, c.magnitude);
   }
 }
 
