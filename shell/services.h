@@ -11,13 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "chart/painter.h"  // view_dirty: set by every change of the chart, cleared by the painter after a frame
 #include "sky/object.h"
 
 class QWidget;
-
-// Set by every change of the chart's state; cleared by the painter at the end of a frame. The window paints
-// while it is set.
-extern int view_dirty;
 
 // One object found under the pointer: the object (sky/object.h) and the name shown in the choice menu
 // (Windows-1252).
