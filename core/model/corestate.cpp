@@ -33,7 +33,7 @@ void resetcorestate() {
   minorbodytablestate.reset();
   columnformat = Tcolumnformat{};
   scenestate.reset();
-  viewstate.reset();
+  vieworientation.reset();
   skymodelstate.reset();
   skyhooks.reset();
 }

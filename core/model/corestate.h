@@ -10,7 +10,7 @@
 //   solarsystem/ observerstate (observer.h), bodystate and the run-time fields of bodytable (bodies.h),
 //                ephemerisstate (ephemerides.h), minorbodylists (orbits.h), minorbodytablestate
 //                (minorbodies.h), columnformat (columns.h), satellitestate (artsat.h), scenestate (scene.h)
-//   model/       viewstate (view.h), skymodelstate and skyhooks (skymodel.h)
+//   model/       vieworientation (view.h), skymodelstate and skyhooks (skymodel.h)
 // Copying a record copies that part of the chart's state (situation files, undo, a settings dialog's Cancel).
 #pragma once
 

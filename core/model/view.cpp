@@ -8,7 +8,7 @@
 #include "core/solarsystem/bodies.h"
 #include "core/solarsystem/observer.h"
 
-constinit Tviewstate viewstate;
+constinit Tvieworientation vieworientation;
 
 namespace {
 

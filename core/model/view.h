@@ -20,7 +20,7 @@ struct Tpoint {
 
 // ---- The view's state ---------------------------------------------------------------------------------------
 // One record with its start-up values (reset() puts them back); the names below it are references into it.
-struct Tviewstate {
+struct Tvieworientation {
   // Configuration words (the projection and orientation settings, the view commands and situation files set
   // them). What the view stays fixed in while the clock runs: 0 the J2000 frame, 1 the true equator of date,
   // 2 the horizon (altitude and azimuth), 3 locked on locked_object (core/model/skymodel.h).
@@ -37,14 +37,14 @@ struct Tviewstate {
   // coordinates into that frame's coordinates. Saved in situation files.
   T3x3matrix viewframematrix = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 
-  void reset() { *this = Tviewstate{}; }
+  void reset() { *this = Tvieworientation{}; }
 };
-extern Tviewstate viewstate;
-inline int& pointing_mode = viewstate.pointing_mode;
-inline int& orientation_mode = viewstate.orientation_mode;
-inline int& mirror_view = viewstate.mirror_view;
-inline Tpoint& mouseposition = viewstate.mouseposition;
-inline T3x3matrix& viewframematrix = viewstate.viewframematrix;
+extern Tvieworientation vieworientation;
+inline int& pointing_mode = vieworientation.pointing_mode;
+inline int& orientation_mode = vieworientation.orientation_mode;
+inline int& mirror_view = vieworientation.mirror_view;
+inline Tpoint& mouseposition = vieworientation.mouseposition;
+inline T3x3matrix& viewframematrix = vieworientation.viewframematrix;
 
 // ---- Operations -------------------------------------------------------------------------------------------
 
