@@ -21,7 +21,9 @@ struct Tstatus {
   std::string message;  // empty on success
 
   bool ok() const { return code == 0; }
-  explicit operator bool() const { return code == 0; }
+  // A status stands where an int code stood: it converts to its code (so `loader() == 0` and `if (loader())`
+  // keep their meaning of success and failure).
+  operator int() const { return code; }
 
   static Tstatus success() { return {}; }
   static Tstatus failure(int failurecode, std::string text) { return {failurecode, std::move(text)}; }

@@ -28,7 +28,7 @@ constexpr double kDegree = 0.017453292519943295;
 
 bool ready(double field) {
   static const bool ok = loadskymodel() == 0;
-  if (!ok) std::fprintf(stderr, "tables not found: %s %s\n", ephemeriserror(), rotationtermserror());
+  if (!ok) std::fprintf(stderr, "tables not found (loadskymodel failed)\n");
   observer_body = 3;
   observer_latitude = 45.47 * kDegree;
   observer_longitude = -9.19 * kDegree;

@@ -207,7 +207,6 @@ struct Trotationterm {
 };
 std::vector<Trotationargument> rotationarguments;
 std::vector<Trotationterm> rotationterms;
-std::string rotationerror;
 int rotationloaded = 0;
 
 // Periodic corrections (degrees) to alpha, delta and W of body `row` at T (Julian centuries) from the table.
@@ -283,18 +282,18 @@ T3x3matrix rotationmatrix(int row, double jdtt, double dalpha_deg, double ddelta
   return elementsmatrix(e[0] + e[1] * T + dalpha_deg, e[2] + e[3] * T + ddelta_deg, e[4] + e[5] * d + dw_deg);
 }
 
-int loadrotationterms() {
+Tstatus loadrotationterms() {
   static const char* const name = "dati\\satrot94.txt";
   std::vector<Trotationargument> args;
   std::vector<Trotationterm> terms;
   int line = 0;
   std::FILE* f = opendatafile(name, "rb");
   // Closes the file while it is open, then reports.
-  auto fail = [&](int status, const std::string& why) {
+  auto fail = [&](int code, const std::string& why) {
     if (f) std::fclose(f);
     f = nullptr;
-    rotationerror = std::string(name) + " line " + std::to_string(line) + ": " + why;
-    std::fprintf(stderr, "%s\n", rotationerror.c_str());
+    Tstatus status = Tstatus::failure(code, std::string(name) + " line " + std::to_string(line) + ": " + why);
+    std::fprintf(stderr, "%s\n", status.message.c_str());
     showmessage(loaderrormessage(name, line).c_str());
     return status;
   };
@@ -365,12 +364,10 @@ int loadrotationterms() {
   rotationarguments = std::move(args);
   rotationterms = std::move(terms);
   rotationloaded = 1;
-  return 0;
+  return Tstatus::success();
 }
 
 int rotationtermsloaded() { return rotationloaded; }
-
-const char* rotationtermserror() { return rotationerror.c_str(); }
 
 namespace {
 void rotategroup(const Tmoongroup& group, double jdtt) {

@@ -21,6 +21,7 @@
 
 #include "core/base/vecmath.h"
 #include "core/solarsystem/observer.h"
+#include "platform/status.h"
 
 struct Tseries;
 
@@ -175,14 +176,13 @@ void canonicalbodyname(char* dst, std::size_t dstsize, const char* name);
 // Hyperion (18) and beyond 33.
 int bodymodelindex(int body);
 
-// Reads the periodic terms of the satellite rotation models (dati\satrot94.txt). 0 on success; -1 when the
-// file is missing and -2 when it is malformed, after showing "Errore nel caricamento <file> <line>"
-// (UI text 40402). Until it succeeds the satellites turn without periodic terms.
-int loadrotationterms();
+// Reads the periodic terms of the satellite rotation models (dati\satrot94.txt). Success, or the failure
+// with the file, the line and the reason: code -1 when the file is missing, -2 when it is malformed, after
+// posting "Errore nel caricamento <file> <line>" (UI text 40402). Until it succeeds the satellites turn
+// without periodic terms.
+Tstatus loadrotationterms();
 // 1 once the terms are loaded.
 int rotationtermsloaded();
-// What went wrong in the last failed load: file, line and reason.
-const char* rotationtermserror();
 
 // Puts the run-time state of every record back to its start-up values (zero vectors, identity matrices,
 // magnitudes and flags cleared). The vectors and matrices live for the whole run.

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "core/base/vecmath.h"
+#include "platform/status.h"
 
 // ---- 1. Series tables -------------------------------------------------------------------------------------
 
@@ -55,15 +56,13 @@ extern Tseries moonlrseries;           // Moon longitude and distance (ecliptic 
 extern Tseries moonlatseries;          // Moon latitude
 extern Tseries moonorientationseries;  // Moon orientation: the Euler-angle corrections x, y, z
 
-// Reads every series file of the data folder. 0 on success. On failure nothing is replaced, the message
-// "Errore nel caricamento <file> <line>" (UI text 40402; line 0: the file as a whole) is shown with
-// showmessage and a negative value is returned: -1 a file is missing, -2 a file is malformed. Every call
-// reads the files again; the tables are replaced only when all of them load.
-int loadephemerides();
+// Reads every series file of the data folder. Success, or the failure: code -1 a file is missing, -2 a
+// file is malformed, with the file, the line and the reason as its message; nothing is then replaced and
+// the notice "Errore nel caricamento <file> <line>" (UI text 40402; line 0: the file as a whole) is
+// posted. Every call reads the files again; the tables are replaced only when all of them load.
+Tstatus loadephemerides();
 // 1 once every series is loaded.
 int ephemeridesloaded();
-// What went wrong in the last failed load: file, line and reason (for logs and tests).
-const char* ephemeriserror();
 
 // The user's message for a data table that cannot be loaded: UI text 40402 ("Errore nel caricamento %s %d")
 // with the file name and the line. The text is filled in by substitution, never used as a printf format.
@@ -71,10 +70,11 @@ const char* ephemeriserror();
 std::string loaderrormessage(const char* name, int line);
 
 // Parses one series file (text) into `table`, whose arrays stay owned by the module until freeseriestables.
-// `name` is used in error texts only. 0 on success, -2 with ephemeriserror() set when the text is malformed.
-// Every table that parses can be evaluated without reading outside its arrays. Exposed for the loader's
-// tests; the program uses loadephemerides.
-int parseseriestext(const char* name, const char* text, Tseries& table);
+// `name` is used in the message only. Success, or code -2 with "<name> line <n>: <reason>" when the text
+// is malformed (the table is then untouched; *errorline, when given, receives n). Every table that parses
+// can be evaluated without reading outside its arrays. Exposed for the loader's tests; the program uses
+// loadephemerides.
+Tstatus parseseriestext(const char* name, const char* text, Tseries& table, int* errorline = nullptr);
 
 // Frees the arrays of every parsed table and empties the tables above (they sum to zero until loaded again).
 void freeseriestables();

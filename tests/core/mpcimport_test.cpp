@@ -16,6 +16,7 @@
 #include "datagen/minorbodies/mpcwriter.h"
 #include "tests/core/fuzz/minorbodyfuzz.h"
 #include "tests/core/minorbodytestsupport.h"
+#include "tests/statusassert.h"
 
 namespace {
 
@@ -750,7 +751,7 @@ double separation(double lon1, double lat1, double lon2, double lat2) {
 TEST_F(MinorBodyImport, ImportedBodiesAgreeWithPyEphem) {
   // The series tables live in the installed data folder, which the fixture has moved away.
   platform::setprogramfolder("");
-  ASSERT_EQ(loadephemerides(), 0) << ephemeriserror();
+  ASSERT_TRUE(succeeded(loadephemerides()));
   platform::setprogramfolder((root / "prog").string());
   const std::string asteroids = writefile("MPCORB.DAT", kMpcorbHeader + lines({kCeres, kVesta, kEros}));
   std::string comets;

@@ -19,6 +19,7 @@
 #include "core/solarsystem/ephemerides.h"
 #include "core/solarsystem/observer.h"
 #include "core/solarsystem/scene.h"
+#include "tests/statusassert.h"
 
 namespace skytest {
 
@@ -72,8 +73,8 @@ inline double separation(double lon1, double lat1, double lon2, double lat2) {
 class SkyModelTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_EQ(loadephemerides(), 0) << ephemeriserror();
-    ASSERT_EQ(loadrotationterms(), 0) << rotationtermserror();
+    ASSERT_TRUE(succeeded(loadephemerides()));
+    ASSERT_TRUE(succeeded(loadrotationterms()));
   }
   void SetUp() override { reset(); }
   void TearDown() override { reset(); }
