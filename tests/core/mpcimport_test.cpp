@@ -693,17 +693,20 @@ TEST_F(MinorBodyImport, FuzzBodiesOverMutatedInputs) {
       for (char& c : text) c = static_cast<char>(random() % 256);
     }
     const std::vector<std::uint8_t> data = bytes(text);
-    minorbodyfuzz::parselines(data.data(), data.size());
-    minorbodyfuzz::importfile(data.data(), data.size(), input);
+    const std::string name = "round " + std::to_string(round) + " of seed " + std::to_string(round % seeds.size());
+    EXPECT_EQ(fuzzreplay::run(name, [&] { minorbodyfuzz::parselines(data.data(), data.size()); }), "");
+    EXPECT_EQ(fuzzreplay::run(name, [&] { minorbodyfuzz::importfile(data.data(), data.size(), input); }), "");
   }
   // The valid table itself, and every cut of it.
   for (std::size_t cut = 1; cut <= table.size(); cut += 5) {
     const std::vector<std::uint8_t> data = bytes(table.substr(0, cut));
-    minorbodyfuzz::importfile(data.data(), data.size(), input);
+    EXPECT_EQ(fuzzreplay::run("the table cut at " + std::to_string(cut),
+                              [&] { minorbodyfuzz::importfile(data.data(), data.size(), input); }),
+              "");
   }
   const std::vector<std::uint8_t> whole = bytes(table);
-  minorbodyfuzz::importfile(whole.data(), whole.size(), input);
-  SUCCEED();
+  EXPECT_EQ(fuzzreplay::run("the whole table", [&] { minorbodyfuzz::importfile(whole.data(), whole.size(), input); }),
+            "");
 }
 
 // ---- Positions of imported bodies against PyEphem --------------------------------------------------------------------
