@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/base/cbuffer.h"
 #include "raster/palette.h"
 
 // ---- State ------------------------------------------------------------------------------------------------
@@ -47,8 +48,17 @@ constinit Tpoint currentmouse;
 
 namespace {
 
-// The back buffer when this library owns it (setbackbuffersize).
-std::uint32_t* ownedbackbuffer = nullptr;
+// The back buffer when this library owns it (setbackbuffersize), and the row table rasterstate.rows points
+// into.
+constinit Tcbuffer<std::uint32_t[]> ownedbackbuffer;
+constinit Tcbuffer<std::uint8_t*[]> rowtable;
+
+// Drops the row table.
+void freerows() {
+  rowtable.reset();
+  rasterstate.rows = nullptr;
+  rasterstate.size = 0;
+}
 
 constexpr long long intmin = std::numeric_limits<int>::min();
 constexpr long long intmax = std::numeric_limits<int>::max();
@@ -63,19 +73,19 @@ void emptyclip() { rasterclip = Trasterclip{}; }
 // ---- Set-up and the back buffer -------------------------------------------------------------------------
 
 int setupframebuffer() {
-  std::free(rasterstate.rows);
-  rasterstate.rows = nullptr;
-  rasterstate.size = 0;
+  freerows();
   emptyclip();
   setcopymode();
   const Tbackbuffer b = backbuffer;
   if (!rasterstate.bits || b.width < 1 || b.height < 1 || b.width > maxframebufferside ||
       b.height > maxframebufferside || b.stride < 4 * b.width)
     return -1;
-  auto** rows = static_cast<std::uint8_t**>(std::malloc(sizeof(std::uint8_t*) * static_cast<std::size_t>(b.height)));
+  Tcbuffer<std::uint8_t*[]> rows(
+      static_cast<std::uint8_t**>(std::malloc(sizeof(std::uint8_t*) * static_cast<std::size_t>(b.height))));
   if (!rows) return -1;
   for (int i = 0; i < b.height; ++i) rows[i] = rasterstate.bits + static_cast<std::size_t>(i) * b.stride;
-  rasterstate.rows = rows;
+  rowtable = std::move(rows);
+  rasterstate.rows = rowtable.get();
   rasterstate.size = static_cast<std::size_t>(b.stride) * b.height;
   rasterclip = {b.width, b.height, 0, 0, b.width - 1, b.height - 1, 0, b.height - 1};
   return 0;
@@ -85,13 +95,12 @@ int setbackbuffersize(int width, int height) {
   if (width < 1 || height < 1 || width > maxframebufferside || height > maxframebufferside) return -1;
   const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
   // 64-byte alignment lets the compiler's vector stores run at full width; the size is rounded up to it.
-  auto* pixels = static_cast<std::uint32_t*>(std::aligned_alloc(64, (bytes + 63) / 64 * 64));
+  Tcbuffer<std::uint32_t[]> pixels(static_cast<std::uint32_t*>(std::aligned_alloc(64, (bytes + 63) / 64 * 64)));
   if (!pixels) return -1;
-  std::memset(pixels, 0, bytes);
-  std::free(ownedbackbuffer);
-  ownedbackbuffer = pixels;
+  std::memset(pixels.get(), 0, bytes);
+  ownedbackbuffer = std::move(pixels);
   backbuffer = {width, 4 * width, height};
-  rasterstate.bits = reinterpret_cast<std::uint8_t*>(pixels);
+  rasterstate.bits = reinterpret_cast<std::uint8_t*>(ownedbackbuffer.get());
   backbufferheader = Tbitmapinfoheader{};
   backbufferheader.biWidth = width;
   backbufferheader.biHeight = -height;
@@ -104,16 +113,13 @@ int createbackbuffer(int clientwidth, int clientheight) {
 }
 
 void freebackbuffer() {
-  if (ownedbackbuffer && rasterstate.bits == reinterpret_cast<std::uint8_t*>(ownedbackbuffer)) {
+  if (ownedbackbuffer && rasterstate.bits == reinterpret_cast<std::uint8_t*>(ownedbackbuffer.get())) {
     rasterstate.bits = nullptr;
     backbuffer = {};
-    std::free(rasterstate.rows);
-    rasterstate.rows = nullptr;
-    rasterstate.size = 0;
+    freerows();
     emptyclip();
   }
-  std::free(ownedbackbuffer);
-  ownedbackbuffer = nullptr;
+  ownedbackbuffer.reset();
 }
 
 // ---- Writers and pixels -----------------------------------------------------------------------------------
@@ -600,9 +606,7 @@ void initrasterlib() {
 void freerasterlib() {
   freeblendtables();
   freebackbuffer();
-  std::free(rasterstate.rows);
-  rasterstate.rows = nullptr;
-  rasterstate.size = 0;
+  freerows();
   rasterstate.bits = nullptr;
   backbuffer = {};
   emptyclip();

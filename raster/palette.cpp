@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/base/cbuffer.h"
 #include "core/base/datafiles.h"
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
@@ -86,6 +87,9 @@ enum : int { tintrp, tadd, tlight, tlight2, tmult, tnear, tcmult, tcmult2, table
 const char* const tablenames[tablecount] = {"dati\\intrp.tab", "dati\\add.tab",  "dati\\light.tab",
                                             "dati\\light2.tab", "dati\\mult.tab", "dati\\near.tab",
                                             "dati\\cmult.tab",  "dati\\cmult2.tab"};
+// The memory of each table, which the pointers of blendtables show.
+constinit Tcbuffer<std::uint8_t[]> tablestorage[tablecount];
+
 std::uint8_t** tableslot(int which) {
   switch (which) {
     case tintrp: return &blendtables.intrp;
@@ -197,9 +201,8 @@ void buildblendtable(int which, int n, const std::uint8_t* palette, std::uint8_t
 
 void freeblendtables() {
   for (int t = 0; t < tablecount; ++t) {
-    std::uint8_t** slot = tableslot(t);
-    std::free(*slot);
-    *slot = nullptr;
+    *tableslot(t) = nullptr;
+    tablestorage[t].reset();
   }
 }
 
@@ -212,7 +215,8 @@ int loadblendtables(int n) {
   static const int order[tablecount] = {tadd, tintrp, tlight, tlight2, tmult, tnear, tcmult, tcmult2};
   for (int t : order) {
     const long size = blendtablesize(t, n);
-    auto* table = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(size)));
+    tablestorage[t].reset(static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(size))));
+    std::uint8_t* table = tablestorage[t].get();
     if (!table) return -1;
     *tableslot(t) = table;
     if (current && readcache(tablenames[t], table, size)) continue;
