@@ -56,7 +56,7 @@ constexpr int sectordepthof(int s) {
 struct Tsectorheader {
   T3fvector corner[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};  // 0, 12, 24: unit vectors, J2000 scene frame
   T3fvector centre{0, 0, 0};      // 36: centre direction
-  std::int32_t spare48 = 0;       // 48: not read by the system, kept so that a header round-trips
+  std::int32_t spare48 = 0;       // 48: read by nothing, kept so that a header round-trips
   std::int32_t depth = 0;         // 52: 0..4, selects the star file
   std::int32_t staroffset = 0;    // 68: offset of the star block in the star file of the depth
   std::int32_t deepskyoffset = 0; // 72: offset of the deep-sky block in "dati\deepsky.tab"

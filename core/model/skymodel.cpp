@@ -1,18 +1,14 @@
 // The sky model update before each frame.
 //
-// Steps of updatesky, in order:
-//   1. observer_near_flag from the height; remember the observer's body.
-//   2. A running slide interpolation forces a recomputation (and a free orientation between two bodies).
-//   3. A running camera flight moves the camera and, at its end, stops and places the observer on the site.
-//   4. storeviewinframe.
-//   5. When the day, the site, the observer's body or the zoom changed or a recomputation was requested:
-//      frames, body table, the observer's place, the atmosphere, light time, minor bodies and artificial
-//      satellites, observer_in_space and observer_far, magnitudes, aberration.
-//   6. A running slide interpolation turns the view.
-//   7. Point the view at the locked object, or restore it from its frame.
-//   8. Place the 3-D scene bodies.
-//   9. keepviewupright.
-//  10. A locked view is nudged by 1e-9 rad.
+// What updatesky does, in this order: observer_near_flag from the height, and the observer's body remembered;
+// a running slide interpolation forces a recomputation (and a free orientation between two bodies); a running
+// camera flight moves the camera and, at its end, stops and places the observer on the site; the view is
+// stored in its frame; when the day, the site, the observer's body or the zoom changed or a recomputation was
+// requested, the recomputation (recompute below: frames, body table, the observer's place, the atmosphere,
+// light time, minor bodies and artificial satellites, observer_in_space and observer_far, magnitudes,
+// aberration); a running slide interpolation turns the view; the view is pointed at the locked object or
+// restored from its frame; the 3-D scene bodies are placed and the view kept upright; a locked view is nudged
+// by 1e-9 rad.
 #include "core/model/skymodel.h"
 
 #include <cmath>
@@ -46,7 +42,7 @@ constexpr double gasconstant = 8.3143;                // J/(mol K)
 
 bool validbody(int row) { return row >= 0 && row < bodycount; }
 
-// Step 5.9 for a slide between two different bodies: the camera moves on the straight line between the two
+// The camera in a slide between two different bodies: it moves on the straight line between the two
 // snapshots and belongs to whichever body is nearer.
 void placeinslide() {
   const Tslidesnapshot& s = slideinterpolation.start;
@@ -68,7 +64,7 @@ void placeinslide() {
   observer_absolute = 1;
 }
 
-// Step 5.9: the camera position and its value one second earlier, and the observer's offsets.
+// The camera position and its value one second earlier, and the observer's offsets.
 void placeobserver() {
   if (slide_interpolating && slideinterpolation.start.observerbody != slideinterpolation.end.observerbody) {
     placeinslide();
@@ -92,7 +88,7 @@ void placeobserver() {
   skycamera_prev.position += observeroffset1s;
 }
 
-// Step 5.10: carry the air over to a new body, the pressure at the site's height, and rebuild what depends on
+// Carries the air over to a new body, sets the pressure at the site's height, and rebuilds what depends on
 // the pressure when it changed.
 void updateatmosphere(int oldbody) {
   const double p0 = air_pressure;
@@ -123,7 +119,7 @@ void updateatmosphere(int oldbody) {
   }
 }
 
-// Step 5.11: every body seen as it was one light time earlier (one pass).
+// Every body seen as it was one light time earlier (one pass).
 void lighttimepass() {
   const T3dvector camera = skycamera.position;
   double lighttime[11];  // days, for bodies 0..10 at their unretarded places
@@ -185,7 +181,7 @@ void recompute(int oldbody) {
   skymodelstate.lastobserverbody = observer_body;
 }
 
-// Step 6: the view of a running slide interpolation.
+// The view of a running slide interpolation.
 void interpolateview() {
   const Tslideinterpolation& s = slideinterpolation;
   T3x3matrix a, b;
@@ -198,7 +194,8 @@ void interpolateview() {
     skycamera.view = transpose(v);
 }
 
-// Step 10: turn the three rows by 1e-9 rad, each update using the values just written.
+// Turns the three rows by 1e-9 rad, each update using the values just written (so that a locked view keeps
+// redrawing).
 void nudgeview() {
   double* m = skycamera.view.m;
   const double k = lockednudge_rad;
@@ -264,19 +261,18 @@ int objectdirection(const Object& object, T3dvector& direction) {
 }
 
 void updatesky() {
-  // 1.
   observer_near_flag = observer_height < nearlimit_m ? 1 : 0;
   const int oldbody = observer_body;
   const Tslideinterpolation& slide = slideinterpolation;
   const bool slidebetweenframes =
       slide_interpolating && (slide.start.framemode != slide.end.framemode ||
                               slide.start.observerbody != slide.end.observerbody);
-  // 2.
+  // A slide recomputes every frame.
   if (slide_interpolating) {
     site_changed = 1;
     if (slide.start.observerbody != slide.end.observerbody) orientation_mode = 0;
   }
-  // 3.
+  // A camera flight.
   if (flight_active) {
     site_changed = 1;
     orientation_mode = 0;
@@ -288,25 +284,20 @@ void updatesky() {
       if (skyhooks.updateobserversite) skyhooks.updateobserversite();
     }
   }
-  // 4.
   storeviewinframe();
-  // 5.
   if (prev_days_since_j2000 != days_since_j2000 || site_changed || recompute_requested || zoom_changed ||
       observer_body != skymodelstate.lastobserverbody)
     recompute(oldbody);
-  // 6.
   if (slide_interpolating) interpolateview();
-  // 7.
+  // The view follows the locked object, or its frame.
   T3dvector d;
   if (pointing_mode == 3) {
     if (lockedobjectdirection(d)) setviewdirectiond(d);
   } else if (!slidebetweenframes) {
     restoreviewfromframe();
   }
-  // 8, 9.
   updatescenebodies();
   keepviewupright();
-  // 10.
   if (pointing_mode == 3) nudgeview();
 }
 

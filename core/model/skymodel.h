@@ -149,7 +149,7 @@ int lockedobjectdirection(T3dvector& direction);
 // The same for any object.
 int objectdirection(const Object& object, T3dvector& direction);
 
-// Recomputes what the update computes for a new date (its step 5: frames, bodies, the observer's place,
+// Recomputes what the update computes for a new date (its recomputation: frames, bodies, the observer's place,
 // light time, minor bodies and artificial satellites, magnitudes, aberration) with currentjd and
 // days_since_j2000 set to jdtt, and nothing of the view. The searches of rise, transit and set times call it
 // for trial dates and then for the date they started from: the same date gives the same model again.
