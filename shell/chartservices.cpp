@@ -4,6 +4,7 @@
 #include "chart/camera.h"
 #include "chart/loader.h"
 #include "chart/painter.h"
+#include "chart/solarsystem.h"
 #include "platform/platform.h"
 #include "settings/startup.h"
 #include "shell/services.h"
@@ -28,6 +29,7 @@ void installchartservices() {
   };
   loaderhooks.sites = [](std::string&) { return 0; };  // read with the configuration
 
+  installsolarsystemlayers();
   services.paintsky = [] { paintsky(); };
   services.loadskydata = [] {
     const Tloadresult r = loadskydata();
