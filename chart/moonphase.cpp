@@ -11,11 +11,12 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-// The Moon's elongation east of the Sun minus the target at jdtt, in -pi..pi.
+// The elongation the Moon still has to gain to reach the target at jdtt, in -pi..pi (radians).
 double phaseerror(double jdtt, double target) {
   T3dvector moon, sun;
   sunmoonpositions(jdtt, moon, sun, 1);
-  double e = -longitudedifference(sun, moon) - target;
+  const double elongation = -longitudedifference(sun, moon);
+  double e = target - elongation;
   e = std::remainder(e, 2.0 * pi);
   return std::isfinite(e) ? e : 0.0;
 }
@@ -33,8 +34,10 @@ double longitudedifference(const T3dvector& a, const T3dvector& b) {
 double findmoonphase(double jdtt, int forward, double target) {
   savebodystate();
   double e = phaseerror(jdtt, target);
-  if (forward && e < 0.0) e += 2.0 * pi;
-  if (!forward && e > 0.0) e -= 2.0 * pi;
+  // A start within the search's own tolerance of a phase is at that phase, in either direction.
+  constexpr double attarget = 2e-6 / daysperradian;
+  if (forward && e < -attarget) e += 2.0 * pi;
+  if (!forward && e > attarget) e -= 2.0 * pi;
   double date = jdtt;
   double d = e * daysperradian;
   for (int step = 0; step < moonphasemaxsteps; ++step) {

@@ -18,7 +18,8 @@ inline constexpr double daysperradian = 4.699939211765151;
 inline constexpr int moonphasemaxsteps = 50;
 
 // The Julian day (TT) at which the Moon's elongation equals `target` (radians), searching forward from
-// jdtt when `forward` is non-zero, backward otherwise: forward never returns a date before the start, and
-// a search from exactly a phase instant finds that instant in either direction. The steps stop when the
+// jdtt when `forward` is non-zero, backward otherwise: forward never returns a date before the start (by
+// more than the tolerance), and a search from a phase instant (within 2e-6 day) finds that instant in either
+// direction. The steps stop when the
 // next is below 1e-6 day, or after moonphasemaxsteps. The body table and the frames are as they were.
 double findmoonphase(double jdtt, int forward, double target);
