@@ -83,7 +83,10 @@ THelpDialog::THelpDialog(QWidget* parent, int resourceid)
   connect(qApp, &QApplication::focusChanged, this, &THelpDialog::focuschanged);
 }
 
-THelpDialog::~THelpDialog() = default;
+THelpDialog::~THelpDialog() {
+  // The window closes in QWidget's destructor, which moves the focus: no focus checks from then on.
+  disconnect(qApp, nullptr, this, nullptr);
+}
 
 void THelpDialog::setupdialog() {
   if (setupdone) return;
