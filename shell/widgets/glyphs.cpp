@@ -179,13 +179,13 @@ QImage referencelines() {
 
 QImage constellation() {
   Tglyph g;
-  const QPoint points[] = {{2, 6}, {7, 8}, {11, 12}, {15, 12}, {16, 18}, {22, 19}, {21, 13}};
-  g.pen(navy);
+  const QPoint points[] = {{2, 5}, {7, 7}, {11, 11}, {15, 11}, {16, 18}, {22, 19}, {21, 12}};
+  g.pen(blue);
   for (int k = 0; k + 1 < 7; ++k) g.line(points[k].x(), points[k].y(), points[k + 1].x(), points[k + 1].y());
-  g.line(15, 12, 21, 13);
+  g.line(15, 11, 21, 12);
   for (const QPoint& q : points) {
     g.box(q.x() - 1, q.y() - 1, 3, 3, yellow);
-    g.dot(q.x(), q.y(), white);
+    g.dot(q.x() - 1, q.y() - 1, olive);
   }
   return g.done();
 }

@@ -10,6 +10,11 @@
 #include <vector>
 
 #include "core/angletext.h"
+#include "core/bodies.h"
+#include "core/calendar.h"
+#include "core/frames.h"
+#include "core/observer.h"
+#include "core/timescales.h"
 #include "core/uistrings.h"
 #include "shell/widgets/commands.h"
 #include "shell/widgets/uitext.h"
@@ -83,6 +88,43 @@ double pointerdistance(const T3dvector& pointer, const T3dvector& viewdirection)
   return std::asin(std::min(1.0, norm(pointer % viewdirection)));
 }
 
+void corestatusinputs(Tstatusinputs& in) {
+  Tdatetime tt, utc;
+  jdtodate(tt, currentjd);
+  tttoutc(utc, tt);
+  int daylight = 0;
+  utctolocal(in.local, utc, daylight);
+  dayofweek(in.local);
+  in.daylight = daylight != 0;
+  const auto position = [](int body) {
+    const T3dvector* p = bodytable[body].position;
+    return p != nullptr ? *p : T3dvector{0, 0, 0};
+  };
+  in.sun = position(0);
+  in.moon = position(10);
+  in.earth = position(3);
+  in.camera = skycamera.position;
+  in.up = {horizonmatrix.m[1], horizonmatrix.m[4], horizonmatrix.m[7]};  // the zenith: second column
+  in.observerbody = observer_body;
+  in.bodyname = observer_body >= 0 && observer_body < bodycount && bodytable[observer_body].name != nullptr
+                    ? bodytable[observer_body].name
+                    : "";
+  in.observeratcentre = observer_at_centre != 0;
+  in.absolute = observer_absolute != 0;
+  in.latitude = observer_latitude;
+  in.longitude = observer_longitude;
+}
+
+void pointerstatusinputs(Tstatusinputs& in, const T3dvector& pointer, const T3dvector& viewcentre) {
+  // A frame matrix times a scene vector gives the vector's components in that frame.
+  in.pointerj2000 = j2000matrix * pointer;
+  in.viewdirection = j2000matrix * viewcentre;
+  in.pointerequatorial = equatormatrix * pointer;
+  in.pointerhorizontal = horizonmatrix * pointer;
+  in.pointerconstellation = constellationof(T3fvector{static_cast<float>(pointer.x), static_cast<float>(pointer.y),
+                                                      static_cast<float>(pointer.z)});
+}
+
 Tstatustexts statustexts(const Tstatusinputs& in) {
   Tstatustexts t;
   const auto set = [&t](Tstatusfield f, std::string text) { t[static_cast<int>(f)] = std::move(text); };
@@ -133,8 +175,12 @@ TTextGadget2::TTextGadget2(QWidget* parent, int command, int width) : QFrame(par
 }
 
 QSize TTextGadget2::sizeHint() const {
+  // The widths are pixels of the classic dialog font, whose digits are 6 pixels wide; a wider font widens
+  // the fields in proportion, so that their texts still fit.
   const QFontMetrics metrics(font());
-  return {textwidth + 2 * frameWidth() + 4, metrics.height() + 2 + 2 * frameWidth()};
+  const double scale = std::max(1.0, metrics.horizontalAdvance(QLatin1Char('0')) / 6.0);
+  const int width = static_cast<int>(std::ceil(textwidth * scale));
+  return {width + 2 * frameWidth() + 4, metrics.height() + 2 + 2 * frameWidth()};
 }
 
 void TTextGadget2::SetText(const QString& text) {

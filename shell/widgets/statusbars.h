@@ -29,7 +29,7 @@ inline constexpr int statusfieldcount = 14;
 struct Tstatusfieldinfo {
   int bar;      // 1..3
   int command;  // posted on a click; 0 none
-  int width;    // pixels of the text area
+  int width;    // pixels of the text area in the classic dialog font (digits 6 pixels wide)
 };
 // Bar, command and width of a field.
 const Tstatusfieldinfo& statusfieldinfo(Tstatusfield field);
@@ -60,6 +60,14 @@ struct Tstatusinputs {
   T3dvector pointerj2000{}, viewdirection{0, 0, 1};  // the pointer and the view centre in J2000
   std::string fieldlabel;  // the diagonal field of view as the chart labels angles
 };
+
+// The inputs that the computation modules hold: the local date and time of currentjd (not written back),
+// the positions of the Sun (body 0), the Moon (10), the Earth (3) and the camera, the horizon's up axis,
+// and the observer (body, its name, latitude, longitude, at the centre, absolute).
+void corestatusinputs(Tstatusinputs& inputs);
+// The pointer's inputs from its direction and the view centre's, unit vectors in the scene frame: the
+// pointer in J2000, in the true equator of date and in the horizon frame, and its constellation.
+void pointerstatusinputs(Tstatusinputs& inputs, const T3dvector& pointer, const T3dvector& viewcentre);
 
 using Tstatustexts = std::array<std::string, statusfieldcount>;
 Tstatustexts statustexts(const Tstatusinputs& inputs);

@@ -8,6 +8,10 @@
 #include <cmath>
 
 #include "core/angletext.h"
+#include "core/bodies.h"
+#include "core/frames.h"
+#include "core/observer.h"
+#include "core/timescales.h"
 #include "shell/widgets/commands.h"
 #include "tests/shell/widgets/widgettestsupport.h"
 
@@ -146,6 +150,59 @@ TEST(StatusTexts, DistanceFlagsAndField) {
   EXPECT_NEAR(pointerdistance(direction(0, 0), direction(0, 120)), 120 * degree, 1e-12);
   in.fieldlabel = "60\xB0";
   EXPECT_EQ(textof(in, Tstatusfield::field), "Campo 60\xB0");
+}
+
+TEST(StatusInputs, ThePointerInTheFramesAndItsConstellation) {
+  // Frames as at J2000 with the horizon of an observer at the north pole: every frame the identity.
+  const T3x3matrix identity = identitymatrix;
+  j2000matrix = identity;
+  equatormatrix = identity;
+  horizonmatrix = identity;
+  Tstatusinputs in;
+  pointerstatusinputs(in, T3dvector{0, 1, 0}, T3dvector{0, 0, 1});  // the celestial pole; the view on the equator
+  EXPECT_EQ(textof(in, Tstatusfield::object), "Orsa minore");
+  EXPECT_EQ(textof(in, Tstatusfield::equatorial), "AR: " + formatlongitude(T3dvector{0, 1, 0}, 2, 0) +
+                                                      "   Dec: +90\xB0 00' 00''");
+  EXPECT_NEAR(pointerdistance(in.pointerj2000, in.viewdirection), M_PI / 2, 1e-12);
+  // A tilted equator of date moves the declination.
+  const double e = 10 * degree;
+  equatormatrix = T3x3matrix(1, 0, 0, 0, std::cos(e), -std::sin(e), 0, std::sin(e), std::cos(e));
+  pointerstatusinputs(in, T3dvector{0, 1, 0}, T3dvector{0, 0, 1});
+  EXPECT_NEAR(std::asin(in.pointerequatorial.y), 80 * degree, 1e-12);
+  equatormatrix = identity;
+}
+
+TEST(StatusInputs, TheClockAndTheObserverFromTheComputation) {
+  // J2000.0 = JD 2451545.0 TT = 2000-01-01 11:58:55.816 UTC (TT - UTC = 64.184 s), a Saturday.
+  const Ttimezoneinfo savedzone = timezoneinfo;
+  const double savedjd = currentjd;
+  timezoneinfo = Ttimezoneinfo{};  // UTC, no daylight time
+  currentjd = 2451545.0;
+  horizonmatrix = T3x3matrix(1, 0.1, 0, 0, 0.2, 0, 0, 0.3, 1);
+  observer_body = 4;
+  observer_latitude = 0.25;
+  Tstatusinputs in;
+  corestatusinputs(in);
+  EXPECT_EQ(in.local.year, 2000);
+  EXPECT_EQ(in.local.month, 1);
+  EXPECT_EQ(in.local.day, 1);
+  EXPECT_EQ(in.local.weekday, 6);
+  EXPECT_EQ(in.local.hour, 11);
+  EXPECT_EQ(in.local.minute, 58);
+  EXPECT_EQ(in.local.second, 55);
+  EXPECT_NEAR(in.local.millisecond, 816, 1);
+  EXPECT_FALSE(in.daylight);
+  EXPECT_EQ(in.up.x, 0.1);
+  EXPECT_EQ(in.up.y, 0.2);
+  EXPECT_EQ(in.up.z, 0.3);
+  EXPECT_EQ(in.observerbody, 4);
+  EXPECT_EQ(in.bodyname, bodytable[4].name);
+  EXPECT_EQ(in.latitude, 0.25);
+  observer_body = 3;
+  observer_latitude = 0;
+  horizonmatrix = identitymatrix;
+  currentjd = savedjd;
+  timezoneinfo = savedzone;
 }
 
 TEST(StatusFields, WidthsCommandsAndBars) {
