@@ -4,7 +4,7 @@
 #include <QUrl>
 #include <cstdio>
 
-#include "core/datafiles.h"
+#include "core/base/datafiles.h"
 #include "platform/platform.h"
 
 namespace {

@@ -9,13 +9,13 @@
 #include <cmath>
 #include <vector>
 
-#include "core/angletext.h"
-#include "core/bodies.h"
-#include "core/calendar.h"
-#include "core/frames.h"
-#include "core/observer.h"
-#include "core/timescales.h"
-#include "core/uistrings.h"
+#include "core/base/angletext.h"
+#include "core/solarsystem/bodies.h"
+#include "core/base/calendar.h"
+#include "core/base/frames.h"
+#include "core/solarsystem/observer.h"
+#include "core/base/timescales.h"
+#include "core/base/uistrings.h"
 #include "shell/widgets/commands.h"
 #include "shell/widgets/uitext.h"
 

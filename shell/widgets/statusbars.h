@@ -14,8 +14,8 @@
 #include <functional>
 #include <string>
 
-#include "core/calendar.h"
-#include "core/vecmath.h"
+#include "core/base/calendar.h"
+#include "core/base/vecmath.h"
 
 // ---- Texts --------------------------------------------------------------------------------------------------------
 enum class Tstatusfield {

@@ -1,6 +1,6 @@
 #include "shell/widgets/uitext.h"
 
-#include "core/uistrings.h"
+#include "core/base/uistrings.h"
 #include "platform/platform.h"
 
 QString uitext(int id) { return fromcp1252(uistring(id - 40000)); }

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/angletext.h"
-#include "core/uistrings.h"
+#include "core/base/angletext.h"
+#include "core/base/uistrings.h"
 #include "platform/platform.h"
 #include "shell/widgets/uitext.h"
 

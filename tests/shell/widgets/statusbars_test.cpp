@@ -7,11 +7,11 @@
 #include <QtTest/QTest>
 #include <cmath>
 
-#include "core/angletext.h"
-#include "core/bodies.h"
-#include "core/frames.h"
-#include "core/observer.h"
-#include "core/timescales.h"
+#include "core/base/angletext.h"
+#include "core/solarsystem/bodies.h"
+#include "core/base/frames.h"
+#include "core/solarsystem/observer.h"
+#include "core/base/timescales.h"
 #include "shell/widgets/commands.h"
 #include "tests/shell/widgets/widgettestsupport.h"
 
