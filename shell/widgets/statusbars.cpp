@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStatusTipEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -237,44 +238,63 @@ std::function<void(Tstatusinputs&)>& statussource() {
 }
 }  // namespace
 
-TStatusBars::TStatusBars(QWidget* parent) : QStatusBar(parent) {
-  setObjectName(QStringLiteral("statusbars"));
-  setSizeGripEnabled(false);
-  auto* column = new QWidget(this);
-  auto* layout = new QVBoxLayout(column);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+TStatusBars::TStatusBars(QObject* parent) : QObject(parent) {
   for (int b = 0; b < 3; ++b) {
-    bars[b] = new TMessageBar(column, b + 1);
-    layout->addWidget(bars[b]);
+    bars[b] = new TMessageBar(nullptr, b + 1);
+    bars[b]->setObjectName(QStringLiteral("statusbar%1").arg(b + 1));
   }
   for (int f = 0; f < statusfieldcount; ++f) {
     const Tstatusfieldinfo& info = fieldinfo[f];
-    fields[f] = new TTextGadget2(bars[info.bar - 1], info.command, info.width);
-    fields[f]->setObjectName(QStringLiteral("statusfield%1").arg(f));
+    auto* field = new TTextGadget2(bars[info.bar - 1], info.command, info.width);
+    field->setObjectName(QStringLiteral("statusfield%1").arg(f));
+    fields[f] = field;
     auto* row = static_cast<QHBoxLayout*>(bars[info.bar - 1]->layout());
     if (static_cast<Tstatusfield>(f) == Tstatusfield::object) {
       // 90 pixels at least, widened to all the free space of bar 1.
-      fields[f]->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-      row->addWidget(fields[f], 1);
+      field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+      field->setMinimumWidth(field->sizeHint().width());
+      row->addWidget(field, 1);
     } else {
-      row->addWidget(fields[f]);
+      row->addWidget(field);
     }
   }
   for (int b = 1; b < 3; ++b) static_cast<QHBoxLayout*>(bars[b]->layout())->addStretch(1);
-  addPermanentWidget(column, 1);
-  // Status tips reach a QStatusBar as its message: they go to the object field instead.
-  connect(this, &QStatusBar::messageChanged, this, [this](const QString& text) { SetHintText(text); });
   livebars().emplace_back(this);
 }
 
-TStatusBars::~TStatusBars() = default;
-
-void TStatusBars::settexts(const Tstatustexts& texts) {
-  for (int f = 0; f < statusfieldcount; ++f) fields[f]->SetText(fromcp1252(texts[f]));
+TStatusBars::~TStatusBars() {
+  // Bars that no window took are ours.
+  for (auto& b : bars)
+    if (b && b->parent() == nullptr) delete b.data();
 }
 
-void TStatusBars::SetHintText(const QString& text) { field(Tstatusfield::object)->SetText(text); }
+void TStatusBars::settexts(const Tstatustexts& texts) {
+  for (int f = 0; f < statusfieldcount; ++f)
+    if (fields[f]) fields[f]->SetText(fromcp1252(texts[f]));
+}
+
+void TStatusBars::SetHintText(const QString& text) {
+  if (TTextGadget2* object = field(Tstatusfield::object)) object->SetText(text);
+}
+
+void TStatusBars::takehintsfrom(QWidget* window) { window->installEventFilter(this); }
+
+bool TStatusBars::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::StatusTip) {
+    SetHintText(static_cast<QStatusTipEvent*>(event)->tip());
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+QWidget* statuscolumn(TStatusBars& bars, QWidget* parent) {
+  auto* column = new QWidget(parent);
+  auto* layout = new QVBoxLayout(column);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  for (int b = 1; b <= 3; ++b) layout->addWidget(bars.bar(b));
+  return column;
+}
 
 void setstatussource(std::function<void(Tstatusinputs&)> source) { statussource() = std::move(source); }
 

@@ -9,7 +9,7 @@
 #pragma once
 
 #include <QFrame>
-#include <QStatusBar>
+#include <QPointer>
 #include <array>
 #include <functional>
 #include <string>
@@ -123,24 +123,33 @@ class TMessageBar : public QWidget {
   int bar;
 };
 
-// The three bars, bar 1 directly under the sky view and bar 3 at the window's lower edge, in the main
-// window's status bar place. Menu and button hints (status tips) go to the object field.
-class TStatusBars : public QStatusBar {
+// The three bars and their fields. The main frame places the three bar widgets (bar 1 directly under the
+// sky view, bar 3 at the window's lower edge) and from then on owns them; statuscolumn stacks them in one
+// widget for a window that has no place of its own for them. Menu and button hints (status tips) that reach
+// a window given to takehintsfrom go to the object field.
+class TStatusBars : public QObject {
   Q_OBJECT
 
  public:
-  explicit TStatusBars(QWidget* parent = nullptr);
+  explicit TStatusBars(QObject* parent = nullptr);
   ~TStatusBars() override;
-  TTextGadget2* field(Tstatusfield f) const { return fields[static_cast<int>(f)]; }
-  TMessageBar* bar(int number) const { return bars[number - 1]; }
+  TTextGadget2* field(Tstatusfield f) const { return fields[static_cast<int>(f)].data(); }
+  TMessageBar* bar(int number) const { return bars[number - 1].data(); }
   void settexts(const Tstatustexts& texts);
   // The object field shows a hint (null or empty clears it).
   void SetHintText(const QString& text);
+  void takehintsfrom(QWidget* window);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  std::array<TMessageBar*, 3> bars{};
-  std::array<TTextGadget2*, statusfieldcount> fields{};
+  std::array<QPointer<TMessageBar>, 3> bars;
+  std::array<QPointer<TTextGadget2>, statusfieldcount> fields;
 };
+
+// The three bars stacked in one widget, bar 1 on top.
+QWidget* statuscolumn(TStatusBars& bars, QWidget* parent = nullptr);
 
 // Where updatestatusbars gets its inputs (the window installs it; default: the inputs as they start).
 void setstatussource(std::function<void(Tstatusinputs&)> source);

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMainWindow>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <QtTest/QTest>
 #include <cmath>
@@ -57,13 +58,19 @@ TEST(Look, ToolbarAndStatusBarsInTheMainWindow) {
     if (q.id == 2095 || q.id == 2094) q.enable(false);
   });
   QMainWindow window;
+  // The sky view with the three bars under it.
+  auto* central = new QWidget;
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
   auto* sky = new QLabel;
   sky->setStyleSheet("background: #000010");
-  window.setCentralWidget(sky);
+  layout->addWidget(sky, 1);
+  auto* bars = new TStatusBars(&window);
+  for (int b = 1; b <= 3; ++b) layout->addWidget(bars->bar(b));
+  window.setCentralWidget(central);
   auto* toolbar = new TDockableGadgetWindow2(&window);
   window.addToolBar(Qt::TopToolBarArea, toolbar);
-  auto* bars = new TStatusBars;
-  window.setStatusBar(bars);
   setstatussource(typicalinputs);
   updatestatusbars();
   window.resize(1100, 420);

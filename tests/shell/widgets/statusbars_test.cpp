@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QtTest/QTest>
 #include <cmath>
+#include <memory>
 
 #include "core/base/angletext.h"
 #include "core/solarsystem/bodies.h"
@@ -230,8 +231,9 @@ class StatusBars : public ::testing::Test {
 
 TEST_F(StatusBars, ClicksPostTheFieldsCommands) {
   TStatusBars bars;
-  bars.resize(1000, 80);
-  bars.show();
+  std::unique_ptr<QWidget> column(statuscolumn(bars));
+  column->resize(1000, 80);
+  column->show();
   QTest::mouseClick(bars.field(Tstatusfield::distance), Qt::LeftButton);
   QTest::mouseClick(bars.field(Tstatusfield::field), Qt::LeftButton);
   QTest::mouseClick(bars.field(Tstatusfield::latitude), Qt::LeftButton);
@@ -252,8 +254,9 @@ TEST_F(StatusBars, ClicksPostTheFieldsCommands) {
 
 TEST_F(StatusBars, UpdateWritesEveryFieldAndHintsGoToTheObjectField) {
   QMainWindow window;
-  auto* bars = new TStatusBars;
-  window.setStatusBar(bars);
+  auto* bars = new TStatusBars(&window);
+  window.setCentralWidget(statuscolumn(*bars));
+  bars->takehintsfrom(&window);
   setstatussource([](Tstatusinputs& in) {
     in.sitename = "Roma";
     in.starlimit = 650;
