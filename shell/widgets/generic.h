@@ -30,18 +30,12 @@ struct Tsettingguard {
 };
 
 // The same, or with radios > 0 a group of that many radio buttons whose checked index is the word's value.
-struct Tsettingguard2 {
-  std::int32_t saved = 0;
-  std::int32_t* setting = nullptr;
-  std::int32_t mask = -1;
+struct Tsettingguard2 : Tsettingguard {
   std::int32_t radios = 0;
 
   Tsettingguard2() = default;
   explicit Tsettingguard2(std::int32_t* setting, std::int32_t mask = -1, std::int32_t radios = 0)
-      : saved(setting != nullptr ? *setting : 0), setting(setting), mask(mask), radios(radios) {}
-  void Restore() const {
-    if (setting != nullptr) *setting = saved;
-  }
+      : Tsettingguard(setting, mask), radios(radios) {}
 };
 
 // The texts of one guard's controls: a check box's caption, or a group's title and its radio captions.

@@ -316,61 +316,40 @@ void THelpDialog::bind(int id, QWidget* widget) {
   wire(id, widget);
 }
 
-QWidget* THelpDialog::addcontrol(int id, QWidget* widget) {
+void THelpDialog::placecontrol(int id, QWidget* widget) {
   bind(id, widget);
   currentbox()->addWidget(widget);
-  return widget;
 }
 
 TEdit* THelpDialog::addedit(int id, TInputValidator* validator) {
-  auto* edit = new TEdit(this);
+  auto* edit = addcontrol(id, new TEdit(this));
   edit->setinputvalidator(validator);
-  addcontrol(id, edit);
   return edit;
 }
 
 QCheckBox* THelpDialog::addcheck(int id, const QString& caption) {
-  auto* box = new QCheckBox(caption, this);
-  addcontrol(id, box);
-  return box;
+  return addcontrol(id, new QCheckBox(caption, this));
 }
 
-QComboBox* THelpDialog::addcombo(int id) {
-  auto* box = new QComboBox(this);
-  addcontrol(id, box);
-  return box;
-}
+QComboBox* THelpDialog::addcombo(int id) { return addcontrol(id, new QComboBox(this)); }
 
-QListWidget* THelpDialog::addlist(int id) {
-  auto* box = new QListWidget(this);
-  addcontrol(id, box);
-  return box;
-}
+QListWidget* THelpDialog::addlist(int id) { return addcontrol(id, new QListWidget(this)); }
 
 QPushButton* THelpDialog::addbutton(int id, const QString& caption) {
-  auto* button = new QPushButton(caption, this);
+  auto* button = addcontrol(id, new QPushButton(caption, this));
   button->setAutoDefault(false);
-  addcontrol(id, button);
   return button;
 }
 
 QRadioButton* THelpDialog::addradio(int id, const QString& caption) {
-  auto* button = new QRadioButton(caption, this);
-  addcontrol(id, button);
-  return button;
+  return addcontrol(id, new QRadioButton(caption, this));
 }
 
 QLabel* THelpDialog::addstatic(int id, const QString& caption) {
-  auto* label = new QLabel(caption, this);
-  addcontrol(id, label);
-  return label;
+  return addcontrol(id, new QLabel(caption, this));
 }
 
-TTrackBar* THelpDialog::addtrackbar(int id) {
-  auto* bar = new TTrackBar(this, id);
-  addcontrol(id, bar);
-  return bar;
-}
+TTrackBar* THelpDialog::addtrackbar(int id) { return addcontrol(id, new TTrackBar(this, id)); }
 
 QBoxLayout* THelpDialog::row() {
   auto* box = new QHBoxLayout;

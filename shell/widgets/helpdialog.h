@@ -191,7 +191,11 @@ class THelpDialog : public QDialog {
   QLabel* addstatic(int id, const QString& text);
   TTrackBar* addtrackbar(int id);
   // Places any widget (a control of the program's own, a picture) under an id and wires its notifications.
-  QWidget* addcontrol(int id, QWidget* widget);
+  template <class T>
+  T* addcontrol(int id, T* widget) {
+    placecontrol(id, widget);
+    return widget;
+  }
   // Registers an id for a widget that the dialog placed itself.
   void bind(int id, QWidget* widget);
   QBoxLayout* row();
@@ -208,6 +212,7 @@ class THelpDialog : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  void placecontrol(int id, QWidget* widget);
   void notifychange(int id);
   void wire(int id, QWidget* widget);
   void focuschanged(QWidget* old, QWidget* now);

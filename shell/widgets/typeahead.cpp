@@ -49,14 +49,6 @@ int Tcombotypeahead::typed(QChar c, const QStringList& items) {
 
 int Tcombotypeahead::findnext(const QStringList& items) { return search(items, false); }
 
-void Tcombotypeahead::reset() {
-  if (!selecting) {
-    count = 0;
-    match = 0;
-  }
-  selecting = false;
-}
-
 // ---- List box search ----------------------------------------------------------------------------------------------
 
 Tlisttypeahead::Tresult Tlisttypeahead::typed(QChar c, const QStringList& items, bool multiple, int firstselected,
@@ -91,7 +83,7 @@ int Tlisttypeahead::findnext(const QStringList& items, bool multiple, int firsts
   return -1;
 }
 
-void Tlisttypeahead::reset() {
+void Ttypeaheadtext::reset() {
   if (!selecting) {
     count = 0;
     match = 0;

@@ -14,18 +14,14 @@
 // True when item contains text without regard to case (the empty text is in every item).
 bool typeaheadcontains(const QString& item, const QString& text);
 
-// The combo box's search. The search text is at most 255 characters. Backspace shortens it; a character
-// that makes it match nothing is taken back. A text longer than one character that ends with a blank also
-// matches an item that ends with the text before the blank.
-class Tcombotypeahead {
+// What both searches keep: the last text typed, of which the first `count` characters are the text being
+// typed (a reset starts a new text, while F3 keeps looking for the old one), the last match, and the flag
+// set while the box changes its own selection.
+class Ttypeaheadtext {
  public:
   static constexpr int maxtext = 255;
-  // A typed character ('\b' for Backspace). Returns the item to select, or -1 to leave the selection.
-  int typed(QChar c, const QStringList& items);
-  // F3: the next item after the last match that holds the last text typed; -1 when none.
-  int findnext(const QStringList& items);
-  // The next typed character starts a new text (F3 keeps searching for the old one); the match index goes
-  // back to 0. Ignored while the box changes its own selection (selecting set).
+  // The next typed character starts a new text and the match index goes back to 0; ignored while the box
+  // changes its own selection (selecting set), which it clears.
   void reset();
   bool selecting = false;
 
@@ -33,22 +29,33 @@ class Tcombotypeahead {
   int length() const { return count; }
   int matchindex() const { return match; }
 
+ protected:
+  QString buffer;
+  int count = 0;
+  int match = 0;
+};
+
+// The combo box's search. The search text is at most 255 characters. Backspace shortens it; a character
+// that makes it match nothing is taken back. A text longer than one character that ends with a blank also
+// matches an item that ends with the text before the blank.
+class Tcombotypeahead : public Ttypeaheadtext {
+ public:
+  // A typed character ('\b' for Backspace). Returns the item to select, or -1 to leave the selection.
+  int typed(QChar c, const QStringList& items);
+  // F3: the next item after the last match that holds the last text typed; -1 when none.
+  int findnext(const QStringList& items);
+
  private:
   bool matches(const QString& item) const;
   int search(const QStringList& items, bool fromstart);
-
-  QString buffer;  // the last text typed; its first `count` characters are the text being typed
-  int count = 0;
-  int match = 0;
 };
 
 // The list box's search. Every character is appended alike (Backspace too), up to 255; a character that
 // makes the text match nothing is taken back. The search starts at the first selected item of a box with
 // multiple selection (item 0 when none is selected), or at the selected item of a single-selection box
 // (item 0 when none is), that item included.
-class Tlisttypeahead {
+class Tlisttypeahead : public Ttypeaheadtext {
  public:
-  static constexpr int maxtext = 255;
   struct Tresult {
     int index = -1;       // the matching item, -1 none
     bool select = false;  // whether the selection moves to it
@@ -57,16 +64,6 @@ class Tlisttypeahead {
   Tresult typed(QChar c, const QStringList& items, bool multiple, int firstselected, int current);
   // F3: from the first selected item (multiple selection, when one is) or else from the last match.
   int findnext(const QStringList& items, bool multiple, int firstselected);
-  void reset();
-  bool selecting = false;
-
-  const QString& text() const { return buffer; }
-  int matchindex() const { return match; }
-
- private:
-  QString buffer;
-  int count = 0;
-  int match = 0;
 };
 
 class TIncrementalComboBox : public QComboBox {
