@@ -83,6 +83,8 @@ std::string utf8tocp1252(const std::string& text);
 // ---- Memory ---------------------------------------------------------------------------------------------------
 // Total physical memory in bytes (0 when the system does not tell).
 std::uint64_t physicalmemorybytes();
+// Physical memory available to programs without swapping, in bytes (0 when the system does not tell).
+std::uint64_t availablememorybytes();
 
 // ---- Folders (every folder text ends with '/') --------------------------------------------------------------------
 // The folder of the executable. setprogramfolder overrides it (tests); an empty text restores the default.
