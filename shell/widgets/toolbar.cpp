@@ -430,10 +430,20 @@ bool TDockableGadgetWindow2::popup(TButtonGadget2* b) {
   return true;
 }
 
-void refreshtoolbar() {
+namespace {
+std::vector<QPointer<TDockableGadgetWindow2>>& livetoolbars() {
   auto& list = toolbars();
   std::erase_if(list, [](const QPointer<TDockableGadgetWindow2>& t) { return t.isNull(); });
-  for (const auto& t : list) {
+  return list;
+}
+}  // namespace
+
+void updatetoolbars() {
+  for (const auto& t : livetoolbars()) t->updatebuttons();
+}
+
+void refreshtoolbar() {
+  for (const auto& t : livetoolbars()) {
     t->updatebuttons();
     t->repaint();
   }

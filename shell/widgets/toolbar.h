@@ -117,6 +117,9 @@ class TDockableGadgetWindow2 : public QToolBar {
   int listener;
 };
 
+// Asks the enabler about the buttons of every toolbar (after a paint: settings may have changed).
+void updatetoolbars();
+
 // Repaints the toolbar at once (its glyphs follow the animation and script state) and refreshes the
 // buttons' states.
 void refreshtoolbar();
