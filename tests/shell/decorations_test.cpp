@@ -4,10 +4,11 @@
 
 #include <QMenuBar>
 #include <QStatusTipEvent>
-#include <QtTest/QTest>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
+#include "settings/configuration.h"
 #include "settings/sites.h"
 #include "shell/mainframe.h"
 #include "shell/services.h"
@@ -52,7 +53,7 @@ TEST_F(Decorations, TheFrameHoldsTheToolbarAtTheTopAndTheBarsUnderTheView) {
   ASSERT_NE(bars, nullptr);
   frame->resize(1000, 600);
   frame->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+  QCoreApplication::processEvents();
   const int viewbottom = view->mapTo(frame.get(), QPoint(0, view->height())).y();
   int previous = viewbottom - 1;
   for (int b = 1; b <= 3; ++b) {
@@ -96,11 +97,12 @@ TEST_F(Decorations, F1OverAToolbarButtonOpensTopic20000PlusItsId) {
   services.showhelpcontext = [&topic](int t) { topic = t; };
   frame->resize(1000, 600);
   frame->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+  QCoreApplication::processEvents();
   auto* toolbar = frame->findChild<TDockableGadgetWindow2*>();
   TButtonGadget2* stars = toolbar->button(2001);
   QCursor::setPos(stars->mapToGlobal(stars->rect().center()));
-  QTest::keyClick(frame.get(), Qt::Key_F1);
+  QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+  QCoreApplication::sendEvent(frame.get(), &f1);
   EXPECT_EQ(topic, 22001);
 }
 
