@@ -23,36 +23,6 @@ void settingfromcheck(std::int32_t* setting, std::int32_t mask, int state) {
 
 }  // namespace
 
-// ---- TGenericDialog --------------------------------------------------------------------------------------------
-
-TGenericDialog::TGenericDialog(QWidget* parent, int resourceid, const QString& title,
-                               std::vector<Tsettingguard> table, const std::vector<Toptiontext>& texts, bool redraw)
-    : THelpDialog(parent, resourceid), guards(std::move(table)), redraw(redraw) {
-  setWindowTitle(title);
-  for (std::size_t k = 0; k < guards.size(); ++k)
-    addcheck(firstcheck + static_cast<int>(k), k < texts.size() ? texts[k].caption : QString());
-  addbuttons();
-  oncommand(idok, [this] { apply(); });
-  oncommand(idcancel, [this] { restore(); });
-  oncommands(firstcheck, firstcheck + genericmaxcontrols - 1, [this](int) { apply(); });
-}
-
-void TGenericDialog::setupwindow() {
-  for (std::size_t k = 0; k < guards.size(); ++k)
-    setcheck(firstcheck + static_cast<int>(k), checkfromsetting(guards[k].setting, guards[k].mask));
-}
-
-void TGenericDialog::apply() {
-  for (std::size_t k = 0; k < guards.size(); ++k)
-    settingfromcheck(guards[k].setting, guards[k].mask, checkstate(firstcheck + static_cast<int>(k)));
-  if (redraw) chartchanged();
-}
-
-void TGenericDialog::restore() {
-  for (const auto& guard : guards) guard.Restore();
-  if (redraw) chartchanged();
-}
-
 // ---- TGenericDialog2 -------------------------------------------------------------------------------------------
 
 TGenericDialog2::TGenericDialog2(QWidget* parent, int resourceid, const QString& title,
@@ -103,4 +73,25 @@ void TGenericDialog2::restore() {
   for (const auto& guard : checks) guard.Restore();
   for (const auto& g : groups) g.guard.Restore();
   if (redraw) chartchanged();
+}
+
+// ---- TGenericDialog ---------------------------------------------------------------------------------------------
+
+namespace {
+std::vector<Tsettingguard2> checkguards(const std::vector<Tsettingguard>& guards) {
+  std::vector<Tsettingguard2> checks;
+  for (const Tsettingguard& g : guards) {
+    Tsettingguard2 c;
+    static_cast<Tsettingguard&>(c) = g;  // keeps the value saved when the guard was made
+    checks.push_back(c);
+  }
+  return checks;
+}
+}  // namespace
+
+TGenericDialog::TGenericDialog(QWidget* parent, int resourceid, const QString& title,
+                               const std::vector<Tsettingguard>& guards, const std::vector<Toptiontext>& texts,
+                               bool redraw)
+    : TGenericDialog2(parent, resourceid, title, checkguards(guards), texts, redraw) {
+  oncommand(idok, [this] { apply(); });
 }

@@ -46,25 +46,6 @@ struct Toptiontext {
   Toptiontext(QString caption, QStringList choices = {}) : caption(std::move(caption)), choices(std::move(choices)) {}
 };
 
-// Check boxes 201.. only. OK applies once more and closes.
-class TGenericDialog : public THelpDialog {
-  Q_OBJECT
-
- public:
-  TGenericDialog(QWidget* parent, int resourceid, const QString& title, std::vector<Tsettingguard> guards,
-                 const std::vector<Toptiontext>& texts, bool redraw);
-  // Writes every bound control into its setting (and redraws when the dialog does).
-  void apply();
-  void restore();
-
- protected:
-  void setupwindow() override;
-
- private:
-  std::vector<Tsettingguard> guards;
-  bool redraw;
-};
-
 // Check boxes 201.. and radio groups (group boxes 401.., radio buttons 701.. numbered across the groups in
 // table order). OK closes without applying again.
 class TGenericDialog2 : public THelpDialog {
@@ -73,7 +54,9 @@ class TGenericDialog2 : public THelpDialog {
  public:
   TGenericDialog2(QWidget* parent, int resourceid, const QString& title, std::vector<Tsettingguard2> guards,
                   const std::vector<Toptiontext>& texts, bool redraw);
+  // Writes every bound control into its setting (and redraws when the dialog does).
   void apply();
+  // Puts back every saved value (Cancel).
   void restore();
 
  protected:
@@ -87,6 +70,15 @@ class TGenericDialog2 : public THelpDialog {
   std::vector<Tsettingguard2> checks;
   std::vector<Tgroup> groups;
   bool redraw;
+};
+
+// Check boxes 201.. only. OK applies once more and closes.
+class TGenericDialog : public TGenericDialog2 {
+  Q_OBJECT
+
+ public:
+  TGenericDialog(QWidget* parent, int resourceid, const QString& title, const std::vector<Tsettingguard>& guards,
+                 const std::vector<Toptiontext>& texts, bool redraw);
 };
 
 // At most 20 check boxes and 20 radio buttons per dialog.
