@@ -4,6 +4,7 @@
 
 #include "core/base/projection.h"
 #include "core/base/refraction.h"
+#include "core/model/skymodel.h"
 #include "core/model/view.h"
 #include "core/solarsystem/observer.h"
 #include "settings/configuration.h"
@@ -36,6 +37,7 @@ void windowstatusinputs(Tstatusinputs& in) {
   in.deepskysymbols = show_deepsky_symbols != 0;
   in.deepskyimages = show_deepsky_images != 0;
   in.deepskylimit = deepsky_limit_mag;
+  in.animating = animating != 0;
   in.animationclock = anim_use_clock != 0;
 }
 
@@ -56,4 +58,5 @@ void installdecorations() {
   setstatussource(windowstatusinputs);
   setchartchangedhandler([] { invalidateview(); });
   setnightmodesource([] { return nightmode != 0; });
+  settoolbarstatesource([] { return Ttoolbarstate{animating != 0, false}; });
 }
