@@ -45,11 +45,15 @@ class Tchooser : public Tdispatchobject {
 
 void setchooserhook(Tchooserhook h) { hook() = std::move(h); }
 
+void registerchooser() {
+  registerclass({chooserprogid, "{5A1B6C00-3F29-4E57-9C1D-6E0C2B7A4D01}", "", "Scelta del driver",
+                 [] { return static_cast<IDispatch*>(new Tchooser()); }});
+}
+
 void registerbuiltinautomationclasses() {
   static bool done = false;
   if (done) return;
   done = true;
-  registerclass({chooserprogid, "{5A1B6C00-3F29-4E57-9C1D-6E0C2B7A4D01}", "", "Scelta del driver",
-                 [] { return static_cast<IDispatch*>(new Tchooser()); }});
+  registerchooser();
   registersimulator();
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 struct Tchooserresult {
   std::u16string progid;        // the chosen driver; empty: cancelled
@@ -14,11 +15,21 @@ struct Tchooserresult {
   std::u16string description;
 };
 
+// The result of a plain choice.
+inline Tchooserresult chosen(std::u16string progid) {
+  Tchooserresult r;
+  r.progid = std::move(progid);
+  return r;
+}
+
 using Tchooserhook = std::function<Tchooserresult(const std::u16string& current)>;
 // Installs the hook (empty: back to keeping the current choice).
 void setchooserhook(Tchooserhook hook);
 
 inline constexpr const char16_t* chooserprogid = u"DriverHelper.Chooser";
+
+// Registers (again) the chooser class.
+void registerchooser();
 
 // Registers the chooser and the telescope simulator with the automation layer, once per run (a class
 // unregistered later stays so).

@@ -220,7 +220,8 @@ bool serialopen(const char* name, int baud, int bytesize, int parity, int stopbi
   t.c_cflag |= sizes[bytesize - 5] | CREAD | CLOCAL;
   if (parity != serialparity_none) t.c_cflag |= PARENB | (parity == serialparity_odd ? PARODD : 0);
   if (stopbits == serialstopbits_two) t.c_cflag |= CSTOPB;
-  t.c_cc[VMIN] = 0;
+  // With a non-blocking descriptor, VMIN 1 makes an empty read answer EAGAIN, so that 0 means a hang-up.
+  t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   if (cfsetispeed(&t, speed) != 0 || cfsetospeed(&t, speed) != 0 || tcsetattr(fd, TCSANOW, &t) != 0) {
     ioctl(fd, TIOCNXCL);

@@ -181,7 +181,7 @@ class Tsimulatedtelescope : public Tcounted {
       case Tsimulatorfault::typemismatch:
         return DISP_E_TYPEMISMATCH;
       case Tsimulatorfault::notanumber:
-        if (!put && !ismethod(m) && result != nullptr) {
+        if (!put && result != nullptr) {
           result->bstrVal = SysAllocString(u"n/a");
           result->vt = VT_BSTR;
           return S_OK;

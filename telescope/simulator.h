@@ -22,7 +22,7 @@ enum class Tsimulatorfault {
   notimplemented,  // DISP_E_EXCEPTION with scode 0x80040400
   unknownname,     // the member does not exist (GetIDsOfNames fails)
   typemismatch,    // Invoke answers DISP_E_TYPEMISMATCH
-  notanumber,      // a read answers the text "n/a" instead of its value
+  notanumber,      // a read or a method answers the text "n/a" instead of its value
 };
 
 // One argument as the simulator received it.
