@@ -11,6 +11,12 @@ namespace exchange {
 // The usual limit of one write or read of a serial driver, milliseconds.
 inline constexpr int limitms = 5000;
 
+// Opens the port with the line setting of every serial driver: 9600 baud, 8 data bits, no parity, one
+// stop bit, a port time-out of 5 s.
+inline bool openport(const char* portname) {
+  return serialopen(portname, 9600, 8, serialparity_none, serialstopbits_one, limitms);
+}
+
 // Sends the text; true when every byte went out within limit.
 inline bool send(const char* text, int limit = limitms) {
   return serialwritestring(text, limit) == static_cast<int>(std::strlen(text));

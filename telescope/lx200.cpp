@@ -13,6 +13,7 @@ constexpr double pi = 3.14159265358979323846;
 constexpr double twopi = 2 * pi;
 
 using exchange::limitms;
+using exchange::openport;
 using exchange::readbyte;
 using exchange::readuntil;
 using exchange::send;
@@ -63,10 +64,6 @@ bool sendwithack(const char* command) {
   serialpurge();
   unsigned char c;
   return send(command) && readbyte(&c);
-}
-
-bool openport(const char* portname) {
-  return serialopen(portname, 9600, 8, serialparity_none, serialstopbits_one, limitms);
 }
 
 // Sends the declination query, reads its 7 bytes and then up to 3 more: 1 when 2 or more followed (the long

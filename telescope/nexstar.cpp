@@ -12,12 +12,11 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 constexpr double twopi = 2 * pi;
 
-using exchange::limitms;
 using exchange::readuntil;
 using exchange::send;
 
 bool openport(const char* portname) {
-  if (!serialopen(portname, 9600, 8, serialparity_none, serialstopbits_one, limitms)) return false;
+  if (!exchange::openport(portname)) return false;
   serialpurge();
   return true;
 }
