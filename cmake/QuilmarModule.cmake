@@ -2,10 +2,18 @@
 # one Google Benchmark executable per module under bench/<module>.  Sources are collected by glob so
 # that adding a file needs no edit here.
 
-# quilmar_module(<name> [DEPS <libs...>] [TEST_DEPS <libs...>])
+# quilmar_module(<name> [FOLDERS <subfolders...>] [DEPS <libs...>] [TEST_DEPS <libs...>])
+# FOLDERS: the subfolders that hold the module's sources (default: the module folder itself).
 function(quilmar_module name)
-  cmake_parse_arguments(QM "" "" "DEPS;TEST_DEPS" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(QM "" "" "FOLDERS;DEPS;TEST_DEPS" ${ARGN})
+  set(_globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(QM_FOLDERS)
+    set(_globs)
+    foreach(_folder ${QM_FOLDERS})
+      list(APPEND _globs ${CMAKE_CURRENT_SOURCE_DIR}/${_folder}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${_folder}/*.h)
+    endforeach()
+  endif()
+  file(GLOB _src CONFIGURE_DEPENDS ${_globs})
   add_library(${name} STATIC ${_src})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${QM_DEPS})

@@ -42,8 +42,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/bytes.h"
-#include "core/ephemerides.h"
+#include "core/base/bytes.h"
+#include "core/solarsystem/ephemerides.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "core/bytes.h"
+#include "core/base/bytes.h"
 #include "core/gen/tabletext.h"
 
 namespace {

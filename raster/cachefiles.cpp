@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 
-#include "core/datafiles.h"
+#include "core/base/datafiles.h"
 #include "platform/platform.h"
 
 namespace raster {

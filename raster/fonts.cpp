@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/bytes.h"
+#include "core/base/bytes.h"
 #include "raster/additive.h"
 #include "raster/cachefiles.h"
 #include "raster/framebuffer.h"

@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/view.h"
+#include "core/model/view.h"
 
 // ---- Frame-buffer records ------------------------------------------------------------------------------
 
@@ -189,7 +189,7 @@ void initrasterlib();
 void freerasterlib();
 
 // Pointer position in frame-buffer pixels. `currentmouse` is set by the sky view's mouse handlers;
-// latchmouseposition copies it into `mouseposition` (core/view.h), the position the next redraw uses.
+// latchmouseposition copies it into `mouseposition` (core/model/view.h), the position the next redraw uses.
 extern Tpoint currentmouse;
 void latchmouseposition();
 

@@ -13,8 +13,8 @@
 #include <jpeglib.h>
 #include <png.h>
 
-#include "core/bytes.h"
-#include "core/datafiles.h"
+#include "core/base/bytes.h"
+#include "core/base/datafiles.h"
 #include "raster/texture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/datafiles.h"
-#include "core/uistrings.h"
+#include "core/base/datafiles.h"
+#include "core/base/uistrings.h"
 #include "platform/platform.h"
 #include "raster/cachefiles.h"
 #include "raster/framebuffer.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <new>
 
-#include "core/bytes.h"
+#include "core/base/bytes.h"
 #include "platform/platform.h"
 #include "raster/additive.h"
 #include "raster/cachefiles.h"

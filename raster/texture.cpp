@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/bytes.h"
-#include "core/datafiles.h"
+#include "core/base/bytes.h"
+#include "core/base/datafiles.h"
 #include "raster/framebuffer.h"
 #include "raster/imagefiles.h"
 #include "raster/palette.h"

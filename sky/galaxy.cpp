@@ -7,8 +7,8 @@
 #include <limits>
 #include <new>
 
-#include "core/bytes.h"
-#include "core/datafiles.h"
+#include "core/base/bytes.h"
+#include "core/base/datafiles.h"
 #include "sky/records.h"
 
 Tgalaxyindex galaxyindex;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "core/bytes.h"
+#include "core/base/bytes.h"
 #include "sky/sectors.h"
 
 const char* const hipindexfile = "dati\\HIP.SCH";

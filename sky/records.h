@@ -37,8 +37,8 @@
 #include <string>
 #include <vector>
 
-#include "core/bytes.h"
-#include "core/vecmath.h"
+#include "core/base/bytes.h"
+#include "core/base/vecmath.h"
 
 // Distance in metres of objects whose distance is not known (2^93 m); the USNO field uses it too.
 constexpr double usnodistance = 9.903520314283042e27;

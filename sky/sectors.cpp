@@ -19,9 +19,9 @@
 #include <numbers>
 #include <string>
 
-#include "core/bytes.h"
-#include "core/datafiles.h"
-#include "core/uistrings.h"
+#include "core/base/bytes.h"
+#include "core/base/datafiles.h"
+#include "core/base/uistrings.h"
 #include "platform/platform.h"
 #include "sky/records.h"
 

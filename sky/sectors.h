@@ -25,8 +25,8 @@
 #include <span>
 #include <vector>
 
-#include "core/projection.h"  // sectordepthcount and sectorradiuscos of the mesh
-#include "core/vecmath.h"
+#include "core/base/projection.h"  // sectordepthcount and sectorradiuscos of the mesh
+#include "core/base/vecmath.h"
 
 constexpr int sectorcount = 6820;
 constexpr int sectorlevelcount = 20;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/projection.h"
+#include "core/base/projection.h"
 
 int star_limit_mag = 650;
 int show_deepsky = 1;

@@ -11,7 +11,7 @@
 // system the painter sets the visible flags of the 20 roots itself, as the cone tests mean nothing there.
 #pragma once
 
-#include "core/vecmath.h"
+#include "core/base/vecmath.h"
 #include "sky/sectors.h"
 
 // Display settings read by the marking (configuration words; set by the settings dialogs and situation

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "bench/core/benchsupport.h"
-#include "core/bodies.h"
-#include "core/ephemerides.h"
-#include "core/frames.h"
-#include "core/projection.h"
+#include "core/base/frames.h"
+#include "core/base/projection.h"
+#include "core/solarsystem/bodies.h"
+#include "core/solarsystem/ephemerides.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bench/core/benchsupport.h"
-#include "core/frames.h"
-#include "core/orbits.h"
+#include "core/base/frames.h"
+#include "core/solarsystem/orbits.h"
 
 namespace {
 

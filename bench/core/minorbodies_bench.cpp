@@ -9,9 +9,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/datafiles.h"
-#include "core/minorbodies.h"
-#include "core/mpcimport.h"
+#include "core/base/datafiles.h"
+#include "core/solarsystem/minorbodies.h"
+#include "core/solarsystem/mpcimport.h"
 #include "platform/platform.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "core/projection.h"
-#include "core/refraction.h"
+#include "core/base/projection.h"
+#include "core/base/refraction.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/artsat.h"
-#include "core/frames.h"
-#include "core/moons.h"
+#include "core/base/frames.h"
+#include "core/solarsystem/artsat.h"
+#include "core/solarsystem/moons.h"
 #include "platform/platform.h"
 
 namespace {

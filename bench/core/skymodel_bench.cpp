@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "bench/core/benchsupport.h"
-#include "core/bodies.h"
-#include "core/ephemerides.h"
-#include "core/moons.h"
-#include "core/observer.h"
-#include "core/projection.h"
-#include "core/scene.h"
-#include "core/skymodel.h"
-#include "core/timescales.h"
-#include "core/view.h"
+#include "core/base/projection.h"
+#include "core/base/timescales.h"
+#include "core/model/skymodel.h"
+#include "core/model/view.h"
+#include "core/solarsystem/bodies.h"
+#include "core/solarsystem/ephemerides.h"
+#include "core/solarsystem/moons.h"
+#include "core/solarsystem/observer.h"
+#include "core/solarsystem/scene.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "core/calendar.h"
-#include "core/timescales.h"
+#include "core/base/calendar.h"
+#include "core/base/timescales.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/datafiles.h"
-#include "core/projection.h"
+#include "core/base/datafiles.h"
+#include "core/base/projection.h"
 #include "datagen/sky/skywriter.h"
 #include "platform/platform.h"
 #include "sky/records.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/frames.h"
+#include "core/base/frames.h"
 
 // The bytes of the file at `path`; -1 with the error "<path>: cannot open ..." when it cannot be read.
 int readtablefile(const std::string& path, std::string& text, std::string& error);

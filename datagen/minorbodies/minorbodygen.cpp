@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "core/datafiles.h"
-#include "core/minorbodies.h"
-#include "core/mpcimport.h"
+#include "core/base/datafiles.h"
+#include "core/solarsystem/minorbodies.h"
+#include "core/solarsystem/mpcimport.h"
 #include "datagen/minorbodies/json.h"
 #include "datagen/minorbodies/mpcwriter.h"
 #include "platform/platform.h"

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <cctype>
 
-#include "core/calendar.h"
+#include "core/base/calendar.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <numbers>
 #include <utility>
 
-#include "core/bytes.h"
+#include "core/base/bytes.h"
 #include "platform/platform.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "core/vecmath.h"
+#include "core/base/vecmath.h"
 #include "sky/galaxy.h"
 #include "sky/records.h"
 #include "sky/sectors.h"

@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/uistrings.h"
+#include "core/base/uistrings.h"
 #include "datagen/skydata/deepskysources.h"
 #include "datagen/skydata/starcatalogue.h"
 #include "datagen/skydata/textfiles.h"

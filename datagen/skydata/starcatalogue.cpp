@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <numbers>
 
-#include "core/bytes.h"
+#include "core/base/bytes.h"
 #include "datagen/skydata/textfiles.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "core/vecmath.h"
+#include "core/base/vecmath.h"
 
 // One star as decoded (no corrections applied).
 struct Tcataloguestar {

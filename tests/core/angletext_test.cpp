@@ -1,4 +1,4 @@
-#include "core/angletext.h"
+#include "core/base/angletext.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <numbers>
 #include <string>
 
-#include "core/refraction.h"
-#include "core/uistrings.h"
+#include "core/base/refraction.h"
+#include "core/base/uistrings.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Artificial satellites: element lines, the satellite list and the import, SGP8 and SDP8 against the
 // published test case of Spacetrack Report No. 3.
-#include "core/artsat.h"
+#include "core/solarsystem/artsat.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "core/bodies.h"
-#include "core/datafiles.h"
-#include "core/ephemerides.h"
-#include "core/frames.h"
-#include "core/timescales.h"
-#include "core/uistrings.h"
+#include "core/base/datafiles.h"
+#include "core/base/frames.h"
+#include "core/base/timescales.h"
+#include "core/base/uistrings.h"
+#include "core/solarsystem/bodies.h"
+#include "core/solarsystem/ephemerides.h"
 #include "platform/platform.h"
 #include "tests/core/testsupport.h"
 

@@ -1,4 +1,4 @@
-#include "core/bodies.h"
+#include "core/solarsystem/bodies.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 #include <numbers>
 #include <string>
 
-#include "core/datafiles.h"
-#include "core/ephemerides.h"
-#include "core/frames.h"
-#include "core/orbits.h"
-#include "core/projection.h"
-#include "core/timescales.h"
+#include "core/base/datafiles.h"
+#include "core/base/frames.h"
+#include "core/base/projection.h"
+#include "core/base/timescales.h"
+#include "core/solarsystem/ephemerides.h"
+#include "core/solarsystem/orbits.h"
 #include "platform/platform.h"
 #include "tests/core/testsupport.h"
 

@@ -1,4 +1,4 @@
-#include "core/calendar.h"
+#include "core/base/calendar.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "core/uistrings.h"
+#include "core/base/uistrings.h"
 #include "tests/core/testsupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/columns.h"
+#include "core/solarsystem/columns.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/datafiles.h"
+#include "core/base/datafiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/ephemerides.h"
+#include "core/solarsystem/ephemerides.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/datafiles.h"
+#include "core/base/datafiles.h"
 #include "platform/platform.h"
 #include "tests/core/testsupport.h"
 

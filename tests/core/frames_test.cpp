@@ -1,6 +1,6 @@
 // Reference frames: nutation, precession and obliquity against ERFA, the frame conventions, the constant
 // frames, the constellation lookup against Roman's table, and rayellipsoid.
-#include "core/frames.h"
+#include "core/base/frames.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/timescales.h"
 #include "core/gen/frametables.h"
-#include "core/timescales.h"
 
 namespace {
 

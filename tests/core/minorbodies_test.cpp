@@ -1,4 +1,4 @@
-#include "core/minorbodies.h"
+#include "core/solarsystem/minorbodies.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/bytes.h"
-#include "core/frames.h"
-#include "core/timescales.h"
+#include "core/base/bytes.h"
+#include "core/base/frames.h"
+#include "core/base/timescales.h"
 #include "tests/core/minorbodytestsupport.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/datafiles.h"
-#include "core/minorbodies.h"
-#include "core/orbits.h"
+#include "core/base/datafiles.h"
+#include "core/solarsystem/minorbodies.h"
+#include "core/solarsystem/orbits.h"
 #include "platform/platform.h"
 #include "tests/core/testsupport.h"
 

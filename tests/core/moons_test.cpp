@@ -1,6 +1,6 @@
 // Satellite theories of the planets: offsets against Meeus's worked example and python3-ephem, the
 // Saturn series file and its reader, and the geometry of the Martian and Neptunian orbits.
-#include "core/moons.h"
+#include "core/solarsystem/moons.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "core/bytes.h"
-#include "core/ephemerides.h"
-#include "core/frames.h"
+#include "core/base/bytes.h"
+#include "core/base/frames.h"
+#include "core/solarsystem/ephemerides.h"
 #include "platform/platform.h"
 #include "tests/core/testsupport.h"
 

@@ -1,4 +1,4 @@
-#include "core/mpcimport.h"
+#include "core/solarsystem/mpcimport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/bodies.h"
-#include "core/calendar.h"
-#include "core/ephemerides.h"
-#include "core/frames.h"
+#include "core/base/calendar.h"
+#include "core/base/frames.h"
+#include "core/solarsystem/bodies.h"
+#include "core/solarsystem/ephemerides.h"
 #include "datagen/minorbodies/mpcwriter.h"
 #include "tests/core/fuzz/minorbodyfuzz.h"
 #include "tests/core/minorbodytestsupport.h"

@@ -1,6 +1,6 @@
 // Kepler's equation, orbit matrices, minor-body positions against PyEphem, magnitudes, light time, the
 // stored record and the list computations.
-#include "core/orbits.h"
+#include "core/solarsystem/orbits.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <numbers>
 
-#include "core/bytes.h"
-#include "core/frames.h"
+#include "core/base/bytes.h"
+#include "core/base/frames.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/projection.h"
+#include "core/base/projection.h"
 
 #include <gtest/gtest.h>
 

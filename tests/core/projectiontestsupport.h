@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/projection.h"
+#include "core/base/projection.h"
 
 namespace coretest {
 

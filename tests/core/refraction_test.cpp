@@ -1,4 +1,4 @@
-#include "core/refraction.h"
+#include "core/base/refraction.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Rise, transit and set times of fixed directions, and the status codes.
-#include "core/risings.h"
+#include "core/model/risings.h"
 
 #include <gtest/gtest.h>
 

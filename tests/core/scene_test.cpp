@@ -1,5 +1,5 @@
 // Scene bodies, shadow cones, the Sun-Moon positions and the body-state snapshot.
-#include "core/scene.h"
+#include "core/solarsystem/scene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The sky update: accuracy of what it computes against JPL DE431 (swetest) and PyEphem, when it recomputes,
 // the observer's place and atmosphere, slides, flights and locked views.
-#include "core/skymodel.h"
+#include "core/model/skymodel.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/artsat.h"
-#include "core/orbits.h"
-#include "core/risings.h"
+#include "core/model/risings.h"
+#include "core/solarsystem/artsat.h"
+#include "core/solarsystem/orbits.h"
 #include "tests/core/skymodeltestsupport.h"
 
 namespace {

@@ -8,16 +8,16 @@
 #include <limits>
 #include <numbers>
 
-#include "core/bodies.h"
-#include "core/ephemerides.h"
-#include "core/frames.h"
-#include "core/observer.h"
-#include "core/projection.h"
-#include "core/refraction.h"
-#include "core/scene.h"
-#include "core/skymodel.h"
-#include "core/timescales.h"
-#include "core/view.h"
+#include "core/base/frames.h"
+#include "core/base/projection.h"
+#include "core/base/refraction.h"
+#include "core/base/timescales.h"
+#include "core/model/skymodel.h"
+#include "core/model/view.h"
+#include "core/solarsystem/bodies.h"
+#include "core/solarsystem/ephemerides.h"
+#include "core/solarsystem/observer.h"
+#include "core/solarsystem/scene.h"
 
 namespace skytest {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/calendar.h"
-#include "core/datafiles.h"
+#include "core/base/calendar.h"
+#include "core/base/datafiles.h"
 #include "platform/platform.h"
 
 namespace coretest {

@@ -1,4 +1,4 @@
-#include "core/timescales.h"
+#include "core/base/timescales.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/calendar.h"
-#include "core/datafiles.h"
+#include "core/base/calendar.h"
+#include "core/base/datafiles.h"
 #include "platform/platform.h"
 #include "tests/core/testsupport.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/uistrings.h"
+#include "core/base/uistrings.h"
 #include "platform/platform.h"
 
 namespace {
@@ -153,7 +153,7 @@ TEST(UiStringsContent, ConstellationRowsAreCompleteAndInLatinOrder) {
 // The resource text itself: "id<TAB>text" lines in ascending id order, only known escapes, and every
 // text survives the conversion to Windows-1252 (nothing turned into '?', no malformed UTF-8).
 TEST(UiStringsContent, ResourceLinesAreWellFormedAndLossless) {
-  std::ifstream in(QUILMAR_SOURCE_DIR "/core/uistrings.txt", std::ios::binary);
+  std::ifstream in(QUILMAR_SOURCE_DIR "/core/base/uistrings.txt", std::ios::binary);
   ASSERT_TRUE(in);
   std::string line;
   int previous = 39999;

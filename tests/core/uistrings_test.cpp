@@ -1,4 +1,4 @@
-#include "core/uistrings.h"
+#include "core/base/uistrings.h"
 
 #include <gtest/gtest.h>
 

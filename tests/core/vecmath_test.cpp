@@ -1,4 +1,4 @@
-#include "core/vecmath.h"
+#include "core/base/vecmath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // View orientation and the horizon frame.
-#include "core/view.h"
+#include "core/model/view.h"
 
 #include <gtest/gtest.h>
 

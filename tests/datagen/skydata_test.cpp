@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/datafiles.h"
+#include "core/base/datafiles.h"
 #include "datagen/sky/skywriter.h"
 #include "datagen/skydata/starcatalogue.h"
 #include "platform/platform.h"

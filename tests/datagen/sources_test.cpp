@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/bytes.h"
+#include "core/base/bytes.h"
 #include "datagen/skydata/deepskysources.h"
 #include "datagen/skydata/skybuilder.h"
 #include "datagen/skydata/starcatalogue.h"

@@ -8,14 +8,14 @@
 #include <fstream>
 #include <string>
 
-#include "core/artsat.h"
-#include "core/calendar.h"
-#include "core/datafiles.h"
-#include "core/frames.h"
-#include "core/minorbodies.h"
-#include "core/refraction.h"
-#include "core/skymodel.h"
-#include "core/timescales.h"
+#include "core/base/calendar.h"
+#include "core/base/datafiles.h"
+#include "core/base/frames.h"
+#include "core/base/refraction.h"
+#include "core/base/timescales.h"
+#include "core/model/skymodel.h"
+#include "core/solarsystem/artsat.h"
+#include "core/solarsystem/minorbodies.h"
 #include "platform/platform.h"
 #include "sky/sectors.h"
 #include "tests/core/skymodeltestsupport.h"

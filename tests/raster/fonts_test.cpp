@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/bytes.h"
-#include "core/datafiles.h"
+#include "core/base/bytes.h"
+#include "core/base/datafiles.h"
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
 #include "raster_test_util.h"

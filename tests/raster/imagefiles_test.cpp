@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/bytes.h"
-#include "core/datafiles.h"
+#include "core/base/bytes.h"
+#include "core/base/datafiles.h"
 #include "raster/framebuffer.h"
 #include "raster/texture.h"
 #include "tests/core/testsupport.h"

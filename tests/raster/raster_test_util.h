@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/datafiles.h"
+#include "core/base/datafiles.h"
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
 #include "tests/core/testsupport.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/bytes.h"
-#include "core/datafiles.h"
+#include "core/base/bytes.h"
+#include "core/base/datafiles.h"
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
 #include "raster/imagefiles.h"

@@ -6,7 +6,7 @@
 #include <random>
 #include <tuple>
 
-#include "core/projection.h"
+#include "core/base/projection.h"
 #include "datagen/sky/skywriter.h"
 #include "skytestsupport.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/uistrings.h"
+#include "core/base/uistrings.h"
 #include "skytestsupport.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/datafiles.h"
+#include "core/base/datafiles.h"
 #include "datagen/sky/skywriter.h"
 #include "platform/platform.h"
 #include "sky/records.h"

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <random>
 
-#include "core/projection.h"
+#include "core/base/projection.h"
 #include "datagen/sky/skywriter.h"
 #include "skytestsupport.h"
 #include "tests/core/projectiontestsupport.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/datafiles.h"
+#include "core/base/datafiles.h"
 #include "platform/platform.h"
 #include "tests/core/fuzz/minorbodyfuzz.h"
 

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/columns.h"
-#include "core/minorbodies.h"
-#include "core/mpcimport.h"
+#include "core/solarsystem/columns.h"
+#include "core/solarsystem/minorbodies.h"
+#include "core/solarsystem/mpcimport.h"
 
 namespace minorbodyfuzz {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/artsat.h"
-#include "core/moons.h"
+#include "core/solarsystem/artsat.h"
+#include "core/solarsystem/moons.h"
 
 namespace satfuzz {
 

@@ -1,0 +1,211 @@
+// The data-file locator and the memory budgets.
+#include "core/base/datafiles.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "core/base/uistrings.h"
+#include "platform/platform.h"
+
+std::vector<std::string> cdfolders;
+int cdsearch = 1;
+Tmemorybudgets memorybudgets = {4u << 20, 4u << 20, 6u << 20};
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kMaxCdFolders = 15;
+
+std::vector<std::string> components(const std::string& name) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : name) {
+    if (c == '\\' || c == '/') {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+bool sameignoringcase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// The entry of `dir` named `part`: the exact name when it exists, else the first entry equal without
+// regard to case (in sorted order, so the choice does not depend on the directory's order). Empty if none.
+std::string matchentry(const std::string& dir, const std::string& part) {
+  std::error_code ec;
+  if (fs::exists(fs::path(dir) / part, ec)) return part;
+  std::vector<std::string> matches;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (sameignoringcase(entry, part)) matches.push_back(entry);
+  }
+  if (matches.empty()) return {};
+  std::sort(matches.begin(), matches.end());
+  return matches.front();
+}
+
+bool writemode(const char* mode) {
+  return std::strchr(mode, 'w') || std::strchr(mode, 'a') || std::strchr(mode, '+');
+}
+
+std::FILE* openat(const std::string& folder, const char* name, const char* mode) {
+  const std::string path = findpath(folder, name);
+  return path.empty() ? nullptr : std::fopen(path.c_str(), mode);
+}
+
+// Opens in a per-user folder: existing paths as found, new ones created for write modes.
+std::FILE* openinuserfolder(const std::string& folder, const char* name, const char* mode) {
+  if (!writemode(mode)) return openat(folder, name, mode);
+  const std::string path = makepath(folder, name);
+  const auto slash = path.rfind('/');
+  if (slash != std::string::npos && !platform::makefolders(path.substr(0, slash))) return nullptr;
+  return std::fopen(path.c_str(), mode);
+}
+
+// Per-user data folder, then program folder.
+std::FILE* openinstalled(const char* name, const char* mode) {
+  if (std::FILE* f = openat(platform::userdatafolder(), name, mode)) return f;
+  return openat(platform::programfolder(), name, mode);
+}
+
+}  // namespace
+
+std::string findpath(const std::string& folder, const std::string& name) {
+  std::string path = folder;
+  const auto parts = components(name);
+  if (parts.empty()) return {};
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::string entry = matchentry(path.empty() ? "." : path, parts[i]);
+    if (entry.empty()) return {};
+    path += entry;
+    if (i + 1 < parts.size()) path += '/';
+  }
+  return path;
+}
+
+std::string makepath(const std::string& folder, const std::string& name) {
+  std::string path = folder;
+  const auto parts = components(name);
+  bool existing = true;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    std::string entry = existing ? matchentry(path.empty() ? "." : path, parts[i]) : std::string();
+    if (entry.empty()) {
+      existing = false;
+      entry = parts[i];
+    }
+    path += entry;
+    if (i + 1 < parts.size()) path += '/';
+  }
+  return path;
+}
+
+int replacefile(const std::string& path, const std::function<bool(std::FILE*)>& write) {
+  const std::string temporary = path + ".tmp";
+  std::FILE* f = std::fopen(temporary.c_str(), "wb");
+  if (!f) return -1;
+  const bool written = write(f) && !std::ferror(f);
+  const bool closed = std::fclose(f) == 0;
+  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return -1;
+  }
+  return 0;
+}
+
+void scancdfolders() { cdfolders = platform::removablemediafolders(kMaxCdFolders); }
+
+void addnewcdfolders() {
+  for (const auto& folder : platform::removablemediafolders(kMaxCdFolders)) {
+    if (cdfolders.size() >= kMaxCdFolders) break;
+    if (std::find(cdfolders.begin(), cdfolders.end(), folder) == cdfolders.end()) cdfolders.push_back(folder);
+  }
+}
+
+std::FILE* openfromcd(const char* name, const char* mode) {
+  for (const auto& folder : cdfolders)
+    if (std::FILE* f = openat(folder, name, mode)) return f;
+  return nullptr;
+}
+
+std::FILE* opendatafileat(const char* name, const char* mode, int* fromcd, int* index) {
+  if (writemode(mode)) {
+    if (fromcd) *fromcd = 0;
+    return openindatafolder(name, mode);
+  }
+  int scratch = -1;
+  int& remembered = index ? *index : scratch;
+  const int cdcount = static_cast<int>(std::min(cdfolders.size(), kMaxCdFolders));
+
+  // The folder that worked last time first.
+  if (remembered == -1) {
+    if (std::FILE* f = openinstalled(name, mode)) {
+      if (fromcd) *fromcd = 0;
+      return f;
+    }
+  } else if (remembered >= 0 && remembered < cdcount) {
+    if (std::FILE* f = openat(cdfolders[static_cast<std::size_t>(remembered)], name, mode)) {
+      if (fromcd) *fromcd = 1;
+      return f;
+    }
+  }
+
+  if (fromcd) *fromcd = 0;
+  if (std::FILE* f = openinstalled(name, mode)) {
+    remembered = -1;
+    return f;
+  }
+
+  // Then the discs, asking for the right one until it is there or the user gives up.
+  std::FILE* found = nullptr;
+  while (cdsearch && !found) {
+    for (int k = 0; k < static_cast<int>(std::min(cdfolders.size(), kMaxCdFolders)) && !found; ++k) {
+      found = openat(cdfolders[static_cast<std::size_t>(k)], name, mode);
+      if (found) remembered = k;
+    }
+    if (found) break;
+    if (!platform::askokcancel(uistring(210), uistring(211))) {
+      cdsearch = 0;
+      break;
+    }
+    addnewcdfolders();  // the disc the user inserted may have been mounted at a new place
+  }
+  if (fromcd) *fromcd = 1;
+  return found;
+}
+
+std::FILE* opendatafile(const char* name, const char* mode, int* fromcd) {
+  int index = -1;
+  return opendatafileat(name, mode, fromcd, &index);
+}
+
+std::FILE* openindatafolder(const char* name, const char* mode) {
+  return openinuserfolder(platform::userdatafolder(), name, mode);
+}
+
+std::FILE* openincachefolder(const char* name, const char* mode) {
+  return openinuserfolder(platform::usercachefolder(), name, mode);
+}
+
+Tmemorybudgets memorybudgetsfor(std::uint64_t physicalbytes) {
+  constexpr std::uint64_t MB = 1048576;
+  const auto clamp = [](std::uint64_t value, std::uint64_t low, std::uint64_t high) {
+    return static_cast<std::uint32_t>(std::clamp(value, low, high));
+  };
+  const std::uint64_t sixteenth = physicalbytes / 16;
+  return {clamp(sixteenth + 2 * MB, 4 * MB, 12 * MB), clamp(sixteenth + 2 * MB, 4 * MB, 12 * MB),
+          clamp(sixteenth + 4 * MB, 6 * MB, 32 * MB)};
+}
+
+void setmemorybudgets() { memorybudgets = memorybudgetsfor(platform::physicalmemorybytes()); }

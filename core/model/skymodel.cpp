@@ -1,0 +1,331 @@
+// The sky model update before each frame.
+//
+// Steps of updatesky, in order:
+//   1. observer_near_flag from the height; remember the observer's body.
+//   2. A running slide interpolation forces a recomputation (and a free orientation between two bodies).
+//   3. A running camera flight moves the camera and, at its end, stops and places the observer on the site.
+//   4. storeviewinframe.
+//   5. When the day, the site, the observer's body or the zoom changed or a recomputation was requested:
+//      frames, body table, the observer's place, the atmosphere, light time, minor bodies and artificial
+//      satellites, observer_in_space and observer_far, magnitudes, aberration.
+//   6. A running slide interpolation turns the view.
+//   7. Point the view at the locked object, or restore it from its frame.
+//   8. Place the 3-D scene bodies.
+//   9. keepviewupright.
+//  10. A locked view is nudged by 1e-9 rad.
+#include "core/model/skymodel.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/base/frames.h"
+#include "core/base/refraction.h"
+#include "core/base/timescales.h"
+#include "core/model/view.h"
+#include "core/solarsystem/artsat.h"
+#include "core/solarsystem/bodies.h"
+#include "core/solarsystem/ephemerides.h"
+#include "core/solarsystem/moons.h"
+#include "core/solarsystem/observer.h"
+#include "core/solarsystem/orbits.h"
+#include "core/solarsystem/scene.h"
+
+// ---- State ------------------------------------------------------------------------------------------------
+double days_since_j2000 = 0;
+double prev_days_since_j2000 = std::numeric_limits<double>::quiet_NaN();  // never equal: the first frame recomputes
+int recompute_requested = 1;
+int zoom_changed = 1;
+int animating = 0;
+double interp_fraction = 0;
+std::uint8_t flight_active = 0;
+T3dvector flight_start = {0, 0, 0}, flight_end = {0, 0, 0};
+std::uint8_t slide_interpolating = 0;
+Tslideinterpolation slideinterpolation = {};
+Tlockedobject locked_object = {255, nullptr};
+int show_asteroids = 0, show_comets = 0, show_satellites = 0;
+
+Tskyhooks skyhooks;
+
+namespace {
+
+constexpr double j2000_jd = 2451545.0;
+constexpr double nearlimit_m = 1e18;                  // beyond this height no light time is applied
+constexpr double farlimit_m2 = 8.950542113453051e29;  // about (0.1 light-year)^2
+constexpr double inspacefactor = 1.02;               // equatorial radii from the centre
+constexpr double lockednudge_rad = 1e-9;
+constexpr double gravity = 9.81;                      // m/s^2, of the barometric formula
+constexpr double gasconstant = 8.3143;                // J/(mol K)
+
+// The observer's body at the last recomputation (-1: none yet).
+int lastobserverbody = -1;
+
+bool validbody(int row) { return row >= 0 && row < bodycount; }
+
+// Step 5.9 for a slide between two different bodies: the camera moves on the straight line between the two
+// snapshots and belongs to whichever body is nearer.
+void placeinslide() {
+  const Tslidesnapshot& s = slideinterpolation.start;
+  const Tslidesnapshot& e = slideinterpolation.end;
+  const T3dvector camera = s.camera + (e.camera - s.camera) * interp_fraction;
+  skycamera.position = camera;
+  skycamera_prev.position = camera;
+  if (!validbody(s.observerbody) || !validbody(e.observerbody)) return;
+  const double ds = norm2(camera - *bodytable[s.observerbody].position);
+  const double de = norm2(camera - *bodytable[e.observerbody].position);
+  observer_body = ds < de ? s.observerbody : e.observerbody;
+  const Tbody& b = bodytable[observer_body];
+  const T3dvector v = *b.orientation * (camera - *b.position);  // body axes
+  const double a = b.radius[0], bb = b.radius[1], c = b.radius[2];
+  const double q = std::sqrt(std::pow(v.x * bb * c, 2) + std::pow(v.y * a * c, 2) + std::pow(v.z * a * bb, 2));
+  // Height above the ellipsoid along the line to the centre; a body without size (or the centre itself) gives
+  // the distance from the centre.
+  observer_height = q > 0 ? norm(v) * (1.0 - a * bb * c / q) : norm(v);
+  observer_absolute = 1;
+}
+
+// Step 5.9: the camera position and its value one second earlier, and the observer's offsets.
+void placeobserver() {
+  if (slide_interpolating && slideinterpolation.start.observerbody != slideinterpolation.end.observerbody) {
+    placeinslide();
+    return;
+  }
+  if (!validbody(observer_body)) return;
+  const Tbody& b = bodytable[observer_body];
+  const double phi = observer_latitude, lambda = observer_longitude, h = observer_height;
+  if (observer_absolute) {
+    skycamera.position = *b.position + (sitedirection(phi, lambda) * h) * eclipticj2000matrix;
+    skycamera_prev.position = skycamera.position;
+    return;
+  }
+  skycamera.position = *b.position;
+  skycamera_prev.position = *b.position1s;
+  if (observer_at_centre) return;
+  const T3dvector o = bodysiteoffset(b, phi, lambda, h);
+  observeroffset = o * *b.orientation;
+  observeroffset1s = o * *b.orientation1s;
+  skycamera.position += observeroffset;
+  skycamera_prev.position += observeroffset1s;
+}
+
+// Step 5.10: carry the air over to a new body, the pressure at the site's height, and rebuild what depends on
+// the pressure when it changed.
+void updateatmosphere(int oldbody) {
+  const double p0 = air_pressure;
+  if (validbody(observer_body)) {
+    const Tbody& nb = bodytable[observer_body];
+    if (observer_body != oldbody && validbody(oldbody)) {
+      const Tbody& ob = bodytable[oldbody];
+      if (ob.surfacepressure != 0)
+        sea_level_pressure *= nb.surfacepressure / ob.surfacepressure;
+      else
+        sea_level_pressure = nb.surfacepressure;
+      air_temperature += nb.surfacetemperature - ob.surfacetemperature;
+      if (air_temperature < -272) air_temperature = -272;
+    }
+    if (observer_at_centre || observer_absolute) {
+      air_pressure = 0;
+    } else {
+      pressureratio =
+          std::exp(-gravity * nb.molarmass * observer_height / (gasconstant * (air_temperature + 273.0)));
+      air_pressure = sea_level_pressure * pressureratio;
+    }
+  }
+  if (air_pressure != p0) {
+    buildrefractiontables();
+    if (skyhooks.initaltazgrid) skyhooks.initaltazgrid();
+    if (skyhooks.buildhorizonprofile) skyhooks.buildhorizonprofile();
+    if (skyhooks.blendskypalettes) skyhooks.blendskypalettes();
+  }
+}
+
+// Step 5.11: every body seen as it was one light time earlier (one pass).
+void lighttimepass() {
+  const T3dvector camera = skycamera.position;
+  double lighttime[11];  // days, for bodies 0..10 at their unretarded places
+  for (int i = 0; i <= 10; ++i)
+    lighttime[i] = length(*bodytable[i].position - camera) * secondspermetre * dayspersecond;
+  for (int i = 0; i <= 10; ++i) updatebody(currentjd - lighttime[i], i);
+  // Satellite groups: planet and test body visible.
+  static constexpr int groups[5][2] = {{4, 31}, {5, 29}, {6, 19}, {7, 24}, {8, 33}};
+  for (const auto& g : groups)
+    if (bodytable[g[0]].detailsvisible && bodytable[g[1]].detailsvisible)
+      updatesatellitepositions(g[0], currentjd - lighttime[g[0]]);
+  if (bodytable[bodypluto].detailsvisible && bodytable[bodycharon].detailsvisible)
+    updatecharon(currentjd - lighttime[bodypluto]);
+}
+
+// Steps 5.1 to 5.15.
+void recompute(int oldbody) {
+  if (skyhooks.unloadsuntexture) skyhooks.unloadsuntexture();
+  recompute_requested = 0;
+  site_changed = 0;
+  zoom_changed = 0;
+  calcframes();
+  updatesolarsystem(currentjd);
+  if (validbody(observer_body)) {
+    observerbodyposition = *bodytable[observer_body].position;
+    observerbodymatrix = *bodytable[observer_body].orientation;
+  }
+  if (slide_interpolating) {
+    const Tslidesnapshot& s = slideinterpolation.start;
+    const Tslidesnapshot& e = slideinterpolation.end;
+    observer_latitude = s.latitude + (e.latitude - s.latitude) * interp_fraction;
+    observer_longitude = s.longitude + (e.longitude - s.longitude) * interp_fraction;
+    observer_height = s.height + (e.height - s.height) * interp_fraction;
+  }
+  calchorizonframe();
+  observeroffset = observeroffset1s = {0, 0, 0};
+  placeobserver();
+  updateatmosphere(oldbody);
+  if (observer_near_flag) lighttimepass();
+  if (show_asteroids) calcasteroids(currentjd);
+  if (show_comets) calccomets(currentjd);
+  if (show_satellites) calcsatellites(currentjd);
+
+  if (validbody(observer_body)) {
+    const Tbody& b = bodytable[observer_body];
+    const double d2 = norm2(*b.position - skycamera.position);
+    const double limit = inspacefactor * b.radius[0];
+    observer_in_space = d2 > limit * limit || observer_absolute ? 1 : 0;
+    observer_far = d2 > farlimit_m2 ? 1 : 0;
+  } else {
+    observer_in_space = 1;
+    observer_far = 0;
+  }
+  updatemagnitudes();
+  if (!observer_in_space)
+    aberrationvector = (skycamera.position - skycamera_prev.position) * secondspermetre;
+  else
+    aberrationvector = {0, 0, 0};
+  lastobserverbody = observer_body;
+}
+
+// Step 6: the view of a running slide interpolation.
+void interpolateview() {
+  const Tslideinterpolation& s = slideinterpolation;
+  T3x3matrix a, b;
+  a.SetRotation(s.axis, s.angle * interp_fraction);
+  b.SetRotation(T3dvector(0, 0, 1), s.roll * interp_fraction);
+  const T3x3matrix v = b * s.start.view * a;
+  if (s.start.framemode == s.end.framemode && s.start.observerbody == s.end.observerbody)
+    viewframematrix = v;
+  else
+    skycamera.view = transpose(v);
+}
+
+// Step 10: turn the three rows by 1e-9 rad, each update using the values just written.
+void nudgeview() {
+  double* m = skycamera.view.m;
+  const double k = lockednudge_rad;
+  for (int j = 0; j < 3; ++j) m[j] -= k * m[6 + j];
+  for (int j = 0; j < 3; ++j) m[6 + j] += k * m[j];
+  for (int j = 0; j < 3; ++j) m[3 + j] -= k * m[6 + j];
+  for (int j = 0; j < 3; ++j) m[6 + j] += k * m[3 + j];
+}
+
+}  // namespace
+
+int lockedobjectdirection(T3dvector& direction) {
+  if (!locked_object.record) return 0;
+  T3dvector p;
+  bool aberration = true;
+  switch (locked_object.kind) {
+    case 2:
+      p = *static_cast<Tbody*>(locked_object.record)->position;
+      break;
+    case 3:
+    case 4: {
+      Tminorbody& m = *static_cast<Tminorbody*>(locked_object.record);
+      minorbodyposition(m, currentjd);
+      p = m.position;
+      break;
+    }
+    case 7: {
+      Tsatellite& sat = *static_cast<Tsatellite*>(locked_object.record);
+      calcsatellite(sat, currentjd);
+      p = sat.position;
+      aberration = false;
+      break;
+    }
+    case 0:
+    case 1:
+    case 8:
+      if (!skyhooks.objectposition ||
+          !skyhooks.objectposition(locked_object.kind, locked_object.record, currentjd, p))
+        return 0;
+      aberration = locked_object.kind <= 1;
+      break;
+    default:
+      return 0;
+  }
+  direction = p - skycamera.position;
+  if (aberration) direction += aberrationvector * length(direction);
+  return 1;
+}
+
+void updatesky() {
+  // 1.
+  observer_near_flag = observer_height < nearlimit_m ? 1 : 0;
+  const int oldbody = observer_body;
+  const Tslideinterpolation& slide = slideinterpolation;
+  const bool slidebetweenframes =
+      slide_interpolating && (slide.start.framemode != slide.end.framemode ||
+                              slide.start.observerbody != slide.end.observerbody);
+  // 2.
+  if (slide_interpolating) {
+    site_changed = 1;
+    if (slide.start.observerbody != slide.end.observerbody) orientation_mode = 0;
+  }
+  // 3.
+  if (flight_active) {
+    site_changed = 1;
+    orientation_mode = 0;
+    skycamera.position = flight_start + (flight_end - flight_start) * interp_fraction;
+    if (skyhooks.keepobserveroutside) skyhooks.keepobserveroutside();
+    if (interp_fraction >= 1) {
+      flight_active = 0;
+      animating = 0;
+      if (skyhooks.updateobserversite) skyhooks.updateobserversite();
+    }
+  }
+  // 4.
+  storeviewinframe();
+  // 5.
+  if (prev_days_since_j2000 != days_since_j2000 || site_changed || recompute_requested || zoom_changed ||
+      observer_body != lastobserverbody)
+    recompute(oldbody);
+  // 6.
+  if (slide_interpolating) interpolateview();
+  // 7.
+  T3dvector d;
+  if (pointing_mode == 3) {
+    if (lockedobjectdirection(d)) setviewdirectiond(d);
+  } else if (!slidebetweenframes) {
+    restoreviewfromframe();
+  }
+  // 8, 9.
+  updatescenebodies();
+  keepviewupright();
+  // 10.
+  if (pointing_mode == 3) nudgeview();
+}
+
+void skyframe() {
+  prev_days_since_j2000 = days_since_j2000;
+  days_since_j2000 = currentjd - j2000_jd;
+  updatesky();
+}
+
+int loadskymodel() {
+  int status = 0;
+  if (!ephemeridesloaded()) status = loadephemerides();
+  if (!rotationtermsloaded()) {
+    const int s = loadrotationterms();
+    if (status == 0) status = s;
+  }
+  const int saturn = loadsaturnseries();
+  if (status == 0) status = saturn;
+  recompute_requested = 1;
+  prev_days_since_j2000 = std::numeric_limits<double>::quiet_NaN();
+  return status;
+}

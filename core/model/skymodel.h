@@ -1,0 +1,124 @@
+// The sky model: everything the chart shows of the solar system, brought up to date before each frame.
+//
+// updatesky recomputes the frame matrices, the body table with light time, the planetary satellites, the
+// minor bodies and the artificial satellites, the observer's place, the atmosphere, the magnitudes and the
+// observer's aberration for the chart clock currentjd (TT) and the current observer, but only when the day
+// number, the site, the observer's body or the zoom changed or a recomputation was requested; the view steps
+// (keeping the view in its frame, following a locked object, keeping it upright) and the placing of the 3-D
+// scene bodies run every frame.
+//
+// Contents
+//   1. Per-frame state of the chart painter, the shell and the slide shows that the update reads
+//   2. Hooks into the layers above (textures, grids, horizon, palettes, object positions)
+//   3. The update, the per-frame entry and the start-up entry
+// What the update computes about the observer (its place, aberration, whether it is in space) is kept with the
+// observer (core/solarsystem/observer.h); the magnitudes, occultations and eclipsed satellites are in
+// core/solarsystem/magnitudes.h.
+//
+// Conventions: scene frame (J2000 equator, y to the pole, the Sun at the origin), metres, TT Julian days.
+// Velocities are differences of a position and its value one second earlier; aberration is first order
+// (d + |d| aberrationvector); light time is one pass.
+#pragma once
+
+#include <cstdint>
+
+#include "core/base/vecmath.h"
+#include "core/solarsystem/magnitudes.h"
+#include "core/solarsystem/observer.h"
+
+// ---- 1. State the update reads (owners in parentheses) ----------------------------------------------------
+// Days from J2000.0 (JD 2451545 TT) of the frame being drawn and of the previous frame (the chart painter;
+// skyframe sets both). A caller that needs a recomputation without a change of time stores a value in
+// prev_days_since_j2000 that cannot match (or sets recompute_requested).
+extern double days_since_j2000;
+extern double prev_days_since_j2000;
+// Set to 1 by commands, jumps to events, the planet-table export and situation loading (the shell); cleared
+// by the recomputation.
+extern int recompute_requested;
+// Set to 1 by every change of the field of view (the painter's zoom setters); cleared by the recomputation.
+extern int zoom_changed;
+// 1 while an animation runs (the painter); cleared when a flight reaches its end.
+extern int animating;
+// Progress 0..1 of the current camera flight or slide interpolation (advanced by the painter).
+extern double interp_fraction;
+// A camera flight between two points (scene frame, metres) in progress (the view commands start it).
+extern std::uint8_t flight_active;
+extern T3dvector flight_start, flight_end;
+
+// One end of a slide interpolation (the slide-show player).
+struct Tslidesnapshot {
+  int framemode;            // pointing_mode of the slide
+  int observerbody;         // observer_body of the slide
+  T3dvector camera;         // camera position, scene frame, metres
+  double latitude;          // observer_latitude, radians
+  double longitude;         // observer_longitude, radians (east negative)
+  double height;            // observer_height, metres
+  T3x3matrix view;          // the camera's view matrix
+};
+struct Tslideinterpolation {
+  Tslidesnapshot start, end;
+  T3dvector axis;           // unit rotation axis of the whole transition (view coordinates of the start)
+  double angle;             // its rotation angle, radians
+  double roll;              // roll about the view axis over the whole transition, radians
+};
+extern std::uint8_t slide_interpolating;  // 1 while a slide interpolation runs
+extern Tslideinterpolation slideinterpolation;
+
+// The object the view is locked on while pointing_mode is 3 (the lock command, situation loading): kind 0 star,
+// 1 deep-sky object, 2 solar-system body (record: its Tbody), 3 asteroid, 4 comet (record: its Tminorbody),
+// 7 artificial satellite, 8 surface feature; record null when none.
+struct Tlockedobject {
+  int kind;
+  void* record;
+};
+extern Tlockedobject locked_object;
+
+// Display switches (configuration words): minor bodies and artificial satellites are computed only while shown.
+extern int show_asteroids, show_comets, show_satellites;
+
+// ---- 2. Hooks into the layers above -------------------------------------------------------------------------
+// The update calls into subsystems above this one through these pointers; each is installed by the module that
+// owns the service, and does nothing while it is null.
+struct Tskyhooks {
+  // Frees the pixels of the Sun's surface texture (texture slot 9) so that it is synthesised again for the new
+  // date on first use. Called at every recomputation.
+  void (*unloadsuntexture)() = nullptr;
+  // Rebuild what depends on the air pressure, in this order after the refraction tables: the altitude-azimuth
+  // grid tables, the local horizon profile (from the user's horizon line) and the sky background palettes.
+  void (*initaltazgrid)() = nullptr;
+  void (*buildhorizonprofile)() = nullptr;
+  void (*blendskypalettes)() = nullptr;
+  // The observer-location services used by camera flights: recompute latitude, longitude, height and the
+  // atmosphere from the camera position; move the camera back out of a body it has entered.
+  void (*updateobserversite)() = nullptr;
+  void (*keepobserveroutside)() = nullptr;
+  // Position (scene frame, metres) at jdtt of a locked object of the sky-object layer: stars (kind 0, proper
+  // motion and double-star orbit applied), deep-sky objects (1) and surface features (8). Returns 1 when it
+  // wrote the position, 0 when it knows no such object.
+  int (*objectposition)(int kind, void* record, double jdtt, T3dvector& position) = nullptr;
+};
+extern Tskyhooks skyhooks;
+
+// ---- 3. The update --------------------------------------------------------------------------------------------
+// Brings the sky model up to date for currentjd and the observer (the steps are listed in skymodel.cpp). No
+// error is reported; missing tables are handled by the modules that own them.
+void updatesky();
+
+// The chart painter's call before drawing each frame, after it has set the clock: days_since_j2000 becomes
+// currentjd - 2451545 (the old value going to prev_days_since_j2000) and updatesky runs. After the layers the
+// painter calls calcshadowcones (core/solarsystem/scene.h) before it draws the 3-D bodies.
+void skyframe();
+
+// The chart loader's call, once at start-up after the configuration and the time tables: reads the series
+// tables of the ephemerides, the satellites' rotation terms and the Saturn satellite series (each loader
+// reports its own failure) and marks the model for a full recomputation at the first frame. 0 on success,
+// else the first loader's failure: -1 a file is missing, -2 (ephemerides, rotation terms) or -3 (Saturn
+// series) a file is malformed. The chart still runs without them: the bodies then stay at their start-up
+// places, the satellites at their planets. The artificial satellites are the loader's own step
+// (loadsatellites, core/solarsystem/artsat.h).
+int loadskymodel();
+
+// The apparent direction from the camera to the locked object at currentjd (not unit length; aberration
+// applied except for artificial satellites and surface features). 1 when there is one, 0 when nothing is
+// locked or the object's position cannot be had.
+int lockedobjectdirection(T3dvector& direction);

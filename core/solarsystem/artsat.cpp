@@ -1,0 +1,263 @@
+// Two-line element sets, the satellite list and the element-file import.
+#include "core/solarsystem/artsat.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/base/datafiles.h"
+#include "core/base/uistrings.h"
+#include "platform/platform.h"
+
+Tsatellite* satellitelist = nullptr;
+int satellitecount = 0;
+
+namespace {
+
+constexpr double twopi = 6.283185307179586;
+constexpr double degrees = 0.017453292519943295;       // radians per degree
+constexpr double revperday = twopi / 1440.0;            // rev/day -> rad/min
+constexpr double revperday2 = twopi / (1440.0 * 1440.0);  // rev/day^2 -> rad/min^2
+constexpr std::size_t linebuffer = 256;                 // element files are read in lines of this size
+
+// The records behind satellitelist.
+std::vector<Tsatellite> satellitestorage;
+
+openfilehandler& filehandler() {
+  static openfilehandler handler;
+  return handler;
+}
+
+// A decimal number read from s: leading blanks, sign, digits, decimal point, digits, exponent; the
+// reading stops at the first character that cannot continue the number. 0 when there is no number.
+// Independent of the C locale (a decimal comma locale must not change how element files read).
+double readnumber(const char* s) {
+  while (*s == ' ' || *s == '\t') ++s;
+  bool negative = false;
+  if (*s == '+' || *s == '-') negative = *s++ == '-';
+  const char* start = s;
+  bool digits = false;
+  while (*s >= '0' && *s <= '9') ++s, digits = true;
+  if (*s == '.') {
+    ++s;
+    while (*s >= '0' && *s <= '9') ++s, digits = true;
+  }
+  if (!digits) return 0.0;
+  if (*s == 'e' || *s == 'E') {
+    const char* e = s + 1;
+    if (*e == '+' || *e == '-') ++e;
+    if (*e >= '0' && *e <= '9') {
+      while (*e >= '0' && *e <= '9') ++e;
+      s = e;
+    }
+  }
+  // The sign is handled above: from_chars takes none before the digits.
+  double value = 0.0;
+  const auto result = std::from_chars(start, s, value);
+  if (result.ec != std::errc()) return 0.0;  // out of range: no usable value
+  return negative ? -value : value;
+}
+
+// The number in `count` (at most 31) characters of `line` from index `from` (the line is long enough).
+double readfield(const char* line, std::size_t from, std::size_t count, const char* prefix = "") {
+  char text[64];
+  std::size_t n = 0;
+  while (*prefix && n < 32) text[n++] = *prefix++;
+  for (std::size_t i = 0; i < count && i < 31 && line[from + i]; ++i) text[n++] = line[from + i];
+  text[n] = '\0';
+  return readnumber(text);
+}
+
+bool isblank(char c) { return c == ' '; }
+
+}  // namespace
+
+// ---- Element lines ---------------------------------------------------------------------------------------------
+
+int tlechecksum(const char* line) {
+  if ((line[0] != '1' && line[0] != '2') || line[1] != ' ') return -1;
+  int sum = 0;
+  for (int i = 0; i < 68; ++i) {
+    const char c = line[i];
+    if (c < ' ' || c > 'z') return -2;  // also stops at the end of a short line
+    if (c >= '0' && c <= '9')
+      sum += c - '0';
+    else if (c == '-')
+      sum += 1;
+  }
+  const char check = line[68];
+  if (check < '0' || check > '9') return -2;
+  const unsigned char after = static_cast<unsigned char>(line[69]);
+  if (after != 0 && after != ' ' && after >= 32) return -3;
+  return (sum - (check - '0')) % 10 == 0 ? 0 : ((sum - (check - '0')) % 10 + 10) % 10;
+}
+
+double parsetleexponent(const char* field) {
+  if (isblank(field[1])) return 0.0;
+  char text[16];
+  std::size_t n = 0;
+  if (field[0] == '-') text[n++] = '-';
+  text[n++] = '.';
+  for (int i = 1; i <= 5; ++i) text[n++] = field[i];
+  text[n++] = 'E';
+  if (field[6] == '-') text[n++] = '-';
+  text[n++] = field[7];
+  text[n] = '\0';
+  return readnumber(text);
+}
+
+double tleepochjd(int twodigityear, double dayofyear) {
+  const int year = twodigityear < 57 ? twodigityear + 2000 : twodigityear + 1900;
+  const int d = year - 1900;
+  return 2415019.5 + 365.0 * d + std::floor((d - 1) / 4.0) + dayofyear;
+}
+
+int parseelements(const char* line1, const char* line2, Tsatellite& sat) {
+  if (line1[0] != '1') return -201;
+  if (tlechecksum(line1) != 0) return -202;
+  if (line2[0] != '2') return -101;
+  if (tlechecksum(line2) != 0) return -102;
+
+  // Both lines hold at least 69 characters once they pass the checksum test.
+  const int yy = (line1[18] - '0') * 10 + (line1[19] - '0');
+  if (yy < 0 || yy > 99) return -203;
+  const double day = readnumber(line1 + 20);
+  const double xndt2o = readnumber(line1 + 33) * revperday2;
+  const double xndd6o = parsetleexponent(line1 + 44) * revperday2 / 1440.0;
+  const double bstar = parsetleexponent(line1 + 53);
+  const double xincl = readnumber(line2 + 8) * degrees;
+  const double xnodeo = readnumber(line2 + 17) * degrees;
+  const double eo = readfield(line2, 26, 31, ".");  // a decimal point assumed before column 27
+  const double omegao = readnumber(line2 + 34) * degrees;
+  const double xmo = readnumber(line2 + 43) * degrees;
+  const double xno = readfield(line2, 52, 11) * revperday;
+  // A mean motion that is not a positive number would make every derived quantity infinite.
+  if (!(xno > 0.0) || !std::isfinite(xno)) return -103;
+
+  sat.epoch = tleepochjd(yy, day);
+  sat.xndt2o = xndt2o;
+  sat.xndd6o = xndd6o;
+  sat.bstar = bstar;
+  sat.xincl = xincl;
+  sat.xnodeo = xnodeo;
+  sat.eo = eo;
+  sat.omegao = omegao;
+  sat.xmo = xmo;
+  sat.xno = xno;
+  return 0;
+}
+
+void setsatellitename(Tsatellite& sat, const char* nameline) {
+  const std::size_t length = std::strlen(nameline);
+  auto column = [&](std::size_t c) { return c <= length ? nameline[c - 1] : '\0'; };
+  std::size_t limit = 63;
+  if (length >= 37 && column(15) == ' ' && column(16) == ' ' && column(21) == ' ' && column(26) == ' ' &&
+      column(36) == ' ' && (column(37) == 'd' || column(37) == 'v'))
+    limit = 14;
+  std::size_t n = 0;
+  while (n < limit && n < length && nameline[n] != '\r' && nameline[n] != '\n') ++n;
+  while (n > 0 && nameline[n - 1] == ' ') --n;
+  std::memcpy(sat.name, nameline, n);
+  sat.name[n] = '\0';
+}
+
+int initsatellite(Tsatellite& sat, const char* nameline, const char* line1, const char* line2) {
+  Tsatellite work = sat;
+  if (const int code = parseelements(line1, line2, work); code != 0) return code;
+  initpropagator(work);
+  setsatellitename(work, nameline);
+  sat = work;
+  return 0;
+}
+
+// ---- The list --------------------------------------------------------------------------------------------------
+
+void freesatellites() {
+  satellitestorage.clear();
+  satellitestorage.shrink_to_fit();
+  satellitelist = nullptr;
+  satellitecount = 0;
+}
+
+bool loadsatellites(const char* path) {
+  // Names in the data folder ("dati\\satellit.txt") go through the locator, other paths are opened as given.
+  const bool datafile = (path[0] == 'd' || path[0] == 'D') && (path[1] == 'a' || path[1] == 'A') &&
+                        (path[2] == 't' || path[2] == 'T') && (path[3] == 'i' || path[3] == 'I') &&
+                        (path[4] == '\\' || path[4] == '/');
+  std::FILE* f = datafile ? opendatafile(path, "r") : std::fopen(path, "r");
+  if (!f) {
+    freesatellites();
+    return true;
+  }
+  // Whole triples only: an incomplete one at the end of the file is dropped.
+  char line[3][linebuffer];
+  std::vector<Tsatellite> loaded;
+  while (std::fgets(line[0], sizeof line[0], f) && std::fgets(line[1], sizeof line[1], f) &&
+         std::fgets(line[2], sizeof line[2], f)) {
+    Tsatellite sat{};
+    if (initsatellite(sat, line[0], line[1], line[2]) == 0) loaded.push_back(sat);
+  }
+  std::fclose(f);
+  loaded.shrink_to_fit();
+  satellitestorage.swap(loaded);
+  satellitelist = satellitestorage.empty() ? nullptr : satellitestorage.data();
+  satellitecount = static_cast<int>(satellitestorage.size());
+  return false;
+}
+
+// ---- Import ----------------------------------------------------------------------------------------------------
+
+void setopenfilehandler(openfilehandler handler) { filehandler() = std::move(handler); }
+
+namespace {
+
+// Copies `source` over the user's "dati\satellit.txt": a temporary file beside it first, then a rename,
+// so that a failure leaves the old file whole. True on success.
+bool replaceelementfile(const std::string& source) {
+  const std::string folder = platform::userdatafolder();
+  const std::string target = makepath(folder, "dati\\satellit.txt");
+  const std::string temporary = makepath(folder, "dati\\satellit.txt.tmp");
+  std::FILE* in = std::fopen(source.c_str(), "rb");
+  if (!in) return false;
+  std::FILE* out = openindatafolder("dati\\satellit.txt.tmp", "wb");
+  if (!out) {
+    std::fclose(in);
+    return false;
+  }
+  char buffer[65536];
+  bool ok = true;
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+    if (std::fwrite(buffer, 1, n, out) != n) {
+      ok = false;
+      break;
+    }
+  if (std::ferror(in)) ok = false;
+  std::fclose(in);
+  if (std::fclose(out) != 0) ok = false;
+  if (ok && std::rename(temporary.c_str(), target.c_str()) != 0) ok = false;
+  if (!ok) std::remove(temporary.c_str());
+  return ok;
+}
+
+}  // namespace
+
+void importsatellites(void* /*window*/) {
+  // Title "Carica elementi TLE", filter "File TLE|*.tle;*.txt|", default extension, initial folder.
+  const Topenfilerequest request{uistring(2921), uistring(2922), std::string("txt"), std::string(".")};
+  std::string chosen;
+  const openfilehandler& handler = filehandler();
+  if (!handler || !handler(request, chosen) || chosen.empty()) return;
+
+  // Read the chosen file before touching the user's element file: a file that cannot be read, or that
+  // holds no element set, must not replace it.
+  if (loadsatellites(chosen.c_str())) {
+    platform::message(uistring(2920), uistring(2923));  // "Errore durante la lettura del file", "Errore"
+    return;
+  }
+  if (satellitecount > 0 && !replaceelementfile(chosen))
+    std::fprintf(stderr, "quilmar: could not save the element file as dati/satellit.txt\n");
+}

@@ -1,0 +1,75 @@
+// Positions of the artificial satellites in the scene frame and the Earth's shadow.
+#include <cmath>
+
+#include "core/base/frames.h"
+#include "core/base/timescales.h"
+#include "core/solarsystem/artsat.h"
+#include "core/solarsystem/bodies.h"
+
+namespace {
+
+constexpr double earthequatorialradius = 6378137.0;  // metres
+constexpr double earthpolarradius = 6356755.0;       // metres
+constexpr double sunradius = 6.955e8;                // metres
+
+// Position (km, equatorial axes of the elements) at tsince minutes, by the satellite's propagator.
+T3dvector propagate(Tsatellite& sat, double tsince) {
+  T3dvector p;
+  if (sat.deepspace)
+    sdp8(tsince, sat, sat.state.sdp8, p, nullptr);
+  else
+    sgp8(tsince, sat, sat.state.sgp8, p, nullptr);
+  return p;
+}
+
+// Equatorial km (X, Y, Z; Z the pole) to scene-axis metres (X, Z, Y).
+T3dvector toscene(const T3dvector& km) { return T3dvector(km.x * 1000.0, km.z * 1000.0, km.y * 1000.0); }
+
+}  // namespace
+
+int inearthshadow(const T3dvector& satellite, const T3dvector& earth, const T3x3matrix& earthorientation) {
+  const T3dvector s = earthorientation * (-satellite);          // towards the Sun
+  const T3dvector g = earthorientation * (earth - satellite);   // towards the Earth's centre
+  const T3dvector origin = -g;                                  // the satellite, from the Earth's centre
+  T3dvector hit;
+  if (!rayellipsoid(earthequatorialradius, earthpolarradius, earthequatorialradius, origin, s, hit)) return 0;
+  if ((hit - g) * s >= 0.0) return 0;
+  // The Earth hides the Sun's centre; the satellite is in the shadow when it hides the far limb too.
+  T3dvector axis = g % s;
+  if (axis * axis == 0.0) axis = std::fabs(g.y) < std::fabs(g.x) ? g % T3dvector(0, 1, 0) : g % T3dvector(1, 0, 0);
+  axis.Normalize();
+  const double radius = std::asin(sunradius / std::sqrt(s * s));
+  T3x3matrix turn;
+  turn.SetRotation(axis, radius);
+  const T3dvector limb = turn * s;  // s turned by the Sun's angular radius away from the Earth's centre
+  if (!rayellipsoid(earthequatorialradius, earthpolarradius, earthequatorialradius, origin, limb, hit)) return 0;
+  return (hit - g) * limb < 0.0 ? 1 : 0;
+}
+
+void calcsatelliteat(Tsatellite& sat, double jdtt, const T3dvector& earth, const T3dvector& earth1s,
+                     const T3x3matrix& earthorientation) {
+  const double tsince = (tttout(jdtt) - sat.epoch) * 1440.0;  // minutes
+  const T3dvector now = toscene(propagate(sat, tsince));
+  const T3dvector before = toscene(propagate(sat, tsince - 1.0 / 60.0));
+  if (!std::isfinite(now * now) || !std::isfinite(before * before)) {
+    // The drag model has no solution past the orbit's decay (the satellite has re-entered): place it at
+    // the Earth's centre, in the shadow, rather than hand non-numbers to the drawing code.
+    sat.position = earth;
+    sat.position1s = earth1s;
+    sat.inshadow = 1;
+    return;
+  }
+  sat.position = now * precessionmatrix + earth;
+  sat.position1s = before * precessionmatrix + earth1s;
+  sat.inshadow = static_cast<std::uint8_t>(inearthshadow(sat.position, earth, earthorientation));
+}
+
+int calcsatellite(Tsatellite& sat, double jdtt) {
+  const Tbody& earth = bodytable[bodyearth];
+  calcsatelliteat(sat, jdtt, *earth.position, *earth.position1s, *earth.orientation);
+  return 0;
+}
+
+void calcsatellites(double jdtt) {
+  for (int i = 0; i < satellitecount; ++i) calcsatellite(satellitelist[i], jdtt);
+}

@@ -1,0 +1,136 @@
+// The solar-system body table: the 34 bodies the program draws and computes (the Sun, the planets, the
+// Moon, the Earth-Moon barycentre and 22 planetary satellites), their fixed data and their state at the
+// date of the last update, with the rotation models of the bodies and the satellites.
+//
+// Every position is in metres in the scene frame (J2000 equator, y to the pole) with the Sun at the origin.
+// Each body also carries its position and orientation one second earlier, from which consumers take
+// velocities and spins by difference. An orientation matrix O turns body-fixed coordinates into scene
+// coordinates as v * O (x towards the prime meridian, y the north pole, z completing the body's axes).
+//
+// Rotation elements follow the IAU/IAG/COSPAR working group (report of 1994): right ascension and
+// declination of the pole and the prime meridian W, with periodic terms for Neptune and the satellites.
+// The W0 values of the table count from a point 90 degrees before the node of the body's equator on the
+// J2000 equator (IAU W0 + 90 deg), as the orientation formula below expects.
+//
+// Everything runs on the user-interface thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/base/vecmath.h"
+#include "core/solarsystem/observer.h"
+
+struct Tseries;
+
+// Indexes of bodytable.
+inline constexpr int bodycount = 34;
+inline constexpr int bodysun = 0, bodyearth = 3, bodyjupiter = 5, bodyneptune = 8, bodypluto = 9;
+inline constexpr int bodymoon = 10, bodybarycentre = 11, bodyhyperion = 18, bodycharon = 25;
+
+struct Tbody {
+  std::int32_t parent;           // the body it belongs to: 0 planets and barycentre, 11 the Moon, the planet
+  const char* name;              // displayed name (UI text 42000 + index)
+  double radius[3];              // metres: x (equatorial, to the prime meridian), y (polar), z (equatorial)
+  double absolutemagnitude;      // magnitude at unit distances; the Sun: its magnitude at 1 AU
+  std::int16_t magnitude;        // current magnitude, 1/100 mag; 9998 eclipsed, 9999 occulted
+  std::int32_t colour[3];        // red, green, blue factors in thousandths (1000 neutral)
+  const Tseries* series;         // theory of the planets Mercury to Pluto (the Earth: the barycentre series)
+  T3dvector* position;           // scene frame, metres
+  T3dvector* position1s;         // one second earlier
+  T3x3matrix* orientation;       // body-fixed -> scene (v * orientation)
+  T3x3matrix* orientation1s;     // one second earlier
+  double rotation[6];            // alpha0 (deg), alpha rate (deg/century), delta0 (deg), delta rate
+                                 // (deg/century), W0 (deg), W rate (deg/day)
+  double polar[3];               // from the theory: longitude, latitude (radians), distance (AU); planets
+                                 // heliocentric J2000 ecliptic, the Moon geocentric ecliptic of date
+  std::int32_t primary;          // body whose distance decides whether this body's details are visible
+  double orbitsize;              // metres; 0: details always visible
+  std::int32_t detailsvisible;   // 1 or 0 (bodydetailsvisible)
+  double surfacepressure;        // hPa
+  double molarmass;              // kg/mol, of the atmosphere
+  double surfacetemperature;     // degrees Celsius
+  double gm;                     // m^3/s^2 (only for bodies that are some body's parent)
+};
+
+extern Tbody bodytable[bodycount];
+// The fixed (file) names of the bodies, in table order: "Sole", "Mercurio", ... "Nereide".
+extern const char* const bodyfixednames[bodycount];
+// Jupiter's orientation, and two orientations with the rotation of System I (157.1 + 877.9 d deg) and of
+// System II (374.95 + 870.536 d deg) in place of W (d days from J2000), for the chart painter.
+extern T3x3matrix jupitermatrices[3];
+
+// ---- Satellite theories ------------------------------------------------------------------------------------
+// A group's theory fills the position and the position one second earlier of each member (the records in
+// the order the theory names them) from the planet's record, which already holds the planet's values for
+// jdtt. They start as the theories of core/solarsystem/moons.h (jupitersatellites ...); a test may replace them; while
+// one is null its members are placed at the planet.
+using Tsatellitetheory = void (*)(double jdtt, Tbody* const satellites[], const Tbody& planet);
+extern Tsatellitetheory marssatellitetheory;     // Phobos, Deimos
+extern Tsatellitetheory jupitersatellitetheory;  // Io, Europa, Ganymede, Callisto
+extern Tsatellitetheory saturnsatellitetheory;   // Mimas, Enceladus, Tethys, Dione, Rhea, Titan, Hyperion, Iapetus
+extern Tsatellitetheory uranussatellitetheory;   // Miranda, Ariel, Umbriel, Titania, Oberon
+extern Tsatellitetheory neptunesatellitetheory;  // Triton, Nereid
+
+// ---- Operations ----------------------------------------------------------------------------------------------
+
+// Recomputes body `row` (0 to 10) at jdtt (TT): position, position one second earlier, orientation and its
+// value one second earlier, the polar fields of the planets and the Moon, and the details flag. The Earth
+// and the Moon also update the barycentre (body 11). Needs the frames of the same date (calcframesfor).
+void updatebody(double jdtt, int row);
+// Recomputes the whole table at jdtt: the observer's body first, then bodies 0 to 10, the satellite groups
+// whose details are visible (or whose member carries the observer), Charon and the satellites' rotations.
+void updatesolarsystem(double jdtt);
+// Positions of the satellites of `planet` (4 Mars, 5 Jupiter, 6 Saturn, 7 Uranus, 8 Neptune) at jdtt by the
+// group's theory, from the planet's record as it stands (the light-time pass of the sky update hands it the
+// planet at the retarded date); the rotation models are left alone. Other planets: nothing.
+void updatesatellitepositions(int planet, double jdtt);
+// Charon's position (a circular orbit about Pluto) and orientation at jdtt.
+void updatecharon(double jdtt);
+
+// 1 when the details of body `row` (its orbit about its primary) are large enough to see in the chart,
+// seen from the observer; always 1 for the Sun, bodies with orbit size 0 and the observer's own body.
+int bodydetailsvisible(int row);
+// 1 when observer_body is a satellite of `planet` (10 -> 3; 12-19 -> 6; 20-24 -> 7; 25 -> 9; 26-29 -> 5;
+// 30-31 -> 4; 32-33 -> 8).
+int observeronmoonof(int planet);
+
+// Orientation matrices now and one second earlier of a satellite group, from the members' elements and the
+// periodic terms of the 1994 rotation models.
+void rotatesaturnmoons(double jdtt);
+void rotateuranusmoons(double jdtt);
+void rotategalileans(double jdtt);
+void rotatemarsmoons(double jdtt);
+void rotateneptunemoons(double jdtt);
+
+// Orientation of body `row` from its rotation elements at jdtt, with the periodic corrections (degrees) to
+// alpha, delta and W: v * matrix turns body-fixed coordinates into scene coordinates.
+T3x3matrix rotationmatrix(int row, double jdtt, double dalpha_deg, double ddelta_deg, double dw_deg);
+
+// A site's offset from the centre of `body` in the body's axes (metres; v * orientation turns it into the
+// scene frame): latitude geodetic on the body's ellipsoid and longitude east negative (radians), height above
+// the surface (metres). On a body without size the offset is the height along the site's direction.
+T3dvector bodysiteoffset(const Tbody& body, double latitude, double longitude, double height);
+// The body-fixed unit vector of latitude phi and longitude lambda (radians, east negative):
+// (cos phi cos lambda, sin phi, -cos phi sin lambda).
+T3dvector sitedirection(double phi, double lambda);
+
+// Copies `name` into dst (dstsize bytes, always NUL-terminated); when it equals the displayed name of a
+// body, dst receives the body's fixed name instead.
+void canonicalbodyname(char* dst, std::size_t dstsize, const char* name);
+// Index of the body's 3-D scene body: the index itself for 0-17, index - 1 for 19-33, negative for
+// Hyperion (18) and beyond 33.
+int bodymodelindex(int body);
+
+// Reads the periodic terms of the satellite rotation models (dati\satrot94.txt). 0 on success; -1 when the
+// file is missing and -2 when it is malformed, after showing "Errore nel caricamento <file> <line>"
+// (UI text 40402). Until it succeeds the satellites turn without periodic terms.
+int loadrotationterms();
+// 1 once the terms are loaded.
+int rotationtermsloaded();
+// What went wrong in the last failed load: file, line and reason.
+const char* rotationtermserror();
+
+// Puts the run-time state of every record back to its start-up values (zero vectors, identity matrices,
+// magnitudes and flags cleared). The vectors and matrices live for the whole run.
+void freebodytable();

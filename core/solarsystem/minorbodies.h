@@ -1,0 +1,166 @@
+// The asteroid and comet databases on disk: the element tables "dati\asteroid.tab" and "dati\comet.tab",
+// the import procedure that every minor-body import shares, and the list filter.
+//
+// Table file (little-endian, packed; the same format serves the database export and the table import):
+//   offset 0   11 bytes  tag, no NUL: "ASTERTABLE1" / "ASTERTABLE2" (asteroids), "COMETTABLE1" /
+//                        "COMETTABLE2" (comets)
+//   offset 11  18 bytes  version 2 only: the table date, a Tdatetime (encodedatetime)
+//   then        4 bytes  int32 record count N
+//   then       N records, each:
+//     name, NUL-terminated; designation, NUL-terminated;
+//     uint8 flags: bit 0 shown flag, bits 1..7 object kind (3 asteroid, 4 comet);
+//     int32 number; doubles argument of perihelion, node, inclination (radians);
+//     doubles a or q (AU), e, mean anomaly M0 (radians), epoch (Julian day, TT);
+//     floats H and G (comets: absolute magnitude and K); doubles epoch of osculation (JD) and spare.
+//   A record is 85 bytes plus its two texts. The orbit matrix, position and magnitude are not stored.
+//
+// The records themselves (Tminorbody) and the lists asteroidlist and cometlist live in core/solarsystem/orbits.h.
+// Tables are written to the per-user data folder through a temporary file renamed over the old table, so
+// a failed save leaves the previous table whole; they are read through the data-file locator (the per-user
+// copy first, then the installed one).
+//
+// Imports build the new list aside and replace the database only when they succeed: a failed import keeps
+// both the list in memory and the table on disk as they were.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/base/calendar.h"
+#include "core/solarsystem/orbits.h"
+
+// ---- Neighbour state ----------------------------------------------------------------------------------------
+// 1 when the developer registry value "StartDebug" exists; set by the shell at start-up. The table writer
+// then clears the 16 least significant bits of six element doubles (in memory too).
+extern std::uint8_t startdebug;
+
+// ---- Table state ------------------------------------------------------------------------------------------------
+// 1 while the list in memory came from a version-2 table; the database dialogs then show its date.
+extern std::uint8_t asteroidtabledated, comettabledated;
+// The date of a version-2 table. Nothing creates one: it travels from a version-2 file into memory and
+// back out when the table is saved.
+extern Tdatetime asteroidtabledate, comettabledate;
+// Set by the progress window's "Interrompi" button while an import runs; cleared when an import starts.
+extern std::uint8_t importcancelled;
+
+// Import results (the database dialogs show UI 42301, 42302 and 42303 for -1, -2 and -3).
+inline constexpr int importcannotopen = -1;
+inline constexpr int importnomemory = -2;
+inline constexpr int importbadformat = -3;
+
+// The import limits: a question at this count, a hard stop at the next.
+inline constexpr int minorbodyimportwarning = 10000;
+inline constexpr int minorbodyimportlimit = 20000;
+
+// ---- The list filter ----------------------------------------------------------------------------------------------
+// Tests of the filter, in order.
+enum Tminorbodytest {
+  filterperihelion = 0,  // perihelion distance q, AU
+  filtersemimajoraxis,   // a, AU (open orbits count as 0)
+  filtereccentricity,
+  filterabsolutemagnitude,  // H
+  filterobserverdistance,   // metres
+  filtersundistance,        // metres
+  filtermagnitude,          // apparent magnitude, magnitudes
+  filterrightascension,     // radians, true equator of date
+  filterdeclination,        // radians, true equator of date
+  filtercentredistance,     // angular distance from the screen centre (cosine limit)
+  filtertestcount
+};
+
+// Settings of the filter dialog "Filtro per lista oggetti", which owns and fills them.
+struct Tminorbodyfilter {
+  std::uint8_t on = 0;                     // 1 when at least one test is enabled
+  std::uint8_t enabled[filtertestcount] = {};
+  double minimum[filtercentredistance] = {};  // per test, in the units listed above
+  double maximum[filtercentredistance] = {};
+  T3dvector centre{1, 0, 0};  // unit direction of the screen centre (scene frame) when the dialog closed
+  double cosinelimit = -1;    // cosine of the largest distance from the centre
+};
+extern Tminorbodyfilter minorbodyfilter;
+
+// Every test off; the dialog's defaults: minima and maxima 0, right ascension 0..2 pi, declination
+// -pi/2..pi/2, centre (1, 0, 0), cosine limit -1.
+void resetminorbodyfilter();
+
+// True when the body passes every enabled test of minorbodyfilter. When a test on distance, magnitude,
+// position or direction is enabled, the body is first computed for currentjd (minorbodyposition), which
+// updates its position and magnitude; right ascension and declination use equatormatrix.
+bool passesfilter(Tminorbody& body);
+// Sets the shown flag of every record that passes the filter; the others keep their flag.
+void showfilteredbodies(Tminorbody* first, int count);
+
+// ---- Records ------------------------------------------------------------------------------------------------------
+// Reads bytes up to and including the first NUL. At most size - 1 of them are stored, followed by a NUL; the
+// rest of a longer text is read and dropped. At the end of the file a NUL is stored and the read stops.
+// Returns 0 when the NUL was read, 1 when the file ended first. size must be at least 1.
+int readstring(char* buffer, std::size_t size, std::FILE* stream);
+
+// Writes `count` records in table form. While startdebug is set, the 16 least significant bits of the
+// argument of perihelion, node, inclination, a or q, e and M0 are cleared first, in the records too.
+// 0, or -1 when the stream reports a write error.
+int writeminorbodies(Tminorbody* first, int count, std::FILE* stream);
+// Reads `count` records into consecutive records: shown = flags & 1, kind = flags >> 1, the orbit matrix
+// computed, position and magnitude zeroed. 0 when all were read, 1 on the first short read (a record cut
+// by the end of the file). Texts longer than their field (15 or 63 characters) are cut.
+int readminorbodies(Tminorbody* first, int count, std::FILE* stream);
+
+// Smallest table record: 85 bytes and two empty texts.
+inline constexpr std::size_t minorbodytablerecordbytes = 87;
+
+// ---- Tables -------------------------------------------------------------------------------------------------------
+// Writes a whole table file at `path` (any folder) from the records, version 2 with `date` when `dated`;
+// kind chooses the tag (minorbodyasteroid or minorbodycomet). Written to path + ".tmp" and renamed over
+// the path, so the old file stays whole on failure. 0, or -1 on failure.
+int writeminorbodytable(const std::string& path, std::int32_t kind, bool dated, const Tdatetime& date,
+                        std::vector<Tminorbody>& records);
+
+// Rewrite "dati\asteroid.tab" / "dati\comet.tab" in the per-user data folder from the database list (the
+// date and version come from the dated flag). Nothing is reported; a failure leaves the old file. A list that
+// was never loaded is not saved.
+void saveasteroidtable();
+void savecomettable();
+
+// Load the database list from "dati\asteroid.tab" / "dati\comet.tab" (per-user copy first, then the
+// installed one). 0 on success. -1 for a missing file (the list is untouched), an unknown tag or a missing
+// count (untouched), a count larger than the file can hold, or a truncated record list (the list is then
+// emptied and stays unloaded, to be looked for again).
+int loadasteroidtable();
+int loadcomettable();
+
+// Start-up: installs the two loaders for the lazy loading of calcasteroids and calccomets and loads both
+// tables. Missing tables are not an error: the lists stay empty and are looked for again later.
+void loadminorbodytables();
+
+// Replace the database list by the records of a table file (database export, or a table of another
+// installation). 0; -1 cannot open; -2 out of memory; -3 unknown tag, missing count or truncated records.
+// The filter applies; shown flags are cleared; the table of the kind is saved at the end. parent: the
+// owner of the progress window (opaque, may be null).
+int importasteroidtable(const char* path, void* parent);
+int importcomettable(const char* path, void* parent);
+
+// ---- The import procedure of the text formats ---------------------------------------------------------------------
+// How a text import reads its lines.
+struct Ttextimport {
+  std::int32_t kind = minorbodyasteroid;  // the list filled: minorbodyasteroid or minorbodycomet
+  int headerlines = 0;                    // lines skipped before the first body
+  // Parses one line (at most 1023 characters, CR and LF cut off) into a zeroed record:
+  //   1 a body was read; 0 the line holds no body and is passed over (not counted);
+  //   -1 the line fails its checks: the import ends there (-3 when no line was read before it).
+  std::function<int(const char* line, Tminorbody& body)> parse;
+};
+
+// Reads one line of a text file into a buffer of importlinebytes, cut at the first CR or LF; the rest of a
+// longer line is dropped. False at the end of the file (a last line without a line end is returned).
+inline constexpr std::size_t importlinebytes = 1024;
+bool readimportline(std::FILE* f, char (&line)[importlinebytes]);
+
+// Runs a text import from the file at `path` into the database list of `format.kind`, with the progress
+// window, the filter, the 10000-body question and the 20000 limit, and saves the table at the end (as
+// version 1). 0; -1 the file cannot be opened; -2 out of memory; -3 the first line is not a body, or the file
+// holds no body line at all.
+int importtextfile(const char* path, void* parent, const Ttextimport& format);
