@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <new>
 
-#include "core/uistrings.h"
+#include "core/base/uistrings.h"
 #include "platform/platform.h"
 #include "telescope/chooser.h"
 #include "telescope/simulator.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/calendar.h"
+#include "core/base/calendar.h"
 #include "telescope/exchange.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/uistrings.h"
+#include "core/base/uistrings.h"
 #include "telescope/ascomdriver.h"
 #include "telescope/chooser.h"
 #include "telescope/simulator.h"

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <thread>
 
-#include "core/calendar.h"
+#include "core/base/calendar.h"
 #include "telescope/lx200.h"
 #include "telescopetestsupport.h"
 
