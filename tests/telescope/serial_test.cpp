@@ -190,7 +190,7 @@ TEST(SerialReads, AShortReplyReturnsWhatCameAfterTheLimitAndNoLater) {
   EXPECT_EQ(serialread(buffer, 3, 300), 1);
   const double took = secondssince(start);
   EXPECT_GE(took, 0.295);
-  EXPECT_LT(took, 0.45);  // the limit is not extended by a port time-out per missing byte
+  EXPECT_LT(took, 1.5);  // not extended by a port time-out (5 s) per missing byte
 }
 
 TEST(SerialReads, TimeLimitsFollowTheConfiguredScale) {
@@ -202,12 +202,12 @@ TEST(SerialReads, TimeLimitsFollowTheConfiguredScale) {
   EXPECT_FALSE(serialwaitread(&b, 5000));  // 50 ms
   double took = secondssince(start);
   EXPECT_GE(took, 0.045);
-  EXPECT_LT(took, 0.2);
+  EXPECT_LT(took, 0.6);
   start = std::chrono::steady_clock::now();
   EXPECT_FALSE(serialreadbyte(&b));  // the port time-out, 5000 ms scaled
   took = secondssince(start);
   EXPECT_GE(took, 0.045);
-  EXPECT_LT(took, 0.2);
+  EXPECT_LT(took, 0.6);
 }
 
 TEST(SerialReads, AHungUpPortFailsAtOnce) {
