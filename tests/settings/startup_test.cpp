@@ -1,0 +1,213 @@
+// The settings' start-up: the order registry, configuration file, colour set, time zone, sites; the files
+// it writes; and the site file the data generator builds.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <numbers>
+#include <optional>
+
+#include "core/base/bytes.h"
+#include "core/base/datafiles.h"
+#include "core/solarsystem/observer.h"
+#include "core/model/skymodel.h"
+#include "core/base/timescales.h"
+#include "core/model/view.h"
+#include "raster/fonts.h"
+#include "settings/startup.h"
+#include "settingstestsupport.h"
+
+namespace {
+
+using settingstest::SettingsTest;
+constexpr double deg = std::numbers::pi / 180;
+
+class StartupTest : public SettingsTest {
+ protected:
+  void SetUp() override {
+    SettingsTest::SetUp();
+    if (const char* tz = std::getenv("TZ")) oldtz_ = tz;
+    setenv("TZ", "Europe/Rome", 1);
+    skyhooks.updateobserversite = nullptr;
+  }
+  void TearDown() override {
+    if (oldtz_)
+      setenv("TZ", oldtz_->c_str(), 1);
+    else
+      unsetenv("TZ");
+    skyhooks.updateobserversite = nullptr;
+    timezoneinfo = {};
+    SettingsTest::TearDown();
+  }
+  void writesites(const std::vector<Tsite>& stored) {
+    std::vector<Tsite> list{userdefinedsite()};
+    list.insert(list.end(), stored.begin(), stored.end());
+    coretest::writebytes(root / "prog" / "dati" / "location.dat", encodesites(list));
+  }
+
+ private:
+  std::optional<std::string> oldtz_;
+};
+
+TEST_F(StartupTest, MissingConfigurationIsWrittenWithTheDefaultsAndTheRegistryValues) {
+  std::string order;
+  Tsettingsstartup hooks;
+  hooks.readregistry = [&] {
+    order += "registry ";
+    textlabel_colour = 0x00ABCDEF;  // "Color0Control"
+    font_size = 2;                  // "FontSize"
+  };
+  pointing_mode = 0;
+  const Tsettingsstartupreport report = loadsettingsatstartup(hooks);
+  EXPECT_EQ(order, "registry ");
+  EXPECT_EQ(report.configuration, -1);
+  EXPECT_EQ(report.configurationwritten, 0);
+  EXPECT_EQ(pointing_mode, 2) << "the documented default, whatever the module started with";
+  const std::vector<std::uint8_t> file = coretest::readbytes(configfile());
+  ASSERT_EQ(file.size(), 704u);
+  EXPECT_EQ(loadu32le(file.data() + 4 * 127), 0x00ABCDEFu);
+  EXPECT_EQ(loadi32le(file.data() + 4 * 155), 2);
+  EXPECT_EQ(loadi32le(file.data() + 4 * 46), 2);
+}
+
+TEST_F(StartupTest, ConfigurationFileReplacesTheRegistryWords) {
+  resetconfiguration();
+  font_size = 4;
+  textlabel_colour = 0x000000FF;
+  ASSERT_EQ(saveconfiguration(), 0);
+  resetconfiguration();
+  Tsettingsstartup hooks;
+  hooks.readregistry = [] { font_size = 1; };
+  const Tsettingsstartupreport report = loadsettingsatstartup(hooks);
+  EXPECT_EQ(report.configuration, 0);
+  EXPECT_EQ(font_size, 4);
+  EXPECT_EQ(textlabel_colour, 0x000000FF);
+}
+
+TEST_F(StartupTest, RegistryReadBeforeTheCallIsKeptWhenTheFileIsShort) {
+  coretest::writebytes(configfile(), std::vector<std::uint8_t>(532, 0));  // an older file: words 0-132
+  font_size = 3;
+  line_thickness = 2;
+  show_stars = 0;
+  Tsettingsstartup hooks;
+  hooks.registryread = true;
+  loadsettingsatstartup(hooks);
+  EXPECT_EQ(font_size, 3);
+  EXPECT_EQ(line_thickness, 2);
+  EXPECT_EQ(show_stars, 0) << "word 9 comes from the file";
+  EXPECT_EQ(vistane_real_colours, 1) << "word 138 is past the older file's end";
+}
+
+TEST_F(StartupTest, OutOfRangeWordsAreLogged) {
+  std::vector<std::uint8_t> image = encodeconfiguration();
+  storei32le(image.data() + 4 * 50, 99);
+  coretest::writebytes(configfile(), image);
+  const Tsettingsstartupreport report = loadsettingsatstartup();
+  EXPECT_EQ(observer_body, 3);
+  EXPECT_EQ(report.configurationread.rejected, std::vector<int>{50});
+  EXPECT_NE(report.log.find("word 50 (observer_body) out of range"), std::string::npos) << report.log;
+}
+
+TEST_F(StartupTest, ColourSetIsHandedOverWhenPresent) {
+  int calls = 0;
+  Tsettingsstartup hooks;
+  hooks.loadcolorset = [&](std::FILE* f) {
+    ++calls;
+    char tag[7] = {};
+    EXPECT_EQ(std::fread(tag, 1, 6, f), 6u);
+    EXPECT_STREQ(tag, "COLOR7");
+    atmospheric_effects = 1;  // the colour set rewrites the option words
+  };
+  EXPECT_FALSE(loadsettingsatstartup(hooks).colourset);
+  EXPECT_EQ(calls, 0);
+  coretest::writebytes(root / "prog" / "dati" / "default.clr", {'C', 'O', 'L', 'O', 'R', '7'});
+  EXPECT_TRUE(loadsettingsatstartup(hooks).colourset);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(atmospheric_effects, 1);
+}
+
+TEST_F(StartupTest, TimeZoneComesFromTheSystem) {
+  std::vector<std::uint8_t> image = encodeconfiguration();
+  storei32le(image.data() + 4 * 162, 300);  // the file says UTC-5
+  coretest::writebytes(configfile(), image);
+  loadsettingsatstartup();
+  EXPECT_EQ(timezoneinfo.Bias, -60);  // Central European Time
+  EXPECT_EQ(timezoneinfo.DaylightBias, -60);
+  EXPECT_EQ(timezoneinfo.DaylightDate.wMonth, 3);
+}
+
+TEST_F(StartupTest, DefaultSiteIsChosenFromTheSiteFile) {
+  writesites({{"Aachen [Germany]", 0.88, -0.1, 177, 3, 4, 0, 0},
+              {"Milano - Osservatorio di Brera", 45.4697 * deg, -9.1997 * deg, 128, 3, 4, 0, 0}});
+  const Tsettingsstartupreport report = loadsettingsatstartup();
+  EXPECT_EQ(report.defaultsite, 0);
+  EXPECT_EQ(site_list.size(), 3u);
+  EXPECT_EQ(current_site_index, 2);
+  EXPECT_EQ(observer_latitude, 45.4697 * deg);
+  EXPECT_EQ(observer_height, 128);
+  EXPECT_EQ(skyhooks.updateobserversite, &updateobserversite);
+  EXPECT_EQ(report.log, "");
+}
+
+TEST_F(StartupTest, WithoutTheDefaultSiteTheObserverStaysAndDamageIsLogged) {
+  writesites({{"Aachen [Germany]", 0.88, -0.1, 177, 3, 4, 0, 0}});
+  std::vector<std::uint8_t> bytes = coretest::readbytes(root / "prog" / "dati" / "location.dat");
+  ASSERT_GT(bytes.size(), 3u);
+  bytes.erase(bytes.end() - 3, bytes.end());
+  coretest::writebytes(root / "prog" / "dati" / "location.dat", bytes);
+  observer_latitude = 0.5;
+  const Tsettingsstartupreport report = loadsettingsatstartup();
+  EXPECT_EQ(report.defaultsite, -1);
+  EXPECT_EQ(observer_latitude, 0.5);
+  EXPECT_EQ(site_list.size(), 1u);
+  EXPECT_EQ(report.log, "dati\\location.dat: 1 sites announced, 0 found; the file ends inside a record (0 sites kept)\n");
+}
+
+// The site file of the data folder, made by the generator from the cities of kstars-data and the
+// observatories' published coordinates.
+TEST(GeneratedSiteFile, HoldsTheCitiesAndTheObservatoriesInOrder) {
+  const std::vector<std::uint8_t> bytes =
+      coretest::readbytes(std::filesystem::path(QUILMAR_BIN_DIR) / "dati" / "location.dat");
+  ASSERT_FALSE(bytes.empty()) << "dati/location.dat was not built";
+  const Tsitesread r = parsesites(bytes.data(), bytes.size());
+  EXPECT_FALSE(r.damaged) << r.report;
+  EXPECT_GT(r.sites.size(), 3428u);
+  for (std::size_t i = 1; i < r.sites.size(); ++i)
+    EXPECT_LE(comparesitenames(r.sites[i - 1].name, r.sites[i].name), 0) << r.sites[i].name;
+  auto find = [&](const std::string& name) -> const Tsite* {
+    for (const Tsite& s : r.sites)
+      if (s.name == name) return &s;
+    return nullptr;
+  };
+  const Tsite* brera = find("Milano - Osservatorio di Brera");
+  ASSERT_NE(brera, nullptr);
+  EXPECT_NEAR(brera->latitude, 45.4697 * deg, 1e-12);
+  EXPECT_NEAR(brera->longitude, -9.1997 * deg, 1e-12);
+  EXPECT_EQ(brera->height, 128);
+  EXPECT_EQ(brera->zone, 4);
+  // kstars-data's rows: Rome 41 52 00 N, 12 37 00 E, 55 m, UTC+1; Sydney 33 54 59 S, 151 16 59 E, UTC+10;
+  // Kathmandu UTC+5:45 is 23 quarter-hours.
+  const Tsite* rome = find("Rome [Italy]");
+  ASSERT_NE(rome, nullptr);
+  EXPECT_NEAR(rome->latitude, (41 + 52 / 60.0) * deg, 1e-12);
+  EXPECT_NEAR(rome->longitude, -(12 + 37 / 60.0) * deg, 1e-12);
+  EXPECT_NEAR(rome->height, 55.02, 1e-3);
+  EXPECT_EQ(rome->zone, 4);
+  const Tsite* sydney = find("Sydney, New South Wales [Australia]");
+  ASSERT_NE(sydney, nullptr);
+  EXPECT_NEAR(sydney->latitude, -(33 + 54 / 60.0 + 59 / 3600.0) * deg, 1e-12);
+  EXPECT_NEAR(sydney->longitude, -(151 + 16 / 60.0 + 59 / 3600.0) * deg, 1e-12);
+  EXPECT_EQ(sydney->zone, 40);
+  const Tsite* kathmandu = find("Kathmandu [Nepal]");
+  ASSERT_NE(kathmandu, nullptr);
+  EXPECT_EQ(kathmandu->zone, 23);
+  for (const Tsite& s : r.sites) {
+    EXPECT_EQ(s.body, 3);
+    EXPECT_EQ(s.absolute, 0);
+    EXPECT_LE(std::fabs(s.latitude), std::numbers::pi / 2);
+    EXPECT_LE(std::fabs(s.longitude), std::numbers::pi);
+  }
+}
+
+}  // namespace
