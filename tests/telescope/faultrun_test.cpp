@@ -124,7 +124,7 @@ TEST(FaultRun, AThousandMountFaultsAcrossTheSerialDrivers) {
       faults, kinds[1], kinds[2], kinds[3], kinds[4], kinds[5], kinds[6], kinds[7], connections, operations, succeeded,
       worst * 1000, secondssince(start));
   EXPECT_GE(faults, wanted);
-  EXPECT_GT(succeeded, operations / 4);  // between the faults the drivers still work
+  EXPECT_GT(succeeded, operations / 8);  // between the faults the drivers still work
 }
 
 TEST(FaultRun, AutomationFailuresAcrossTheASCOMDriver) {

@@ -43,7 +43,7 @@ TEST_F(LX200, OpenFindsTheCoordinateFormat) {
   };
   for (const Tcase& c : cases) {
     SCOPED_TRACE(c.name);
-    usemount(Tprotocol::lx200, 0.02);
+    usemount(Tprotocol::lx200, 0.05);
     mount->state([&](Tmountstate& s) {
       s.longformat = c.mountlong;
       s.formattoggles = c.toggles;
@@ -80,7 +80,7 @@ TEST_F(LX200, PositionInBothFormats) {
   EXPECT_NEAR(de, dec, 0.01 * arcsecond);
   d->Close();
 
-  d = connect<TAutostar>(false, 0.02);
+  d = connect<TAutostar>(false);
   mount->state([&](Tmountstate& s) {
     s.ra = ra;
     s.dec = dec;
@@ -91,7 +91,7 @@ TEST_F(LX200, PositionInBothFormats) {
 }
 
 TEST_F(LX200, AFailedReadWritesNoPosition) {
-  auto d = connect<TLX200>(true, 0.01);
+  auto d = connect<TLX200>(true);
   mount->queuefaults({Tmountfault::none, Tmountfault::timeout});  // right ascension yes, declination no
   double r = -7, de = -7;
   EXPECT_FALSE(d->GetPosition(&r, &de));
@@ -100,7 +100,7 @@ TEST_F(LX200, AFailedReadWritesNoPosition) {
 }
 
 TEST_F(LX200, DeclinationMinusTwentyArcminutesKeepsItsSign) {
-  auto d = connect<TAutostar>(false, 0.02);
+  auto d = connect<TAutostar>(false);
   ASSERT_TRUE(d->lowprecision);
   ASSERT_TRUE(d->SetTarget(1 * hour, -20 * arcminute));
   EXPECT_EQ(last(), "Sd -00\xDF" "20");
@@ -128,7 +128,7 @@ TEST_F(LX200, TargetTextsAndTheRoundingAtTwentyFourHours) {
   for (const Tcase& c : cases) {
     std::unique_ptr<TLX200> d;
     if (c.longformat) d = connect<TLX200>(true);
-    else d = connect<TAutostar>(false, 0.02);
+    else d = connect<TAutostar>(false);
     ASSERT_EQ(d->lowprecision, !c.longformat);
     EXPECT_TRUE(d->SetTarget(c.ra, c.dec));
     EXPECT_EQ(last(1), c.sr);

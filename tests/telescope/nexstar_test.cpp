@@ -61,7 +61,7 @@ TEST_F(NexStar, PositionAndSlew) {
 }
 
 TEST_F(NexStar, TheSlewWaitsForItsEnd) {
-  usemount(Tprotocol::nexstar, 0.01);  // three minutes become 1.8 s
+  usemount(Tprotocol::nexstar);
   TNexStar d;
   ASSERT_EQ(d.Open("COM9"), 1);
   mount->state([](Tmountstate& s) { s.slewseconds = 0.3; });
