@@ -86,6 +86,8 @@ std::string utf16tocp1252(const std::u16string& text);
 // ---- Memory ---------------------------------------------------------------------------------------------------
 // Total physical memory in bytes (0 when the system does not tell).
 std::uint64_t physicalmemorybytes();
+// Physical memory available to programs without swapping, in bytes (0 when the system does not tell).
+std::uint64_t availablememorybytes();
 
 // ---- Folders (every folder text ends with '/') --------------------------------------------------------------------
 // The folder of the executable. setprogramfolder overrides it (tests); an empty text restores the default.

@@ -60,6 +60,17 @@ std::uint64_t physicalmemorybytes() {
   return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pagesize);
 }
 
+std::uint64_t availablememorybytes() {
+  // "MemAvailable:  123456 kB" in /proc/meminfo.
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key, unit;
+  std::uint64_t value = 0;
+  while (meminfo >> key >> value >> unit) {
+    if (key == "MemAvailable:") return value * 1024;
+  }
+  return 0;
+}
+
 std::string programfolder() {
   if (!programfolderoverride().empty()) return programfolderoverride();
   std::error_code ec;

@@ -9,7 +9,7 @@ packages=(
   libpng-dev libjpeg62-turbo-dev zlib1g-dev libfreetype-dev libsqlite3-dev fonts-dejavu-core
   clang libclang-rt-14-dev tzdata
   python3-pil
-  qt6-base-dev
+  qt6-base-dev qt6-qpa-plugins xvfb xauth
 )
 
 missing=()

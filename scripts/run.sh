@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds the program (Release) with its data folder and starts it.
+# Installs the dependencies, builds the program (Release) with its data folder and starts it. Arguments are
+# passed to the program (for example --load_situation FILE).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -7,6 +8,9 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILMAR_FETCH_DATA=ON
 cmake --build build/release
 
-# The program's window does not exist yet: until it does, this runs the test suite of the built parts.
-echo "Quilmar: the chart window is not built yet; running the tests of the computation layers instead."
-ctest --test-dir build/release --output-on-failure -j "$(nproc)"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "Quilmar is built (build/release/bin/quilmar) but there is no display to open its window on." >&2
+  echo "Run it from a desktop session, or under a virtual one: xvfb-run -a build/release/bin/quilmar" >&2
+  exit 1
+fi
+exec build/release/bin/quilmar "$@"

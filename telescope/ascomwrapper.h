@@ -187,8 +187,10 @@ class Tmemoryregistry : public Tregistrystore {
   std::map<std::string, std::string> values_;
 };
 
-// A store in a settings file (QSettings, INI format): root and key become groups ('\' turns into '/'),
-// texts are kept as UTF-8. The default file is "quilmar.ini" in the per-user configuration folder.
+// A store in a settings file (QSettings, INI format), texts kept as UTF-8. The program's preference key is
+// the group "AppData" (beside the window's preferences); other keys become groups of root and key path ('\'
+// turns into '/'). The default file is the preferences file "quilmar.conf" in the per-user configuration
+// folder.
 std::unique_ptr<Tregistrystore> makesettingsregistry(const std::string& file = {});
 
 // The store regreadstring and regwritestring use; the settings-file store unless one is installed.

@@ -9,11 +9,15 @@ namespace {
 
 QString fromcp1252(const std::string& text) { return QString::fromStdString(platform::cp1252toutf8(text)); }
 
-// "SOFTWARE\Kestrova\Quilmar\AppData" under "HKEY_LOCAL_MACHINE" with the value "ASCOM Driver ID" becomes
-// the settings key "HKEY_LOCAL_MACHINE/SOFTWARE/Kestrova/Quilmar/AppData/ASCOM Driver ID".
+// The program's preference key ("SOFTWARE\Kestrova\Quilmar\AppData" under "HKEY_LOCAL_MACHINE") is the
+// group "AppData" of the preferences file, where the window keeps its preferences too: "ASCOM Driver ID"
+// becomes "AppData/ASCOM Driver ID". Any other key keeps its whole path: root, then the key's parts.
 QString settingskey(const std::string& root, const std::string& key, const std::string& name) {
+  const QString k = fromcp1252(key);
+  if (root == HKEY_LOCAL_MACHINE && k.compare(QStringLiteral("SOFTWARE\\Kestrova\\Quilmar\\AppData"), Qt::CaseInsensitive) == 0)
+    return QStringLiteral("AppData/") + fromcp1252(name);
   QString path = fromcp1252(root);
-  for (const QString& part : fromcp1252(key).split(QLatin1Char('\\'), Qt::SkipEmptyParts))
+  for (const QString& part : k.split(QLatin1Char('\\'), Qt::SkipEmptyParts))
     path += QLatin1Char('/') + part;
   return path + QLatin1Char('/') + fromcp1252(name);
 }
@@ -49,7 +53,7 @@ std::unique_ptr<Tregistrystore> makesettingsregistry(const std::string& file) {
   if (path.empty()) {
     const std::string folder = platform::userconfigfolder();
     platform::makefolders(folder);
-    path = folder + "quilmar.ini";
+    path = folder + "quilmar.conf";
   }
   return std::make_unique<Tsettingsregistry>(path);
 }

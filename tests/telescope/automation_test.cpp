@@ -389,7 +389,9 @@ TEST(StoredValues, TheSettingsFileKeepsValuesAcrossRuns) {
   EXPECT_EQ(v, "Citt\xE0");
   std::stringstream text;
   text << std::ifstream(file).rdbuf();
-  EXPECT_NE(text.str().find("Quilmar.Simulator.Telescope"), std::string::npos);
+  // The preference key is the group the window keeps its preferences in.
+  EXPECT_NE(text.str().find("[AppData]"), std::string::npos);
+  EXPECT_NE(text.str().find("Driver%20ID=Quilmar.Simulator.Telescope"), std::string::npos);
   std::filesystem::remove(file);
 }
 

@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""Start-up time of the program: from the process start to the end of its first chart frame.
+
+  bench/shell/startup.py [--runs N] [--cold] [--xvfb] [QUILMAR]
+
+QUILMAR defaults to build/release/bin/quilmar (scripts/run.sh builds it with the full data folder). Each run
+starts the program with fresh per-user folders except the cache folder, which is kept across runs (the
+derived tables - blend tables, fonts, star sprites, the deep-sky order - are built by the first run only):
+the first run is reported apart as the first start ever. The end of the first frame is the time stamp of
+the start-up log's last line; the program is then ended with SIGTERM. --cold empties the system's file
+cache before each run (needs root). The window is shown on Qt's offscreen platform, or on Xvfb with --xvfb.
+Prints every run and the median of the warm ones.
+"""
+import argparse
+import datetime
+import os
+import select
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+FIRST_FRAME = "Primo disegno del cielo completato"
+
+
+def dropcaches():
+    subprocess.run(["sync"], check=False)
+    with open("/proc/sys/vm/drop_caches", "w") as f:
+        f.write("3\n")
+
+
+def logtime(line, started):
+    """The UTC time of day of a log line as seconds since the epoch, on the day the run started."""
+    h, m, rest = line.strip().split(":")
+    s, ms = rest.split(".")
+    day = datetime.datetime.fromtimestamp(started, datetime.timezone.utc).replace(hour=0, minute=0, second=0,
+                                                                                    microsecond=0)
+    t = day.timestamp() + int(h) * 3600 + int(m) * 60 + int(s) + int(ms) / 1000.0
+    if t < started - 43200:  # past midnight
+        t += 86400
+    return t
+
+
+def onerun(program, root, env, cold):
+    for name in ("home", "data", "config", "run"):
+        shutil.rmtree(os.path.join(root, name), ignore_errors=True)
+        os.makedirs(os.path.join(root, name), mode=0o700)
+    if cold:
+        dropcaches()
+    log = os.path.join(root, "data", "quilmar", "start.log")
+    started = time.time()
+    process = subprocess.Popen([program], env=env, cwd=root, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        while time.time() - started < 120:
+            if os.path.exists(log):
+                lines = open(log, encoding="utf-8", errors="replace").read().splitlines()
+                if FIRST_FRAME in lines:
+                    i = lines.index(FIRST_FRAME)
+                    return logtime(lines[i - 1], started) - started, logtime(lines[0], started) - started
+            if process.poll() is not None:
+                raise RuntimeError(f"the program ended with {process.returncode} before its first frame")
+            time.sleep(0.005)
+        raise RuntimeError("no first frame within 120 s")
+    finally:
+        if process.poll() is None:
+            process.send_signal(signal.SIGTERM)
+        process.wait(timeout=60)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("program", nargs="?", default="build/release/bin/quilmar")
+    parser.add_argument("--runs", type=int, default=11)
+    parser.add_argument("--cold", action="store_true")
+    parser.add_argument("--xvfb", action="store_true")
+    args = parser.parse_args()
+    program = os.path.abspath(args.program)
+    root = tempfile.mkdtemp(prefix="quilmar-startup-")
+    env = dict(os.environ)
+    for var, name in {"HOME": "home", "XDG_DATA_HOME": "data", "XDG_CONFIG_HOME": "config",
+                      "XDG_CACHE_HOME": "cache", "XDG_RUNTIME_DIR": "run"}.items():
+        env[var] = os.path.join(root, name)
+    os.makedirs(env["XDG_CACHE_HOME"], mode=0o700)
+    xvfb = None
+    if args.xvfb:
+        readfd, writefd = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(writefd), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+                                pass_fds=(writefd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(writefd)
+        select.select([readfd], [], [], 30)
+        env["DISPLAY"] = ":" + os.read(readfd, 32).decode().strip()
+        env.pop("QT_QPA_PLATFORM", None)
+    else:
+        env["QT_QPA_PLATFORM"] = "offscreen"
+    try:
+        results = []
+        for run in range(args.runs):
+            total, firstline = onerun(program, root, env, args.cold)
+            results.append(total)
+            kind = "first start (derived tables built)" if run == 0 else "warm" if not args.cold else "cold"
+            print(f"run {run:2d}: {total * 1000:7.1f} ms to the first frame "
+                  f"(first log line after {firstline * 1000:6.1f} ms)  {kind}")
+        rest = results[1:] if len(results) > 1 else results
+        print(f"median of runs 1..{len(results) - 1}: {statistics.median(rest) * 1000:.1f} ms; "
+              f"first start: {results[0] * 1000:.1f} ms")
+    finally:
+        if xvfb:
+            xvfb.terminate()
+        shutil.rmtree(root, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,71 @@
+// The command line, the hand-over to a running instance and the command queue.
+//
+// The program runs as one instance per user. A start checks its arguments against the option table; when
+// another instance already runs (and "--force_new_instance" is not given) it hands every non-empty argument
+// and a final "--activate" to that instance and ends with exit code 3. Otherwise its own arguments go into
+// the command queue, which the sky view's idle pass empties (skyview.h). The transport of the hand-over is
+// the single-instance layer (singleinstance.h); this file holds the rules, so that they can be tested
+// without processes.
+//
+// Every string here is a command-line argument as the system gave it (bytes, normally UTF-8).
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// ---- The command queue ----------------------------------------------------------------------------------
+// First in, first out; filled by the own command line and by hand-overs, emptied by the sky view's idle pass.
+// Touched only by the user-interface thread.
+struct Tcommandqueue {
+  std::deque<std::string> strings;
+  void reset() { strings.clear(); }
+};
+extern Tcommandqueue commandqueue;
+
+// Appends a copy of the text.
+void pushcommand(const std::string& text);
+// Removes and returns the oldest string; nothing when the queue is empty.
+std::optional<std::string> popcommand();
+
+// ---- Options ----------------------------------------------------------------------------------------------
+inline constexpr const char* option_load_situation = "--load_situation";
+inline constexpr const char* option_execute_script = "--execute_script";
+inline constexpr const char* option_activate = "--activate";
+inline constexpr const char* option_full_screen_yes = "--full_screen=yes";
+inline constexpr const char* option_full_screen_no = "--full_screen=no";
+inline constexpr const char* option_show_script_interface = "--show_script_interface";
+inline constexpr const char* option_force_new_instance = "--force_new_instance";
+inline constexpr const char* option_associate_files = "--associate_files";
+
+// Results of parsecommandline, which the program's top level returns as its exit code when not 0.
+inline constexpr int commandline_continue = 0;    // go on with the start; the arguments are queued
+inline constexpr int commandline_handedover = 3;  // the arguments went to the running instance
+inline constexpr int commandline_bad = 4;         // an unknown option, or a file option without its file
+inline constexpr int commandline_associated = 5;  // the file types were registered
+
+// What the parser needs of the world; each member may be empty (then that step does nothing).
+struct Tcommandlineservices {
+  // Writes the file-type registration (fileassoc.h).
+  std::function<void()> registerfiletypes;
+  // Hands the strings, in order, to the running instance. False when no running instance answered within the
+  // waiting time (the start then goes on as a normal instance).
+  std::function<bool(const std::vector<std::string>& strings)> handover;
+};
+
+// Checks args (argv[1] onwards) against the option table (exact, case-sensitive, whole arguments):
+// - "--load_situation" and "--execute_script" take the next argument as their file, unlooked at; without a
+//   next argument the result is 4;
+// - "--force_new_instance" clears anotherinstance (the start is a first instance);
+// - "--associate_files" registers the file types and returns 5 at once, without looking further;
+// - any other argument returns 4.
+// Then, when anotherinstance is still set, every non-empty argument followed by "--activate" is handed over:
+// 3 when the running instance took them. Otherwise every argument, empty ones too, is pushed into the
+// command queue in its order and the result is 0.
+int parsecommandline(const std::vector<std::string>& args, bool anotherinstance,
+                     const Tcommandlineservices& services);
+
+// The strings a second start hands over: the non-empty arguments in order, then "--activate".
+std::vector<std::string> handoverstrings(const std::vector<std::string>& args);

@@ -1,0 +1,245 @@
+// The main frame.
+#include "shell/mainframe.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSessionManager>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/base/uistrings.h"
+#include "platform/platform.h"
+#include "shell/commandline.h"
+#include "shell/preferences.h"
+#include "shell/prompter.h"
+#include "shell/services.h"
+#include "shell/skyview.h"
+
+Tframestate framestate;
+TDecoratedFrame2* mainframe = nullptr;
+
+namespace {
+
+constexpr int ui_productname = 40010 - 40000;  // "Quilmar"
+constexpr int defaulthelptopic = 666;
+
+QString qtext(const std::string& text) { return QString::fromStdString(platform::cp1252toutf8(text)); }
+
+// The context id of a window: its own "contextid" property, or its nearest parent's.
+int contextidof(QWidget* widget) {
+  for (; widget; widget = widget->parentWidget()) {
+    const int id = widget->property("contextid").toInt();
+    if (id != 0) return id;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int helptopic(int menuitem, int contextid, int toolbarbutton) {
+  if (menuitem != 0) return menuitem;
+  if (contextid != 0) return contextid;
+  if (toolbarbutton != 0) return 20000 + toolbarbutton;
+  return defaulthelptopic;
+}
+
+void reclaimmemory() {
+  for (int i = 0; i < 100 && services.evicttexture; ++i) services.evicttexture();
+  for (int i = 0; i < 1000 && services.freeleastusedsector; ++i) services.freeleastusedsector();
+}
+
+TDecoratedFrame2::TDecoratedFrame2(TClientWindow* view) : view_(view) {
+  mainframe = this;
+  setWindowTitle(qtext(uistring(ui_productname)));
+  // The sky view over the status bars.
+  auto* centre = new QWidget(this);
+  layout_ = new QVBoxLayout(centre);
+  layout_->setContentsMargins(0, 0, 0, 0);
+  layout_->setSpacing(0);
+  view_->setParent(centre);
+  layout_->addWidget(view_, 1);
+  setCentralWidget(centre);
+  buildmenus();
+  // F1 anywhere in the program, menus included.
+  qApp->installEventFilter(this);
+  // Activation and deactivation: the display may have changed under the window.
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState) {
+    view_dirty = 1;
+    resize_pending = 1;
+    if (view_) view_->update();
+  });
+  // The desktop session ends: the exit questions now, and not again at the close that follows.
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+    if (!canclose()) {
+      manager.cancel();
+    } else {
+      ask_on_exit = 0;
+    }
+  });
+}
+
+TDecoratedFrame2::~TDecoratedFrame2() {
+  qApp->removeEventFilter(this);
+  if (mainframe == this) mainframe = nullptr;
+}
+
+QAction* TDecoratedFrame2::addcommand(QMenu* menu, int id, const QString& text, bool checkable, bool checked) {
+  QAction* action = menu->addAction(text);
+  action->setData(id);
+  action->setCheckable(checkable);
+  action->setChecked(checked);
+  actions_[id] = action;
+  return action;
+}
+
+void TDecoratedFrame2::buildmenus() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  QAction* quit = file->addAction(QStringLiteral("&Esci"));
+  quit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+  connect(quit, &QAction::triggered, this, &QWidget::close);
+
+  QMenu* settings = menuBar()->addMenu(QStringLiteral("&Impostazioni"));
+  QMenu* show = settings->addMenu(QStringLiteral("&Visualizza..."));
+  addcommand(show, cmd_statusbars, QStringLiteral("Barra di &stato"), true, true);
+  addcommand(show, cmd_toolbar, QStringLiteral("Zona dei &bottoni"), true, true);
+  addcommand(show, cmd_wholesky, QStringLiteral("&Tutto il cielo"), true, false)
+      ->setEnabled(static_cast<bool>(services.showyouarehere));
+  for (int id : {cmd_statusbars, cmd_toolbar, cmd_wholesky}) {
+    connect(actions_[id], &QAction::triggered, this, [this, id] { frameviewcommand(id); });
+  }
+}
+
+QAction* TDecoratedFrame2::commandaction(int id) const {
+  const auto it = actions_.find(id);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+void TDecoratedFrame2::settoolbar(QToolBar* toolbar) {
+  if (toolbar_) removeToolBar(toolbar_);
+  toolbar_ = toolbar;
+  if (!toolbar_) return;
+  addToolBar(Qt::TopToolBarArea, toolbar_);
+  toolbar_->setVisible(toolbarshown);
+}
+
+void TDecoratedFrame2::setstatusbars(QWidget* bar1, QWidget* bar2, QWidget* bar3) {
+  for (QWidget* old : statusbars_) {
+    if (old) layout_->removeWidget(old);
+  }
+  statusbars_ = {bar1, bar2, bar3};
+  for (QWidget* bar : statusbars_) {
+    if (!bar) continue;
+    layout_->addWidget(bar, 0);
+    bar->setVisible(statusbarsshown);
+  }
+}
+
+void TDecoratedFrame2::showstatusbars(bool on) {
+  if (statusbarsshown == on) return;
+  for (QWidget* bar : statusbars_) {
+    if (bar) bar->setVisible(on);
+  }
+  statusbarsshown = on;
+}
+
+void TDecoratedFrame2::showtoolbar(bool on) {
+  if (toolbarshown == on) return;
+  if (toolbar_) toolbar_->setVisible(on);
+  toolbarshown = on;
+}
+
+void TDecoratedFrame2::frameviewcommand(int id) {
+  QAction* action = commandaction(id);
+  switch (id) {
+    case cmd_statusbars:
+      showstatusbars(!statusbarsshown);
+      if (action) action->setChecked(statusbarsshown);
+      break;
+    case cmd_toolbar:
+      showtoolbar(!toolbarshown);
+      if (action) action->setChecked(toolbarshown);
+      break;
+    case cmd_wholesky: {
+      // The action's check mark has already flipped when it was triggered from the menu; the state that
+      // counts is what the window shows.
+      wholeskyshown_ = !wholeskyshown_;
+      if (action) action->setChecked(wholeskyshown_);
+      if (wholeskyshown_ && services.showyouarehere) services.showyouarehere(this);
+      if (!wholeskyshown_ && services.hideyouarehere) services.hideyouarehere();
+      break;
+    }
+    default: break;
+  }
+}
+
+bool TDecoratedFrame2::canclose() {
+  // 1. An unsaved script.
+  if (services.scriptactioncount && services.scriptmodified && services.scriptactioncount() > 0 &&
+      services.scriptmodified()) {
+    const Tanswer answer = ask(uistring(ui_savescript), uistring(ui_savescriptcaption), Tbuttons::yesnocancel);
+    if (answer == Tanswer::cancel) return false;
+    if (answer == Tanswer::yes && (!services.savescriptcommand || services.savescriptcommand(this) != 0)) return false;
+  }
+  // 2. The situation at the next start.
+  if (ask_on_exit) {
+    const Tanswer answer = ask(uistring(ui_nextstart), uistring(ui_nextstartcaption), Tbuttons::yesnocancel);
+    if (answer == Tanswer::cancel) return false;
+    if (answer == Tanswer::yes) {
+      preferences.alternatestartup = 1;
+      if (services.savequicksituation) services.savequicksituation();
+    } else {
+      preferences.alternatestartup = 0;
+    }
+    ask_on_exit = 0;
+  }
+  // 3. Back to normal colours.
+  setnightmode(0);
+  return true;
+}
+
+void TDecoratedFrame2::closeEvent(QCloseEvent* event) {
+  if (closing_) {
+    event->accept();
+    return;
+  }
+  if (!canclose()) {
+    event->ignore();
+    return;
+  }
+  closing_ = true;
+  if (services.freeskyview) services.freeskyview();
+  event->accept();
+}
+
+void TDecoratedFrame2::receivehandover(const std::string& text) {
+  pushcommand(text);
+  invalidateview();
+}
+
+bool TDecoratedFrame2::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+    showhelp();
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TDecoratedFrame2::showhelp() {
+  int menuitem = 0, context = 0, button = 0;
+  if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+    if (QAction* action = menu->activeAction()) menuitem = action->data().toInt();
+  }
+  if (menuitem == 0) {
+    QWidget* under = QApplication::widgetAt(QCursor::pos());
+    context = contextidof(under);
+    if (auto* tool = qobject_cast<QToolButton*>(under); tool && tool->defaultAction())
+      button = tool->defaultAction()->data().toInt();
+  }
+  if (services.showhelpcontext) services.showhelpcontext(helptopic(menuitem, context, button));
+}

@@ -1,0 +1,96 @@
+// The main frame: the program's top-level window around the sky view, with the toolbar at the top and the three
+// status bars at the bottom (bar 1 directly under the sky view, bar 3 lowest). It receives the strings handed
+// over by later starts, asks the exit questions, shows and hides the bars, answers F1 with the help topic of
+// what is under the pointer, and reacts to activation. Every other command goes to the sky view.
+//
+// Its pieces are put together in one place, the constructor: the sky view, the menus (buildmenus), then the
+// bars other parts plug in with settoolbar and setstatusbars.
+#pragma once
+
+#include <QMainWindow>
+
+#include <array>
+#include <map>
+#include <string>
+
+class QAction;
+class QMenu;
+class QToolBar;
+class QVBoxLayout;
+class TClientWindow;
+
+// ---- Frame state ---------------------------------------------------------------------------------------------
+struct Tframestate {
+  bool statusbarsshown = true;  // the three status bars are shown
+  bool toolbarshown = true;     // the toolbar is shown
+  int ask_on_exit = 1;          // closing asks whether the current situation is used at the next start
+  void reset() { *this = Tframestate{}; }
+};
+extern Tframestate framestate;
+inline bool& statusbarsshown = framestate.statusbarsshown;
+inline bool& toolbarshown = framestate.toolbarshown;
+inline int& ask_on_exit = framestate.ask_on_exit;
+
+// Commands the frame handles itself.
+inline constexpr int cmd_about = 102;
+inline constexpr int cmd_statusbars = 2801;  // "Barra di &stato"
+inline constexpr int cmd_toolbar = 2802;     // "Zona dei &bottoni"
+inline constexpr int cmd_wholesky = 2803;    // "&Tutto il cielo"
+
+// The help topic of an F1 press: the menu item's command id while a menu item is highlighted; else the context
+// id of the window under the pointer when not 0; else 20000 + the id of the toolbar button under the pointer;
+// else topic 666. Pass 0 for what is not there.
+int helptopic(int menuitem, int contextid, int toolbarbutton);
+
+// UI texts of the exit questions.
+inline constexpr int ui_savescript = 41818 - 40000;     // "Lo script in memoria non è stato salvato. Salvare?"
+inline constexpr int ui_savescriptcaption = 41819 - 40000;
+inline constexpr int ui_nextstart = 40295 - 40000;      // "Si desidera utilizzare la situazione corrente ..."
+inline constexpr int ui_nextstartcaption = 40296 - 40000;  // "Uscita dal programma"
+
+class TDecoratedFrame2 : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit TDecoratedFrame2(TClientWindow* view);
+  ~TDecoratedFrame2() override;
+
+  TClientWindow* view() const { return view_; }
+  // The bars: the toolbar at the top, the status bars under the sky view in the order 1, 2, 3.
+  void settoolbar(QToolBar* toolbar);
+  void setstatusbars(QWidget* bar1, QWidget* bar2, QWidget* bar3);
+  void showstatusbars(bool on);
+  void showtoolbar(bool on);
+
+  // The exit questions; true when the program may close.
+  bool canclose();
+  // The commands of the view submenu (2801 status bars, 2802 toolbar, 2803 whole sky).
+  void frameviewcommand(int id);
+  // The menu action of a command id (null when the menus have none).
+  QAction* commandaction(int id) const;
+
+  // A string handed over by a later start: queued for the sky view's idle pass.
+  void receivehandover(const std::string& text);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildmenus();
+  QAction* addcommand(QMenu* menu, int id, const QString& text, bool checkable, bool checked);
+  void showhelp();
+
+  TClientWindow* view_;
+  QVBoxLayout* layout_;
+  QToolBar* toolbar_ = nullptr;
+  std::array<QWidget*, 3> statusbars_{};
+  std::map<int, QAction*> actions_;
+  bool closing_ = false;
+  bool wholeskyshown_ = false;
+};
+
+// The main frame (null before it exists).
+extern TDecoratedFrame2* mainframe;
+
+// Frees cached memory on request: 100 planet textures, then 1000 sky sectors, whatever is there.
+void reclaimmemory();

@@ -1,0 +1,76 @@
+// The companion media layer.
+#include "shell/media.h"
+
+#include <map>
+
+bool avirecording = false;
+
+namespace {
+
+class Tnullmedialayer : public Tmedialayer {
+ public:
+  int showaviform(QWidget*, QWidget*, const std::string& path, int x, int y, int, int, int) override {
+    const int id = next_++;
+    forms_[id] = Tform{path, x, y};
+    return id;
+  }
+  void deleteaviforms() override { forms_.clear(); }
+  void setclipping(int, int, int, int) override {}
+  void moveaviform(int id, int x, int y) override {
+    const auto it = forms_.find(id);
+    if (it == forms_.end()) return;
+    it->second.x = x;
+    it->second.y = y;
+  }
+  void scaleaviforms(int, int) override {}
+  std::string aviformname(int id) override {
+    const auto it = forms_.find(id);
+    return it == forms_.end() ? std::string() : it->second.name;
+  }
+  int aviformx(int id) override {
+    const auto it = forms_.find(id);
+    return it == forms_.end() ? 0 : it->second.x;
+  }
+  int aviformy(int id) override {
+    const auto it = forms_.find(id);
+    return it == forms_.end() ? 0 : it->second.y;
+  }
+  bool aviformplaying(int) override { return false; }
+  void playmp3(const std::string&, int) override {}
+  void stopallsounds() override {}
+  void setavitime(int) override {}
+
+ private:
+  struct Tform {
+    std::string name;
+    int x, y;
+  };
+  std::map<int, Tform> forms_;
+  int next_ = 1;
+};
+
+std::unique_ptr<Tmedialayer>& installed() {
+  static std::unique_ptr<Tmedialayer> layer = makenullmedialayer();
+  return layer;
+}
+
+}  // namespace
+
+std::unique_ptr<Tmedialayer> makenullmedialayer() { return std::make_unique<Tnullmedialayer>(); }
+
+Tmedialayer& medialayer() { return *installed(); }
+
+void setmedialayer(std::unique_ptr<Tmedialayer> layer) {
+  installed() = layer ? std::move(layer) : makenullmedialayer();
+}
+
+int showaviform(QWidget* frame, QWidget* view, const std::string& path, int x, int y, int viewwidth,
+                int referencewidth, int starttimems) {
+  if (avirecording) return 0;
+  return medialayer().showaviform(frame, view, path, x, y, viewwidth, referencewidth, starttimems);
+}
+
+void closeaviforms() {
+  medialayer().deleteaviforms();
+  medialayer().stopallsounds();
+}

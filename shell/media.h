@@ -1,0 +1,51 @@
+// The companion media layer: video windows over the sky view and sounds for the slide-show scripts.
+//
+// The program runs without it: when no media back end is built in, a null layer keeps the forms' names and
+// places (so placing a video form in a script still works) and plays nothing. A back end that cannot start
+// falls back to the null layer; nothing here ends the program.
+//
+// Positions and sizes are in the script's reference coordinates; the layer scales them to the view.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class QWidget;
+
+class Tmedialayer {
+ public:
+  virtual ~Tmedialayer() = default;
+  // Shows the video file over the sky view at (x, y); starttime: milliseconds into the script. Returns the
+  // form's id (positive), or 0 when nothing could be shown.
+  virtual int showaviform(QWidget* frame, QWidget* view, const std::string& path, int x, int y, int viewwidth,
+                          int referencewidth, int starttimems) = 0;
+  virtual void deleteaviforms() = 0;
+  // The sky view's drawing area in its parent's client coordinates.
+  virtual void setclipping(int left, int top, int right, int bottom) = 0;
+  virtual void moveaviform(int id, int x, int y) = 0;
+  virtual void scaleaviforms(int viewwidth, int referencewidth) = 0;
+  // The form's file name, and its place; empty and 0 for an unknown id.
+  virtual std::string aviformname(int id) = 0;
+  virtual int aviformx(int id) = 0;
+  virtual int aviformy(int id) = 0;
+  virtual bool aviformplaying(int id) = 0;
+  virtual void playmp3(const std::string& path, int starttimems) = 0;
+  virtual void stopallsounds() = 0;
+  virtual void setavitime(int timems) = 0;
+};
+
+// The layer without a back end.
+std::unique_ptr<Tmedialayer> makenullmedialayer();
+
+// The layer in use (the null one until another is installed).
+Tmedialayer& medialayer();
+void setmedialayer(std::unique_ptr<Tmedialayer> layer);
+
+// Set while a film of the chart is being rendered: no video form is shown and no sound played then.
+extern bool avirecording;
+
+// The shell's wrappers: a form over the sky view (0 while a film is rendered), and closing every form and
+// sound (on every stop, restart or change of slide and on a right button press in the sky view).
+int showaviform(QWidget* frame, QWidget* view, const std::string& path, int x, int y, int viewwidth,
+                int referencewidth, int starttimems);
+void closeaviforms();

@@ -1,0 +1,84 @@
+// What the window asks of the chart and of the subsystems around it, as one record of services. The program
+// installs the real ones at start-up (program/quilmar.cpp); each member may be empty, and the window then does
+// the least it can (no frame, no objects under the pointer, the command ignored).
+//
+// The chart state that every layer shares (view_dirty, resize_pending, the pick mode and the locked object) is
+// declared here too.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+// Set by every change of the chart's state; cleared by the painter at the end of a frame. The window paints
+// while it is set.
+extern int view_dirty;
+
+// One object found under the pointer: its kind (0 star, 1 deep-sky object, 2 solar-system body, 3 asteroid,
+// 4 comet, 6 constellation label, 7 artificial satellite, 8 surface feature), the name shown in the choice
+// menu (Windows-1252), the record (valid until the next frame) and where it lies (sector and byte offset of
+// star and deep-sky records, -1 otherwise).
+struct Tobjectpick {
+  int kind = 255;
+  std::string name;
+  const void* record = nullptr;
+  int sector = -1;
+  int offset = -1;
+};
+
+struct Tservices {
+  // The chart painter: draws one frame into the back buffer (raster/framebuffer.h) and clears view_dirty.
+  std::function<void()> paintsky;
+  // The chart data: load (steps reported through the splash window), free, and whether they are loaded. The
+  // loader returns 0, or the exit code of a fatal failure (its message already shown).
+  std::function<int()> loadskydata;
+  std::function<void()> freeskyview;
+  std::function<bool()> chartdataloaded;
+  // The zoom: the current step 0..340, and the setter (clamps, returns 1 when the step changed).
+  std::function<int()> zoomstep;
+  std::function<int(int step)> setzoomstep;
+  // True while the animation waits for its pacing timer (no frame is needed before it fires).
+  std::function<bool()> pacingtimerpending;
+  // Objects near the latched pointer position: at most `capacity`, found with `mode`.
+  std::function<int(std::vector<Tobjectpick>& picks, int capacity, int mode)> objectsnear;
+  // The name of the first object under the latched pointer (empty when none) and how many objects lie there.
+  std::function<int(std::string& name, int mode)> nearestobjectname;
+  // What a chosen object is for: information window, lock, track.
+  std::function<void(const Tobjectpick& pick, int x, int y)> openobjectinfo;
+  std::function<void(const Tobjectpick& pick)> lockobject;
+  std::function<void(const Tobjectpick& pick)> trackobject;
+  std::function<void()> unlockobject;
+  // An undo snapshot before a change of the view.
+  std::function<void()> undosnapshot;
+  // Commands of the command queue that belong to other subsystems.
+  std::function<void(const std::string& path)> loadsituation;
+  std::function<void(const std::string& path)> executescript;
+  std::function<void(int mode)> setfullscreen;  // 0 window, 1 full screen, 2 apply
+  std::function<void()> showscriptinterface;
+  // After every paint: the status bars and the windows that follow the chart.
+  std::function<void()> updatestatusbars;
+  // Memory: frees one cache entry (0 when something was freed), frees one planet texture.
+  std::function<int()> freeleastusedsector;
+  std::function<void()> evicttexture;
+  // Help topic pages.
+  std::function<void(int topic)> showhelpcontext;
+  // The script in memory (closing asks to save it when modified): its action count, its modified flag and the
+  // save command (0 when saved).
+  std::function<int()> scriptactioncount;
+  std::function<bool()> scriptmodified;
+  std::function<int(QWidget* owner)> savescriptcommand;
+  // Saves the current situation as the exit situation (loaded at the next start when asked for).
+  std::function<void()> savequicksituation;
+  // The whole-sky window of the view menu: shown, hidden.
+  std::function<void(QWidget* frame)> showyouarehere;
+  std::function<void()> hideyouarehere;
+
+  // Puts the toolbar and the status bars into the new main frame.
+  std::function<void(QWidget* frame)> decorateframe;
+
+  void reset() { *this = Tservices{}; }
+};
+extern Tservices services;

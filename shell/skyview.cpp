@@ -1,0 +1,584 @@
+// The sky view.
+#include "shell/skyview.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <deque>
+#include <map>
+
+#include "core/solarsystem/observer.h"
+#include "core/base/projection.h"
+#include "core/model/skymodel.h"
+#include "core/base/uistrings.h"
+#include "core/model/view.h"
+#include "platform/platform.h"
+#include "raster/framebuffer.h"
+#include "shell/commandline.h"
+#include "shell/displayconvert.h"
+#include "shell/media.h"
+#include "shell/prompter.h"
+#include "shell/splash.h"
+
+Tskyviewstate skyviewstate;
+TClientWindow* skyview = nullptr;
+
+namespace {
+
+std::deque<std::function<void()>>& afterframequeue() {
+  static std::deque<std::function<void()>> queue;
+  return queue;
+}
+
+void runafterframe() {
+  while (!paintinprogress && !afterframequeue().empty()) {
+    auto work = std::move(afterframequeue().front());
+    afterframequeue().pop_front();
+    work();
+  }
+  shownotices();
+}
+
+bool pacing() { return services.pacingtimerpending && services.pacingtimerpending(); }
+bool chartloaded() { return services.chartdataloaded && services.chartdataloaded(); }
+
+// ---- Cursors, drawn here: 32 x 32, hot spot in the middle ----------------------------------------------------
+
+QPixmap cursorpicture(int shape, bool night) {
+  QPixmap pixmap(32, 32);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor ink = night ? QColor(255, 40, 40) : QColor(255, 255, 255);
+  const QColor edge(0, 0, 0, 200);
+  const auto stroke = [&](const std::function<void()>& draw) {
+    p.setPen(QPen(edge, 3.0, Qt::SolidLine, Qt::RoundCap));
+    draw();
+    p.setPen(QPen(ink, 1.2, Qt::SolidLine, Qt::RoundCap));
+    draw();
+  };
+  if (shape == cursor_drag) {
+    // A closed hand: the palm and four bent fingers.
+    p.setPen(QPen(edge, 1.5));
+    p.setBrush(ink);
+    p.drawRoundedRect(QRectF(9, 13, 14, 12), 4, 4);
+    for (int i = 0; i < 4; ++i) p.drawEllipse(QRectF(9 + 3.5 * i, 9.5, 4, 6));
+    p.drawEllipse(QRectF(6, 15, 5, 4));
+    return pixmap;
+  }
+  stroke([&] {
+    p.drawLine(QPointF(16, 3), QPointF(16, 11));
+    p.drawLine(QPointF(16, 21), QPointF(16, 29));
+    p.drawLine(QPointF(3, 16), QPointF(11, 16));
+    p.drawLine(QPointF(21, 16), QPointF(29, 16));
+  });
+  if (shape == cursor_one || shape == cursor_many) {
+    p.setBrush(Qt::NoBrush);
+    stroke([&] { p.drawEllipse(QPointF(16, 16), 7, 7); });
+  }
+  if (shape == cursor_many) {
+    // A small double arrow at the lower right.
+    stroke([&] {
+      p.drawLine(QPointF(22, 27), QPointF(30, 27));
+      p.drawLine(QPointF(22, 27), QPointF(24.5, 24.5));
+      p.drawLine(QPointF(22, 27), QPointF(24.5, 29.5));
+      p.drawLine(QPointF(30, 27), QPointF(27.5, 24.5));
+      p.drawLine(QPointF(30, 27), QPointF(27.5, 29.5));
+    });
+  }
+  return pixmap;
+}
+
+const QCursor& cursorfor(int id) {
+  static std::map<int, QCursor> cursors;
+  auto it = cursors.find(id);
+  if (it == cursors.end()) {
+    const bool night = id >= cursor_cross + 100;
+    it = cursors.emplace(id, QCursor(cursorpicture(night ? id - 100 : id, night), 16, 16)).first;
+  }
+  return it->second;
+}
+
+int nightcursor(int id) { return nightmode ? id + 100 : id; }
+
+}  // namespace
+
+void invalidateview() {
+  view_dirty = 1;
+  if (skyview) {
+    skyview->update();
+    skyview->armidle();
+  }
+}
+
+void setnightmode(int on) {
+  on = on ? 1 : 0;
+  if (nightmode == on) return;
+  nightmode = on;
+  skyviewstate.cursorrefresh = 1;
+  skyviewstate.displayinvalid = true;
+  invalidateview();
+}
+
+void afterframe(std::function<void()> work) {
+  if (!paintinprogress) {
+    work();
+    return;
+  }
+  afterframequeue().push_back(std::move(work));
+}
+
+// ---- Construction -----------------------------------------------------------------------------------------
+
+TClientWindow::TClientWindow(QWidget* parent) : QWidget(parent) {
+  skyview = this;
+  setAttribute(Qt::WA_OpaquePaintEvent);  // the paint covers everything: nothing is erased first
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setcursorshape(cursor_cross);
+  idletimer_.setSingleShot(true);
+  idletimer_.setInterval(0);
+  connect(&idletimer_, &QTimer::timeout, this, &TClientWindow::IdleAction);
+  // Whenever the event loop (the main one, a menu's, a dialog's) is about to wait, look for idle work.
+  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TClientWindow::armidle);
+  }
+}
+
+TClientWindow::~TClientWindow() {
+  if (skyview == this) skyview = nullptr;
+}
+
+// ---- Idle ---------------------------------------------------------------------------------------------------
+
+bool TClientWindow::idlework() const {
+  if (!ready_) return false;
+  if (!commandqueue.strings.empty()) return true;
+  if (!afterframequeue().empty() && !paintinprogress) return true;
+  if (pendingnotices() > 0 && !paintinprogress) return true;
+  // A frame is wanted only by a window that can show it, and only once until it is painted.
+  if (!isVisible() || isMinimized() || window()->isMinimized() || updaterequested_) return false;
+  if (view_dirty && !chartloaded() && services.loadskydata) return true;
+  return view_dirty != 0 || (animating && !pacing());
+}
+
+void TClientWindow::armidle() {
+  if (!idletimer_.isActive() && idlework()) idletimer_.start();
+}
+
+void TClientWindow::IdleAction() {
+  // 1. A frame is wanted.
+  if (((animating && !pacing()) || view_dirty) && isVisible()) {
+    if (!chartloaded() && services.loadskydata) {
+      // Chart data freed (or never loaded): load them here, outside any paint.
+      const int status = services.loadskydata();
+      if (status != 0) {
+        QCoreApplication::exit(status);
+        return;
+      }
+    }
+    updaterequested_ = true;
+    update();
+  }
+  // 2. The queued command strings, in order.
+  while (auto text = popcommand()) executecommand(*text);
+  // Work left over after a frame.
+  runafterframe();
+  memorycheck();
+}
+
+void TClientWindow::executecommand(const std::string& text) {
+  if (!skyviewstate.fileoption.empty()) {
+    const std::string option = std::move(skyviewstate.fileoption);
+    skyviewstate.fileoption.clear();
+    if (option == option_execute_script) {
+      if (services.executescript) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        services.executescript(text);
+        QGuiApplication::restoreOverrideCursor();
+      }
+    } else if (services.loadsituation) {
+      services.loadsituation(text);
+    }
+    return;
+  }
+  if (text == option_execute_script || text == option_load_situation) {
+    skyviewstate.fileoption = text;
+  } else if (text == option_activate) {
+    QWidget* top = window();
+    if (top->isMinimized()) top->showMaximized();
+    top->raise();
+    top->activateWindow();
+  } else if (text == option_full_screen_yes || text == option_full_screen_no) {
+    if (services.setfullscreen) {
+      services.setfullscreen(text == option_full_screen_yes ? 1 : 0);
+    } else if (text == option_full_screen_yes) {
+      window()->showFullScreen();
+    } else {
+      window()->showMaximized();
+    }
+  } else if (text == option_show_script_interface) {
+    if (services.showscriptinterface) services.showscriptinterface();
+    invalidateview();
+  }
+  // Any other string is ignored.
+}
+
+void TClientWindow::memorycheck() {
+  // Little physical memory left: free one cache entry per idle pass (looked at no more than once a second).
+  static QElapsedTimer clock;
+  if (!clock.isValid()) clock.start();
+  const long long now = clock.elapsed();
+  if (now - lastmemorycheckms_ < 1000) return;
+  lastmemorycheckms_ = now;
+  const std::uint64_t total = platform::physicalmemorybytes();
+  const std::uint64_t available = platform::availablememorybytes();
+  if (total > 0 && available > 0 && available < (total >> 4) && services.freeleastusedsector)
+    services.freeleastusedsector();
+}
+
+// ---- Paint ----------------------------------------------------------------------------------------------------
+
+int TClientWindow::displaydepth() const { return depthoverride_ > 0 ? depthoverride_ : depth(); }
+
+void TClientWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  resize_pending = 1;
+  view_dirty = 1;
+  update();
+}
+
+void TClientWindow::resizebackbuffer() {
+  // Two pixels more than the client area each way, as the painter expects.
+  createbackbuffer(std::max(width(), 1), std::max(height(), 1));
+  resize_pending = 0;
+  view_dirty = 1;
+  skyviewstate.displayinvalid = true;
+  const QPoint offset = mapTo(window(), QPoint(0, 0));
+  medialayer().setclipping(offset.x(), offset.y(), offset.x() + width(), offset.y() + height());
+}
+
+void TClientWindow::paintEvent(QPaintEvent*) {
+  updaterequested_ = false;
+  if (skyviewstate.paintbusy) return;
+  skyviewstate.paintbusy = true;
+  QPainter painter(this);
+  if (avirecording) {
+    painter.fillRect(rect(), Qt::black);
+    skyviewstate.paintbusy = false;
+    return;
+  }
+  if (resize_pending) resizebackbuffer();
+  // A new frame when one is wanted and the chart can draw it.
+  if (view_dirty && rasterstate.bits) {
+    if (chartloaded() && services.paintsky) {
+      paintinprogress = true;
+      services.paintsky();
+      paintinprogress = false;
+      ++frames_;
+      skyviewstate.displayinvalid = true;
+      skyviewstate.movesthisframe = 0;
+      if (startupwindow) {
+        // The first complete frame ends the splash window.
+        startupwindow->logline(firstframelogline);
+        closestartupwindow();
+      }
+    } else {
+      view_dirty = 0;  // nothing can be drawn until the chart data are there
+    }
+  }
+  present(painter);
+  const bool hadname = !skyviewstate.hovername.empty();
+  const bool hadmany = skyviewstate.hovermany;
+  updatehover();
+  if (services.updatestatusbars) services.updatestatusbars();
+  if (!skyviewstate.drag.dragging) updatecursor(hadname, hadmany);
+  // A running animation wants the next frame at once unless its pacing timer will ask for it.
+  if (animating && !pacing()) view_dirty = 1;
+  skyviewstate.paintbusy = false;
+  if (!afterframequeue().empty() || pendingnotices() > 0) QTimer::singleShot(0, this, [] { runafterframe(); });
+}
+
+void TClientWindow::present(QPainter& painter) {
+  if (!rasterstate.bits) {
+    painter.fillRect(rect(), Qt::black);
+    shown_ = QImage();
+    return;
+  }
+  // The frame buffer as an image over its own memory.
+  QImage frame(rasterstate.bits, backbuffer.width, backbuffer.height, backbuffer.stride, QImage::Format_RGB32);
+  const Tpixels32 pixels{rasterstate.bits, backbuffer.width, backbuffer.height, backbuffer.stride};
+  const int depth = displaydepth();
+  const int target = nightmode ? -1 : lowdepthtarget(depth);
+  if (target == lowdepth_none) {
+    shown_ = frame;
+  } else {
+    // A converted copy, made again only after a new frame or a change of depth or mode.
+    if (skyviewstate.displayinvalid || depth != skyviewstate.lastdisplaydepth || target != skyviewstate.lastconversion ||
+        displaycopy_.width() != frame.width() || displaycopy_.height() != frame.height()) {
+      if (target == lowdepth_555) {
+        displaycopy_ = QImage(frame.width(), frame.height(), QImage::Format_RGB555);
+        convert555(pixels, reinterpret_cast<std::uint16_t*>(displaycopy_.bits()), static_cast<int>(displaycopy_.bytesPerLine()));
+      } else {
+        displaycopy_ = QImage(frame.width(), frame.height(), QImage::Format_Indexed8);
+        QList<QRgb> table;
+        if (target == -1) {
+          for (std::uint32_t c : nightpalette()) table.push_back(0xFF000000u | c);
+          convertnight(pixels, displaycopy_.bits(), static_cast<int>(displaycopy_.bytesPerLine()));
+        } else if (target == lowdepth_256colours) {
+          for (std::uint32_t c : palette256()) table.push_back(0xFF000000u | c);
+          convert256(pixels, displaycopy_.bits(), static_cast<int>(displaycopy_.bytesPerLine()));
+        } else {
+          for (std::uint32_t c : palette16()) table.push_back(0xFF000000u | c);
+          convert16colours(pixels, displaycopy_.bits(), static_cast<int>(displaycopy_.bytesPerLine()));
+        }
+        displaycopy_.setColorTable(table);
+      }
+      skyviewstate.displayinvalid = false;
+      skyviewstate.lastdisplaydepth = depth;
+      skyviewstate.lastconversion = target;
+    }
+    shown_ = displaycopy_;
+  }
+  painter.drawImage(QPoint(0, 0), shown_);
+  // The zoom rectangle over the picture, inverting what it covers.
+  const Trubberband& band = skyviewstate.rubberband;
+  if (band.visible) {
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    const int x0 = std::min(band.x0, band.x1), y0 = std::min(band.y0, band.y1);
+    const int w = std::abs(band.x1 - band.x0) - 1, h = std::abs(band.y1 - band.y0) - 1;
+    const QColor white(255, 255, 255);
+    painter.fillRect(QRect(x0, y0, 1, std::max(h, 1)), white);
+    painter.fillRect(QRect(x0 + 1, y0, std::max(w, 1), 1), white);
+    painter.fillRect(QRect(x0, y0 + h, std::max(w, 1), 1), white);
+    painter.fillRect(QRect(x0 + w, y0 + 1, 1, std::max(h, 1)), white);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  }
+}
+
+void TClientWindow::updatehover() {
+  latchmouseposition();
+  skyviewstate.hovername.clear();
+  skyviewstate.hovermany = false;
+  if (!services.nearestobjectname || !chartloaded()) return;
+  const int n = services.nearestobjectname(skyviewstate.hovername, 1);
+  skyviewstate.hovermany = n > 1;
+}
+
+void TClientWindow::updatecursor(bool hadname, bool hadmany) {
+  const bool hasname = !skyviewstate.hovername.empty();
+  if (hasname && (!hadname || skyviewstate.cursorrefresh || skyviewstate.hovermany != hadmany)) {
+    setcursorshape(nightcursor(skyviewstate.hovermany ? cursor_many : cursor_one));
+    skyviewstate.cursorrefresh = 0;
+  } else if (!hasname && (hadname || skyviewstate.cursorrefresh)) {
+    setcursorshape(nightcursor(cursor_cross));
+    skyviewstate.cursorrefresh = 0;
+  }
+}
+
+void TClientWindow::setcursorshape(int id) { setCursor(cursorfor(id)); }
+
+// ---- Mouse ------------------------------------------------------------------------------------------------------
+
+void TClientWindow::storepoint(const QPoint& point, bool latch) {
+  currentmouse = Tpoint{point.x(), point.y()};
+  if (latch) latchmouseposition();
+}
+
+bool TClientWindow::confirmunlock() {
+  if (pointing_mode != 3) return true;
+  if (ask(uistring(ui_unlockquestion), uistring(ui_attention), Tbuttons::yesno) != Tanswer::yes) return false;
+  pointing_mode = 0;
+  pickmode = 0;
+  if (services.unlockobject) {
+    services.unlockobject();
+  } else {
+    locked_object = Tlockedobject{0, nullptr};
+  }
+  return true;
+}
+
+void TClientWindow::enddrag() {
+  skyviewstate.drag.dragging = false;
+  setcursorshape(nightcursor(cursor_cross));
+  invalidateview();
+}
+
+void TClientWindow::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint point = event->position().toPoint();
+  const bool right = event->buttons() & Qt::RightButton;
+  Tskyviewstate& s = skyviewstate;
+  // 1. The frame asked for by the last change is not drawn yet (or one move was handled this animation frame).
+  if ((view_dirty == 1 && !animating) || (s.movesthisframe > 0 && animating == 1 && !pacing())) return;
+  ++s.movesthisframe;
+  // 2. The zoom rectangle follows the pointer.
+  if (s.rubberband.visible) {
+    updaterubberband();
+    s.rubberband.x1 = point.x();
+    s.rubberband.y1 = point.y();
+    updaterubberband();
+    return;
+  }
+  // 3. A drag begins at the previous pointer position.
+  const Tpoint previous = currentmouse;
+  if (right && !s.drag.dragging) begindrag(s.drag, unprojectf(previous.x, previous.y), skycamera.view);
+  // 4-5.
+  storepoint(point, false);
+  if (!right && s.drag.dragging) enddrag();
+  // 7-8. The name under the pointer and the cursor.
+  const bool hadname = !s.hovername.empty();
+  const bool hadmany = s.hovermany;
+  updatehover();
+  if (services.updatestatusbars) services.updatestatusbars();
+  if (!s.drag.dragging) updatecursor(hadname, hadmany);
+  // 9. Turning the view.
+  if (right && !s.rubberband.visible && (point.x() != previous.x || point.y() != previous.y)) {
+    if (!confirmunlock()) return;
+    if (!s.drag.dragging) setcursorshape(nightcursor(cursor_drag));
+    dragturnview(s.drag, unprojectf(point.x(), point.y()), skycamera.view, orientation_mode, (mirror_view & 1) != 0);
+    invalidateview();
+  }
+}
+
+void TClientWindow::mousePressEvent(QMouseEvent* event) {
+  const QPoint point = event->position().toPoint();
+  Tskyviewstate& s = skyviewstate;
+  storepoint(point, true);
+  if (event->button() == Qt::RightButton) {
+    closeaviforms();
+    if (services.undosnapshot) services.undosnapshot();
+    return;
+  }
+  if (event->button() == Qt::MiddleButton) {
+    if (!s.drag.dragging) beginrubberband(point.x(), point.y());
+    return;
+  }
+  if (event->button() != Qt::LeftButton) return;
+  if (s.halfdesktopwidth < 0) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    s.halfdesktopwidth = screen ? screen->virtualGeometry().width() / 2 : 0;
+  }
+  s.clickonright = mapToGlobal(point).x() >= s.halfdesktopwidth;
+  s.objectpicks.clear();
+  const int found = services.objectsnear && chartloaded()
+                        ? services.objectsnear(s.objectpicks, maxobjectpicks, 3)
+                        : 0;
+  if (s.objectpicks.size() > static_cast<std::size_t>(maxobjectpicks)) s.objectpicks.resize(maxobjectpicks);
+  switch (leftclickaction(false, std::min<int>(found, static_cast<int>(s.objectpicks.size())), s.drag.dragging)) {
+    case Tclickaction::rubberband: beginrubberband(point.x(), point.y()); break;
+    case Tclickaction::chooseone: chooseobject(4000); break;
+    case Tclickaction::popup: {
+      QMenu menu(this);
+      for (std::size_t i = 0; i < s.objectpicks.size(); ++i) {
+        QAction* action = menu.addAction(QString::fromStdString(platform::cp1252toutf8(s.objectpicks[i].name)));
+        action->setData(4000 + static_cast<int>(i));
+      }
+      // Centred on the click, four pixels below it.
+      const QPoint at = mapToGlobal(point) + QPoint(-menu.sizeHint().width() / 2, 4);
+      if (QAction* chosen = menu.exec(at)) chooseobject(chosen->data().toInt());
+      break;
+    }
+    default: break;
+  }
+}
+
+void TClientWindow::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint point = event->position().toPoint();
+  Tskyviewstate& s = skyviewstate;
+  if (event->button() == Qt::RightButton) {
+    if (s.drag.dragging) {
+      enddrag();
+      return;
+    }
+    // A click: centre the view on it.
+    storepoint(point, true);
+    if (!confirmunlock()) return;
+    centreonpick();
+    invalidateview();
+    return;
+  }
+  storepoint(point, true);
+  if ((event->button() == Qt::LeftButton || event->button() == Qt::MiddleButton) && s.rubberband.visible) {
+    s.rubberband.x1 = point.x();
+    s.rubberband.y1 = point.y();
+    zoomtorectangle();
+  }
+}
+
+void TClientWindow::wheelEvent(QWheelEvent* event) {
+  const Twheel wheel = wheelnotches(skyviewstate.wheelaccumulator, event->angleDelta().y());
+  skyviewstate.wheelaccumulator = wheel.accumulator;
+  if (wheel.notches == 0 || !services.setzoomstep || !services.zoomstep) return;
+  if (services.undosnapshot) services.undosnapshot();
+  services.setzoomstep(services.zoomstep() + 2 * wheel.notches);
+  invalidateview();
+}
+
+// ---- Zoom rectangle ----------------------------------------------------------------------------------------------
+
+void TClientWindow::beginrubberband(int x, int y) {
+  skyviewstate.rubberband = Trubberband{true, x, y, x, y};
+  updaterubberband();
+}
+
+void TClientWindow::updaterubberband() {
+  const Trubberband& b = skyviewstate.rubberband;
+  update(QRect(QPoint(std::min(b.x0, b.x1), std::min(b.y0, b.y1)), QPoint(std::max(b.x0, b.x1), std::max(b.y0, b.y1)))
+             .adjusted(-1, -1, 1, 1));
+}
+
+void TClientWindow::zoomtorectangle() {
+  Trubberband& band = skyviewstate.rubberband;
+  updaterubberband();
+  band.visible = false;
+  if (!rubberbandzooms(band) || !services.setzoomstep) return;
+  if (!confirmunlock()) return;
+  if (services.undosnapshot) services.undosnapshot();
+  int cx = 0, cy = 0;
+  rubberbandcentre(band, cx, cy);
+  const T3dvector centre = unproject(cx, cy);
+  const double target =
+      (anglebetweenview(unproject(band.x0, band.y0), centre) + anglebetweenview(unproject(band.x1, band.y1), centre)) * 0.5;
+  setviewdirectiond(viewtoscene(centre, skycamera.view));
+  const T3dvector forward(0.0, 0.0, 1.0);
+  const int step = closestzoomstep(target, [&](int s) {
+    services.setzoomstep(s);
+    return anglebetweenview(T3dvector(unprojectf(0, 0)), forward);
+  });
+  services.setzoomstep(step);
+  invalidateview();
+}
+
+// ---- Object choice -------------------------------------------------------------------------------------------------
+
+void TClientWindow::chooseobject(int command) {
+  Tskyviewstate& s = skyviewstate;
+  const int i = command - 4000;
+  if (i < 0 || i >= static_cast<int>(s.objectpicks.size())) return;
+  const Tobjectpick pick = s.objectpicks[static_cast<std::size_t>(i)];
+  if (pickmode == 1) {
+    if (services.lockobject) {
+      services.lockobject(pick);
+    } else {
+      locked_object = Tlockedobject{pick.kind, const_cast<void*>(pick.record)};
+    }
+    pickmode = 0;
+    pointing_mode = 3;
+    invalidateview();
+  } else if (pickmode == 2) {
+    if (services.trackobject) services.trackobject(pick);
+    pickmode = 0;
+  } else if (services.openobjectinfo) {
+    services.openobjectinfo(pick, infowindowx(s.clickonright, s.halfdesktopwidth), infowindowy);
+  }
+}

@@ -1,0 +1,139 @@
+// The sky view: the client window of the main frame and the only place where the chart becomes visible.
+//
+// It owns the back buffer (raster/framebuffer.h) into which the chart painter draws, shows it as a QImage in
+// paintEvent (the image wraps the buffer's own memory: no copy beyond the one Qt makes to the screen), keeps
+// the chart moving while an animation runs, executes the strings of the command queue, and turns the mouse
+// into view changes: the right button drags the view (or centres it on a click), the wheel zooms, a left or
+// middle drag over empty sky zooms to a rectangle, a left click on objects offers them in a menu.
+//
+// Idle work (a frame to draw, queued commands, the memory check) runs from one zero-time QTimer that is
+// armed only when there is such work: whenever the event loop is about to wait, the view looks at its flags
+// and arms the timer if needed; otherwise the program sleeps.
+//
+// Nothing inside paintEvent processes events or asks questions: notices raised during a frame are shown
+// after it (prompter.h), and work that must follow a frame is queued with afterframe.
+#pragma once
+
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/services.h"
+#include "shell/viewinput.h"
+
+// ---- State of the sky view (module state, one window) ----------------------------------------------------
+struct Tskyviewstate {
+  int resize_pending = 1;      // the back buffer must be resized to the client area at the next paint
+  bool paintbusy = false;      // re-entry guard of the paint
+  std::string hovername;       // name of the object under the pointer (Windows-1252; empty when none)
+  bool hovermany = false;      // more than one object under the pointer
+  int cursorrefresh = 0;       // the cursor must be set again at the next paint
+  Tdrag drag;                  // the right-button drag (drag.dragging: a drag turns the view)
+  Trubberband rubberband;      // the zoom rectangle
+  int wheelaccumulator = 0;    // wheel delta not yet turned into zoom steps
+  std::vector<Tobjectpick> objectpicks;  // objects under the last left click (at most 16)
+  bool clickonright = false;   // the last left click lay at or right of half the desktop width
+  int halfdesktopwidth = -1;   // computed on first use
+  int pickmode = 0;            // the next object choice: 0 information, 1 lock on it, 2 track it
+  int nightmode = 0;           // 1 while the night-vision (red) display is on
+  bool displayinvalid = true;  // the converted display copy is out of date
+  int lastdisplaydepth = 0;    // the depth the display copy was made for
+  int lastconversion = 0;      // lowdepth_* or -1 for the night conversion
+  int movesthisframe = 0;      // mouse moves handled since the last frame
+  std::string fileoption;      // "--load_situation" or "--execute_script" waiting for its file name
+  void reset() { *this = Tskyviewstate{}; }
+};
+extern Tskyviewstate skyviewstate;
+inline int& resize_pending = skyviewstate.resize_pending;
+inline int& pickmode = skyviewstate.pickmode;
+inline int& nightmode = skyviewstate.nightmode;
+
+// Cursor shapes of the sky view (night versions at id + 100).
+inline constexpr int cursor_cross = 1501;
+inline constexpr int cursor_one = 1502;
+inline constexpr int cursor_drag = 1503;
+inline constexpr int cursor_many = 1504;
+
+// The UI texts of the unlock question.
+inline constexpr int ui_unlockquestion = 40081 - 40000;
+inline constexpr int ui_attention = 40082 - 40000;
+
+class TClientWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TClientWindow(QWidget* parent = nullptr);
+  ~TClientWindow() override;
+
+  // The idle pass: asks for a frame while one is needed and executes the queued command strings.
+  void IdleAction();
+  // True while the idle timer waits to run.
+  bool idlearmed() const { return idletimer_.isActive(); }
+  // Arms the idle timer when there is work for it.
+  void armidle();
+  // Whether an idle pass has something to do now.
+  bool idlework() const;
+
+  // The image shown by the last paint (the frame buffer itself, or its converted copy).
+  QImage lastshown() const { return shown_; }
+  // The display depth used by the conversions (the window's depth; tests may impose one, 0 removes it).
+  int displaydepth() const;
+  void setdisplaydepth(int depth) { depthoverride_ = depth; }
+
+  // Frames drawn by the painter since the window was made.
+  int framecount() const { return frames_; }
+
+  // Idle work waits until the start-up is over (the chart data loaded, the window shown).
+  void setready(bool ready) { ready_ = ready; }
+  bool ready() const { return ready_; }
+
+  // The object choice (commands 4000 + i of the object menu).
+  void chooseobject(int command);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  void resizebackbuffer();
+  void present(QPainter& painter);
+  void updatehover();
+  void updatecursor(bool hadname, bool hadmany);
+  void setcursorshape(int id);
+  void storepoint(const QPoint& point, bool latch);
+  bool confirmunlock();
+  void enddrag();
+  void beginrubberband(int x, int y);
+  void updaterubberband();
+  void zoomtorectangle();
+  void executecommand(const std::string& text);
+  void memorycheck();
+
+  QTimer idletimer_;
+  QImage shown_;
+  QImage displaycopy_;
+  bool updaterequested_ = false;
+  bool ready_ = false;
+  int depthoverride_ = 0;
+  int frames_ = 0;
+  long long lastmemorycheckms_ = -1000000;
+};
+
+// The one sky view (null before the main frame exists).
+extern TClientWindow* skyview;
+
+// Asks for a new frame: view_dirty = 1 and a repaint of the sky view.
+void invalidateview();
+
+// Night vision on or off: the display copy, the cursors and a new frame follow; nothing when unchanged.
+void setnightmode(int on);
+
+// Runs `work` after the current frame (at once when no frame is being drawn), from the event loop.
+void afterframe(std::function<void()> work);

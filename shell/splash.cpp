@@ -1,0 +1,237 @@
+// The splash window and the start-up log.
+#include "shell/splash.h"
+
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QScreen>
+
+#include <cstdint>
+
+#include "core/solarsystem/minorbodies.h"
+#include "core/base/uistrings.h"
+#include "platform/platform.h"
+
+TStartupWindow* startupwindow = nullptr;
+bool loadpumping = true;
+
+namespace {
+
+constexpr int picturewidth = 359;
+constexpr int pictureheight = 297;
+constexpr int ui_caption = 40080 - 40000;  // "Avvio di Quilmar"
+constexpr int ui_loading = 40285 - 40000;  // "Caricamento..."
+
+QString qtext(const std::string& text) { return QString::fromStdString(platform::cp1252toutf8(text)); }
+
+// A small fixed sequence of pseudo-random numbers for the picture's stars (the same picture every start).
+std::uint32_t nextrandom(std::uint32_t& state) {
+  state = state * 1664525u + 1013904223u;
+  return state >> 8;
+}
+
+}  // namespace
+
+// ---- Log ---------------------------------------------------------------------------------------------------
+
+Tstartlog::~Tstartlog() { close(); }
+
+bool Tstartlog::open(const std::string& path) {
+  close();
+  if (path.empty()) return false;
+  file_ = std::fopen(path.c_str(), "w");
+  return file_ != nullptr;
+}
+
+void Tstartlog::close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+void Tstartlog::write(const std::string& text, bool developer) {
+  if (!file_) return;
+  const Tsystemtime now = platform::systemutcnow();
+  std::fprintf(file_, "%02d:%02d:%02d.%03d\n", now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
+  std::fprintf(file_, "%s\n", platform::cp1252toutf8(text).c_str());
+  if (developer) std::fprintf(file_, "heap check result: %d\n", checkheap());
+  std::fflush(file_);  // a start that dies later still leaves its steps
+}
+
+int checkheap() { return 0; }
+
+// ---- Picture and bar ------------------------------------------------------------------------------------------
+
+QImage splashpicture() {
+  QImage image(picturewidth, pictureheight, QImage::Format_RGB32);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  // A pale paper background, light enough for the black texts.
+  QLinearGradient paper(0, 0, 0, pictureheight);
+  paper.setColorAt(0.0, QColor(250, 246, 232));
+  paper.setColorAt(1.0, QColor(226, 234, 246));
+  p.fillRect(image.rect(), paper);
+  // The sky disc at the top left: deep blue, a few stars, a crescent Moon and a dark horizon.
+  const QRectF disc(14, 14, 98, 98);
+  QRadialGradient sky(disc.center(), 49);
+  sky.setColorAt(0.0, QColor(24, 44, 96));
+  sky.setColorAt(1.0, QColor(6, 10, 32));
+  QPainterPath clip;
+  clip.addEllipse(disc);
+  p.save();
+  p.setClipPath(clip);
+  p.fillRect(disc, sky);
+  std::uint32_t state = 20260101u;
+  for (int i = 0; i < 60; ++i) {
+    const double x = disc.left() + (nextrandom(state) % 980) / 10.0;
+    const double y = disc.top() + (nextrandom(state) % 700) / 10.0;
+    const int level = 140 + static_cast<int>(nextrandom(state) % 116);
+    const double r = 0.4 + (nextrandom(state) % 10) / 10.0;
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(level, level, std::min(255, level + 20)));
+    p.drawEllipse(QPointF(x, y), r, r);
+  }
+  QPainterPath moon;
+  moon.addEllipse(QPointF(84, 40), 11, 11);
+  QPainterPath bite;
+  bite.addEllipse(QPointF(79, 37), 10, 10);
+  p.setBrush(QColor(246, 236, 190));
+  p.drawPath(moon.subtracted(bite));
+  QPainterPath hills;
+  hills.moveTo(disc.left(), 92);
+  hills.cubicTo(40, 80, 60, 96, 80, 86);
+  hills.cubicTo(95, 80, 105, 88, disc.right(), 84);
+  hills.lineTo(disc.right(), disc.bottom());
+  hills.lineTo(disc.left(), disc.bottom());
+  hills.closeSubpath();
+  p.setBrush(QColor(10, 16, 12));
+  p.drawPath(hills);
+  p.restore();
+  p.setPen(QPen(QColor(60, 70, 100), 1.5));
+  p.setBrush(Qt::NoBrush);
+  p.drawEllipse(disc);
+  return image;
+}
+
+int progressfill(int innerwidth, int count, int total) {
+  if (total <= 0 || innerwidth <= 0) return 0;
+  return static_cast<int>(static_cast<long long>(innerwidth) * count / total);
+}
+
+int progresspercent(int count, int total) {
+  if (total <= 0) return 0;
+  return static_cast<int>(static_cast<long long>(count) * 100 / total);
+}
+
+// ---- Window -------------------------------------------------------------------------------------------------
+
+TStartupWindow::TStartupWindow(const std::string& versiontext, const std::string& logpath)
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      version_(versiontext), picture_(splashpicture()) {
+  setWindowTitle(qtext(uistring(ui_caption)));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  const QSize size = picture_.isNull() ? QSize(320, 240) : picture_.size();
+  setFixedSize(size);
+  // Centred on the screen, halves truncated.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect desk = screen->geometry();
+    move(desk.x() + (desk.width() - size.width()) / 2, desk.y() + (desk.height() - size.height()) / 2);
+  }
+  log_.open(logpath);
+}
+
+TStartupWindow::~TStartupWindow() {
+  if (startupwindow == this) startupwindow = nullptr;
+}
+
+void TStartupWindow::Step(const std::string& text) {
+  text_ = text;
+  ++count_;
+  if (isVisible()) repaint();
+  log_.write(text, startdebug != 0);
+  if (loadpumping) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TStartupWindow::logline(const std::string& text) { log_.write(text, false); }
+
+void TStartupWindow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  draw(painter);
+}
+
+QImage TStartupWindow::render() {
+  QImage image(size(), QImage::Format_RGB32);
+  QPainter painter(&image);
+  draw(painter);
+  return image;
+}
+
+void TStartupWindow::draw(QPainter& p) {
+  const int w = picture_.isNull() ? width() : picture_.width();
+  const int h = picture_.isNull() ? height() : picture_.height();
+  // 1. Background.
+  if (picture_.isNull()) {
+    p.fillRect(rect(), QColor(255, 255, 224));
+  } else {
+    p.drawImage(0, 0, picture_);
+  }
+  p.setPen(Qt::black);
+  // 3. Version text, lines broken only at its own line ends.
+  QFont versionfont(QStringLiteral("Liberation Sans"));
+  versionfont.setPixelSize(16);
+  versionfont.setBold(true);
+  p.setFont(versionfont);
+  p.drawText(QRect(QPoint(125, 16), QPoint(w - 32, 100)), Qt::AlignLeft | Qt::AlignTop, qtext(version_));
+  // 4. Step text: its last lines that fit the area.
+  QFont textfont(QStringLiteral("Liberation Sans"));
+  textfont.setPixelSize(12);
+  p.setFont(textfont);
+  const QRect steparea(QPoint(16, 230), QPoint(w - 32, h - 16));
+  QString step = qtext(text_);
+  const QFontMetrics metrics(textfont);
+  while (metrics.boundingRect(steparea, Qt::AlignLeft | Qt::AlignTop, step).height() > steparea.height()) {
+    const qsizetype end = step.indexOf('\n');
+    if (end < 0) break;
+    step.remove(0, end + 1);
+    if (step.startsWith('\r')) step.remove(0, 1);
+  }
+  p.save();
+  p.setClipRect(steparea);
+  p.drawText(steparea, Qt::AlignLeft | Qt::AlignTop, step);
+  p.restore();
+  // 5. "Caricamento...".
+  p.drawText(QRect(QPoint(16, 190), QPoint(w - 32, h - 16)), Qt::AlignLeft | Qt::AlignTop, qtext(uistring(ui_loading)));
+  // 6. The bar: outer frame (16, 210)-(w - 16, 228) exclusive of its right and bottom edges, inner one pixel in.
+  const QRect outer(16, 210, w - 32, 18);
+  p.setPen(Qt::black);
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(outer.adjusted(0, 0, -1, -1));
+  const QRect inner = outer.adjusted(1, 1, -1, -1);
+  const int fill = progressfill(inner.width(), count_, startupsteptotal);
+  const QRect filled(inner.left(), inner.top(), fill, inner.height());
+  p.fillRect(filled, QColor(0, 0, 255));
+  // 7. The percentage, white over the filled part and black over the rest.
+  const QString percent = QString::number(progresspercent(count_, startupsteptotal)) + '%';
+  const QRect textrect = p.fontMetrics().boundingRect(percent);
+  const QPoint at(inner.left() + inner.width() / 2 - textrect.width() / 2,
+                  inner.top() + inner.height() / 2 - textrect.height() / 2);
+  const QRect box(at, textrect.size());
+  p.save();
+  p.setClipRect(filled);
+  p.setPen(Qt::white);
+  p.drawText(box, Qt::AlignLeft | Qt::AlignTop, percent);
+  p.setClipRect(QRect(inner.left() + fill, inner.top(), inner.width() - fill, inner.height()));
+  p.setPen(Qt::black);
+  p.drawText(box, Qt::AlignLeft | Qt::AlignTop, percent);
+  p.restore();
+}
+
+void closestartupwindow() {
+  if (!startupwindow) return;
+  TStartupWindow* window = startupwindow;
+  startupwindow = nullptr;
+  window->hide();
+  delete window;
+}

@@ -1,0 +1,90 @@
+// The splash window and the start-up log.
+//
+// While the program starts, a frameless picture window in the middle of the screen shows the version text, the
+// step being carried out and a progress bar with its percentage. Each step is also written, with its UTC time,
+// to the start-up log of this instance in the per-user folder (startlogpath). The start-up creates the window
+// and reports the first steps, the chart loader the others; the window is destroyed after the first complete
+// chart frame, which also closes the log. While it exists, notices are owned by it (prompter.h).
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include <cstdio>
+#include <string>
+
+// The number of steps of a complete start-up: 3 of the window's start-up and 29 of the chart loader.
+inline constexpr int startupsteptotal = 32;
+
+// The start-up log: for each step a line "hh:mm:ss.mmm" (UTC) and a line with the step's text (UTF-8); with
+// the developer switch a third line "heap check result: N".
+class Tstartlog {
+ public:
+  Tstartlog() = default;
+  ~Tstartlog();
+  Tstartlog(const Tstartlog&) = delete;
+  Tstartlog& operator=(const Tstartlog&) = delete;
+  // Opens (replacing) the file; false when it cannot be created (steps are then not logged).
+  bool open(const std::string& path);
+  void close();
+  bool isopen() const { return file_ != nullptr; }
+  // Writes one step (text in Windows-1252).
+  void write(const std::string& text, bool developer);
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
+// The heap's consistency as far as the C library can tell while the program runs: 0 (the library checks its
+// structures on every call and ends the process on damage, so a running process has a consistent heap).
+int checkheap();
+
+class TStartupWindow : public QWidget {
+  Q_OBJECT
+ public:
+  // logpath: the start-up log of this instance (empty: no log). The window is shown centred on the screen.
+  TStartupWindow(const std::string& versiontext, const std::string& logpath);
+  ~TStartupWindow() override;
+
+  // Reports one step (text in Windows-1252): shows it at once and logs it.
+  void Step(const std::string& text);
+  // Writes a line to the log without a step.
+  void logline(const std::string& text);
+
+  int stepcount() const { return count_; }
+  const std::string& steptext() const { return text_; }
+  // The window's picture as drawn now (tests).
+  QImage render();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void draw(QPainter& painter);
+  std::string version_;
+  std::string text_;
+  int count_ = 0;
+  QImage picture_;
+  Tstartlog log_;
+};
+
+// The splash window while it exists (null otherwise).
+extern TStartupWindow* startupwindow;
+
+// Set while the start-up runs before the main window is shown: each step then lets the waiting events through
+// (user input excluded) so that the splash window shows it.
+extern bool loadpumping;
+
+// The picture behind the splash texts (359 x 297, drawn here: a night sky over a horizon).
+QImage splashpicture();
+
+// The filled width of the progress bar and the percentage for `count` of `total` steps, as integers.
+int progressfill(int innerwidth, int count, int total);
+int progresspercent(int count, int total);
+
+// The log's last line, written when the first complete chart frame ends the splash window: with the first line's
+// time it gives the start-up time.
+inline constexpr const char* firstframelogline = "Primo disegno del cielo completato";
+
+// Destroys the splash window and closes the log.
+void closestartupwindow();

@@ -1,0 +1,181 @@
+// The program's start and end.
+#include "shell/startup.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QSocketNotifier>
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cfenv>
+#include <memory>
+
+#include "core/base/datafiles.h"
+#include "core/base/uistrings.h"
+#include "platform/platform.h"
+#include "shell/commandline.h"
+#include "shell/fileassoc.h"
+#include "shell/mainframe.h"
+#include "shell/preferences.h"
+#include "shell/prompter.h"
+#include "shell/services.h"
+#include "shell/singleinstance.h"
+#include "shell/skyview.h"
+#include "shell/splash.h"
+
+#ifndef QUILMAR_VERSION
+#define QUILMAR_VERSION "0.1"
+#endif
+
+Tapppaths apppaths;
+std::string versiontext;
+
+namespace {
+
+constexpr int ui_productname = 40010 - 40000;  // "Quilmar"
+constexpr int ui_version = 40280 - 40000;      // "   versione "
+constexpr int ui_createmainwindow = 40440 - 40000;
+constexpr int ui_createtoolbars = 40441 - 40000;
+constexpr int ui_setupmainwindow = 40439 - 40000;
+
+std::string executablepath() {
+  char link[4096];
+  const ssize_t n = readlink("/proc/self/exe", link, sizeof link - 1);
+  if (n <= 0) return platform::programfolder() + "quilmar";
+  return std::string(link, static_cast<std::size_t>(n));
+}
+
+// The end of the desktop session (SIGTERM) or an interrupt from the terminal (SIGINT): the program closes as
+// when the session ends, without the exit question. The handler only writes a byte; the event loop does the rest.
+int signalpipe[2] = {-1, -1};
+
+void onsignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = write(signalpipe[1], &byte, 1);
+}
+
+void watchsignals(QObject* owner) {
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, signalpipe) != 0) return;
+  auto* notifier = new QSocketNotifier(signalpipe[0], QSocketNotifier::Read, owner);
+  QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
+    char byte = 0;
+    [[maybe_unused]] const ssize_t n = read(signalpipe[0], &byte, 1);
+    ask_on_exit = 0;
+    if (mainframe) mainframe->close();
+  });
+  struct sigaction action {};
+  action.sa_handler = onsignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+}  // namespace
+
+std::string buildversiontext() {
+  std::string text = uistring(ui_productname);
+  text += uistring(ui_version);
+  text += QUILMAR_VERSION;
+  text += "\n";
+  text += "\xA9 2026 Kestrova\n";
+  return text;
+}
+
+void buildapppaths(int slot) {
+  if (slot < 0) slot = 0;
+  Tapppaths& p = apppaths;
+  p.executable = executablepath();
+  p.home = platform::userdatafolder();
+  p.script = p.home + "SCRIPT/";
+  p.temp = p.home + "TEMP/" + std::to_string(slot) + "/";
+  p.color = p.home + "COLOR/";
+  p.saved = p.home + "SAVED/";
+  std::string dati = findpath(platform::programfolder(), "dati");
+  if (dati.empty()) dati = platform::programfolder() + "dati";
+  if (!dati.empty() && dati.back() == '/') dati.pop_back();
+  p.dati = dati;
+  p.startlog = p.home + (slot == 0 ? std::string("start.log") : "start-" + std::to_string(slot) + ".log");
+  for (const std::string& folder : {p.script, p.temp, p.saved}) platform::makefolders(folder);
+}
+
+int quilmarmain(int argc, char** argv) {
+  // 1. Floating point: every exception masked (results become infinities and NaNs, never signals).
+  fedisableexcept(FE_ALL_EXCEPT);
+
+  // 2-3. One instance per user; the command line.
+  const std::string folder = instancefolder();
+  Tinstancelock lock(folder);
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  Tcommandlineservices commandline;
+  commandline.registerfiletypes = [] { registerfiletypes(); };
+  commandline.handover = [&folder](const std::vector<std::string>& strings) { return handoverto(folder, strings); };
+  const int parsed = parsecommandline(args, !lock.held(), commandline);
+  if (parsed != commandline_continue) return parsed;
+
+  // 4-8. Memory budgets, folders, version text. Each instance has its own slot for the files it alone writes.
+  Tinstanceslot slot(folder);
+  setmemorybudgets();
+  buildapppaths(slot.slot());
+  versiontext = buildversiontext();
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Quilmar"));
+  QApplication::setOrganizationName(QStringLiteral("Kestrova"));
+  setprompter(nullptr);
+  setnoticecaption(apppaths.executable);
+
+  // The start-up: preferences, then the window tree.
+  auto settings = openpreferences();
+  loadregistrysettings(*settings, apppaths.dati);
+  associateonrequest(*settings, [] { registerfiletypes(); });
+
+  auto* splash = new TStartupWindow(versiontext, apppaths.startlog);
+  startupwindow = splash;
+  splash->show();
+  splash->Step(uistring(ui_createmainwindow));
+
+  auto* view = new TClientWindow;
+  auto frame = std::make_unique<TDecoratedFrame2>(view);
+  splash->Step(uistring(ui_createtoolbars));
+  if (services.decorateframe) services.decorateframe(frame.get());
+  if (startupwindow) startupwindow->Step(uistring(ui_setupmainwindow));
+
+  const bool loaded = services.chartdataloaded && services.chartdataloaded();
+  if (!loaded && services.loadskydata) {
+    const int status = services.loadskydata();
+    if (status != 0) {
+      closestartupwindow();
+      return status;
+    }
+  }
+
+  // Later starts hand their arguments to this window.
+  Tinstanceserver server(folder, [](const std::string& text) {
+    if (mainframe) mainframe->receivehandover(text);
+  });
+  if (lock.held()) server.listen();
+
+  watchsignals(frame.get());
+
+  // The main window opens maximised, whatever the desktop asked for (and covers the screen where no window
+  // manager maximises it).
+  loadpumping = false;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) frame->setGeometry(screen->availableGeometry());
+  frame->showMaximized();
+  if (startupwindow) startupwindow->raise();
+  view->setready(true);
+  invalidateview();
+
+  const int status = app.exec();
+
+  // Shut-down.
+  setnightmode(0);
+  saveregistrysettings(*settings);
+  closestartupwindow();
+  frame.reset();
+  return status;
+}

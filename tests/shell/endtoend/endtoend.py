@@ -1,0 +1,182 @@
+#!/usr/bin/env python3
+"""End-to-end run of the real program on a virtual X display.
+
+  endtoend.py QUILMAR [OUT.png]
+
+Starts Xvfb (its screen kept as an XWD file, read here), starts the program with every per-user folder (HOME
+and the XDG folders) inside a fresh temporary folder and an empty current folder, waits for the first chart
+frame (the start-up log's last line), grabs the screen and checks that the sky view shows the chart, then ends
+the program with SIGTERM (the end of a desktop session) and checks the exit code and that nothing was written
+outside the per-user folders: not beside the executable, not in the data folder, not in the current folder.
+
+Exit status 0 when every check passes; the grab is written to OUT.png when given (for a person to look at).
+"""
+import os
+import select
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+FIRST_FRAME = "Primo disegno del cielo completato"
+SCREEN = (1024, 768)
+
+
+def fail(message):
+    print("endtoend: FAIL:", message)
+    sys.exit(1)
+
+
+def snapshot(folder):
+    """Names, sizes and modification times of every file under folder."""
+    found = {}
+    for root, _dirs, files in os.walk(folder):
+        for name in files:
+            path = os.path.join(root, name)
+            try:
+                st = os.lstat(path)
+            except FileNotFoundError:
+                continue
+            found[path] = (st.st_size, st.st_mtime_ns)
+    return found
+
+
+def readxwd(path):
+    """The screen of an XWD file as (width, height, rows of (r, g, b))."""
+    with open(path, "rb") as f:
+        data = f.read()
+    fields = struct.unpack(">25I", data[:100])
+    header_size, _version, _format, depth, width, height = fields[:6]
+    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+    ncolors = fields[19]
+    if bits_per_pixel != 32 or depth < 24:
+        fail(f"unexpected screen format: {bits_per_pixel} bits per pixel, depth {depth}")
+    offset = header_size + 12 * ncolors
+    rows = []
+    for y in range(height):
+        line = data[offset + y * bytes_per_line: offset + y * bytes_per_line + 4 * width]
+        if byte_order == 0:  # LSB first: blue, green, red, pad
+            rows.append([(line[4 * x + 2], line[4 * x + 1], line[4 * x]) for x in range(width)])
+        else:
+            rows.append([(line[4 * x + 1], line[4 * x + 2], line[4 * x + 3]) for x in range(width)])
+    return width, height, rows
+
+
+def writepng(path, width, height, rows):
+    import zlib
+    raw = b"".join(b"\x00" + bytes(c for px in row for c in px) for row in rows)
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(raw, 6)))
+        f.write(chunk(b"IEND", b""))
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__)
+        return 2
+    program = os.path.abspath(sys.argv[1])
+    out = sys.argv[2] if len(sys.argv) > 2 else None
+    bindir = os.path.dirname(program)
+    tmp = tempfile.mkdtemp(prefix="quilmar-e2e-")
+    env = dict(os.environ)
+    env.pop("QT_QPA_PLATFORM", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    folders = {"HOME": "home", "XDG_DATA_HOME": "data", "XDG_CONFIG_HOME": "config", "XDG_CACHE_HOME": "cache",
+               "XDG_RUNTIME_DIR": "run", "XDG_STATE_HOME": "state"}
+    for var, name in folders.items():
+        env[var] = os.path.join(tmp, name)
+        os.makedirs(env[var], mode=0o700)
+    cwd = os.path.join(tmp, "cwd")
+    os.makedirs(cwd)
+    fbdir = os.path.join(tmp, "fb")
+    os.makedirs(fbdir)
+    before = snapshot(bindir)
+
+    # The virtual display: its number comes back on a pipe.
+    readfd, writefd = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(writefd), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
+                             "-fbdir", fbdir, "-nolisten", "tcp"], pass_fds=(writefd,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(writefd)
+    ready, _, _ = select.select([readfd], [], [], 30)
+    if not ready:
+        xvfb.kill()
+        fail("Xvfb did not start")
+    display = os.read(readfd, 32).decode().strip()
+    os.close(readfd)
+    env["DISPLAY"] = ":" + display
+
+    log = os.path.join(env["XDG_DATA_HOME"], "quilmar", "start.log")
+    started = time.time()
+    program_process = subprocess.Popen([program], cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    try:
+        # Wait for the first frame (the sanitizer build loads slowly).
+        while time.time() - started < 240:
+            if program_process.poll() is not None:
+                fail(f"the program ended early with {program_process.returncode}:\n"
+                     + program_process.stdout.read().decode(errors="replace"))
+            if os.path.exists(log) and FIRST_FRAME in open(log, encoding="utf-8", errors="replace").read():
+                break
+            time.sleep(0.1)
+        else:
+            fail("no first frame within 240 s; start-up log:\n"
+                 + (open(log, encoding="utf-8", errors="replace").read() if os.path.exists(log) else "(none)"))
+        print(f"endtoend: first frame after {time.time() - started:.2f} s")
+        time.sleep(1.0)  # let the X server receive the picture
+        width, height, rows = readxwd(os.path.join(fbdir, "Xvfb_screen0"))
+        if out:
+            writepng(out, width, height, rows)
+            print("endtoend: screen written to", out)
+        checkchart(width, height, rows)
+    finally:
+        if program_process.poll() is None:
+            program_process.send_signal(signal.SIGTERM)
+        try:
+            code = program_process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            program_process.kill()
+            code = "killed"
+        output = program_process.stdout.read().decode(errors="replace")
+        xvfb.terminate()
+        xvfb.wait(timeout=30)
+    if code != 0:
+        fail(f"exit code {code} after SIGTERM; output:\n{output}")
+    # Nothing written beside the executable or in the data folder, nothing in the current folder, and under the
+    # temporary folder only in the per-user folders.
+    after = snapshot(bindir)
+    changed = sorted(p for p in set(before) | set(after) if before.get(p) != after.get(p))
+    if changed:
+        fail("files beside the executable changed: " + ", ".join(changed[:10]))
+    if os.listdir(cwd):
+        fail("files written in the current folder: " + ", ".join(os.listdir(cwd)))
+    if os.listdir(env["HOME"]):
+        fail("files written in HOME outside the XDG folders: " + ", ".join(os.listdir(env["HOME"])))
+    print("endtoend: per-user files:", ", ".join(sorted(os.path.relpath(p, tmp) for p in snapshot(tmp)
+                                                         if not p.startswith(fbdir))))
+    print("endtoend: ok")
+    return 0
+
+
+def checkchart(width, height, rows):
+    """The sky view fills the window under the menu bar with the chart's frame: a dark sky background."""
+    # The window covers the screen; the chart is the large dark area below the menu bar.
+    y = height // 2
+    dark = sum(1 for (r, g, b) in rows[y] if r + g + b < 120)
+    if dark < width * 0.8:
+        fail(f"the middle row of the screen is not the chart's dark sky ({dark} of {width} pixels dark)")
+    # A frame of the chart is not one flat colour over the whole screen: the menu bar and the frame differ.
+    top = rows[2][width // 2]
+    if sum(top) < 200:
+        fail("no menu bar at the top of the window")
+
+
+if __name__ == "__main__":
+    sys.exit(main())

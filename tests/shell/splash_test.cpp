@@ -1,0 +1,84 @@
+// The splash window and the start-up log.
+#include "shell/splash.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/solarsystem/minorbodies.h"
+#include "testsupport.h"
+
+namespace {
+
+std::vector<std::string> readlines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(Splash, ProgressBarAndPercentage) {
+  // The inner bar of the 359-pixel picture is 325 pixels wide.
+  EXPECT_EQ(progressfill(325, 8, 32), 81);  // a quarter
+  EXPECT_EQ(progresspercent(8, 32), 25);
+  EXPECT_EQ(progressfill(325, 32, 32), 325);
+  EXPECT_EQ(progresspercent(32, 32), 100);
+  EXPECT_EQ(progresspercent(3, 32), 9);
+  EXPECT_EQ(progressfill(325, 0, 32), 0);
+  EXPECT_EQ(progressfill(325, 5, 0), 0);
+}
+
+TEST(Splash, LogHoldsTimeAndTextOfEveryStep) {
+  QTemporaryDir dir;
+  const std::string log = dir.filePath("start.log").toStdString();
+  {
+    TStartupWindow splash("Quilmar   versione 0.1\n", log);
+    splash.Step("Crea finestra principale");
+    startdebug = 1;
+    splash.Step("Carica caratteri \xE0");  // Windows-1252 a-grave
+    startdebug = 0;
+    EXPECT_EQ(splash.stepcount(), 2);
+  }
+  const auto lines = readlines(log);
+  ASSERT_EQ(lines.size(), 5u);
+  const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d$"));
+  EXPECT_TRUE(time.match(QString::fromStdString(lines[0])).hasMatch()) << lines[0];
+  EXPECT_EQ(lines[1], "Crea finestra principale");
+  EXPECT_TRUE(time.match(QString::fromStdString(lines[2])).hasMatch()) << lines[2];
+  EXPECT_EQ(lines[3], "Carica caratteri \xC3\xA0");  // UTF-8 in the log
+  EXPECT_EQ(lines[4], "heap check result: 0");
+}
+
+TEST(Splash, LogThatCannotBeCreatedIsNoError) {
+  TStartupWindow splash("", "/nonexistent/folder/start.log");
+  splash.Step("Avvio");
+  EXPECT_EQ(splash.stepcount(), 1);
+}
+
+TEST(Splash, PictureBarAndTexts) {
+  TStartupWindow splash("Quilmar   versione 0.1\n", "");
+  EXPECT_EQ(splash.size(), QSize(359, 297));
+  for (int i = 0; i < 8; ++i) splash.Step("passo");
+  const QImage image = splash.render();
+  // Inner bar from x = 17: the first quarter (81 pixels) blue, the rest the picture.
+  EXPECT_EQ(image.pixel(20, 214) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(image.pixel(96, 224) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_NE(image.pixel(100, 224) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_NE(image.pixel(330, 214) & 0xFFFFFF, 0x0000FFu);
+  // The frame of the bar is black.
+  EXPECT_EQ(image.pixel(16, 215) & 0xFFFFFF, 0u);
+  EXPECT_EQ(image.pixel(200, 210) & 0xFFFFFF, 0u);
+  // Some black text pixels in the version area.
+  int dark = 0;
+  for (int y = 16; y < 40; ++y)
+    for (int x = 125; x < 300; ++x) dark += qGray(image.pixel(x, y)) < 80;
+  EXPECT_GT(dark, 20);
+}
+
+}  // namespace
