@@ -90,7 +90,9 @@ int main(int argc, char** argv) {
   appendformat(text, "deep-sky objects: %zu\n", sky.deepsky.size());
   appendformat(text, "galaxy records: %zu\n", sky.galaxies.size());
   appendformat(text, "stars with HIP number: %d; proper motions from the Hipparcos list: %d\n", r.hipstars, r.propermotionsfromhip);
-  appendformat(text, "positions moved from epoch 1991.25 to 2000.0: %d\n", r.epochmended);
+  appendformat(text, "positions moved from epoch 1991.25 to 2000.0: %d (%d of a later epoch of observation)\n",
+               r.epochmended, r.epochfitted);
+  appendformat(text, "fast stars at the reference's J2000 place: %d\n", r.fastplaces);
   appendformat(text, "magnitudes from the reference list: %d (changed by more than 0.05 mag: %d)\n", r.magnitudesreplaced,
       r.magnitudesmended);
   appendformat(text, "SAO %d, HD %d, HR %d, Bayer %d, Flamsteed %d, proper names %d\n", r.sao, r.hd, r.hr, r.bayer, r.flamsteed,

@@ -50,6 +50,9 @@ fetch reference kstars-data \
   ./usr/share/doc/kstars-data/copyright
 
 sources="$(cat "$sky/.complete"), $(cat "$reference/.complete")"
+# Where the sources are, for the tests that check the data against them.
+printf 'sky %s\nreference %s\n' "$(cd "$sky" && pwd)/usr/share/stellarium/stars/default/" \
+  "$(cd "$reference" && pwd)/usr/share/kstars/" > "$out/skydata-sources.txt"
 args=(--sky "$sky/usr/share/stellarium" --reference "$reference/usr/share/kstars" --out "$out" --sources "$sources")
 [ "$mode" = reduced ] && args+=(--reduced)
 exec "$datagen" "${args[@]}"

@@ -252,7 +252,7 @@ std::string formatlatitude(const T3dvector& v, unsigned type, int flags) {
 }
 
 std::string formataltitude(const T3dvector& v, unsigned type, int flags) {
-  return formatangle(refract(latitudeof(v)), type, flags);
+  return formatangle(shownaltitude(latitudeof(v)), type, flags);
 }
 
 // ---- Time spans -----------------------------------------------------------------------------------------

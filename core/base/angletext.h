@@ -30,7 +30,8 @@ std::string formatangle(double angle, unsigned type, int flags);
 std::string formatlongitude(const T3dvector& v, unsigned type, int flags);
 // Latitude atan2(y, sqrt(x^2 + z^2)) of a vector, formatted.
 std::string formatlatitude(const T3dvector& v, unsigned type, int flags);
-// The latitude of a horizon-frame vector lifted by the atmospheric refraction (refract), formatted.
+// The latitude of a horizon-frame vector as the user is shown it (shownaltitude, core/base/refraction.h: lifted by
+// the atmospheric refraction while refraction_on is set), formatted.
 std::string formataltitude(const T3dvector& v, unsigned type, int flags);
 
 // ---- Time spans -------------------------------------------------------------------------------------------

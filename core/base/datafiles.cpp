@@ -56,6 +56,9 @@ std::string matchentry(const std::string& dir, const std::string& part) {
   return matches.front();
 }
 
+// Writes by the program into its folders, counted for datafolderstamp.
+std::uint64_t folderwrites = 0;
+
 bool writemode(const char* mode) {
   return std::strchr(mode, 'w') || std::strchr(mode, 'a') || std::strchr(mode, '+');
 }
@@ -71,6 +74,7 @@ std::FILE* openinuserfolder(const std::string& folder, const char* name, const c
   const std::string path = makepath(folder, name);
   const auto slash = path.rfind('/');
   if (slash != std::string::npos && !platform::makefolders(path.substr(0, slash))) return nullptr;
+  ++folderwrites;
   return std::fopen(path.c_str(), mode);
 }
 
@@ -111,7 +115,26 @@ std::string makepath(const std::string& folder, const std::string& name) {
   return path;
 }
 
+std::uint64_t datafolderstamp() {
+  // The folders as last seen; a change of any of them counts as a change of the files.
+  static std::string program, userdata;
+  static std::vector<std::string> cds;
+  static int searching = -1;
+  static std::uint64_t changes = 0, writes = 0;
+  std::string p = platform::programfolder(), u = platform::userdatafolder();
+  if (p != program || u != userdata || cdfolders != cds || cdsearch != searching || folderwrites != writes) {
+    program = std::move(p);
+    userdata = std::move(u);
+    cds = cdfolders;
+    searching = cdsearch;
+    writes = folderwrites;
+    ++changes;
+  }
+  return changes;
+}
+
 int replacefile(const std::string& path, const std::function<bool(std::FILE*)>& write) {
+  ++folderwrites;
   const std::string temporary = path + ".tmp";
   std::FILE* f = std::fopen(temporary.c_str(), "wb");
   if (!f) return -1;

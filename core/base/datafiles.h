@@ -44,6 +44,12 @@ std::FILE* openincachefolder(const char* name, const char* mode);
 // The first CD folder where `name` opens in that mode, or null. No prompt.
 std::FILE* openfromcd(const char* name, const char* mode);
 
+// A number that changes whenever the files the locator can find may have changed: the program writes into
+// its per-user folders (openindatafolder, openincachefolder or replacefile), the program or per-user data
+// folder is another, or the CD folders or cdsearch change. No file-system access: a caller that found a
+// file missing remembers the stamp and looks again only once it differs.
+std::uint64_t datafolderstamp();
+
 // Writes the file at `path` (a full path) whole or not at all: `write` fills path + ".tmp", which is then
 // renamed over the path. When write returns false, the stream reports an error, or the file does not close
 // or rename, the temporary file is removed and the old file stays as it was. 0, or -1 on failure.

@@ -126,6 +126,10 @@ double unrefract(double apparentaltitude) {
   return lookup(tables().truefromapparent.get(), apparentaltitude);
 }
 
+double shownaltitude(double truealtitude) { return refraction_on ? refract(truealtitude) : truealtitude; }
+
+double horizontruealtitude() { return refraction_on ? unrefract(0.0) : 0.0; }
+
 void freerefractiontables() {
   Trefractiontables& t = tables();
   t.apparentfromtrue.reset();

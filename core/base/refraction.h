@@ -48,6 +48,14 @@ double refract(double truealtitude);
 // Apparent altitude (radians) -> true altitude (radians); the inverse of refract within about 1e-6 rad.
 double unrefract(double apparentaltitude);
 
+// The one convention of the chart for altitudes near the horizon. Altitudes are computed true (geometric);
+// what the user is shown is the apparent altitude, refract(true), while refraction_on is set, and the true
+// altitude otherwise. The horizon of rising and setting is where the shown altitude is 0: the true altitude
+// unrefract(0) (about -0.57 deg in standard air) while refraction_on is set, 0 otherwise. formataltitude and
+// the rise, transit and set operations both go through these two.
+double shownaltitude(double truealtitude);
+double horizontruealtitude();
+
 // Frees both tables (the exit routine; the tables are also freed at program end). A later lookup or
 // buildrefractiontables builds them again.
 void freerefractiontables();

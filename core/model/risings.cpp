@@ -10,8 +10,10 @@
 #include "core/base/timescales.h"
 #include "core/model/skymodel.h"
 #include "core/model/view.h"
+#include "core/solarsystem/artsat.h"
 #include "core/solarsystem/bodies.h"
 #include "core/solarsystem/observer.h"
+#include "core/solarsystem/orbits.h"
 
 namespace {
 
@@ -66,66 +68,8 @@ T3dvector unit(const T3fvector& direction) {
   return u;
 }
 
-// One step of jumptoevent's computation for a fixed direction u at the date of the current frames: the offset
-// in days to the event of `kind` (1 transit, 3 lower transit, 0 rising, 2 setting) at true altitude a0.
-int eventstep(int kind, const T3fvector& direction, double a0, double& days) {
-  if (kind == 1 || kind == 3) {
-    const T3dvector u = unit(direction);
-    const double s = poledeclinationsine(u);
-    const double sp = std::sin(observer_latitude);
-    if (kind == 3 && s * s + sp * sp >= 1) return s * sp >= 0 ? eventalwaysabove : eventneverreached;
-    if (direction.x == 0 && direction.z == 0) return eventalongpole;
-    const double rate = rotationrate();
-    if (rate == 0) {
-      days = 0;
-      return eventdone;
-    }
-    const double h = hourangle(u);
-    days = (kind == 1 ? h : wrap(h - kPi)) / rate;
-    return eventdone;
-  }
-  days = 0;
-  return altitudetimeoffset(kind == 0 ? 1 : kind, direction, days, a0);
-}
-
-// The true altitude of the horizon of rising and setting.
-double horizonaltitude() { return refraction_on ? unrefract(0) : 0.0; }
-
-// The direction under the centre of the chart (scene frame, unit).
-T3fvector centredirection() {
-  const T3dvector v = unproject(chartview.cx, chartview.cy);
-  const T3x3matrix& m = skycamera.view;
-  T3dvector d(v.x * m.m[0] + v.y * m.m[3] + v.z * m.m[6], v.x * m.m[1] + v.y * m.m[4] + v.z * m.m[7],
-              v.x * m.m[2] + v.y * m.m[5] + v.z * m.m[8]);
-  normalize(d);
-  return tofloat(d);
-}
-
-// Objects that move against the stars while the sky turns.
-bool lockedonmovingobject() {
-  return pointing_mode == 3 && locked_object.record && locked_object.kind != 0 && locked_object.kind != 1 &&
-         locked_object.kind != 6;
-}
-
-// Sets the clock and recomputes the sky for it. days_since_j2000 follows the clock, so that it names the
-// date of the state computed here until the painter's next frame.
-void recomputeat(double jdtt) {
-  currentjd = jdtt;
-  days_since_j2000 = jdtt - j2000_jd;
-  recompute_requested = 1;
-  updatesky();
-}
-
-// Recomputes the sky at jdtt (the view stays locked on its object) and gives the locked object's direction.
-int lockeddirectionat(double jdtt, T3dvector& direction) {
-  recomputeat(jdtt);
-  return lockedobjectdirection(direction);
-}
-
-}  // namespace
-
-int eventtimeoffset(int kind, const T3fvector& direction, double& days) {
-  if (noevents()) return eventimpossible;
+// eventtimeoffset and altitudetimeoffset for a fixed direction: one step.
+int fixedeventoffset(int kind, const T3fvector& direction, double& days) {
   const T3dvector u = unit(direction);
   const double s = poledeclinationsine(u);
   const double c = std::sqrt(1 - s * s);
@@ -149,8 +93,7 @@ int eventtimeoffset(int kind, const T3fvector& direction, double& days) {
   return eventdone;
 }
 
-int altitudetimeoffset(int kind, const T3fvector& direction, double& days, double altitude) {
-  if (noevents()) return eventimpossible;
+int fixedaltitudeoffset(int kind, const T3fvector& direction, double& days, double altitude) {
   const T3dvector u = unit(direction);
   const double s = poledeclinationsine(u);
   const double c = std::sqrt(1 - s * s);
@@ -170,33 +113,201 @@ int altitudetimeoffset(int kind, const T3fvector& direction, double& days, doubl
   return eventdone;
 }
 
+// One step of jumptoevent's computation for a fixed direction u at the date of the current frames: the offset
+// in days to the event of `kind` (1 transit, 3 lower transit, 0 rising, 2 setting) at true altitude a0.
+int eventstep(int kind, const T3fvector& direction, double a0, double& days) {
+  if (kind == 1 || kind == 3) {
+    const T3dvector u = unit(direction);
+    const double s = poledeclinationsine(u);
+    const double sp = std::sin(observer_latitude);
+    if (kind == 3 && s * s + sp * sp >= 1) return s * sp >= 0 ? eventalwaysabove : eventneverreached;
+    if (direction.x == 0 && direction.z == 0) return eventalongpole;
+    const double rate = rotationrate();
+    if (rate == 0) {
+      days = 0;
+      return eventdone;
+    }
+    const double h = hourangle(u);
+    days = (kind == 1 ? h : wrap(h - kPi)) / rate;
+    return eventdone;
+  }
+  days = 0;
+  return fixedaltitudeoffset(kind == 0 ? 1 : kind, direction, days, a0);
+}
+
+// The direction under the centre of the chart (scene frame, unit).
+T3fvector centredirection() {
+  const T3dvector v = unproject(chartview.cx, chartview.cy);
+  const T3x3matrix& m = skycamera.view;
+  T3dvector d(v.x * m.m[0] + v.y * m.m[3] + v.z * m.m[6], v.x * m.m[1] + v.y * m.m[4] + v.z * m.m[7],
+              v.x * m.m[2] + v.y * m.m[5] + v.z * m.m[8]);
+  normalize(d);
+  return tofloat(d);
+}
+
+// Objects that move against the stars while the sky turns.
+bool lockedonmovingobject() {
+  return pointing_mode == 3 && locked_object.record && locked_object.kind != 0 && locked_object.kind != 1 &&
+         locked_object.kind != 6;
+}
+
+// Sets the clock and runs the whole sky update for it (view steps included). days_since_j2000 follows the
+// clock, so that it names the date of the state computed here until the painter's next frame.
+void updateskyat(double jdtt) {
+  currentjd = jdtt;
+  days_since_j2000 = jdtt - j2000_jd;
+  recompute_requested = 1;
+  updatesky();
+}
+
+// Recomputes the sky at jdtt (the view stays locked on its object) and gives the locked object's direction.
+int lockeddirectionat(double jdtt, T3dvector& direction) {
+  updateskyat(jdtt);
+  return lockedobjectdirection(direction);
+}
+
+// ---- Moving objects ------------------------------------------------------------------------------------------
+// A direction within this angle of a moving object's apparent direction is taken for that object: the
+// aberration (20.5") a caller may have left out, and the single precision of a direction.
+constexpr double objectmatch_rad = 30.0 / 206264.80624709636;
+
+// Angle between two directions (any length), radians.
+double separation(const T3dvector& a, const T3dvector& b) { return std::atan2(length(a % b), a * b); }
+
+// Rows of the body table that are computed at this date: the Sun, the planets, the Moon and Charon always,
+// the other satellites while their group is (their details visible); never the barycentre or the observer's
+// own body.
+bool bodycomputed(int row) {
+  if (row == bodybarycentre || row == observer_body) return false;
+  return row <= bodymoon || row == bodycharon || bodytable[row].detailsvisible;
+}
+
+// The apparent direction of a moving object after the last recomputation, 0 when it has none now.
+int movingobjectdirection(const Tlockedobject& object, T3dvector& direction) {
+  if (object.kind == 2) {
+    const Tbody* b = static_cast<const Tbody*>(object.record);
+    if (!bodycomputed(static_cast<int>(b - bodytable))) return 0;
+  }
+  return objectdirection(object, direction) && norm2(direction) > 0;
+}
+
+// The moving object whose apparent direction lies nearest to u, within objectmatch_rad, or (withdisc) within
+// the object's apparent radius: the bodies of the table, the shown asteroids and comets while they are
+// computed, the artificial satellites while they are shown. Positions as the last recomputation left them.
+bool movingobjectat(const T3dvector& u, bool withdisc, Tlockedobject& found) {
+  double best = 1e9;
+  const auto consider = [&](int kind, void* record, const T3dvector& position, bool aberration, double radius) {
+    T3dvector d = position - skycamera.position;
+    const double distance = length(d);
+    if (distance == 0) return;
+    if (aberration) d += aberrationvector * distance;
+    double limit = objectmatch_rad;
+    if (withdisc && radius < distance) limit = std::fmax(limit, std::asin(radius / distance));
+    const double angle = separation(u, d);
+    if (angle <= limit && angle < best) {
+      best = angle;
+      found = {kind, record};
+    }
+  };
+  for (int row = 0; row < bodycount; ++row)
+    if (bodycomputed(row)) consider(2, &bodytable[row], *bodytable[row].position, true, bodytable[row].radius[0]);
+  const auto minorbodies = [&](Tminorbodylist& list, int kind) {
+    for (Tminorbody& m : list.records)
+      if (m.shown) consider(kind, &m, m.position, true, 0);
+  };
+  if (show_asteroids) {
+    minorbodies(asteroidlist, minorbodyasteroid);
+    minorbodies(situationasteroids, minorbodyasteroid);
+  }
+  if (show_comets) {
+    minorbodies(cometlist, minorbodycomet);
+    minorbodies(situationcomets, minorbodycomet);
+  }
+  if (show_satellites)
+    for (int i = 0; i < satellitecount; ++i) consider(7, &satellitelist[i], satellitelist[i].position, false, 0);
+  return best < 1e9;
+}
+
+// The event of a moving object nearest to the current date, with the model put back to that date: kinds and
+// altitude of eventstep; days += the offset from currentjd.
+int movingobjectoffset(int kind, const Tlockedobject& object, double altitude, double& days) {
+  const double start = currentjd;
+  double jd = start;
+  const int status = eventtimeiterated(kind, altitude, jd, [&](double t, T3dvector& d) {
+    recomputeat(t);
+    return movingobjectdirection(object, d);
+  });
+  recomputeat(start);
+  if (status == eventdone) days += jd - start;
+  return status;
+}
+
+}  // namespace
+
+int eventtimeoffset(int kind, const T3fvector& direction, double& days) {
+  if (noevents()) return eventimpossible;
+  Tlockedobject object;
+  if ((kind == 0 || kind == 1 || kind == 2) && movingobjectat(T3dvector(direction), false, object))
+    return movingobjectoffset(kind, object, 0.0, days);
+  return fixedeventoffset(kind, direction, days);
+}
+
+int altitudetimeoffset(int kind, const T3fvector& direction, double& days, double altitude) {
+  if (noevents()) return eventimpossible;
+  Tlockedobject object;
+  if (movingobjectat(T3dvector(direction), false, object))
+    return movingobjectoffset(kind == 1 ? 0 : 2, object, altitude, days);
+  return fixedaltitudeoffset(kind, direction, days, altitude);
+}
+
 int eventtimeiterated(int kind, double altitude, double& jdtt, const Teventdirection& directionat) {
   double jd = jdtt;
+  // The step of a fixed direction assumes that the offset to the event falls by a day per day. An object
+  // that moves along the sky changes that rate (the Moon by 3.7 %, a body that outruns the sky reverses it):
+  // from the second step on, the rate measured over the last two steps is used while it is sound.
+  double lastjd = 0, lastdays = 0;
   for (int step = 0; step < maxeventsteps; ++step) {
     T3dvector d;
     if (!directionat(jd, d) || norm2(d) == 0) return eventimpossible;
     double days = 0;
     const int status = eventstep(kind, tofloat(d), altitude, days);
     if (status != eventdone) return status;
-    jd += days;
-    if (std::fabs(days) < onesecond_days) break;
+    double move = days;
+    if (step > 0 && std::fabs(days - lastdays) < 0.25) {
+      const double rate = (days - lastdays) / (jd - lastjd);
+      if (std::isfinite(rate) && std::fabs(rate) > 0.05 && std::fabs(days / rate) < 0.75) move = -days / rate;
+    }
+    lastjd = jd;
+    lastdays = days;
+    jd += move;
+    if (std::fabs(move) < onesecond_days) {
+      jdtt = jd;
+      return eventdone;
+    }
   }
-  jdtt = jd;
-  return eventdone;
+  return eventimpossible;  // no settled date: the object runs away from every step
 }
 
 int jumptoevent(int kind) {
   if (noevents()) return eventimpossible;
-  const double a0 = horizonaltitude();
+  const double a0 = horizontruealtitude();
   const double startjd = currentjd;
   double jd = startjd;
+  Tlockedobject object = {255, nullptr};
   if (lockedonmovingobject()) {
     // The object moves: follow it to its event, and put the clock back when it has none.
     const int status = eventtimeiterated(kind, a0, jd, lockeddirectionat);
     if (status != eventdone) {
-      recomputeat(startjd);
+      updateskyat(startjd);
       return status;
     }
+  } else if (movingobjectat(T3dvector(centredirection()), true, object)) {
+    // A moving object at the centre, the view not locked on it: the same search; the view is centred on the
+    // object again at its event.
+    double days = 0;
+    const int status = movingobjectoffset(kind, object, a0, days);
+    if (status != eventdone) return status;
+    jd += days;
   } else {
     double days = 0;
     const int status = eventstep(kind, centredirection(), a0, days);
@@ -206,7 +317,10 @@ int jumptoevent(int kind) {
   const int savedpointing = pointing_mode, savedorientation = orientation_mode;
   pointing_mode = 0;
   orientation_mode = 2;
-  recomputeat(jd);
+  updateskyat(jd);
+  // The object the view was centred on stays at the centre.
+  T3dvector d;
+  if (object.record && movingobjectdirection(object, d)) setviewdirectiond(d);
   pointing_mode = savedpointing == 3 && !locked_object.record ? 0 : savedpointing;
   orientation_mode = savedorientation;
   keepviewupright();

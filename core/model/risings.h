@@ -7,8 +7,12 @@
 //
 // A fixed direction gives its event in one step. A body moves while the sky turns (the Moon by half a degree
 // an hour), so for a moving object the step is repeated from the date found, with the object's place at that
-// date, until the date changes by less than a second (eventtimeiterated; jumptoevent does this for a view
-// locked on a body, minor body or satellite).
+// date, until the date changes by less than a second (eventtimeiterated). All three operations do this for
+// every moving object: eventtimeoffset and altitudetimeoffset when the direction is that of a body of the
+// body table, a shown asteroid or comet or an artificial satellite (within 30", after the last sky update),
+// jumptoevent for a view locked on such an object or centred on one (within its disc). The search recomputes
+// the sky model at its trial dates and puts it back to the date it started from (recomputeat,
+// core/model/skymodel.h); the view is not touched.
 #pragma once
 
 #include <functional>
@@ -25,7 +29,8 @@ inline constexpr int eventimpossible = -2;   // observer at the body's centre or
 
 // Event kinds of eventtimeoffset: 1 transit, 0 rising side, 2 setting side (altitude 0, no refraction).
 // Adds to `days` the clock offset (within half a turn of the body) from the date of the current frames to the
-// event of the fixed scene direction `direction`.
+// event of the scene direction `direction`, or, when the direction is a moving object's, to that object's
+// event nearest to currentjd.
 int eventtimeoffset(int kind, const T3fvector& direction, double& days);
 
 // Kind 1 rising side, any other kind setting side of the crossing of `altitude` (radians, true altitude).
@@ -34,7 +39,8 @@ int altitudetimeoffset(int kind, const T3fvector& direction, double& days, doubl
 // Moves the clock to an event of the direction at the centre of the chart: kind 1 transit, 3 lower transit,
 // 0 rising, 2 setting (the horizon is the true altitude that refraction lifts to 0 when refraction_on is set).
 // A view locked on a moving object (a body, a minor body, an artificial satellite, a surface feature) follows
-// the object to its event. Then recomputes the sky with the view held in J2000 and equator up, and puts back
+// the object to its event; a view centred on one without the lock gets the object's event and is centred on
+// the object again there. Then recomputes the sky with the view held in J2000 and equator up, and puts back
 // the pointing and orientation modes.
 int jumptoevent(int kind);
 
@@ -42,8 +48,9 @@ int jumptoevent(int kind);
 // and the observer body's orientation to date t and give the object's apparent direction from the observer at
 // t (scene frame, any length), returning 0 when it has none. Kinds and horizon as for jumptoevent; altitude is
 // the true altitude of the crossing for kinds 0 and 2. Steps until the date changes by less than one second,
-// at most ten. On success jdtt holds the event's date; directionat was last called for a date within a second
-// of it (or for the last of the ten steps). On failure jdtt is unchanged and the status of the failing step is
-// returned (eventimpossible when directionat gave no direction).
+// at most ten (from the second step on at the rate of change measured over the last two, so that an object
+// that moves fast along the sky converges too). On success jdtt holds the event's date; directionat was last
+// called for a date within a second of it. On failure jdtt is unchanged and the status of the failing step is
+// returned: eventimpossible when directionat gave no direction or ten steps found no settled date.
 using Teventdirection = std::function<int(double jdtt, T3dvector& direction)>;
 int eventtimeiterated(int kind, double altitude, double& jdtt, const Teventdirection& directionat);

@@ -225,23 +225,25 @@ void nudgeview() {
 
 }  // namespace
 
-int lockedobjectdirection(T3dvector& direction) {
-  if (!locked_object.record) return 0;
+int lockedobjectdirection(T3dvector& direction) { return objectdirection(locked_object, direction); }
+
+int objectdirection(const Tlockedobject& object, T3dvector& direction) {
+  if (!object.record) return 0;
   T3dvector p;
   bool aberration = true;
-  switch (locked_object.kind) {
+  switch (object.kind) {
     case 2:
-      p = *static_cast<Tbody*>(locked_object.record)->position;
+      p = *static_cast<Tbody*>(object.record)->position;
       break;
     case 3:
     case 4: {
-      Tminorbody& m = *static_cast<Tminorbody*>(locked_object.record);
+      Tminorbody& m = *static_cast<Tminorbody*>(object.record);
       minorbodyposition(m, currentjd);
       p = m.position;
       break;
     }
     case 7: {
-      Tsatellite& sat = *static_cast<Tsatellite*>(locked_object.record);
+      Tsatellite& sat = *static_cast<Tsatellite*>(object.record);
       calcsatellite(sat, currentjd);
       p = sat.position;
       aberration = false;
@@ -250,10 +252,9 @@ int lockedobjectdirection(T3dvector& direction) {
     case 0:
     case 1:
     case 8:
-      if (!skyhooks.objectposition ||
-          !skyhooks.objectposition(locked_object.kind, locked_object.record, currentjd, p))
+      if (!skyhooks.objectposition || !skyhooks.objectposition(object.kind, object.record, currentjd, p))
         return 0;
-      aberration = locked_object.kind <= 1;
+      aberration = object.kind <= 1;
       break;
     default:
       return 0;
@@ -308,6 +309,17 @@ void updatesky() {
   keepviewupright();
   // 10.
   if (pointing_mode == 3) nudgeview();
+}
+
+void recomputeat(double jdtt) {
+  currentjd = jdtt;
+  days_since_j2000 = jdtt - j2000_jd;
+  observer_near_flag = observer_height < nearlimit_m ? 1 : 0;
+  // The Sun's texture is not dropped: the caller comes back to the date it has.
+  void (*const unloadsuntexture)() = skyhooks.unloadsuntexture;
+  skyhooks.unloadsuntexture = nullptr;
+  recompute(observer_body);
+  skyhooks.unloadsuntexture = unloadsuntexture;
 }
 
 void skyframe() {

@@ -122,3 +122,11 @@ int loadskymodel();
 // applied except for artificial satellites and surface features). 1 when there is one, 0 when nothing is
 // locked or the object's position cannot be had.
 int lockedobjectdirection(T3dvector& direction);
+// The same for any object given as locked_object gives it (kind and record).
+int objectdirection(const Tlockedobject& object, T3dvector& direction);
+
+// Recomputes what the update computes for a new date (its step 5: frames, bodies, the observer's place,
+// light time, minor bodies and artificial satellites, magnitudes, aberration) with currentjd and
+// days_since_j2000 set to jdtt, and nothing of the view. The searches of rise, transit and set times call it
+// for trial dates and then for the date they started from: the same date gives the same model again.
+void recomputeat(double jdtt);

@@ -531,8 +531,18 @@ T3x3matrix planematrix(double alpha, double delta, double w) {
   return roty(w) * rotz(0.5 * pi - delta) * roty(alpha);
 }
 
+// How the node and the argument of periapsis turn the ellipse on its reference plane.
+enum class Tnodeorigin {
+  // The node counted from the plane's origin W and the periapsis from the node, as the Martian elements are
+  // given (checked against PyEphem's Phobos and Deimos: the orbit planes agree to 0.4 deg and 1.1 deg).
+  fromorigin,
+  // The node turned a further quarter turn, Ry(node + 90 deg), as the Neptunian elements are applied. (For
+  // the Martian elements this put the node 90 deg away and the orbit planes 1.7 and 3.5 deg off.)
+  quarterturn,
+};
+
 // Offset of the satellite at t days from its epoch in the plane's frame turned by P.
-T3dvector orbitoffset(const Tmoonorbit& o, double t, const T3x3matrix& plane) {
+T3dvector orbitoffset(const Tmoonorbit& o, double t, const T3x3matrix& plane, Tnodeorigin origin) {
   const double m = o.m0 + t * (o.m1 + t * o.m2);
   const double w = o.w0 + o.w1 * t;
   const double node = o.node0 + o.node1 * t;
@@ -540,10 +550,22 @@ T3dvector orbitoffset(const Tmoonorbit& o, double t, const T3x3matrix& plane) {
   const double nu = 2.0 * std::atan(std::sqrt((1.0 + o.e) / (1.0 - o.e)) * std::tan(0.5 * e));
   const double r = o.a * (1.0 - o.e * std::cos(e));
   const T3dvector p(r * std::cos(nu), 0.0, r * std::sin(nu));
+  if (origin == Tnodeorigin::fromorigin) return (p * (roty(w + 0.5 * pi) * rotz(o.i) * roty(node))) * plane;
   const double sn = std::sin(node), cn = std::cos(node);
   const T3x3matrix nodematrix(-sn, 0, -cn, 0, 1, 0, cn, 0, -sn);  // Ry(node + 90 deg)
   const T3x3matrix orbit = roty(w) * rotz(o.i) * nodematrix;
   return (p * orbit) * plane;
+}
+
+// The offsets of a pair of satellites on one reference plane, now and (when position1s is not null) one
+// second earlier, in full.
+void pairoffsets(const Tmoonorbit* const orbits[2], const T3x3matrix& plane, Tnodeorigin origin, double jdtt,
+                 T3dvector position[2], T3dvector position1s[2]) {
+  for (int k = 0; k < 2; ++k) {
+    const double t = jdtt - orbits[k]->epoch;
+    position[k] = orbitoffset(*orbits[k], t, plane, origin);
+    if (position1s) position1s[k] = orbitoffset(*orbits[k], t - 1.0 / 86400.0, plane, origin);
+  }
 }
 
 }  // namespace
@@ -553,18 +575,12 @@ void marsoffsets(double jdtt, T3dvector position[2], T3dvector position1s[2]) {
   const double delta = (52.8553 - 0.091 * t) * degree;
   const T3x3matrix plane =
       planematrix((317.7055 - 0.166 * t) * degree, delta, (222.93538 + 0.166 * t * std::sin(delta)) * degree);
-  const Tmoonorbit* orbits[2] = {&phobos, &deimos};
-  for (int k = 0; k < 2; ++k) {
-    position[k] = orbitoffset(*orbits[k], jdtt - orbits[k]->epoch, plane);
-    if (position1s) position1s[k] = orbitoffset(*orbits[k], jdtt - orbits[k]->epoch - 1.0 / 86400.0, plane);
-  }
+  const Tmoonorbit* const orbits[2] = {&phobos, &deimos};
+  pairoffsets(orbits, plane, Tnodeorigin::fromorigin, jdtt, position, position1s);
 }
 
 void neptuneoffsets(double jdtt, T3dvector position[2], T3dvector position1s[2]) {
   const T3x3matrix plane = planematrix(298.947294 * degree, 43.318906 * degree, 90.0 * degree);
-  const Tmoonorbit* orbits[2] = {&triton, &nereid};
-  for (int k = 0; k < 2; ++k) {
-    position[k] = orbitoffset(*orbits[k], jdtt - orbits[k]->epoch, plane);
-    if (position1s) position1s[k] = orbitoffset(*orbits[k], jdtt - orbits[k]->epoch - 1.0 / 86400.0, plane);
-  }
+  const Tmoonorbit* const orbits[2] = {&triton, &nereid};
+  pairoffsets(orbits, plane, Tnodeorigin::quarterturn, jdtt, position, position1s);
 }

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "core/base/bytes.h"
+#include "core/base/datafiles.h"
 #include "core/base/frames.h"
 
 namespace {
@@ -318,16 +319,33 @@ void computelist(Tminorbodylist& list, double jdtt) {
     if (body.shown) minorbodyposition(body, jdtt);
 }
 
+// A table that could not be loaded, remembered with the data-folder stamp of the attempt: it is looked for
+// again only once the folders have changed, not on every frame.
+struct Tmissingtable {
+  bool missing = false;
+  std::uint64_t stamp = 0;
+};
+Tmissingtable missingasteroids, missingcomets;
+
+void loadonfirstuse(Tminorbodylist& list, int (*loader)(), Tmissingtable& missing) {
+  if (list.loaded || !loader) return;
+  const std::uint64_t stamp = datafolderstamp();
+  if (missing.missing && missing.stamp == stamp) return;
+  loader();
+  missing.missing = !list.loaded;
+  missing.stamp = stamp;
+}
+
 }  // namespace
 
 void calcasteroids(double jdtt) {
-  if (!asteroidlist.loaded && asteroidtableloader) asteroidtableloader();
+  loadonfirstuse(asteroidlist, asteroidtableloader, missingasteroids);
   computelist(asteroidlist, jdtt);
   computelist(situationasteroids, jdtt);
 }
 
 void calccomets(double jdtt) {
-  if (!cometlist.loaded && comettableloader) comettableloader();
+  loadonfirstuse(cometlist, comettableloader, missingcomets);
   computelist(cometlist, jdtt);
   computelist(situationcomets, jdtt);
 }
@@ -335,4 +353,5 @@ void calccomets(double jdtt) {
 void freeminorbodies() {
   asteroidlist = Tminorbodylist{};
   cometlist = Tminorbodylist{};
+  missingasteroids = missingcomets = Tmissingtable{};
 }

@@ -67,8 +67,8 @@ extern Tminorbodylist asteroidlist, cometlist;                  // the databases
 extern Tminorbodylist situationasteroids, situationcomets;      // bodies restored from a situation file
 
 // Loaders of the element tables, installed by the module that reads them; they return 0 on success and
-// -1 on failure. While a loader is missing or fails, the list stays unloaded and is looked for again on
-// the next computation.
+// -1 on failure. While a loader is missing or fails, the list stays unloaded; calcasteroids and calccomets
+// call it again once the data folders have changed.
 extern int (*asteroidtableloader)();
 extern int (*comettableloader)();
 
@@ -93,7 +93,8 @@ T3x3matrix eclipticorbitmatrix(double node, double inclination, double perihelio
 void minorbodyposition(Tminorbody& body, double jdtt);
 
 // minorbodyposition for every shown record of the asteroid database (loaded first when needed) and of
-// situationasteroids; calccomets likewise for the comets.
+// situationasteroids; calccomets likewise for the comets. A table that could not be loaded is not looked for
+// again until the data folders change (datafolderstamp, core/base/datafiles.h) or freeminorbodies runs.
 void calcasteroids(double jdtt);
 void calccomets(double jdtt);
 

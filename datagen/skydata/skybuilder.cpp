@@ -34,6 +34,7 @@ constexpr double kParsec = 3.0856775814913673e16;      // metres
 constexpr double kKiloparsec = 1000 * kParsec;          // metres
 constexpr double kJulianYear = 365.25;                  // days
 constexpr double kHipparcosEpochOffset = 8.75;          // years from J1991.25 to J2000.0
+constexpr double kFastMotion = 1.0 / 206264.80624709636;  // radians per year (1"/yr)
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The scene frame of the records: y towards the north pole, x towards RA 0h, z towards RA 6h.
@@ -58,6 +59,16 @@ void offsetdirection(double& ra, double& dec, double east, double north) {
   ra = std::atan2(p.y, p.x);
   if (ra < 0) ra += 2 * kPi;
   dec = std::asin(std::clamp(p.z, -1.0, 1.0));
+}
+
+// The offset (radians) of the reference star from the source star's position along the source star's motion.
+double alongmotion(const Tcataloguestar& star, const Treferencestar& reference) {
+  const double ra = star.rightascension, dec = star.declination;
+  const T3dvector p = equatorialvector(reference.rightascension, reference.declination);
+  const T3dvector e{-std::sin(ra), std::cos(ra), 0};
+  const T3dvector n{-std::sin(dec) * std::cos(ra), -std::sin(dec) * std::sin(ra), std::cos(dec)};
+  const double motion = std::hypot(star.pmra, star.pmdec);
+  return motion > 0 ? ((p * e) * star.pmra + (p * n) * star.pmdec) / motion : 0.0;
 }
 
 std::int16_t hundredths(double magnitude) {
@@ -442,20 +453,47 @@ int buildstars(const Tsourcefolders& src, const Tbuildoptions& opt, Tbuiltsky& o
   for (std::size_t i : order) {
     Tstarsource& s = stars[i];
     if (s.star.hip == 0 || s.v > 9.6) continue;
-    const double motion = std::hypot(s.star.pmra, s.star.pmdec) * kMilliarcsecond * kHipparcosEpochOffset;
+    const double perYear = std::hypot(s.star.pmra, s.star.pmdec) * kMilliarcsecond;  // radians per year
+    const double motion = perYear * kHipparcosEpochOffset;
     double d0 = 0, d1 = 0;
-    const double radius = motion + 2 * kArcsecond;
+    const double radius = 1.2 * motion + 2 * kArcsecond;
     const int r0 = reference.nearest(s.star.rightascension, s.star.declination, radius, s.v, 1.0, d0);
     double ra = s.star.rightascension, dec = s.star.declination;
     offsetdirection(ra, dec, s.star.pmra * kMilliarcsecond * kHipparcosEpochOffset,
                     s.star.pmdec * kMilliarcsecond * kHipparcosEpochOffset);
     const int r1 = reference.nearest(ra, dec, radius, s.v, 1.0, d1);
-    // A position of 1991.25 lies 8.75 years of motion from the reference, and the moved one close to it.
-    if (r0 >= 0 && r1 == r0 && motion >= 0.1 * kArcsecond && d1 < kArcsecond && d1 < 0.5 * d0 &&
-        d0 > 0.8 * motion && d0 < 1.2 * motion) {
+    // A position of about 1991.25 lies about 8.75 years of motion behind the reference, on the line of its
+    // motion. Of 1991.25 itself when the moved position lands within 1" of the reference (and at most half as
+    // far as the stored one). Else it is of a Tycho epoch of observation some months later, which is tens of
+    // arcseconds' worth for the fastest stars: it is moved by the years of motion that bring it nearest the
+    // reference, when it lies near the line of motion through the reference (0.2" plus 5 % of the motion).
+    const bool behind = r0 >= 0 && motion >= 0.1 * kArcsecond && d0 > 0.8 * motion && d0 < 1.2 * motion;
+    const double along = behind ? alongmotion(s.star, reference[r0]) : 0.0;
+    const double across = std::sqrt(std::max(0.0, d0 * d0 - along * along));
+    const bool exact = behind && r1 == r0 && d1 < kArcsecond && d1 < 0.5 * d0;
+    const bool fitted = !exact && behind && along > 0.8 * motion && across < 0.2 * kArcsecond + 0.05 * motion;
+    if (exact || fitted) {
+      if (fitted) {
+        const double years = along / perYear;
+        ra = s.star.rightascension;
+        dec = s.star.declination;
+        offsetdirection(ra, dec, s.star.pmra * kMilliarcsecond * years, s.star.pmdec * kMilliarcsecond * years);
+        ++rep.epochfitted;
+      }
       s.star.rightascension = ra;
       s.star.declination = dec;
       ++rep.epochmended;
+    }
+    // The fastest stars take the reference's place, Hipparcos at J2000 to its rounding (0.01 s, 0.1"): the
+    // sky package has moved their Hipparcos places with other motions, up to 0.5" away.
+    if (perYear >= kFastMotion) {
+      double dj = 0;
+      const int rj = reference.nearest(s.star.rightascension, s.star.declination, kArcsecond, s.v, 0.5, dj);
+      if (rj >= 0) {
+        s.star.rightascension = reference[rj].rightascension;
+        s.star.declination = reference[rj].declination;
+        ++rep.fastplaces;
+      }
     }
     double d = 0;
     const int r = reference.nearest(s.star.rightascension, s.star.declination, kArcsecond, s.v, 0.3, d);

@@ -6,9 +6,15 @@
 // double-star designations (WDS and discoverer codes), proper names and GCVS variability. Two source
 // defects are mended against the independent J2000 star list of the second package:
 //   - positions left at the Hipparcos epoch 1991.25: where the stored position lies 8.75 years of proper
-//     motion (0.8 to 1.2 times that shift, at least 0.1 arcsec) from its reference star and the moved
-//     position within 1 arcsec of it and at most half as far, the star is moved to 2000.0. (The reference
-//     list has such stars of its own, lying 8.75 years behind; they fail the test and stay as they are.)
+//     motion (0.8 to 1.2 times that shift, at least 0.1 arcsec) behind its reference star, the star is moved
+//     to 2000.0: by the 8.75 years when the moved position lands within 1 arcsec of the reference and at most
+//     half as far as the stored one; else, when the stored position lies within 1 arcsec of the line of
+//     motion through the reference (a Tycho epoch of observation some months after 1991.25: 61 Cyg A,
+//     Groombridge 1830, Lacaille 9352), by the years of motion that bring it nearest the reference. (The
+//     reference list has such stars of its own, lying 8.75 years behind, such as Kapteyn's star; they lie
+//     ahead of the stored position and stay as they are.) A star moving 1 arcsec a year or more then takes
+//     the place of its reference star within 1 arcsec and 0.5 mag: Hipparcos at J2000 to the list's rounding,
+//     where the package's place of such a star can be 0.5 arcsec off.
 //   - saturated or truncated magnitudes: a Hipparcos star matched within 1 arcsec whose V differs by at
 //     most 0.3 mag takes the reference's V and B-V (Hipparcos photometry); other stars get the stored V
 //     plus 0.025 (the stored values are truncated to 0.05-mag steps).
@@ -69,6 +75,8 @@ struct Tdeepskykeys {
 struct Tbuildreport {
   int hipstars = 0;               // records of the zone catalogues with a Hipparcos number
   int epochmended = 0;            // positions moved from 1991.25 to 2000.0
+  int epochfitted = 0;            // of them, positions of another epoch near 1991.25, moved to the reference
+  int fastplaces = 0;             // stars moving 1"/yr or more placed at the reference's J2000 place
   int magnitudesreplaced = 0;     // V and B-V taken from the reference list
   int magnitudesmended = 0;       // of those, V changed by more than 0.05 mag
   int propermotionsfromhip = 0;   // motions taken from the Hipparcos companion

@@ -92,6 +92,25 @@ TEST(AngleText, LongitudeLatitudeAndAltitudeOfAVector) {
   EXPECT_EQ(formataltitude({std::cos(5 * deg), std::sin(5 * deg), 0}, 0, 0), "+05\xB0 09' 35''");
 }
 
+// One convention for the altitude shown and the horizon of rising and setting: a direction at the true
+// altitude of the horizon (unrefract(0), -0.5706 deg in standard air) is shown at 0; with refraction off the
+// true altitude is shown and the horizon is the true horizon.
+TEST(AngleText, TheHorizonOfEventsIsShownAtAltitudeZero) {
+  air_pressure = 1013;
+  air_temperature = 10;
+  const auto at = [](double altitude) { return T3dvector(std::cos(altitude), std::sin(altitude), 0); };
+  ASSERT_EQ(refraction_on, 1);
+  EXPECT_NEAR(horizontruealtitude(), -0.5705731449 * deg, 1e-7);
+  EXPECT_EQ(formataltitude(at(horizontruealtitude()), 0, 0).substr(1), "00\xB0 00' 00''");  // either sign
+  EXPECT_NEAR(shownaltitude(horizontruealtitude()), 0, 1e-7);
+  refraction_on = 0;
+  EXPECT_EQ(horizontruealtitude(), 0);
+  EXPECT_EQ(shownaltitude(0.25), 0.25);
+  EXPECT_EQ(formataltitude(at(5 * deg), 0, 0), "+05\xB0 00' 00''");
+  EXPECT_EQ(formataltitude(at(-0.5705731449 * deg), 0, 0), "-00\xB0 34' 14''");
+  refraction_on = 1;
+}
+
 struct Tspancase {
   const char* text;
   long double seconds;

@@ -192,7 +192,7 @@ TEST_F(MoonsTest, DirectionsAgreeWithPythonEphem) {
   // distance), per planet and satellite; the largest differences found over 2000-2030 are about 2/3 of these.
   const std::vector<std::pair<const char*, std::vector<double>>> tolerances = {
       {"Jupiter", {800, 1100, 1600, 2500}},
-      {"Mars", {400, 2200}},
+      {"Mars", {60, 650}},
       {"Saturn", {5000, 1600, 2500, 2500, 2000, 3100, 32000, 6800}},
       {"Uranus", {7200, 6800, 4500, 7400, 5400}},
   };
@@ -223,6 +223,36 @@ TEST_F(MoonsTest, DirectionsAgreeWithPythonEphem) {
     }
   }
   for (const auto& [name, difference] : worst) std::printf("%s: %.0f km\n", name.c_str(), difference / km);
+}
+
+// Phobos and Deimos at 60 dates 1999-2020 against PyEphem's Bureau des Longitudes theories (sampled within
+// their span): the angle between the two offsets, within 0.6 deg for Phobos and 1.3 deg for Deimos. The
+// precessing ellipses used to turn their node a quarter turn too far (Ry(node + 90 deg) for Ry(node), the
+// periapsis then counted from the wrong point): their orbit planes were 1.7 and 3.5 deg off PyEphem's, the
+// 2-4" of Deimos seen from the Earth. What remains for Deimos is a tilt of its reference plane (the elements
+// share Phobos's, close to Mars's equator, while the Sun tilts Deimos's own Laplace plane by about 1 deg).
+#include "tests/core/marsmoons_reference.inc"
+
+TEST(MarsSatellites, OrbitPlanesMatchPythonEphem) {
+  double worst[2] = {};
+  for (const Treference& r : marsmoonsreference) {
+    const double jd = r.jdut - r.delta * 499.004784 / 86400.0;
+    T3dvector offsets[2];
+    marsoffsets(jd, offsets);
+    const V u = direction(r.ra, r.dec);
+    const V east = {-std::sin(r.ra), std::cos(r.ra), 0};
+    const V north = {-std::sin(r.dec) * std::cos(r.ra), -std::sin(r.dec) * std::sin(r.ra), std::cos(r.dec)};
+    for (int k = 0; k < 2; ++k) {
+      const V o = fromscene(offsets[k]);
+      const V mine = {dot(o, east), -dot(o, north), -dot(o, u)};
+      const V theirs = {r.xyz[k][0], r.xyz[k][1], r.xyz[k][2]};
+      const double angle = std::acos(std::clamp(dot(unit(mine), unit(theirs)), -1.0, 1.0)) / degree;
+      EXPECT_LT(angle, k ? 1.3 : 0.6) << (k ? "Deimos" : "Phobos") << " at JD " << r.jdut;
+      worst[k] = std::max(worst[k], angle);
+    }
+  }
+  std::printf("Mars satellites against PyEphem over 1999-2020: Phobos %.3f deg, Deimos %.3f deg\n", worst[0],
+              worst[1]);
 }
 
 // ==== Saturn: the series file ==========================================================================================
@@ -328,6 +358,38 @@ TEST_F(MoonsTest, SeriesAreReadOnceAndKept) {
   for (int k = 0; k < 8; ++k) EXPECT_EQ(first[k], second[k]);
 }
 
+// TASS 1.7 against an independent evaluation of the same theory and series: the Java implementation of
+// java-tass17 (D. Harper), run with Debian's OpenJDK 17 as tests/core/reference/tass17_reference.md says (20
+// dates 1900-2100, offsets in the J2000 ecliptic in km). Neither published test values of the theory's own
+// distribution nor a Debian source package with the theory could be had here. Within 10 km for every
+// satellite, Hyperion included.
+struct Ttass17reference {
+  double jdtt;
+  int satellite;
+  double x, y, z;  // km, J2000 ecliptic (z to its pole)
+};
+#include "tests/core/tass17_reference.inc"
+
+TEST_F(MoonsTest, SaturnMatchesAnIndependentTass17Evaluation) {
+  T3dvector offsets[8], velocities[8];
+  double worst[8] = {};
+  double computed = 0;
+  for (const Ttass17reference& r : tass17reference) {
+    if (r.jdtt != computed) {
+      computed = r.jdtt;
+      ASSERT_EQ(saturnoffsets(r.jdtt, offsets, velocities), 0) << saturnserieserror();
+    }
+    const T3dvector mine = offsets[r.satellite] * (1.0 / km);
+    const T3dvector theirs(r.x, r.z, r.y);  // scene axes: y to the pole
+    const double difference = std::sqrt((mine - theirs) * (mine - theirs));
+    EXPECT_LT(difference, 10.0) << "satellite " << r.satellite << " at JD " << r.jdtt;
+    worst[r.satellite] = std::max(worst[r.satellite], difference);
+  }
+  std::printf("TASS 1.7 against java-tass17 (km): Mimas %.3f, Enceladus %.3f, Tethys %.3f, Dione %.3f, Rhea %.3f, "
+              "Titan %.3f, Hyperion %.3f, Iapetus %.3f\n",
+              worst[0], worst[1], worst[2], worst[3], worst[4], worst[5], worst[6], worst[7]);
+}
+
 TEST_F(MoonsTest, SaturnOrbitsHaveTheirSizesAndPeriods) {
   // Semi-major axes (km) and sidereal periods (days) of the eight satellites.
   const double a[8] = {185539, 238042, 294672, 377415, 527068, 1221865, 1481010, 3560820};
@@ -360,6 +422,36 @@ TEST(UranusSatellites, OffsetsLieNearTheSemiMajorAxes) {
       EXPECT_LT(std::fabs(p[k] * v[k]) / (r * std::sqrt(v[k] * v[k])), 0.01);
     }
   }
+}
+
+// GUST86 against an independent evaluation of the same theory: Project Pluto's gust86.cpp from Debian's
+// pluto-lunar source package, built and run by tests/core/reference/gust86_reference.sh (20 dates 1900-2100,
+// the offsets on the J2000 equator in km): within 10 km for every satellite, through uranussatellites (the
+// theory, the rotation from Uranus's equator to B1950 and b1950matrix).
+struct Tgust86reference {
+  double jdtt;
+  int satellite;
+  double x, y, z;  // km, J2000 equator (x to the equinox, z to the pole)
+};
+#include "tests/core/gust86_reference.inc"
+
+TEST(UranusSatellites, MatchAnIndependentGust86Evaluation) {
+  T3dvector offsets[5], velocities[5];
+  double worst[5] = {};
+  double computed = 0;
+  for (const Tgust86reference& r : gust86reference) {
+    if (r.jdtt != computed) {
+      computed = r.jdtt;
+      uranusoffsets(r.jdtt, offsets, velocities);
+    }
+    const T3dvector mine = offsets[r.satellite] * b1950matrix * (1.0 / km);
+    const T3dvector theirs(r.x, r.z, r.y);  // scene axes: y to the pole
+    const double difference = std::sqrt((mine - theirs) * (mine - theirs));
+    EXPECT_LT(difference, 10.0) << "satellite " << r.satellite << " at JD " << r.jdtt;
+    worst[r.satellite] = std::max(worst[r.satellite], difference);
+  }
+  std::printf("GUST86 against gust86.cpp: Miranda %.3f km, Ariel %.3f, Umbriel %.3f, Titania %.3f, Oberon %.3f\n",
+              worst[0], worst[1], worst[2], worst[3], worst[4]);
 }
 
 TEST(NeptuneSatellites, TritonIsRetrogradeAndNereidStaysOnItsEllipse) {

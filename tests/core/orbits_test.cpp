@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
+#include <string>
 
 #include "core/base/bytes.h"
+#include "core/base/datafiles.h"
 #include "core/base/frames.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -521,20 +525,38 @@ TEST_F(Orbits, ListsComputeOnlyShownBodiesAndLoadOnFirstUse) {
   observer_near_flag = 0;
   skycamera.position = T3dvector(metresperau, 0, 0);
   freeminorbodies();
-  // A table that cannot be loaded is looked for again on every computation.
+  // A table that cannot be loaded is not looked for again on every frame: only once the data folders have
+  // changed (a file written by the program, another program or per-user folder).
   loadercalls = 0;
   asteroidtableloader = failingloader;
   calcasteroids(2451545.0);
   calcasteroids(2451546.0);
-  EXPECT_EQ(loadercalls, 2);
+  calcasteroids(2451547.0);
+  EXPECT_EQ(loadercalls, 1);
   EXPECT_FALSE(asteroidlist.loaded);
+  const std::string written = ::testing::TempDir() + "orbits_folderchange.tmp";
+  ASSERT_EQ(replacefile(written, [](std::FILE*) { return true; }), 0);
+  std::remove(written.c_str());
+  calcasteroids(2451547.0);
+  calcasteroids(2451547.0);
+  EXPECT_EQ(loadercalls, 2);
+  const std::string program = platform::programfolder();
+  platform::setprogramfolder(::testing::TempDir());
+  calcasteroids(2451547.0);
+  EXPECT_EQ(loadercalls, 3);
+  platform::setprogramfolder(program);
+  calcasteroids(2451547.0);
+  EXPECT_EQ(loadercalls, 4);
+  calcasteroids(2451547.0);
+  EXPECT_EQ(loadercalls, 4);
   // Once loaded, it is not loaded again.
   asteroidtableloader = loadingloader;
+  freeminorbodies();  // forgets the missing table too
   situationasteroids.records.assign(1, conic(3.0, 0.2, 1.0));
   situationasteroids.records[0].kind = minorbodyasteroid;
   calcasteroids(2451545.0);
   calcasteroids(2451545.0);
-  EXPECT_EQ(loadercalls, 3);
+  EXPECT_EQ(loadercalls, 5);
   EXPECT_EQ(asteroidlist.records[0].position, at(asteroidlist.records[0], 2451545.0));
   EXPECT_EQ(asteroidlist.records[1].position, T3dvector(7, 7, 7));  // hidden: untouched
   EXPECT_EQ(situationasteroids.records[0].position, at(situationasteroids.records[0], 2451545.0));

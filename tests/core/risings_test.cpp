@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "tests/core/skymodeltestsupport.h"
 
@@ -179,7 +180,7 @@ TEST_F(Risings, IterationStopsAndFails) {
                               }),
             eventdone);
   EXPECT_EQ(calls, 2);
-  // A direction that keeps running away: ten steps.
+  // A direction that keeps running away: ten steps, and no date is made up from them.
   calls = 0;
   jd = 2458000.3;
   double ra = 279.2347 * degree;
@@ -191,8 +192,25 @@ TEST_F(Risings, IterationStopsAndFails) {
                                 d = T3dvector(star(ra, 0));
                                 return 1;
                               }),
-            eventdone);
+            eventimpossible);
   EXPECT_EQ(calls, 10);
+  EXPECT_EQ(jd, 2458000.3);
+  // A direction that outruns the sky (its hour angle turns backwards, as Phobos's does seen from Mars)
+  // converges too: at the step's own measured rate.
+  calls = 0;
+  ASSERT_EQ(eventtimeiterated(1, 0, jd,
+                              [&](double t, T3dvector& d) {
+                                ++calls;
+                                frame(t);
+                                d = T3dvector(star(279.2347 * degree + 1.5 * 2 * kPi * (t - 2458000.3), 0));
+                                return 1;
+                              }),
+            eventdone);
+  EXPECT_LE(calls, 8);
+  frame(jd);
+  double altitude, azimuth;
+  altaz(T3dvector(star(279.2347 * degree + 1.5 * 2 * kPi * (jd - 2458000.3), 0)), altitude, azimuth);
+  EXPECT_NEAR(azimuth, kPi, 60 * arcsec);
   // No direction, or one that never rises: the date stays.
   jd = 2458000.3;
   EXPECT_EQ(eventtimeiterated(0, 0, jd, [](double, T3dvector&) { return 0; }), eventimpossible);
@@ -203,6 +221,139 @@ TEST_F(Risings, IterationStopsAndFails) {
                               }),
             eventneverreached);
   EXPECT_EQ(jd, 2458000.3);
+}
+
+// ---- Moving objects against PyEphem ----------------------------------------------------------------------------
+
+struct Trisingsite {
+  const char* name;
+  double longitude, latitude;  // degrees, east positive
+};
+struct Trisingreference {
+  int site, body, kind, horizon;
+  double jdut, deltat;
+  int status;
+  double previous, next;  // JD (UT), 0 when none
+};
+#include "tests/core/risings_reference.inc"
+
+const char* const kindnames[3] = {"rising", "transit", "setting"};
+
+class MovingRisings : public Risings {
+ protected:
+  // The site at sea level in standard air, PyEphem's Delta T, the clock at the case's start.
+  static void startat(const Trisingreference& r) {
+    reset();
+    const Trisingsite& site = risingsites[r.site];
+    observer_latitude = site.latitude * degree;
+    observer_longitude = -site.longitude * degree;
+    observer_height = 0;
+    site_changed = 1;
+    manualdeltat = 1;
+    manualdeltatvalue = r.deltat;
+    frame(r.jdut + r.deltat * second);
+  }
+  // PyEphem's event nearest the start (TT); both when they are about as near (then either is right).
+  static void expected(const Trisingreference& r, double& first, double& other) {
+    const double dt = r.deltat * second, start = r.jdut;
+    const double toprevious = start - r.previous, tonext = r.next - start;
+    first = (toprevious < tonext ? r.previous : r.next) + dt;
+    other = std::fabs(toprevious - tonext) < 2.0 / 24 ? (toprevious < tonext ? r.next : r.previous) + dt : first;
+  }
+};
+
+// eventtimeoffset (horizon at the true altitude 0) and altitudetimeoffset (at the true altitude that
+// refraction lifts to 0) for the current direction of the Sun, the Moon and five planets at six latitudes
+// from the equator to 78 deg north, against PyEphem's events of the body's centre: within a second. The polar
+// day and night and the days on which the Moon stays up or down give their status and leave the offset
+// alone. After each search the sky model is back at its date.
+TEST_F(MovingRisings, EventsOfTheSunMoonAndPlanetsMatchPyEphem) {
+  double worst[3] = {};
+  int cases = 0, statuses = 0;
+  for (const Trisingreference& r : risingreference) {
+    startat(r);
+    const int row = r.body;
+    const T3dvector before = *bodytable[row].position;
+    const double start = currentjd;
+    SCOPED_TRACE(::testing::Message() << risingsites[r.site].name << " body " << row << " " << kindnames[r.kind]
+                                      << " horizon " << r.horizon << " from JD " << r.jdut);
+    const T3fvector direction = tofloat(apparent(row));
+    double days = 0;
+    const int status = r.horizon == 0 ? eventtimeoffset(r.kind, direction, days)
+                                      : altitudetimeoffset(r.kind == 0 ? 1 : 2, direction, days, unrefract(0));
+    EXPECT_EQ(currentjd, start);
+    EXPECT_EQ(*bodytable[row].position, before);
+    if (r.status != 0) {
+      EXPECT_EQ(status, r.status);
+      EXPECT_EQ(days, 0);
+      ++statuses;
+      continue;
+    }
+    ASSERT_EQ(status, eventdone);
+    ++cases;
+    double first, other;
+    expected(r, first, other);
+    const double event = start + days;
+    const double error = std::fmin(std::fabs(event - first), std::fabs(event - other)) / second;
+    EXPECT_LE(error, 1.0);
+    worst[r.kind] = std::fmax(worst[r.kind], error);
+  }
+  EXPECT_GT(cases, 900);
+  EXPECT_GT(statuses, 100);
+  std::printf("%d events against PyEphem: rising %.2f s, transit %.2f s, setting %.2f s; %d days without the "
+              "event\n",
+              cases, worst[0], worst[1], worst[2], statuses);
+}
+
+// jumptoevent with the view centred on the Moon but not locked on it follows the Moon to its event (the single
+// step for the Moon's direction of the start misses the rising by tens of minutes) and leaves the Moon at the
+// centre of the view.
+TEST_F(MovingRisings, JumpFollowsACentredMoonWithoutTheLock) {
+  double worst = 0;
+  int jumps = 0;
+  for (const Trisingreference& r : risingreference) {
+    if (r.body != bodymoon || r.status != 0 || (r.kind != 1 && r.horizon != 1) || r.site > 3) continue;
+    startat(r);
+    SCOPED_TRACE(::testing::Message() << risingsites[r.site].name << " " << kindnames[r.kind] << " from JD "
+                                      << r.jdut);
+    setviewdirectiond(apparent(bodymoon));
+    ASSERT_EQ(pointing_mode, 0);
+    ASSERT_EQ(jumptoevent(r.kind), eventdone);
+    double first, other;
+    expected(r, first, other);
+    const double error = std::fmin(std::fabs(currentjd - first), std::fabs(currentjd - other)) / second;
+    EXPECT_LE(error, 1.0);
+    worst = std::fmax(worst, error);
+    ++jumps;
+    const T3dvector forward(skycamera.view.m[6], skycamera.view.m[7], skycamera.view.m[8]);
+    EXPECT_LT(std::atan2(length(forward % apparent(bodymoon)), forward * apparent(bodymoon)), arcsec);
+    EXPECT_EQ(pointing_mode, 0);
+  }
+  EXPECT_GT(jumps, 30);
+  std::printf("%d jumps to the events of a centred, unlocked Moon: within %.2f s of PyEphem\n", jumps, worst);
+}
+
+// A star near the Moon but outside the match radius keeps the single step of a fixed direction.
+TEST_F(MovingRisings, AFixedDirectionBesideAMovingBodyIsNotTakenForIt) {
+  frame(2460000.3);
+  const T3dvector moon = apparent(bodymoon);
+  T3dvector beside = moon;
+  normalize(beside);
+  beside = beside + T3dvector(0, 1, 0) * (60 * arcsec);  // about 1' from the Moon's centre
+  double stepped = 0, fixedstep = 0;
+  ASSERT_EQ(eventtimeoffset(0, tofloat(beside), stepped), eventdone);
+  // The same fixed direction through the iteration: its event.
+  const double start = currentjd;
+  double jd = start;
+  ASSERT_EQ(eventtimeiterated(0, 0, jd,
+                              [&](double t, T3dvector& d) {
+                                frame(t);
+                                d = beside;
+                                return 1;
+                              }),
+            eventdone);
+  fixedstep = jd - start;
+  EXPECT_NEAR(stepped, fixedstep, 2 * second);
 }
 
 }  // namespace

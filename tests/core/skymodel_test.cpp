@@ -161,9 +161,9 @@ TEST_F(SkyModel, RiseTransitAndSetOfSunAndMoonMatchPyEphem) {
                 worst[b][0] * 60, worst[b][1] * 60, worst[b][2] * 60);
 }
 
-// One step for the direction the Moon has now, as a fixed point of the sky, misses the Moon's rising by tens
-// of minutes: the Moon moves half a degree an hour against the stars.
-TEST_F(SkyModel, OneStepForTheMoonsDirectionMissesItsRising) {
+// The view centred on the Moon without the lock: the jump follows the Moon to its rising all the same (a single
+// step for the Moon's direction, as for a fixed point of the sky, missed it by 18 minutes from 6 hours before).
+TEST_F(SkyModel, JumpToTheRisingOfACentredMoonWithoutTheLock) {
   const Teventreference* rising = nullptr;
   for (const auto& r : eventreference)
     if (r.body == 1 && r.kind == 0) rising = &r;
@@ -176,8 +176,8 @@ TEST_F(SkyModel, OneStepForTheMoonsDirectionMissesItsRising) {
   setviewdirectiond(apparent(bodymoon));  // pointing_mode 0: a fixed J2000 direction
   ASSERT_EQ(jumptoevent(0), 0);
   const double miss = std::fabs(currentjd - eventtt) / minute;
-  EXPECT_GT(miss, 5.0);
-  std::printf("one step for the Moon's direction 6 h before its rising: %.1f min off\n", miss);
+  EXPECT_LE(miss, 1.0 / 60);
+  std::printf("jump to the rising of a centred, unlocked Moon from 6 h before: %.2f s off\n", miss * 60);
 }
 
 // ---- When the update recomputes -------------------------------------------------------------------------------

@@ -7,7 +7,9 @@
 // here is present.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include "core/base/datafiles.h"
 #include "datagen/sky/skywriter.h"
 #include "datagen/skydata/starcatalogue.h"
+#include "datagen/skydata/textfiles.h"
 #include "platform/platform.h"
 #include "sky/galaxy.h"
 #include "sky/indexfiles.h"
@@ -257,6 +260,96 @@ TEST_F(SkyData, NamedStarsByEveryCatalogue) {
   // A second name of a star and a double-star designation lead to it through the generic list.
   EXPECT_EQ(textlist(starlistfile, normalizedesignation("Cynosura")), numbered(hipindexfile, 11767));
   EXPECT_EQ(textlist(starlistfile, normalizedesignation("stf 93")), numbered(hipindexfile, 11767));
+}
+
+// The 50 stars of largest proper motion (the Hipparcos motions of the sky package, hip_pm.dat) at their J2000
+// places: the independent J2000 list of the second package (kstars stars.dat: Hipparcos and Tycho at epoch
+// 2000.0, RA to 0.01 s and Dec to 0.1", hence 0.1" allowed) holds each of them that is brighter than its
+// limit V 9 within 0.1" of the record. Stars the list does not hold at J2000 are named and counted: those
+// fainter than its limit (Barnard's star is checked above against its ERFA-propagated Hipparcos record) and
+// those the list itself keeps at 1991.25 (Kapteyn's star, 76" behind its J2000 place). Before the mend 61 Cyg A
+// was 44", Groombridge 1830 58" and Lacaille 9352 59" off (positions of a Tycho epoch of observation that the
+// 1991.25 test missed), and a dozen more 0.1-0.5" (the package's own motions). Both sources are fetched by the
+// data build; in CI a missing source fails this check.
+TEST(SkyDataSources, FastestStarsAtTheirJ2000Places) {
+  if (!fs::exists(kData / "skydata-sources.txt")) {
+    const std::string why = fs::exists(kData / "skydata-unavailable.txt")
+                                ? readtext(kData / "skydata-unavailable.txt")
+                                : "the data build wrote no skydata-sources.txt";
+    if (std::getenv("CI")) FAIL() << why;
+    GTEST_SKIP() << why;
+  }
+  std::ifstream list(kData / "skydata-sources.txt");
+  std::string key, skydir, referencedir;
+  while (list >> key) (key == "sky" ? list >> skydir : list >> referencedir);
+  const auto motions = readpropermotions(skydir + "hip_pm.dat");
+  const std::vector<Treferencestar> reference = readreferencestars(referencedir + "stars.dat");
+  ASSERT_GT(motions.size(), 100000u) << skydir;
+  ASSERT_GT(reference.size(), 100000u) << referencedir;
+
+  fs::path root = coretest::freshfolder("skydatasources");
+  coretest::pointlocatorat(QUILMAR_BIN_DIR, root / "user", root / "cache");
+  cdfolders.clear();
+  cdsearch = 0;
+  const std::uint32_t savedbudget = sectormemorybudget;
+  sectormemorybudget = 1u << 30;
+  ASSERT_EQ(allocsectorstore(), 0);
+  ASSERT_EQ(loadsectorstore(), 0);
+
+  std::vector<std::pair<double, std::int32_t>> fastest;
+  for (const auto& [hip, m] : motions) fastest.push_back({std::hypot(m.pmra, m.pmdec), hip});
+  std::sort(fastest.begin(), fastest.end(), std::greater<>());
+  int checked = 0, fainter = 0, behind = 0;
+  double worst = 0;
+  for (const auto& [motion, hip] : fastest) {
+    if (checked + fainter + behind == 50) break;
+    SCOPED_TRACE(::testing::Message() << "HIP " << hip << ", " << motion << " mas/yr");
+    Tindexentry where;
+    if (std::FILE* f = opendatafile(hipindexfile, "rb")) {
+      readnumberedentry(f, hip, where);
+      std::fclose(f);
+    }
+    ASSERT_TRUE(where.found()) << "not in the generated sky";
+    ASSERT_EQ(ensuresector(where.sector, 19, 0), 0);
+    const auto data = sectorstars(where.sector);
+    Tstarrecord r;
+    ASSERT_GT(decodestarrecord(data.data() + where.offset, data.data() + data.size(), r), 0);
+    double ra = 0, dec = 0;
+    radec(T3dvector(r.position), ra, dec);
+    const double v = r.magnitude / 100.0;
+    // The list's star: the nearest of about the same brightness within the 8.75 years of motion.
+    double nearest = 1e9;
+    for (const Treferencestar& s : reference) {
+      if (std::abs(s.declination - dec) > 100 * kArcsecond || std::abs(s.vmagnitude - v) > 0.5) continue;
+      nearest = std::min(nearest, separation(ra, dec, s.rightascension, s.declination));
+    }
+    if (nearest > motion * 8.75 / 1000 * kArcsecond + 2 * kArcsecond) {
+      EXPECT_GT(v, 8.9) << "no star of the list near it";
+      std::printf("HIP %d (V %.2f, %.0f mas/yr): fainter than the list\n", hip, v, motion);
+      ++fainter;
+      continue;
+    }
+    if (nearest > 0.9 * motion * 8.75 / 1000 * kArcsecond) {
+      std::printf("HIP %d (V %.2f, %.0f mas/yr): the list keeps it at 1991.25 (%.1f\" from the record)\n", hip, v,
+                  motion, nearest / kArcsecond);
+      ++behind;
+      continue;
+    }
+    EXPECT_LE(nearest, 0.1 * kArcsecond) << nearest / kArcsecond << "\"";
+    worst = std::max(worst, nearest);
+    ++checked;
+  }
+  // Today: 25 in the list, 22 fainter than it, 3 kept at 1991.25 by it (Kapteyn's star, HIP 54211, 18915).
+  EXPECT_GE(checked, 25);
+  EXPECT_LE(behind, 3);
+  std::printf("the 50 fastest stars: %d within %.3f\" of the J2000 list, %d fainter than it, %d kept at 1991.25 "
+              "by it\n",
+              checked, worst / kArcsecond, fainter, behind);
+  freesectorstore();
+  sectormemorybudget = savedbudget;
+  platform::setprogramfolder("");
+  cdsearch = 1;
+  fs::remove_all(root);
 }
 
 TEST_F(SkyData, VariableAndDoubleStarFields) {
