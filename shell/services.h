@@ -76,6 +76,13 @@ struct Tservices {
   std::function<void(QWidget* frame)> showyouarehere;
   std::function<void()> hideyouarehere;
 
+  // The slide-show script: its control bar is shown (presentation mode); it waits for a key; one step of the
+  // player after a key (true when the script has ended); the end of the script; the film player's time.
+  std::function<bool()> scriptbarshown;
+  std::function<bool()> scriptwaitingforkey;
+  std::function<bool()> playscript;
+  std::function<void()> endscript;
+  std::function<void()> syncavitime;
   // Puts the toolbar and the status bars into the new main frame.
   std::function<void(QWidget* frame)> decorateframe;
 
