@@ -110,7 +110,14 @@ def main():
     if not ready:
         xvfb.kill()
         fail("Xvfb did not start")
-    display = os.read(readfd, 32).decode().strip()
+    # The whole line: Xvfb may write the number and its newline apart, and dies when the pipe is closed between.
+    line = b""
+    while not line.endswith(b"\n"):
+        chunk = os.read(readfd, 32)
+        if not chunk:
+            break
+        line += chunk
+    display = line.decode().strip()
     os.close(readfd)
     env["DISPLAY"] = ":" + display
     socket = f"/tmp/.X11-unix/X{display}"
