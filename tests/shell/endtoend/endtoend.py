@@ -103,7 +103,7 @@ def main():
     # The virtual display: its number comes back on a pipe.
     readfd, writefd = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(writefd), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
-                             "-fbdir", fbdir, "-nolisten", "tcp"], pass_fds=(writefd,),
+                             "-fbdir", fbdir, "-nolisten", "tcp", "-nocursor"], pass_fds=(writefd,),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(writefd)
     ready, _, _ = select.select([readfd], [], [], 30)
@@ -194,8 +194,10 @@ def checkchart(width, height, rows):
     cx, cy = (width + 2 - 1) // 2, top + (viewheight + 2 - 1) // 2
     arms = [(cx - d, cy) for d in range(6, 20)] + [(cx + d, cy) for d in range(6, 20)] + \
            [(cx, cy - d) for d in range(6, 20)] + [(cx, cy + d) for d in range(6, 20)]
-    lit = sum(1 for (px, py) in arms if rows[py][px] != background)
-    if lit < len(arms) - 2:
+    # Every arm pixel in the cross's colour, to a few levels (the pointer is hidden, so nothing else is there).
+    colour = rows[cy][cx - 12]
+    lit = sum(1 for (px, py) in arms if max(abs(a - b) for a, b in zip(rows[py][px], colour)) <= 8)
+    if colour == background or lit < len(arms) - 2:
         fail(f"the centre cross is not at the chart's centre ({cx}, {cy}): {lit} of {len(arms)} arm pixels drawn")
     # Its middle stays open, and beside the arms is the sky.
     if rows[cy][cx - 2] != background or rows[cy - 3][cx - 12] != background:
