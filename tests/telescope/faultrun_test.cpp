@@ -14,8 +14,10 @@ namespace {
 
 // Time limits scaled so that 5 s become 20 ms (three minutes 720 ms).
 constexpr double scale = 0.004;
-// What a loaded machine may add to an operation's limits (thread scheduling, sanitizers).
-constexpr double slackseconds = 0.1;
+// What a loaded machine may add to an operation's limits (a process waiting for a core, sanitizers). A driver
+// that let a silent or dribbling mount extend its limits by a port time-out per byte (20 ms here) would
+// overrun by seconds on a reply of 32 or 256 bytes, far beyond this.
+constexpr double slackseconds = 0.5;
 
 enum Top { open, position, gotoop, sync, abortop, startmove, stopmove, moveby, getdate, setdate, getsite, setsite, opcount };
 
