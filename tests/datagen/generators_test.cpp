@@ -139,4 +139,39 @@ TEST_F(Generators, SkyDataKilledWhileWritingLeavesTheFolderAsItWas) {
   EXPECT_EQ(text, "old");
 }
 
+// The sky generator given sources with one file missing or empty fails, naming the file, and writes nothing.
+TEST_F(Generators, SkyDataWithASourceFileMissingFailsNamingIt) {
+  std::ifstream list(fs::path(QUILMAR_BIN_DIR) / "dati/skydata-sources.txt");
+  std::string key, stars, reference;
+  list >> key >> stars >> key >> reference;
+  if (stars.empty() || reference.empty()) QUILMAR_SKIP_UNLESS_DATA_REQUIRED("the sky data sources were not fetched");
+  const fs::path sky = fs::path(stars).parent_path().parent_path().parent_path();  // .../stellarium/
+  for (const char* left : {"stars/default/name.fab", "stars/default/cross-id.dat", "skycultures/western/star_names.fab",
+                           "nebulae/default/names.dat", "stars/default/hip_pm.dat"}) {
+    SCOPED_TRACE(left);
+    // A copy of the sky folder made of links, without that file (or with it empty).
+    const fs::path copy = root / "sky";
+    fs::remove_all(copy);
+    for (const char* file : {"stars/default/stars_0_0v0_8.cat", "stars/default/stars_1_0v0_8.cat",
+                             "stars/default/stars_2_0v0_8.cat", "stars/default/stars_3_1v0_4.cat",
+                             "stars/default/stars_hip_sp_0v0_4.cat", "stars/default/stars_hip_cids_0v0_0.cat",
+                             "stars/default/hip_pm.dat", "stars/default/cross-id.dat", "stars/default/name.fab",
+                             "stars/default/extra_name.fab", "stars/default/gcvs_hip_part.dat",
+                             "stars/default/wds_hip_part.dat", "skycultures/western/star_names.fab",
+                             "nebulae/default/catalog.dat", "nebulae/default/names.dat"}) {
+      fs::create_directories((copy / file).parent_path());
+      if (std::string(file) == left) {
+        if (std::string(left) == "stars/default/hip_pm.dat") writetext(copy / file, "");
+        continue;
+      }
+      fs::create_symlink(sky / file, copy / file);
+    }
+    const std::string command = std::string(QUILMAR_DATAGEN) + " --sky " + copy.string() + " --reference " +
+                                reference + " --out " + (root / "dati").string() + " --reduced";
+    EXPECT_EQ(runin(root, command), 1) << output(root);
+    EXPECT_NE(output(root).find(fs::path(left).filename().string()), std::string::npos) << output(root);
+    EXPECT_FALSE(fs::exists(root / "dati/sectors.hdr"));
+  }
+}
+
 }  // namespace
