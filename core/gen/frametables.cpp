@@ -66,7 +66,10 @@ bool scaledint16(double value, double scale, std::int16_t& out) {
 }  // namespace
 
 int readtablefile(const std::string& path, std::string& text, std::string& error) {
-  return readwholefile(path, text, error) ? 0 : -1;
+  std::string reason;
+  if (readwholefile(path, text, reason)) return 0;
+  error = path + ": cannot open the table file";
+  return -1;
 }
 
 int parsenutationtable(const std::string& text, const std::string& filename, std::vector<Tnutationterm>& terms,
