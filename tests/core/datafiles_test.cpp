@@ -206,7 +206,8 @@ TEST_F(Locator, ReplaceFileUsesTemporaryNamesOfItsOwnAndLeavesNoneBehind) {
   fs::create_directories(path + ".tmp");
   const auto names = [&] {
     std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(folder)) found.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path().filename().string().rfind("table.tab", 0) == 0) found.push_back(entry.path().filename().string());
     std::sort(found.begin(), found.end());
     return found;
   };

@@ -1,12 +1,10 @@
 #include "raster/imagefiles.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <jpeglib.h>
 #include <png.h>
 
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -377,15 +375,11 @@ TEST_F(ImageFiles, AFailedWriteKeepsTheOldFile) {
   for (int format : {0, 1, 2, 3}) {
     SCOPED_TRACE(format);
     writebytes(target, {'o', 'l', 'd'});
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldhandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 200;  // bytes
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int result = saveimage(target.c_str(), format);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldhandler);
+    int result = 0;
+    {
+      const coretest::Tfilesizelimit full(200);  // bytes
+      result = saveimage(target.c_str(), format);
+    }
     EXPECT_EQ(result, 1);
     EXPECT_EQ(readbytes(target), (Bytes{'o', 'l', 'd'}));
     int files = 0;
