@@ -7,6 +7,7 @@
 
 #include "core/base/bytes.h"
 #include "core/base/datafiles.h"
+#include "platform/platform.h"
 #include "sky/sectors.h"
 
 Tskynames skynames;
@@ -76,6 +77,97 @@ Tstatus loadnametables() {
   Tstatus s = loadtable(starnameheaderfile, starnameblobfile, skynames.stars);
   const Tstatus d = loadtable(deepskynameheaderfile, deepskynameblobfile, skynames.deepsky);
   return s.ok() ? d : s;
+}
+
+namespace {
+
+// The byte range [begin, end) of the entry with that key in the sector's span, or false.
+bool entryrange(const Tnametable& table, int sector, std::uint32_t key, std::size_t& begin, std::size_t& end) {
+  const Tnamespan& span = table.spans[static_cast<std::size_t>(sector)];
+  if (span.length <= 0) return false;
+  std::size_t p = static_cast<std::size_t>(span.offset);
+  const std::size_t stop = p + static_cast<std::size_t>(span.length);
+  while (p + 5 <= stop) {
+    const std::uint32_t k = loadu32le(table.blob.data() + p);
+    const std::size_t next = p + 4 + std::strlen(reinterpret_cast<const char*>(table.blob.data() + p + 4)) + 1;
+    if (k == key) {
+      begin = p;
+      end = next;
+      return true;
+    }
+    p = next;
+  }
+  return false;
+}
+
+// Rebuilds the table with sector `sector` holding `entries` (sorted here). False (table unchanged) when the
+// blob would pass 2^31 bytes or memory runs out.
+bool replacesector(Tnametable& table, int sector, std::vector<Tnameentry> entries) {
+  try {
+    std::vector<std::vector<Tnameentry>> sectors(table.spans.size());
+    for (std::size_t s = 0; s < table.spans.size(); ++s) {
+      if (static_cast<int>(s) == sector) continue;
+      if (!decodenameentries(table.blob.data(), table.blob.size(), table.spans[s], sectors[s])) return false;
+    }
+    sectors[static_cast<std::size_t>(sector)] = std::move(entries);
+    std::vector<std::uint8_t> header, blob;
+    if (encodenametable(sectors, header, blob) != 0) return false;
+    std::vector<Tnamespan> spans;
+    if (!decodenameheader(header.data(), header.size(), spans)) return false;
+    table.spans = std::move(spans);
+    table.blob = std::move(blob);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool editable(const Tnametable& table, int sector) {
+  return table.loaded() && sector >= 0 && static_cast<std::size_t>(sector) < table.spans.size();
+}
+
+}  // namespace
+
+bool setname(Tnametable& table, int sector, std::uint32_t key, std::string_view text) {
+  if (!editable(table, sector) || text.find('\0') != std::string_view::npos) return false;
+  std::vector<Tnameentry> entries;
+  if (!decodenameentries(table.blob.data(), table.blob.size(), table.spans[static_cast<std::size_t>(sector)], entries))
+    return false;
+  std::erase_if(entries, [key](const Tnameentry& e) { return e.key == key; });
+  entries.push_back({key, std::string(text)});
+  return replacesector(table, sector, std::move(entries));
+}
+
+void deletename(Tnametable& table, int sector, std::uint32_t key) {
+  if (!editable(table, sector)) return;
+  std::size_t begin = 0, end = 0;
+  if (!entryrange(table, sector, key, begin, end)) return;
+  const auto m = static_cast<std::int32_t>(end - begin);
+  table.blob.erase(table.blob.begin() + static_cast<std::ptrdiff_t>(begin),
+                   table.blob.begin() + static_cast<std::ptrdiff_t>(end));
+  const std::int32_t from = table.spans[static_cast<std::size_t>(sector)].offset;
+  for (Tnamespan& span : table.spans)
+    if (span.length > 0 && span.offset > from) span.offset -= m;
+  Tnamespan& own = table.spans[static_cast<std::size_t>(sector)];
+  own.length -= m;
+  if (own.length == 0) own.offset = 0;
+}
+
+Tstatus savenametable(const Tnametable& table, const char* headername, const char* blobname) {
+  if (!table.loaded()) return Tstatus::failure(-1, "no table loaded");
+  std::vector<std::uint8_t> header(table.spans.size() * nameheaderentrysize);
+  for (std::size_t s = 0; s < table.spans.size(); ++s) {
+    storei32le(header.data() + s * nameheaderentrysize, table.spans[s].offset);
+    storei32le(header.data() + s * nameheaderentrysize + 4, table.spans[s].length);
+  }
+  // The blob first: a header written without its blob would point past the old one.
+  for (const auto& [name, bytes] : {std::pair{blobname, &table.blob}, std::pair{headername, static_cast<const std::vector<std::uint8_t>*>(&header)}}) {
+    const std::string target = makepath(platform::userdatafolder(), name);
+    platform::makefolders(target.substr(0, target.rfind('/')));
+    const auto write = [&](std::FILE* f) { return std::fwrite(bytes->data(), 1, bytes->size(), f) == bytes->size(); };
+    if (replacefile(target, write) != 0) return Tstatus::failure(-1, target);
+  }
+  return Tstatus::success();
 }
 
 std::string_view firstname(std::string_view names) { return names.substr(0, names.find('@')); }
