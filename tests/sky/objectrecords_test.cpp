@@ -4,8 +4,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -81,10 +79,8 @@ TEST_F(ObjectRecords, PlacesOutsideTheStoreAreErrors) {
 const fs::path kData = fs::path(QUILMAR_BIN_DIR) / "dati";
 
 std::string readtext(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  const std::vector<std::uint8_t> bytes = coretest::readbytes(p);
+  return {bytes.begin(), bytes.end()};
 }
 
 class GeneratedNames : public ::testing::Test {
