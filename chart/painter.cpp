@@ -11,7 +11,9 @@
 #include "chart/canvas.h"
 #include "chart/colours.h"
 #include "chart/display.h"
+#include "chart/grids.h"
 #include "chart/screencoords.h"
+#include "chart/stars.h"
 #include "core/solarsystem/bodies.h"
 #include "core/base/calendar.h"
 #include "core/base/frames.h"
@@ -63,7 +65,7 @@ constexpr Tstageslot defaultstages[stagecount] = {
     slot("milkyway"),
     slot("backgroundimages"),
     slot("zodiacallight"),
-    slot("deepskypictures"),
+    slot("deepskypictures", drawskyobjectsstage),
     slot("corona"),
     slot("atmosphere"),
     slot("printimage"),
@@ -71,13 +73,13 @@ constexpr Tstageslot defaultstages[stagecount] = {
     slot("asteroids"),
     slot("comets"),
     slot("outlineeditor"),
-    slot("skyobjects"),
+    slot("skyobjects", drawskyobjectsstage),
     slot("constellationnames"),
     slot("constellationbounds"),
     slot("solidbodies"),
     slot("planets"),
     slot("satellites"),
-    slot("grids"),
+    slot("grids", drawgridsstage),
     slot("labels", labelsstage),
     slot("panorama"),
     slot("horizon"),

@@ -42,7 +42,7 @@ class ChartFrame : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     if (!started) return;
-    headless::useplotstars(false);
+    headless::showstars(false);
     freeskyview();
     freesectorstore();
     freebackbuffer();
@@ -54,7 +54,7 @@ class ChartFrame : public ::testing::Test {
   }
   void SetUp() override {
     if (!started) GTEST_SKIP() << "sky data not built: " << skipreason;
-    headless::useplotstars(true);
+    headless::showstars(true);
   }
   static inline bool started = false;
   static inline std::string skipreason;
@@ -199,7 +199,7 @@ TEST_F(ChartFrame, DeveloperOverlaysDraw) {
   headless::Tscene scene;
   scene.width = 640;
   scene.height = 400;
-  headless::useplotstars(false);
+  headless::showstars(false);
   headless::set(scene);
   headless::frame();
   const auto plain = headless::pixels();
