@@ -121,7 +121,7 @@ Tnametable nametable;
 
 std::vector<std::uint8_t> readwhole(const char* name) {
   std::vector<std::uint8_t> bytes;
-  std::FILE* f = opendatafile(name, "rb");
+  std::FILE* f = openoptionaldatafile(name);
   if (!f) return bytes;
   std::uint8_t chunk[65536];
   for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
