@@ -383,20 +383,28 @@ int finesubstep(int a) {
   return std::min(a % 2 ? a : a / 2, unitsperdegree);
 }
 
-std::string finelatitudelabel(int value, int b) {
-  const char* sign = value < 0 ? "-" : "";
-  const long long n = std::llabs(static_cast<long long>(value));
-  const long long deg = n / unitsperdegree, min = n / 600 % 60, sec = n / 10 % 60;
+namespace {
+
+// n tenths of an arcsecond (n >= 0) in degrees to the precision of a step: "d\xB0", "d\xB0mm'",
+// "d\xB0mm'ss\"" or "d\xB0mm'ss\".t", with the sign in front.
+std::string degreestext(const char* sign, long long n, int step) {
+  const long long d = n / unitsperdegree, m = n / 600 % 60, s = n / 10 % 60;
   char text[64];
-  if (b >= unitsperdegree)
-    std::snprintf(text, sizeof text, " %s%lld\xB0", sign, deg);
-  else if (b >= 600)
-    std::snprintf(text, sizeof text, " %s%lld\xB0%02lld'", sign, deg, min);
-  else if (b >= 10)
-    std::snprintf(text, sizeof text, " %s%lld\xB0%02lld'%02lld\"", sign, deg, min, sec);
+  if (step >= unitsperdegree)
+    std::snprintf(text, sizeof text, "%s%lld\xB0", sign, d);
+  else if (step >= 600)
+    std::snprintf(text, sizeof text, "%s%lld\xB0%02lld'", sign, d, m);
+  else if (step >= 10)
+    std::snprintf(text, sizeof text, "%s%lld\xB0%02lld'%02lld\"", sign, d, m, s);
   else
-    std::snprintf(text, sizeof text, " %s%lld\xB0%02lld'%02lld\".%01lld", sign, deg, min, sec, n % 10);
+    std::snprintf(text, sizeof text, "%s%lld\xB0%02lld'%02lld\".%lld", sign, d, m, s, n % 10);
   return text;
+}
+
+}  // namespace
+
+std::string finelatitudelabel(int value, int b) {
+  return " " + degreestext(value < 0 ? "-" : "", std::llabs(static_cast<long long>(value)), b);
 }
 
 std::string finelongitudelabel(long long value, int a, bool hours, bool signedlongitudes) {
@@ -404,30 +412,19 @@ std::string finelongitudelabel(long long value, int a, bool hours, bool signedlo
   const char* sign = "";
   if (signedlongitudes && n > halfturn) n -= fullturn;
   if (n < 0) sign = "-", n = -n;
+  if (!hours) return degreestext(sign, n, a) + " ";
+  const long long h = n / 540000, m = n / 9000 % 60, s = n / 150 % 60;
   char text[64];
-  if (hours) {
-    const long long h = n / 540000, m = n / 9000 % 60, s = n / 150 % 60;
-    if (a >= 540000)
-      std::snprintf(text, sizeof text, "%s%lldh ", sign, h);
-    else if (a >= 9000)
-      std::snprintf(text, sizeof text, "%s%lldh%02lldm ", sign, h, m);
-    else if (a >= 150)
-      std::snprintf(text, sizeof text, "%s%lldh%02lldm%02llds ", sign, h, m, s);
-    else if (a >= 15)
-      std::snprintf(text, sizeof text, "%s%lldh%02lldm%02llds.%01lld ", sign, h, m, s, n / 15 % 10);
-    else
-      std::snprintf(text, sizeof text, "%s%lldh%02lldm%02llds.%02lld ", sign, h, m, s, n * 2 / 3 % 100);
-  } else {
-    const long long d = n / unitsperdegree, m = n / 600 % 60, s = n / 10 % 60;
-    if (a >= unitsperdegree)
-      std::snprintf(text, sizeof text, "%s%lld\xB0 ", sign, d);
-    else if (a >= 600)
-      std::snprintf(text, sizeof text, "%s%lld\xB0%02lld' ", sign, d, m);
-    else if (a >= 10)
-      std::snprintf(text, sizeof text, "%s%lld\xB0%02lld'%02lld\" ", sign, d, m, s);
-    else
-      std::snprintf(text, sizeof text, "%s%lld\xB0%02lld'%02lld\".%lld ", sign, d, m, s, n % 10);
-  }
+  if (a >= 540000)
+    std::snprintf(text, sizeof text, "%s%lldh ", sign, h);
+  else if (a >= 9000)
+    std::snprintf(text, sizeof text, "%s%lldh%02lldm ", sign, h, m);
+  else if (a >= 150)
+    std::snprintf(text, sizeof text, "%s%lldh%02lldm%02llds ", sign, h, m, s);
+  else if (a >= 15)
+    std::snprintf(text, sizeof text, "%s%lldh%02lldm%02llds.%01lld ", sign, h, m, s, n / 15 % 10);
+  else
+    std::snprintf(text, sizeof text, "%s%lldh%02lldm%02llds.%02lld ", sign, h, m, s, n * 2 / 3 % 100);
   return text;
 }
 

@@ -231,15 +231,9 @@ TEST_F(ChartFrame, DeveloperOverlaysDraw) {
 
 // ---- The stars layer on the data folder ----
 
-struct Tdrawnstar {
-  int row, offset;
-  double x, y;
-  int magnitude;
-};
-std::vector<Tdrawnstar> drawnstars;
-void recordstar(int row, int offset, double x, double y, int magnitude) {
-  drawnstars.push_back({row, offset, x, y, magnitude});
-}
+using charttest::drawnstars;
+using charttest::recordstar;
+using charttest::Tdrawnstar;
 
 // Apparent places of 20 bright stars over the whole sky above Milan (Brera) on 2025-01-15 21:00 UTC: observed
 // azimuth (from north through east) and altitude without refraction, from the Hipparcos (ESA 1997) star table

@@ -37,15 +37,7 @@ Tstarrecord star(double x, double y, int magnitude) {
   return r;
 }
 
-struct Tdrawn {
-  int row, offset;
-  double x, y;
-  int magnitude;
-};
-std::vector<Tdrawn> drawn;
-void recorddrawn(int row, int offset, double x, double y, int magnitude) {
-  drawn.push_back({row, offset, x, y, magnitude});
-}
+std::vector<charttest::Tdrawnstar>& drawn = charttest::drawnstars;
 
 class Stars : public ChartTest {
  protected:
@@ -54,7 +46,7 @@ class Stars : public ChartTest {
     ChartTest::SetUp();
     ASSERT_EQ(allocsectorstore(), sector_ok);
     resetstarlayer();
-    skyobjecthooks.stardrawn = recorddrawn;
+    skyobjecthooks.stardrawn = charttest::recordstar;
     drawn.clear();
     deepestsectordepth = 0;
     chartview.field = 0.1;  // gnomonic half extent of the wider side
@@ -94,7 +86,7 @@ class Stars : public ChartTest {
   }
   static std::vector<int> magnitudes() {
     std::vector<int> m;
-    for (const Tdrawn& d : drawn) m.push_back(d.magnitude);
+    for (const charttest::Tdrawnstar& d : drawn) m.push_back(d.magnitude);
     return m;
   }
 };
