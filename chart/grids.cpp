@@ -41,6 +41,15 @@ constexpr long long finesegmentlimit = 200000;
 
 ChartCanvas* printcanvas() { return printmode ? painterstate.printcanvas : nullptr; }
 
+// In print: the grid colour's thin pen, the label font and the text colour.
+void selectprintgridpen() {
+  if (ChartCanvas* canvas = printcanvas()) {
+    canvas->setpen(Tcanvaspen{gridcolour, 1});
+    canvas->setfont(printobjects.printlabelfont);
+    canvas->settextcolour(gridcolour);
+  }
+}
+
 unsigned penwidth() { return static_cast<unsigned>(std::max(1, static_cast<int>(linethickness))); }
 
 // One line in the grid colour: a pen line in print (integer end points), drawlinef on the screen.
@@ -280,11 +289,7 @@ void drawgridlines(int a, int b, const Tgridoptions& o) {
 }
 
 void drawequatorline(int a, const Tgridoptions& o) {
-  if (ChartCanvas* canvas = printcanvas()) {
-    canvas->setpen(Tcanvaspen{gridcolour, 1});
-    canvas->setfont(printobjects.printlabelfont);
-    canvas->settextcolour(gridcolour);
-  }
+  selectprintgridpen();
   char text[48];
   for (int e = 0; e < 360; e += a) {
     if (!gridcell(e, 90) && !gridcell((e + a) % 360, 90)) continue;
@@ -314,11 +319,7 @@ void drawequatorline(int a, const Tgridoptions& o) {
 }
 
 void drawmeridianline(int b, const Tgridoptions& o) {
-  if (ChartCanvas* canvas = printcanvas()) {
-    canvas->setpen(Tcanvaspen{gridcolour, 1});
-    canvas->setfont(printobjects.printlabelfont);
-    canvas->settextcolour(gridcolour);
-  }
+  selectprintgridpen();
   char text[48];
   for (const int lon : {0, 180}) {
     for (int s = 0; s < 180; s += b) {
@@ -456,11 +457,7 @@ Tgridpoint projecteastoffset(long long longitude, long long latitude, double d) 
 
 void drawfinegrid(int a, int b, const Tgridoptions& o) {
   if (a <= 0 || b <= 0) return;
-  if (ChartCanvas* canvas = printcanvas()) {
-    canvas->setpen(Tcanvaspen{gridcolour, 1});
-    canvas->setfont(printobjects.printlabelfont);
-    canvas->settextcolour(gridcolour);
-  }
+  selectprintgridpen();
   // The corners and the centre of the screen in the grid frame.
   const int w = rasterclip.width, h = rasterclip.height;
   const int px[5] = {0, w, 0, w, w / 2}, py[5] = {0, 0, h, h, h / 2};
