@@ -74,7 +74,6 @@ enum : int {
   colour_vistane = 22,     // "Vistane"; option "Usa i colori reali" (pictures in their own colours)
   colour_horizon = 23,     // "Orizzonte"; option "Orizzonte trasparente"
   colour_planetsurface = 36,  // "Superficie dei pianeti"; option "Usa i colori reali"
-  colour_orbits = 37,         // "Orbite dei pianeti" (also the orbits of double stars)
   colour_galacticgrid = 44,   // "Coordinate galattiche"
   colour_zodiacallight = 47,  // "Luce zodiacale" (never in a file)
 };

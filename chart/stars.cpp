@@ -14,6 +14,7 @@
 #include "chart/colours.h"
 #include "chart/display.h"
 #include "chart/painter.h"
+#include "chart/solarsystem.h"  // colour_orbits: the orbits of double stars share the planets' colour
 #include "chart/stardiscs.h"
 #include "core/base/bytes.h"
 #include "core/base/projection.h"

@@ -6,6 +6,7 @@
 #include "chart/display.h"
 #include "chart/grids.h"
 #include "chart/painter.h"
+#include "chart/solarsystem.h"
 #include "chart/stars.h"
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
@@ -62,6 +63,7 @@ void installchartservices() {
   loaderhooks.altazgrid = [](std::string&) { return initaltazgrid(); };
   loaderhooks.spectralcolours = [](std::string&) { return buildspectraltable(); };
 
+  installsolarsystemlayers();
   services.paintsky = [] {
     painterstate.view_dragging = skyviewstate.drag.dragging ? 1 : 0;  // the painter keeps the limits while dragged
     maxstars = preferences.maxstars;  // the stars layer asks above this many stars

@@ -10,6 +10,7 @@
 
 #include "chart/canvas.h"
 #include "chart/stardiscs.h"
+#include "chart/solarsystem.h"
 #include "chart/stars.h"
 #include "core/base/timescales.h"
 #include "core/model/skymodel.h"

@@ -2,18 +2,24 @@
 //   chartrender out.png [key=value ...]
 // Keys: width height year month day hour minute second lat lon height az alt zoom projection twilight
 // background (hex 0xRRGGBB), stars (0: no stars layer), sectorgrid and profiling (1: the developer
-// overlays); what the layers show: names, bayer, flamsteed (star labels), equatorial (bit 1 grid, 2
-// equator), ecliptic, eclipticgrid, galactic, galacticgrid, altaz, meridian, screengrid (2 polar, 4
-// rectangular), gridlabels, magoffset (1/100 mag), refraction, twinkle, animating. Defaults: headless::Tscene (Milan, Brera; 2025-01-15 21:00 UTC; south at 45°).
+// overlays), target (a body-table index to centre on); what the layers show: names, bayer, flamsteed (star
+// labels), equatorial (bit 1 grid, 2 equator), ecliptic, eclipticgrid, galactic, galacticgrid, altaz, meridian,
+// screengrid (2 polar, 4 rectangular), gridlabels, magoffset (1/100 mag), refraction, twinkle, animating, and the
+// display words asteroids, comets, satellites, orbits, outerorbits, minorflags, planetgrid, linetype, sodium,
+// mercury, surfacenames, flare; allminor=1 shows every asteroid and comet of the databases.
+// Defaults: headless::Tscene (Milan, Brera; 2025-01-15 21:00 UTC; south at 45°).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "chart/display.h"
 #include "chart/painter.h"
 #include "core/base/refraction.h"
 #include "core/model/skymodel.h"
+#include "core/solarsystem/orbits.h"
 #include "core/solarsystem/minorbodies.h"
 #include "tests/chart/headless/headless.h"
 
@@ -23,6 +29,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   headless::Tscene s;
+  std::vector<std::pair<std::string, int>> bodywords;  // display words of the bodies layers, set after the scene
   bool stars = true, grid = false, profiling = false;
   // Display words, applied after the start-up (which resets them); -1 keeps the default.
   struct {
@@ -77,6 +84,11 @@ int main(int argc, char** argv) {
     else if (k == "twinkle") words.twinkle = static_cast<int>(x);
     else if (k == "animating") words.animating = static_cast<int>(x);
     else if (k == "background") s.background = static_cast<unsigned>(std::strtoul(v, nullptr, 16));
+    else if (k == "target") s.target = static_cast<int>(x);
+    else if (k == "asteroids" || k == "comets" || k == "satellites" || k == "orbits" || k == "outerorbits" ||
+             k == "minorflags" || k == "planetgrid" || k == "linetype" || k == "sodium" || k == "mercury" ||
+             k == "surfacenames" || k == "flare" || k == "allminor")
+      bodywords.emplace_back(k, static_cast<int>(x));
     else {
       std::fprintf(stderr, "chartrender: unknown key %s\n", k.c_str());
       return 2;
@@ -110,6 +122,25 @@ int main(int argc, char** argv) {
   animating = words.animating;
   painterstate.show_sector_grid = grid;
   startdebug = painterstate.show_profiling = profiling;
+  for (const auto& [k, x] : bodywords) {
+    if (k == "asteroids") show_asteroids = x;
+    if (k == "comets") show_comets = x;
+    if (k == "satellites") show_satellites = x;
+    if (k == "orbits") orbit_flags = x;
+    if (k == "outerorbits") show_outer_orbits = x;
+    if (k == "minorflags") minor_body_flags = x;
+    if (k == "planetgrid") show_planet_grid = x;
+    if (k == "linetype") linetype = x;
+    if (k == "sodium") lightpollution_sodium = x;
+    if (k == "mercury") lightpollution_mercury = x;
+    if (k == "surfacenames") show_surface_names = x;
+    if (k == "flare") show_sun_flare = x;
+    if (k == "allminor" && x) {  // every asteroid and comet of the databases shown
+      loadminorbodytables();
+      for (Tminorbodylist* list : {&asteroidlist, &cometlist})
+        for (Tminorbody& b : list->records) b.shown = 1;
+    }
+  }
   headless::set(s);
   headless::frame();
   if (headless::writepng(argv[1]) != 0) {

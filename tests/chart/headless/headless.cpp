@@ -15,6 +15,7 @@
 #include "chart/grids.h"
 #include "chart/painter.h"
 #include "chart/screencoords.h"
+#include "chart/solarsystem.h"
 #include "chart/stars.h"
 #include "core/base/calendar.h"
 #include "core/base/datafiles.h"
@@ -23,6 +24,7 @@
 #include "core/base/projection.h"
 #include "core/model/skymodel.h"
 #include "core/base/timescales.h"
+#include "core/solarsystem/bodies.h"
 #include "core/model/view.h"
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
@@ -55,6 +57,8 @@ Tloadresult start(const std::string& programfolder, const std::string& userroot)
   displaywords.reset();
   chartcolourstate.reset();
   resetpainter();
+  resetsolarsystemlayers();
+  installsolarsystemlayers();
   resetstarlayer();
   show_star_colours = 1;
   // The chart's own start-up steps, unless a caller put its own hooks there.
@@ -102,6 +106,10 @@ void set(const Tscene& s) {
   skyframe();
   T3dvector d;
   anglestovector(d, s.azimuth * degree, s.altitude * degree, horizonmatrix);
+  if (s.target >= 0 && s.target < bodycount && bodytable[s.target].position) {
+    d = *bodytable[s.target].position - skycamera.position;
+    d += aberrationvector * length(d);
+  }
   setviewdirectiond(d);
   keepviewupright();
   storeviewinframe();
