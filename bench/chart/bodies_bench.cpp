@@ -55,7 +55,7 @@ void BM_Bodies(benchmark::State& state) {
     return;
   }
   const int which = static_cast<int>(state.range(0));
-  headless::useplotstars(false);
+  headless::showstars(false);
   show_planets = 1;
   orbit_flags = which == 0 ? 3 : 0;
   show_outer_orbits = which == 0 ? 1 : 0;
@@ -71,6 +71,7 @@ void BM_Bodies(benchmark::State& state) {
   orbit_flags = show_outer_orbits = 0;
   show_asteroids = show_comets = show_satellites = 0;
   minor_body_flags = 0;
+  headless::showstars(true);
 }
 
 BENCHMARK(BM_Bodies)
