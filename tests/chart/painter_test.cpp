@@ -529,6 +529,7 @@ void printlabel(int) { queuelabel(0, 20.0f, 20.0f, 3.0f, 3.0f, &printobjects.pri
 
 TEST_F(Painter, PrintLabelsAreDrawnThroughTheCanvas) {
   stages[stage_skyobjects].run = printlabel;
+  show_horizon = 0;  // the horizon layer writes its cardinal points and notice through the canvas too
   printmode = 1;
   RecordingCanvas canvas;
   paintsky(&canvas);
