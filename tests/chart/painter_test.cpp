@@ -346,6 +346,7 @@ TEST_F(Painter, PrintingNeverUsesNegativeMode) {
 // ---- Screen marks ---------------------------------------------------------------------------------------------
 
 TEST_F(Painter, TheCentreCross) {
+  show_horizon = 0;  // its line passes through the centre here
   paintsky();
   const int cx = 39, cy = 29;
   // Additive lines in the colour of item 19 (green): the spans whole, the anti-aliased vertical lines at least
@@ -364,6 +365,7 @@ TEST_F(Painter, TheCentreCross) {
 }
 
 TEST_F(Painter, TheTelescopeMarker) {
+  show_horizon = 0;  // its line passes through the centre here
   paintsky();
   EXPECT_EQ(pixel(39 + 12, 29 + 1), 0u);
   // A telescope pointing at right ascension 90 degrees, declination 0: the view centre (+z) here.

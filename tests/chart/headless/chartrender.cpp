@@ -2,13 +2,17 @@
 //   chartrender out.png [key=value ...]
 // Keys: width height year month day hour minute second lat lon height az alt zoom projection twilight
 // background (hex 0xRRGGBB), stars (0: no stand-in star plot), sectorgrid and profiling (1: the developer
-// overlays). Defaults: headless::Tscene (Milan, Brera; 2025-01-15 21:00 UTC; south at 45°).
+// overlays); the display words figures, bounds, names (0..3), horizon, horizonflags, marks (sky marks),
+// overlays (screen overlays) and mirror. Defaults: headless::Tscene (Milan, Brera; 2025-01-15 21:00 UTC; south at 45°).
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "chart/display.h"
 #include "chart/painter.h"
+#include "core/model/view.h"
 #include "core/solarsystem/minorbodies.h"
 #include "tests/chart/headless/headless.h"
 
@@ -19,6 +23,15 @@ int main(int argc, char** argv) {
   }
   headless::Tscene s;
   bool stars = true, grid = false, profiling = false;
+  // Display words, set after the start-up (which resets them); -1 leaves the default.
+  struct Tword {
+    const char* key;
+    std::int32_t* word;
+    int value;
+  } words[] = {{"figures", &show_constellation_figures, -1}, {"bounds", &show_constellation_bounds, -1},
+               {"names", &constellation_names, -1},         {"horizon", &show_horizon, -1},
+               {"horizonflags", &horizon_flags, -1},        {"marks", &sky_marks, -1},
+               {"overlays", &screen_overlays, -1},          {"mirror", &mirror_view, -1}};
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     const auto eq = a.find('=');
@@ -29,6 +42,10 @@ int main(int argc, char** argv) {
     const std::string k = a.substr(0, eq);
     const char* v = argv[i] + eq + 1;
     const double x = std::strtod(v, nullptr);
+    bool isword = false;
+    for (Tword& w : words)
+      if (k == w.key) w.value = static_cast<int>(x), isword = true;
+    if (isword) continue;
     if (k == "width") s.width = static_cast<int>(x);
     else if (k == "height") s.height = static_cast<int>(x);
     else if (k == "year") s.year = static_cast<int>(x);
@@ -60,6 +77,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "chartrender: start-up failed (%d): %s\n", r.exitcode, r.message.c_str());
     return r.exitcode;
   }
+  for (const Tword& w : words)
+    if (w.value >= 0) *w.word = w.value;
   headless::useplotstars(stars);
   painterstate.show_sector_grid = grid;
   startdebug = painterstate.show_profiling = profiling;
