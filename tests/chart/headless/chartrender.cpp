@@ -2,17 +2,23 @@
 //   chartrender out.png [key=value ...]
 // Keys: width height year month day hour minute second lat lon height az alt zoom projection twilight
 // background (hex 0xRRGGBB), stars (0: no stand-in star plot), sectorgrid and profiling (1: the developer
-// overlays); the display words figures, bounds, names (0..3), horizon, horizonflags, marks (sky marks),
-// overlays (screen overlays) and mirror. Defaults: headless::Tscene (Milan, Brera; 2025-01-15 21:00 UTC; south at 45°).
-#include <cstdint>
+// overlays), target (a body-table index to centre on), and the display words asteroids, comets, satellites,
+// orbits, outerorbits, minorflags, planetgrid, linetype, sodium, mercury, surfacenames, flare, figures, bounds,
+// names (0..3), horizon, horizonflags, marks (sky marks), overlays (screen overlays), mirror; allminor=1
+// shows every asteroid and comet of the databases.
+// Defaults: headless::Tscene (Milan, Brera; 2025-01-15 21:00 UTC; south at 45°).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "chart/display.h"
 #include "chart/painter.h"
+#include "core/model/skymodel.h"
 #include "core/model/view.h"
+#include "core/solarsystem/orbits.h"
 #include "core/solarsystem/minorbodies.h"
 #include "tests/chart/headless/headless.h"
 
@@ -22,16 +28,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   headless::Tscene s;
+  std::vector<std::pair<std::string, int>> words;  // display words set after the scene
   bool stars = true, grid = false, profiling = false;
-  // Display words, set after the start-up (which resets them); -1 leaves the default.
-  struct Tword {
-    const char* key;
-    std::int32_t* word;
-    int value;
-  } words[] = {{"figures", &show_constellation_figures, -1}, {"bounds", &show_constellation_bounds, -1},
-               {"names", &constellation_names, -1},         {"horizon", &show_horizon, -1},
-               {"horizonflags", &horizon_flags, -1},        {"marks", &sky_marks, -1},
-               {"overlays", &screen_overlays, -1},          {"mirror", &mirror_view, -1}};
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     const auto eq = a.find('=');
@@ -42,10 +40,6 @@ int main(int argc, char** argv) {
     const std::string k = a.substr(0, eq);
     const char* v = argv[i] + eq + 1;
     const double x = std::strtod(v, nullptr);
-    bool isword = false;
-    for (Tword& w : words)
-      if (k == w.key) w.value = static_cast<int>(x), isword = true;
-    if (isword) continue;
     if (k == "width") s.width = static_cast<int>(x);
     else if (k == "height") s.height = static_cast<int>(x);
     else if (k == "year") s.year = static_cast<int>(x);
@@ -66,6 +60,13 @@ int main(int argc, char** argv) {
     else if (k == "sectorgrid") grid = x != 0;
     else if (k == "profiling") profiling = x != 0;
     else if (k == "background") s.background = static_cast<unsigned>(std::strtoul(v, nullptr, 16));
+    else if (k == "target") s.target = static_cast<int>(x);
+    else if (k == "asteroids" || k == "comets" || k == "satellites" || k == "orbits" || k == "outerorbits" ||
+             k == "minorflags" || k == "planetgrid" || k == "linetype" || k == "sodium" || k == "mercury" ||
+             k == "surfacenames" || k == "flare" || k == "allminor" || k == "figures" || k == "bounds" ||
+             k == "names" || k == "horizon" || k == "horizonflags" || k == "marks" || k == "overlays" ||
+             k == "mirror")
+      words.emplace_back(k, static_cast<int>(x));
     else {
       std::fprintf(stderr, "chartrender: unknown key %s\n", k.c_str());
       return 2;
@@ -77,11 +78,36 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "chartrender: start-up failed (%d): %s\n", r.exitcode, r.message.c_str());
     return r.exitcode;
   }
-  for (const Tword& w : words)
-    if (w.value >= 0) *w.word = w.value;
   headless::useplotstars(stars);
   painterstate.show_sector_grid = grid;
   startdebug = painterstate.show_profiling = profiling;
+  for (const auto& [k, x] : words) {
+    if (k == "asteroids") show_asteroids = x;
+    if (k == "comets") show_comets = x;
+    if (k == "satellites") show_satellites = x;
+    if (k == "orbits") orbit_flags = x;
+    if (k == "outerorbits") show_outer_orbits = x;
+    if (k == "minorflags") minor_body_flags = x;
+    if (k == "planetgrid") show_planet_grid = x;
+    if (k == "linetype") linetype = x;
+    if (k == "sodium") lightpollution_sodium = x;
+    if (k == "mercury") lightpollution_mercury = x;
+    if (k == "surfacenames") show_surface_names = x;
+    if (k == "flare") show_sun_flare = x;
+    if (k == "figures") show_constellation_figures = x;
+    if (k == "bounds") show_constellation_bounds = x;
+    if (k == "names") constellation_names = x;
+    if (k == "horizon") show_horizon = x;
+    if (k == "horizonflags") horizon_flags = x;
+    if (k == "marks") sky_marks = x;
+    if (k == "overlays") screen_overlays = x;
+    if (k == "mirror") mirror_view = x;
+    if (k == "allminor" && x) {  // every asteroid and comet of the databases shown
+      loadminorbodytables();
+      for (Tminorbodylist* list : {&asteroidlist, &cometlist})
+        for (Tminorbody& b : list->records) b.shown = 1;
+    }
+  }
   headless::set(s);
   headless::frame();
   if (headless::writepng(argv[1]) != 0) {
