@@ -10,8 +10,11 @@
 #include "chart/camera.h"
 #include "chart/canvas.h"
 #include "chart/colours.h"
+#include "chart/constellations.h"
 #include "chart/display.h"
 #include "chart/grids.h"
+#include "chart/horizon.h"
+#include "chart/overlays.h"
 #include "chart/screencoords.h"
 #include "chart/stars.h"
 #include "core/solarsystem/bodies.h"
@@ -69,28 +72,28 @@ constexpr Tstageslot defaultstages[stagecount] = {
     slot("corona"),
     slot("atmosphere"),
     slot("printimage"),
-    slot("constellationlines"),
+    slot("constellationlines", [](int) { drawconlines(); }),
     slot("asteroids"),
     slot("comets"),
     slot("outlineeditor"),
     slot("skyobjects", drawskyobjectsstage),
-    slot("constellationnames"),
-    slot("constellationbounds"),
+    slot("constellationnames", [](int) { drawconstellationnames(); }),
+    slot("constellationbounds", [](int) { drawconstellationbounds(); }),
     slot("solidbodies"),
     slot("planets"),
     slot("satellites"),
     slot("grids", drawgridsstage),
     slot("labels", labelsstage),
     slot("panorama"),
-    slot("horizon"),
-    slot("horizonline"),
-    slot("horizongraduation"),
-    slot("cardinalpoints"),
-    slot("belowhorizonnotice"),
-    slot("compass"),
-    slot("zenithmark"),
-    slot("scalebar"),
-    slot("earthshadow"),
+    slot("horizon", [](int) { drawhorizon(); }),
+    slot("horizonline", [](int) { drawhorizonline(); }),
+    slot("horizongraduation", [](int) { drawhorizongraduation(); }),
+    slot("cardinalpoints", [](int) { drawcardinalpoints(); }),
+    slot("belowhorizonnotice", [](int) { drawbelowhorizonnotice(); }),
+    slot("compass", [](int) { drawcompass(); }),
+    slot("zenithmark", [](int) { drawzenithmark(); }),
+    slot("scalebar", [](int) { drawscalebar(); }),
+    slot("earthshadow", [](int) { drawearthshadow(); }),
     slot("centrecross", centrecrossstage),
     slot("sunflare"),
     slot("telescopemarker", telescopemarkerstage),

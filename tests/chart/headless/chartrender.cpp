@@ -6,7 +6,9 @@
 // labels), equatorial (bit 1 grid, 2 equator), ecliptic, eclipticgrid, galactic, galacticgrid, altaz, meridian,
 // screengrid (2 polar, 4 rectangular), gridlabels, magoffset (1/100 mag), refraction, twinkle, animating, and the
 // display words asteroids, comets, satellites, orbits, outerorbits, minorflags, planetgrid, linetype, sodium,
-// mercury, surfacenames, flare; allminor=1 shows every asteroid and comet of the databases.
+// mercury, surfacenames, flare, figures, bounds, constnames (constellation names, 0..3), horizon, horizonflags,
+// marks (sky marks), overlays (screen overlays), mirror; allminor=1 shows every asteroid and comet of the
+// databases.
 // Defaults: headless::Tscene (Milan, Brera; 2025-01-15 21:00 UTC; south at 45°).
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include "chart/painter.h"
 #include "core/base/refraction.h"
 #include "core/model/skymodel.h"
+#include "core/model/view.h"
 #include "core/solarsystem/orbits.h"
 #include "core/solarsystem/minorbodies.h"
 #include "tests/chart/headless/headless.h"
@@ -29,7 +32,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   headless::Tscene s;
-  std::vector<std::pair<std::string, int>> bodywords;  // display words of the bodies layers, set after the scene
+  std::vector<std::pair<std::string, int>> bodywords;  // display words of the other layers, set after the scene
   bool stars = true, grid = false, profiling = false;
   // Display words, applied after the start-up (which resets them); -1 keeps the default.
   struct {
@@ -87,7 +90,9 @@ int main(int argc, char** argv) {
     else if (k == "target") s.target = static_cast<int>(x);
     else if (k == "asteroids" || k == "comets" || k == "satellites" || k == "orbits" || k == "outerorbits" ||
              k == "minorflags" || k == "planetgrid" || k == "linetype" || k == "sodium" || k == "mercury" ||
-             k == "surfacenames" || k == "flare" || k == "allminor")
+             k == "surfacenames" || k == "flare" || k == "allminor" || k == "figures" || k == "bounds" ||
+             k == "constnames" || k == "horizon" || k == "horizonflags" || k == "marks" || k == "overlays" ||
+             k == "mirror")
       bodywords.emplace_back(k, static_cast<int>(x));
     else {
       std::fprintf(stderr, "chartrender: unknown key %s\n", k.c_str());
@@ -135,6 +140,14 @@ int main(int argc, char** argv) {
     if (k == "mercury") lightpollution_mercury = x;
     if (k == "surfacenames") show_surface_names = x;
     if (k == "flare") show_sun_flare = x;
+    if (k == "figures") show_constellation_figures = x;
+    if (k == "bounds") show_constellation_bounds = x;
+    if (k == "constnames") constellation_names = x;
+    if (k == "horizon") show_horizon = x;
+    if (k == "horizonflags") horizon_flags = x;
+    if (k == "marks") sky_marks = x;
+    if (k == "overlays") screen_overlays = x;
+    if (k == "mirror") mirror_view = x;
     if (k == "allminor" && x) {  // every asteroid and comet of the databases shown
       loadminorbodytables();
       for (Tminorbodylist* list : {&asteroidlist, &cometlist})
