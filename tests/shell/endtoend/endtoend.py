@@ -190,7 +190,9 @@ def checkchart(width, height, rows):
     if dark < width * 0.8:
         fail(f"a row of the sky view is not the chart's background ({dark} of {width} pixels)")
     # The frame buffer is the view plus 2 pixels each way; the chart's centre is ((W - 1) / 2, (H - 1) / 2) of it.
-    viewheight = height - top
+    # The status bars (light) lie under the sky view: its last row is the last one that is mostly dark.
+    bottom = max(y for y in range(top, height) if sum(1 for px in rows[y] if sum(px) < 120) > width // 2)
+    viewheight = bottom + 1 - top
     cx, cy = (width + 2 - 1) // 2, top + (viewheight + 2 - 1) // 2
     arms = [(cx - d, cy) for d in range(6, 20)] + [(cx + d, cy) for d in range(6, 20)] + \
            [(cx, cy - d) for d in range(6, 20)] + [(cx, cy + d) for d in range(6, 20)]
