@@ -2,6 +2,7 @@
 #include "raster/export.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/base/bytes.h"
 #include "raster/imagefiles.h"
@@ -67,6 +68,26 @@ Tavicompression decodeaviopts(const std::uint8_t* bytes, std::size_t size) {
   const std::uint32_t quality = loadu32le(bytes + 12) / 100;
   if (quality >= 1 && quality <= 100) c.quality = static_cast<int>(quality);
   return c;
+}
+
+// ---- Film frames ---------------------------------------------------------------------------------------------------
+
+void prepareaviframe(std::vector<std::uint8_t>& row) {
+  if (!rasterstate.bits) return;
+  const int width = backbuffer.width, height = backbuffer.height;
+  const std::size_t stride = static_cast<std::size_t>(backbuffer.stride), bytes = 4 * static_cast<std::size_t>(width);
+  row.resize(bytes);
+  const auto at = [stride](int y) { return rasterstate.bits + static_cast<std::size_t>(y) * stride; };
+  for (int y = 0; y < height; ++y) {
+    const int edge = std::min(width, 2);
+    std::memset(at(y) + 4 * static_cast<std::size_t>(width - edge), 0, 4 * static_cast<std::size_t>(edge));
+    if (y >= height - 2) std::memset(at(y), 0, bytes);
+  }
+  for (int y = 0; y < height / 2; ++y) {
+    std::memcpy(row.data(), at(y), bytes);
+    std::memcpy(at(y), at(height - 1 - y), bytes);
+    std::memcpy(at(height - 1 - y), row.data(), bytes);
+  }
 }
 
 // ---- Quick TGA ------------------------------------------------------------------------------------------------------

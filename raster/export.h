@@ -92,6 +92,10 @@ int writeaviframe(Taviwriter& writer, const std::uint8_t* bits, const Tbitmapinf
 // holds no frame, removes its file instead. 0, or the UI text of the failure (41861, 41852). Harmless on a
 // writer that was never opened or is already closed.
 int closeavi(Taviwriter& writer);
+// Readies the painted frame buffer as a film frame: its two rightmost columns and two bottom rows black (the
+// spare edge of the chart), then its rows in reverse order (a film frame is stored bottom-up). `row` is
+// scratch of 4 x width bytes.
+void prepareaviframe(std::vector<std::uint8_t>& row);
 // The Motion-JPEG frame of the frame buffer rows (top-down), as the writer stores it (tests, benchmarks).
 int encodemjpegframe(const std::uint8_t* bits, int width, int height, bool bottomup, int quality,
                      std::vector<std::uint8_t>& out);
