@@ -26,6 +26,7 @@
 #include "shell/printlegend.h"
 #include "shell/prompter.h"
 #include "shell/services.h"
+#include "shell/widgets/commands.h"
 #include "shell/skyview.h"
 
 namespace {
@@ -223,4 +224,11 @@ void exportvector(QWidget* window) {
   const int written = writevectorfile(choice.path, svg ? Tvectorformat::svg : Tvectorformat::pdf, printer.pageLayout());
   QGuiApplication::restoreOverrideCursor();
   if (written != 0) shownotice(uistring(ui_cannotcreate));
+}
+
+void installprintcommands() {
+  setcommandhandler(cmd_print, [](int) { printchart(skyview); });
+  setcommandhandler(cmd_printbutton, [](int) { printchart(skyview); });
+  setcommandhandler(cmd_printpreview, [](int) { previewchart(skyview); });
+  setcommandhandler(cmd_exportvector, [](int) { exportvector(skyview); });
 }

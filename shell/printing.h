@@ -75,3 +75,5 @@ void printchart(QWidget* window);
 void previewchart(QWidget* window);
 // The page set-up, then the file: a PDF or SVG file of the page.
 void exportvector(QWidget* window);
+// Registers the handlers of 1149, 2063, 1150 and 1151 with the command sink (on the sky view).
+void installprintcommands();

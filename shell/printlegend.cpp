@@ -2,6 +2,7 @@
 #include "shell/printlegend.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -14,15 +15,16 @@
 #include "chart/canvas.h"
 #include "chart/colours.h"
 #include "chart/painter.h"
-#include "chart/stardiscs.h"
-#include "chart/stars.h"
 #include "core/base/angletext.h"
 #include "core/base/timescales.h"
 #include "core/base/uistrings.h"
 #include "core/solarsystem/bodies.h"
 #include "core/solarsystem/observer.h"
 #include "settings/sites.h"
+#include "raster/labels.h"
 #include "shell/printcanvas.h"
+#include "shell/printing.h"
+#include "shell/widgets/statusbars.h"
 #include "shell/splash.h"
 #include "sky/visibility.h"
 
@@ -159,7 +161,7 @@ void openclustercell(ChartCanvas& canvas, int x, int y) {
 void globularcell(ChartCanvas& canvas, int x, int y) {
   caption(canvas, x, y, ui_globulars, false);
   cellpen(canvas, item_globulars);
-  for (const auto [cx, r] : {std::pair{x, 12}, std::pair{x + 70, 20}}) {
+  for (const auto& [cx, r] : {std::pair{x, 12}, std::pair{x + 70, 20}}) {
     circle(canvas, cx, y, r);
     line(canvas, cx - r, y, cx + r, y);
     line(canvas, cx, y - r, cx, y + r);
@@ -169,7 +171,7 @@ void globularcell(ChartCanvas& canvas, int x, int y) {
 void planetarycell(ChartCanvas& canvas, int x, int y) {
   caption(canvas, x, y, ui_planetaries, false);
   cellpen(canvas, item_otherobjects);
-  for (const auto [cx, r] : {std::pair{x, 12}, std::pair{x + 70, 20}}) {
+  for (const auto& [cx, r] : {std::pair{x, 12}, std::pair{x + 70, 20}}) {
     circle(canvas, cx, y, r);
     const int t = r + 12;  // the ticks run in from 24 (32) to the circle
     line(canvas, cx, y - t, cx, y - r);
@@ -212,6 +214,26 @@ constexpr Tcell cells[9] = {galaxycell,  nebulacell, darknebulacell, opencluster
 
 // ---- Star scale ----------------------------------------------------------------------------------------------
 
+// The star discs of the scale, as the chart prints a star: brightness 1000 x 20 x 0.01 x exp(-0.0075 (100 m -
+// limit)) for magnitude m, a filled disc of radius (ln brightness)^3 / 75 units (at most 35) in the colour.
+constexpr double legenddiscbrightness = 0.01, legenddiscfalloff = -0.0075;
+constexpr double legenddiscmax = 35.0;
+
+// Draws the disc; returns its radius truncated (at least 1), which the caller offsets the magnitude by.
+int legenddisc(ChartCanvas& canvas, int x, int y, int brightness, std::uint32_t colour) {
+  double r = 0.0;
+  if (brightness > 1) {
+    const double l = std::log(static_cast<double>(brightness));
+    r = std::min(l * l * l / 75.0, legenddiscmax);
+  }
+  if (r > 0.0) {
+    canvas.setpen(Tcanvaspen{colour, 0});
+    canvas.setbrush(colour);
+    canvas.ellipse(static_cast<float>(x), static_cast<float>(y), static_cast<float>(r), static_cast<float>(r), true);
+  }
+  return std::max(1, static_cast<int>(r));
+}
+
 void drawlegendstars(ChartCanvas& canvas, int x, int y, bool horizontal) {
   int align;
   if (horizontal) {
@@ -225,8 +247,9 @@ void drawlegendstars(ChartCanvas& canvas, int x, int y, bool horizontal) {
   const int limit = star_limit_mag;
   const int whole = limit / 100;
   const Tcolourentry& colour = chartcolours[colour_stars];
+  const std::uint32_t disccolour = (std::uint32_t{colour.red} << 16) | (std::uint32_t{colour.green} << 8) | colour.blue;
   const auto brightness = [limit](int m) {
-    return static_cast<int>(1000.0 * 20.0 * discbrightness * std::exp((100.0 * m - limit) * discfalloff));
+    return static_cast<int>(1000.0 * 20.0 * legenddiscbrightness * std::exp((100.0 * m - limit) * legenddiscfalloff));
   };
   const auto number = [&](int m, int nx, int ny) {
     canvas.text(static_cast<float>(nx), static_cast<float>(ny), std::to_string(m).c_str(), align);
@@ -234,17 +257,17 @@ void drawlegendstars(ChartCanvas& canvas, int x, int y, bool horizontal) {
   int r1 = 0, r2 = 0;
   for (int k = 3; k >= 0; --k) {
     const int m1 = whole - k - 4;
-    r1 = std::max(r1, drawstardisc(x, y, brightness(m1), colour.red, colour.green, colour.blue));
+    r1 = std::max(r1, legenddisc(canvas, x, y, brightness(m1), disccolour));
     if (horizontal)
       number(m1, x, y + r1 + 15);
     else
       number(m1, x + r1 + 15, y);
     const int m2 = whole - k;
     if (horizontal) {
-      r2 = std::max(r2, drawstardisc(x, y + 100, brightness(m2), colour.red, colour.green, colour.blue));
+      r2 = std::max(r2, legenddisc(canvas, x, y + 100, brightness(m2), disccolour));
       number(m2, x, y + r2 + 115);
     } else {
-      r2 = std::max(r2, drawstardisc(x + 120, y, brightness(m2), colour.red, colour.green, colour.blue));
+      r2 = std::max(r2, legenddisc(canvas, x + 120, y, brightness(m2), disccolour));
       number(m2, x + r2 + 135, y);
     }
     const int step = std::max(2 * r1 + 10, 40);
@@ -296,7 +319,7 @@ void belowfooter(ChartCanvas& canvas, int c, int h) {
                    formatangle(observer_latitude, angledegrees, 0));
   }
   footerline(canvas, x, h + 210, ui(ui_centre) + legendrightascension() + ui(ui_declination) + legenddeclination());
-  footerline(canvas, x, h + 250, limitmagnitudetext(star_limit_mag));
+  footerline(canvas, x, h + 250, legendlimittext(star_limit_mag));
 }
 
 void rightfooter(ChartCanvas& canvas, int w, int m) {
@@ -321,7 +344,7 @@ void rightfooter(ChartCanvas& canvas, int w, int m) {
   footerline(canvas, x, y0 + 280, ui(ui_rcentre));
   footerline(canvas, x, y0 + 320, ui(ui_rrightascension) + legendrightascension());
   footerline(canvas, x, y0 + 360, ui(ui_rdeclination) + legenddeclination());
-  footerline(canvas, x, y0 + 400, limitmagnitudetext(star_limit_mag));
+  footerline(canvas, x, y0 + 400, legendlimittext(star_limit_mag));
 }
 
 T3dvector viewcentre() {
@@ -343,15 +366,13 @@ std::string legendtime(const Tdatetime& local, bool daylight) {
                 daylight ? uistring(ui_daylight) : "");
 }
 
-std::string limitmagnitudetext(int limit) {
-  const int tenths = limit / 10;  // toward zero
-  std::string text = format(uistring(ui_limit), std::abs(limit / 100), std::abs(tenths % 10));
-  // A limit between -1 and 0 keeps its sign although its whole part is 0.
-  if (tenths < 0) {
-    const std::size_t digit = text.find_first_of("0123456789");
-    if (digit != std::string::npos) text.insert(digit, 1, '-');
-  }
-  return text;
+std::string legendlimittext(int limit) {
+  // The status bar's text of the limit ("-0.5" keeps its sign), without its padding, in the footer's line.
+  std::string value = limitmagnitudetext(limit);
+  value.erase(0, value.find_first_not_of(' '));
+  std::string line = uistring(ui_limit);
+  const std::size_t at = line.find("%d.%d");
+  return at == std::string::npos ? line + value : line.replace(at, 5, value);
 }
 
 std::string legendplace(bool compact) {
@@ -381,8 +402,12 @@ const QImage& legendlogo(bool grey) {
     const QImage disc = programicon(300);
     p.drawImage(QPointF(36, 36), disc);
     QFont name(QStringLiteral("DejaVu Sans"));
-    name.setPixelSize(150);
     name.setBold(true);
+    // The largest size at which the name fits beside the disc (the logo ends 16 pixels before its right edge).
+    for (int size = 150; size > 20; size -= 4) {
+      name.setPixelSize(size);
+      if (QFontMetricsF(name).horizontalAdvance(QStringLiteral("Quilmar")) <= 360.0) break;
+    }
     p.setFont(name);
     QLinearGradient ink(360, 60, 360, 260);
     ink.setColorAt(0.0, QColor(20, 40, 110));
@@ -407,7 +432,7 @@ void printlegend(ChartCanvas& canvas, int width, int height, bool below) {
   updatedates();
   if (below) {
     const int c = width / 2, h = height;
-    canvas.fillrect(0, h, width - 1, h + legenddepthunits - 1, white);
+    canvas.fillrect(0, h, width - 1, h + legenddepth - 1, white);
     canvas.setpen(Tcanvaspen{black, 2});
     line(canvas, 0, h, width, h);
     legendfontandcolour(canvas);
@@ -422,7 +447,7 @@ void printlegend(ChartCanvas& canvas, int width, int height, bool below) {
     }
   } else {
     const int m = height / 2, w = width;
-    canvas.fillrect(w, 0, w + legenddepthunits - 1, height - 1, white);
+    canvas.fillrect(w, 0, w + legenddepth - 1, height - 1, white);
     canvas.setpen(Tcanvaspen{black, 2});
     line(canvas, w, 0, w, height);
     legendfontandcolour(canvas);

@@ -29,7 +29,7 @@ std::string legenddate(const Tdatetime& local);
 std::string legendtime(const Tdatetime& local, bool daylight);
 // "Mag. limite 6.5" of a limit in 1/100 mag, truncated to tenths toward zero: 650 "6.5", -150 "-1.5",
 // -50 "-0.5".
-std::string limitmagnitudetext(int limit);
+std::string legendlimittext(int limit);
 // The observer's place: "Località: <site>, <body>" on a chosen site, "Località: <body>" otherwise.
 std::string legendplace(bool compact);
 // How the chart is seen from a body's centre: "Vista eliocentrica", "Vista geocentrica",
