@@ -36,8 +36,6 @@ namespace {
 
 constexpr int ui(int id) { return id - 40000; }
 
-int editvalue(const THelpDialog& dialog, int id) { return dialog.text(id).trimmed().toInt(); }
-
 // What both export commands do after their work: the sky view takes its own buffer back at its next paint.
 void giveviewback() {
   view_dirty = 1;
@@ -82,8 +80,9 @@ bool confirmcorrections(int& value, const Tsizerule& rule, QWidget* owner) {
   return true;
 }
 
-TIMGDialog::TIMGDialog(QWidget* parent) : THelpDialog(parent, 4071) {
-  setWindowTitle(QStringLiteral("Creazione immagine"));
+TExportSizeDialog::TExportSizeDialog(QWidget* parent, int resourceid, const QString& caption)
+    : THelpDialog(parent, resourceid) {
+  setWindowTitle(caption);
   row();
   addstatic(801, QStringLiteral("Larghezza (pixel):"));
   addedit(101, new TMyRangeValidator(0, 99999));
@@ -92,6 +91,11 @@ TIMGDialog::TIMGDialog(QWidget* parent) : THelpDialog(parent, 4071) {
   addstatic(802, QStringLiteral("Altezza (pixel):"));
   addedit(102, new TMyRangeValidator(0, 99999));
   end();
+}
+
+int TExportSizeDialog::value(int id) const { return text(id).trimmed().toInt(); }
+
+TIMGDialog::TIMGDialog(QWidget* parent) : TExportSizeDialog(parent, 4071, QStringLiteral("Creazione immagine")) {
   addbuttons();
 }
 
@@ -101,7 +105,7 @@ void TIMGDialog::setupwindow() {
 }
 
 bool TIMGDialog::canclose() {
-  int width = editvalue(*this, 101), height = editvalue(*this, 102);
+  int width = value(101), height = value(102);
   // The preferences change only when the dialog ends with OK.
   if (!confirmcorrections(width, imagewidthrule, this) || !confirmcorrections(height, imageheightrule, this)) {
     closedialog(idcancel);
@@ -126,16 +130,7 @@ TSpinArrows::TSpinArrows(QWidget* parent) : QWidget(parent) {
   }
 }
 
-TAVIDialog::TAVIDialog(QWidget* parent) : THelpDialog(parent, 4069) {
-  setWindowTitle(QStringLiteral("Creazione filmato AVI"));
-  row();
-  addstatic(801, QStringLiteral("Larghezza (pixel):"));
-  addedit(101, new TMyRangeValidator(0, 99999));
-  end();
-  row();
-  addstatic(802, QStringLiteral("Altezza (pixel):"));
-  addedit(102, new TMyRangeValidator(0, 99999));
-  end();
+TAVIDialog::TAVIDialog(QWidget* parent) : TExportSizeDialog(parent, 4069, QStringLiteral("Creazione filmato AVI")) {
   row();
   addstatic(803, QStringLiteral("Fotogrammi al secondo:"));
   addedit(103, new TMyRangeValidator(0, 99999));
@@ -152,11 +147,11 @@ void TAVIDialog::setupwindow() {
 }
 
 void TAVIDialog::EvVScroll(int code) {
-  settext(103, QString::number(spinframerate(editvalue(*this, 103), code)));
+  settext(103, QString::number(spinframerate(value(103), code)));
 }
 
 bool TAVIDialog::canclose() {
-  int width = editvalue(*this, 101), height = editvalue(*this, 102), rate = editvalue(*this, 103);
+  int width = value(101), height = value(102), rate = value(103);
   if (!confirmcorrections(rate, filmraterule, this) || !confirmcorrections(width, filmwidthrule, this) ||
       !confirmcorrections(height, filmheightrule, this)) {
     closedialog(idcancel);
@@ -192,7 +187,7 @@ void TCodecDialog::setupwindow() {
 
 bool TCodecDialog::canclose() {
   chosen.codec = selection(301) == 1 ? Tavicodec::dib : Tavicodec::mjpeg;
-  chosen.quality = std::clamp(editvalue(*this, 101), 1, 100);
+  chosen.quality = std::clamp(text(101).trimmed().toInt(), 1, 100);
   const std::vector<std::uint8_t> bytes = encodeaviopts(chosen);
   std::copy_n(bytes.begin(), preferences.aviopts.size(), preferences.aviopts.begin());
   return true;

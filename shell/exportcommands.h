@@ -23,9 +23,19 @@ inline constexpr int cmd_imageexport = 2196;
 
 // ---- Dialogs ---------------------------------------------------------------------------------------------------
 
+// The size dialogs' common part: the width (edit 101) and height (edit 102) rows, and the number in an edit.
+class TExportSizeDialog : public THelpDialog {
+  Q_OBJECT
+ public:
+  TExportSizeDialog(QWidget* parent, int resourceid, const QString& caption);
+
+ protected:
+  int value(int id) const;
+};
+
 // "Creazione immagine" (template 4071): width 101 and height 102 in pixels; OK stores IMAGExsize and
 // IMAGEysize after the corrections (16..8192).
-class TIMGDialog : public THelpDialog {
+class TIMGDialog : public TExportSizeDialog {
   Q_OBJECT
  public:
   explicit TIMGDialog(QWidget* parent);
@@ -47,7 +57,7 @@ class TSpinArrows : public QWidget {
 
 // "Creazione filmato AVI" (template 4069): width 101, height 102, frame rate 103 with the spin arrows 901; OK
 // stores AVIxsize, AVIysize (32..4096, multiples of 4) and AVIframerate (1..200) after the corrections.
-class TAVIDialog : public THelpDialog {
+class TAVIDialog : public TExportSizeDialog {
   Q_OBJECT
  public:
   explicit TAVIDialog(QWidget* parent);

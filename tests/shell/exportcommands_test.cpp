@@ -26,6 +26,7 @@
 #include "sky/sectors.h"
 #include "tests/chart/charttestsupport.h"
 #include "tests/chart/headless/headless.h"
+#include "tests/shell/chartsuite.h"
 #include "tests/shell/testsupport.h"
 
 namespace {
@@ -70,34 +71,16 @@ std::vector<std::uint8_t> contents(const fs::path& path) {
 
 class ExportCommands : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    const fs::path data = fs::path(QUILMAR_BIN_DIR) / "dati";
-    if (!fs::exists(data / "sectors.hdr")) return;
-    user = fs::temp_directory_path() / ("quilmar-export-" + std::to_string(::getpid()));
-    fs::remove_all(user);
-    const Tloadresult r = headless::start(headless::buildprogramfolder(), user.string());
-    ASSERT_EQ(r.exitcode, 0) << r.message;
-    started = true;
-  }
-  static void TearDownTestSuite() {
-    if (!started) return;
-    headless::useplotstars(false);
-    freeskyview();
-    freesectorstore();
-    freebackbuffer();
-    charttest::resetchart();
-    platform::setprogramfolder("");
-    fs::remove_all(user);
-    started = false;
-  }
+  static void SetUpTestSuite() { chartsuite::start("export"); }
+  static void TearDownTestSuite() { chartsuite::stop(); }
   void SetUp() override {
-    if (!started) GTEST_SKIP() << "sky data not built";
+    if (!chartsuite::running) GTEST_SKIP() << "sky data not built";
     headless::useplotstars(true);
     headless::Tscene scene;
     scene.width = 320;
     scene.height = 200;
     headless::set(scene);
-    out = user / "out";
+    out = chartsuite::user / "out";
     fs::remove_all(out);
     fs::create_directories(out);
     setprompter(&prompter);
@@ -116,8 +99,6 @@ class ExportCommands : public ::testing::Test {
   Tscriptedchooser chooser;
   Tpreferences savedpreferences;
   fs::path out;
-  static inline bool started = false;
-  static inline fs::path user;
 };
 
 TEST_F(ExportCommands, PictureHasExactlyTheAskedSize) {

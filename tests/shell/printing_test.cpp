@@ -34,6 +34,7 @@
 #include "sky/visibility.h"
 #include "tests/chart/charttestsupport.h"
 #include "tests/chart/headless/headless.h"
+#include "tests/shell/chartsuite.h"
 #include "tests/shell/testsupport.h"
 
 namespace {
@@ -124,31 +125,10 @@ TEST(PrintFooter, LongSiteNamesAreWrittenWhole) {
 
 class PrintedChart : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    const fs::path data = fs::path(QUILMAR_BIN_DIR) / "dati";
-    if (!fs::exists(data / "sectors.hdr")) {
-      skipreason = "the build made no sky data";
-      return;
-    }
-    user = fs::temp_directory_path() / ("quilmar-printing-" + std::to_string(::getpid()));
-    fs::remove_all(user);
-    const Tloadresult r = headless::start(headless::buildprogramfolder(), user.string());
-    ASSERT_EQ(r.exitcode, 0) << r.message;
-    started = true;
-  }
-  static void TearDownTestSuite() {
-    if (!started) return;
-    headless::useplotstars(false);
-    freeskyview();
-    freesectorstore();
-    freebackbuffer();
-    charttest::resetchart();
-    platform::setprogramfolder("");
-    fs::remove_all(user);
-    started = false;
-  }
+  static void SetUpTestSuite() { chartsuite::start("printing"); }
+  static void TearDownTestSuite() { chartsuite::stop(); }
   void SetUp() override {
-    if (!started) GTEST_SKIP() << skipreason;
+    if (!chartsuite::running) GTEST_SKIP() << "sky data not built";
     headless::useplotstars(true);
     headless::Tscene scene;
     scene.width = 640;
@@ -172,9 +152,6 @@ class PrintedChart : public ::testing::Test {
       for (int x = x0; x < x1; ++x) n += (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
     return n;
   }
-  static inline bool started = false;
-  static inline std::string skipreason;
-  static inline fs::path user;
 };
 
 TEST_F(PrintedChart, PortraitPageHasTheChartAndTheLegendBelow) {
@@ -193,7 +170,7 @@ TEST_F(PrintedChart, PortraitPageHasTheChartAndTheLegendBelow) {
   EXPECT_EQ(printmode, 0);
   for (int i = 0; i < 9; ++i) EXPECT_NEAR(skycamera.view.m[i], view.m[i], 1e-9) << i;
   EXPECT_EQ(resize_pending, 1);
-  image.save(QString::fromStdString((user / "portrait.png").string()));
+  image.save(QString::fromStdString((chartsuite::user / "portrait.png").string()));
 }
 
 TEST_F(PrintedChart, LandscapePageHasTheLegendOnTheRight) {
@@ -232,11 +209,11 @@ TEST_F(PrintedChart, VectorFilesForIndependentReaders) {
 
 TEST_F(PrintedChart, AVectorFileThatCannotBeWrittenLeavesNothing) {
   const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
-  const fs::path missing = user / "no" / "chart.pdf";
+  const fs::path missing = chartsuite::user / "no" / "chart.pdf";
   EXPECT_EQ(writevectorfile(missing.string(), Tvectorformat::pdf, a4), -1);
-  EXPECT_FALSE(fs::exists(user / "no"));
+  EXPECT_FALSE(fs::exists(chartsuite::user / "no"));
   // An existing file is replaced only by a complete one.
-  const fs::path old = user / "old.svg";
+  const fs::path old = chartsuite::user / "old.svg";
   { std::ofstream(old) << "old"; }
   EXPECT_EQ(writevectorfile(old.string(), Tvectorformat::svg, a4), 0);
   EXPECT_GT(fs::file_size(old), 1000u);
