@@ -2,6 +2,8 @@
 // scripted prompter, a scripted file chooser and a stand-in slide-show script.
 #include "shell/exportcommands.h"
 
+#include <QApplication>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -23,6 +25,7 @@
 #include "shell/preferences.h"
 #include "shell/services.h"
 #include "shell/skyview.h"
+#include "shell/widgets/progress.h"
 #include "sky/sectors.h"
 #include "tests/chart/charttestsupport.h"
 #include "tests/chart/headless/headless.h"
@@ -175,6 +178,35 @@ TEST_F(ExportCommands, FilmOfThreeStepsHasThreeKeyFramesWithBlackEdges) {
   EXPECT_EQ(frames, 3u);
   EXPECT_FALSE(avirecording);
   EXPECT_TRUE(prompter.asked.empty());
+}
+
+TEST_F(ExportCommands, AnnullaInTheProgressWindowStopsTheFilmAndKeepsItsFrames) {
+  Tstandinscript script;
+  script.steps = 50;
+  script.install();
+  // The user presses "Annulla" while the second frame is being prepared.
+  services.playscript = [&script] {
+    if (++script.played == 2) {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* progress = qobject_cast<TProgressWithAbort*>(w); progress && progress->isVisible())
+          progress->click(idcancel);
+    }
+    return --script.left <= 0;
+  };
+  exporthooks.filmdialog = [](QWidget*) {
+    preferences.avixsize = 64;
+    preferences.aviysize = 48;
+    return idok;
+  };
+  exporthooks.choosecodec = [](QWidget*, Tavicompression&) { return true; };
+  chooser.files.push_back({(out / "short.avi").string(), 1});
+  exportfilm(nullptr);
+  EXPECT_EQ(script.left, 0) << "the script was stopped";
+  EXPECT_EQ(script.played, 2);
+  const auto b = contents(out / "short.avi");
+  ASSERT_GT(b.size(), 1000u);
+  const auto avih = std::search(b.begin(), b.end(), "avih", "avih" + 4) - b.begin() + 8;
+  EXPECT_EQ(loadu32le(&b[avih + 16]), 2u) << "the frames written before Annulla stay in the film";
 }
 
 TEST_F(ExportCommands, NoToAScriptQuestionExportsNothing) {
