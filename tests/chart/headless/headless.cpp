@@ -10,6 +10,7 @@
 #include <span>
 
 #include "chart/camera.h"
+#include "chart/canvas.h"
 #include "chart/colours.h"
 #include "chart/display.h"
 #include "chart/grids.h"
@@ -29,6 +30,7 @@
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
 #include "raster/imagefiles.h"
+#include "raster/labels.h"
 #include "raster/sprites.h"
 #include "sky/nametables.h"
 #include "sky/records.h"
@@ -117,6 +119,7 @@ void set(const Tscene& s) {
 }
 
 void showstars(bool on) { stages[stage_skyobjects].run = on ? drawskyobjectsstage : nullptr; }
+void useplotstars(bool on) { showstars(on); }
 
 namespace {
 
