@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 #include <cstdio>
 #include <map>
@@ -589,7 +590,8 @@ std::vector<Tcommandrow> maketable() {
   return t;
 }
 
-std::map<int, QAction*> commandactions;
+// The actions of the frame the menus were built for (they go with it).
+std::map<int, QPointer<QAction>> commandactions;
 
 }  // namespace
 
@@ -658,6 +660,7 @@ void installdispatcher() {
 
 void refreshcommandactions() {
   for (auto& [id, action] : commandactions) {
+    if (!action) continue;
     Tcommandenable q = querycommand(id);
     action->setEnabled(q.enabled);
     if (action->isCheckable() && q.check >= 0) action->setChecked(q.check == 1);
