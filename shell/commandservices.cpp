@@ -2,6 +2,8 @@
 #include "shell/commandservices.h"
 
 #include <QElapsedTimer>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <algorithm>
@@ -12,11 +14,14 @@
 #include "chart/commands.h"
 #include "chart/loader.h"
 #include "chart/painter.h"
+#include "core/base/calendar.h"
 #include "core/base/datafiles.h"
+#include "core/base/timescales.h"
 #include "core/base/uistrings.h"
 #include "core/model/skymodel.h"
 #include "platform/platform.h"
 #include "shell/dispatcher.h"
+#include "shell/lockpopups.h"
 #include "shell/preferences.h"
 #include "shell/prompter.h"
 #include "shell/services.h"
@@ -56,6 +61,26 @@ std::string defaultsituationfile() {
 
 void installcommandservices() {
   installdispatcher();
+  dispatcherhooks.asktext = [](const std::string& title, const std::string& prompt, std::string& text) {
+    bool ok = false;
+    const QString answer = QInputDialog::getText(
+        skyview, QString::fromStdString(platform::cp1252toutf8(title)),
+        QString::fromStdString(platform::cp1252toutf8(prompt)), QLineEdit::Normal, QString(), &ok);
+    if (!ok) return false;
+    text = platform::utf8tocp1252(answer.left(511).toStdString());
+    return true;
+  };
+  // The object choice of a pick: a body is locked through the body table; the popup closes.
+  services.lockobject = [](const Tobjectpick& pick) {
+    closepickpopup();
+    if (pick.kind == 2 && pick.record) {
+      locked_object = Tlockedobject{2, const_cast<void*>(pick.record)};
+    } else {
+      // Other objects are locked once their records can be copied; until then the view is not tied to them.
+      locked_object = Tlockedobject{255, nullptr};
+    }
+  };
+  services.trackobject = [](const Tobjectpick&) { closepickpopup(); };
 
   // The simulation clock runs on a monotonic 64-bit millisecond count.
   static QElapsedTimer elapsed;
@@ -98,6 +123,7 @@ void installcommandservices() {
     if (loadsituationfile(path) == -1) shownotice(uistring(40218 - 40000));  // "Errore durante la lettura del file"
   };
   services.savequicksituation = [] { savequicksituation(-1); };
+  services.setfullscreen = [](int mode) { setfullscreen(mode); };
 
   // The start-up loader's situations: the default one, then the exit situation when the preference asks.
   loaderhooks.defaultsituation = [](std::string& note) {
@@ -105,6 +131,14 @@ void installcommandservices() {
     if (path.empty() || loadsituationfile(path) != 0) {
       note = "default.sit: file mancante o illeggibile";
       return 1;
+    }
+    return 0;
+  };
+  loaderhooks.startuptime = [](std::string&) {
+    if (preferences.startupsystemtime) {
+      getutcnow(currentutc);
+      utctott(currenttt, currentutc);
+      currentjd = datetojd(currenttt);
     }
     return 0;
   };

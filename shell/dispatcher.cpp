@@ -3,6 +3,8 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QInputDialog>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
@@ -27,6 +29,10 @@
 #include "core/solarsystem/observer.h"
 #include "platform/platform.h"
 #include "settings/configuration.h"
+#include "shell/lockpopups.h"
+#include "shell/mainframe.h"
+#include "shell/pointing.h"
+#include "shell/preferences.h"
 #include "shell/prompter.h"
 #include "shell/services.h"
 #include "shell/situation.h"
@@ -38,6 +44,8 @@
 #include "raster/sprites.h"
 #include "sky/sectors.h"
 #include "sky/visibility.h"
+
+Tdispatcherhooks dispatcherhooks;
 
 namespace {
 
@@ -196,6 +204,47 @@ std::string defaultsituationpath() {
   return platform::userdatafolder() + "default.sit";
 }
 
+// ---- Pointing --------------------------------------------------------------------------------------------
+
+constexpr int ui_quickpointing = 40290 - 40000;      // "Puntamento rapido"
+constexpr int ui_quickpointingprompt = 40291 - 40000;  // "Introdurre il nome dell'oggetto da puntare"
+constexpr int ui_notindatabase = 40232 - 40000;      // "Oggetto non esistente nel database"
+
+// The lock command: ends a lock, or opens and closes the lock popup.
+void lockcommand() {
+  if (services.undosnapshot) services.undosnapshot();
+  if (pointing_mode == 3) {
+    pointing_mode = 0;
+    closepickpopup();
+    if (services.unlockobject)
+      services.unlockobject();
+    else
+      locked_object = Tlockedobject{255, nullptr};
+    view_dirty = 1;
+    invalidateview();
+  } else if (pickmode == 1) {
+    closepickpopup();
+  } else if (pickmode == 0) {
+    openpickpopup(1, skyview);
+  }
+}
+
+void quickpointing() {
+  std::string text;
+  if (!dispatcherhooks.asktext ||
+      !dispatcherhooks.asktext(uistring(ui_quickpointing), uistring(ui_quickpointingprompt), text))
+    return;
+  if (services.undosnapshot) services.undosnapshot();
+  double ra = 0, dec = 0;
+  if (wdsposition(text.c_str(), ra, dec)) {
+    centreonradec(ra, dec);
+    return;
+  }
+  // Names are looked up by the object catalogues' search, which the program does not have yet.
+  undodrop();
+  shownotice(uistring(ui_notindatabase));
+}
+
 // ---- Enabler helpers ----------------------------------------------------------------------------------------
 
 std::function<void(Tcommandenable&)> check(const std::int32_t& x) {
@@ -261,10 +310,9 @@ std::vector<Tcommandrow> maketable() {
       }, {}));
   add(chart(1185, M::file, "Carica situazione di &default", Qt::Key_F12));
   add(toggler(2182, M::file, "Usa &ora di sistema all'avvio", 0, false, [] {
-        // The start-up time choice is kept with the default situation's words.
-        std::int32_t& on = pendingsettings.cfg_reserved_0;
+        std::uint8_t& on = preferences.startupsystemtime;
         if (on ? yes(ui_storedtime, ui_defaultcaption) : yes(ui_systemtime, ui_defaultcaption)) on = !on;
-      }, check(pendingsettings.cfg_reserved_0)));
+      }, [](Tcommandenable& q) { q.setcheck(preferences.startupsystemtime ? 1 : 0); }));
   add(missing(2051, M::file, "&Imposta stampante...", 0, why_export));
   add(toggler(2125, M::file, "&Finestre di dialogo semplificate", 0, false, [] { toggle(simplified_dialogs); },
               check(simplified_dialogs)));
@@ -374,8 +422,10 @@ std::vector<Tcommandrow> maketable() {
   add(missing(2045, M::view, "Punta coordinate &equatoriali...", 0, why_objects));
   add(missing(2047, M::view, "Punta coordinate &altazimutali...", 0, why_objects));
   add(missing(2029, M::view, "&Punta oggetto...", Qt::Key_P, why_objects));
-  add(missing(2188, M::view, "Puntamento &rapido...", Qt::Key_Return, why_objects));
-  add(missing(2012, M::view, "&Blocca oggetto al centro...", shift | Qt::Key_L, why_objects));
+  add(toggler(2188, M::view, "Puntamento &rapido...", Qt::Key_Return, false, quickpointing, {}));
+  add(toggler(2012, M::view, "&Blocca oggetto al centro...", shift | Qt::Key_L, false, lockcommand,
+              [](Tcommandenable& q) { q.setcheck(pointing_mode == 3 ? 1 : 0); }));
+  t.back().notail = true;
   add(chart(2033, M::view, "Visione &notturna", 0, 1115));
   t.back().enable = checkint(nightmode);
   add(toggler(2030, M::none, "", 0, false, [] { skyviewcommand(1101); },
@@ -410,15 +460,18 @@ std::vector<Tcommandrow> maketable() {
   add(toggler(2192, M::none, "", 0, false, [] { mirror_view ^= 1; },
               [](Tcommandenable& q) { q.setcheck((mirror_view & 1) ? 1 : 0); }));
   auto horizonlook = [](Tcommandenable& q) { q.enable(onsurface()); };
-  for (int id : {2074, 2075, 2076, 2077}) {
-    add(missing(id, M::none, "", 0, why_objects));
-    t.back().enable = horizonlook;
-  }
+  for (int id : {2074, 2075, 2076, 2077}) add(toggler(id, M::none, "", 0, true, [id] { lookathorizon(id); }, horizonlook));
 
   // ---- Annotations ----
   add(missing(2065, M::annotations, "Aggiungi &campo oculare/fotocamera/CCD...", 0, why_annotations));
   add(missing(2064, M::annotations, "Aggiungi &testo...", 0, why_annotations));
-  add(missing(2062, M::annotations, "T&raccia oggetto...", 0, why_objects));
+  add(toggler(2062, M::annotations, "T&raccia oggetto...", 0, false, [] {
+        if (pickmode == 2)
+          closepickpopup();
+        else if (pickmode == 0)
+          openpickpopup(2, skyview);
+      }, {}));
+  t.back().notail = true;
   add(missing(2181, M::annotations, "&Muove campo di vista", 0, why_annotations));
   add(missing(2180, M::annotations, "C&ancella annotazione", 0, why_annotations));
   add(missing(2086, M::annotations, "Cance&lla tutte le annotazioni", 0, why_annotations));
@@ -563,10 +616,11 @@ std::vector<Tcommandrow> maketable() {
                                {2134, "", Qt::Key_PageDown + 0}, {2135, "", 0}, {2136, "", 0}})
     add(missing(id, id == 2092 || id == 2093 || id >= 2133 ? M::none : M::script, text, key, why_script));
   add(toggler(2140, M::none, "", Qt::Key_F11, false, [] {
-        if (services.setfullscreen) services.setfullscreen(-1);
+        const int mode = windowmodestate.windowmode - 1;
+        setfullscreen(mode < 0 ? 2 : mode);
       }, {}));
   add(toggler(2197, M::none, "", ctrl | Qt::Key_F11, false, [] {
-        if (services.setfullscreen) services.setfullscreen(2);
+        if (windowmodestate.windowmode != 0) setcursorhidden(!windowmodestate.cursorhidden);
       }, {}));
 
   // ---- Developer menu ----
@@ -595,6 +649,47 @@ std::map<int, QPointer<QAction>> commandactions;
 
 }  // namespace
 
+Twindowmodestate windowmodestate;
+
+void setcursorhidden(bool hide) {
+  if (hide == windowmodestate.cursorhidden) return;
+  windowmodestate.cursorhidden = hide;
+  if (hide)
+    QGuiApplication::setOverrideCursor(Qt::BlankCursor);
+  else
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void setfullscreen(int mode) {
+  Twindowmodestate& w = windowmodestate;
+  if (mode == w.windowmode || mode < 0 || mode > 2) return;
+  w.windowmode = mode;
+  if (!mainframe) return;
+  if (mode == 0) {
+    mainframe->menuBar()->show();
+    mainframe->showMaximized();
+    if (w.barssaved) {
+      mainframe->showstatusbars(w.statusbars);
+      mainframe->showtoolbar(w.toolbar);
+      w.barssaved = false;
+    }
+    setcursorhidden(false);
+  } else {
+    mainframe->menuBar()->hide();
+    if (mode == 1) {
+      if (!w.barssaved) {
+        w.statusbars = statusbarsshown;
+        w.toolbar = toolbarshown;
+        w.barssaved = true;
+      }
+      mainframe->showstatusbars(false);
+      mainframe->showtoolbar(false);
+    }
+    mainframe->showFullScreen();
+  }
+  invalidateview();
+}
+
 const std::vector<Tcommandrow>& commandtable() {
   static const std::vector<Tcommandrow> table = maketable();
   return table;
@@ -619,7 +714,7 @@ void menucommand(int id) {
   if (id == 1304) {
     // Escape: close an open lock or track choice first.
     if (pickmode != 0) {
-      pickmode = 0;
+      closepickpopup();
     } else {
       skyviewcommand(1304);
     }

@@ -39,6 +39,27 @@ struct Tcommandrow {
   const char* unavailable = nullptr;         // why the command is greyed (a part not built yet)
 };
 
+// What the commands ask of the user besides questions (texts Windows-1252). The program installs dialogs.
+struct Tdispatcherhooks {
+  // A line of text: false when the user cancelled.
+  std::function<bool(const std::string& title, const std::string& prompt, std::string& text)> asktext;
+  void reset() { *this = Tdispatcherhooks{}; }
+};
+extern Tdispatcherhooks dispatcherhooks;
+
+// Window modes: 0 the normal window; 1 full screen without menu, status bars and toolbar; 2 full screen
+// keeping the bars. F11 cycles 0, 2, 1, 0; Ctrl+F11 hides or shows the pointer in full screen.
+struct Twindowmodestate {
+  int windowmode = 0;
+  bool cursorhidden = false;
+  bool barssaved = false;  // mode 1 hid the bars; the next return to mode 0 shows them as they were
+  bool statusbars = true, toolbar = true;
+  void reset() { *this = Twindowmodestate{}; }
+};
+extern Twindowmodestate windowmodestate;
+void setfullscreen(int mode);
+void setcursorhidden(bool hide);
+
 // The table, in menu order.
 const std::vector<Tcommandrow>& commandtable();
 // The row of an id, or null.

@@ -41,6 +41,17 @@ class Keyboard:
         if not self.dpy:
             fail("cannot open the display for the keys")
 
+    def click(self, x, y):
+        """A left click at (x, y): the window under the pointer takes the keyboard (there is no window manager)."""
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeMotionEvent(self.dpy, -1, x, y, 0)
+        self.xtst.XTestFakeButtonEvent(self.dpy, 1, 1, 0)
+        self.xtst.XTestFakeButtonEvent(self.dpy, 1, 0, 0)
+        self.x11.XFlush(self.dpy)
+        time.sleep(0.5)
+
     def code(self, name):
         code = self.x11.XKeysymToKeycode(self.dpy, self.x11.XStringToKeysym(name.encode()))
         if not code:
@@ -87,14 +98,18 @@ def startxvfb(fbdir):
 
 
 def skyview(fbdir):
-    """The sky view's rows of the screen (under the menu bar, over the status bars) as a tuple of tuples."""
+    """What shows the view: the sky view's rows (under the menu bar, over the status bars) and the lowest status
+    bar (latitude, longitude, limiting magnitudes, the pointer's distance from the centre and the field of view;
+    nothing there follows the clock), as a tuple of tuples."""
     width, height, rows = readxwd(os.path.join(fbdir, "Xvfb_screen0"))
     x = width // 4
     top = next((y for y in range(height) if sum(rows[y][x]) < 120), None)
     if top is None:
         fail("no sky view on the screen")
     bottom = max(y for y in range(top, height) if sum(1 for px in rows[y] if sum(px) < 120) > width // 2)
-    return width, height, rows, tuple(tuple(r) for r in rows[top + 2:bottom - 2])
+    bar3 = height - (height - bottom - 1) // 3
+    picture = rows[top + 2:bottom - 2] + rows[bar3:height]
+    return width, height, rows, tuple(tuple(r) for r in picture)
 
 
 def difference(a, b):
@@ -162,16 +177,18 @@ def main():
         keys = Keyboard(display)
         first = Program(program, env, cwd)
         first.waitforframe()
+        keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # empty sky: no zoom rectangle from a click
+        time.sleep(1.0)
         _, _, _, start = skyview(fbdir)
         keys.press("z")
         time.sleep(1.5)
         _, _, _, zoomed = skyview(fbdir)
-        if difference(start, zoomed) < 0.01:
+        if difference(start, zoomed) == 0:
             fail("Z did not change the chart")
         keys.press("BackSpace")
         time.sleep(1.5)
         _, _, _, undone = skyview(fbdir)
-        if difference(start, undone) > 0.001:
+        if difference(start, undone) != 0:
             fail(f"Backspace did not bring the first view back ({difference(start, undone):.4f} differ)")
         print("endtoend: zoom and undo ok")
         keys.press("z")
@@ -190,12 +207,13 @@ def main():
 
         second = Program(program, env, cwd, ["--load_situation", saved])
         second.waitforframe()
+        keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # the pointer where it was for the saved view
         time.sleep(2.0)
         width, height, rows, again = skyview(fbdir)
         if out:
             writepng(out, width, height, rows)
         share = difference(view, again)
-        if share > 0.002:
+        if share != 0:
             fail(f"the loaded situation does not show the saved view ({share:.4f} of the pixels differ)")
         second.end()
         print(f"endtoend: the saved view came back ({share:.5f} of the pixels differ)")
