@@ -5,6 +5,7 @@
 #include "chart/loader.h"
 #include "chart/display.h"
 #include "chart/painter.h"
+#include "chart/solarsystem.h"
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
 #include "settings/startup.h"
@@ -57,6 +58,7 @@ void installchartservices() {
   };
   loaderhooks.sites = [](std::string&) { return 0; };  // read with the configuration
 
+  installsolarsystemlayers();
   services.paintsky = [] {
     painterstate.view_dragging = skyviewstate.drag.dragging ? 1 : 0;  // the painter keeps the limits while dragged
     paintsky();

@@ -12,6 +12,7 @@
 #include "chart/display.h"
 #include "chart/painter.h"
 #include "chart/screencoords.h"
+#include "chart/solarsystem.h"
 #include "core/base/calendar.h"
 #include "core/base/datafiles.h"
 #include "core/base/frames.h"
@@ -19,6 +20,7 @@
 #include "core/base/projection.h"
 #include "core/model/skymodel.h"
 #include "core/base/timescales.h"
+#include "core/solarsystem/bodies.h"
 #include "core/model/view.h"
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
@@ -50,6 +52,8 @@ Tloadresult start(const std::string& programfolder, const std::string& userroot)
   displaywords.reset();
   chartcolourstate.reset();
   resetpainter();
+  resetsolarsystemlayers();
+  installsolarsystemlayers();
   return loadskydata();
 }
 
@@ -90,6 +94,10 @@ void set(const Tscene& s) {
   skyframe();
   T3dvector d;
   anglestovector(d, s.azimuth * degree, s.altitude * degree, horizonmatrix);
+  if (s.target >= 0 && s.target < bodycount && bodytable[s.target].position) {
+    d = *bodytable[s.target].position - skycamera.position;
+    d += aberrationvector * length(d);
+  }
   setviewdirectiond(d);
   keepviewupright();
   storeviewinframe();
