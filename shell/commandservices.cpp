@@ -2,7 +2,11 @@
 #include "shell/commandservices.h"
 
 #include <QElapsedTimer>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QInputDialog>
+#include <QListWidget>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -23,6 +27,7 @@
 #include "shell/dispatcher.h"
 #include "shell/lockpopups.h"
 #include "shell/preferences.h"
+#include "shell/search.h"
 #include "shell/prompter.h"
 #include "shell/services.h"
 #include "shell/situation.h"
@@ -69,6 +74,29 @@ void installcommandservices() {
     if (!ok) return false;
     text = platform::utf8tocp1252(answer.left(511).toStdString());
     return true;
+  };
+  searchhooks.asknumber = [](const std::string& title, std::string& text) {
+    bool ok = false;
+    const QString answer = QInputDialog::getText(skyview, QString::fromStdString(platform::cp1252toutf8(title)),
+                                                 QStringLiteral("Numero:"), QLineEdit::Normal, QString(), &ok);
+    text = answer.left(256).toStdString();
+    return ok;
+  };
+  searchhooks.chooseitem = [](const std::string& title, const std::vector<std::string>& items) {
+    QDialog dialog(skyview);
+    dialog.setWindowTitle(QString::fromStdString(platform::cp1252toutf8(title)));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* list = new QListWidget(&dialog);
+    for (const std::string& item : items) list->addItem(QString::fromStdString(platform::cp1252toutf8(item)));
+    if (!items.empty()) list->setCurrentRow(0);
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+    if (dialog.exec() != QDialog::Accepted) return -1;
+    return list->currentRow();
   };
   // The object choice of a pick: a body is locked through the body table; the popup closes.
   services.lockobject = [](const Tobjectpick& pick) {

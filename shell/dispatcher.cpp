@@ -34,6 +34,7 @@
 #include "shell/pointing.h"
 #include "shell/preferences.h"
 #include "shell/prompter.h"
+#include "shell/search.h"
 #include "shell/services.h"
 #include "shell/situation.h"
 #include "shell/skyview.h"
@@ -426,6 +427,21 @@ std::vector<Tcommandrow> maketable() {
   add(toggler(2012, M::view, "&Blocca oggetto al centro...", shift | Qt::Key_L, false, lockcommand,
               [](Tcommandenable& q) { q.setcheck(pointing_mode == 3 ? 1 : 0); }));
   t.back().notail = true;
+  // The searches find their objects themselves: no snapshot, no common tail.
+  add(toggler(105, M::none, "", 0, false, [] {}, {}));
+  t.back().notail = true;
+  for (auto [id, text] : {std::pair{106, "Cerca stella &SAO..."}, {107, "Cerca stella PP&M..."},
+                          {108, "Cerca stella per n&ome..."}, {109, "Cerca a&steroide..."}}) {
+    add(toggler(id, M::view, text, 0, false, [id] {
+          if (id == 108)
+            searchnamecommand();
+          else if (id == 109)
+            searchasteroidcommand();
+          else
+            searchnumbercommand(id);
+        }, {}));
+    t.back().notail = true;
+  }
   add(chart(2033, M::view, "Visione &notturna", 0, 1115));
   t.back().enable = checkint(nightmode);
   add(toggler(2030, M::none, "", 0, false, [] { skyviewcommand(1101); },

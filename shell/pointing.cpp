@@ -3,7 +3,10 @@
 
 #include <cctype>
 #include <cmath>
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "chart/camera.h"
 #include "chart/painter.h"
@@ -13,7 +16,16 @@
 #include "core/model/skymodel.h"
 #include "core/model/view.h"
 #include "core/solarsystem/bodies.h"
+#include "core/base/bytes.h"
+#include "core/base/datafiles.h"
+#include "core/base/timescales.h"
 #include "core/solarsystem/observer.h"
+#include "core/solarsystem/orbits.h"
+#include "sky/records.h"
+#include "sky/sectors.h"
+#include "sky/visibility.h"
+
+int catalogindexmissing = 0;
 
 namespace {
 
@@ -123,4 +135,75 @@ bool wdsposition(const char* text, double& ra, double& dec) {
   ra = (h + m / 60.0 + t / 600.0) * pi / 12.0;
   dec = sign * (g + n / 60.0) * pi / 180.0;
   return true;
+}
+
+// ---- Stars and minor bodies ---------------------------------------------------------------------------------
+
+namespace {
+
+// The record a lock on a star or deep-sky object holds: a copy, since the store may free its sector.
+std::vector<std::uint8_t> lockedrecordcopy;
+
+void relock(int kind, const std::uint8_t* record, std::size_t bytes) {
+  if (pointing_mode != 3) return;
+  lockedrecordcopy.assign(record, record + bytes);
+  locked_object = Tlockedobject{kind, lockedrecordcopy.data()};
+}
+
+}  // namespace
+
+void centreonstar(const std::uint8_t* record, const std::uint8_t* end) {
+  T3dvector p;
+  if (const std::uint8_t* precise = starfield(record, 11, end)) {
+    p = T3dvector(loadf64le(precise), loadf64le(precise + 8), loadf64le(precise + 16));
+  } else {
+    const T3fvector f = recordposition(record);
+    p = T3dvector(f.x, f.y, f.z);
+  }
+  p = p - skycamera.position;
+  if (const std::uint8_t* motion = starfield(record, 0, end)) {
+    const T3fvector m = loadf3le(motion);
+    p = p + T3dvector(m.x, m.y, m.z) * days_since_j2000;
+  }
+  normalize(p);
+  T3dvector d = p + aberrationvector;
+  normalize(d);
+  aimcamera(d);
+  const std::ptrdiff_t length = starrecordlength(record, end);
+  if (length > 0) relock(0, record, static_cast<std::size_t>(length));
+}
+
+const std::uint8_t* centreonstarindex(int row, std::int32_t offset) {
+  if (row < 0 || row >= sectorcount || sectorstore.headers.size() != static_cast<std::size_t>(sectorcount))
+    return nullptr;
+  const Tsectorheader& h = sectorstore.headers[static_cast<std::size_t>(row)];
+  if (offset < 0 || offset >= h.starlevelbytes[sectorlevelcount - 1]) return nullptr;
+  int level = std::clamp(star_limit_mag / 100, 1, sectorlevelcount - 1);
+  while (level < sectorlevelcount - 1 && offset >= h.starlevelbytes[level]) ++level;
+  ensuresector(row, level, 0);
+  const Tsectorbuffer& held = sectorstore.stardata[static_cast<std::size_t>(row)];
+  if (!held.data() || static_cast<std::size_t>(offset) >= held.size()) return nullptr;
+  const std::uint8_t* record = held.data() + offset;
+  centreonstar(record, held.data() + held.size());
+  return record;
+}
+
+const std::uint8_t* centreonstarnumber(const char* indexfile, std::int64_t number) {
+  std::FILE* f = opendatafile(indexfile, "rb");
+  if (!f) {
+    catalogindexmissing = 1;
+    return nullptr;
+  }
+  std::uint8_t entry[6];
+  const bool read = number >= 0 && std::fseek(f, static_cast<long>(number * 6), SEEK_SET) == 0 &&
+                    std::fread(entry, 1, 6, f) == 6;
+  std::fclose(f);
+  if (!read) return nullptr;
+  return centreonstarindex(loadi16le(entry), loadi32le(entry + 2));
+}
+
+void centreonminorbody(Tminorbody& body) {
+  minorbodyposition(body, currentjd);
+  aimcamera(apparent(body.position));
+  if (pointing_mode == 3) locked_object = Tlockedobject{3, &body};
 }

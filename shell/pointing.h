@@ -10,9 +10,15 @@
 // over to their object. All set view_dirty; none repaints (the callers do).
 #pragma once
 
+#include <cstdint>
+
 #include "core/base/vecmath.h"
 
 struct Tbody;
+struct Tminorbody;
+
+// Set when a catalogue index file could not be opened (the searches report it).
+extern int catalogindexmissing;
 
 // Points the camera's forward row along the unit scene direction d (see above).
 void aimcamera(const T3dvector& d);
@@ -36,3 +42,14 @@ void lookathorizon(int id);
 // The WDS designation of a double star ("WDS" + "hhmmt+ddmm" in the catalogue's columns) as right ascension
 // and declination; false when the text is not one.
 bool wdsposition(const char* text, double& ra, double& dec);
+
+// A star record of the sector store (`end`: the end of its sector's bytes), as the stars layer places it.
+void centreonstar(const std::uint8_t* record, const std::uint8_t* end);
+// The star at a byte offset of a sector row, its sector loaded down to the level that holds it; null (and
+// nothing changed) for a row outside the store or an offset beyond the sector.
+const std::uint8_t* centreonstarindex(int row, std::int32_t offset);
+// The star of a catalogue number through its index file (6-byte entries: int16 row, int32 offset); null
+// when there is none. A missing index file sets catalogindexmissing.
+const std::uint8_t* centreonstarnumber(const char* indexfile, std::int64_t number);
+// A minor body of the databases or the situation lists (its position computed for the clock first).
+void centreonminorbody(Tminorbody& body);

@@ -24,7 +24,9 @@
 #include "core/model/skymodel.h"
 #include "core/model/view.h"
 #include "core/solarsystem/bodies.h"
+#include "core/solarsystem/minorbodies.h"
 #include "core/solarsystem/observer.h"
+#include "core/solarsystem/orbits.h"
 #include "settings/configuration.h"
 #include "settings/sites.h"
 #include "sky/visibility.h"
@@ -307,7 +309,7 @@ Tsituationerror decodesituation(const std::uint8_t* bytes, std::size_t size, Tsi
   for (auto [block, count, records] : {std::tuple{12, s.asteroidcount, &s.asteroids},
                                        std::tuple{13, s.cometcount, &s.comets}}) {
     if (!present(block) || count == 0) continue;
-    const std::uint64_t n = static_cast<std::uint64_t>(count) * situationminorbodybytes;
+    const std::uint64_t n = static_cast<std::uint64_t>(count) * minorbodyrecordbytes;
     if (n > r.remaining()) return damaged();
     const std::uint8_t* p = r.take(static_cast<std::size_t>(n));
     records->assign(p, p + n);
@@ -395,18 +397,9 @@ void copymatrix(double* to, const T3x3matrix& m) { std::memcpy(to, m.m, sizeof m
 void copymatrix(T3x3matrix& m, const double* from) { std::memcpy(m.m, from, sizeof m.m); }
 
 void encodecolour(std::vector<std::uint8_t>& out, const Tcolourentry& e) {
-  for (std::uint8_t b : {e.blue, e.green, e.red, e.fourth, e.spare}) appendu8(out, b);
-  appendi32le(out, e.option);
-}
-Tcolourentry decodecolour(const std::uint8_t* p) {
-  Tcolourentry e;
-  e.blue = p[0];
-  e.green = p[1];
-  e.red = p[2];
-  e.fourth = p[3];
-  e.spare = p[4];
-  e.option = loadi32le(p + 5);
-  return e;
+  std::uint8_t bytes[colourentrybytes];
+  encodecolourentry(e, bytes);
+  appendbytes(out, bytes, sizeof bytes);
 }
 
 // The closing step of a load: an unset magnitude offset becomes the offset that keeps the limit where the
@@ -437,9 +430,22 @@ Tsituation capturesituation(bool partial, std::uint32_t mask) {
   s.mask = partial ? mask : allblocks;
   // The writer's version: 10, 11 with shown minor bodies, 12 with a lock on a satellite, 13 with marks, 14 partial.
   int version = 10;
-  const bool asteroids = show_asteroids && kept.asteroidcount > 0;
-  const bool comets = show_comets && kept.cometcount > 0;
-  if (asteroids || comets) version = 11;
+  // The shown minor bodies: the database's shown records, then those of the last loaded situation.
+  const auto gather = [](const Tminorbodylist& database, const Tminorbodylist& situation, std::vector<std::uint8_t>& out) {
+    unsigned char record[minorbodyrecordbytes];
+    std::int32_t n = 0;
+    for (const Tminorbodylist* list : {&database, &situation})
+      for (const Tminorbody& b : list->records) {
+        if (list == &database && !b.shown) continue;
+        encodeminorbody(b, record);
+        out.insert(out.end(), record, record + minorbodyrecordbytes);
+        ++n;
+      }
+    return n;
+  };
+  if (show_asteroids) s.asteroidcount = gather(asteroidlist, situationasteroids, s.asteroids);
+  if (show_comets) s.cometcount = gather(cometlist, situationcomets, s.comets);
+  if (s.asteroidcount > 0 || s.cometcount > 0) version = 11;
   if (pointing_mode == 3 && kept.lock.kind == 7) version = 12;
   if (!kept.marks.empty() && loadi32le(kept.marks.data()) > 0) version = 13;
   if (partial) version = 14;
@@ -487,14 +493,6 @@ Tsituation capturesituation(bool partial, std::uint32_t mask) {
   if (horizon_options & horizon_panorama) s.panorama = kept.panorama;
   s.colourcount = situationcolourswritten;
   for (int i = 0; i < situationcolourswritten; ++i) encodecolour(s.colours, screencolours[static_cast<std::size_t>(i)]);
-  if (asteroids) {
-    s.asteroidcount = kept.asteroidcount;
-    s.asteroids = kept.asteroids;
-  }
-  if (comets) {
-    s.cometcount = kept.cometcount;
-    s.comets = kept.comets;
-  }
   s.marks = kept.marks;
   const std::vector<std::uint8_t> words = encodeconfiguration();
   s.settings = words;
@@ -564,7 +562,7 @@ void applysituation(const Tsituation& s) {
   if (present(9)) {
     const int n = std::min(s.colourcount, situationcolourswritten);
     for (int i = 0; i < n; ++i)
-      screencolours[static_cast<std::size_t>(i)] = decodecolour(s.colours.data() + static_cast<std::size_t>(i) * colourentrybytes);
+      screencolours[static_cast<std::size_t>(i)] = decodecolourentry(s.colours.data() + static_cast<std::size_t>(i) * colourentrybytes);
     // Entries newer than an older file: the galactic grid, the scale and the compass take the colours of
     // the ecliptic and of the equatorial grid.
     if (s.colourcount <= 44) screencolours[44] = screencolours[18];
@@ -572,17 +570,21 @@ void applysituation(const Tsituation& s) {
     if (s.colourcount <= 45) screencolours[45] = screencolours[16];
   }
   if (version >= 11) {
-    if (present(10)) {
-      kept.asteroidcount = s.asteroidcount;
-      kept.asteroids = s.asteroids;
-    }
-    if (present(11)) {
-      kept.cometcount = s.cometcount;
-      kept.comets = s.comets;
-    }
+    // The shown minor bodies replace the situation lists; the databases' shown flags are cleared.
+    const auto restore = [&](int countblock, const std::vector<std::uint8_t>& bytes, Tminorbodylist& situation,
+                             Tminorbodylist& database, int (*load)()) {
+      if (!present(countblock)) return;
+      situation.records.assign(bytes.size() / minorbodyrecordbytes, Tminorbody{});
+      for (std::size_t i = 0; i < situation.records.size(); ++i)
+        decodeminorbody(bytes.data() + i * minorbodyrecordbytes, situation.records[i]);
+      if (!database.loaded) load();
+      for (Tminorbody& b : database.records) b.shown = 0;
+    };
+    restore(10, s.asteroids, situationasteroids, asteroidlist, loadasteroidtable);
+    restore(11, s.comets, situationcomets, cometlist, loadcomettable);
   } else {
-    if (s.has(sitblock_asteroids)) kept.asteroidcount = 0, kept.asteroids.clear();
-    if (s.has(sitblock_comets)) kept.cometcount = 0, kept.comets.clear();
+    if (s.has(sitblock_asteroids)) situationasteroids.records.clear();
+    if (s.has(sitblock_comets)) situationcomets.records.clear();
   }
   if (s.has(sitblock_marks)) {
     kept.marks.clear();

@@ -46,7 +46,6 @@ inline constexpr int situationversionmax = 14;
 inline constexpr int situationsitenamemax = 1023;  // characters of the site name
 inline constexpr int situationtextmax = 255;       // characters of an animation text
 inline constexpr int situationbodycount = 34;      // valid body indices of a lock: 0..33
-inline constexpr std::size_t situationminorbodybytes = 272;  // one minor-body record
 inline constexpr int situationcolourswritten = 48;
 
 enum : std::uint32_t {

@@ -15,6 +15,7 @@
 #include "core/model/skymodel.h"
 #include "core/model/view.h"
 #include "core/solarsystem/observer.h"
+#include "core/solarsystem/orbits.h"
 #include "settings/configuration.h"
 #include "shell/situation.h"
 
@@ -238,8 +239,9 @@ TEST_F(Situations, RoundTripsOverTheVersionTriggers) {
     reset();
     if (version == 11) {
       show_asteroids = 1;
-      st.carried.asteroidcount = 2;
-      st.carried.asteroids.assign(2 * situationminorbodybytes, 0x5A);
+      situationasteroids.records.assign(2, Tminorbody{});
+      std::snprintf(situationasteroids.records[1].name, sizeof situationasteroids.records[1].name, "Vesta");
+      situationasteroids.records[1].number = 4;
     }
     if (version == 12) {
       pointing_mode = 3;
@@ -266,7 +268,13 @@ TEST_F(Situations, RoundTripsOverTheVersionTriggers) {
     EXPECT_EQ(encodesituation(back), file) << version;
     EXPECT_EQ(back.view.zoomstep, 200);
     if (version == 11) {
-      EXPECT_EQ(back.asteroids, st.carried.asteroids);
+      EXPECT_EQ(back.asteroidcount, 2);
+      situationasteroids.records.clear();
+      applysituation(back);
+      ASSERT_EQ(situationasteroids.records.size(), 2u);
+      EXPECT_STREQ(situationasteroids.records[1].name, "Vesta");
+      EXPECT_EQ(situationasteroids.records[1].number, 4);
+      situationasteroids.records.clear();
     }
     if (version == 12) {
       EXPECT_EQ(back.lock.record, st.carried.lock.record);

@@ -12,7 +12,6 @@ Keys go to the display through the XTest extension (libXtst). Exit status 0 when
 """
 import ctypes
 import os
-import select
 import signal
 import subprocess
 import sys
@@ -20,7 +19,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from endtoend import FIRST_FRAME, SCREEN, fail, readxwd, writepng  # noqa: E402
+from endtoend import FIRST_FRAME, SCREEN, fail, readxwd, startxvfb, writepng  # noqa: E402
 
 
 class Keyboard:
@@ -71,30 +70,6 @@ class Keyboard:
     def type(self, text):
         for ch in text:
             self.press({".": "period", "-": "minus"}.get(ch, ch))
-
-
-def startxvfb(fbdir):
-    readfd, writefd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(writefd), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
-                             "-fbdir", fbdir, "-nolisten", "tcp", "-nocursor"], pass_fds=(writefd,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(writefd)
-    if not select.select([readfd], [], [], 30)[0]:
-        xvfb.kill()
-        fail("Xvfb did not start")
-    line = b""
-    while not line.endswith(b"\n"):
-        chunk = os.read(readfd, 32)
-        if not chunk:
-            break
-        line += chunk
-    os.close(readfd)
-    display = line.decode().strip()
-    for _ in range(100):
-        if os.path.exists(f"/tmp/.X11-unix/X{display}"):
-            break
-        time.sleep(0.1)
-    return xvfb, ":" + display
 
 
 def skyview(fbdir):
