@@ -319,8 +319,6 @@ std::vector<Tcommandrow> maketable() {
               check(simplified_dialogs)));
   add(missing(2183, M::file, "Ce&rca dati sul CD", 0, "dati su CD non gestiti"));
   add(missing(2189, M::file, "Configurazione a&vanzata...", 0, why_settings));
-  add(missing(2196, M::file, "Crea file immagine...", 0, why_export));
-  add(missing(2195, M::file, "Crea file A&VI...", 0, why_export));
   add(missing(2206, M::file, "Car&ica campi di vista", 0, why_annotations));
   add(missing(2207, M::file, "&Salva campi di vista", 0, why_annotations));
   add(toggler(2054, M::none, "", 0, false, [] { saveconfigurationcommand(); }, {}));
@@ -458,7 +456,7 @@ std::vector<Tcommandrow> maketable() {
                          {2021, Qt::Key_Left + 0}, {2022, Qt::Key_Right + 0}, {2176, ctrl | Qt::Key_Up},
                          {2177, ctrl | Qt::Key_Down}, {2178, ctrl | Qt::Key_Left}, {2179, ctrl | Qt::Key_Right},
                          {2141, Qt::Key_Insert + 0}, {2142, Qt::Key_Delete + 0}, {2186, ctrl | Qt::Key_Insert},
-                         {2187, ctrl | Qt::Key_Delete}, {1145, ctrl | Qt::Key_D}, {1146, ctrl | shift | Qt::Key_D}})
+                         {2187, ctrl | Qt::Key_Delete}, {1146, ctrl | shift | Qt::Key_D}})
     add(chart(id, M::none, "", key));
   // Orientation.
   add(missing(2055, M::view, "Or&ientamento...", 0, why_settings));
