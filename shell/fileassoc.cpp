@@ -1,6 +1,8 @@
 // File associations under the user's XDG data folder.
 #include "shell/fileassoc.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -15,6 +17,7 @@
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
 #include "shell/preferences.h"
+#include "shell/splash.h"
 
 namespace {
 
@@ -59,6 +62,7 @@ std::string desktoptext(const std::string& program, const char* name, const char
   text += "Name=" + desktopstring(name) + "\n";
   text += "Exec=" + exec + "\n";
   text += std::string("MimeType=") + mimetype + ";\n";
+  text += "Icon=quilmar\n";
   text += "NoDisplay=true\n";
   text += "Terminal=false\n";
   return text;
@@ -70,6 +74,15 @@ int writetextfile(const std::string& path, const std::string& text) {
   });
   if (result != 0) std::fprintf(stderr, "quilmar: cannot write %s\n", path.c_str());
   return result;
+}
+
+// The emblem as PNG bytes of the given size.
+std::string iconpng(int size) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  programicon(size).save(&buffer, "PNG");
+  return bytes.toStdString();
 }
 
 void runcachetool(const char* tool, const std::string& folder) {
@@ -145,6 +158,17 @@ int registerfiletypes(const std::string& program, const std::string& datahome, b
   } else {
     if (writetextfile(appfolder + "quilmar-situation.desktop", situation) != 0) result = -1;
     if (writetextfile(appfolder + "quilmar-script.desktop", script) != 0) result = -1;
+  }
+  // The program's icon and the two file types' icons, drawn here.
+  const std::string icons = datahome + "icons/hicolor/64x64/";
+  if (!platform::makefolders(icons + "apps/") || !platform::makefolders(icons + "mimetypes/")) {
+    result = -1;
+  } else {
+    const std::string png = iconpng(64);
+    for (const std::string& name : {icons + "apps/quilmar.png", icons + "mimetypes/application-x-quilmar-situation.png",
+                                    icons + "mimetypes/application-x-quilmar-script.png"}) {
+      if (writetextfile(name, png) != 0) result = -1;
+    }
   }
   if (refreshcaches) {
     runcachetool("update-mime-database", mimefolder);

@@ -6,6 +6,7 @@
 //   mime/packages/quilmar.xml              the two shared-mime-info types with their file-name globs
 //   applications/quilmar-situation.desktop the handler of application/x-quilmar-situation
 //   applications/quilmar-script.desktop    the handler of application/x-quilmar-script
+//   icons/hicolor/64x64/...                the program's icon and the two types' icons (the emblem drawn here)
 // The program path is always quoted in the Exec lines (a path with blanks stays one argument). Each file is
 // written whole (temporary file renamed over the old one), so registering again gives the same files. The
 // desktop's caches are then refreshed with update-mime-database and update-desktop-database when they are

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,6 +22,7 @@
 #include "shell/prompter.h"
 #include "shell/services.h"
 #include "shell/skyview.h"
+#include "shell/splash.h"
 
 Tframestate framestate;
 TDecoratedFrame2* mainframe = nullptr;
@@ -57,6 +60,7 @@ void reclaimmemory() {
 TDecoratedFrame2::TDecoratedFrame2(TClientWindow* view) : view_(view) {
   mainframe = this;
   setWindowTitle(qtext(uistring(ui_productname)));
+  setWindowIcon(QIcon(QPixmap::fromImage(programicon(64))));
   // The sky view over the status bars.
   auto* centre = new QWidget(this);
   layout_ = new QVBoxLayout(centre);
@@ -213,6 +217,8 @@ void TDecoratedFrame2::closeEvent(QCloseEvent* event) {
     return;
   }
   closing_ = true;
+  // No more idle work (it would load the chart data again) once the chart data are freed.
+  if (view_) view_->setready(false);
   if (services.freeskyview) services.freeskyview();
   event->accept();
 }

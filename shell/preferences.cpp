@@ -6,7 +6,9 @@
 #include <QVariant>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <vector>
 
 #include "core/base/calendar.h"
 #include "core/solarsystem/minorbodies.h"
@@ -29,33 +31,54 @@ std::unique_ptr<QSettings> openpreferences() {
 
 namespace {
 
-// ---- Typed, checked reads: the target keeps its value unless the stored one is of the kind and in range ----
+// ---- The written values: one table for the reader and the writer, in the order of the value list ----------
+// Each entry reads its value (typed, checked: a value of the wrong kind or out of range keeps the default) and
+// writes it back.
+struct Tvalue {
+  const char* name;
+  std::function<void(QSettings&, Tpreferences&)> read;
+  std::function<void(QSettings&, const Tpreferences&)> write;
+};
 
+// An integer field in lo..hi (and a multiple of `multiple`).
 template <typename T>
-void readinteger(QSettings& s, const char* name, long long lo, long long hi, T& out) {
-  const QVariant v = s.value(name);
-  if (!v.isValid()) return;
-  bool ok = false;
-  const long long x = v.toLongLong(&ok);
-  if (ok && x >= lo && x <= hi) out = static_cast<T>(x);
+Tvalue integer(const char* name, T Tpreferences::*field, long long lo, long long hi, long long multiple = 1) {
+  return {name,
+          [=](QSettings& s, Tpreferences& p) {
+            const QVariant v = s.value(name);
+            bool ok = false;
+            const long long x = v.isValid() ? v.toLongLong(&ok) : 0;
+            if (ok && x >= lo && x <= hi && x % multiple == 0) p.*field = static_cast<T>(x);
+          },
+          [=](QSettings& s, const Tpreferences& p) { s.setValue(name, static_cast<qlonglong>(p.*field)); }};
 }
 
+// A real field, finite and in lo..hi.
 template <typename T>
-void readreal(QSettings& s, const char* name, double lo, double hi, T& out) {
-  const QVariant v = s.value(name);
-  if (!v.isValid()) return;
-  bool ok = false;
-  const double x = v.toDouble(&ok);
-  if (ok && std::isfinite(x) && x >= lo && x <= hi) out = static_cast<T>(x);
+Tvalue real(const char* name, T Tpreferences::*field, double lo, double hi) {
+  return {name,
+          [=](QSettings& s, Tpreferences& p) {
+            const QVariant v = s.value(name);
+            bool ok = false;
+            const double x = v.isValid() ? v.toDouble(&ok) : 0.0;
+            if (ok && std::isfinite(x) && x >= lo && x <= hi) p.*field = static_cast<T>(x);
+          },
+          [=](QSettings& s, const Tpreferences& p) { s.setValue(name, static_cast<double>(p.*field)); }};
 }
 
+// A record of exactly N bytes.
 template <std::size_t N>
-void readbytes(QSettings& s, const char* name, std::array<std::uint8_t, N>& out) {
-  const QVariant v = s.value(name);
-  if (v.typeId() != QMetaType::QByteArray) return;
-  const QByteArray bytes = v.toByteArray();
-  if (static_cast<std::size_t>(bytes.size()) != N) return;
-  for (std::size_t i = 0; i < N; ++i) out[i] = static_cast<std::uint8_t>(bytes[static_cast<qsizetype>(i)]);
+Tvalue bytes(const char* name, std::array<std::uint8_t, N> Tpreferences::*field) {
+  return {name,
+          [=](QSettings& s, Tpreferences& p) {
+            const QVariant v = s.value(name);
+            if (v.typeId() != QMetaType::QByteArray || static_cast<std::size_t>(v.toByteArray().size()) != N) return;
+            const QByteArray b = v.toByteArray();
+            for (std::size_t i = 0; i < N; ++i) (p.*field)[i] = static_cast<std::uint8_t>(b[static_cast<qsizetype>(i)]);
+          },
+          [=](QSettings& s, const Tpreferences& p) {
+            s.setValue(name, QByteArray(reinterpret_cast<const char*>((p.*field).data()), static_cast<qsizetype>(N)));
+          }};
 }
 
 // A stored text in Windows-1252 (empty when missing or not text).
@@ -65,22 +88,71 @@ std::string readtext(QSettings& s, const char* name) {
   return platform::utf8tocp1252(v.toString().toStdString());
 }
 
-void readtextinto(QSettings& s, const char* name, std::string& out) {
-  if (s.contains(name)) out = readtext(s, name);
+// A text field; emptykeepsdefault: an empty stored text leaves the default (folders), otherwise it replaces it.
+Tvalue text(const char* name, std::string Tpreferences::*field, bool emptykeepsdefault) {
+  return {name,
+          [=](QSettings& s, Tpreferences& p) {
+            if (!s.contains(name)) return;
+            const std::string value = readtext(s, name);
+            if (!value.empty() || !emptykeepsdefault) p.*field = value;
+          },
+          [=](QSettings& s, const Tpreferences& p) {
+            s.setValue(name, QString::fromStdString(platform::cp1252toutf8(p.*field)));
+          }};
 }
-
-template <std::size_t N>
-QByteArray bytesof(const std::array<std::uint8_t, N>& bytes) {
-  return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(N));
-}
-
-QString textof(const std::string& text) { return QString::fromStdString(platform::cp1252toutf8(text)); }
 
 constexpr long long int32min = std::numeric_limits<std::int32_t>::min();
 constexpr long long int32max = std::numeric_limits<std::int32_t>::max();
 constexpr long long colourmax = 0xFFFFFF;
 
-bool validdate(int month, int day) { return month >= 1 && month <= 12 && day >= 1 && day <= 31; }
+const std::vector<Tvalue>& writtenvalues() {
+  using P = Tpreferences;
+  static const std::vector<Tvalue> table = {
+      bytes("FontControl", &P::fontcontrol),
+      integer("Color0Control", &P::textlabelcolour, 0, colourmax),
+      integer("Color1Control", &P::callouttextcolour, 0, colourmax),
+      integer("Color2Control", &P::calloutbackcolour, 0, colourmax),
+      integer("Color3Control", &P::calloutbordercolour, 0, colourmax),
+      integer("USNOVersion", &P::usnoversion, int32min, int32max),
+      integer("MaxStars", &P::maxstars, 1, 100000000),
+      real("StarBrightnessCorrectionA", &P::starbrightnessa, -1000.0, 1000.0),
+      real("StarBrightnessCorrectionB", &P::starbrightnessb, -1000.0, 1000.0),
+      integer("GregorianReformYear", &P::reformyear, -100000, 100000),
+      integer("GregorianReformMonth", &P::reformmonth, 1, 12),
+      integer("GregorianReformDay", &P::reformday, 1, 31),
+      integer("CalendarFlags", &P::calendarflags, 0, 1),
+      integer("DateFormat", &P::dateformat, 0, 2),
+      integer("StartupTime", &P::startupsystemtime, 0, 1),
+      integer("CloseInfo", &P::closeinfo, 0, 255),
+      integer("DefaultCOM", &P::defaultcom, 0, 255),
+      integer("FontSize", &P::fontsize, -1, 4),
+      integer("LineType", &P::linetype, 0, 1),
+      integer("LineThickness", &P::linethickness, 1, 4),
+      integer("DetachConLines", &P::detachconlines, 0, 1),
+      integer("AVIxsize", &P::avixsize, 32, 4096, 4),
+      integer("AVIysize", &P::aviysize, 32, 4096, 4),
+      integer("AVIframerate", &P::aviframerate, 1, 200),
+      bytes("AVIopts", &P::aviopts),
+      integer("IMAGExsize", &P::imagexsize, 16, 8192),
+      integer("IMAGEysize", &P::imageysize, 16, 8192),
+      integer("IMAGEfilter", &P::imagefilter, 0, 16),
+      real("RedSpotLongitude", &P::redspotlongitude, 0.0, 360.0),
+      integer("AlternateStartup", &P::alternatestartup, 0, 1),
+      text("DefaultSaveDir", &P::defaultsavedir, true),
+      text("USNOFolder", &P::usnofolder, true),
+      text("LastTelescope", &P::lasttelescope, false),
+      text("LastEyepiece", &P::lasteyepiece, false),
+      text("LastSensor", &P::lastsensor, false),
+      real("LastTelescopeFocal", &P::lasttelescopefocal, 1e-3, 1e7),
+      real("LastSensorFldX", &P::lastsensorfldx, 1e-6, 1e6),
+      real("LastSensorFldY", &P::lastsensorfldy, 1e-6, 1e6),
+      real("LastEyeFL", &P::lasteyefl, 1e-3, 1e5),
+      real("LastEyeFld", &P::lasteyefld, 1e-3, 360.0),
+      integer("LastFieldFocusType", &P::lastfieldfocustype, 0, 255),
+      integer("LastFieldRelative", &P::lastfieldrelative, 0, 1),
+  };
+  return table;
+}
 
 }  // namespace
 
@@ -113,35 +185,9 @@ void loadregistrysettings(QSettings& s, const std::string& datafolder) {
   Tpreferences& p = preferences;
   p.reset(datafolder);
   s.beginGroup(preferencesgroup);
-  readbytes(s, "FontControl", p.fontcontrol);
-  readinteger(s, "Color0Control", 0, colourmax, p.textlabelcolour);
-  readinteger(s, "Color1Control", 0, colourmax, p.callouttextcolour);
-  readinteger(s, "Color2Control", 0, colourmax, p.calloutbackcolour);
-  readinteger(s, "Color3Control", 0, colourmax, p.calloutbordercolour);
-  readinteger(s, "USNOVersion", int32min, int32max, p.usnoversion);
-  readinteger(s, "MaxStars", 1, 100000000, p.maxstars);
-  readreal(s, "StarBrightnessCorrectionA", -1000.0, 1000.0, p.starbrightnessa);
-  readreal(s, "StarBrightnessCorrectionB", -1000.0, 1000.0, p.starbrightnessb);
-  // The reform date is taken whole or not at all.
-  int year = p.reformyear, month = p.reformmonth, day = p.reformday;
-  readinteger(s, "GregorianReformYear", -100000, 100000, year);
-  readinteger(s, "GregorianReformMonth", 1, 12, month);
-  readinteger(s, "GregorianReformDay", 1, 31, day);
-  if (validdate(month, day)) {
-    p.reformyear = year;
-    p.reformmonth = month;
-    p.reformday = day;
-  }
-  readinteger(s, "CalendarFlags", 0, 1, p.calendarflags);
-  readinteger(s, "DateFormat", 0, 2, p.dateformat);
-  readinteger(s, "StartupTime", 0, 1, p.startupsystemtime);
-  readinteger(s, "CloseInfo", 0, 255, p.closeinfo);
-  readinteger(s, "DefaultCOM", 0, 255, p.defaultcom);
-  readinteger(s, "FontSize", -1, 4, p.fontsize);
-  readinteger(s, "LineType", 0, 1, p.linetype);
-  readinteger(s, "LineThickness", 1, 4, p.linethickness);
-  readinteger(s, "DetachConLines", 0, 1, p.detachconlines);
-  // "FullInstall" counts as a 4-byte value: an integer, or exactly four bytes.
+  for (const Tvalue& value : writtenvalues()) value.read(s, p);
+  // Values only read: "FullInstall" counts as a 4-byte value (an integer, or exactly four bytes), "StartDebug"
+  // by its presence alone.
   if (s.contains("FullInstall")) {
     const QVariant v = s.value("FullInstall");
     bool ok = false;
@@ -149,35 +195,6 @@ void loadregistrysettings(QSettings& s, const std::string& datafolder) {
     p.fullinstall = v.typeId() == QMetaType::QByteArray ? v.toByteArray().size() == 4 : ok;
   }
   p.startdebug = s.contains("StartDebug");
-  readinteger(s, "AVIxsize", 32, 4096, p.avixsize);
-  readinteger(s, "AVIysize", 32, 4096, p.aviysize);
-  if (p.avixsize % 4 != 0) p.avixsize = Tpreferences{}.avixsize;
-  if (p.aviysize % 4 != 0) p.aviysize = Tpreferences{}.aviysize;
-  readinteger(s, "AVIframerate", 1, 200, p.aviframerate);
-  readbytes(s, "AVIopts", p.aviopts);
-  readinteger(s, "IMAGExsize", 16, 8192, p.imagexsize);
-  readinteger(s, "IMAGEysize", 16, 8192, p.imageysize);
-  readinteger(s, "IMAGEfilter", 0, 16, p.imagefilter);
-  readreal(s, "RedSpotLongitude", 0.0, 360.0, p.redspotlongitude);
-  readinteger(s, "AlternateStartup", 0, 1, p.alternatestartup);
-  if (s.contains("DefaultSaveDir")) {
-    const std::string dir = readtext(s, "DefaultSaveDir");
-    if (!dir.empty()) p.defaultsavedir = dir;
-  }
-  if (s.contains("USNOFolder")) {
-    const std::string dir = readtext(s, "USNOFolder");
-    if (!dir.empty()) p.usnofolder = dir;
-  }
-  readtextinto(s, "LastTelescope", p.lasttelescope);
-  readtextinto(s, "LastEyepiece", p.lasteyepiece);
-  readtextinto(s, "LastSensor", p.lastsensor);
-  readreal(s, "LastTelescopeFocal", 1e-3, 1e7, p.lasttelescopefocal);
-  readreal(s, "LastSensorFldX", 1e-6, 1e6, p.lastsensorfldx);
-  readreal(s, "LastSensorFldY", 1e-6, 1e6, p.lastsensorfldy);
-  readreal(s, "LastEyeFL", 1e-3, 1e5, p.lasteyefl);
-  readreal(s, "LastEyeFld", 1e-3, 360.0, p.lasteyefld);
-  readinteger(s, "LastFieldFocusType", 0, 255, p.lastfieldfocustype);
-  readinteger(s, "LastFieldRelative", 0, 1, p.lastfieldrelative);
   // The "Tavro" texts: colours by the colour-text rule, the others decimal.
   struct Tcolourtext {
     const char* name;
@@ -239,48 +256,7 @@ void saveregistrysettings(QSettings& s) {
   p.textlabelcolour = colorreftorgb(static_cast<std::uint32_t>(::textlabel_colour));
 
   s.beginGroup(preferencesgroup);
-  s.setValue("FontControl", bytesof(p.fontcontrol));
-  s.setValue("Color0Control", p.textlabelcolour);
-  s.setValue("Color1Control", p.callouttextcolour);
-  s.setValue("Color2Control", p.calloutbackcolour);
-  s.setValue("Color3Control", p.calloutbordercolour);
-  s.setValue("USNOVersion", p.usnoversion);
-  s.setValue("MaxStars", p.maxstars);
-  s.setValue("StarBrightnessCorrectionA", static_cast<double>(p.starbrightnessa));
-  s.setValue("StarBrightnessCorrectionB", static_cast<double>(p.starbrightnessb));
-  s.setValue("GregorianReformYear", p.reformyear);
-  s.setValue("GregorianReformMonth", p.reformmonth);
-  s.setValue("GregorianReformDay", p.reformday);
-  s.setValue("CalendarFlags", p.calendarflags);
-  s.setValue("DateFormat", p.dateformat);
-  s.setValue("StartupTime", p.startupsystemtime);
-  s.setValue("CloseInfo", p.closeinfo);
-  s.setValue("DefaultCOM", p.defaultcom);
-  s.setValue("FontSize", p.fontsize);
-  s.setValue("LineType", p.linetype);
-  s.setValue("LineThickness", p.linethickness);
-  s.setValue("DetachConLines", p.detachconlines);
-  s.setValue("AVIxsize", p.avixsize);
-  s.setValue("AVIysize", p.aviysize);
-  s.setValue("AVIframerate", p.aviframerate);
-  s.setValue("AVIopts", bytesof(p.aviopts));
-  s.setValue("IMAGExsize", p.imagexsize);
-  s.setValue("IMAGEysize", p.imageysize);
-  s.setValue("IMAGEfilter", p.imagefilter);
-  s.setValue("RedSpotLongitude", p.redspotlongitude);
-  s.setValue("AlternateStartup", p.alternatestartup);
-  s.setValue("DefaultSaveDir", textof(p.defaultsavedir));
-  s.setValue("USNOFolder", textof(p.usnofolder));
-  s.setValue("LastTelescope", textof(p.lasttelescope));
-  s.setValue("LastEyepiece", textof(p.lasteyepiece));
-  s.setValue("LastSensor", textof(p.lastsensor));
-  s.setValue("LastTelescopeFocal", p.lasttelescopefocal);
-  s.setValue("LastSensorFldX", p.lastsensorfldx);
-  s.setValue("LastSensorFldY", p.lastsensorfldy);
-  s.setValue("LastEyeFL", p.lasteyefl);
-  s.setValue("LastEyeFld", p.lasteyefld);
-  s.setValue("LastFieldFocusType", p.lastfieldfocustype);
-  s.setValue("LastFieldRelative", p.lastfieldrelative);
+  for (const Tvalue& value : writtenvalues()) value.write(s, p);
   s.endGroup();
   s.sync();
 }

@@ -11,11 +11,9 @@
 #include <string>
 #include <vector>
 
-class QWidget;
+#include "chart/painter.h"  // view_dirty: set by every change of the chart, cleared by the painter after a frame
 
-// Set by every change of the chart's state; cleared by the painter at the end of a frame. The window paints
-// while it is set.
-extern int view_dirty;
+class QWidget;
 
 // One object found under the pointer: its kind (0 star, 1 deep-sky object, 2 solar-system body, 3 asteroid,
 // 4 comet, 6 constellation label, 7 artificial satellite, 8 surface feature), the name shown in the choice
@@ -76,6 +74,13 @@ struct Tservices {
   std::function<void(QWidget* frame)> showyouarehere;
   std::function<void()> hideyouarehere;
 
+  // The slide-show script: its control bar is shown (presentation mode); it waits for a key; one step of the
+  // player after a key (true when the script has ended); the end of the script; the film player's time.
+  std::function<bool()> scriptbarshown;
+  std::function<bool()> scriptwaitingforkey;
+  std::function<bool()> playscript;
+  std::function<void()> endscript;
+  std::function<void()> syncavitime;
   // Puts the toolbar and the status bars into the new main frame.
   std::function<void(QWidget* frame)> decorateframe;
 

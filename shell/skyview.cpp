@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,6 +27,7 @@
 #include "raster/framebuffer.h"
 #include "shell/commandline.h"
 #include "shell/displayconvert.h"
+#include "shell/mainframe.h"
 #include "shell/media.h"
 #include "shell/prompter.h"
 #include "shell/splash.h"
@@ -522,6 +524,29 @@ void TClientWindow::wheelEvent(QWheelEvent* event) {
   if (services.undosnapshot) services.undosnapshot();
   services.setzoomstep(services.zoomstep() + 2 * wheel.notches);
   invalidateview();
+}
+
+// ---- Keys before the menus' shortcuts ----------------------------------------------------------------------
+
+void TClientWindow::keyPressEvent(QKeyEvent* event) {
+  // In presentation mode Esc ends the program without the exit question.
+  if (services.scriptbarshown && services.scriptbarshown()) {
+    if (event->key() == Qt::Key_Escape) {
+      ask_on_exit = 0;
+      window()->close();
+    }
+  } else if (services.scriptwaitingforkey && services.scriptwaitingforkey() && advancesslideshow(event->key())) {
+    // A slide show waiting for a key takes it.
+    const bool ended = services.playscript && services.playscript();
+    if (ended) {
+      if (services.endscript) services.endscript();
+    } else if (services.syncavitime) {
+      services.syncavitime();
+    }
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 // ---- Zoom rectangle ----------------------------------------------------------------------------------------------

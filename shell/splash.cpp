@@ -64,6 +64,61 @@ int checkheap() { return 0; }
 
 // ---- Picture and bar ------------------------------------------------------------------------------------------
 
+// The program's emblem in `disc`: a deep blue sky disc with a few stars, a crescent Moon and a dark horizon.
+void drawskydisc(QPainter& p, const QRectF& disc) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  // Drawn in a 98-unit square and scaled to the disc.
+  p.translate(disc.topLeft());
+  p.scale(disc.width() / 98.0, disc.height() / 98.0);
+  const QRectF unit(0, 0, 98, 98);
+  QRadialGradient sky(unit.center(), 49);
+  sky.setColorAt(0.0, QColor(24, 44, 96));
+  sky.setColorAt(1.0, QColor(6, 10, 32));
+  QPainterPath clip;
+  clip.addEllipse(unit);
+  p.setClipPath(clip);
+  p.fillRect(unit, sky);
+  std::uint32_t state = 20260101u;
+  for (int i = 0; i < 60; ++i) {
+    const double x = (nextrandom(state) % 980) / 10.0;
+    const double y = (nextrandom(state) % 700) / 10.0;
+    const int level = 140 + static_cast<int>(nextrandom(state) % 116);
+    const double r = 0.4 + (nextrandom(state) % 10) / 10.0;
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(level, level, std::min(255, level + 20)));
+    p.drawEllipse(QPointF(x, y), r, r);
+  }
+  QPainterPath moon;
+  moon.addEllipse(QPointF(70, 26), 11, 11);
+  QPainterPath bite;
+  bite.addEllipse(QPointF(65, 23), 10, 10);
+  p.setBrush(QColor(246, 236, 190));
+  p.drawPath(moon.subtracted(bite));
+  QPainterPath hills;
+  hills.moveTo(0, 78);
+  hills.cubicTo(26, 66, 46, 82, 66, 72);
+  hills.cubicTo(81, 66, 91, 74, 98, 70);
+  hills.lineTo(98, 98);
+  hills.lineTo(0, 98);
+  hills.closeSubpath();
+  p.setBrush(QColor(10, 16, 12));
+  p.drawPath(hills);
+  p.setClipping(false);
+  p.setPen(QPen(QColor(60, 70, 100), 1.5));
+  p.setBrush(Qt::NoBrush);
+  p.drawEllipse(unit.adjusted(0.75, 0.75, -0.75, -0.75));
+  p.restore();
+}
+
+QImage programicon(int size) {
+  QImage image(size, size, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  drawskydisc(p, QRectF(0, 0, size, size));
+  return image;
+}
+
 QImage splashpicture() {
   QImage image(picturewidth, pictureheight, QImage::Format_RGB32);
   QPainter p(&image);
@@ -73,45 +128,8 @@ QImage splashpicture() {
   paper.setColorAt(0.0, QColor(250, 246, 232));
   paper.setColorAt(1.0, QColor(226, 234, 246));
   p.fillRect(image.rect(), paper);
-  // The sky disc at the top left: deep blue, a few stars, a crescent Moon and a dark horizon.
-  const QRectF disc(14, 14, 98, 98);
-  QRadialGradient sky(disc.center(), 49);
-  sky.setColorAt(0.0, QColor(24, 44, 96));
-  sky.setColorAt(1.0, QColor(6, 10, 32));
-  QPainterPath clip;
-  clip.addEllipse(disc);
-  p.save();
-  p.setClipPath(clip);
-  p.fillRect(disc, sky);
-  std::uint32_t state = 20260101u;
-  for (int i = 0; i < 60; ++i) {
-    const double x = disc.left() + (nextrandom(state) % 980) / 10.0;
-    const double y = disc.top() + (nextrandom(state) % 700) / 10.0;
-    const int level = 140 + static_cast<int>(nextrandom(state) % 116);
-    const double r = 0.4 + (nextrandom(state) % 10) / 10.0;
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(level, level, std::min(255, level + 20)));
-    p.drawEllipse(QPointF(x, y), r, r);
-  }
-  QPainterPath moon;
-  moon.addEllipse(QPointF(84, 40), 11, 11);
-  QPainterPath bite;
-  bite.addEllipse(QPointF(79, 37), 10, 10);
-  p.setBrush(QColor(246, 236, 190));
-  p.drawPath(moon.subtracted(bite));
-  QPainterPath hills;
-  hills.moveTo(disc.left(), 92);
-  hills.cubicTo(40, 80, 60, 96, 80, 86);
-  hills.cubicTo(95, 80, 105, 88, disc.right(), 84);
-  hills.lineTo(disc.right(), disc.bottom());
-  hills.lineTo(disc.left(), disc.bottom());
-  hills.closeSubpath();
-  p.setBrush(QColor(10, 16, 12));
-  p.drawPath(hills);
-  p.restore();
-  p.setPen(QPen(QColor(60, 70, 100), 1.5));
-  p.setBrush(Qt::NoBrush);
-  p.drawEllipse(disc);
+  // The sky disc at the top left.
+  drawskydisc(p, QRectF(14, 14, 98, 98));
   return image;
 }
 

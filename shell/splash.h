@@ -8,7 +8,10 @@
 #pragma once
 
 #include <QImage>
+#include <QRectF>
 #include <QWidget>
+
+class QPainter;
 
 #include <cstdio>
 #include <string>
@@ -75,8 +78,12 @@ extern TStartupWindow* startupwindow;
 // (user input excluded) so that the splash window shows it.
 extern bool loadpumping;
 
-// The picture behind the splash texts (359 x 297, drawn here: a night sky over a horizon).
+// The picture behind the splash texts (359 x 297, drawn here: the emblem on a pale ground).
 QImage splashpicture();
+// The program's emblem, a night sky over a horizon in a disc, drawn into `disc`; and as a square icon image
+// (transparent outside the disc).
+void drawskydisc(QPainter& painter, const QRectF& disc);
+QImage programicon(int size);
 
 // The filled width of the progress bar and the percentage for `count` of `total` steps, as integers.
 int progressfill(int innerwidth, int count, int total);

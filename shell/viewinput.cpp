@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <Qt>
+
 #include "core/base/frames.h"
 
 namespace {
@@ -102,6 +104,17 @@ Tclickaction leftclickaction(bool popupopen, int found, bool dragging) {
 }
 
 int infowindowx(bool clickonright, int halfdesktopwidth) { return clickonright ? 10 : halfdesktopwidth + 10; }
+
+bool advancesslideshow(int key) {
+  switch (key) {
+    case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt: case Qt::Key_Meta: case Qt::Key_AltGr:
+    case Qt::Key_Pause: case Qt::Key_CapsLock: case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Escape:
+    case Qt::Key_F11: case Qt::Key_unknown: case 0:
+      return false;
+    default:
+      return true;
+  }
+}
 
 const T3x3matrix& dragframe(int orientationmode) {
   switch (orientationmode) {

@@ -52,6 +52,11 @@ int infowindowx(bool clickonright, int halfdesktopwidth);
 inline constexpr int infowindowy = 80;
 inline constexpr int maxobjectpicks = 16;
 
+// ---- Keys --------------------------------------------------------------------------------------------------------
+// Whether a key (a Qt key code) moves a slide show that waits for a key to its next step: every key but the
+// mouse-button and modifier keys, Pause, Caps Lock, Page Up, Page Down, Esc and F11.
+bool advancesslideshow(int key);
+
 // ---- Right-button drag ---------------------------------------------------------------------------------------
 // The state of a drag: the view-space direction under the pointer at the previous step and the camera axes
 // after it.

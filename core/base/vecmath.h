@@ -208,3 +208,12 @@ T3x3matrix transpose(const T3x3matrix& a);
 double det(const T3x3matrix& a);
 // The true inverse (the determinant must not be 0).
 T3x3matrix inverse(const T3x3matrix& a);
+// Row i and column j of a matrix as vectors, and a row set from a vector. The rows of the camera's view matrix
+// are the view axes; the columns of a frame matrix the frame's axes (the second one its pole).
+inline T3dvector matrixrow(const T3x3matrix& m, int i) { return {m.m[3 * i], m.m[3 * i + 1], m.m[3 * i + 2]}; }
+inline T3dvector matrixcolumn(const T3x3matrix& m, int j) { return {m.m[j], m.m[3 + j], m.m[6 + j]}; }
+inline void setmatrixrow(T3x3matrix& m, int i, const T3dvector& v) {
+  m.m[3 * i] = v.x;
+  m.m[3 * i + 1] = v.y;
+  m.m[3 * i + 2] = v.z;
+}

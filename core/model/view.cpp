@@ -16,14 +16,10 @@ T3x3matrix viewframematrix(1, 0, 0, 0, 1, 0, 0, 0, 1);
 
 namespace {
 
-T3dvector row(const T3x3matrix& m, int i) { return {m.m[3 * i], m.m[3 * i + 1], m.m[3 * i + 2]}; }
-void setrow(T3x3matrix& m, int i, const T3dvector& v) {
-  m.m[3 * i] = v.x;
-  m.m[3 * i + 1] = v.y;
-  m.m[3 * i + 2] = v.z;
-}
+T3dvector row(const T3x3matrix& m, int i) { return matrixrow(m, i); }
+void setrow(T3x3matrix& m, int i, const T3dvector& v) { setmatrixrow(m, i, v); }
 // The middle column of a frame matrix: the frame's pole in scene coordinates.
-T3dvector pole(const T3x3matrix& f) { return {f.m[1], f.m[4], f.m[7]}; }
+T3dvector pole(const T3x3matrix& f) { return matrixcolumn(f, 1); }
 
 // The frame the view is kept in for pointing_mode 0..2, or null.
 const T3x3matrix* pointingframe() {

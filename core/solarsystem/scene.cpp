@@ -22,7 +22,7 @@ constexpr double sunradius_m = 696000000.0;
 constexpr double earthshadowradius_m = 6367000.0;  // the Earth's mean radius for its shadow
 constexpr double moonshadowradius_m = 1737974.0;
 
-T3dvector column(const T3x3matrix& m, int j) { return {m.m[j], m.m[3 + j], m.m[6 + j]}; }
+T3dvector column(const T3x3matrix& m, int j) { return matrixcolumn(m, j); }
 
 // Apparent offset of body i from the camera: d + |d| aberrationvector.
 T3dvector apparentoffset(int i) {

@@ -1,4 +1,5 @@
 // Quilmar, the desktop planetarium.
+#include "shell/chartservices.h"
 #include "shell/startup.h"
 
 // Under the leak checker of the test builds: the system libraries below Qt keep some allocations until exit.
@@ -6,4 +7,7 @@ extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\nleak:libglib-2.0.so\n";
 }
 
-int main(int argc, char** argv) { return quilmarmain(argc, argv); }
+int main(int argc, char** argv) {
+  installchartservices();
+  return quilmarmain(argc, argv);
+}

@@ -1,6 +1,7 @@
 // File associations: the desktop and mime files, the quoting of the program path, and the one-shot request.
 #include "shell/fileassoc.h"
 
+#include <QImage>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -65,9 +66,12 @@ TEST(FileAssociations, RegisteringTwiceGivesTheSameFiles) {
   EXPECT_EQ(readfile(home + "applications/quilmar-situation.desktop"), situation);
   EXPECT_EQ(readfile(home + "applications/quilmar-script.desktop"), script);
   EXPECT_EQ(readfile(home + "applications/other.desktop"), "[Desktop Entry]\n");
+  const std::string icon = home + "icons/hicolor/64x64/apps/quilmar.png";
+  EXPECT_EQ(readfile(icon).substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(QImage(QString::fromStdString(icon)).size(), QSize(64, 64));
   std::size_t files = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) files += entry.is_regular_file();
-  EXPECT_EQ(files, 4u);  // three of ours and the user's one: no temporary file left
+  EXPECT_EQ(files, 7u);  // six of ours and the user's one: no temporary file left
 }
 
 TEST(FileAssociations, UnwritablePathIsAFailureButNotACrash) {

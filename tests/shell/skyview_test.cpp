@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWheelEvent>
@@ -21,6 +22,7 @@
 #include "raster/framebuffer.h"
 #include "shell/commandline.h"
 #include "shell/displayconvert.h"
+#include "shell/mainframe.h"
 #include "testsupport.h"
 
 namespace {
@@ -306,6 +308,32 @@ TEST_F(SkyView, NoticeRaisedInsideAFrameIsShownAfterIt) {
   EXPECT_EQ(prompter.asked[0].text, "Prova");
   EXPECT_EQ(prompter.asked[0].caption, "Messaggio");
   chart.duringpaint = nullptr;
+}
+
+TEST_F(SkyView, KeysForAWaitingSlideShowAndThePresentation) {
+  int steps = 0, ends = 0;
+  bool waiting = true, bar = false;
+  services.scriptwaitingforkey = [&] { return waiting; };
+  services.scriptbarshown = [&] { return bar; };
+  services.playscript = [&] { return ++steps == 2; };
+  services.endscript = [&] { ++ends; };
+  QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+  QKeyEvent pageup(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+  QApplication::sendEvent(view.get(), &pageup);
+  EXPECT_EQ(steps, 0);
+  QApplication::sendEvent(view.get(), &space);
+  QApplication::sendEvent(view.get(), &space);
+  EXPECT_EQ(steps, 2);
+  EXPECT_EQ(ends, 1);
+  // Presentation mode: Esc closes the window without the exit question.
+  bar = true;
+  ask_on_exit = 1;
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(view.get(), &escape);
+  EXPECT_EQ(ask_on_exit, 0);
+  EXPECT_FALSE(view->isVisible());
+  EXPECT_TRUE(prompter.asked.empty());
+  ask_on_exit = 1;
 }
 
 TEST_F(SkyView, WithoutAChartNothingLoops) {

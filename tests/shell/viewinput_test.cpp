@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <Qt>
+
 #include <cmath>
 
 #include "core/base/frames.h"
@@ -67,6 +69,14 @@ TEST(LeftClick, WhatAClickDoes) {
   EXPECT_EQ(leftclickaction(false, 16, false), Tclickaction::popup);
   EXPECT_EQ(infowindowx(true, 960), 10);
   EXPECT_EQ(infowindowx(false, 960), 970);
+}
+
+TEST(Keys, WhatAdvancesAWaitingSlideShow) {
+  for (int key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_A, Qt::Key_Right, Qt::Key_F1, Qt::Key_F12})
+    EXPECT_TRUE(advancesslideshow(key)) << key;
+  for (int key : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_Pause, Qt::Key_CapsLock, Qt::Key_PageUp,
+                  Qt::Key_PageDown, Qt::Key_Escape, Qt::Key_F11})
+    EXPECT_FALSE(advancesslideshow(key)) << key;
 }
 
 // ---- Drag -----------------------------------------------------------------------------------------------

@@ -110,9 +110,21 @@ def main():
     if not ready:
         xvfb.kill()
         fail("Xvfb did not start")
-    display = os.read(readfd, 32).decode().strip()
+    # The whole line: Xvfb may write the number and its newline apart, and dies when the pipe is closed between.
+    line = b""
+    while not line.endswith(b"\n"):
+        chunk = os.read(readfd, 32)
+        if not chunk:
+            break
+        line += chunk
+    display = line.decode().strip()
     os.close(readfd)
     env["DISPLAY"] = ":" + display
+    socket = f"/tmp/.X11-unix/X{display}"
+    for _ in range(100):
+        if os.path.exists(socket):
+            break
+        time.sleep(0.1)
 
     log = os.path.join(env["XDG_DATA_HOME"], "quilmar", "start.log")
     started = time.time()
@@ -166,16 +178,29 @@ def main():
 
 
 def checkchart(width, height, rows):
-    """The sky view fills the window under the menu bar with the chart's frame: a dark sky background."""
-    # The window covers the screen; the chart is the large dark area below the menu bar.
-    y = height // 2
-    dark = sum(1 for (r, g, b) in rows[y] if r + g + b < 120)
+    """The sky view shows the chart: the sky background under the menu bar, and the chart's centre cross where
+    the projection puts the chart's centre."""
+    # The window covers the screen; the menu bar is light, the sky view below it dark.
+    x = width // 4
+    top = next((y for y in range(height) if sum(rows[y][x]) < 120), None)
+    if top is None or top == 0 or top > 60:
+        fail(f"no menu bar over a dark sky view (first dark row {top})")
+    background = rows[top + 5][x]
+    dark = sum(1 for px in rows[height // 2 + 100] if px == background)
     if dark < width * 0.8:
-        fail(f"the middle row of the screen is not the chart's dark sky ({dark} of {width} pixels dark)")
-    # A frame of the chart is not one flat colour over the whole screen: the menu bar and the frame differ.
-    top = rows[2][width // 2]
-    if sum(top) < 200:
-        fail("no menu bar at the top of the window")
+        fail(f"a row of the sky view is not the chart's background ({dark} of {width} pixels)")
+    # The frame buffer is the view plus 2 pixels each way; the chart's centre is ((W - 1) / 2, (H - 1) / 2) of it.
+    viewheight = height - top
+    cx, cy = (width + 2 - 1) // 2, top + (viewheight + 2 - 1) // 2
+    arms = [(cx - d, cy) for d in range(6, 20)] + [(cx + d, cy) for d in range(6, 20)] + \
+           [(cx, cy - d) for d in range(6, 20)] + [(cx, cy + d) for d in range(6, 20)]
+    lit = sum(1 for (px, py) in arms if rows[py][px] != background)
+    if lit < len(arms) - 2:
+        fail(f"the centre cross is not at the chart's centre ({cx}, {cy}): {lit} of {len(arms)} arm pixels drawn")
+    # Its middle stays open, and beside the arms is the sky.
+    if rows[cy][cx - 2] != background or rows[cy - 3][cx - 12] != background:
+        fail(f"the centre cross at ({cx}, {cy}) is not the chart's cross")
+    print(f"endtoend: chart centre cross found at ({cx}, {cy}); sky background {background}")
 
 
 if __name__ == "__main__":

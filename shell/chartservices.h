@@ -1,0 +1,6 @@
+// The chart's services for the window: the painter, the chart's start-up loader (with the settings' share of
+// the start-up and the splash window's steps) and the zoom, installed into `services` by the program.
+#pragma once
+
+// Installs the chart into `services` and the loader's hooks of the settings and the splash window.
+void installchartservices();

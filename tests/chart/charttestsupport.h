@@ -1,0 +1,72 @@
+// Shared set-up of the chart tests: the chart's state and the globals it reads put back to a known state
+// before and after each test, and a small frame buffer to draw into.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "chart/camera.h"
+#include "chart/colours.h"
+#include "chart/display.h"
+#include "chart/painter.h"
+#include "core/base/frames.h"
+#include "core/solarsystem/observer.h"
+#include "core/base/projection.h"
+#include "core/model/skymodel.h"
+#include "core/model/view.h"
+#include "raster/framebuffer.h"
+#include "raster/labels.h"
+#include "sky/visibility.h"
+
+namespace charttest {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double degree = kPi / 180.0;
+constexpr double arcsec = degree / 3600.0;
+
+// The chart's own records and the globals of the lower layers that the chart reads, at their start-up values.
+inline void resetchart() {
+  displaywords.reset();
+  chartcolourstate.reset();
+  resetpainter();
+  viewstate.reset();
+  printmode = 0;
+  printdc = nullptr;
+  clearlabels();
+  projectionkind = gnomonic;
+  pointing_mode = 0;
+  orientation_mode = 0;
+  mirror_view = 0;
+  star_limit_mag = 650;
+  show_deepsky = 1;
+  show_deepsky_symbols = 1;
+  show_asteroids = show_comets = show_satellites = 0;
+  observer_in_space = 0;
+  observer_at_centre = 0;
+  site_changed = 0;
+  skycamera.position = {0, 0, 0};
+  skycamera.view = identitymatrix;
+}
+
+// A fixture with a frame buffer of the given size (setbackbuffersize) and the chart reset around each test.
+class ChartTest : public ::testing::Test {
+ protected:
+  explicit ChartTest(int width = 64, int height = 48) : width_(width), height_(height) {}
+  void SetUp() override {
+    initrasterlib();
+    ASSERT_EQ(setbackbuffersize(width_, height_), 0);
+    resetchart();
+  }
+  void TearDown() override {
+    resetchart();
+    freebackbuffer();
+  }
+  // The pixel at (x, y) as 0xRRGGBB.
+  static std::uint32_t pixel(int x, int y) { return *raster::pixelat(x, y) & 0xFFFFFFu; }
+
+ private:
+  int width_, height_;
+};
+
+}  // namespace charttest

@@ -1,0 +1,73 @@
+// Renders one chart frame headless and writes it as a PNG: a tool to look at frames while developing.
+//   chartrender out.png [key=value ...]
+// Keys: width height year month day hour minute second lat lon height az alt zoom projection twilight
+// background (hex 0xRRGGBB), stars (0: no stand-in star plot), sectorgrid and profiling (1: the developer
+// overlays). Defaults: headless::Tscene (Milan, Brera; 2025-01-15 21:00 UTC; south at 45°).
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "chart/painter.h"
+#include "core/solarsystem/minorbodies.h"
+#include "tests/chart/headless/headless.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: chartrender out.png [key=value ...]\n");
+    return 2;
+  }
+  headless::Tscene s;
+  bool stars = true, grid = false, profiling = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    const auto eq = a.find('=');
+    if (eq == std::string::npos) {
+      std::fprintf(stderr, "chartrender: %s is not key=value\n", argv[i]);
+      return 2;
+    }
+    const std::string k = a.substr(0, eq);
+    const char* v = argv[i] + eq + 1;
+    const double x = std::strtod(v, nullptr);
+    if (k == "width") s.width = static_cast<int>(x);
+    else if (k == "height") s.height = static_cast<int>(x);
+    else if (k == "year") s.year = static_cast<int>(x);
+    else if (k == "month") s.month = static_cast<int>(x);
+    else if (k == "day") s.day = static_cast<int>(x);
+    else if (k == "hour") s.hour = static_cast<int>(x);
+    else if (k == "minute") s.minute = static_cast<int>(x);
+    else if (k == "second") s.second = x;
+    else if (k == "lat") s.latitude = x;
+    else if (k == "lon") s.longitude = x;
+    else if (k == "elevation") s.elevation = x;
+    else if (k == "az") s.azimuth = x;
+    else if (k == "alt") s.altitude = x;
+    else if (k == "zoom") s.zoomstep = static_cast<int>(x);
+    else if (k == "projection") s.projection = static_cast<int>(x);
+    else if (k == "twilight") s.twilight = static_cast<int>(x);
+    else if (k == "stars") stars = x != 0;
+    else if (k == "sectorgrid") grid = x != 0;
+    else if (k == "profiling") profiling = x != 0;
+    else if (k == "background") s.background = static_cast<unsigned>(std::strtoul(v, nullptr, 16));
+    else {
+      std::fprintf(stderr, "chartrender: unknown key %s\n", k.c_str());
+      return 2;
+    }
+  }
+  const std::string user = (std::filesystem::temp_directory_path() / "quilmar-chartrender").string();
+  const Tloadresult r = headless::start(headless::buildprogramfolder(), user);
+  if (r.exitcode != 0) {
+    std::fprintf(stderr, "chartrender: start-up failed (%d): %s\n", r.exitcode, r.message.c_str());
+    return r.exitcode;
+  }
+  headless::useplotstars(stars);
+  painterstate.show_sector_grid = grid;
+  startdebug = painterstate.show_profiling = profiling;
+  headless::set(s);
+  headless::frame();
+  if (headless::writepng(argv[1]) != 0) {
+    std::fprintf(stderr, "chartrender: cannot write %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}

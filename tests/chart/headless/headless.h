@@ -1,0 +1,51 @@
+// A chart without a window, for tests, benchmarks and looking at frames: loads the data folder, sets the
+// instant, the site and the view, paints into an offscreen frame buffer and writes it as a PNG.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "chart/loader.h"
+
+namespace headless {
+
+// What a frame shows.
+struct Tscene {
+  int width = 1920, height = 1080;  // pixels of the frame buffer
+  // The instant, UTC.
+  int year = 2025, month = 1, day = 15, hour = 21, minute = 0;
+  double second = 0.0;
+  // The site: latitude north, longitude east (degrees), height (metres). Milan, Brera observatory.
+  double latitude = 45.4697, longitude = 9.1997, elevation = 128.0;
+  // The view centre: azimuth from north through east and altitude (degrees), with the horizon up.
+  double azimuth = 180.0, altitude = 45.0;
+  int zoomstep = 12;                 // zoom table step
+  int projection = -1;               // -1 automatic, else the projection kind
+  int twilight = 0;                  // the twilight simulation of the background (colour item 0's option)
+  unsigned background = 0x000000;    // screen colour of the background, 0xRRGGBB
+};
+
+// Points the locator at `programfolder` (where "dati" lies) with fresh per-user folders under `userroot`,
+// resets the chart's state and runs the start-up loader. The loader's result (exit code 0 when the chart
+// can run).
+Tloadresult start(const std::string& programfolder, const std::string& userroot);
+// The program folder of the build (the folder of the executables).
+std::string buildprogramfolder();
+
+// A stand-in for the stars layer while the chart has none: plots every catalogue star of the sectors in
+// view down to the frame's star limit as a white sprite at its apparent place (proper motion, aberration),
+// through the sky-object stage. For looking at frames and for the tests that find a star's pixel.
+void plotstars(int pass);
+// Installs plotstars in the sky-object stage (or empties the stage).
+void useplotstars(bool on);
+
+// Sets the frame buffer size, the instant, the site and the view of the scene.
+void set(const Tscene& scene);
+// Paints one frame into the frame buffer.
+void frame();
+// The frame buffer's pixels (blue, green, red, fourth byte per pixel, rows top-down).
+std::vector<unsigned char> pixels();
+// Writes the frame buffer as a PNG. 0, or non-zero on failure.
+int writepng(const std::string& path);
+
+}  // namespace headless
