@@ -4,6 +4,7 @@
 #include "chart/camera.h"
 #include "chart/loader.h"
 #include "chart/painter.h"
+#include "chart/solidbodies.h"
 #include "platform/platform.h"
 #include "settings/startup.h"
 #include "shell/services.h"
@@ -27,6 +28,8 @@ void installchartservices() {
     return report.log.empty() ? 0 : 1;
   };
   loaderhooks.sites = [](std::string&) { return 0; };  // read with the configuration
+  // The 3-D bodies, the Milky Way, the zodiacal light and the panorama.
+  installbodylayers();
 
   services.paintsky = [] { paintsky(); };
   services.loadskydata = [] {

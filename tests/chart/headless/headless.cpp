@@ -11,6 +11,7 @@
 #include "chart/colours.h"
 #include "chart/display.h"
 #include "chart/painter.h"
+#include "chart/solidbodies.h"
 #include "chart/screencoords.h"
 #include "core/base/calendar.h"
 #include "core/base/datafiles.h"
@@ -50,6 +51,7 @@ Tloadresult start(const std::string& programfolder, const std::string& userroot)
   displaywords.reset();
   chartcolourstate.reset();
   resetpainter();
+  installbodylayers();
   return loadskydata();
 }
 
