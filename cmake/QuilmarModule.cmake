@@ -20,15 +20,18 @@ function(quilmar_module name)
   quilmar_tests_and_bench(${name} LIBS ${name} ${QM_TEST_DEPS})
 endfunction()
 
-# quilmar_tests_and_bench(<name> LIBS <libs...> [DEFINITIONS <definitions...>])
-# The GoogleTest executable <name>_tests from tests/<name>/*.cpp and the benchmark executable <name>_bench
-# from bench/<name>/*.cpp, when those folders hold sources, linked with LIBS. Both get QUILMAR_SOURCE_DIR,
-# QUILMAR_BIN_DIR and DEFINITIONS as compile definitions.
+# quilmar_tests_and_bench(<name> LIBS <libs...> [DEFINITIONS <definitions...>] [FOLDER <folder>])
+# The GoogleTest executable <name>_tests from tests/<folder>/*.cpp and the benchmark executable <name>_bench
+# from bench/<folder>/*.cpp, when those folders hold sources, linked with LIBS; <folder> is <name> unless
+# given. Both get QUILMAR_SOURCE_DIR, QUILMAR_BIN_DIR and DEFINITIONS as compile definitions.
 function(quilmar_tests_and_bench name)
-  cmake_parse_arguments(QT "" "" "LIBS;DEFINITIONS" ${ARGN})
+  cmake_parse_arguments(QT "" "FOLDER" "LIBS;DEFINITIONS" ${ARGN})
   set(_definitions QUILMAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUILMAR_BIN_DIR="${QUILMAR_BIN_DIR}" ${QT_DEFINITIONS})
+  if(NOT QT_FOLDER)
+    set(QT_FOLDER ${name})
+  endif()
 
-  set(_testdir ${PROJECT_SOURCE_DIR}/tests/${name})
+  set(_testdir ${PROJECT_SOURCE_DIR}/tests/${QT_FOLDER})
   if(QUILMAR_TESTS AND EXISTS ${_testdir})
     file(GLOB _tests CONFIGURE_DEPENDS ${_testdir}/*.cpp ${_testdir}/*.h)
     if(_tests)
@@ -40,7 +43,7 @@ function(quilmar_tests_and_bench name)
     endif()
   endif()
 
-  set(_benchdir ${PROJECT_SOURCE_DIR}/bench/${name})
+  set(_benchdir ${PROJECT_SOURCE_DIR}/bench/${QT_FOLDER})
   if(QUILMAR_BENCH AND EXISTS ${_benchdir})
     file(GLOB _bench CONFIGURE_DEPENDS ${_benchdir}/*.cpp)
     if(_bench)

@@ -3,12 +3,41 @@
 
 #include "chart/camera.h"
 #include "chart/loader.h"
+#include "chart/display.h"
 #include "chart/painter.h"
 #include "chart/solidbodies.h"
+#include "core/base/uistrings.h"
 #include "platform/platform.h"
 #include "settings/startup.h"
 #include "shell/services.h"
+#include "shell/preferences.h"
+#include "shell/prompter.h"
+#include "shell/skyview.h"
 #include "shell/splash.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int ui_toomanystars = 40272 - 40000;  // "Si sta visualizzando un cielo con più di %d stelle. ..."
+constexpr int ui_toomanystarscaption = 40273 - 40000;
+
+// The too-many-stars question, asked from the event loop after the frame that raised it; Yes brings the
+// default limit back and draws again.
+void askstarlimitafterframe() {
+  char text[1024];
+  std::snprintf(text, sizeof text, uistring(ui_toomanystars), preferences.maxstars);
+  if (ask(text, uistring(ui_toomanystarscaption), Tbuttons::yesno) != Tanswer::yes) return;
+  if (painterhooks.starlimitdefault) {
+    painterhooks.starlimitdefault();
+  } else {
+    star_mag_offset = 0;
+  }
+  starprompt_armed = 1;
+  invalidateview();
+}
+
+}  // namespace
 
 void installchartservices() {
   // The loader's steps and notes go to the splash window and its start-up log.
@@ -31,7 +60,16 @@ void installchartservices() {
   // The 3-D bodies, the Milky Way, the zodiacal light and the panorama.
   installbodylayers();
 
-  services.paintsky = [] { paintsky(); };
+  services.paintsky = [] {
+    painterstate.view_dragging = skyviewstate.drag.dragging ? 1 : 0;  // the painter keeps the limits while dragged
+    paintsky();
+  };
+  // Never a question inside the paint: the frame goes on as if the answer were No, and the question comes
+  // after it.
+  paintercallbacks.askstarlimit = [] {
+    afterframe(askstarlimitafterframe);
+    return false;
+  };
   services.loadskydata = [] {
     const Tloadresult r = loadskydata();
     if (r.exitcode != 0 && !r.message.empty()) showmessage(r.message.c_str());

@@ -23,6 +23,7 @@
 #include "shell/services.h"
 #include "shell/skyview.h"
 #include "shell/splash.h"
+#include "shell/widgets/toolbar.h"
 
 Tframestate framestate;
 TDecoratedFrame2* mainframe = nullptr;
@@ -246,6 +247,7 @@ void TDecoratedFrame2::showhelp() {
     context = contextidof(under);
     if (auto* tool = qobject_cast<QToolButton*>(under); tool && tool->defaultAction())
       button = tool->defaultAction()->data().toInt();
+    if (auto* gadget = qobject_cast<TButtonGadget2*>(under)) button = gadget->command();
   }
   if (services.showhelpcontext) services.showhelpcontext(helptopic(menuitem, context, button));
 }

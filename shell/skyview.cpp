@@ -42,15 +42,6 @@ std::deque<std::function<void()>>& afterframequeue() {
   return queue;
 }
 
-void runafterframe() {
-  while (!paintinprogress && !afterframequeue().empty()) {
-    auto work = std::move(afterframequeue().front());
-    afterframequeue().pop_front();
-    work();
-  }
-  shownotices();
-}
-
 bool pacing() { return services.pacingtimerpending && services.pacingtimerpending(); }
 bool chartloaded() { return services.chartdataloaded && services.chartdataloaded(); }
 
@@ -130,6 +121,15 @@ void setnightmode(int on) {
   skyviewstate.cursorrefresh = 1;
   skyviewstate.displayinvalid = true;
   invalidateview();
+}
+
+void runafterframe() {
+  while (!paintinprogress && !afterframequeue().empty()) {
+    auto work = std::move(afterframequeue().front());
+    afterframequeue().pop_front();
+    work();
+  }
+  shownotices();
 }
 
 void afterframe(std::function<void()> work) {

@@ -138,3 +138,5 @@ void setnightmode(int on);
 
 // Runs `work` after the current frame (at once when no frame is being drawn), from the event loop.
 void afterframe(std::function<void()> work);
+// Runs the work and shows the notices left by the last frame (the sky view calls it from the event loop).
+void runafterframe();

@@ -16,6 +16,7 @@
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
 #include "shell/commandline.h"
+#include "shell/decorations.h"
 #include "shell/fileassoc.h"
 #include "shell/mainframe.h"
 #include "shell/preferences.h"
@@ -126,6 +127,7 @@ int quilmarmain(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Quilmar"));
   QApplication::setOrganizationName(QStringLiteral("Kestrova"));
   setprompter(nullptr);
+  installdecorations();
   setnoticecaption(apppaths.executable);
 
   // The start-up: preferences, then the window tree.

@@ -44,6 +44,15 @@ def logtime(line, started):
     return t
 
 
+def cputime(pid):
+    """User and system CPU seconds the process has used so far (a figure that other work on the machine
+    does not inflate)."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    ticks = os.sysconf(os.sysconf_names["SC_CLK_TCK"])
+    return (int(fields[11]) + int(fields[12])) / ticks
+
+
 def onerun(program, root, env, cold):
     for name in ("home", "data", "config", "run"):
         shutil.rmtree(os.path.join(root, name), ignore_errors=True)
@@ -59,7 +68,8 @@ def onerun(program, root, env, cold):
                 lines = open(log, encoding="utf-8", errors="replace").read().splitlines()
                 if FIRST_FRAME in lines:
                     i = lines.index(FIRST_FRAME)
-                    return logtime(lines[i - 1], started) - started, logtime(lines[0], started) - started
+                    return (logtime(lines[i - 1], started) - started, logtime(lines[0], started) - started,
+                            cputime(process.pid))
             if process.poll() is not None:
                 raise RuntimeError(f"the program ended with {process.returncode} before its first frame")
             time.sleep(0.005)
@@ -96,16 +106,19 @@ def main():
     else:
         env["QT_QPA_PLATFORM"] = "offscreen"
     try:
-        results = []
+        results, cpus = [], []
         for run in range(args.runs):
-            total, firstline = onerun(program, root, env, args.cold)
+            total, firstline, cpu = onerun(program, root, env, args.cold)
             results.append(total)
+            cpus.append(cpu)
             kind = "first start (derived tables built)" if run == 0 else "warm" if not args.cold else "cold"
             print(f"run {run:2d}: {total * 1000:7.1f} ms to the first frame "
-                  f"(first log line after {firstline * 1000:6.1f} ms)  {kind}")
+                  f"(first log line after {firstline * 1000:6.1f} ms, CPU {cpu * 1000:6.0f} ms)  {kind}")
         rest = results[1:] if len(results) > 1 else results
-        print(f"median of runs 1..{len(results) - 1}: {statistics.median(rest) * 1000:.1f} ms; "
-              f"first start: {results[0] * 1000:.1f} ms")
+        restcpu = cpus[1:] if len(cpus) > 1 else cpus
+        print(f"median of runs 1..{len(results) - 1}: {statistics.median(rest) * 1000:.1f} ms "
+              f"(CPU {statistics.median(restcpu) * 1000:.0f} ms); first start: {results[0] * 1000:.1f} ms "
+              f"(CPU {cpus[0] * 1000:.0f} ms); load average {os.getloadavg()[0]:.1f}")
     finally:
         if xvfb:
             xvfb.terminate()

@@ -103,7 +103,7 @@ def main():
     # The virtual display: its number comes back on a pipe.
     readfd, writefd = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(writefd), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
-                             "-fbdir", fbdir, "-nolisten", "tcp"], pass_fds=(writefd,),
+                             "-fbdir", fbdir, "-nolisten", "tcp", "-nocursor"], pass_fds=(writefd,),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(writefd)
     ready, _, _ = select.select([readfd], [], [], 30)
@@ -190,12 +190,16 @@ def checkchart(width, height, rows):
     if dark < width * 0.8:
         fail(f"a row of the sky view is not the chart's background ({dark} of {width} pixels)")
     # The frame buffer is the view plus 2 pixels each way; the chart's centre is ((W - 1) / 2, (H - 1) / 2) of it.
-    viewheight = height - top
+    # The status bars (light) lie under the sky view: its last row is the last one that is mostly dark.
+    bottom = max(y for y in range(top, height) if sum(1 for px in rows[y] if sum(px) < 120) > width // 2)
+    viewheight = bottom + 1 - top
     cx, cy = (width + 2 - 1) // 2, top + (viewheight + 2 - 1) // 2
     arms = [(cx - d, cy) for d in range(6, 20)] + [(cx + d, cy) for d in range(6, 20)] + \
            [(cx, cy - d) for d in range(6, 20)] + [(cx, cy + d) for d in range(6, 20)]
-    lit = sum(1 for (px, py) in arms if rows[py][px] != background)
-    if lit < len(arms) - 2:
+    # Every arm pixel in the cross's colour, to a few levels (the pointer is hidden, so nothing else is there).
+    colour = rows[cy][cx - 12]
+    lit = sum(1 for (px, py) in arms if max(abs(a - b) for a, b in zip(rows[py][px], colour)) <= 8)
+    if colour == background or lit < len(arms) - 2:
         fail(f"the centre cross is not at the chart's centre ({cx}, {cy}): {lit} of {len(arms)} arm pixels drawn")
     # Its middle stays open, and beside the arms is the sky.
     if rows[cy][cx - 2] != background or rows[cy - 3][cx - 12] != background:

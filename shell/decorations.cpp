@@ -1,0 +1,62 @@
+#include "shell/decorations.h"
+
+#include <cmath>
+
+#include "core/base/projection.h"
+#include "core/base/refraction.h"
+#include "core/model/skymodel.h"
+#include "core/model/view.h"
+#include "core/solarsystem/observer.h"
+#include "settings/configuration.h"
+#include "settings/sites.h"
+#include "shell/mainframe.h"
+#include "shell/services.h"
+#include "shell/skyview.h"
+#include "shell/widgets/bitmaps.h"
+#include "shell/widgets/help.h"
+#include "shell/widgets/helpdialog.h"
+#include "shell/widgets/statusbars.h"
+#include "shell/widgets/toolbar.h"
+#include "sky/visibility.h"
+
+void windowstatusinputs(Tstatusinputs& in) {
+  corestatusinputs(in);
+  in.hovername = skyviewstate.hovername;
+  // The pointer and the view centre in the scene frame: the rows of the camera are its right, up and
+  // forward axes, so the camera matrix times a view-space vector gives the scene vector.
+  T3dvector pointer = skycamera.view * unproject(mouseposition.x, mouseposition.y);
+  normalize(pointer);
+  const T3dvector centre{skycamera.view.m[6], skycamera.view.m[7], skycamera.view.m[8]};
+  if (std::isfinite(pointer.x) && std::isfinite(pointer.y) && std::isfinite(pointer.z) && norm(pointer) > 0.5)
+    pointerstatusinputs(in, pointer, centre);
+  in.refraction = refraction_on != 0;
+  in.sitename = current_site_name;
+  in.showstars = show_stars != 0;
+  in.starlimit = star_limit_mag;
+  in.showdeepsky = show_deepsky != 0;
+  in.deepskysymbols = show_deepsky_symbols != 0;
+  in.deepskyimages = show_deepsky_images != 0;
+  in.deepskylimit = deepsky_limit_mag;
+  in.animating = animating != 0;
+  in.animationclock = anim_use_clock != 0;
+}
+
+void installdecorations() {
+  services.decorateframe = [](QWidget* window) {
+    auto* frame = static_cast<TDecoratedFrame2*>(window);
+    frame->settoolbar(new TDockableGadgetWindow2(frame));
+    auto* bars = new TStatusBars(frame);
+    frame->setstatusbars(bars->bar(1), bars->bar(2), bars->bar(3));
+    bars->takehintsfrom(frame);
+    updatestatusbars();
+  };
+  services.updatestatusbars = [] {
+    updatestatusbars();
+    updatetoolbars();
+  };
+  services.showhelpcontext = [](int topic) { showhelpcontext(mainframe, topic); };
+  setstatussource(windowstatusinputs);
+  setchartchangedhandler([] { invalidateview(); });
+  setnightmodesource([] { return nightmode != 0; });
+  settoolbarstatesource([] { return Ttoolbarstate{animating != 0, false}; });
+}

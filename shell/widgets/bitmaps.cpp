@@ -1,0 +1,142 @@
+#include "shell/widgets/bitmaps.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+
+namespace {
+
+std::map<int, bitmapdrawer>& drawers() {
+  static std::map<int, bitmapdrawer> d;
+  return d;
+}
+
+std::function<bool()>& nightsource() {
+  static std::function<bool()> s;
+  return s;
+}
+
+// The picture with its first light grey colour shown as the button face.
+QImage withface(QImage image, QColor face) {
+  const QRgb grey = qRgb(192, 192, 192);
+  if (image.format() == QImage::Format_Indexed8) {
+    QList<QRgb> table = image.colorTable();
+    for (QRgb& entry : table) {
+      if (qRgb(qRed(entry), qGreen(entry), qBlue(entry)) == grey) {
+        entry = face.rgb();
+        break;
+      }
+    }
+    image.setColorTable(table);
+    return image;
+  }
+  image = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      if (line[x] == (grey | 0xFF000000u)) line[x] = face.rgb();
+  }
+  return image;
+}
+
+}  // namespace
+
+void registerbitmap(int id, bitmapdrawer drawer) { drawers()[id] = std::move(drawer); }
+
+bool hasbitmap(int id) { return drawers().count(id) != 0; }
+
+QImage loadbitmap(int id) {
+  const auto it = drawers().find(id);
+  return it == drawers().end() ? QImage() : it->second();
+}
+
+QImage loadbitmaporblank(int id, QSize blanksize) {
+  QImage image = loadbitmap(id);
+  if (!image.isNull()) return image;
+  static std::set<int> reported;
+  if (reported.insert(id).second) std::fprintf(stderr, "quilmar: picture %d is missing; a blank one is shown\n", id);
+  QImage blank(blanksize.isValid() ? blanksize : QSize(16, 16), QImage::Format_ARGB32);
+  blank.fill(Qt::transparent);
+  return blank;
+}
+
+void setnightmodesource(std::function<bool()> source) { nightsource() = std::move(source); }
+
+bool nightmodeon() { return nightsource() && nightsource()(); }
+
+// ---- TBitButton ---------------------------------------------------------------------------------------------------
+
+TBitButton::TBitButton(QWidget* parent, int firstbitmap) : QAbstractButton(parent) {
+  // The themed set (firstbitmap + 100) belongs to the visual styles of another system; the plain set serves.
+  const QSize blank(32, 32);
+  for (int k = 0; k < 4; ++k) pictures[k] = loadbitmaporblank(firstbitmap + k, blank);
+  setMouseTracking(true);
+  repeat.setInterval(100);
+  connect(&repeat, &QTimer::timeout, this, [this] { emit clicked(false); });
+}
+
+QSize TBitButton::sizeHint() const { return pictures[0].size(); }
+
+QImage TBitButton::currentpicture() const {
+  const int k = (nightmodeon() ? 2 : 0) + (isDown() ? 1 : 0);
+  return withface(pictures[k], palette().color(QPalette::Button));
+}
+
+void TBitButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(rect(), currentpicture());
+}
+
+void TBitButton::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    event->ignore();
+    return;
+  }
+  lastposition = event->position();
+  setDown(true);
+  repeat.start();
+  emit clicked(false);
+}
+
+void TBitButton::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    event->ignore();
+    return;
+  }
+  repeat.stop();
+  setDown(false);
+}
+
+void TBitButton::mouseMoveEvent(QMouseEvent* event) { lastposition = event->position(); }
+
+void TBitButton::ClickPosition(float& x, float& y) const {
+  const auto fraction = [](double v, int size) {
+    const double f = size > 0 ? v / size : 0.0;
+    if (!(f >= 0)) return 0.0f;  // also NaN
+    return f > 1 ? 1.0f : static_cast<float>(f);
+  };
+  x = fraction(lastposition.x(), width());
+  y = fraction(lastposition.y(), height());
+}
+
+// ---- TBMPButton ---------------------------------------------------------------------------------------------------
+
+TBMPButton::TBMPButton(QWidget* parent, int controlid) : QAbstractButton(parent), controlid(controlid) {}
+
+QImage TBMPButton::currentpicture() const {
+  const QSize blank(24, 24);
+  if (nightmodeon() && hasbitmap(controlid + 1500)) return loadbitmap(controlid + 1500);
+  return loadbitmaporblank(controlid + 1000, blank);
+}
+
+QSize TBMPButton::sizeHint() const { return currentpicture().size(); }
+
+void TBMPButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.drawImage(QPoint(0, 0), currentpicture());
+}

@@ -1,0 +1,69 @@
+// The program's pictures by resource number, and the two picture buttons of the dialogs.
+//
+// Pictures are drawn by the program itself: each module registers a drawer for its numbers (the toolbar's
+// glyphs are in glyphs.cpp). A number that nothing draws is missing: the buttons then show a blank picture
+// of their size and the miss is logged once on stderr.
+#pragma once
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QTimer>
+#include <functional>
+
+using bitmapdrawer = std::function<QImage()>;
+void registerbitmap(int id, bitmapdrawer drawer);
+bool hasbitmap(int id);
+// The picture, or a null image when the number is missing.
+QImage loadbitmap(int id);
+// The picture, or, when it is missing, a blank picture of that size (logged once per number).
+QImage loadbitmaporblank(int id, QSize blanksize);
+
+// The night-vision display mode, as the window reports it (default: off). The toolbar and the picture
+// buttons read it at every paint.
+void setnightmodesource(std::function<bool()> source);
+bool nightmodeon();
+
+// The picture button of the script control bar and the quick location pad: four pictures from the number
+// b given (b normal, b + 1 pressed, b + 2 and b + 3 the same for night vision) stretched over the button;
+// the first light grey colour (192, 192, 192) of a picture shows as the button face. A press sends the
+// button's command at once and then every 100 ms while the button is held; the owner can ask where in the
+// button the mouse last was.
+class TBitButton : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  TBitButton(QWidget* parent, int firstbitmap);
+  // The last mouse position as fractions 0..1 of the width and the height.
+  void ClickPosition(float& x, float& y) const;
+  QSize sizeHint() const override;
+  // The picture a paint uses now (pressed and night-vision state applied).
+  QImage currentpicture() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  QImage pictures[4];
+  QTimer repeat;
+  QPointF lastposition;
+};
+
+// A plain picture button: the picture numbered control id + 1000 (+ 1500 in night vision), unscaled at the
+// top-left corner. A missing night picture falls back to the day picture.
+class TBMPButton : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  TBMPButton(QWidget* parent, int controlid);
+  QSize sizeHint() const override;
+  QImage currentpicture() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int controlid;
+};

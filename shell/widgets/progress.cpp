@@ -1,0 +1,107 @@
+#include "shell/widgets/progress.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTimerEvent>
+#include <QWindow>
+#include <cmath>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include "shell/widgets/commands.h"
+
+namespace {
+
+// Holds back, while the dialog handles its events, the events that would run other parts of the program:
+// timers, repaint requests and posted commands of every object outside the dialog. They are posted again
+// afterwards, one per receiver and kind, and are delivered once the computation has returned.
+class Tholdback : public QObject {
+ public:
+  explicit Tholdback(QWidget* dialog) : dialog(dialog) {}
+
+  bool eventFilter(QObject* receiver, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    const bool heldkind = type == QEvent::Timer || type == QEvent::UpdateRequest || iscommandevent(event);
+    if (!heldkind || inside(receiver)) return false;
+    const int detail = type == QEvent::Timer ? static_cast<QTimerEvent*>(event)->timerId()
+                                             : iscommandevent(event) ? commandeventid(event) : 0;
+    const auto key = std::make_tuple(receiver, static_cast<int>(type), detail);
+    if (seen.insert(key).second) held.push_back({receiver, type, detail});
+    return true;
+  }
+
+  // Posts the held events again.
+  void release() {
+    for (const auto& h : held) {
+      if (h.receiver.isNull()) continue;
+      QEvent* again = nullptr;
+      if (h.type == QEvent::Timer)
+        again = new QTimerEvent(h.detail);
+      else if (h.type == QEvent::UpdateRequest)
+        again = new QEvent(QEvent::UpdateRequest);
+      else
+        again = makecommandevent(h.detail);
+      QCoreApplication::postEvent(h.receiver.data(), again);
+    }
+    held.clear();
+    seen.clear();
+  }
+
+ private:
+  bool inside(QObject* receiver) const {
+    if (auto* window = qobject_cast<QWindow*>(receiver)) return window == dialog->windowHandle();
+    for (QObject* o = receiver; o != nullptr; o = o->parent())
+      if (o == dialog) return true;
+    return false;
+  }
+
+  struct Theld {
+    QPointer<QObject> receiver;
+    QEvent::Type type;
+    int detail;
+  };
+  QWidget* dialog;
+  std::vector<Theld> held;
+  std::set<std::tuple<QObject*, int, int>> seen;
+};
+
+}  // namespace
+
+TProgressWithAbort::TProgressWithAbort(QWidget* parent) : THelpDialog(parent, 4078) {
+  setWindowTitle(QStringLiteral("Calcolo eclissi"));
+  addstatic(130, QStringLiteral("Calcolo eclissi in corso"));
+  gauge = new QProgressBar(this);
+  gauge->setRange(0, 100);
+  gauge->setFormat(QStringLiteral("%p%"));
+  gauge->setTextVisible(true);
+  addcontrol(101, gauge);
+  row();
+  stretch();
+  addbutton(idcancel, QStringLiteral("Annulla"));
+  stretch();
+  end();
+  setWindowModality(Qt::ApplicationModal);
+  Create();
+  gauge->setValue(0);
+}
+
+TProgressWithAbort::~TProgressWithAbort() = default;
+
+int TProgressWithAbort::percent() const { return gauge->value(); }
+
+bool TProgressWithAbort::SetPercent(float fraction) {
+  const float scaled = fraction * 100.0f;
+  const int value = std::isfinite(scaled) ? static_cast<int>(std::fmax(0.0f, std::fmin(100.0f, scaled))) : 0;
+  gauge->setValue(value);
+  if (isVisible()) {
+    Tholdback holdback(this);
+    qApp->installEventFilter(&holdback);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    qApp->removeEventFilter(&holdback);
+    holdback.release();
+  }
+  return !isVisible();
+}

@@ -1,0 +1,37 @@
+// The progress dialog of long computations that run on the user-interface thread (the eclipse searches):
+// a percentage bar and "Annulla". The computation reports after each step and stops when the answer is
+// true:
+//
+//   TWaitCursor wait;
+//   TProgressWithAbort progress(owner);
+//   for (int i = first; i <= last; ++i) {
+//     step(i);
+//     if (progress.SetPercent(float(i - first) / float(last - first))) break;
+//   }
+//
+// While SetPercent lets the dialog answer, the dialog is application-modal, so input reaches only it (a
+// click on "Annulla" counts at once, even though the caller is busy), and the timers, repaint requests and
+// posted commands of every other window wait until the computation has returned to the event loop: nothing
+// else of the program runs inside the computation.
+#pragma once
+
+#include "shell/widgets/helpdialog.h"
+
+class QProgressBar;
+
+class TProgressWithAbort : public THelpDialog {
+  Q_OBJECT
+
+ public:
+  explicit TProgressWithAbort(QWidget* parent);
+  ~TProgressWithAbort() override;
+
+  // Shows fraction x 100 percent (0..1, truncated toward zero), lets the dialog handle what waits for it,
+  // and answers whether the user has closed it (also after it was closed before: no failure).
+  bool SetPercent(float fraction);
+  // The percentage shown.
+  int percent() const;
+
+ private:
+  QProgressBar* gauge;
+};

@@ -1,0 +1,125 @@
+// The main window's toolbar: 23 flat command buttons behind a gripper, dockable at any edge of the main
+// window or floating. A button posts its command id like a menu item (commands.h); the right button opens a
+// popup of related commands; the command enabler enables the buttons and sets them Up or Down. Two buttons
+// change their picture with the program state, and every glyph is recoloured for night vision.
+//
+// The glyphs are 16-colour pictures drawn by the program (glyphs.cpp), numbered like the button's picture.
+#pragma once
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QToolBar>
+#include <array>
+#include <functional>
+#include <vector>
+
+class QMenu;
+
+// ---- Tables ----------------------------------------------------------------------------------------------------
+struct Ttoolbarbutton {
+  int command;
+  int glyph;    // picture number
+  int tooltip;  // UI id, 0 none
+};
+inline constexpr int toolbarbuttoncount = 23;
+extern const std::array<Ttoolbarbutton, toolbarbuttoncount> toolbarbuttons;
+
+struct Tbuttonmenuitem {
+  int command;
+  int text;  // UI id
+};
+// The popup items of a button, in menu order; empty for a button without a popup.
+std::vector<Tbuttonmenuitem> buttonmenuitems(int command);
+
+// ---- Glyphs ----------------------------------------------------------------------------------------------------
+// What a button's picture depends on besides the button.
+struct Ttoolbarstate {
+  bool animating = false;      // time is running
+  bool scriptrunning = false;  // a script runs and does not wait for the user
+};
+// Where the toolbar reads that state at each paint (default: both false).
+void settoolbarstatesource(std::function<Ttoolbarstate()> source);
+Ttoolbarstate toolbarstate();
+
+struct Tglyphchoice {
+  int id;            // the picture to load
+  bool nightglyph;   // a night picture (+500) was chosen: its palette entry 12 keeps its colour
+};
+// The picture of a button: 2084 shows 2082 while animating, 2092 shows 2195 while a script runs; a Down
+// button shows its picture + 200 when that exists; night vision shows picture + 500 when the plain glyph
+// has a night variant. Variants that do not exist fall back to the plain glyph.
+Tglyphchoice toolbarglyph(int command, int glyph, bool down, bool night, const Ttoolbarstate& state);
+
+// The glyph as the button paints it: the picture's background colour (its pixel at 0, 0) becomes the
+// button face; a disabled glyph becomes a silhouette in the highlight colour; in night vision every other
+// palette entry becomes pure red of level 0.3 R + 0.5 G + 0.2 B (except entry 12 of a night picture). A
+// missing picture gives a blank glyph.
+QImage toolbarglyphimage(const Tglyphchoice& choice, bool enabled, bool night, const QPalette& palette);
+
+// The glyph size in pixels.
+inline constexpr int toolbarglyphsize = 24;
+// Registers the toolbar's glyph drawings (done by the toolbar; idempotent).
+void registertoolbarglyphs();
+// The 16 colours of the glyphs (the standard colours of 16-colour pictures, in their usual order).
+const QList<QRgb>& glyphpalette();
+
+// ---- Widgets ----------------------------------------------------------------------------------------------------
+class TButtonGadget2 : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  TButtonGadget2(QWidget* parent, const Ttoolbarbutton& button);
+  int command() const { return info.command; }
+  // The Up or Down state the enabler gave.
+  bool isdownstate() const { return downstate; }
+  void setdownstate(bool down);
+  bool ishot() const { return hot; }
+  // The glyph the next paint shows.
+  Tglyphchoice glyph() const;
+  QSize sizeHint() const override;
+  // Fills the popup menu with this button's items; false when it has none.
+  bool fillmenu(QMenu& menu) const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  Ttoolbarbutton info;
+  bool hot = false;
+  bool downstate = false;
+};
+
+class TDockableGadgetWindow2 : public QToolBar {
+  Q_OBJECT
+
+ public:
+  explicit TDockableGadgetWindow2(QWidget* parent = nullptr);
+  ~TDockableGadgetWindow2() override;
+
+  TButtonGadget2* button(int command) const;
+  // The command of the button under the mouse, 0 when none (F1 over a button opens topic 20000 + id).
+  int hotbutton() const;
+  // Asks the enabler about every button.
+  void updatebuttons();
+  // The shared popup menu; empty until a button's popup is shown.
+  QMenu* buttonmenu() const { return menu; }
+  // Shows a button's popup centred under it, 3 pixels above its lower edge; false when it has none.
+  bool popup(TButtonGadget2* button);
+  // Where popup() puts the menu's top-left corner for a menu of that width, in global coordinates.
+  QPoint popupposition(const TButtonGadget2* button, int menuwidth) const;
+
+ private:
+  std::vector<TButtonGadget2*> buttons;
+  QMenu* menu;
+  int listener;
+};
+
+// Asks the enabler about the buttons of every toolbar (after a paint: settings may have changed).
+void updatetoolbars();
+
+// Repaints the toolbar at once (its glyphs follow the animation and script state) and refreshes the
+// buttons' states.
+void refreshtoolbar();

@@ -1,0 +1,109 @@
+// The toolbar and the status bars in the real main frame: placed by the decorations' services, fed after a
+// paint, answering F1 over a button and the hints of the menus.
+#include "shell/decorations.h"
+
+#include <QMenuBar>
+#include <QStatusTipEvent>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+#include "settings/configuration.h"
+#include "settings/sites.h"
+#include "shell/mainframe.h"
+#include "shell/services.h"
+#include "shell/skyview.h"
+#include "shell/widgets/commands.h"
+#include "shell/widgets/helpdialog.h"
+#include "shell/widgets/statusbars.h"
+#include "shell/widgets/toolbar.h"
+#include "sky/visibility.h"
+#include "testsupport.h"
+
+namespace {
+
+class Decorations : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testapplication();
+    services.reset();
+    framestate.reset();
+    resetcommands();
+    installdecorations();
+    view = new TClientWindow;
+    frame = std::make_unique<TDecoratedFrame2>(view);
+    services.decorateframe(frame.get());
+  }
+  void TearDown() override {
+    frame.reset();
+    services.reset();
+    resetcommands();
+    setstatussource({});
+    setchartchangedhandler({});
+  }
+  TClientWindow* view = nullptr;
+  std::unique_ptr<TDecoratedFrame2> frame;
+};
+
+TEST_F(Decorations, TheFrameHoldsTheToolbarAtTheTopAndTheBarsUnderTheView) {
+  auto* toolbar = frame->findChild<TDockableGadgetWindow2*>();
+  ASSERT_NE(toolbar, nullptr);
+  EXPECT_EQ(frame->toolBarArea(toolbar), Qt::TopToolBarArea);
+  auto* bars = frame->findChild<TStatusBars*>();
+  ASSERT_NE(bars, nullptr);
+  frame->resize(1000, 600);
+  frame->show();
+  QCoreApplication::processEvents();
+  const int viewbottom = view->mapTo(frame.get(), QPoint(0, view->height())).y();
+  int previous = viewbottom - 1;
+  for (int b = 1; b <= 3; ++b) {
+    const int top = bars->bar(b)->mapTo(frame.get(), QPoint(0, 0)).y();
+    EXPECT_GT(top, previous) << b;
+    previous = top;
+  }
+  // The frame's own toggle hides and shows them.
+  frame->frameviewcommand(cmd_statusbars);
+  EXPECT_FALSE(bars->bar(1)->isVisible());
+  frame->frameviewcommand(cmd_statusbars);
+  EXPECT_TRUE(bars->bar(3)->isVisible());
+}
+
+TEST_F(Decorations, ThePaintServiceWritesTheFieldsAndAsksTheEnabler) {
+  current_site_name = "Asiago";
+  star_limit_mag = 650;
+  show_stars = 1;
+  setcommandhandler(2001, [](int) {});
+  services.updatestatusbars();
+  auto* bars = frame->findChild<TStatusBars*>();
+  EXPECT_EQ(bars->field(Tstatusfield::site)->text(), "Asiago");
+  EXPECT_EQ(bars->field(Tstatusfield::starlimit)->text(), "Mv:  6.5");
+  auto* toolbar = frame->findChild<TDockableGadgetWindow2*>();
+  EXPECT_TRUE(toolbar->button(2001)->isEnabled());
+  EXPECT_FALSE(toolbar->button(2003)->isEnabled());
+  // A status tip of the frame (a menu's or a button's hint) shows in the object field.
+  QStatusTipEvent tip(QStringLiteral("Mostra le stelle"));
+  QCoreApplication::sendEvent(frame.get(), &tip);
+  EXPECT_EQ(bars->field(Tstatusfield::object)->text(), "Mostra le stelle");
+}
+
+TEST_F(Decorations, ADialogsChangeAsksForAFrame) {
+  view_dirty = 0;
+  chartchanged();
+  EXPECT_EQ(view_dirty, 1);
+}
+
+TEST_F(Decorations, F1OverAToolbarButtonOpensTopic20000PlusItsId) {
+  int topic = -1;
+  services.showhelpcontext = [&topic](int t) { topic = t; };
+  frame->resize(1000, 600);
+  frame->show();
+  QCoreApplication::processEvents();
+  auto* toolbar = frame->findChild<TDockableGadgetWindow2*>();
+  TButtonGadget2* stars = toolbar->button(2001);
+  QCursor::setPos(stars->mapToGlobal(stars->rect().center()));
+  QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+  QCoreApplication::sendEvent(frame.get(), &f1);
+  EXPECT_EQ(topic, 22001);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// Picture buttons: auto-repeat, click position, night pictures, missing pictures.
+#include "shell/widgets/bitmaps.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QtTest/QTest>
+
+#include "tests/shell/widgets/widgettestsupport.h"
+
+namespace {
+
+// A 4 x 4 picture of one colour, with a light grey pixel at (0, 0).
+QImage picture(QRgb colour) {
+  QImage image(4, 4, QImage::Format_ARGB32);
+  image.fill(colour);
+  image.setPixel(0, 0, qRgb(192, 192, 192));
+  return image;
+}
+
+class PictureButtons : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    widgettest::app();
+    const QRgb colours[4] = {qRgb(10, 0, 0), qRgb(20, 0, 0), qRgb(30, 0, 0), qRgb(40, 0, 0)};
+    for (int k = 0; k < 4; ++k) registerbitmap(6004 + k, [c = colours[k]] { return picture(c); });
+    registerbitmap(2019, [] { return picture(qRgb(1, 2, 3)); });
+  }
+  void TearDown() override { setnightmodesource({}); }
+};
+
+TEST_F(PictureButtons, AShortClickFiresOnceAndAHeldButtonRepeatsEvery100Ms) {
+  TBitButton button(nullptr, 6004);
+  button.resize(40, 20);
+  QSignalSpy clicks(&button, &QAbstractButton::clicked);
+  QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
+  EXPECT_EQ(clicks.count(), 1);
+  clicks.clear();
+  QTest::mousePress(&button, Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
+  QTest::qWait(1050);
+  QTest::mouseRelease(&button, Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
+  // Once at the press and then every 100 ms: about eleven in a second (timers may run late, never early).
+  EXPECT_GE(clicks.count(), 6);
+  EXPECT_LE(clicks.count(), 11);
+  const int held = clicks.count();
+  QTest::qWait(250);
+  EXPECT_EQ(clicks.count(), held);  // released: no more
+}
+
+TEST_F(PictureButtons, ClickPositionIsClampedToTheButton) {
+  TBitButton button(nullptr, 6004);
+  button.resize(40, 20);
+  QTest::mousePress(&button, Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
+  float x = -1, y = -1;
+  button.ClickPosition(x, y);
+  EXPECT_FLOAT_EQ(x, 0.25f);
+  EXPECT_FLOAT_EQ(y, 0.25f);
+  QTest::mouseMove(&button, QPoint(-30, 50));  // dragged out below the left edge
+  button.ClickPosition(x, y);
+  EXPECT_FLOAT_EQ(x, 0.0f);
+  EXPECT_FLOAT_EQ(y, 1.0f);
+  QTest::mouseRelease(&button, Qt::LeftButton, Qt::NoModifier, QPoint(-30, 50));
+}
+
+TEST_F(PictureButtons, PressedAndNightPicturesAndTheGreyFace) {
+  bool night = false;
+  setnightmodesource([&night] { return night; });
+  TBitButton button(nullptr, 6004);
+  const QRgb face = button.palette().color(QPalette::Button).rgb();
+  EXPECT_EQ(button.currentpicture().pixel(1, 1), qRgb(10, 0, 0));
+  EXPECT_EQ(button.currentpicture().pixel(0, 0), face);
+  button.setDown(true);
+  EXPECT_EQ(button.currentpicture().pixel(1, 1), qRgb(20, 0, 0));
+  night = true;
+  EXPECT_EQ(button.currentpicture().pixel(1, 1), qRgb(40, 0, 0));  // b + 3
+  button.setDown(false);
+  EXPECT_EQ(button.currentpicture().pixel(1, 1), qRgb(30, 0, 0));
+}
+
+TEST_F(PictureButtons, MissingPicturesShowBlank) {
+  testing::internal::CaptureStderr();
+  TBitButton button(nullptr, 7000);  // nothing draws 7000..7003
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("7000"), std::string::npos);
+  EXPECT_EQ(qAlpha(button.currentpicture().pixel(3, 3)), 0);
+  TBMPButton keys(nullptr, 1019);
+  EXPECT_EQ(keys.currentpicture().pixel(1, 1), qRgb(1, 2, 3));
+  setnightmodesource([] { return true; });
+  EXPECT_EQ(keys.currentpicture().pixel(1, 1), qRgb(1, 2, 3));  // no night picture 2519: the day one
+  TBMPButton none(nullptr, 1020);
+  EXPECT_FALSE(none.currentpicture().isNull());
+}
+
+}  // namespace

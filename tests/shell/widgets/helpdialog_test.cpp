@@ -1,0 +1,242 @@
+// The dialog base: controls by id, OK/Cancel/Help, focus-out and OK checks, live apply, wait cursor.
+#include "shell/widgets/helpdialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QtTest/QTest>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "shell/widgets/help.h"
+#include "shell/widgets/validators.h"
+#include "tests/shell/widgets/widgettestsupport.h"
+
+namespace {
+
+TEST(ControlIds, KindsFollowTheNumbering) {
+  const struct {
+    int id;
+    Tcontrolkind kind;
+  } cases[] = {{1, Tcontrolkind::ok},       {2, Tcontrolkind::cancel},  {9, Tcontrolkind::help},
+               {3, Tcontrolkind::other},    {100, Tcontrolkind::other}, {101, Tcontrolkind::edit},
+               {200, Tcontrolkind::edit},   {201, Tcontrolkind::check}, {301, Tcontrolkind::combo},
+               {401, Tcontrolkind::group},  {501, Tcontrolkind::list},  {601, Tcontrolkind::button},
+               {701, Tcontrolkind::radio},  {801, Tcontrolkind::label}, {901, Tcontrolkind::bar},
+               {999, Tcontrolkind::bar},    {1000, Tcontrolkind::other}};
+  for (const auto& c : cases) EXPECT_EQ(controlkindofid(c.id), c.kind) << c.id;
+}
+
+TEST(Help, TopicOfATemplateIsItsIdPlus10000WithThreeExceptions) {
+  const struct {
+    int templateid, topic;
+  } cases[] = {{4010, 14010}, {4011, 14010}, {4069, 14069}, {4070, 14069}, {5010, 15010},
+               {5011, 15010}, {4014, 14014}, {100, 10100},  {105, 0}};
+  for (const auto& c : cases) EXPECT_EQ(helpidoftemplate(c.templateid), c.topic) << c.templateid;
+}
+
+// A program folder holding help/14010.html (as HELP/14010.HTML, to show the case-blind lookup).
+class HelpPages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    widgettest::app();
+    folder = std::filesystem::temp_directory_path() / ("quilmar_help_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "HELP");
+    std::ofstream(folder / "HELP" / "14010.HTML") << "<html>stelle</html>";
+    platform::setprogramfolder(folder.string() + "/");
+    sethelpopener([this](const std::string& path) {
+      opened.push_back(path);
+      return true;
+    });
+  }
+  void TearDown() override {
+    sethelpopener({});
+    platform::setprogramfolder("");
+    std::filesystem::remove_all(folder);
+  }
+  std::filesystem::path folder;
+  std::vector<std::string> opened;
+};
+
+TEST_F(HelpPages, AiutoOpensTheTopicOfTheBaseTemplate) {
+  THelpDialog dialog(nullptr, 4011);
+  dialog.setupdialog();
+  dialog.click(idhelp);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(opened[0]), folder / "HELP" / "14010.HTML");
+}
+
+TEST_F(HelpPages, AMissingPageShowsNothingAndIsLogged) {
+  THelpDialog dialog(nullptr, 4020);
+  testing::internal::CaptureStderr();
+  dialog.click(idhelp);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(opened.empty());
+  EXPECT_NE(log.find("14020.html"), std::string::npos) << log;
+  EXPECT_FALSE(showhelpcontext(nullptr, 14020));
+  EXPECT_FALSE(showhelpcontents(nullptr));
+}
+
+TEST_F(HelpPages, ATemplateWithoutTopicDoesNothing) {
+  THelpDialog dialog(nullptr, 105);
+  testing::internal::CaptureStderr();
+  dialog.click(idhelp);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(opened.empty());
+}
+
+TEST(WaitCursor, NestedObjectsRestoreInReverseOrder) {
+  widgettest::app();
+  ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  QGuiApplication::setOverrideCursor(Qt::CrossCursor);  // the cursor before the outermost
+  {
+    TWaitCursor outer;
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    {
+      TWaitCursor inner;
+      EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  }
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
+  QGuiApplication::restoreOverrideCursor();
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// A small settings dialog in the pattern of the star settings: a check box applied at once, an edit
+// written by the dialog itself, a "default" button.
+std::int32_t showstars = 1;
+std::int32_t offset = 30;
+
+class Tsample : public THelpDialog {
+ public:
+  explicit Tsample(QWidget* parent = nullptr) : THelpDialog(parent, 4014) {
+    addcheck(201, "Visualizza le stelle");
+    addedit(101, new TMvValidator);
+    addbutton(601, "default");
+    addedit(102, new TYearRangeValidator);
+    addbuttons();
+    oncommand(201, [this] {
+      showstars = checkstate(201);
+      ++changes;
+      live.changed();
+    });
+    oncommand(601, [this] {
+      offset = 0;
+      const auto quiet = live.quiet();
+      settext(101, "0.0");  // the dialog's own write: no change notification
+    });
+    onchange(101, [this] {
+      offset = static_cast<std::int32_t>(text(101).toDouble() * 10);
+      ++edits;
+      live.changed();
+    });
+  }
+  int changes = 0, edits = 0, redraws = 0;
+
+ protected:
+  void setupwindow() override {
+    live.keep(showstars);
+    live.keep(offset);
+    setcheck(201, showstars);
+    settext(101, QString::number(offset / 10.0, 'f', 1));  // quiet during set-up
+  }
+};
+
+class SampleDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    widgettest::app();
+    showstars = 1;
+    offset = 30;
+    setchartchangedhandler([this] { ++redraws; });
+  }
+  void TearDown() override { setchartchangedhandler({}); }
+  int redraws = 0;
+};
+
+TEST_F(SampleDialog, ControlsAreFoundByIdAndSetUpQuietly) {
+  Tsample dialog;
+  dialog.setupdialog();
+  EXPECT_NE(dialog.control<QCheckBox>(201), nullptr);
+  EXPECT_EQ(dialog.control<QCheckBox>(101), nullptr);  // 101 is an edit
+  EXPECT_EQ(dialog.control(555), nullptr);
+  EXPECT_EQ(dialog.checkstate(201), 1);
+  EXPECT_EQ(dialog.text(101), "3.0");
+  EXPECT_EQ(dialog.edits, 0);  // set-up writes are not notified
+  EXPECT_EQ(redraws, 0);
+}
+
+TEST_F(SampleDialog, ChangesApplyAtOnceAndCancelRestoresThem) {
+  Tsample dialog;
+  dialog.setupdialog();
+  dialog.click(201);
+  EXPECT_EQ(showstars, 0);
+  EXPECT_EQ(redraws, 1);
+  QTest::keyClick(dialog.control<QLineEdit>(101), Qt::Key_End);
+  QTest::keyClick(dialog.control<QLineEdit>(101), Qt::Key_Backspace);
+  QTest::keyClicks(dialog.control<QLineEdit>(101), "5");
+  EXPECT_EQ(dialog.text(101), "3.5");
+  EXPECT_EQ(offset, 35);
+  dialog.click(601);  // "default": its own write of the field is not a change
+  EXPECT_EQ(offset, 0);
+  EXPECT_EQ(dialog.text(101), "0.0");
+  const int editsbefore = dialog.edits;
+  dialog.click(idcancel);
+  EXPECT_EQ(dialog.result(), idcancel);
+  EXPECT_EQ(showstars, 1);
+  EXPECT_EQ(offset, 30);
+  EXPECT_EQ(dialog.edits, editsbefore);
+}
+
+TEST_F(SampleDialog, OkKeepsTheChanges) {
+  Tsample dialog;
+  dialog.setupdialog();
+  dialog.click(201);
+  dialog.click(idok);
+  EXPECT_EQ(dialog.result(), idok);
+  EXPECT_EQ(showstars, 0);
+}
+
+TEST_F(SampleDialog, OkChecksTheEditsAndStaysOpenOnARefusal) {
+  widgettest::Tmessages messages;
+  Tsample dialog;
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  dialog.settext(102, "2000000");
+  dialog.click(idok);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "L'anno deve essere compreso tra -1000000 e 1000000");
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), dialog.control(102));
+  dialog.settext(102, "1999");
+  dialog.click(idok);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), idok);
+  EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+TEST_F(SampleDialog, LeavingARefusedEditForAnotherControlTakesTheFocusBack) {
+  widgettest::Tmessages messages;
+  Tsample dialog;
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  dialog.settext(102, "1000001");
+  dialog.control(102)->setFocus();
+  QApplication::processEvents();
+  dialog.control(201)->setFocus();  // to another control of the dialog
+  QApplication::processEvents();
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(QApplication::focusWidget(), dialog.control(102));
+  // Going to Cancel is not checked.
+  dialog.control(idcancel)->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(messages.shown.size(), 1u);
+  dialog.click(idcancel);
+}
+
+}  // namespace

@@ -1,0 +1,286 @@
+// The toolbar: tables, popups per button, glyph choice, night and disabled colours, the button frame and
+// the gripper, enabling from the command enabler.
+#include "shell/widgets/toolbar.h"
+
+#include <gtest/gtest.h>
+
+#include <QMainWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QStyleOption>
+#include <QtTest/QTest>
+#include <set>
+
+#include "shell/widgets/bitmaps.h"
+#include "shell/widgets/commands.h"
+#include "tests/shell/widgets/widgettestsupport.h"
+
+namespace {
+
+class Toolbar : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    widgettest::app();
+    resetcommands();
+    registertoolbarglyphs();
+  }
+  void TearDown() override {
+    resetcommands();
+    setnightmodesource({});
+    settoolbarstatesource({});
+  }
+};
+
+TEST_F(Toolbar, TwentyThreeButtonsInOrderWithTheirTooltips) {
+  TDockableGadgetWindow2 bar;
+  const int order[] = {2030, 2031, 2001, 2003, 2004, 2015, 2096, 2035, 2098, 2097, 2029, 2011,
+                       2013, 2055, 2012, 2033, 2036, 2063, 2064, 2084, 2095, 2094, 2092};
+  ASSERT_EQ(std::size(order), toolbarbuttons.size());
+  for (std::size_t k = 0; k < toolbarbuttons.size(); ++k) EXPECT_EQ(toolbarbuttons[k].command, order[k]) << k;
+  EXPECT_EQ(bar.button(2030)->toolTip(), "Ingrandisci");
+  EXPECT_EQ(bar.button(2035)->toolTip(), "Satelliti");
+  EXPECT_EQ(bar.button(2095)->toolTip(), "Annulla ultima azione");
+  EXPECT_EQ(bar.button(2092)->toolTip(), "");
+  EXPECT_EQ(bar.windowTitle(), "Toolbar");
+}
+
+TEST_F(Toolbar, PopupItemsPerButton) {
+  const struct {
+    int button;
+    std::size_t count;
+    int first, last;
+  } cases[] = {
+      {2030, 2, 1161, 2044}, {2031, 2, 1162, 2044}, {2098, 15, 2211, 2204}, {2001, 9, 2078, 2027},
+      {2003, 14, 2100, 2212}, {2096, 13, 2002, 2056}, {2035, 1, 2046, 2046}, {2004, 3, 2058, 2170},
+      {2015, 4, 2059, 2114}, {2097, 5, 2006, 2117}, {2029, 7, 2074, 2188}, {2011, 3, 2040, 2042},
+      {2013, 7, 2017, 2126}, {2064, 9, 2064, 2207}, {2063, 1, 1150, 1150}, {2084, 7, 2084, 2145},
+      {2055, 7, 2119, 2192}, {2092, 1, 2093, 2093},
+      {2012, 0, 0, 0}, {2033, 0, 0, 0}, {2036, 0, 0, 0}, {2095, 0, 0, 0}, {2094, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const auto items = buttonmenuitems(c.button);
+    ASSERT_EQ(items.size(), c.count) << c.button;
+    if (c.count == 0) continue;
+    EXPECT_EQ(items.front().command, c.first) << c.button;
+    EXPECT_EQ(items.back().command, c.last) << c.button;
+  }
+}
+
+TEST_F(Toolbar, RightButtonOpensThePopupCentredUnderTheButton) {
+  setdefaultcommandhandler([](int) {});
+  QMainWindow window;
+  auto* bar = new TDockableGadgetWindow2(&window);
+  window.addToolBar(Qt::TopToolBarArea, bar);
+  window.resize(900, 300);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  for (const int id : {2012, 2033, 2036, 2094, 2095}) {
+    QTest::mousePress(bar->button(id), Qt::RightButton);
+    EXPECT_FALSE(bar->buttonmenu()->isVisible()) << id;
+  }
+  TButtonGadget2* zoom = bar->button(2030);
+  QTest::mousePress(zoom, Qt::RightButton);
+  QMenu* menu = bar->buttonmenu();
+  ASSERT_TRUE(menu->isVisible());
+  ASSERT_EQ(menu->actions().size(), 2);
+  EXPECT_EQ(menu->actions()[0]->text(), "Ingrandimento fine");
+  EXPECT_EQ(menu->actions()[1]->text(), "Imposta fattore ingrandimento");
+  const QPoint at = bar->popupposition(zoom, 100);
+  const QPoint bottommiddle = zoom->mapToGlobal(QPoint(zoom->width() / 2, zoom->height()));
+  EXPECT_EQ(at, QPoint(bottommiddle.x() - 50, bottommiddle.y() - 3));
+  // Choosing an item posts its command like a button.
+  int posted = 0;
+  setcommandhandler(1161, [&](int) { ++posted; });
+  menu->actions()[0]->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(posted, 1);
+  menu->hide();
+}
+
+TEST_F(Toolbar, GlyphChoice) {
+  const struct {
+    int command, glyph;
+    bool down, night, animating, script;
+    int want;
+    bool nightglyph;
+  } cases[] = {
+      {2084, 2084, false, false, false, false, 2084, false}, {2084, 2084, false, false, true, false, 2082, false},
+      {2092, 2194, false, false, false, false, 2194, false}, {2092, 2194, false, false, false, true, 2195, false},
+      {2012, 2012, true, false, false, false, 2212, false},  {2012, 2012, false, false, false, false, 2012, false},
+      {2033, 2033, false, true, false, false, 2533, true},   {2033, 2033, true, true, false, false, 2533, true},
+      {2012, 2012, true, true, false, false, 2212, false},   {2030, 2030, true, false, false, false, 2030, false},
+      {2055, 2099, false, true, false, false, 2099, false},
+  };
+  for (const auto& c : cases) {
+    const Tglyphchoice g = toolbarglyph(c.command, c.glyph, c.down, c.night, {c.animating, c.script});
+    EXPECT_EQ(g.id, c.want) << c.command;
+    EXPECT_EQ(g.nightglyph, c.nightglyph) << c.command;
+  }
+}
+
+TEST_F(Toolbar, AnimatingSwapsTheGlyphAtOnce) {
+  bool animating = false;
+  settoolbarstatesource([&animating] { return Ttoolbarstate{animating, false}; });
+  TDockableGadgetWindow2 bar;
+  EXPECT_EQ(bar.button(2084)->glyph().id, 2084);
+  animating = true;
+  refreshtoolbar();
+  EXPECT_EQ(bar.button(2084)->glyph().id, 2082);
+  animating = false;
+  refreshtoolbar();
+  EXPECT_EQ(bar.button(2084)->glyph().id, 2084);
+}
+
+TEST_F(Toolbar, EveryGlyphIsDrawnWithItsBackgroundAtTheCorner) {
+  for (const int id : {2030, 2031, 2001, 2003, 2004, 2015, 2096, 2035, 2098, 2097, 2029, 2011, 2013, 2099,
+                       2012, 2212, 2033, 2533, 2036, 2063, 2064, 2084, 2082, 2095, 2094, 2194, 2195}) {
+    const QImage g = loadbitmap(id);
+    ASSERT_FALSE(g.isNull()) << id;
+    EXPECT_EQ(g.format(), QImage::Format_Indexed8) << id;
+    EXPECT_EQ(g.size(), QSize(toolbarglyphsize, toolbarglyphsize)) << id;
+    EXPECT_EQ(g.pixel(0, 0), qRgb(255, 0, 255)) << id;
+    std::set<QRgb> colours;
+    for (int y = 0; y < g.height(); ++y)
+      for (int x = 0; x < g.width(); ++x) colours.insert(g.pixel(x, y));
+    EXPECT_GE(colours.size(), 2u) << id;  // a drawing, not a blank
+  }
+}
+
+TEST_F(Toolbar, NightVisionRecolours) {
+  QPalette palette;
+  const QRgb face = palette.color(QPalette::Button).rgb();
+  // Button 2033: its night picture keeps palette entry 12.
+  const QImage plain = loadbitmap(2533);
+  const QImage night = toolbarglyphimage({2533, true}, true, true, palette);
+  EXPECT_EQ(night.colorTable()[12], plain.colorTable()[12]);
+  EXPECT_EQ(night.colorTable()[13], face);  // the background
+  // Any other button: shades of pure red on the face.
+  const QImage stars = toolbarglyphimage({2001, false}, true, true, palette);
+  const QList<QRgb> table = stars.colorTable();
+  for (qsizetype k = 0; k < table.size(); ++k) {
+    if (k == 13) {
+      EXPECT_EQ(table[k], face);
+      continue;
+    }
+    EXPECT_EQ(qGreen(table[k]), 0) << k;
+    EXPECT_EQ(qBlue(table[k]), 0) << k;
+  }
+  EXPECT_EQ(table[11], qRgb(204, 0, 0));  // yellow: 0.3 x 255 + 0.5 x 255 = 204
+  EXPECT_EQ(table[15], qRgb(255, 0, 0));  // white
+}
+
+TEST_F(Toolbar, ADisabledGlyphIsASilhouetteInTheHighlightColour) {
+  QPalette palette;
+  const QImage g = toolbarglyphimage({2001, false}, false, false, palette);
+  const QRgb face = palette.color(QPalette::Button).rgb();
+  const QRgb light = palette.color(QPalette::Light).rgb();
+  for (const QRgb entry : g.colorTable()) EXPECT_TRUE(entry == face || entry == light);
+}
+
+TEST_F(Toolbar, AMissingGlyphIsBlank) {
+  QPalette palette;
+  const QImage g = toolbarglyphimage({4242, false}, true, false, palette);
+  ASSERT_FALSE(g.isNull());
+  for (int y = 0; y < g.height(); ++y)
+    for (int x = 0; x < g.width(); ++x) ASSERT_EQ(g.pixel(x, y), palette.color(QPalette::Button).rgb());
+}
+
+// The colour of a button's frame pixels in a grab.
+struct Tframe {
+  QRgb top, left, bottom, right;
+};
+Tframe frameof(QWidget* button) {
+  const QImage image = button->grab().toImage();
+  const int w = image.width(), h = image.height();
+  return {image.pixel(w / 2, 1), image.pixel(1, h / 2), image.pixel(w / 2, h - 2), image.pixel(w - 2, h / 2)};
+}
+
+TEST_F(Toolbar, FramesFlatRaisedAndSunken) {
+  setcommandhandler(2012, [](int) {});
+  setcommandhandler(2030, [](int) {});
+  bool locked = false;
+  setcommandenabler([&locked](Tcommandenable& q) {
+    if (q.id == 2012) q.setcheck(locked ? 1 : 0);
+  });
+  TDockableGadgetWindow2 bar;
+  bar.show();
+  const QPalette palette = bar.palette();
+  const QRgb face = palette.color(QPalette::Button).rgb(), light = palette.color(QPalette::Light).rgb(),
+             shadow = palette.color(QPalette::Dark).rgb();
+  TButtonGadget2* zoom = bar.button(2030);
+  ASSERT_TRUE(zoom->isEnabled());
+  Tframe f = frameof(zoom);
+  EXPECT_EQ(f.top, face);
+  EXPECT_EQ(f.bottom, face);
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QCoreApplication::sendEvent(zoom, &enter);
+  EXPECT_TRUE(bar.hotbutton() == 2030);
+  f = frameof(zoom);
+  EXPECT_EQ(f.top, light);
+  EXPECT_EQ(f.left, light);
+  EXPECT_EQ(f.bottom, shadow);
+  EXPECT_EQ(f.right, shadow);
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(zoom, &leave);
+  EXPECT_EQ(frameof(zoom).top, face);
+  // Locked: Down, sunken, with the closed padlock one pixel right and down.
+  locked = true;
+  bar.updatebuttons();
+  TButtonGadget2* lock = bar.button(2012);
+  EXPECT_TRUE(lock->isdownstate());
+  EXPECT_EQ(lock->glyph().id, 2212);
+  f = frameof(lock);
+  EXPECT_EQ(f.top, shadow);
+  EXPECT_EQ(f.bottom, light);
+  const QImage down = lock->grab().toImage();
+  const QImage glyph = toolbarglyphimage(lock->glyph(), true, false, palette);
+  const int x0 = (lock->width() - toolbarglyphsize) / 2 + 1, y0 = (lock->height() - toolbarglyphsize) / 2 + 1;
+  int same = 0;
+  for (int y = 0; y < toolbarglyphsize; ++y)
+    for (int x = 0; x < toolbarglyphsize; ++x) same += down.pixel(x0 + x, y0 + y) == glyph.pixel(x, y);
+  EXPECT_EQ(same, toolbarglyphsize * toolbarglyphsize);
+}
+
+TEST_F(Toolbar, ButtonsWithoutAHandlerStayDisabledAndClicksPostTheirIds) {
+  std::vector<int> ran;
+  setcommandhandler(2001, [&ran](int id) { ran.push_back(id); });
+  setcommandenabler([](Tcommandenable& q) {
+    if (q.id == 2001) q.enable(true);
+  });
+  TDockableGadgetWindow2 bar;
+  EXPECT_TRUE(bar.button(2001)->isEnabled());
+  EXPECT_FALSE(bar.button(2003)->isEnabled());
+  QTest::mouseClick(bar.button(2001), Qt::LeftButton);
+  EXPECT_TRUE(ran.empty());  // posted, not run inside the click
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ran, std::vector<int>{2001});
+}
+
+TEST_F(Toolbar, TheGripperTurnsWithTheToolbar) {
+  TDockableGadgetWindow2 bar;
+  const QPalette palette = bar.palette();
+  QStyleOption option;
+  option.palette = palette;
+  // Docked at the left edge: 28 wide, 12 high, the bars running horizontally.
+  option.rect = QRect(0, 0, 28, 12);
+  option.state = QStyle::State_None;
+  QImage image(28, 12, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  {
+    QPainter painter(&image);
+    bar.style()->drawPrimitive(QStyle::PE_IndicatorToolBarHandle, &option, &painter, &bar);
+  }
+  EXPECT_EQ(bar.style()->pixelMetric(QStyle::PM_ToolBarHandleExtent, nullptr, &bar), 12);
+  const QRgb light = palette.color(QPalette::Light).rgb(), shadow = palette.color(QPalette::Dark).rgb();
+  for (int x = 2; x < 26; ++x) {
+    EXPECT_EQ(image.pixel(x, 6), light) << x;
+    EXPECT_EQ(image.pixel(x, 8), shadow) << x;
+    EXPECT_EQ(image.pixel(x, 9), light) << x;
+    EXPECT_EQ(image.pixel(x, 11), shadow) << x;
+  }
+  EXPECT_EQ(image.pixel(2, 7), light);   // the caps
+  EXPECT_EQ(image.pixel(25, 7), shadow);
+  EXPECT_EQ(image.pixel(12, 5), qRgb(0, 0, 0));
+}
+
+}  // namespace
