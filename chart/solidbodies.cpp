@@ -66,6 +66,9 @@ void printimagestage(int pass) { flushprintimage(painterstate.printcanvas, pass)
 // ---- Loading ---------------------------------------------------------------------------------------------------
 
 int loadbodyrenderer(std::string&) {
+  // A load after an earlier one that was never freed starts from an empty scene, so that the nodes keep their
+  // indices.
+  if (bodyscene.initialised) freebodyrenderer();
   initbodyrenderer();
   return 0;
 }
@@ -182,10 +185,12 @@ void orientring(int k) {
   if (!ring || !planet || solidbodies.ringmeshes[static_cast<std::size_t>(k)].empty()) return;
   const T3dvector P = unit(*bodytable[ringplanets[k]].position);
   const T3dvector N = unit(planet->axes[1]);
-  const T3dvector first = unit(cross(P, N));
+  // A right-handed frame (a mirrored one would turn every ring face away on the screen): y the pole, z the
+  // Sun's direction projected on the ring plane pointing away from the Sun, x = y x z.
+  const T3dvector first = unit(cross(N, P));
   ring->axes[0] = first;
   ring->axes[1] = N;
-  ring->axes[2] = unit(cross(N, first));
+  ring->axes[2] = unit(cross(first, N));
   const double elevation = std::asin(std::min(1.0, std::fabs(dot(P, N)))) * 180.0 / pi;
   const int step = ringmeshstep(k, elevation);
   solidbodies.ringmesh[static_cast<std::size_t>(k)] = step;
