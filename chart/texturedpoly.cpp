@@ -216,6 +216,15 @@ int fillpolygon3d(Ttexturedfill& polygon, const T3x3matrix& matrix, const std::u
     o.v = static_cast<std::int32_t>(a.v) >> 1;
     o.intensity = printmode ? 128 : static_cast<std::int16_t>(polygon.alpha & 0xFFFF);
   }
+  // A picture on the sky has no back: whichever order the caller gave its corners in, hand the rasterizer the
+  // winding it draws (its front faces turn clockwise on the screen, after its own reversal in a mirrored chart).
+  double area = 0;
+  for (int k = 0; k < r.count; ++k) {
+    const Trastervertex& a = r.vertex[k];
+    const Trastervertex& b = r.vertex[(k + 1) % r.count];
+    area += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+  }
+  if ((mirror_view & 1) ? area < 0 : area > 0) std::reverse(r.vertex, r.vertex + r.count);
   r.flags = polyhollow | polytext | polygoraud | (printmode ? 0u : static_cast<std::uint32_t>(polyluminous));
   if (palette) r.flags |= polypalette | polypalettepointer;
   if (polygon.colourmode & texturedtint) {
