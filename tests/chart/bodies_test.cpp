@@ -19,6 +19,7 @@
 #include "chart/texturedpoly.h"
 #include "core/base/frames.h"
 #include "core/base/projection.h"
+#include "core/base/timescales.h"
 #include "core/model/skymodel.h"
 #include "core/model/view.h"
 #include "core/solarsystem/bodies.h"
@@ -207,7 +208,16 @@ TEST_F(ChartBodies, FillClipsAgainstTheNearPlaneAndTheBand) {
   clearframebuffer(0);
   EXPECT_EQ(galaxy.Draw(identity, nullptr), 4) << "inside the band: no clipping";
   EXPECT_EQ(galaxy.polygon.onscreen, 1);
-  EXPECT_TRUE(lit(rgb(160, 100)));
+  // The picture's bright core at the quad's centre, whichever way round its corners were given.
+  double cx, cy;
+  pixelof(f, cx, cy);
+  EXPECT_TRUE(lit(rgb(static_cast<int>(cx), static_cast<int>(cy))));
+  const std::vector<T3fvector> forward = c;
+  c = {forward[3], forward[2], forward[1], forward[0]};
+  galaxy.SetCorners(c.data());
+  clearframebuffer(0);
+  EXPECT_EQ(galaxy.Draw(identity, nullptr), 4);
+  EXPECT_TRUE(lit(rgb(static_cast<int>(cx), static_cast<int>(cy))));
   // Behind the viewer: dropped at the near plane.
   c = corners(-f, 0.05);
   galaxy.SetCorners(c.data());
@@ -244,7 +254,8 @@ TEST_F(ChartBodies, MoonLitFractionMatchesItsPhase) {
     const T3dvector tosun = sun - moon, toobserver = -moon;
     const double cosi = (tosun * toobserver) / (length(tosun) * length(toobserver));
     const double fraction = (1 + cosi) / 2;
-    // The disc: centre and radius on the screen.
+    // The disc: centre and radius on the screen. Lit pixels are those with any light at all: the smooth
+    // terminator fades to black over a few pixels and the night side is drawn black.
     const T3dvector d = sceneplacements[10].origin - skycamera.position;
     double cx, cy;
     pixelof(d, cx, cy);
@@ -253,7 +264,7 @@ TEST_F(ChartBodies, MoonLitFractionMatchesItsPhase) {
     long count = 0;
     for (int y = 0; y < backbuffer.height; ++y)
       for (int x = 0; x < backbuffer.width; ++x)
-        if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) < radius * 1.05 && lit(rgb(x, y))) ++count;
+        if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) < radius * 1.02 && rgb(x, y) != 0) ++count;
     const double drawn = count / (pi * radius * radius);
     EXPECT_NEAR(drawn, fraction, 0.02) << "illuminated fraction " << fraction;
   }
@@ -309,6 +320,34 @@ TEST_F(ChartBodies, IoShadowFallsWhereTheGeometryPutsIt) {
   EXPECT_NEAR(sy, ey, tolerance);
 }
 
+// Saturn's rings show on both sides of the planet: their frame is right-handed, so their faces towards the
+// observer keep their winding on the screen (a mirrored frame turned every face away and drew no ring). Near
+// opposition (2020-07-20), the ansae of the A ring at 125000 km lie well outside the disc.
+TEST_F(ChartBodies, SaturnRingsShowAtBothAnsae) {
+  headless::Tscene s;
+  s.year = 2020;
+  s.month = 7;
+  s.day = 20;
+  s.hour = 23;
+  centreon(s, 6, 215.0);
+  const Tbody3d& ring = bodyscene.bodies[ringnodebase];
+  ASSERT_EQ(ring.visible, 1);
+  const T3dvector& x = ring.axes[0];
+  const T3dvector& y = ring.axes[1];
+  const T3dvector& z = ring.axes[2];
+  EXPECT_NEAR((x % y) * z, 1.0, 1e-9) << "the ring frame is right-handed";
+  for (const double side : {-1.0, 1.0}) {
+    SCOPED_TRACE(side);
+    double px, py;
+    pixelof(ring.origin + x * (side * 125.0e6) - skycamera.position, px, py);
+    ASSERT_TRUE(px >= 2 && py >= 2 && px < backbuffer.width - 2 && py < backbuffer.height - 2);
+    int litpixels = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) litpixels += lit(rgb(static_cast<int>(px) + dx, static_cast<int>(py) + dy));
+    EXPECT_GE(litpixels, 7);
+  }
+}
+
 // The Milky Way layer paints the galactic plane brighter than the galactic pole.
 TEST_F(ChartBodies, MilkyWayFollowsTheGalacticPlane) {
   show_milky_way = 1;
@@ -337,7 +376,9 @@ TEST_F(ChartBodies, MilkyWayFollowsTheGalacticPlane) {
   ASSERT_GE(centre, 0) << "the galactic centre is in the frame";
   EXPECT_GT(centre, 60);
   const int off = brightness({std::cos(40 * degree), std::sin(40 * degree), 0});  // 40 degrees off the plane
-  if (off >= 0) EXPECT_LT(off, centre);
+  if (off >= 0) {
+    EXPECT_LT(off, centre);
+  }
   show_milky_way = 0;
 }
 

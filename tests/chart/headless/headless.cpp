@@ -10,6 +10,7 @@
 #include "chart/camera.h"
 #include "chart/colours.h"
 #include "chart/display.h"
+#include "chart/loader.h"
 #include "chart/painter.h"
 #include "chart/solidbodies.h"
 #include "chart/screencoords.h"
@@ -51,7 +52,8 @@ Tloadresult start(const std::string& programfolder, const std::string& userroot)
   displaywords.reset();
   chartcolourstate.reset();
   resetpainter();
-  installbodylayers();
+  // The 3-D bodies as the program installs them, unless the caller put loader hooks of its own in their place.
+  if (!loaderhooks.bodyrenderer && !loaderhooks.shapes) installbodylayers();
   return loadskydata();
 }
 
