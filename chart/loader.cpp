@@ -193,6 +193,7 @@ Tloadresult loadskydata() {
 
   step(text_shapes);
   if (!runhook(loaderhooks.shapes, "forme oggetti", result)) return result;
+  if (!runhook(loaderhooks.surfacefeatures, "formazioni superficiali", result)) return result;
   viewstate.reset();  // the camera at the origin, zoom step 12
   zoom_changed = 1;
   initj2000ecliptic();

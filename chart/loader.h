@@ -6,8 +6,8 @@
 //
 //   CPU and data drives; configuration (hook); time tables; sector store; chart fonts; constellation lines
 //   and names (hook); body renderer (hook); colours ("dati\default.clr"); refraction tables; grid node tables
-//   (hook); spectral colours (hook); clock and epochs, sky-model series; body shapes (hook), camera, zoom and
-//   the J2000 ecliptic; constellation boundaries (hook); star sprites; background images (hook); deep-sky,
+//   (hook); spectral colours (hook); clock and epochs, sky-model series; body shapes and surface features
+//   (hooks), camera, zoom and the J2000 ecliptic; constellation boundaries (hook); star sprites; background images (hook); deep-sky,
 //   corona and comet textures; flare; sky palettes (hook); artificial satellites; sites (hook); the default
 //   situation (hook); the start-up time and the exit situation (hooks).
 //
@@ -45,7 +45,8 @@ struct Tloaderhooks {
   Tloadhook bodyrenderer;            // the 3-D body renderer's tables and texture list
   Tloadhook altazgrid;               // the grid node tables
   Tloadhook spectralcolours;         // the star colour table made more saturated
-  Tloadhook shapes;                  // the body shapes, ring meshes and scene nodes, surface features
+  Tloadhook shapes;                  // the body shapes, ring meshes and scene nodes
+  Tloadhook surfacefeatures;         // the named surface features (same splash step as the shapes)
   Tloadhook constellationbounds;     // constellation boundaries
   Tloadhook backgroundimages;        // registered background images: memory, index, placement, star lists
   Tloadhook skypalettes;             // the sky-background palettes

@@ -41,6 +41,26 @@ char tocp1252(char32_t cp) {
 
 }  // namespace
 
+std::u16string cp1252toutf16(const std::string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) out += static_cast<char16_t>(codepoint(c));
+  return out;
+}
+
+std::string utf16tocp1252(const std::u16string& text) {
+  std::string out;
+  out.reserve(text.size());
+  // Every code point of Windows-1252 lies in the basic plane: a surrogate (half of a pair or a lone one)
+  // has no byte and becomes '?' once per pair.
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i];
+    if (u >= 0xD800 && u < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) ++i;
+    out += (u >= 0xD800 && u < 0xE000) ? '?' : tocp1252(u);
+  }
+  return out;
+}
+
 std::string cp1252toutf8(const std::string& text) {
   std::string out;
   out.reserve(text.size() + text.size() / 4);

@@ -79,6 +79,9 @@ void closeprogress();
 std::string cp1252toutf8(const std::string& text);
 // Characters outside Windows-1252 become '?'; malformed UTF-8 bytes are taken as Latin-1.
 std::string utf8tocp1252(const std::string& text);
+// Windows-1252 <-> UTF-16 (the text of automation strings). Characters outside Windows-1252 become '?'.
+std::u16string cp1252toutf16(const std::string& text);
+std::string utf16tocp1252(const std::u16string& text);
 
 // ---- Memory ---------------------------------------------------------------------------------------------------
 // Total physical memory in bytes (0 when the system does not tell).

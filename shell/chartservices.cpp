@@ -6,6 +6,7 @@
 #include "chart/display.h"
 #include "chart/painter.h"
 #include "chart/solidbodies.h"
+#include "chart/solarsystem.h"
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
 #include "settings/startup.h"
@@ -60,6 +61,7 @@ void installchartservices() {
   // The 3-D bodies, the Milky Way, the zodiacal light and the panorama.
   installbodylayers();
 
+  installsolarsystemlayers();
   services.paintsky = [] {
     painterstate.view_dragging = skyviewstate.drag.dragging ? 1 : 0;  // the painter keeps the limits while dragged
     paintsky();

@@ -1,10 +1,11 @@
-// Frames of the solid bodies and the Milky Way at 1920 x 1080 on the data folder of the build:
-//   Bodies/jupiter:   Jupiter 200 px in radius with Io and its shadow in front (2025-01-02 23:14 UTC, Milan);
-//   Bodies/saturn:    Saturn with its rings open (2020-07-20 23:00 UTC), the rings 700 px across;
-//   Bodies/moon:      the Moon at first quarter, 400 px in radius (2025-01-06 18:00 UTC);
-//   Bodies/milkyway:  the whole sky (zoom step 12) with the Milky Way on a summer evening.
-// One frame per repetition (warm: the sky model of the scene already computed); counters: the time of the
-// solid-body and Milky Way stages of the last frame and the renderer's polygons.
+// The solar-system layers and the sky's light in whole frames at 1920 x 1080 (the wide scene of chart_bench.cpp:
+// Milan, zoom step 12, looking south-south-east at 40 degrees, the twilight simulation on):
+//   Bodies/twilight: 2025-01-15 16:45 UTC (the Sun 5 degrees below the horizon) with the atmosphere, the planets,
+//                    the orbits of the planets and satellites, asteroids and comets (pictures and symbols) and
+//                    the artificial satellites on;
+//   Bodies/day:      12:00 UTC the same day, the atmosphere with the Sun in view.
+// Warm frames (after a frame of the same scene); one frame per repetition. Counters: the time of each stage of
+// these layers and of the sky update (microseconds, last frame).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,18 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "chart/camera.h"
 #include "chart/display.h"
 #include "chart/painter.h"
-#include "core/model/view.h"
-#include "core/solarsystem/observer.h"
-#include "core/solarsystem/scene.h"
-#include "raster/bodyrender.h"
+#include "core/model/skymodel.h"
 #include "tests/chart/headless/headless.h"
 
 namespace {
 
-bool startedbodies() {
+bool bodiesstarted() {
   static const bool ok = [] {
     const std::string user = (std::filesystem::temp_directory_path() / "quilmar-bodies-bench").string();
     const Tloadresult r = headless::start(headless::buildprogramfolder(), user);
@@ -34,68 +31,52 @@ bool startedbodies() {
   return ok;
 }
 
-struct Tshot {
-  const char* name;
-  int year, month, day, hour, minute;
-  int node;      // scene body to centre, -1: the az/alt view
-  double zoom;   // fractional zoom step
-  bool milkyway;
-};
-const Tshot shots[] = {
-    {"jupiter", 2025, 1, 2, 23, 14, 5, 200.0, false},
-    {"saturn", 2020, 7, 20, 23, 0, 6, 190.0, false},
-    {"moon", 2025, 1, 6, 18, 0, 10, 126.0, false},
-    {"milkyway", 2025, 8, 1, 21, 0, -1, 12.0, true},
-};
-
-void setshot(const Tshot& s) {
-  headless::Tscene scene;
-  scene.year = s.year;
-  scene.month = s.month;
-  scene.day = s.day;
-  scene.hour = s.hour;
-  scene.minute = s.minute;
-  scene.azimuth = 180;
-  scene.altitude = 35;
-  show_centre_cross = 0;
-  show_milky_way = s.milkyway ? 1 : 0;
-  headless::set(scene);
-  headless::frame();
-  if (s.node >= 0) {
-    const T3dvector d = sceneplacements[s.node].origin - skycamera.position;
-    setviewdirectiond(d * (1.0 / length(d)));
-    keepviewupright();
-    storeviewinframe();
-    setzoomfraction(s.zoom);
-    view_dirty = 1;
-  }
-  headless::frame();
+headless::Tscene bodiesscene(int which) {
+  headless::Tscene s;
+  s.width = 1920;
+  s.height = 1080;
+  s.azimuth = which == 0 ? 230 : 170;
+  s.altitude = 25;
+  s.twilight = 1;
+  s.hour = which == 0 ? 16 : 12;
+  s.minute = which == 0 ? 45 : 0;
+  return s;
 }
 
-double percentile(const std::vector<double>& v, double p) {
+double bodiespercentile(const std::vector<double>& v, double p) {
   std::vector<double> s = v;
   std::sort(s.begin(), s.end());
   return s.empty() ? 0.0 : s[static_cast<std::size_t>(p * static_cast<double>(s.size() - 1) + 0.5)];
 }
 
 void BM_Bodies(benchmark::State& state) {
-  if (!startedbodies()) {
+  if (!bodiesstarted()) {
     state.SkipWithError("no data folder");
     return;
   }
-  const Tshot& s = shots[state.range(0)];
-  setshot(s);
+  const int which = static_cast<int>(state.range(0));
+  headless::useplotstars(false);
+  show_planets = 1;
+  orbit_flags = which == 0 ? 3 : 0;
+  show_outer_orbits = which == 0 ? 1 : 0;
+  show_asteroids = show_comets = show_satellites = which == 0 ? 1 : 0;
+  minor_body_flags = which == 0 ? 1 | 2 | 4 : 0;
+  headless::set(bodiesscene(which));
+  headless::frame();
   for (auto _ : state) headless::frame();
-  state.counters["solidbodies_us"] = static_cast<double>(stages[stage_solidbodies].ns) / 1e3;
-  state.counters["milkyway_us"] = static_cast<double>(stages[stage_milkyway].ns) / 1e3;
-  state.counters["drawpolys_us"] = static_cast<double>(renderinputs.stagens[0]) / 1e3;
-  state.counters["polygons"] = renderframe.polygonsdrawn;
-  state.SetLabel(s.name);
+  for (int s : {stage_updatesky, stage_skylight, stage_corona, stage_atmosphere, stage_asteroids, stage_comets,
+                stage_planets, stage_satellites, stage_sunflare})
+    if (stages[s].calls) state.counters[std::string(stages[s].name) + "_us"] = static_cast<double>(stages[s].ns) / 1e3;
+  state.SetLabel(which == 0 ? "twilight" : "day");
+  orbit_flags = show_outer_orbits = 0;
+  show_asteroids = show_comets = show_satellites = 0;
+  minor_body_flags = 0;
 }
+
 BENCHMARK(BM_Bodies)
-    ->DenseRange(0, 3)
-    ->Iterations(1)->Repetitions(60)->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p95", [](const std::vector<double>& v) { return percentile(v, 0.95); })
+    ->Arg(0)->Arg(1)
+    ->Iterations(1)->Repetitions(100)->ReportAggregatesOnly(true)
+    ->ComputeStatistics("p95", [](const std::vector<double>& v) { return bodiespercentile(v, 0.95); })
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

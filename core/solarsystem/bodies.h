@@ -25,8 +25,10 @@ struct Tseries;
 
 // Indexes of bodytable.
 inline constexpr int bodycount = 34;
-inline constexpr int bodysun = 0, bodyearth = 3, bodyjupiter = 5, bodyneptune = 8, bodypluto = 9;
-inline constexpr int bodymoon = 10, bodybarycentre = 11, bodyhyperion = 18, bodycharon = 25;
+inline constexpr int bodysun = 0, bodymercury = 1, bodyvenus = 2, bodyearth = 3, bodymars = 4, bodyjupiter = 5;
+inline constexpr int bodysaturn = 6, bodyuranus = 7, bodyneptune = 8, bodypluto = 9;
+inline constexpr int bodymoon = 10, bodybarycentre = 11, bodytitan = 17, bodyhyperion = 18, bodycharon = 25;
+inline constexpr int bodyio = 26, bodyeuropa = 27, bodyganymede = 28, bodycallisto = 29;
 
 struct Tbody {
   std::int32_t parent;           // the body it belongs to: 0 planets and barycentre, 11 the Moon, the planet

@@ -35,6 +35,17 @@ TEST(Charset, KnownCharacters) {
   EXPECT_EQ(platform::utf8tocp1252("\x80x"), "\x80x");
 }
 
+TEST(Charset, Cp1252AndUtf16) {
+  std::string all;
+  for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
+  EXPECT_EQ(platform::utf16tocp1252(platform::cp1252toutf16(all)), all);
+  EXPECT_EQ(platform::cp1252toutf16("\x80\x9f\xe9"), u"\u20ac\u0178\u00e9");
+  // Outside the code page, a lone surrogate, a surrogate pair: one question mark each.
+  EXPECT_EQ(platform::utf16tocp1252(u"a\u03b1b"), "a?b");
+  EXPECT_EQ(platform::utf16tocp1252(std::u16string(u"x") + static_cast<char16_t>(0xD800) + u"y"), "x?y");
+  EXPECT_EQ(platform::utf16tocp1252(u"\U0001F52Dz"), "?z");
+}
+
 TEST(Messages, DefaultQuestionAnswersCancelAndHandlersReplaceIt) {
   platform::setquestionhandler({});
   EXPECT_FALSE(platform::askokcancel("Inserire il CD", "CD richiesto"));

@@ -2,13 +2,21 @@
 //   chartrender out.png [key=value ...]
 // Keys: width height year month day hour minute second lat lon height az alt zoom projection twilight
 // background (hex 0xRRGGBB), stars (0: no stand-in star plot), sectorgrid and profiling (1: the developer
-// overlays). Defaults: headless::Tscene (Milan, Brera; 2025-01-15 21:00 UTC; south at 45°).
+// overlays), target (a body-table index to centre on), and the display words asteroids, comets, satellites,
+// orbits, outerorbits, minorflags, planetgrid, linetype, sodium, mercury, surfacenames, flare; allminor=1
+// shows every asteroid and comet of the databases.
+// Defaults: headless::Tscene (Milan, Brera; 2025-01-15 21:00 UTC; south at 45°).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "chart/display.h"
 #include "chart/painter.h"
+#include "core/model/skymodel.h"
+#include "core/solarsystem/orbits.h"
 #include "core/solarsystem/minorbodies.h"
 #include "tests/chart/headless/headless.h"
 
@@ -18,6 +26,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   headless::Tscene s;
+  std::vector<std::pair<std::string, int>> words;  // display words set after the scene
   bool stars = true, grid = false, profiling = false;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
@@ -49,6 +58,11 @@ int main(int argc, char** argv) {
     else if (k == "sectorgrid") grid = x != 0;
     else if (k == "profiling") profiling = x != 0;
     else if (k == "background") s.background = static_cast<unsigned>(std::strtoul(v, nullptr, 16));
+    else if (k == "target") s.target = static_cast<int>(x);
+    else if (k == "asteroids" || k == "comets" || k == "satellites" || k == "orbits" || k == "outerorbits" ||
+             k == "minorflags" || k == "planetgrid" || k == "linetype" || k == "sodium" || k == "mercury" ||
+             k == "surfacenames" || k == "flare" || k == "allminor")
+      words.emplace_back(k, static_cast<int>(x));
     else {
       std::fprintf(stderr, "chartrender: unknown key %s\n", k.c_str());
       return 2;
@@ -63,6 +77,25 @@ int main(int argc, char** argv) {
   headless::useplotstars(stars);
   painterstate.show_sector_grid = grid;
   startdebug = painterstate.show_profiling = profiling;
+  for (const auto& [k, x] : words) {
+    if (k == "asteroids") show_asteroids = x;
+    if (k == "comets") show_comets = x;
+    if (k == "satellites") show_satellites = x;
+    if (k == "orbits") orbit_flags = x;
+    if (k == "outerorbits") show_outer_orbits = x;
+    if (k == "minorflags") minor_body_flags = x;
+    if (k == "planetgrid") show_planet_grid = x;
+    if (k == "linetype") linetype = x;
+    if (k == "sodium") lightpollution_sodium = x;
+    if (k == "mercury") lightpollution_mercury = x;
+    if (k == "surfacenames") show_surface_names = x;
+    if (k == "flare") show_sun_flare = x;
+    if (k == "allminor" && x) {  // every asteroid and comet of the databases shown
+      loadminorbodytables();
+      for (Tminorbodylist* list : {&asteroidlist, &cometlist})
+        for (Tminorbody& b : list->records) b.shown = 1;
+    }
+  }
   headless::set(s);
   headless::frame();
   if (headless::writepng(argv[1]) != 0) {

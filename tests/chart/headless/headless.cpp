@@ -16,6 +16,7 @@
 #include "chart/painter.h"
 #include "chart/solidbodies.h"
 #include "chart/screencoords.h"
+#include "chart/solarsystem.h"
 #include "core/base/calendar.h"
 #include "core/base/datafiles.h"
 #include "core/base/frames.h"
@@ -23,6 +24,7 @@
 #include "core/base/projection.h"
 #include "core/model/skymodel.h"
 #include "core/base/timescales.h"
+#include "core/solarsystem/bodies.h"
 #include "core/model/view.h"
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
@@ -54,6 +56,8 @@ Tloadresult start(const std::string& programfolder, const std::string& userroot)
   displaywords.reset();
   chartcolourstate.reset();
   resetpainter();
+  resetsolarsystemlayers();
+  installsolarsystemlayers();
   // The 3-D bodies as the program installs them, unless the caller put loader hooks of its own in their place.
   if (!loaderhooks.bodyrenderer && !loaderhooks.shapes) installbodylayers();
   // The body shapes' cache is shared by the headless starts of one build: parsing the shape files is most of a
@@ -120,6 +124,10 @@ void set(const Tscene& s) {
   skyframe();
   T3dvector d;
   anglestovector(d, s.azimuth * degree, s.altitude * degree, horizonmatrix);
+  if (s.target >= 0 && s.target < bodycount && bodytable[s.target].position) {
+    d = *bodytable[s.target].position - skycamera.position;
+    d += aberrationvector * length(d);
+  }
   setviewdirectiond(d);
   keepviewupright();
   storeviewinframe();

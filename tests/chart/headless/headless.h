@@ -23,6 +23,7 @@ struct Tscene {
   int projection = -1;               // -1 automatic, else the projection kind
   int twilight = 0;                  // the twilight simulation of the background (colour item 0's option)
   unsigned background = 0x000000;    // screen colour of the background, 0xRRGGBB
+  int target = -1;                   // a body-table index: the view is centred on that body instead
 };
 
 // Points the locator at `programfolder` (where "dati" lies) with fresh per-user folders under `userroot`,
