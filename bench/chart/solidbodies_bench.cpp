@@ -1,6 +1,6 @@
 // Frames of the solid bodies and the Milky Way at 1920 x 1080 on the data folder of the build:
 //   SolidBodies/jupiter:   Jupiter 200 px in radius with Io and its shadow in front (2025-01-02 23:14 UTC, Milan);
-//   SolidBodies/saturn:    Saturn with its rings open (2020-07-20 23:00 UTC), the rings 700 px across;
+//   SolidBodies/saturn:    Saturn with its rings open (2020-07-20 23:00 UTC);
 //   SolidBodies/moon:      the Moon at first quarter, 400 px in radius (2025-01-06 18:00 UTC);
 //   SolidBodies/milkyway:  the whole sky (zoom step 12) with the Milky Way on a summer evening.
 // One frame per repetition (warm: the sky model of the scene already computed); counters: the time of the

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-# Reference values of the Io-shadow test (tests/chart/bodies_test.cpp), computed with PyEphem (python3-ephem 4.1.4)
+# Reference values of the Io-shadow test (tests/chart/solidbodies_test.cpp), computed with PyEphem (python3-ephem 4.1.4)
 # independently of the program: for a shadow transit of Io seen from Milan (Brera), the offsets east and north
 # (arcseconds, apparent place of date) of Io and of its shadow on Jupiter from Jupiter's centre.
 #
