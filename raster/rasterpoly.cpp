@@ -210,7 +210,7 @@ void drawspan(Tspan s, const Sampler& sample, const Tshading& h) {
     } else if constexpr (mode == mode_mixed) {
       const std::uint32_t t = sample(s.u, s.v);
       if (sample.index(s.u, s.v) == mixedspecularindex && sample.index(s.u, s.v + 0x10000) == mixedspecularindex) {
-        const int ip = 2 * static_cast<int>(std::max<i64>(s.i >> 16, 0));
+        const int ip = 2 * static_cast<int>(std::clamp<i64>(s.i >> 16, 0, 255));  // lights are -255..255
         *d = pack(channel(t, 0) * ip / 256 + ip - 1, channel(t, 1) * ip / 256 + ip - 1,
                   channel(t, 2) * ip / 256 + ip - 1);
       } else {

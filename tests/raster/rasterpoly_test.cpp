@@ -1,6 +1,8 @@
 // The polygon rasterizer: coverage and winding, the light factor, every blending mode, clipping and clamping.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -292,6 +294,11 @@ TEST_F(Rasterpoly, MixedHighlightsOnlyTheSpecularIndex) {
   clearframebuffer(0);
   rasterpolygon(p);
   EXPECT_EQ(rgbof(1, 0), 0x030304u);
+  // A light far beyond the renderer's range (a fuzzed polygon) saturates instead of overflowing.
+  for (auto& v : p.vertex) v.intensity = INT32_MAX;
+  clearframebuffer(0);
+  rasterpolygon(p);
+  EXPECT_EQ(rgbof(1, 0), 0xFFFFFFu);
 }
 
 TEST_F(Rasterpoly, ColouredTerminatorPeaksAtQuarterLight) {
