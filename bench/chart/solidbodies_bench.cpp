@@ -61,14 +61,7 @@ void setshot(const Tshot& s) {
   show_milky_way = s.milkyway ? 1 : 0;
   headless::set(scene);
   headless::frame();
-  if (s.node >= 0) {
-    const T3dvector d = sceneplacements[s.node].origin - skycamera.position;
-    setviewdirectiond(d * (1.0 / length(d)));
-    keepviewupright();
-    storeviewinframe();
-    setzoomfraction(s.zoom);
-    view_dirty = 1;
-  }
+  if (s.node >= 0) headless::centreonnode(s.node, s.zoom);
   headless::frame();
 }
 

@@ -68,12 +68,7 @@ int main(int argc, char** argv) {
   headless::set(s);
   headless::frame();
   if (node >= 0) {
-    const T3dvector d = sceneplacements[node].origin - skycamera.position;
-    setviewdirectiond(d * (1.0 / length(d)));
-    keepviewupright();
-    storeviewinframe();
-    setzoomfraction(zoom);
-    view_dirty = 1;
+    headless::centreonnode(node, zoom);
     headless::frame();
   }
   return headless::writepng(argv[1]) == 0 ? 0 : 1;

@@ -21,6 +21,7 @@
 #include "core/base/datafiles.h"
 #include "core/base/frames.h"
 #include "core/solarsystem/observer.h"
+#include "core/solarsystem/scene.h"
 #include "core/base/projection.h"
 #include "core/model/skymodel.h"
 #include "core/base/timescales.h"
@@ -85,6 +86,15 @@ Tloadresult start(const std::string& programfolder, const std::string& userroot)
     if (ec) fs::remove(temporary, ec);
   }
   return result;
+}
+
+void centreonnode(int node, double zoom) {
+  const T3dvector d = sceneplacements[node].origin - skycamera.position;
+  setviewdirectiond(d * (1.0 / length(d)));
+  keepviewupright();
+  storeviewinframe();
+  setzoomfraction(zoom);
+  view_dirty = 1;
 }
 
 void set(const Tscene& s) {
