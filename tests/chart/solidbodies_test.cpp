@@ -55,17 +55,21 @@ class SolidBodies : public ::testing::Test {
     show_zodiacal_light = 0;
     horizon_options = 2;
     enlarge_bodies = 0;
+    // The 3-D pass alone: no limb, terminator, point image or name of the bodies layer, no lines.
+    show_planet_terminator = 0;
+    show_planet_limb = 0;
+    show_planet_grid = 0;
+    planet_option_27 = 0;
+    show_planet_names = 0;
+    show_surface_names = 0;
+    show_reference_lines = 0;
+    show_constellations = 0;
   }
   // A frame of `scene` centred on scene body `node` at zoom `zoom` (a fractional table step).
   static void centreon(headless::Tscene scene, int node, double zoom) {
     headless::set(scene);
     headless::frame();
-    const T3dvector d = sceneplacements[node].origin - skycamera.position;
-    setviewdirectiond(d * (1.0 / length(d)));
-    keepviewupright();
-    storeviewinframe();
-    setzoomfraction(zoom);
-    view_dirty = 1;
+    headless::centreonnode(node, zoom);
     headless::frame();
   }
   static std::uint32_t rgb(int x, int y) { return *raster::pixelat(x, y) & 0xFFFFFFu; }
