@@ -5,6 +5,7 @@
 #include "chart/loader.h"
 #include "chart/display.h"
 #include "chart/painter.h"
+#include "chart/solidbodies.h"
 #include "chart/solarsystem.h"
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
@@ -57,6 +58,8 @@ void installchartservices() {
     return report.log.empty() ? 0 : 1;
   };
   loaderhooks.sites = [](std::string&) { return 0; };  // read with the configuration
+  // The 3-D bodies, the Milky Way, the zodiacal light and the panorama.
+  installbodylayers();
 
   installsolarsystemlayers();
   services.paintsky = [] {

@@ -7,17 +7,22 @@
 #include <filesystem>
 #include <numbers>
 
+#include <unistd.h>
+
 #include "chart/camera.h"
 #include "chart/canvas.h"
 #include "chart/colours.h"
 #include "chart/display.h"
+#include "chart/loader.h"
 #include "chart/painter.h"
+#include "chart/solidbodies.h"
 #include "chart/screencoords.h"
 #include "chart/solarsystem.h"
 #include "core/base/calendar.h"
 #include "core/base/datafiles.h"
 #include "core/base/frames.h"
 #include "core/solarsystem/observer.h"
+#include "core/solarsystem/scene.h"
 #include "core/base/projection.h"
 #include "core/model/skymodel.h"
 #include "core/base/timescales.h"
@@ -56,7 +61,42 @@ Tloadresult start(const std::string& programfolder, const std::string& userroot)
   resetpainter();
   resetsolarsystemlayers();
   installsolarsystemlayers();
-  return loadskydata();
+  // The 3-D bodies as the program installs them, unless the caller put loader hooks of its own in their place.
+  if (!loaderhooks.bodyrenderer && !loaderhooks.shapes) installbodylayers();
+  // The body shapes' cache is shared by the headless starts of one build: parsing the shape files is most of a
+  // start (seconds under the sanitizers), reading the cache a small part. A fresh user folder takes the
+  // build's copy, and a start that succeeded leaves its own (renamed into place whole). A stale copy costs
+  // nothing but time: the loader checks every record against its shape file and rebuilds what differs.
+  const fs::path shared = fs::path(QUILMAR_BIN_DIR).parent_path() / "testcache" / "shapes.bsh";
+  const fs::path own = root / "cache" / "quilmar" / "dati" / "shapes.bsh";
+  std::error_code ec;
+  if (!fs::exists(own, ec) && fs::exists(shared, ec)) {
+    fs::create_directories(own.parent_path(), ec);
+    fs::copy_file(shared, own, ec);
+  }
+  const auto stamp = [&] {
+    std::error_code e;
+    return fs::exists(own, e) ? fs::last_write_time(own, e) : fs::file_time_type::min();
+  };
+  const fs::file_time_type before = stamp();
+  Tloadresult result = loadskydata();
+  if (result.exitcode == 0 && stamp() != before && fs::exists(own, ec)) {
+    // This start wrote to its cache: the build's copy was missing or stale.
+    fs::create_directories(shared.parent_path(), ec);
+    const fs::path temporary = shared.string() + "." + std::to_string(::getpid());
+    if (fs::copy_file(own, temporary, fs::copy_options::overwrite_existing, ec)) fs::rename(temporary, shared, ec);
+    if (ec) fs::remove(temporary, ec);
+  }
+  return result;
+}
+
+void centreonnode(int node, double zoom) {
+  const T3dvector d = sceneplacements[node].origin - skycamera.position;
+  setviewdirectiond(d * (1.0 / length(d)));
+  keepviewupright();
+  storeviewinframe();
+  setzoomfraction(zoom);
+  view_dirty = 1;
 }
 
 void set(const Tscene& s) {
