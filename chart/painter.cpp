@@ -10,7 +10,10 @@
 #include "chart/camera.h"
 #include "chart/canvas.h"
 #include "chart/colours.h"
+#include "chart/constellations.h"
 #include "chart/display.h"
+#include "chart/horizon.h"
+#include "chart/overlays.h"
 #include "chart/screencoords.h"
 #include "core/solarsystem/bodies.h"
 #include "core/base/calendar.h"
@@ -67,28 +70,28 @@ constexpr Tstageslot defaultstages[stagecount] = {
     slot("corona"),
     slot("atmosphere"),
     slot("printimage"),
-    slot("constellationlines"),
+    slot("constellationlines", [](int) { drawconlines(); }),
     slot("asteroids"),
     slot("comets"),
     slot("outlineeditor"),
     slot("skyobjects"),
-    slot("constellationnames"),
-    slot("constellationbounds"),
+    slot("constellationnames", [](int) { drawconstellationnames(); }),
+    slot("constellationbounds", [](int) { drawconstellationbounds(); }),
     slot("solidbodies"),
     slot("planets"),
     slot("satellites"),
     slot("grids"),
     slot("labels", labelsstage),
     slot("panorama"),
-    slot("horizon"),
-    slot("horizonline"),
-    slot("horizongraduation"),
-    slot("cardinalpoints"),
-    slot("belowhorizonnotice"),
-    slot("compass"),
-    slot("zenithmark"),
-    slot("scalebar"),
-    slot("earthshadow"),
+    slot("horizon", [](int) { drawhorizon(); }),
+    slot("horizonline", [](int) { drawhorizonline(); }),
+    slot("horizongraduation", [](int) { drawhorizongraduation(); }),
+    slot("cardinalpoints", [](int) { drawcardinalpoints(); }),
+    slot("belowhorizonnotice", [](int) { drawbelowhorizonnotice(); }),
+    slot("compass", [](int) { drawcompass(); }),
+    slot("zenithmark", [](int) { drawzenithmark(); }),
+    slot("scalebar", [](int) { drawscalebar(); }),
+    slot("earthshadow", [](int) { drawearthshadow(); }),
     slot("centrecross", centrecrossstage),
     slot("sunflare"),
     slot("telescopemarker", telescopemarkerstage),

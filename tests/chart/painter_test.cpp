@@ -346,6 +346,7 @@ TEST_F(Painter, PrintingNeverUsesNegativeMode) {
 // ---- Screen marks ---------------------------------------------------------------------------------------------
 
 TEST_F(Painter, TheCentreCross) {
+  show_horizon = 0;  // its line passes through the centre here
   paintsky();
   const int cx = 39, cy = 29;
   // Additive lines in the colour of item 19 (green): the spans whole, the anti-aliased vertical lines at least
@@ -364,6 +365,7 @@ TEST_F(Painter, TheCentreCross) {
 }
 
 TEST_F(Painter, TheTelescopeMarker) {
+  show_horizon = 0;  // its line passes through the centre here
   paintsky();
   EXPECT_EQ(pixel(39 + 12, 29 + 1), 0u);
   // A telescope pointing at right ascension 90 degrees, declination 0: the view centre (+z) here.
@@ -529,6 +531,7 @@ void printlabel(int) { queuelabel(0, 20.0f, 20.0f, 3.0f, 3.0f, &printobjects.pri
 
 TEST_F(Painter, PrintLabelsAreDrawnThroughTheCanvas) {
   stages[stage_skyobjects].run = printlabel;
+  show_horizon = 0;  // the horizon layer writes its cardinal points and notice through the canvas too
   printmode = 1;
   RecordingCanvas canvas;
   paintsky(&canvas);

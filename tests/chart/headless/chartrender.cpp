@@ -3,7 +3,8 @@
 // Keys: width height year month day hour minute second lat lon height az alt zoom projection twilight
 // background (hex 0xRRGGBB), stars (0: no stand-in star plot), sectorgrid and profiling (1: the developer
 // overlays), target (a body-table index to centre on), and the display words asteroids, comets, satellites,
-// orbits, outerorbits, minorflags, planetgrid, linetype, sodium, mercury, surfacenames, flare; allminor=1
+// orbits, outerorbits, minorflags, planetgrid, linetype, sodium, mercury, surfacenames, flare, figures, bounds,
+// names (0..3), horizon, horizonflags, marks (sky marks), overlays (screen overlays), mirror; allminor=1
 // shows every asteroid and comet of the databases.
 // Defaults: headless::Tscene (Milan, Brera; 2025-01-15 21:00 UTC; south at 45°).
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "chart/display.h"
 #include "chart/painter.h"
 #include "core/model/skymodel.h"
+#include "core/model/view.h"
 #include "core/solarsystem/orbits.h"
 #include "core/solarsystem/minorbodies.h"
 #include "tests/chart/headless/headless.h"
@@ -61,7 +63,9 @@ int main(int argc, char** argv) {
     else if (k == "target") s.target = static_cast<int>(x);
     else if (k == "asteroids" || k == "comets" || k == "satellites" || k == "orbits" || k == "outerorbits" ||
              k == "minorflags" || k == "planetgrid" || k == "linetype" || k == "sodium" || k == "mercury" ||
-             k == "surfacenames" || k == "flare" || k == "allminor")
+             k == "surfacenames" || k == "flare" || k == "allminor" || k == "figures" || k == "bounds" ||
+             k == "names" || k == "horizon" || k == "horizonflags" || k == "marks" || k == "overlays" ||
+             k == "mirror")
       words.emplace_back(k, static_cast<int>(x));
     else {
       std::fprintf(stderr, "chartrender: unknown key %s\n", k.c_str());
@@ -90,6 +94,14 @@ int main(int argc, char** argv) {
     if (k == "mercury") lightpollution_mercury = x;
     if (k == "surfacenames") show_surface_names = x;
     if (k == "flare") show_sun_flare = x;
+    if (k == "figures") show_constellation_figures = x;
+    if (k == "bounds") show_constellation_bounds = x;
+    if (k == "names") constellation_names = x;
+    if (k == "horizon") show_horizon = x;
+    if (k == "horizonflags") horizon_flags = x;
+    if (k == "marks") sky_marks = x;
+    if (k == "overlays") screen_overlays = x;
+    if (k == "mirror") mirror_view = x;
     if (k == "allminor" && x) {  // every asteroid and comet of the databases shown
       loadminorbodytables();
       for (Tminorbodylist* list : {&asteroidlist, &cometlist})

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "chart/camera.h"
+#include "chart/canvas.h"
 #include "chart/colours.h"
 #include "chart/display.h"
 #include "chart/painter.h"
@@ -25,6 +26,7 @@
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
 #include "raster/imagefiles.h"
+#include "raster/labels.h"
 #include "raster/sprites.h"
 #include "sky/records.h"
 #include "sky/sectors.h"
@@ -131,7 +133,17 @@ void plotstars(int) {
         const Tpixeld px = projectd(v);
         // Brighter stars get brighter rows of the sprite table: 200 at magnitude -1.5, 16 at the limit.
         const double t = std::clamp((magnitude + 150.0) / (limit + 150.0), 0.0, 1.0);
-        drawstarf(static_cast<float>(px.x), static_cast<float>(px.y), static_cast<int>(200 - 184 * std::sqrt(t)), 5);
+        if (ChartCanvas* canvas = printmode ? painterstate.printcanvas : nullptr) {
+          // On paper: a disc in the stars' colour, 2 to 12 units across by brightness.
+          const Tcolourentry& c = chartcolours[colour_stars];
+          const std::uint32_t rgb = (std::uint32_t{c.red} << 16) | (std::uint32_t{c.green} << 8) | c.blue;
+          const float r = static_cast<float>(6.0 - 5.0 * std::sqrt(t));
+          canvas->setpen(Tcanvaspen{rgb, 0});
+          canvas->setbrush(rgb);
+          canvas->ellipse(static_cast<float>(px.x), static_cast<float>(px.y), r, r, true);
+        } else {
+          drawstarf(static_cast<float>(px.x), static_cast<float>(px.y), static_cast<int>(200 - 184 * std::sqrt(t)), 5);
+        }
       }
       p += bytes;
     }

@@ -186,7 +186,7 @@ def checkchart(width, height, rows):
     if top is None or top == 0 or top > 60:
         fail(f"no menu bar over a dark sky view (first dark row {top})")
     background = rows[top + 5][x]
-    dark = sum(1 for px in rows[height // 2 + 100] if px == background)
+    dark = sum(1 for px in rows[height // 2 - 100] if px == background)  # above the horizon: the sky
     if dark < width * 0.8:
         fail(f"a row of the sky view is not the chart's background ({dark} of {width} pixels)")
     # The frame buffer is the view plus 2 pixels each way; the chart's centre is ((W - 1) / 2, (H - 1) / 2) of it.
@@ -194,8 +194,10 @@ def checkchart(width, height, rows):
     bottom = max(y for y in range(top, height) if sum(1 for px in rows[y] if sum(px) < 120) > width // 2)
     viewheight = bottom + 1 - top
     cx, cy = (width + 2 - 1) // 2, top + (viewheight + 2 - 1) // 2
+    # The start view looks at the horizon: the lower arm lies over the horizon line and the ground, which
+    # change its additive colour, so the other three are compared.
     arms = [(cx - d, cy) for d in range(6, 20)] + [(cx + d, cy) for d in range(6, 20)] + \
-           [(cx, cy - d) for d in range(6, 20)] + [(cx, cy + d) for d in range(6, 20)]
+           [(cx, cy - d) for d in range(6, 20)]
     # Every arm pixel in the cross's colour, to a few levels (the pointer is hidden, so nothing else is there).
     colour = rows[cy][cx - 12]
     lit = sum(1 for (px, py) in arms if max(abs(a - b) for a, b in zip(rows[py][px], colour)) <= 8)
