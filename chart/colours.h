@@ -127,6 +127,10 @@ void negateframebuffer(std::uint8_t* pixels, std::size_t bytes);
 
 // ---- Colour-set files -------------------------------------------------------------------------------------
 
+// One 9-byte entry of a file (colour-set files and situation files) at p.
+Tcolourentry decodecolourentry(const std::uint8_t* p);
+void encodecolourentry(const Tcolourentry& entry, std::uint8_t* p);
+
 // Entries per table that a tag announces, or -1 when the 6 bytes are not a colour-set tag.
 int colourtagentries(const char* tag);
 // Results of the readers.

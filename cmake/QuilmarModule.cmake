@@ -35,7 +35,8 @@ function(quilmar_tests_and_bench name)
   if(QUILMAR_TESTS AND EXISTS ${_testdir})
     file(GLOB _tests CONFIGURE_DEPENDS ${_testdir}/*.cpp ${_testdir}/*.h)
     if(_tests)
-      add_executable(${name}_tests ${_tests})
+      # Every test program puts HOME and the XDG variables back after each test (tests/environmentguard.cpp).
+      add_executable(${name}_tests ${_tests} ${PROJECT_SOURCE_DIR}/tests/environmentguard.cpp)
       target_link_libraries(${name}_tests PRIVATE ${QT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
       target_compile_definitions(${name}_tests PRIVATE ${_definitions})
       gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST

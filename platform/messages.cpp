@@ -1,4 +1,4 @@
-// Message boxes and questions through replaceable handlers.
+// Notices, message boxes and questions through replaceable handlers, and the progress window.
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -21,12 +21,19 @@ progresshandlers& currentprogresshandlers() {
   return handlers;
 }
 
-}  // namespace
+// The frame flag, the queue's state and the waiting notices.
+struct Tnoticestate {
+  bool inframe = false;
+  bool queueopen = false;
+  std::vector<Tnotice> waiting;
+};
+Tnoticestate& noticestate() {
+  static Tnoticestate state;
+  return state;
+}
 
-void setmessagehandler(messagehandler handler) { currentmessagehandler() = std::move(handler); }
-void setquestionhandler(questionhandler handler) { currentquestionhandler() = std::move(handler); }
-
-void message(const std::string& text, const std::string& caption) {
+// The message handler, or the log.
+void deliver(const std::string& text, const std::string& caption) {
   if (const auto& handler = currentmessagehandler()) {
     handler(text, caption);
     return;
@@ -34,9 +41,41 @@ void message(const std::string& text, const std::string& caption) {
   std::fprintf(stderr, "[%s] %s\n", cp1252toutf8(caption).c_str(), cp1252toutf8(text).c_str());
 }
 
+}  // namespace
+
+void setframeinprogress(bool inframe) { noticestate().inframe = inframe; }
+bool frameinprogress() { return noticestate().inframe; }
+
+void postnotice(Tnoticestatus status, const std::string& text, const std::string& caption) {
+  Tnoticestate& state = noticestate();
+  if (state.inframe || state.queueopen) {
+    state.waiting.push_back({status, text, caption});
+    return;
+  }
+  deliver(text, caption);
+}
+
+void setnoticequeue(bool open) { noticestate().queueopen = open; }
+
+std::vector<Tnotice> takenotices() { return std::exchange(noticestate().waiting, {}); }
+
+std::size_t waitingnotices() { return noticestate().waiting.size(); }
+
+void setmessagehandler(messagehandler handler) { currentmessagehandler() = std::move(handler); }
+void setquestionhandler(questionhandler handler) { currentquestionhandler() = std::move(handler); }
+
+void message(const std::string& text, const std::string& caption) {
+  if (frameinprogress()) {
+    postnotice(Tnoticestatus::information, text, caption);
+    return;
+  }
+  deliver(text, caption);
+}
+
 bool askokcancel(const std::string& text, const std::string& caption) {
-  if (const auto& handler = currentquestionhandler()) return handler(text, caption);
-  // Without a window nobody can answer: log the question and take Cancel.
+  if (!frameinprogress())
+    if (const auto& handler = currentquestionhandler()) return handler(text, caption);
+  // Without a window, or inside a frame, nobody can answer: log the question and take Cancel.
   std::fprintf(stderr, "[%s] %s -> Annulla\n", cp1252toutf8(caption).c_str(), cp1252toutf8(text).c_str());
   return false;
 }
@@ -44,15 +83,20 @@ bool askokcancel(const std::string& text, const std::string& caption) {
 void setprogresshandlers(progresshandlers handlers) { currentprogresshandlers() = std::move(handlers); }
 
 void openprogress(void* parent, std::uint8_t* cancel) {
+  if (frameinprogress()) return;
   if (const auto& open = currentprogresshandlers().open) open(parent, cancel);
 }
 void setprogresstext(const std::string& text) {
+  if (frameinprogress()) return;
   if (const auto& settext = currentprogresshandlers().settext) settext(text);
 }
 void closeprogress() {
+  if (frameinprogress()) return;
   if (const auto& close = currentprogresshandlers().close) close();
 }
 
 }  // namespace platform
 
-void showmessage(const char* text) { platform::message(text ? text : "", "Messaggio"); }
+void showmessage(const char* text) {
+  platform::postnotice(platform::Tnoticestatus::error, text ? text : "", "Messaggio");
+}

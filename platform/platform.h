@@ -36,13 +36,38 @@ struct Ttimezoneinfo {
   std::int32_t DaylightBias = 0;
 };
 
-// Shows a one-line notice with an OK button (caption "Messaggio"). Every notice below the window goes
-// through here; the window layer installs the real message box with platform::setmessagehandler.
+// Posts a one-line notice (caption "Messaggio", status error) with platform::postnotice: every notice of the
+// code below the window goes through here or through postnotice, and none of them waits for an answer.
 void showmessage(const char* text);
 
 namespace platform {
 
+// ---- Frames -----------------------------------------------------------------------------------------------------
+// The window sets this while it paints a frame of the chart. Inside a frame nothing may show a box, ask a
+// question or run the event loop (under Qt that would re-enter it from inside paintEvent): notices wait in the
+// queue below, questions are answered Cancel without being asked, and the progress steps do nothing.
+void setframeinprogress(bool inframe);
+bool frameinprogress();
+
+// ---- Notices --------------------------------------------------------------------------------------------------
+// A notice is a status and a text (Windows-1252) posted by code that may run inside a frame; posting never
+// waits. Notices posted inside a frame, or while the window has opened the queue (setnoticequeue), wait in the
+// queue until the window takes them after the frame (takenotices) and shows them. Any other notice goes at once
+// to the message handler (below), which is the log (stderr) until the window installs its own.
+enum class Tnoticestatus { information, warning, error };
+struct Tnotice {
+  Tnoticestatus status = Tnoticestatus::information;
+  std::string text;
+  std::string caption;
+};
+void postnotice(Tnoticestatus status, const std::string& text, const std::string& caption = "Messaggio");
+void setnoticequeue(bool open);
+// The waiting notices, oldest first; the queue is empty afterwards.
+std::vector<Tnotice> takenotices();
+std::size_t waitingnotices();
+
 // ---- Messages and questions -------------------------------------------------------------------------------
+// For the window's own commands and the program's top level, never for code that may run inside a frame.
 // text and caption are Windows-1252.
 using messagehandler = std::function<void(const std::string& text, const std::string& caption)>;
 // Returns true for OK, false for Cancel.
@@ -52,16 +77,18 @@ using questionhandler = std::function<bool(const std::string& text, const std::s
 void setmessagehandler(messagehandler handler);
 void setquestionhandler(questionhandler handler);
 
+// A message box; inside a frame it is posted as a notice instead.
 void message(const std::string& text, const std::string& caption);
-// OK/Cancel question (task-modal in the window build).
+// OK/Cancel question (task-modal in the window build); inside a frame it is logged and answered Cancel.
 bool askokcancel(const std::string& text, const std::string& caption);
 
 // ---- Progress of long operations ----------------------------------------------------------------------------
 // The progress window of a long operation (the "Conversione" window of the imports, with its "Interrompi"
-// button). The operation opens it bound to a cancel byte, gives it a new text from time to time (the window
-// then handles its waiting messages, so its button can answer) and closes it at the end. The window sets
-// the cancel byte to 1 when the user stops the operation. The window layer installs the real window; the
-// default shows nothing and never cancels.
+// button). Progress is polled: the operation opens it bound to a cancel byte, gives it a new text between two
+// steps of its work and reads the cancel byte after each step; the window updates its display and reads the
+// button when it gets the text, and sets the cancel byte to 1 when the user stops the operation. Inside a
+// frame the three calls do nothing. The window layer installs the real window; the default shows nothing and
+// never cancels.
 struct progresshandlers {
   // parent: the owner window (opaque, may be null); cancel: the byte to set on "Interrompi".
   std::function<void(void* parent, std::uint8_t* cancel)> open;

@@ -11,6 +11,7 @@
 // OS/2 table (usWinAscent + usWinDescent), so the em is height * unitsPerEm / (winAscent + winDescent)
 // pixels; it is taken down to whole pixels so that the hinted outlines fit the cell. The baseline lies
 // round(height * winAscent / (winAscent + winDescent)) rows below the top of the cell.
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -19,7 +20,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 
 #include "platform/platform.h"
@@ -31,17 +31,8 @@ const char32_t greekcodepoints[24] = {0x03B1, 0x03B2, 0x03B3, 0x03B4, 0x03B5, 0x
 
 namespace {
 
-// Debian's sans-serif TrueType files, in order of preference.
-const char* const regularfaces[] = {
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-    "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
-};
-const char* const boldfaces[] = {
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-    "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf",
-    "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf",
-};
+// The sans-serif families the chart fonts are built from, in order of preference.
+const char* const fontfamilies[] = {"DejaVu Sans", "Liberation Sans"};
 
 constexpr int canvasside = 256;
 constexpr int maxcell = 254;
@@ -150,24 +141,57 @@ void seterror(std::string* error, const std::string& text) {
   if (error) *error = text;
 }
 
+// The file of a scalable face of exactly this family at least as heavy as fontconfig weight `fcweight` (any
+// weight when fcweight is negative), as fontconfig knows the system's fonts; empty when there is none.
+std::string fontconfigface(FcConfig* config, const char* family, int fcweight) {
+  std::string path;
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern) return path;
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcPatternAddInteger(pattern, FC_WEIGHT, fcweight < 0 ? FC_WEIGHT_REGULAR : fcweight);
+  FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(config, pattern, &result);
+  FcChar8* matchfamily = nullptr;
+  FcChar8* file = nullptr;
+  int matchweight = 0;
+  FcBool scalable = FcFalse;
+  // fontconfig always offers its best match: take it only when it is the family asked for.
+  if (match && FcPatternGetString(match, FC_FAMILY, 0, &matchfamily) == FcResultMatch &&
+      FcStrCmpIgnoreCase(matchfamily, reinterpret_cast<const FcChar8*>(family)) == 0 &&
+      FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+      FcPatternGetBool(match, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable &&
+      FcPatternGetInteger(match, FC_WEIGHT, 0, &matchweight) == FcResultMatch &&
+      (fcweight < 0 || matchweight >= fcweight))
+    path = reinterpret_cast<const char*>(file);
+  if (match) FcPatternDestroy(match);
+  FcPatternDestroy(pattern);
+  return path;
+}
+
 }  // namespace
 
 std::string findsystemfont(int weight) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return {};
+  std::string path;
+  // A bold face of the first family that has one, else a face of the first family there is.
   if (weight >= 600)
-    for (const char* path : boldfaces)
-      if (fs::is_regular_file(path, ec)) return path;
-  for (const char* path : regularfaces)
-    if (fs::is_regular_file(path, ec)) return path;
-  return {};
+    for (const char* family : fontfamilies)
+      if (path.empty()) path = fontconfigface(config, family, FC_WEIGHT_BOLD);
+  for (const char* family : fontfamilies)
+    if (path.empty()) path = fontconfigface(config, family, -1);
+  FcConfigDestroy(config);
+  return path;
 }
 
 int buildbitmapfont(Tbitmapfont& font, const Tfontrequest& request, std::string* error) {
   const std::string path = request.facepath.empty() ? findsystemfont(request.weight) : request.facepath;
   if (path.empty()) {
-    seterror(error, std::string("Nessun carattere TrueType di sistema trovato (installare fonts-dejavu-core: ") +
-                        regularfaces[0] + ")");
+    seterror(error, "Nessun carattere TrueType di sistema trovato (installare fonts-dejavu-core)");
     return -1;
   }
   const int cellheight = std::clamp(request.height, 1, maxcell);

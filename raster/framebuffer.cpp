@@ -5,6 +5,7 @@
 #include "raster/framebuffer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -13,24 +14,51 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/base/cbuffer.h"
 #include "raster/palette.h"
 
 // ---- State ------------------------------------------------------------------------------------------------
 
-Tbackbuffer backbuffer;
-Trasterstate rasterstate;
-Trasterclip rasterclip;
-Tpixelwriter pixelwriter = {copypixelwriter, copypixelwriter};
-Tbitmapinfoheader backbufferheader;
-Tpoint currentmouse;
+namespace {
+
+// The 64-step grey ramp the main palette holds until a palette file is loaded (setdefaultpalette).
+constexpr std::array<std::uint8_t, 1024> greyramp() {
+  std::array<std::uint8_t, 1024> palette{};
+  for (int i = 0; i < 256; ++i) {
+    const auto v = static_cast<std::uint8_t>(i >> 2);
+    palette[4 * i] = palette[4 * i + 1] = palette[4 * i + 2] = v;
+    palette[4 * i + 3] = 0;
+  }
+  return palette;
+}
+
+// The main palette and the scratch buffer live for the whole run; static storage cannot fail.
+alignas(16) constinit std::array<std::uint8_t, 1024> mainpalettestore = greyramp();
+alignas(16) constinit std::uint8_t scratchstore[rasterscratchbytes] = {};
+
+}  // namespace
+
+// The library starts ready: the palette and the scratch buffer in place, nothing to draw on.
+constinit Tbackbuffer backbuffer;
+constinit Trasterstate rasterstate = {nullptr, nullptr, 0, mainpalettestore.data(), scratchstore};
+constinit Trasterclip rasterclip;
+constinit Tpixelwriter pixelwriter = {copypixelwriter, copypixelwriter};
+constinit Tbitmapinfoheader backbufferheader;
+constinit Tpoint currentmouse;
 
 namespace {
 
-// The main palette and the scratch buffer live for the whole run; static storage cannot fail.
-alignas(16) std::uint8_t mainpalettestore[1024];
-alignas(16) std::uint8_t scratchstore[rasterscratchbytes];
-// The back buffer when this library owns it (setbackbuffersize).
-std::uint32_t* ownedbackbuffer = nullptr;
+// The back buffer when this library owns it (setbackbuffersize), and the row table rasterstate.rows points
+// into.
+constinit Tcbuffer<std::uint32_t[]> ownedbackbuffer;
+constinit Tcbuffer<std::uint8_t*[]> rowtable;
+
+// Drops the row table.
+void freerows() {
+  rowtable.reset();
+  rasterstate.rows = nullptr;
+  rasterstate.size = 0;
+}
 
 constexpr long long intmin = std::numeric_limits<int>::min();
 constexpr long long intmax = std::numeric_limits<int>::max();
@@ -45,19 +73,19 @@ void emptyclip() { rasterclip = Trasterclip{}; }
 // ---- Set-up and the back buffer -------------------------------------------------------------------------
 
 int setupframebuffer() {
-  std::free(rasterstate.rows);
-  rasterstate.rows = nullptr;
-  rasterstate.size = 0;
+  freerows();
   emptyclip();
   setcopymode();
   const Tbackbuffer b = backbuffer;
   if (!rasterstate.bits || b.width < 1 || b.height < 1 || b.width > maxframebufferside ||
       b.height > maxframebufferside || b.stride < 4 * b.width)
     return -1;
-  auto** rows = static_cast<std::uint8_t**>(std::malloc(sizeof(std::uint8_t*) * static_cast<std::size_t>(b.height)));
+  Tcbuffer<std::uint8_t*[]> rows(
+      static_cast<std::uint8_t**>(std::malloc(sizeof(std::uint8_t*) * static_cast<std::size_t>(b.height))));
   if (!rows) return -1;
   for (int i = 0; i < b.height; ++i) rows[i] = rasterstate.bits + static_cast<std::size_t>(i) * b.stride;
-  rasterstate.rows = rows;
+  rowtable = std::move(rows);
+  rasterstate.rows = rowtable.get();
   rasterstate.size = static_cast<std::size_t>(b.stride) * b.height;
   rasterclip = {b.width, b.height, 0, 0, b.width - 1, b.height - 1, 0, b.height - 1};
   return 0;
@@ -67,13 +95,12 @@ int setbackbuffersize(int width, int height) {
   if (width < 1 || height < 1 || width > maxframebufferside || height > maxframebufferside) return -1;
   const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
   // 64-byte alignment lets the compiler's vector stores run at full width; the size is rounded up to it.
-  auto* pixels = static_cast<std::uint32_t*>(std::aligned_alloc(64, (bytes + 63) / 64 * 64));
+  Tcbuffer<std::uint32_t[]> pixels(static_cast<std::uint32_t*>(std::aligned_alloc(64, (bytes + 63) / 64 * 64)));
   if (!pixels) return -1;
-  std::memset(pixels, 0, bytes);
-  std::free(ownedbackbuffer);
-  ownedbackbuffer = pixels;
+  std::memset(pixels.get(), 0, bytes);
+  ownedbackbuffer = std::move(pixels);
   backbuffer = {width, 4 * width, height};
-  rasterstate.bits = reinterpret_cast<std::uint8_t*>(pixels);
+  rasterstate.bits = reinterpret_cast<std::uint8_t*>(ownedbackbuffer.get());
   backbufferheader = Tbitmapinfoheader{};
   backbufferheader.biWidth = width;
   backbufferheader.biHeight = -height;
@@ -96,16 +123,13 @@ int createbackbuffer(int clientwidth, int clientheight) {
 }
 
 void freebackbuffer() {
-  if (ownedbackbuffer && rasterstate.bits == reinterpret_cast<std::uint8_t*>(ownedbackbuffer)) {
+  if (ownedbackbuffer && rasterstate.bits == reinterpret_cast<std::uint8_t*>(ownedbackbuffer.get())) {
     rasterstate.bits = nullptr;
     backbuffer = {};
-    std::free(rasterstate.rows);
-    rasterstate.rows = nullptr;
-    rasterstate.size = 0;
+    freerows();
     emptyclip();
   }
-  std::free(ownedbackbuffer);
-  ownedbackbuffer = nullptr;
+  ownedbackbuffer.reset();
 }
 
 // ---- Writers and pixels -----------------------------------------------------------------------------------
@@ -583,7 +607,7 @@ void drawmask(int align, const std::uint8_t* mask, int w, int h, int x, int y, s
 
 void initrasterlib() {
   if (!rasterstate.mainpalette) {
-    rasterstate.mainpalette = mainpalettestore;
+    rasterstate.mainpalette = mainpalettestore.data();
     rasterstate.scratch = scratchstore;
     setdefaultpalette(rasterstate.mainpalette);
   }
@@ -592,9 +616,7 @@ void initrasterlib() {
 void freerasterlib() {
   freeblendtables();
   freebackbuffer();
-  std::free(rasterstate.rows);
-  rasterstate.rows = nullptr;
-  rasterstate.size = 0;
+  freerows();
   rasterstate.bits = nullptr;
   backbuffer = {};
   emptyclip();
@@ -603,10 +625,3 @@ void freerasterlib() {
 }
 
 void latchmouseposition() { mouseposition = currentmouse; }
-
-namespace {
-// The library is started before the program's entry function, as the window code expects.
-struct Tstartup {
-  Tstartup() { initrasterlib(); }
-} startup;
-}  // namespace

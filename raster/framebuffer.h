@@ -186,11 +186,18 @@ void drawmask(int align, const std::uint8_t* mask, int w, int h, int x, int y, s
 
 // ---- Start-up and exit ---------------------------------------------------------------------------------------
 
-// Start-up: the main palette (set to a 64-step grey ramp until a palette file is loaded) and the scratch
-// buffer. Idempotent.
+// The library starts with the main palette (a 64-step grey ramp until a palette file is loaded) and the scratch
+// buffer in place, without code running before main. initrasterlib puts them back after freerasterlib
+// (idempotent).
 void initrasterlib();
 // Exit: frees the blend tables and the row table, empties the clip record and the description.
 void freerasterlib();
+
+// Puts the raster library back to its start-up state, for tests and for a start from scratch: frees what it
+// holds (row table, owned back buffer, blend tables, star sprites, flare, chart fonts, queued labels) and
+// resets its records: backbuffer, rasterstate, rasterclip, pixelwriter, backbufferheader, currentmouse (here),
+// starsettings (raster/sprites.h), font_size (raster/fonts.h) and printmode (raster/labels.h).
+void resetrasterstate();
 
 // Pointer position in frame-buffer pixels. `currentmouse` is set by the sky view's mouse handlers;
 // latchmouseposition copies it into `mouseposition` (core/model/view.h), the position the next redraw uses.

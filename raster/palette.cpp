@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/base/cbuffer.h"
 #include "core/base/datafiles.h"
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
@@ -23,20 +24,20 @@ namespace {
 // ---- Nearest colour ----------------------------------------------------------------------------------------
 
 // The weighted difference of one channel, rounded to single precision, and its square (exact in double).
-double weightedsquare(int diff) {
+constexpr double weightedsquare(int diff) {
   const float w = static_cast<float>(0.33 * diff);
   return static_cast<double>(w) * static_cast<double>(w);
 }
 
 // Squares of the weighted differences -1023..1023, the range of every target the tables ask for.
 struct Tsquares {
-  double v[2047];
-  Tsquares() {
+  double v[2047] = {};
+  constexpr Tsquares() {
     for (int d = -1023; d <= 1023; ++d) v[d + 1023] = weightedsquare(d);
   }
-  double operator()(int diff) const { return diff >= -1023 && diff <= 1023 ? v[diff + 1023] : weightedsquare(diff); }
+  constexpr double operator()(int diff) const { return diff >= -1023 && diff <= 1023 ? v[diff + 1023] : weightedsquare(diff); }
 };
-const Tsquares squares;
+constexpr Tsquares squares;
 
 // The palette split into channel arrays for the search loop.
 struct Tchannels {
@@ -86,6 +87,9 @@ enum : int { tintrp, tadd, tlight, tlight2, tmult, tnear, tcmult, tcmult2, table
 const char* const tablenames[tablecount] = {"dati\\intrp.tab", "dati\\add.tab",  "dati\\light.tab",
                                             "dati\\light2.tab", "dati\\mult.tab", "dati\\near.tab",
                                             "dati\\cmult.tab",  "dati\\cmult2.tab"};
+// The memory of each table, which the pointers of blendtables show.
+constinit Tcbuffer<std::uint8_t[]> tablestorage[tablecount];
+
 std::uint8_t** tableslot(int which) {
   switch (which) {
     case tintrp: return &blendtables.intrp;
@@ -197,9 +201,8 @@ void buildblendtable(int which, int n, const std::uint8_t* palette, std::uint8_t
 
 void freeblendtables() {
   for (int t = 0; t < tablecount; ++t) {
-    std::uint8_t** slot = tableslot(t);
-    std::free(*slot);
-    *slot = nullptr;
+    *tableslot(t) = nullptr;
+    tablestorage[t].reset();
   }
 }
 
@@ -212,7 +215,8 @@ int loadblendtables(int n) {
   static const int order[tablecount] = {tadd, tintrp, tlight, tlight2, tmult, tnear, tcmult, tcmult2};
   for (int t : order) {
     const long size = blendtablesize(t, n);
-    auto* table = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(size)));
+    tablestorage[t].reset(static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(size))));
+    std::uint8_t* table = tablestorage[t].get();
     if (!table) return -1;
     *tableslot(t) = table;
     if (current && readcache(tablenames[t], table, size)) continue;
@@ -273,7 +277,7 @@ int loadgreypalette() {
   std::uint8_t* main = rasterstate.mainpalette;
   loadpalette(main, "dati\\palette.col", paletteraw);  // a missing file keeps the default palette
   if (loadblendtables(256) != 0) {
-    showmessage(uistring(40206 - 40000));
+    showmessage(uistring(ui::colourtableerror));
     return -1;
   }
   for (int i = 0; i < 256; ++i) {

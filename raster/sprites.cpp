@@ -14,10 +14,7 @@
 #include "raster/framebuffer.h"
 
 Tstarbitmaps starbitmaps;
-int show_star_colours = 0;
-int star_style = 0;
-float starbrightnessscale = 1.0f;
-float starbrightnessoffset = 0.0f;
+constinit Tstarsettings starsettings;
 void (*starbitmappump)() = nullptr;
 Ttexture flaresprite;
 
@@ -179,7 +176,7 @@ constexpr std::size_t maxstarfilebytes =
     headerbytes + std::size_t{starspriterows} * starspriteclasses * 4 * starspritepixels(maxstarspriteradius);
 
 void pump() {
-  if (starbitmappump) starbitmappump();
+  if (starbitmappump && !platform::frameinprogress()) starbitmappump();
 }
 
 }  // namespace

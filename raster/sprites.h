@@ -59,10 +59,20 @@ constexpr std::size_t starspritepixels(int radius) {
 // Settings the sprites read. show_star_colours and star_style are configuration words (set by the star
 // settings and by situation loading); the brightness scale and offset are the registry values
 // "StarBrightnessCorrectionA" and "StarBrightnessCorrectionB" (set by the advanced configuration).
-extern int show_star_colours;        // 0: every star is drawn with colour class 5
-extern int star_style;               // 0 "Diffuse", 1 "Nette", 2 "A croce"
-extern float starbrightnessscale;    // A, default 1.0
-extern float starbrightnessoffset;   // B, default 0.0
+// One record with the start-up values (reset() puts them back); the names below it are references into it.
+struct Tstarsettings {
+  int show_star_colours = 0;           // 0: every star is drawn with colour class 5
+  int star_style = 0;                  // 0 "Diffuse", 1 "Nette", 2 "A croce"
+  float starbrightnessscale = 1.0f;    // A
+  float starbrightnessoffset = 0.0f;   // B
+
+  void reset() { *this = Tstarsettings{}; }
+};
+extern Tstarsettings starsettings;
+inline int& show_star_colours = starsettings.show_star_colours;
+inline int& star_style = starsettings.star_style;
+inline float& starbrightnessscale = starsettings.starbrightnessscale;
+inline float& starbrightnessoffset = starsettings.starbrightnessoffset;
 
 // Colour factors red, green, blue of the 21 classes; class 5 is the colourless class.
 extern const float spriteclasscolours[starspriteclasses][3];
@@ -122,8 +132,9 @@ int readstarbitmaps(const std::uint8_t* data, std::size_t size, int style);
 std::string starbitmapfile(int style);
 // Frees the table (exit); the next loadstarbitmaps reads or builds it again.
 void freestarbitmaps();
-// Called before each class while the table is read or built, to let waiting window messages through;
-// set by the shell (null: nothing).
+// Called before each class while the table is read or built, so that a start-up window can update itself;
+// set by the shell (null: nothing). Never called inside a frame (platform::frameinprogress), where the table
+// may be built on first use.
 extern void (*starbitmappump)();
 
 // ---- Flare --------------------------------------------------------------------------------------------------------

@@ -7,9 +7,11 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libjpeg62-turbo-dev zlib1g-dev libfreetype-dev libsqlite3-dev fonts-dejavu-core
+  nlohmann-json3-dev libfontconfig-dev
   clang libclang-rt-14-dev tzdata
   python3-pil
   qt6-base-dev qt6-qpa-plugins xvfb xauth
+  libx11-6 libxtst6
   qt6-svg-dev poppler-utils ffmpeg
 )
 

@@ -6,6 +6,7 @@
 #include "chart/display.h"
 #include "chart/grids.h"
 #include "chart/painter.h"
+#include "chart/solidbodies.h"
 #include "chart/solarsystem.h"
 #include "chart/stars.h"
 #include "core/base/uistrings.h"
@@ -62,6 +63,8 @@ void installchartservices() {
   // The chart's own tables: the grid nodes and the star colours.
   loaderhooks.altazgrid = [](std::string&) { return initaltazgrid(); };
   loaderhooks.spectralcolours = [](std::string&) { return buildspectraltable(); };
+  // The 3-D bodies, the Milky Way, the zodiacal light and the panorama.
+  installbodylayers();
 
   installsolarsystemlayers();
   services.paintsky = [] {

@@ -1,6 +1,8 @@
 // The main frame.
 #include "shell/mainframe.h"
 
+#include "shell/dispatcher.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -109,7 +111,11 @@ QAction* TDecoratedFrame2::addcommand(QMenu* menu, int id, const QString& text, 
 }
 
 void TDecoratedFrame2::buildmenus() {
-  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  // The program's commands come from the dispatcher's table; the frame adds its own items.
+  QMenu* file = nullptr;
+  QMenu* settings = nullptr;
+  buildcommandmenus(this, file, settings);
+  file->addSeparator();
   // Printing and the chart's files: their handlers sit in the command sink (shell/printing.h).
   const std::pair<int, const char*> printitems[] = {
       {cmd_print, "S&tampa..."}, {cmd_printpreview, "&Anteprima di stampa..."},
@@ -126,7 +132,7 @@ void TDecoratedFrame2::buildmenus() {
   quit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
   connect(quit, &QAction::triggered, this, &QWidget::close);
 
-  QMenu* settings = menuBar()->addMenu(QStringLiteral("&Impostazioni"));
+  settings->addSeparator();
   QMenu* show = settings->addMenu(QStringLiteral("&Visualizza..."));
   addcommand(show, cmd_statusbars, QStringLiteral("Barra di &stato"), true, true);
   addcommand(show, cmd_toolbar, QStringLiteral("Zona dei &bottoni"), true, true);

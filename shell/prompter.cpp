@@ -128,6 +128,9 @@ Tanswer shownotice(const std::string& text) {
 void setnoticecaption(const std::string& caption) { splashcaption() = caption; }
 
 void shownotices() {
+  // The notices the code below the window posted during the frame.
+  if (!paintinprogress)
+    for (platform::Tnotice& notice : platform::takenotices()) deferrednotices().push_back(std::move(notice.text));
   while (!paintinprogress && !deferrednotices().empty()) {
     std::string text = std::move(deferrednotices().front());
     deferrednotices().pop_front();
@@ -135,4 +138,4 @@ void shownotices() {
   }
 }
 
-int pendingnotices() { return static_cast<int>(deferrednotices().size()); }
+int pendingnotices() { return static_cast<int>(deferrednotices().size() + platform::waitingnotices()); }

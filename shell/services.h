@@ -12,19 +12,15 @@
 #include <vector>
 
 #include "chart/painter.h"  // view_dirty: set by every change of the chart, cleared by the painter after a frame
+#include "sky/object.h"
 
 class QWidget;
 
-// One object found under the pointer: its kind (0 star, 1 deep-sky object, 2 solar-system body, 3 asteroid,
-// 4 comet, 6 constellation label, 7 artificial satellite, 8 surface feature), the name shown in the choice
-// menu (Windows-1252), the record (valid until the next frame) and where it lies (sector and byte offset of
-// star and deep-sky records, -1 otherwise).
+// One object found under the pointer: the object (sky/object.h) and the name shown in the choice menu
+// (Windows-1252).
 struct Tobjectpick {
-  int kind = 255;
+  Object object;
   std::string name;
-  const void* record = nullptr;
-  int sector = -1;
-  int offset = -1;
 };
 
 struct Tservices {

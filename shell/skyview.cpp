@@ -285,7 +285,9 @@ void TClientWindow::paintEvent(QPaintEvent*) {
   if (view_dirty && rasterstate.bits) {
     if (chartloaded() && services.paintsky) {
       paintinprogress = true;
+      platform::setframeinprogress(true);
       services.paintsky();
+      platform::setframeinprogress(false);
       paintinprogress = false;
       ++frames_;
       skyviewstate.displayinvalid = true;
@@ -405,7 +407,7 @@ bool TClientWindow::confirmunlock() {
   if (services.unlockobject) {
     services.unlockobject();
   } else {
-    locked_object = Tlockedobject{0, nullptr};
+    locked_object = Object{};
   }
   return true;
 }
@@ -595,7 +597,7 @@ void TClientWindow::chooseobject(int command) {
     if (services.lockobject) {
       services.lockobject(pick);
     } else {
-      locked_object = Tlockedobject{pick.kind, const_cast<void*>(pick.record)};
+      locked_object = pick.object;
     }
     pickmode = 0;
     pointing_mode = 3;

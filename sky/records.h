@@ -226,7 +226,7 @@ struct Tdeepskyrecord {
   std::uint32_t mask = 0;
   T3fvector position{0, 0, 0};  // metres
   std::uint8_t type = 0;        // 0..25
-  std::uint8_t spare = 0;       // not read by the system; kept so that a record round-trips
+  std::uint8_t spare = 0;       // read by nothing; kept so that a record round-trips
   std::int16_t magnitude = 0;   // 1/100 mag, deepskynomagnitude or more: none
 
   T3fvector halfaxis[2] = {{0, 0, 0}, {0, 0, 0}};  // 0: metres

@@ -25,11 +25,11 @@
 #include "platform/platform.h"
 #include "sky/records.h"
 
-Tsectorstore sectorstore;
-Tsectorstorehooks sectorstorehooks;
-std::vector<std::int32_t> sectornearflags;
-Tdegreetables degreesincos;
-int use_usno_stars = 0;
+constinit Tsectorstore sectorstore;
+constinit Tsectorstorehooks sectorstorehooks;
+constinit std::vector<std::int32_t> sectornearflags;
+constinit Tdegreetables degreesincos = {};
+constinit Tskysettings skysettings;
 int sectorallocationfailures = 0;
 
 const char* const sectorheaderfile = "dati\\sectors.hdr";
@@ -39,9 +39,6 @@ const char* const deepskydatafile = "dati\\deepsky.tab";
 const char* const deepskyorderfile = "dati\\sortdeep.tab";
 
 namespace {
-
-constexpr int kMessageHeader = 208;  // UI 40208 "Impossibile leggere l'header dei dati"
-constexpr int kMessageMemory = 400;  // UI 40400 "Memoria insufficiente"
 
 // Step limit of the loops that free memory: every step frees a sector, an image or the USNO field.
 constexpr int kFreeStepLimit = 4 * sectorcount;
@@ -54,8 +51,9 @@ bool holdsdata(const Tsectorheader& h) {
   return h.starlevel != 0 || h.deepskylevel != 0 || h.starbytes != 0 || h.deepskybytes != 0;
 }
 
+// Lets the start-up window update itself between two steps of the loader; never inside a frame.
 void pump() {
-  if (sectorstorehooks.pumpmessages) sectorstorehooks.pumpmessages();
+  if (sectorstorehooks.pumpmessages && !platform::frameinprogress()) sectorstorehooks.pumpmessages();
 }
 
 void message(const char* format, int s) {
@@ -498,7 +496,7 @@ int freeleastusedsector(int fatal) {
   if (chosen < 0) {
     if (releaseimage()) return 0;
     if (!fatal) return -1;
-    showmessage(uistring(kMessageMemory));
+    showmessage(uistring(ui::outofmemory));
     return sector_nomemory;
   }
   evict(chosen);
@@ -547,7 +545,7 @@ int loadsectorstore() {
   std::FILE* f = opendatafile(sectorheaderfile, "rb");
   if (f == nullptr) {
     sectorstore.headers.clear();  // no store: every load is ignored until a header file is read
-    showmessage(uistring(kMessageHeader));
+    showmessage(uistring(ui::headerreaderror));
     return sector_noheader;
   }
   sectorstore.headertime = modificationtime(f);
@@ -556,7 +554,7 @@ int loadsectorstore() {
   std::fclose(f);
   if (readsectorheaders(bytes.data(), got, sectorstore.headers) != sector_ok) {
     sectorstore.headers.clear();
-    showmessage(uistring(kMessageHeader));
+    showmessage(uistring(ui::headerreaderror));
     return sector_badheader;
   }
   pump();

@@ -56,7 +56,7 @@ constexpr int sectordepthof(int s) {
 struct Tsectorheader {
   T3fvector corner[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};  // 0, 12, 24: unit vectors, J2000 scene frame
   T3fvector centre{0, 0, 0};      // 36: centre direction
-  std::int32_t spare48 = 0;       // 48: not read by the system, kept so that a header round-trips
+  std::int32_t spare48 = 0;       // 48: read by nothing, kept so that a header round-trips
   std::int32_t depth = 0;         // 52: 0..4, selects the star file
   std::int32_t staroffset = 0;    // 68: offset of the star block in the star file of the depth
   std::int32_t deepskyoffset = 0; // 72: offset of the deep-sky block in "dati\deepsky.tab"
@@ -142,14 +142,31 @@ struct Tsectorstorehooks {
   void (*loadusernames)() = nullptr;
   void (*loadcorrections)() = nullptr;
   void (*freenames)() = nullptr;
-  // The shell's start-up window: dispatches waiting window messages while the splash is shown.
+  // The shell's start-up window: called between two steps of loadsectorstore so that the splash can update
+  // itself. Never called inside a frame (platform::frameinprogress).
   void (*pumpmessages)() = nullptr;
 };
 extern Tsectorstorehooks sectorstorehooks;
 
-// Display switch of the settings (configuration word; set by the settings and situation loading): the
-// USNO-A stars are shown. While it is off the USNO field is the first thing freed under memory pressure.
-extern int use_usno_stars;
+// The sky's configuration words (set by the settings dialogs and situation loading): one record with the
+// start-up values; reset() puts them back. The names below it are references into it.
+struct Tskysettings {
+  // The USNO-A stars are shown. While it is off the USNO field is the first thing freed under memory
+  // pressure.
+  int use_usno_stars = 0;
+  // Read by the sector marking (sky/visibility.h): the limiting magnitude of the stars (1/100 mag), whether
+  // deep-sky objects are shown and whether their symbols are drawn.
+  int star_limit_mag = 650;
+  int show_deepsky = 1;
+  int show_deepsky_symbols = 1;
+
+  void reset() { *this = Tskysettings{}; }
+};
+extern Tskysettings skysettings;
+inline int& use_usno_stars = skysettings.use_usno_stars;
+inline int& star_limit_mag = skysettings.star_limit_mag;
+inline int& show_deepsky = skysettings.show_deepsky;
+inline int& show_deepsky_symbols = skysettings.show_deepsky_symbols;
 
 // The store.
 struct Tsectorstore {

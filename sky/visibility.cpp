@@ -7,11 +7,7 @@
 
 #include "core/base/projection.h"
 
-int star_limit_mag = 650;
-int show_deepsky = 1;
-int show_deepsky_symbols = 1;
-int deepestsectordepth = 0;
-double aroundcone[sectordepthcount] = {};
+constinit Tvisibilitystate visibilitystate;
 
 namespace {
 

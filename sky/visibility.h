@@ -14,18 +14,24 @@
 #include "core/base/vecmath.h"
 #include "sky/sectors.h"
 
-// Display settings read by the marking (configuration words; set by the settings dialogs and situation
-// loading).
-extern int star_limit_mag;        // limiting magnitude of the stars, 1/100 mag
-extern int show_deepsky;          // deep-sky objects are shown
-extern int show_deepsky_symbols;  // deep-sky symbols are drawn
+// The display settings read by the marking (star_limit_mag, show_deepsky, show_deepsky_symbols) are
+// configuration words of the record skysettings (sky/sectors.h).
 
-// Deepest mesh depth in use (0..4), set by the marking; loops over sectors run over
-// 0 .. sectordepthstart[deepestsectordepth + 1] - 1.
-extern int deepestsectordepth;
-// Per-depth thresholds of the last marksectorsaround: cosine of the largest angle between the cone's axis
-// and the centre of a sector that may reach into the cone.
-extern double aroundcone[sectordepthcount];
+// What the marking leaves for the drawing layers: one record (reset() puts the start-up values back); the
+// names below it are references into it.
+struct Tvisibilitystate {
+  // Deepest mesh depth in use (0..4), set by the marking; loops over sectors run over
+  // 0 .. sectordepthstart[deepestsectordepth + 1] - 1.
+  int deepestsectordepth = 0;
+  // Per-depth thresholds of the last marksectorsaround: cosine of the largest angle between the cone's axis
+  // and the centre of a sector that may reach into the cone.
+  double aroundcone[sectordepthcount] = {};
+
+  void reset() { *this = Tvisibilitystate{}; }
+};
+extern Tvisibilitystate visibilitystate;
+inline int& deepestsectordepth = visibilitystate.deepestsectordepth;
+inline double (&aroundcone)[sectordepthcount] = visibilitystate.aroundcone;
 // Tolerance of the nearness test (about sin 0.1 degree), against edge normals that are not normalised.
 constexpr double sectornearslack = 0.001745328365898;
 

@@ -19,8 +19,12 @@ using corebench::kCount;
 using corebench::dates;
 
 bool loaded() {
-  static const bool ok = loadephemerides() == 0 && loadrotationterms() == 0;
-  if (!ok) std::fprintf(stderr, "tables not found: %s %s\n", ephemeriserror(), rotationtermserror());
+  static const bool ok = [] {
+    const Tstatus series = loadephemerides(), terms = loadrotationterms();
+    if (!series.ok() || !terms.ok())
+      std::fprintf(stderr, "tables not found: %s %s\n", series.message.c_str(), terms.message.c_str());
+    return series.ok() && terms.ok();
+  }();
   return ok;
 }
 

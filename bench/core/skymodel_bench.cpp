@@ -28,14 +28,14 @@ constexpr double kDegree = 0.017453292519943295;
 
 bool ready(double field) {
   static const bool ok = loadskymodel() == 0;
-  if (!ok) std::fprintf(stderr, "tables not found: %s %s\n", ephemeriserror(), rotationtermserror());
+  if (!ok) std::fprintf(stderr, "tables not found (loadskymodel failed)\n");
   observer_body = 3;
   observer_latitude = 45.47 * kDegree;
   observer_longitude = -9.19 * kDegree;
   observer_height = 120;
   pointing_mode = 3;
   orientation_mode = 1;
-  locked_object = {2, &bodytable[10]};
+  locked_object = Object::body(bodymoon);
   chartview.field = field;
   return ok;
 }

@@ -15,8 +15,11 @@
 namespace {
 
 bool ready() {
-  static const bool ok = loadephemerides() == 0;
-  if (!ok) std::fprintf(stderr, "tables not found: %s\n", ephemeriserror());
+  static const bool ok = [] {
+    const Tstatus series = loadephemerides();
+    if (!series.ok()) std::fprintf(stderr, "tables not found: %s\n", series.message.c_str());
+    return series.ok();
+  }();
   return ok;
 }
 

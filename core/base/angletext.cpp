@@ -29,9 +29,9 @@ constexpr long double astronomicalunit = 149597870660.0L;
 constexpr long double parsec = 30856775806663080.0L;
 constexpr long double lightyear = 9460730475736560.0L;
 
-// UI text indexes (id - 40000) of the unit words.
-constexpr int timeunitsfirst = 3000;    // 43000: prefixes accepted up to the first marker
-constexpr int lengthunitsfirst = 3200;  // 43200
+// The unit words: UI texts ui::timeunits (prefixes accepted up to the first marker) and ui::lengthunits.
+constexpr int timeunitsfirst = ui::timeunits.index;
+constexpr int lengthunitsfirst = ui::lengthunits.index;
 constexpr int unitlistlimit = 100;      // no unit list runs longer than this without its marker
 
 __attribute__((format(printf, 1, 2))) std::string textf(const char* format, ...) {

@@ -9,24 +9,20 @@
 #include "core/base/bytes.h"
 #include "core/base/uistrings.h"
 
-Tgregorianreform gregorianreform;
-int calendarflags = 0;
-int dateformat = 0;
+constinit Tcalendarsettings calendarsettings;
 
-const char* weekdaynames[7] = {};
-const char* monthnames[12] = {};
+constinit const char* const weekdaynames[7] = {
+    uistring(ui::sunday),         uistring(ui::monday),     uistring(ui::monday + 1), uistring(ui::monday + 2),
+    uistring(ui::monday + 3),     uistring(ui::monday + 4), uistring(ui::monday + 5)};
+constinit const char* const monthnames[12] = {
+    uistring(ui::january),     uistring(ui::january + 1), uistring(ui::january + 2),  uistring(ui::january + 3),
+    uistring(ui::january + 4), uistring(ui::january + 5), uistring(ui::january + 6),  uistring(ui::january + 7),
+    uistring(ui::january + 8), uistring(ui::january + 9), uistring(ui::january + 10), uistring(ui::january + 11)};
 
 namespace {
 
-// UI text ids, as indexes into the string table (id - 40000).
-constexpr int kUiEraBc = 40038 - 40000;            // "aC"
-constexpr int kUiWeekdayAbbrev = 41499 - 40000;    // 41499..41505, Sunday first
-constexpr int kUiMonthAbbrev = 41507 - 40000;      // 41507..41518, January first
-constexpr int kUiMonday = 41580 - 40000;           // 41580..41585, Monday to Saturday
-constexpr int kUiSunday = 41586 - 40000;
-constexpr int kUiMonthName = 41587 - 40000;        // 41587..41598, January first
-constexpr int kUiDaySuffix = 42800 - 40000;        // 42800 + day, after the day in month/day/year with names
-constexpr int kUiYearSeparator = 42840 - 40000;    // ", " before the year in month/day/year with names
+// Texts after the day in month/day/year dates with names: UI id 42800 + day (all empty today; 42800 has none).
+constexpr int kUiDaySuffix = 42800 - 40000;
 
 // Julian day of 0 h on day 0 of March-based year 0 in each calendar (the constants of the forward and
 // backward conversions).
@@ -36,19 +32,8 @@ constexpr double kJulianEpoch = 1721116.5;
 // Julian days beyond this magnitude would give years outside int32 (about 1.9e9 years).
 constexpr double kMaxJulianDayMagnitude = 7.0e11;
 
-// The era text of years at or below 0, loaded with the name tables.
-const char* erasuffixbc = "";
-
-// Fills the name tables from the UI string table before main runs.
-struct Nametables {
-  Nametables() {
-    weekdaynames[0] = uistring(kUiSunday);
-    for (int i = 1; i < 7; ++i) weekdaynames[i] = uistring(kUiMonday + i - 1);
-    for (int m = 0; m < 12; ++m) monthnames[m] = uistring(kUiMonthName + m);
-    erasuffixbc = uistring(kUiEraBc);
-  }
-};
-const Nametables nametables;
+// The era text of years at or below 0.
+constexpr const char* erasuffixbc = uistring(ui::erabc);
 
 // Floor division for a positive divisor.
 constexpr std::int64_t floordiv(std::int64_t a, std::int64_t b) {
@@ -149,11 +134,7 @@ void setgregorianreform(int year, int month, int day) {
   gregorianreform.jd = gregorianjd(year, month, day);
 }
 
-void resetcalendarsettings() {
-  gregorianreform = Tgregorianreform{};
-  calendarflags = 0;
-  dateformat = 0;
-}
+void resetcalendarsettings() { calendarsettings.reset(); }
 
 // ---- Conversions -------------------------------------------------------------------------------------------
 
@@ -272,10 +253,10 @@ Tsystemtime datetosystemtime(const Tdatetime& date) {
   return time;
 }
 
-const char* formatdate(const Tdatetime& date, bool names, int first, int last, bool weekday) {
+std::string formatdate(const Tdatetime& date, bool names, int first, int last, bool weekday) {
   // The longest text (weekday, date with names and a 10-digit year with its era, time with milliseconds)
   // stays well under this size; the buffer writer truncates rather than overruns in any case.
-  static char buffer[128];
+  char buffer[128];
   Textbuffer out(buffer, sizeof buffer);
   if (last < first) std::swap(first, last);
   const auto shown = [&](int field) { return first <= field && field <= last; };
@@ -283,7 +264,7 @@ const char* formatdate(const Tdatetime& date, bool names, int first, int last, b
   if (weekday) {
     Tdatetime copy = date;
     dayofweek(copy);
-    out.add(uistring(kUiWeekdayAbbrev + copy.weekday));
+    out.add(uistring(ui::weekdayabbreviations + copy.weekday));
     out.add(" ");
   }
   // Separators and the time's blank are written only after something printed beyond the weekday.
@@ -301,7 +282,7 @@ const char* formatdate(const Tdatetime& date, bool names, int first, int last, b
   } else if (dateformat == 2) {
     order[0] = 1, order[1] = 2, order[2] = 0;
     separators[0] = names ? " " : "/";
-    separators[1] = names ? uistring(kUiYearSeparator) : "/";
+    separators[1] = names ? uistring(ui::yearseparator) : "/";
   } else {
     order[0] = 0, order[1] = 1, order[2] = 2;
     separators[0] = names ? " " : "-";
@@ -322,7 +303,7 @@ const char* formatdate(const Tdatetime& date, bool names, int first, int last, b
         break;
       case 1:
         if (names && date.month >= 1 && date.month <= 12)
-          out.add(uistring(kUiMonthAbbrev + date.month - 1));
+          out.add(uistring(ui::monthabbreviations + (date.month - 1)));
         else
           out.format("%02d", date.month);
         break;

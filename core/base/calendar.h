@@ -6,14 +6,15 @@
 // Gregorian calendar, leap years, weekdays, comparisons, and the text form of a date in the user's field
 // order. The time scale of a date is the caller's business (core/base/timescales.h holds the conversions).
 //
-// Calendar settings (gregorianreform, calendarflags, dateformat) are read from the preferences at start-up
-// and changed by the calendar settings dialog; the next conversion uses the new values. Everything here
-// runs on the user-interface thread: formatdate returns a shared static buffer.
+// Calendar settings (the record `calendarsettings`: gregorianreform, calendarflags, dateformat) are read from
+// the preferences at start-up and changed by the calendar settings dialog; the next conversion uses the new
+// values. Everything here runs on the user-interface thread.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -50,28 +51,36 @@ struct Tgregorianreform {
   int day = 15;
   double jd = 2299160.5;
 };
-extern Tgregorianreform gregorianreform;
-
-// Bit 0 set: the Gregorian calendar for all dates (proleptic). Clear: the Julian calendar before the
-// reform date. Default 0.
-extern int calendarflags;
 inline constexpr int calendarflag_gregorianalways = 1;
 
-// Field order of date texts and of the time dialog: 1 day/month/year, 2 month/day/year, any other value
-// year-month-day. Default 0.
-extern int dateformat;
+struct Tcalendarsettings {
+  Tgregorianreform gregorianreform;
+  // Bit 0 set: the Gregorian calendar for all dates (proleptic). Clear: the Julian calendar before the
+  // reform date.
+  int calendarflags = 0;
+  // Field order of date texts and of the time dialog: 1 day/month/year, 2 month/day/year, any other value
+  // year-month-day.
+  int dateformat = 0;
+
+  void reset() { *this = Tcalendarsettings{}; }
+};
+extern Tcalendarsettings calendarsettings;
+inline Tgregorianreform& gregorianreform = calendarsettings.gregorianreform;
+inline int& calendarflags = calendarsettings.calendarflags;
+inline int& dateformat = calendarsettings.dateformat;
 
 // Sets the reform date and recomputes its Julian day (registry loader, calendar settings dialog).
 void setgregorianreform(int year, int month, int day);
-// Puts the reform date (1582-10-15), calendarflags (0) and dateformat (0) back to their defaults.
+// Puts the reform date (1582-10-15), calendarflags (0) and dateformat (0) back to their defaults
+// (calendarsettings.reset()).
 void resetcalendarsettings();
 
-// ---- Name tables (Windows-1252 texts of the UI string table, filled before main runs) ------------------------
+// ---- Name tables (Windows-1252 texts of the UI string table) ---------------------------------------------------
 
 // Full weekday names, index 0 Sunday .. 6 Saturday.
-extern const char* weekdaynames[7];
+extern const char* const weekdaynames[7];
 // Full month names, index month - 1 (0 January .. 11 December).
-extern const char* monthnames[12];
+extern const char* const monthnames[12];
 
 // ---- Conversions ---------------------------------------------------------------------------------------------
 
@@ -111,10 +120,10 @@ Tsystemtime datetosystemtime(const Tdatetime& date);
 // Text of a date in the order of `dateformat`. Fields: 0 year, 1 month, 2 day, 3 hour, 4 minute, 5 second,
 // 6 millisecond; fields first..last are printed (swapped when last < first), the year only when first is 0.
 // names: month abbreviations instead of numbers; weekday: the weekday abbreviation first. Years at or
-// below 0 print as 1 - year followed by "aC". Returns a static buffer, overwritten by the next call.
+// below 0 print as 1 - year followed by "aC".
 // Example (dateformat 1, 2000-01-05 12:30:45.250): fields 0..4 -> "05/01/2000  12:30";
 // fields 0..2 with names and weekday -> "Mer 05 Gen 2000"; fields 3..6 -> "12:30:45.250".
-const char* formatdate(const Tdatetime& date, bool names, int first, int last, bool weekday);
+std::string formatdate(const Tdatetime& date, bool names, int first, int last, bool weekday);
 
 // Julian day of a date with day fraction, Gregorian from 1582-10-15 on and Julian before, whatever the
 // calendar settings (Meeus, Astronomical Algorithms, ch. 7). Used for minor-body epochs.

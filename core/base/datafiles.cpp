@@ -10,9 +10,7 @@
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
 
-std::vector<std::string> cdfolders;
-int cdsearch = 1;
-Tmemorybudgets memorybudgets = {4u << 20, 4u << 20, 6u << 20};
+constinit Tdatafilestate datafilestate;
 
 namespace {
 
@@ -162,7 +160,8 @@ std::FILE* openfromcd(const char* name, const char* mode) {
   return nullptr;
 }
 
-std::FILE* opendatafileat(const char* name, const char* mode, int* fromcd, int* index) {
+std::FILE* opendatafileat(const char* name, const char* mode, int* fromcd, int* index, Tstatus* status) {
+  if (status) *status = Tstatus::success();
   if (writemode(mode)) {
     if (fromcd) *fromcd = 0;
     return openindatafolder(name, mode);
@@ -190,22 +189,32 @@ std::FILE* opendatafileat(const char* name, const char* mode, int* fromcd, int* 
     return f;
   }
 
-  // Then the discs, asking for the right one until it is there or the user gives up.
+  // Then the discs.
   std::FILE* found = nullptr;
-  while (cdsearch && !found) {
-    for (int k = 0; k < static_cast<int>(std::min(cdfolders.size(), kMaxCdFolders)) && !found; ++k) {
+  if (cdsearch) {
+    for (int k = 0; k < cdcount && !found; ++k) {
       found = openat(cdfolders[static_cast<std::size_t>(k)], name, mode);
       if (found) remembered = k;
     }
-    if (found) break;
-    if (!platform::askokcancel(uistring(210), uistring(211))) {
+  }
+  if (fromcd) *fromcd = 1;
+  if (!found && status)
+    *status = cdsearch ? Tstatus::failure(datafilemedianeeded, uistring(ui::insertcd))
+                       : Tstatus::failure(datafilenotfound, std::string(uistring(ui::cannotopenfile)) + " " + name);
+  return found;
+}
+
+std::FILE* opendatafileasking(const char* name, const char* mode, int* fromcd, int* index) {
+  for (;;) {
+    Tstatus status;
+    std::FILE* f = opendatafileat(name, mode, fromcd, index, &status);
+    if (f || status.code != datafilemedianeeded) return f;
+    if (!platform::askokcancel(uistring(ui::insertcd), uistring(ui::cdrequired))) {
       cdsearch = 0;
-      break;
+      return nullptr;
     }
     addnewcdfolders();  // the disc the user inserted may have been mounted at a new place
   }
-  if (fromcd) *fromcd = 1;
-  return found;
 }
 
 std::FILE* opendatafile(const char* name, const char* mode, int* fromcd) {

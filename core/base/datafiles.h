@@ -6,8 +6,10 @@
 // Where files are looked for, in order:
 //   1. the per-user data folder (platform::userdatafolder()), where the program writes its own files;
 //   2. the program folder (the executable's folder), where the installed data live;
-//   3. the CD folders (mount points of removable media), when `cdsearch` is set, asking the user to insert
-//      the disc while none of them holds the file.
+//   3. the CD folders (mount points of removable media), when `cdsearch` is set.
+// The locator never asks anything: when the file is in none of them and the discs are searched, it reports
+// that a disc may be missing (datafilemedianeeded), and the program's top level asks the user to insert it
+// and tries again (opendatafileasking).
 // Derived files that can be rebuilt at any time (caches) live in the per-user cache folder instead; their
 // readers open them with openincachefolder.
 #pragma once
@@ -18,24 +20,31 @@
 #include <string>
 #include <vector>
 
-// Root folders of the removable media found at start-up, at most 15, each ending in '/'.
-extern std::vector<std::string> cdfolders;
-// 1: search the CD folders and prompt for the disc. Cleared when the user cancels the prompt.
-extern int cdsearch;
+#include "platform/status.h"
+
 
 // Fills cdfolders from the mounted removable media (the start-up drive scan).
 void scancdfolders();
 // Appends the removable media mounted since, keeping the folders already listed (and their indexes).
 void addnewcdfolders();
 
+// Why a file was not found (the codes of *status below).
+inline constexpr int datafilenotfound = -1;    // in none of the folders
+inline constexpr int datafilemedianeeded = -2;  // in none of them, and a disc that holds it may be missing
+
 // Opens `name` for reading. *index (owned by the caller) remembers where the file was found last:
 // -1 the installed folders (per-user data, then program folder), 0..14 a CD folder, which is then tried
 // first. *fromcd (may be null) tells whether the file came from a CD folder. Null when the file is not
-// found (after the prompt, when `cdsearch` is set). A write mode ("w", "a" or "+") opens the file in the
+// found; *status (may be null) then says datafilemedianeeded while `cdsearch` is set, else
+// datafilenotfound (success when the file opened). A write mode ("w", "a" or "+") opens the file in the
 // per-user data folder instead, as openindatafolder does. The caller closes the file.
-std::FILE* opendatafileat(const char* name, const char* mode, int* fromcd, int* index);
+std::FILE* opendatafileat(const char* name, const char* mode, int* fromcd, int* index, Tstatus* status = nullptr);
 // opendatafileat with a fresh index of -1.
 std::FILE* opendatafile(const char* name, const char* mode, int* fromcd = nullptr);
+// For the program's top level, outside any frame: opendatafileat, and while it reports datafilemedianeeded,
+// the question "Inserire il CD di Quilmar" (platform::askokcancel); OK looks for newly mounted media and
+// tries again, Cancel clears `cdsearch` and gives up.
+std::FILE* opendatafileasking(const char* name, const char* mode, int* fromcd, int* index);
 // Opens per-user data folder + name in that mode and nothing else; folders are created for write modes.
 // Used for the files the program writes.
 std::FILE* openindatafolder(const char* name, const char* mode);
@@ -68,9 +77,24 @@ struct Tmemorybudgets {
   std::uint32_t textures;  // planet textures
   std::uint32_t sectors;   // star sector cache
 };
-extern Tmemorybudgets memorybudgets;
+
+// The locator's state: one record with its defaults; reset() puts them back. The names below it are
+// references into it.
+struct Tdatafilestate {
+  // Root folders of the removable media found at start-up, at most 15, each ending in '/'.
+  std::vector<std::string> cdfolders;
+  // 1: search the CD folders and prompt for the disc. Cleared when the user cancels the prompt.
+  int cdsearch = 1;
+  Tmemorybudgets memorybudgets = {4u << 20, 4u << 20, 6u << 20};
+
+  void reset() { *this = Tdatafilestate{}; }
+};
+extern Tdatafilestate datafilestate;
+inline std::vector<std::string>& cdfolders = datafilestate.cdfolders;
+inline int& cdsearch = datafilestate.cdsearch;
+inline Tmemorybudgets& memorybudgets = datafilestate.memorybudgets;
 // The sector store's name for memorybudgets.sectors.
-inline std::uint32_t& sectormemorybudget = memorybudgets.sectors;
+inline std::uint32_t& sectormemorybudget = datafilestate.memorybudgets.sectors;
 
 // Sets memorybudgets from the machine's physical memory.
 void setmemorybudgets();

@@ -127,27 +127,39 @@ double fundamental(double a0, double a1, double a2, double a3, double t) {
 
 }  // namespace
 
-// ---- Globals -------------------------------------------------------------------------------------------
-// All constant-initialised, so that code running before main sees them set.
-constinit T3x3matrix j2000matrix(1, 0, 0, 0, 1, 0, 0, 0, 1);
-constinit T3x3matrix precessionmatrix(1, 0, 0, 0, 1, 0, 0, 0, 1);
-constinit T3x3matrix equatormatrix(1, 0, 0, 0, 1, 0, 0, 0, 1);
-constinit T3x3matrix eclipticmatrix = eclipticframe(kObliquityJ2000Sin, kObliquityJ2000Cos);
-constinit T3x3matrix eclipticdatematrix = eclipticframe(kObliquityJ2000Sin, kObliquityJ2000Cos);
-constinit T3x3matrix eclipticj2000matrix = eclipticframe(kObliquityJ2000Sin, kObliquityJ2000Cos);
-constinit T3x3matrix horizonmatrix(1, 0, 0, 0, 1, 0, 0, 0, 1);
-constinit T3x3matrix galacticmatrix = kGalacticB1950 * kB1950;
-constinit T3x3matrix b1875matrix(0.9995358730927847, -0.012147694509798744, -0.027936927510758,
-                                 0.012147695532514768, 0.9999261996264662, -0.00016968742346674742,
-                                 0.02793692706605475, -0.00016976062254690224, 0.999609673466317);
-constinit T3x3matrix b1950matrix = kB1950;
+// ---- State ---------------------------------------------------------------------------------------------
 
-constinit double frameepoch = 0;
-constinit double meanobliquity = kObliquityJ2000, meanobliquitysin = kObliquityJ2000Sin,
-                 meanobliquitycos = kObliquityJ2000Cos;
-constinit double obliquityj2000 = kObliquityJ2000, obliquityj2000sin = kObliquityJ2000Sin,
-                 obliquityj2000cos = kObliquityJ2000Cos;
-constinit Tnutation nutation = {0, 0};
+namespace {
+
+constexpr T3x3matrix kIdentity(1, 0, 0, 0, 1, 0, 0, 0, 1);
+constexpr Treferenceframes kInitialFrames = {
+    kIdentity,
+    kIdentity,
+    kIdentity,
+    eclipticframe(kObliquityJ2000Sin, kObliquityJ2000Cos),
+    eclipticframe(kObliquityJ2000Sin, kObliquityJ2000Cos),
+    eclipticframe(kObliquityJ2000Sin, kObliquityJ2000Cos),
+    kIdentity,
+    kGalacticB1950 * kB1950,
+    T3x3matrix(0.9995358730927847, -0.012147694509798744, -0.027936927510758, 0.012147695532514768,
+               0.9999261996264662, -0.00016968742346674742, 0.02793692706605475, -0.00016976062254690224,
+               0.999609673466317),
+    kB1950,
+    0,
+    kObliquityJ2000,
+    kObliquityJ2000Sin,
+    kObliquityJ2000Cos,
+    kObliquityJ2000,
+    kObliquityJ2000Sin,
+    kObliquityJ2000Cos,
+    {0, 0},
+};
+
+}  // namespace
+
+constinit Treferenceframes referenceframes = kInitialFrames;
+
+void Treferenceframes::reset() { *this = kInitialFrames; }
 
 // ---- Operations ----------------------------------------------------------------------------------------
 void initj2000ecliptic() {

@@ -17,33 +17,56 @@
 
 #include "core/base/vecmath.h"
 
-// ---- Frame matrices ---------------------------------------------------------------------------------------
-// Frames of date are valid for the Julian day of the last calcframes.
-extern T3x3matrix j2000matrix;         // J2000 equator: identity; a situation file may restore another
-extern T3x3matrix precessionmatrix;    // mean equator and equinox of date (calcframes)
-extern T3x3matrix equatormatrix;       // true equator and equinox of date: precession and nutation
-extern T3x3matrix eclipticmatrix;      // mean ecliptic and equinox of date (calcframes)
-extern T3x3matrix eclipticdatematrix;  // the same frame as eclipticmatrix, by another product (calcframes)
-extern T3x3matrix eclipticj2000matrix;  // ecliptic and equinox of J2000 (constant; initj2000ecliptic)
-extern T3x3matrix horizonmatrix;  // observer's horizon: x north, y zenith, z east; written by calchorizonframe
-extern T3x3matrix galacticmatrix;  // galactic frame: x to l = 0, y the north galactic pole, z to l = 90 deg
-extern T3x3matrix b1875matrix;     // B1875.0 mean equator and equinox (the constellation boundaries)
-extern T3x3matrix b1950matrix;     // B1950.0 (FK4) mean equator and equinox; v * b1950matrix: B1950 -> scene
-
-// ---- Angles ----------------------------------------------------------------------------------------------
-// Julian millennia (TT) from J2000.0 of the last calcframes: (jd - 2451545.0) / 365250.
-extern double frameepoch;
-// Mean obliquity of the ecliptic of date (radians) of the last calcframes, with its sine and cosine.
-extern double meanobliquity, meanobliquitysin, meanobliquitycos;
-// Obliquity of the ecliptic of J2000: 0.40909260143931053 rad (84381.406173 arcsec), with sine and cosine.
-extern double obliquityj2000, obliquityj2000sin, obliquityj2000cos;
-
 // Nutation of the last computenutation, radians.
 struct Tnutation {
   double longitude;  // delta psi, nutation in longitude
   double obliquity;  // delta epsilon, nutation in obliquity
 };
-extern Tnutation nutation;
+
+// ---- The frames' state ------------------------------------------------------------------------------------
+// One record; it starts as the frames of J2000 (identity frames of date, the J2000 obliquity) and reset()
+// puts that back. The names below it are references into it.
+struct Treferenceframes {
+  // Frames of date are valid for the Julian day of the last calcframes.
+  T3x3matrix j2000matrix;          // J2000 equator: identity; a situation file may restore another
+  T3x3matrix precessionmatrix;     // mean equator and equinox of date (calcframes)
+  T3x3matrix equatormatrix;        // true equator and equinox of date: precession and nutation
+  T3x3matrix eclipticmatrix;       // mean ecliptic and equinox of date (calcframes)
+  T3x3matrix eclipticdatematrix;   // the same frame as eclipticmatrix, by another product (calcframes)
+  T3x3matrix eclipticj2000matrix;  // ecliptic and equinox of J2000 (constant; initj2000ecliptic)
+  T3x3matrix horizonmatrix;        // observer's horizon: x north, y zenith, z east; written by calchorizonframe
+  T3x3matrix galacticmatrix;       // galactic frame: x to l = 0, y the north galactic pole, z to l = 90 deg
+  T3x3matrix b1875matrix;          // B1875.0 mean equator and equinox (the constellation boundaries)
+  T3x3matrix b1950matrix;          // B1950.0 (FK4) mean equator and equinox; v * b1950matrix: B1950 -> scene
+  // Julian millennia (TT) from J2000.0 of the last calcframes: (jd - 2451545.0) / 365250.
+  double frameepoch;
+  // Mean obliquity of the ecliptic of date (radians) of the last calcframes, with its sine and cosine.
+  double meanobliquity, meanobliquitysin, meanobliquitycos;
+  // Obliquity of the ecliptic of J2000: 0.40909260143931053 rad (84381.406173 arcsec), with sine and cosine.
+  double obliquityj2000, obliquityj2000sin, obliquityj2000cos;
+  Tnutation nutation;
+
+  void reset();
+};
+extern Treferenceframes referenceframes;
+inline T3x3matrix& j2000matrix = referenceframes.j2000matrix;
+inline T3x3matrix& precessionmatrix = referenceframes.precessionmatrix;
+inline T3x3matrix& equatormatrix = referenceframes.equatormatrix;
+inline T3x3matrix& eclipticmatrix = referenceframes.eclipticmatrix;
+inline T3x3matrix& eclipticdatematrix = referenceframes.eclipticdatematrix;
+inline T3x3matrix& eclipticj2000matrix = referenceframes.eclipticj2000matrix;
+inline T3x3matrix& horizonmatrix = referenceframes.horizonmatrix;
+inline T3x3matrix& galacticmatrix = referenceframes.galacticmatrix;
+inline T3x3matrix& b1875matrix = referenceframes.b1875matrix;
+inline T3x3matrix& b1950matrix = referenceframes.b1950matrix;
+inline double& frameepoch = referenceframes.frameepoch;
+inline double& meanobliquity = referenceframes.meanobliquity;
+inline double& meanobliquitysin = referenceframes.meanobliquitysin;
+inline double& meanobliquitycos = referenceframes.meanobliquitycos;
+inline double& obliquityj2000 = referenceframes.obliquityj2000;
+inline double& obliquityj2000sin = referenceframes.obliquityj2000sin;
+inline double& obliquityj2000cos = referenceframes.obliquityj2000cos;
+inline Tnutation& nutation = referenceframes.nutation;
 
 // ---- Tables, compiled in from the published text tables in core/data ----------------------------------------
 // One term of the IAU 1980 nutation series: the multipliers of the Delaunay arguments l, l', F, D and Omega;

@@ -3,12 +3,7 @@
 
 #include <cmath>
 
-Tchartview chartview;
-int projectionkind = gnomonic;
-Tcornerdirection cornerdirection = {0.0, 0.0};
-double cornercos = 1.0;
-double frontlimit = 1.0;
-double viewconethresholds[5] = {-1.0, -1.0, -1.0, -1.0, -1.0};
+constinit Tprojectionstate projectionstate;
 
 namespace {
 

@@ -30,31 +30,46 @@ struct Tchartview {
   double hx = 1.0, hy = 1.0;    // half extents of the screen in gnomonic units (tangents of the half fields)
   double field = 1.5707963267948966;  // field of the longer screen side, radians
 };
-extern Tchartview chartview;
 
 // ---- Projection set-up ------------------------------------------------------------------------------------
-// 0 gnomonic, 1 stereographic, 2 azimuthal equidistant, 3 orthographic. Set by the projection settings
-// dialog, the zoom setters and the painter's automatic choice. Any other value makes every dispatcher do
-// nothing: zero results, no clip bits.
-extern int projectionkind;
 inline constexpr int gnomonic = 0;
 inline constexpr int stereographic = 1;
 inline constexpr int azimuthalequidistant = 2;
 inline constexpr int orthographic = 3;
 
-// Written by initprojection:
 struct Tcornerdirection {
   double x, y;
 };
-extern Tcornerdirection cornerdirection;  // x and y of the unit view-space direction of pixel (0, 0)
-extern double cornercos;                  // its z: cosine of the angle from the view direction to the corner
-extern double frontlimit;                 // zmin: the smallest z/n counted as inside the field
-extern double viewconethresholds[5];      // per sector depth: a sector centre with view z below this is culled
 
 // The sky-sector mesh: 5 depths (20 icosahedron faces, each split in 4 per depth). Cosine of the sector
 // radius of each depth (the angle from a sector's centre within which every point of the sector lies).
 inline constexpr int sectordepthcount = 5;
 inline constexpr double sectorradiuscos[sectordepthcount] = {0.77181, 0.92496, 0.97941, 0.99464, 0.99859};
+
+// The projection's state: one record with its defaults; reset() puts them back. The names below it are
+// references into it.
+struct Tprojectionstate {
+  Tchartview chartview;
+  // 0 gnomonic, 1 stereographic, 2 azimuthal equidistant, 3 orthographic. Set by the projection settings
+  // dialog, the zoom setters and the painter's automatic choice. Any other value makes every dispatcher do
+  // nothing: zero results, no clip bits.
+  int projectionkind = gnomonic;
+  // Written by initprojection:
+  Tcornerdirection cornerdirection = {0.0, 0.0};  // x and y of the unit view-space direction of pixel (0, 0)
+  double cornercos = 1.0;   // its z: cosine of the angle from the view direction to the corner
+  double frontlimit = 1.0;  // zmin: the smallest z/n counted as inside the field
+  // Per sector depth: a sector centre with view z below this is culled.
+  double viewconethresholds[sectordepthcount] = {-1.0, -1.0, -1.0, -1.0, -1.0};
+
+  void reset() { *this = Tprojectionstate{}; }
+};
+extern Tprojectionstate projectionstate;
+inline Tchartview& chartview = projectionstate.chartview;
+inline int& projectionkind = projectionstate.projectionkind;
+inline Tcornerdirection& cornerdirection = projectionstate.cornerdirection;
+inline double& cornercos = projectionstate.cornercos;
+inline double& frontlimit = projectionstate.frontlimit;
+inline double (&viewconethresholds)[sectordepthcount] = projectionstate.viewconethresholds;
 
 // Per-frame set-up for projectionkind and chartview: the direction of the corner pixel (0, 0), frontlimit
 // and the sector-culling thresholds. Run at the start of every frame after the geometry is set, and when

@@ -6,9 +6,7 @@
 #include <new>
 #include <numbers>
 
-double air_pressure = 1013.0;   // hPa
-double air_temperature = 10.0;  // degC
-int refraction_on = 1;
+constinit Tatmosphere atmosphere;
 
 namespace {
 

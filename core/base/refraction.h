@@ -14,14 +14,24 @@
 // at true altitude 0 is seen 0.478 deg above it (refract(0)).
 #pragma once
 
-// Atmosphere of the observer, read at each lookup. Set by the settings layer: the location and refraction
-// dialogs and the observer-site update (which sets the pressure to 0 when the observer is not on a surface).
-extern double air_pressure;     // hPa; default 1013
-extern double air_temperature;  // degC; default 10, never below -272
-// 1: refraction is applied to displayed altitudes and to the horizon of rising and setting (a configuration
-// word, set by the refraction settings and situation files; default 1). refract and unrefract themselves do
-// not read it: their callers do.
-extern int refraction_on;
+// Atmosphere of the observer, read at each lookup: the record `atmosphere` with its defaults (reset() puts
+// them back); the names below it are references into it.
+struct Tatmosphere {
+  // Set by the settings layer: the location and refraction dialogs and the observer-site update (which sets
+  // the pressure to 0 when the observer is not on a surface).
+  double air_pressure = 1013.0;    // hPa
+  double air_temperature = 10.0;   // degC, never below -272
+  // 1: refraction is applied to displayed altitudes and to the horizon of rising and setting (a
+  // configuration word, set by the refraction settings and situation files). refract and unrefract
+  // themselves do not read it: their callers do.
+  int refraction_on = 1;
+
+  void reset() { *this = Tatmosphere{}; }
+};
+extern Tatmosphere atmosphere;
+inline double& air_pressure = atmosphere.air_pressure;
+inline double& air_temperature = atmosphere.air_temperature;
+inline int& refraction_on = atmosphere.refraction_on;
 
 // Standard air of the tables: pressure / (temperature + 273 K) = 1013 / 283 hPa/K.
 inline constexpr double refractionstandardfactor = 3.579505300353357;

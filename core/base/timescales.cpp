@@ -24,11 +24,7 @@ namespace {
 
 // TAI - UTC, US Naval Observatory / IERS Bulletin C: year, month, day, offset (s), reference MJD (days),
 // drift (s/day).
-struct Builtinleapsecond {
-  int year, month, day;
-  double offset, referencemjd, drift;
-};
-constexpr Builtinleapsecond kBuiltinLeapSeconds[] = {
+constexpr Tleapsecond kBuiltinLeapSeconds[] = {
     {1961, 1, 1, 1.4228180, 37300.0, 0.0012960},
     {1961, 8, 1, 1.3728180, 37300.0, 0.0012960},
     {1962, 1, 1, 1.8458580, 37665.0, 0.0011232},
@@ -74,8 +70,8 @@ constexpr Builtinleapsecond kBuiltinLeapSeconds[] = {
 
 // Delta T: decimal year, seconds. -500..1600 every 100 years (Morrison & Stephenson 2004), 1657..1973
 // every half year (USNO historic table), then monthly to 2023 May (USNO/IERS). No row between 1600 and
-// 1657. Kept as doubles here so that the conversion to the table's floats is the one the file reader makes.
-constexpr double kBuiltinDeltaT[][2] = {
+// 1657. Written as doubles and rounded to the table's floats, as the file reader rounds them.
+constexpr Tdeltatrow kBuiltinDeltaT[] = {
     {-500, 17190}, {-400, 15530}, {-300, 14080}, {-200, 12790},
     {-100, 11640}, {0, 10580}, {100, 9600}, {200, 8640},
     {300, 7680}, {400, 6700}, {500, 5710}, {600, 4740},
@@ -406,20 +402,7 @@ constexpr double kJ2000 = 2451545.0;      // Julian day of J2000.0 (TT)
 constexpr std::size_t kUtcLineLimit = 254;
 constexpr std::size_t kDeltaTLineLimit = 1023;
 
-// UI text: " (OE)" marker of daylight time.
-constexpr int kUiDaylightMarker = 40040 - 40000;  // "(OE)"
 
-std::vector<Tleapsecond> builtinleapseconds() {
-  std::vector<Tleapsecond> rows;
-  for (const auto& r : kBuiltinLeapSeconds) rows.push_back({r.year, r.month, r.day, r.offset, r.referencemjd, r.drift});
-  return rows;
-}
-
-Tdeltattable builtindeltattable() {
-  Tdeltattable table;
-  for (const auto& r : kBuiltinDeltaT) table.rows.push_back({static_cast<float>(r[0]), static_cast<float>(r[1])});
-  return table;
-}
 
 // ---- Reading the files ---------------------------------------------------------------------------------------
 
@@ -643,52 +626,13 @@ bool validrulemonth(const Tsystemtime& rule) { return rule.wMonth >= 1 && rule.w
 
 // ---- State ---------------------------------------------------------------------------------------------------
 
-std::vector<Tleapsecond> leapseconds = builtinleapseconds();
-Tdeltattable deltattable = builtindeltattable();
-Tdeltatfit deltatfit = kDefaultFit;
-int manualdeltat = 0;
-double manualdeltatvalue = 0.0;
-int useut1 = 0;
-
-Ttimezoneinfo timezoneinfo;
-int usesystemdst = 1;
-
-double currentjd = kJ2000;
-Tdatetime currenttt;
-Tdatetime currentutc;
-Tdatetime currentlocal;
-int currentdst = 0;
-
 namespace {
-// Fits the built-in table once its vector exists (definitions above run first in this file).
-[[maybe_unused]] const bool builtinfitted = (fitdeltat(), true);
-}  // namespace
-
-// ---- Tables --------------------------------------------------------------------------------------------------
-
-void resettimescales() {
-  leapseconds = builtinleapseconds();
-  deltattable = builtindeltattable();
-  manualdeltat = 0;
-  manualdeltatvalue = 0.0;
-  useut1 = 0;
-  fitdeltat();
-}
-
-void loadtimescales() {
-  if (auto rows = readleapseconds(); !rows.empty()) leapseconds = std::move(rows);
-  if (auto rows = readdeltat(); !rows.empty()) {
-    deltattable.rows = std::move(rows);
-    deltattable.lastindex = -1;
-  }
-  fitdeltat();
-}
-
-void fitdeltat() {
-  deltatfit = kDefaultFit;
-  const auto& rows = deltattable.rows;
-  if (rows.empty()) return;
-  const double c2 = deltatfit.c2;
+// The Delta T polynomial after the table for its rows: c1 and c0 fitted to the last kFitRows rows (the default
+// fit when there are fewer), c0 then shifted onto the last row.
+constexpr Tdeltatfit fitdeltatrows(std::span<const Tdeltatrow> rows) {
+  Tdeltatfit fit = kDefaultFit;
+  if (rows.empty()) return fit;
+  const double c2 = fit.c2;
   if (rows.size() >= kFitRows) {
     // Least-squares line through the residuals r = DeltaT - c2 y^2 of the last rows, with the years taken
     // about their mean (the same fit as the normal equations, without their cancellation).
@@ -709,16 +653,45 @@ void fitdeltat() {
       syr += dy * (rows[k].deltat - c2 * y * y - rmean);
     }
     if (syy > 0) {
-      deltatfit.c1 = syr / syy;
-      deltatfit.c0 = rmean - deltatfit.c1 * ymean;
+      fit.c1 = syr / syy;
+      fit.c0 = rmean - fit.c1 * ymean;
     }
   }
   // The line misses the last row by its residual there (35 ms with the 2023 table): shift it onto the
   // row so that Delta T has no step where the table ends. Slope and curvature stay as fitted.
   const double ylast = rows.back().year;
-  const double atlast = (deltatfit.c2 * ylast + deltatfit.c1) * ylast + deltatfit.c0;
-  deltatfit.c0 += rows.back().deltat - atlast;
+  const double atlast = (fit.c2 * ylast + fit.c1) * ylast + fit.c0;
+  fit.c0 += rows.back().deltat - atlast;
+  return fit;
 }
+}  // namespace
+
+constexpr std::span<const Tleapsecond> builtinleapseconds = kBuiltinLeapSeconds;
+constexpr std::span<const Tdeltatrow> builtindeltat = kBuiltinDeltaT;
+constexpr Tdeltatfit builtindeltatfit = fitdeltatrows(kBuiltinDeltaT);
+
+constinit Ttimescaletables timescaletables;
+constinit Tclockstate clockstate;
+
+// ---- Tables --------------------------------------------------------------------------------------------------
+
+void resettimescales() {
+  timescaletables.reset();
+  manualdeltat = 0;
+  manualdeltatvalue = 0.0;
+  useut1 = 0;
+}
+
+void loadtimescales() {
+  if (auto rows = readleapseconds(); !rows.empty()) leapseconds = std::move(rows);
+  if (auto rows = readdeltat(); !rows.empty()) {
+    deltattable.rows = std::move(rows);
+    deltattable.lastindex = -1;
+  }
+  fitdeltat();
+}
+
+void fitdeltat() { deltatfit = fitdeltatrows(deltattable.rows.rows()); }
 
 double decimalyear(double jd) { return (jd - kJ2000) / 365.25 + 2000.0; }
 
@@ -879,16 +852,15 @@ int isdaylighttime(const Tdatetime& utc) {
   return comparedates(daylight, end) < 0 || comparedates(standard, start) >= 0 ? 1 : 0;
 }
 
-const char* formatjdlocal(double jdtt, bool names, int first, int last, bool weekday) {
-  static char buffer[160];
+std::string formatjdlocal(double jdtt, bool names, int first, int last, bool weekday) {
   Tdatetime tt, utc, local;
   jdtodate(tt, jdtt);
   tttoutc(utc, tt);
   int daylight = 0;
   utctolocal(local, utc, daylight);
-  std::snprintf(buffer, sizeof buffer, "%s%s%s", formatdate(local, names, first, last, weekday),
-                daylight ? " " : "", daylight ? uistring(kUiDaylightMarker) : "");
-  return buffer;
+  std::string text = formatdate(local, names, first, last, weekday);
+  if (daylight) text += std::string(" ") + uistring(ui::daylightmarker);
+  return text;
 }
 
 // ---- The clock -----------------------------------------------------------------------------------------------

@@ -13,9 +13,15 @@
 //
 // Decimal year of a Julian day wherever Delta T is looked up: y = (JD - 2451545)/365.25 + 2000.
 //
-// All state is global and used from the user-interface thread only.
+// State. Two records, used from the user-interface thread only: `timescaletables` (the two tables and the
+// Delta T fit, data read from files) and `clockstate` (the chart clock and the settings of the time scales).
+// Each starts with its defaults without any code running before main; `reset()` puts them back. The names
+// below the records (leapseconds, currentjd, ...) are references into them.
 #pragma once
 
+#include <cstddef>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "core/base/calendar.h"
@@ -33,8 +39,6 @@ struct Tleapsecond {
   double referencemjd;  // days
   double drift;         // seconds per day (0 from 1972 on)
 };
-// Ascending by date; never empty.
-extern std::vector<Tleapsecond> leapseconds;
 
 // ---- Delta T -------------------------------------------------------------------------------------------------
 
@@ -42,11 +46,37 @@ struct Tdeltatrow {
   float year;    // decimal year
   float deltat;  // TT - UT1, seconds
 };
-struct Tdeltattable {
-  std::vector<Tdeltatrow> rows;  // strictly ascending by year; never empty
-  int lastindex = -1;            // row found by the last lookup (-1: none), where the next search starts
+
+// A table that starts as a compiled-in constant array and is replaced by the rows read from a file. It reads
+// as a vector of const rows: the loaded rows once there are any, else the compiled-in ones.
+template <class T>
+class Tloadabletable {
+ public:
+  constexpr explicit Tloadabletable(std::span<const T> builtin) : builtin_(builtin) {}
+  // Replaces the rows; an empty vector brings back the compiled-in rows.
+  Tloadabletable& operator=(std::vector<T> rows) {
+    loaded_ = std::move(rows);
+    return *this;
+  }
+  std::span<const T> rows() const { return loaded_.empty() ? builtin_ : std::span<const T>(loaded_); }
+  bool builtin() const { return loaded_.empty(); }
+  std::size_t size() const { return rows().size(); }
+  bool empty() const { return rows().empty(); }
+  const T& operator[](std::size_t k) const { return rows()[k]; }
+  const T& front() const { return rows().front(); }
+  const T& back() const { return rows().back(); }
+  auto begin() const { return rows().begin(); }
+  auto end() const { return rows().end(); }
+
+ private:
+  std::span<const T> builtin_;
+  std::vector<T> loaded_;
 };
-extern Tdeltattable deltattable;
+
+struct Tdeltattable {
+  Tloadabletable<Tdeltatrow> rows;  // strictly ascending by year; never empty
+  int lastindex = -1;               // row found by the last lookup (-1: none), where the next search starts
+};
 
 // Delta T after the table's last year: c2 y^2 + c1 y + c0 seconds, y the decimal year. c2 is fixed at
 // 0.003 s/year^2; c1 and c0 are fitted to the last 12 rows, and c0 is then shifted so that the polynomial
@@ -56,33 +86,63 @@ struct Tdeltatfit {
   double c1;
   double c0;
 };
-extern Tdeltatfit deltatfit;
 
-// When set, Delta T is manualdeltatvalue seconds for every date (the time dialog's manual Delta T).
-extern int manualdeltat;
-extern double manualdeltatvalue;
+// ---- The tables -------------------------------------------------------------------------------------------------
 
-// When set, civil time is UT1, derived from TT through Delta T alone (no leap seconds).
-extern int useut1;
+// The compiled-in copies of "dati\utc.dat" and "dati\deltat.dat", and the fit of the Delta T table.
+extern const std::span<const Tleapsecond> builtinleapseconds;
+extern const std::span<const Tdeltatrow> builtindeltat;
+extern const Tdeltatfit builtindeltatfit;
 
-// ---- Time zone -------------------------------------------------------------------------------------------------
+struct Ttimescaletables {
+  Tloadabletable<Tleapsecond> leapseconds{builtinleapseconds};  // ascending by date; never empty
+  Tdeltattable deltattable{Tloadabletable<Tdeltatrow>{builtindeltat}};
+  Tdeltatfit deltatfit = builtindeltatfit;
+  // The compiled-in tables and their fit.
+  void reset() { *this = Ttimescaletables{}; }
+};
+extern Ttimescaletables timescaletables;
+inline Tloadabletable<Tleapsecond>& leapseconds = timescaletables.leapseconds;
+inline Tdeltattable& deltattable = timescaletables.deltattable;
+inline Tdeltatfit& deltatfit = timescaletables.deltatfit;
 
-// The zone of local time (biases in minutes, UTC = local + bias). Set from the system at start-up
-// (initclock) and by the time dialog, or given a site's zone by the location dialog.
-extern Ttimezoneinfo timezoneinfo;
-// Set (default): daylight time follows the rules of timezoneinfo. Clear: it is the manual flag currentdst.
-extern int usesystemdst;
+// ---- The chart clock and the settings of the time scales -----------------------------------------------------
 
-// ---- The chart clock -------------------------------------------------------------------------------------------
+inline constexpr double j2000julianday = 2451545.0;  // J2000.0, TT
 
-// The one simulation clock: Julian day, TT.
-extern double currentjd;
-// Calendar forms of currentjd, kept consistent by updateclockdates: TT, UTC (or UT1) and local time.
-extern Tdatetime currenttt;
-extern Tdatetime currentutc;
-extern Tdatetime currentlocal;
-// 1 when daylight time is in force for currentlocal; also the manual daylight flag (usesystemdst clear).
-extern int currentdst;
+struct Tclockstate {
+  // When set, Delta T is manualdeltatvalue seconds for every date (the time dialog's manual Delta T).
+  int manualdeltat = 0;
+  double manualdeltatvalue = 0.0;
+  // When set, civil time is UT1, derived from TT through Delta T alone (no leap seconds).
+  int useut1 = 0;
+  // The zone of local time (biases in minutes, UTC = local + bias). Set from the system at start-up
+  // (initclock) and by the time dialog, or given a site's zone by the location dialog.
+  Ttimezoneinfo timezoneinfo;
+  // Set (default): daylight time follows the rules of timezoneinfo. Clear: it is the manual flag currentdst.
+  int usesystemdst = 1;
+  // The one simulation clock: Julian day, TT.
+  double currentjd = j2000julianday;
+  // Calendar forms of currentjd, kept consistent by updateclockdates: TT, UTC (or UT1) and local time.
+  Tdatetime currenttt;
+  Tdatetime currentutc;
+  Tdatetime currentlocal;
+  // 1 when daylight time is in force for currentlocal; also the manual daylight flag (usesystemdst clear).
+  int currentdst = 0;
+
+  void reset() { *this = Tclockstate{}; }
+};
+extern Tclockstate clockstate;
+inline int& manualdeltat = clockstate.manualdeltat;
+inline double& manualdeltatvalue = clockstate.manualdeltatvalue;
+inline int& useut1 = clockstate.useut1;
+inline Ttimezoneinfo& timezoneinfo = clockstate.timezoneinfo;
+inline int& usesystemdst = clockstate.usesystemdst;
+inline double& currentjd = clockstate.currentjd;
+inline Tdatetime& currenttt = clockstate.currenttt;
+inline Tdatetime& currentutc = clockstate.currentutc;
+inline Tdatetime& currentlocal = clockstate.currentlocal;
+inline int& currentdst = clockstate.currentdst;
 
 // ---- Operations ------------------------------------------------------------------------------------------------
 
@@ -135,8 +195,8 @@ void utctolocal(Tdatetime& local, const Tdatetime& utc, int& daylight);
 int isdaylighttime(const Tdatetime& utc);
 
 // Local date text of a TT Julian day (formatdate's arguments) followed by " (OE)" when daylight time
-// applies. Returns a static buffer, overwritten by the next call.
-const char* formatjdlocal(double jdtt, bool names, int first, int last, bool weekday);
+// applies.
+std::string formatjdlocal(double jdtt, bool names, int first, int last, bool weekday);
 
 // The system clock in UTC.
 void getutcnow(Tdatetime& utc);

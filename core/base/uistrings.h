@@ -2,23 +2,51 @@
 // (ids 40000..43998). Texts are Windows-1252. An id without a text gives the empty text.
 //
 // The texts live in the resource text core/base/uistrings.txt (UTF-8, "id<TAB>text" lines, escapes \n \t \r,
-// \\ and \xNN for the Windows-1252 byte NN), compiled into the program and converted to Windows-1252 when
-// the table is loaded. The table ends before the id whose text is "EndEndEndEnd". A text may hold embedded
-// NULs and bytes after them (the deep-sky type groups 42500..42513: name, NUL, type bytes, 0xFF); the
-// pointer that uistring returns reaches all of them.
+// \\ and \xNN for the Windows-1252 byte NN); the build turns it into a constant table in Windows-1252
+// (core/gen/uistringgen.cpp), so nothing is loaded at run time. The table ends before the id whose text is
+// "EndEndEndEnd". A text may hold embedded NULs and bytes after them (the deep-sky type groups 42500..42513:
+// name, NUL, type bytes, 0xFF); the pointer that uistring returns reaches all of them.
+//
+// Code names the texts it shows: a comment line "#: name" before a resource line makes the constant
+// ui::name (a Tuitext) for that id. Plain indexes stay where a number comes from a file or a computed range.
 #pragma once
 
-// Text of UI id 40000 + index; loads the table on first use. Valid until the program ends. An index
-// outside the table gives the empty text.
-const char* uistring(int index);
+#include <cstddef>
+
+// A text of the UI table, by index (id - 40000).
+struct Tuitext {
+  int index;
+  // The text `k` places further on in a range of texts (month names, body names...).
+  constexpr Tuitext operator+(int k) const { return {index + k}; }
+};
+
+#include "core/base/uitexts.h"  // generated: uistringtextcount, uistringoffsets, the ui:: names
+
+// Every text followed by a NUL, at the offsets uistringoffsets gives.
+extern const char uistringbytes[uistringbytecount];
+
+// Text of UI id 40000 + index, valid until the program ends. An index outside the table gives the empty text.
+constexpr const char* uistring(int index) {
+  if (index < 0 || index >= uistringtextcount) return "";
+  return uistringbytes + uistringoffsets[index];
+}
+constexpr const char* uistring(Tuitext text) { return uistring(text.index); }
+
+// Bytes of the text before its final NUL (embedded NULs count); 0 for an empty text or an index outside the
+// table.
+constexpr std::size_t uistringlength(int index) {
+  if (index < 0 || index >= uistringtextcount) return 0;
+  const std::size_t next = index + 1 < uistringtextcount ? uistringoffsets[index + 1] : uistringbytecount;
+  return next - uistringoffsets[index] - 1;
+}
+constexpr std::size_t uistringlength(Tuitext text) { return uistringlength(text.index); }
 
 // The same text with every '$' and every '|' turned into NUL (file-dialog filter lists such as
 // "File .TGA|*.tga|": the result is a sequence of NUL-terminated texts, description and pattern in turn,
-// ended by an empty one). A filtered copy is returned; the shared text is untouched.
+// ended by an empty one). A filtered copy is returned, made once per index and kept until the program ends;
+// the shared text is untouched.
 const char* uistringfilter(int index);
+inline const char* uistringfilter(Tuitext text) { return uistringfilter(text.index); }
 
-// Fills the table unless it is loaded.
-void loaduistrings();
-
-// Number of texts in the table (0 until loaded).
-int uistringcount();
+// Number of texts in the table.
+constexpr int uistringcount() { return uistringtextcount; }

@@ -147,8 +147,8 @@ T3fvector centredirection() {
 
 // Objects that move against the stars while the sky turns.
 bool lockedonmovingobject() {
-  return pointing_mode == 3 && locked_object.record && locked_object.kind != 0 && locked_object.kind != 1 &&
-         locked_object.kind != 6;
+  return pointing_mode == 3 && locked_object.valid() && !locked_object.insectors() &&
+         locked_object.kind != Objectkind::constellation;
 }
 
 // Sets the clock and runs the whole sky update for it (view steps included). days_since_j2000 follows the
@@ -183,20 +183,18 @@ bool bodycomputed(int row) {
 }
 
 // The apparent direction of a moving object after the last recomputation, 0 when it has none now.
-int movingobjectdirection(const Tlockedobject& object, T3dvector& direction) {
-  if (object.kind == 2) {
-    const Tbody* b = static_cast<const Tbody*>(object.record);
-    if (!bodycomputed(static_cast<int>(b - bodytable))) return 0;
-  }
+int movingobjectdirection(const Object& object, T3dvector& direction) {
+  if (object.kind == Objectkind::body && (object.index < 0 || object.index >= bodycount || !bodycomputed(object.index)))
+    return 0;
   return objectdirection(object, direction) && norm2(direction) > 0;
 }
 
 // The moving object whose apparent direction lies nearest to u, within objectmatch_rad, or (withdisc) within
 // the object's apparent radius: the bodies of the table, the shown asteroids and comets while they are
 // computed, the artificial satellites while they are shown. Positions as the last recomputation left them.
-bool movingobjectat(const T3dvector& u, bool withdisc, Tlockedobject& found) {
+bool movingobjectat(const T3dvector& u, bool withdisc, Object& found) {
   double best = 1e9;
-  const auto consider = [&](int kind, void* record, const T3dvector& position, bool aberration, double radius) {
+  const auto consider = [&](const Object& object, const T3dvector& position, bool aberration, double radius) {
     T3dvector d = position - skycamera.position;
     const double distance = length(d);
     if (distance == 0) return;
@@ -206,31 +204,32 @@ bool movingobjectat(const T3dvector& u, bool withdisc, Tlockedobject& found) {
     const double angle = separation(u, d);
     if (angle <= limit && angle < best) {
       best = angle;
-      found = {kind, record};
+      found = object;
     }
   };
   for (int row = 0; row < bodycount; ++row)
-    if (bodycomputed(row)) consider(2, &bodytable[row], *bodytable[row].position, true, bodytable[row].radius[0]);
-  const auto minorbodies = [&](Tminorbodylist& list, int kind) {
-    for (Tminorbody& m : list.records)
-      if (m.shown) consider(kind, &m, m.position, true, 0);
+    if (bodycomputed(row)) consider(Object::body(row), *bodytable[row].position, true, bodytable[row].radius[0]);
+  const auto minorbodies = [&](Tminorbodylist& list, Objectkind kind, bool situation) {
+    for (std::size_t i = 0; i < list.records.size(); ++i)
+      if (list.records[i].shown)
+        consider({kind, 0, 0, static_cast<std::int32_t>(i), situation ? 1 : 0}, list.records[i].position, true, 0);
   };
   if (show_asteroids) {
-    minorbodies(asteroidlist, minorbodyasteroid);
-    minorbodies(situationasteroids, minorbodyasteroid);
+    minorbodies(asteroidlist, Objectkind::asteroid, false);
+    minorbodies(situationasteroids, Objectkind::asteroid, true);
   }
   if (show_comets) {
-    minorbodies(cometlist, minorbodycomet);
-    minorbodies(situationcomets, minorbodycomet);
+    minorbodies(cometlist, Objectkind::comet, false);
+    minorbodies(situationcomets, Objectkind::comet, true);
   }
   if (show_satellites)
-    for (int i = 0; i < satellitecount; ++i) consider(7, &satellitelist[i], satellitelist[i].position, false, 0);
+    for (int i = 0; i < satellitecount; ++i) consider(Object::satellite(i), satellitelist[i].position, false, 0);
   return best < 1e9;
 }
 
 // The event of a moving object nearest to the current date, with the model put back to that date: kinds and
 // altitude of eventstep; days += the offset from currentjd.
-int movingobjectoffset(int kind, const Tlockedobject& object, double altitude, double& days) {
+int movingobjectoffset(int kind, const Object& object, double altitude, double& days) {
   const double start = currentjd;
   double jd = start;
   const int status = eventtimeiterated(kind, altitude, jd, [&](double t, T3dvector& d) {
@@ -246,7 +245,7 @@ int movingobjectoffset(int kind, const Tlockedobject& object, double altitude, d
 
 int eventtimeoffset(int kind, const T3fvector& direction, double& days) {
   if (noevents()) return eventimpossible;
-  Tlockedobject object;
+  Object object;
   if ((kind == 0 || kind == 1 || kind == 2) && movingobjectat(T3dvector(direction), false, object))
     return movingobjectoffset(kind, object, 0.0, days);
   return fixedeventoffset(kind, direction, days);
@@ -254,7 +253,7 @@ int eventtimeoffset(int kind, const T3fvector& direction, double& days) {
 
 int altitudetimeoffset(int kind, const T3fvector& direction, double& days, double altitude) {
   if (noevents()) return eventimpossible;
-  Tlockedobject object;
+  Object object;
   if (movingobjectat(T3dvector(direction), false, object))
     return movingobjectoffset(kind == 1 ? 0 : 2, object, altitude, days);
   return fixedaltitudeoffset(kind, direction, days, altitude);
@@ -293,7 +292,7 @@ int jumptoevent(int kind) {
   const double a0 = horizontruealtitude();
   const double startjd = currentjd;
   double jd = startjd;
-  Tlockedobject object = {255, nullptr};
+  Object object;
   if (lockedonmovingobject()) {
     // The object moves: follow it to its event, and put the clock back when it has none.
     const int status = eventtimeiterated(kind, a0, jd, lockeddirectionat);
@@ -320,8 +319,8 @@ int jumptoevent(int kind) {
   updateskyat(jd);
   // The object the view was centred on stays at the centre.
   T3dvector d;
-  if (object.record && movingobjectdirection(object, d)) setviewdirectiond(d);
-  pointing_mode = savedpointing == 3 && !locked_object.record ? 0 : savedpointing;
+  if (object.valid() && movingobjectdirection(object, d)) setviewdirectiond(d);
+  pointing_mode = savedpointing == 3 && !locked_object.valid() ? 0 : savedpointing;
   orientation_mode = savedorientation;
   keepviewupright();
   return eventdone;

@@ -1,18 +1,14 @@
 // The sky model update before each frame.
 //
-// Steps of updatesky, in order:
-//   1. observer_near_flag from the height; remember the observer's body.
-//   2. A running slide interpolation forces a recomputation (and a free orientation between two bodies).
-//   3. A running camera flight moves the camera and, at its end, stops and places the observer on the site.
-//   4. storeviewinframe.
-//   5. When the day, the site, the observer's body or the zoom changed or a recomputation was requested:
-//      frames, body table, the observer's place, the atmosphere, light time, minor bodies and artificial
-//      satellites, observer_in_space and observer_far, magnitudes, aberration.
-//   6. A running slide interpolation turns the view.
-//   7. Point the view at the locked object, or restore it from its frame.
-//   8. Place the 3-D scene bodies.
-//   9. keepviewupright.
-//  10. A locked view is nudged by 1e-9 rad.
+// What updatesky does, in this order: observer_near_flag from the height, and the observer's body remembered;
+// a running slide interpolation forces a recomputation (and a free orientation between two bodies); a running
+// camera flight moves the camera and, at its end, stops and places the observer on the site; the view is
+// stored in its frame; when the day, the site, the observer's body or the zoom changed or a recomputation was
+// requested, the recomputation (recompute below: frames, body table, the observer's place, the atmosphere,
+// light time, minor bodies and artificial satellites, observer_in_space and observer_far, magnitudes,
+// aberration); a running slide interpolation turns the view; the view is pointed at the locked object or
+// restored from its frame; the 3-D scene bodies are placed and the view kept upright; a locked view is nudged
+// by 1e-9 rad.
 #include "core/model/skymodel.h"
 
 #include <cmath>
@@ -31,20 +27,8 @@
 #include "core/solarsystem/scene.h"
 
 // ---- State ------------------------------------------------------------------------------------------------
-double days_since_j2000 = 0;
-double prev_days_since_j2000 = std::numeric_limits<double>::quiet_NaN();  // never equal: the first frame recomputes
-int recompute_requested = 1;
-int zoom_changed = 1;
-int animating = 0;
-double interp_fraction = 0;
-std::uint8_t flight_active = 0;
-T3dvector flight_start = {0, 0, 0}, flight_end = {0, 0, 0};
-std::uint8_t slide_interpolating = 0;
-Tslideinterpolation slideinterpolation = {};
-Tlockedobject locked_object = {255, nullptr};
-int show_asteroids = 0, show_comets = 0, show_satellites = 0;
-
-Tskyhooks skyhooks;
+constinit Tskymodelstate skymodelstate;
+constinit Tskyhooks skyhooks;
 
 namespace {
 
@@ -56,12 +40,9 @@ constexpr double lockednudge_rad = 1e-9;
 constexpr double gravity = 9.81;                      // m/s^2, of the barometric formula
 constexpr double gasconstant = 8.3143;                // J/(mol K)
 
-// The observer's body at the last recomputation (-1: none yet).
-int lastobserverbody = -1;
-
 bool validbody(int row) { return row >= 0 && row < bodycount; }
 
-// Step 5.9 for a slide between two different bodies: the camera moves on the straight line between the two
+// The camera in a slide between two different bodies: it moves on the straight line between the two
 // snapshots and belongs to whichever body is nearer.
 void placeinslide() {
   const Tslidesnapshot& s = slideinterpolation.start;
@@ -83,7 +64,7 @@ void placeinslide() {
   observer_absolute = 1;
 }
 
-// Step 5.9: the camera position and its value one second earlier, and the observer's offsets.
+// The camera position and its value one second earlier, and the observer's offsets.
 void placeobserver() {
   if (slide_interpolating && slideinterpolation.start.observerbody != slideinterpolation.end.observerbody) {
     placeinslide();
@@ -107,7 +88,7 @@ void placeobserver() {
   skycamera_prev.position += observeroffset1s;
 }
 
-// Step 5.10: carry the air over to a new body, the pressure at the site's height, and rebuild what depends on
+// Carries the air over to a new body, sets the pressure at the site's height, and rebuilds what depends on
 // the pressure when it changed.
 void updateatmosphere(int oldbody) {
   const double p0 = air_pressure;
@@ -138,7 +119,7 @@ void updateatmosphere(int oldbody) {
   }
 }
 
-// Step 5.11: every body seen as it was one light time earlier (one pass).
+// Every body seen as it was one light time earlier (one pass).
 void lighttimepass() {
   const T3dvector camera = skycamera.position;
   double lighttime[11];  // days, for bodies 0..10 at their unretarded places
@@ -197,10 +178,10 @@ void recompute(int oldbody) {
     aberrationvector = (skycamera.position - skycamera_prev.position) * secondspermetre;
   else
     aberrationvector = {0, 0, 0};
-  lastobserverbody = observer_body;
+  skymodelstate.lastobserverbody = observer_body;
 }
 
-// Step 6: the view of a running slide interpolation.
+// The view of a running slide interpolation.
 void interpolateview() {
   const Tslideinterpolation& s = slideinterpolation;
   T3x3matrix a, b;
@@ -213,7 +194,8 @@ void interpolateview() {
     skycamera.view = transpose(v);
 }
 
-// Step 10: turn the three rows by 1e-9 rad, each update using the values just written.
+// Turns the three rows by 1e-9 rad, each update using the values just written (so that a locked view keeps
+// redrawing).
 void nudgeview() {
   double* m = skycamera.view.m;
   const double k = lockednudge_rad;
@@ -225,36 +207,50 @@ void nudgeview() {
 
 }  // namespace
 
+namespace {
+
+// The minor body an object names, or null when its row is not in the list.
+Tminorbody* minorbodyof(const Object& object) {
+  const bool comet = object.kind == Objectkind::comet;
+  Tminorbodylist& list =
+      object.situation ? (comet ? situationcomets : situationasteroids) : (comet ? cometlist : asteroidlist);
+  if (object.index < 0 || static_cast<std::size_t>(object.index) >= list.records.size()) return nullptr;
+  return &list.records[static_cast<std::size_t>(object.index)];
+}
+
+}  // namespace
+
 int lockedobjectdirection(T3dvector& direction) { return objectdirection(locked_object, direction); }
 
-int objectdirection(const Tlockedobject& object, T3dvector& direction) {
-  if (!object.record) return 0;
+int objectdirection(const Object& object, T3dvector& direction) {
   T3dvector p;
   bool aberration = true;
   switch (object.kind) {
-    case 2:
-      p = *static_cast<Tbody*>(object.record)->position;
+    case Objectkind::body:
+      if (object.index < 0 || object.index >= bodycount) return 0;
+      p = *bodytable[object.index].position;
       break;
-    case 3:
-    case 4: {
-      Tminorbody& m = *static_cast<Tminorbody*>(object.record);
-      minorbodyposition(m, currentjd);
-      p = m.position;
+    case Objectkind::asteroid:
+    case Objectkind::comet: {
+      Tminorbody* m = minorbodyof(object);
+      if (!m) return 0;
+      minorbodyposition(*m, currentjd);
+      p = m->position;
       break;
     }
-    case 7: {
-      Tsatellite& sat = *static_cast<Tsatellite*>(object.record);
+    case Objectkind::satellite: {
+      if (object.index < 0 || object.index >= satellitecount) return 0;
+      Tsatellite& sat = satellitelist[object.index];
       calcsatellite(sat, currentjd);
       p = sat.position;
       aberration = false;
       break;
     }
-    case 0:
-    case 1:
-    case 8:
-      if (!skyhooks.objectposition || !skyhooks.objectposition(object.kind, object.record, currentjd, p))
-        return 0;
-      aberration = object.kind <= 1;
+    case Objectkind::star:
+    case Objectkind::deepsky:
+    case Objectkind::surfacefeature:
+      if (!skyhooks.objectposition || !skyhooks.objectposition(object, currentjd, p)) return 0;
+      aberration = object.insectors();
       break;
     default:
       return 0;
@@ -265,19 +261,18 @@ int objectdirection(const Tlockedobject& object, T3dvector& direction) {
 }
 
 void updatesky() {
-  // 1.
   observer_near_flag = observer_height < nearlimit_m ? 1 : 0;
   const int oldbody = observer_body;
   const Tslideinterpolation& slide = slideinterpolation;
   const bool slidebetweenframes =
       slide_interpolating && (slide.start.framemode != slide.end.framemode ||
                               slide.start.observerbody != slide.end.observerbody);
-  // 2.
+  // A slide recomputes every frame.
   if (slide_interpolating) {
     site_changed = 1;
     if (slide.start.observerbody != slide.end.observerbody) orientation_mode = 0;
   }
-  // 3.
+  // A camera flight.
   if (flight_active) {
     site_changed = 1;
     orientation_mode = 0;
@@ -289,25 +284,20 @@ void updatesky() {
       if (skyhooks.updateobserversite) skyhooks.updateobserversite();
     }
   }
-  // 4.
   storeviewinframe();
-  // 5.
   if (prev_days_since_j2000 != days_since_j2000 || site_changed || recompute_requested || zoom_changed ||
-      observer_body != lastobserverbody)
+      observer_body != skymodelstate.lastobserverbody)
     recompute(oldbody);
-  // 6.
   if (slide_interpolating) interpolateview();
-  // 7.
+  // The view follows the locked object, or its frame.
   T3dvector d;
   if (pointing_mode == 3) {
     if (lockedobjectdirection(d)) setviewdirectiond(d);
   } else if (!slidebetweenframes) {
     restoreviewfromframe();
   }
-  // 8, 9.
   updatescenebodies();
   keepviewupright();
-  // 10.
   if (pointing_mode == 3) nudgeview();
 }
 

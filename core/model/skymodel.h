@@ -21,30 +21,14 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "core/base/vecmath.h"
 #include "core/solarsystem/magnitudes.h"
 #include "core/solarsystem/observer.h"
+#include "sky/object.h"
 
 // ---- 1. State the update reads (owners in parentheses) ----------------------------------------------------
-// Days from J2000.0 (JD 2451545 TT) of the frame being drawn and of the previous frame (the chart painter;
-// skyframe sets both). A caller that needs a recomputation without a change of time stores a value in
-// prev_days_since_j2000 that cannot match (or sets recompute_requested).
-extern double days_since_j2000;
-extern double prev_days_since_j2000;
-// Set to 1 by commands, jumps to events, the planet-table export and situation loading (the shell); cleared
-// by the recomputation.
-extern int recompute_requested;
-// Set to 1 by every change of the field of view (the painter's zoom setters); cleared by the recomputation.
-extern int zoom_changed;
-// 1 while an animation runs (the painter); cleared when a flight reaches its end.
-extern int animating;
-// Progress 0..1 of the current camera flight or slide interpolation (advanced by the painter).
-extern double interp_fraction;
-// A camera flight between two points (scene frame, metres) in progress (the view commands start it).
-extern std::uint8_t flight_active;
-extern T3dvector flight_start, flight_end;
-
 // One end of a slide interpolation (the slide-show player).
 struct Tslidesnapshot {
   int framemode;            // pointing_mode of the slide
@@ -61,20 +45,57 @@ struct Tslideinterpolation {
   double angle;             // its rotation angle, radians
   double roll;              // roll about the view axis over the whole transition, radians
 };
-extern std::uint8_t slide_interpolating;  // 1 while a slide interpolation runs
-extern Tslideinterpolation slideinterpolation;
 
-// The object the view is locked on while pointing_mode is 3 (the lock command, situation loading): kind 0 star,
-// 1 deep-sky object, 2 solar-system body (record: its Tbody), 3 asteroid, 4 comet (record: its Tminorbody),
-// 7 artificial satellite, 8 surface feature; record null when none.
-struct Tlockedobject {
-  int kind;
-  void* record;
+// The sky model's state: one record with its start-up values (reset() puts them back); the names below it are
+// references into it.
+struct Tskymodelstate {
+  // Days from J2000.0 (JD 2451545 TT) of the frame being drawn and of the previous frame (the chart painter;
+  // skyframe sets both). A caller that needs a recomputation without a change of time stores a value in
+  // prev_days_since_j2000 that cannot match (or sets recompute_requested). The first frame recomputes.
+  double days_since_j2000 = 0;
+  double prev_days_since_j2000 = std::numeric_limits<double>::quiet_NaN();
+  // Set to 1 by commands, jumps to events, the planet-table export and situation loading (the shell);
+  // cleared by the recomputation.
+  int recompute_requested = 1;
+  // Set to 1 by every change of the field of view (the painter's zoom setters); cleared by the recomputation.
+  int zoom_changed = 1;
+  // 1 while an animation runs (the painter); cleared when a flight reaches its end.
+  int animating = 0;
+  // Progress 0..1 of the current camera flight or slide interpolation (advanced by the painter).
+  double interp_fraction = 0;
+  // A camera flight between two points (scene frame, metres) in progress (the view commands start it).
+  std::uint8_t flight_active = 0;
+  T3dvector flight_start = {0, 0, 0}, flight_end = {0, 0, 0};
+  // 1 while a slide interpolation runs (the slide-show player).
+  std::uint8_t slide_interpolating = 0;
+  Tslideinterpolation slideinterpolation = {};
+  // The object the view is locked on while pointing_mode is 3 (the lock command, situation loading); none
+  // when nothing is locked.
+  Object locked_object;
+  // Display switches (configuration words): minor bodies and artificial satellites are computed only while
+  // shown.
+  int show_asteroids = 0, show_comets = 0, show_satellites = 0;
+  // The observer's body at the last recomputation (-1: none yet).
+  int lastobserverbody = -1;
+
+  void reset() { *this = Tskymodelstate{}; }
 };
-extern Tlockedobject locked_object;
-
-// Display switches (configuration words): minor bodies and artificial satellites are computed only while shown.
-extern int show_asteroids, show_comets, show_satellites;
+extern Tskymodelstate skymodelstate;
+inline double& days_since_j2000 = skymodelstate.days_since_j2000;
+inline double& prev_days_since_j2000 = skymodelstate.prev_days_since_j2000;
+inline int& recompute_requested = skymodelstate.recompute_requested;
+inline int& zoom_changed = skymodelstate.zoom_changed;
+inline int& animating = skymodelstate.animating;
+inline double& interp_fraction = skymodelstate.interp_fraction;
+inline std::uint8_t& flight_active = skymodelstate.flight_active;
+inline T3dvector& flight_start = skymodelstate.flight_start;
+inline T3dvector& flight_end = skymodelstate.flight_end;
+inline std::uint8_t& slide_interpolating = skymodelstate.slide_interpolating;
+inline Tslideinterpolation& slideinterpolation = skymodelstate.slideinterpolation;
+inline Object& locked_object = skymodelstate.locked_object;
+inline int& show_asteroids = skymodelstate.show_asteroids;
+inline int& show_comets = skymodelstate.show_comets;
+inline int& show_satellites = skymodelstate.show_satellites;
 
 // ---- 2. Hooks into the layers above -------------------------------------------------------------------------
 // The update calls into subsystems above this one through these pointers; each is installed by the module that
@@ -92,11 +113,14 @@ struct Tskyhooks {
   // atmosphere from the camera position; move the camera back out of a body it has entered.
   void (*updateobserversite)() = nullptr;
   void (*keepobserveroutside)() = nullptr;
-  // Position (scene frame, metres) at jdtt of a locked object of the sky-object layer: stars (kind 0, proper
-  // motion and double-star orbit applied), deep-sky objects (1) and surface features (8). Returns 1 when it
-  // wrote the position, 0 when it knows no such object.
-  int (*objectposition)(int kind, void* record, double jdtt, T3dvector& position) = nullptr;
+  // Position (scene frame, metres) at jdtt of a locked object of the sky-object layer: stars (proper motion
+  // and double-star orbit applied), deep-sky objects and surface features. Returns 1 when it wrote the
+  // position, 0 when it knows no such object.
+  int (*objectposition)(const Object& object, double jdtt, T3dvector& position) = nullptr;
+
+  void reset() { *this = Tskyhooks{}; }
 };
+// Installed by the modules above; reset() clears them all.
 extern Tskyhooks skyhooks;
 
 // ---- 3. The update --------------------------------------------------------------------------------------------
@@ -120,12 +144,12 @@ int loadskymodel();
 
 // The apparent direction from the camera to the locked object at currentjd (not unit length; aberration
 // applied except for artificial satellites and surface features). 1 when there is one, 0 when nothing is
-// locked or the object's position cannot be had.
+// locked, the object's row is not in its table or list, or its position cannot be had.
 int lockedobjectdirection(T3dvector& direction);
-// The same for any object given as locked_object gives it (kind and record).
-int objectdirection(const Tlockedobject& object, T3dvector& direction);
+// The same for any object.
+int objectdirection(const Object& object, T3dvector& direction);
 
-// Recomputes what the update computes for a new date (its step 5: frames, bodies, the observer's place,
+// Recomputes what the update computes for a new date (its recomputation: frames, bodies, the observer's place,
 // light time, minor bodies and artificial satellites, magnitudes, aberration) with currentjd and
 // days_since_j2000 set to jdtt, and nothing of the view. The searches of rise, transit and set times call it
 // for trial dates and then for the date they started from: the same date gives the same model again.

@@ -8,11 +8,7 @@
 #include "core/solarsystem/bodies.h"
 #include "core/solarsystem/observer.h"
 
-int pointing_mode = 0;
-int orientation_mode = 1;
-int mirror_view = 0;
-Tpoint mouseposition = {0, 0};
-T3x3matrix viewframematrix(1, 0, 0, 0, 1, 0, 0, 0, 1);
+constinit Tvieworientation vieworientation;
 
 namespace {
 

@@ -12,29 +12,39 @@
 
 #include "core/base/vecmath.h"
 
-// ---- Settings read here (configuration words: the projection and orientation settings, the view commands
-// and situation files set them) ------------------------------------------------------------------------------
-// What the view stays fixed in while the clock runs: 0 the J2000 frame, 1 the true equator of date, 2 the
-// horizon (altitude and azimuth), 3 locked on locked_object (core/model/skymodel.h).
-extern int pointing_mode;
-// Which pole points up on the chart: 0 free, 1 the zenith, 2 the J2000 pole, 3 the J2000 ecliptic pole,
-// 4 the pole of date, 5 the galactic pole. Flights and slides between bodies set it to 0.
-extern int orientation_mode;
-// Bit value 1 mirrors the chart left to right.
-extern int mirror_view;
-
 // A pointer position in frame-buffer pixels.
 struct Tpoint {
   int x = 0;
   int y = 0;
 };
-// The pointer position latched for the next redraw: latchmouseposition (raster/framebuffer.h) copies the
-// sky view's current mouse position here.
-extern Tpoint mouseposition;
 
-// The view axes expressed in the frame of pointing_mode (identity at start): v * viewframematrix turns view
-// coordinates into that frame's coordinates. Saved in situation files.
-extern T3x3matrix viewframematrix;
+// ---- The view's state ---------------------------------------------------------------------------------------
+// One record with its start-up values (reset() puts them back); the names below it are references into it.
+struct Tvieworientation {
+  // Configuration words (the projection and orientation settings, the view commands and situation files set
+  // them). What the view stays fixed in while the clock runs: 0 the J2000 frame, 1 the true equator of date,
+  // 2 the horizon (altitude and azimuth), 3 locked on locked_object (core/model/skymodel.h).
+  int pointing_mode = 0;
+  // Which pole points up on the chart: 0 free, 1 the zenith, 2 the J2000 pole, 3 the J2000 ecliptic pole,
+  // 4 the pole of date, 5 the galactic pole. Flights and slides between bodies set it to 0.
+  int orientation_mode = 1;
+  // Bit value 1 mirrors the chart left to right.
+  int mirror_view = 0;
+  // The pointer position latched for the next redraw: latchmouseposition (raster/framebuffer.h) copies the
+  // sky view's current mouse position here.
+  Tpoint mouseposition = {0, 0};
+  // The view axes expressed in the frame of pointing_mode (identity at start): v * viewframematrix turns view
+  // coordinates into that frame's coordinates. Saved in situation files.
+  T3x3matrix viewframematrix = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+  void reset() { *this = Tvieworientation{}; }
+};
+extern Tvieworientation vieworientation;
+inline int& pointing_mode = vieworientation.pointing_mode;
+inline int& orientation_mode = vieworientation.orientation_mode;
+inline int& mirror_view = vieworientation.mirror_view;
+inline Tpoint& mouseposition = vieworientation.mouseposition;
+inline T3x3matrix& viewframematrix = vieworientation.viewframematrix;
 
 // ---- Operations -------------------------------------------------------------------------------------------
 

@@ -12,8 +12,7 @@
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
 
-Tsatellite* satellitelist = nullptr;
-int satellitecount = 0;
+constinit Tsatellitestate satellitestate;
 
 namespace {
 
@@ -22,9 +21,6 @@ constexpr double degrees = 0.017453292519943295;       // radians per degree
 constexpr double revperday = twopi / 1440.0;            // rev/day -> rad/min
 constexpr double revperday2 = twopi / (1440.0 * 1440.0);  // rev/day^2 -> rad/min^2
 constexpr std::size_t linebuffer = 256;                 // element files are read in lines of this size
-
-// The records behind satellitelist.
-std::vector<Tsatellite> satellitestorage;
 
 openfilehandler& filehandler() {
   static openfilehandler handler;
@@ -175,12 +171,7 @@ int initsatellite(Tsatellite& sat, const char* nameline, const char* line1, cons
 
 // ---- The list --------------------------------------------------------------------------------------------------
 
-void freesatellites() {
-  satellitestorage.clear();
-  satellitestorage.shrink_to_fit();
-  satellitelist = nullptr;
-  satellitecount = 0;
-}
+void freesatellites() { satellitestate.reset(); }
 
 bool loadsatellites(const char* path) {
   // Names in the data folder ("dati\\satellit.txt") go through the locator, other paths are opened as given.
@@ -202,9 +193,9 @@ bool loadsatellites(const char* path) {
   }
   std::fclose(f);
   loaded.shrink_to_fit();
-  satellitestorage.swap(loaded);
-  satellitelist = satellitestorage.empty() ? nullptr : satellitestorage.data();
-  satellitecount = static_cast<int>(satellitestorage.size());
+  satellitestate.storage.swap(loaded);
+  satellitelist = satellitestate.storage.empty() ? nullptr : satellitestate.storage.data();
+  satellitecount = static_cast<int>(satellitestate.storage.size());
   return false;
 }
 
@@ -247,7 +238,7 @@ bool replaceelementfile(const std::string& source) {
 
 void importsatellites(void* /*window*/) {
   // Title "Carica elementi TLE", filter "File TLE|*.tle;*.txt|", default extension, initial folder.
-  const Topenfilerequest request{uistring(2921), uistring(2922), std::string("txt"), std::string(".")};
+  const Topenfilerequest request{uistring(ui::loadtletitle), uistring(ui::tlefilefilter), std::string("txt"), std::string(".")};
   std::string chosen;
   const openfilehandler& handler = filehandler();
   if (!handler || !handler(request, chosen) || chosen.empty()) return;
@@ -255,7 +246,7 @@ void importsatellites(void* /*window*/) {
   // Read the chosen file before touching the user's element file: a file that cannot be read, or that
   // holds no element set, must not replace it.
   if (loadsatellites(chosen.c_str())) {
-    platform::message(uistring(2920), uistring(2923));  // "Errore durante la lettura del file", "Errore"
+    platform::message(uistring(ui::filereaderror), uistring(ui::errorcaption));
     return;
   }
   if (satellitecount > 0 && !replaceelementfile(chosen))

@@ -14,6 +14,8 @@
 #include <functional>
 #include <string>
 
+#include <vector>
+
 #include "core/base/vecmath.h"
 
 // ---- Propagator state -----------------------------------------------------------------------------------------
@@ -88,10 +90,19 @@ struct Tsatellite {
   std::uint8_t inshadow;         // 1 when the satellite is in the Earth's shadow
 };
 
-// The loaded satellites: satellitecount valid records at satellitelist (null when there are none). The
-// storage belongs to this module; loadsatellites replaces it (pointers into the old list become invalid).
-extern Tsatellite* satellitelist;
-extern int satellitecount;
+// The loaded satellites: satellitecount valid records at satellitelist (null when there are none), held in
+// the record `satellitestate`; loadsatellites replaces them (pointers into the old list become invalid) and
+// reset() (or freesatellites) empties them. The two names are references into the record.
+struct Tsatellitestate {
+  std::vector<Tsatellite> storage;
+  Tsatellite* satellitelist = nullptr;
+  int satellitecount = 0;
+
+  void reset() { *this = Tsatellitestate{}; }
+};
+extern Tsatellitestate satellitestate;
+inline Tsatellite*& satellitelist = satellitestate.satellitelist;
+inline int& satellitecount = satellitestate.satellitecount;
 
 // ---- Two-line elements ------------------------------------------------------------------------------------------
 

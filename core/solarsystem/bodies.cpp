@@ -35,116 +35,135 @@ constexpr double day_per_second = 1.0 / 86400.0;
 constexpr double j2000_jd = 2451545.0;
 constexpr double moonmassfraction = 1.0 / (1.0 + 81.300585);  // Moon / (Earth + Moon)
 
-T3dvector positions[bodycount], positions1s[bodycount];
-T3x3matrix orientations[bodycount], orientations1s[bodycount];
+// The theories of core/solarsystem/moons.h.
+void saturntheory(double jdtt, Tbody* const satellites[], const Tbody& planet) {
+  saturnsatellites(jdtt, satellites, planet);
+}
+
+constexpr Tbodystate initialbodystate() {
+  Tbodystate state{};
+  constexpr T3x3matrix identity(1, 0, 0, 0, 1, 0, 0, 0, 1);
+  for (int i = 0; i < bodycount; ++i) state.orientations[i] = state.orientations1s[i] = identity;
+  for (auto& m : state.jupitermatrices) m = identity;
+  state.marssatellitetheory = marssatellites;
+  state.jupitersatellitetheory = jupitersatellites;
+  state.saturnsatellitetheory = saturntheory;
+  state.uranussatellitetheory = uranussatellites;
+  state.neptunesatellitetheory = neptunesatellites;
+  return state;
+}
 
 }  // namespace
 
-const char* const bodyfixednames[bodycount] = {
+constexpr const char* const bodyfixednames[bodycount] = {
     "Sole",     "Mercurio", "Venere",  "Terra",   "Marte",    "Giove",    "Saturno", "Urano",    "Nettuno",
     "Plutone",  "Luna",     "B",       "Mima",    "Encelado", "Teti",     "Dione",   "Rea",      "Titano",
     "Iperione", "Giapeto",  "Miranda", "Ariel",   "Umbriel",  "Titania",  "Oberon",  "Caronte",  "Io",
     "Europa",   "Ganimede", "Callisto", "Phobos", "Deimos",   "Tritone",  "Nereide"};
 
-#define BODYSTATE(i) &positions[i], &positions1s[i], &orientations[i], &orientations1s[i]
+namespace {
+
+// The displayed name of body i: its UI text, or its fixed name when the text is missing.
+constexpr const char* displayname(int i) {
+  return uistringlength(ui::bodynames + i) > 0 ? uistring(ui::bodynames + i) : bodyfixednames[i];
+}
+
+}  // namespace
+
+constinit Tbodystate bodystate = initialbodystate();
+
+void Tbodystate::reset() { *this = initialbodystate(); }
+
+#define BODYSTATE(i) \
+  &bodystate.positions[i], &bodystate.positions1s[i], &bodystate.orientations[i], &bodystate.orientations1s[i]
 // parent, name, radii, absolute magnitude, magnitude, colour, series, state, rotation elements, polar,
 // primary, orbit size, details, pressure, molar mass, temperature, GM.
-Tbody bodytable[bodycount] = {
-    {0, "Sole", {696000000, 696000000, 696000000}, -26.78, 0, {1060, 1060, 880}, nullptr, BODYSTATE(0),
+constinit Tbody bodytable[bodycount] = {
+    {0, displayname(0), {696000000, 696000000, 696000000}, -26.78, 0, {1060, 1060, 880}, nullptr, BODYSTATE(0),
      {286.13, 0, 63.87, 0, 174.1, 14.1844}, {0, 0, 0}, 0, 0, 0, 0, 1, 5500, 1.3271244e20},
-    {0, "Mercurio", {2439000, 2439000, 2439000}, -0.42, 0, {1050, 1000, 950}, &mercuryseries, BODYSTATE(1),
+    {0, displayname(1), {2439000, 2439000, 2439000}, -0.42, 0, {1050, 1000, 950}, &mercuryseries, BODYSTATE(1),
      {281.01, -0.033, 61.45, -0.005, 419.68, 6.1385025}, {0, 0, 0}, 0, 4.48793612e10, 0, 0, 1, 0, 0},
-    {0, "Venere", {6051000, 6051000, 6051000}, -4.4, 0, {1050, 1050, 900}, &venusseries, BODYSTATE(2),
+    {0, displayname(2), {6051000, 6051000, 6051000}, -4.4, 0, {1050, 1050, 900}, &venusseries, BODYSTATE(2),
      {272.76, 0, 67.16, 0, 250.2, -1.4813688}, {0, 0, 0}, 0, 1.047185095e11, 0, 90000, 0.0434, 450, 0},
-    {0, "Terra", {6378137, 6356755, 6378137}, -3.86, 0, {650, 1050, 1300}, &embseries, BODYSTATE(3),
+    {0, displayname(3), {6378137, 6356755, 6378137}, -3.86, 0, {650, 1050, 1300}, &embseries, BODYSTATE(3),
      {0, -0.641, 90, -0.557, 190.16, 360.9856235}, {0, 0, 0}, 0, 1.495978707e11, 0, 1013, 0.0288, 25, 0},
-    {0, "Marte", {3393000, 3375000, 3393000}, -1.52, 0, {1500, 1100, 400}, &marsseries, BODYSTATE(4),
+    {0, displayname(4), {3393000, 3375000, 3393000}, -1.52, 0, {1500, 1100, 400}, &marsseries, BODYSTATE(4),
      {317.681, -0.108, 52.886, -0.061, 266.901, 350.891983}, {0, 0, 0}, 0, 2.24396806e11, 0, 8, 0.044, -40,
      4.2828314e13},
-    {0, "Giove", {71492000, 66852000, 71492000}, -9.4, 0, {1300, 1150, 550}, &jupiterseries, BODYSTATE(5),
+    {0, displayname(5), {71492000, 66852000, 71492000}, -9.4, 0, {1300, 1150, 550}, &jupiterseries, BODYSTATE(5),
      {268.05, -0.009, 64.49, 0.003, 133.3, 870.27}, {0, 0, 0}, 0, 7.779089274e11, 0, 1000, 0.0023, -120,
      1.26686537e17},
-    {0, "Saturno", {60268000, 54362000, 60268000}, -8.88, 0, {1300, 1300, 400}, &saturnseries, BODYSTATE(6),
+    {0, displayname(6), {60268000, 54362000, 60268000}, -8.88, 0, {1300, 1300, 400}, &saturnseries, BODYSTATE(6),
      {40.589, -0.0036, 83.537, -0.004, 128.9, 810.7939024}, {0, 0, 0}, 0, 1.421179771e12, 0, 1000, 0.00203, -140,
      3.79312e16},
-    {0, "Urano", {25559000, 24974000, 25559000}, -7.19, 0, {400, 1450, 1150}, &uranusseries, BODYSTATE(7),
+    {0, displayname(7), {25559000, 24974000, 25559000}, -7.19, 0, {400, 1450, 1150}, &uranusseries, BODYSTATE(7),
      {257.311, 0, -15.175, 0, 293.81, -501.1600928}, {0, 0, 0}, 0, 2.872279117e12, 0, 1000, 0.0026, -200,
      5.7939393e15},
-    {0, "Nettuno", {24764000, 24343000, 24764000}, -6.87, 0, {400, 1150, 1450}, &neptuneseries, BODYSTATE(8),
+    {0, displayname(8), {24764000, 24343000, 24764000}, -6.87, 0, {400, 1150, 1450}, &neptuneseries, BODYSTATE(8),
      {299.36, 0, 43.46, 0, 343.18, 536.3128492}, {0, 0, 0}, 0, 4.48793612e12, 0, 1000, 0.0026, -200, 6.835107e15},
-    {0, "Plutone", {1195000, 1195000, 1195000}, -1, 0, {1000, 1000, 1000}, &plutoseries, BODYSTATE(9),
+    {0, displayname(9), {1195000, 1195000, 1195000}, -1, 0, {1000, 1000, 1000}, &plutoseries, BODYSTATE(9),
      {313.02, 0, 9.09, 0, 326.77, -56.3623195}, {0, 0, 0}, 0, 5.983914826e12, 0, 0, 0.025, -230, 9.815e11},
-    {11, "Luna", {1737400, 1737400, 1737400}, -0.2, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(10),
+    {11, displayname(10), {1737400, 1737400, 1737400}, -0.2, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(10),
      {0, 0, 0, 0, 0, 0}, {0, 0, 0}, 3, 380000000, 0, 0, 1, 0, 0},
-    {0, "B", {0, 0, 0}, 0, 0, {0, 0, 0}, nullptr, BODYSTATE(11), {0, 0, 0, 0, 0, 0}, {0, 0, 0}, 0, 0, 0, 0, 1, 0,
+    {0, displayname(11), {0, 0, 0}, 0, 0, {0, 0, 0}, nullptr, BODYSTATE(11), {0, 0, 0, 0, 0, 0}, {0, 0, 0}, 0, 0, 0, 0, 1, 0,
      3.82e14},
-    {6, "Mima", {209100, 191400, 196200}, 3.35, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(12),
+    {6, displayname(12), {209100, 191400, 196200}, 3.35, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(12),
      {40.66, -0.036, 83.52, -0.004, 427.46, 381.994555}, {0, 0, 0}, 6, 180000000, 0, 0, 1, 0, 0},
-    {6, "Encelado", {256300, 244600, 247300}, 2.15, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(13),
+    {6, displayname(13), {256300, 244600, 247300}, 2.15, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(13),
      {40.66, -0.036, 83.52, -0.004, 92.82, 262.7318996}, {0, 0, 0}, 6, 230000000, 0, 0, 1, 0, 0},
-    {6, "Teti", {535600, 525800, 528200}, 0.75, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(14),
+    {6, displayname(14), {535600, 525800, 528200}, 0.75, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(14),
      {40.66, -0.036, 83.52, -0.004, 100.45, 190.6979085}, {0, 0, 0}, 6, 290000000, 0, 0, 1, 0, 0},
-    {6, "Dione", {560000, 560000, 560000}, 0.85, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(15),
+    {6, displayname(15), {560000, 560000, 560000}, 0.85, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(15),
      {40.66, -0.036, 83.52, -0.004, 447, 131.5349316}, {0, 0, 0}, 6, 370000000, 0, 0, 1, 0, 0},
-    {6, "Rea", {764000, 764000, 764000}, 0.15, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(16),
+    {6, displayname(16), {764000, 764000, 764000}, 0.15, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(16),
      {40.38, -0.036, 83.55, -0.004, 325.16, 79.6900478}, {0, 0, 0}, 6, 520000000, 0, 0, 1, 0, 0},
-    {6, "Titano", {2575000, 2575000, 2575000}, -1.25, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(17),
+    {6, displayname(17), {2575000, 2575000, 2575000}, -1.25, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(17),
      {36.41, -0.036, 83.94, -0.004, 279.64, 22.5769768}, {0, 0, 0}, 6, 1200000000, 0, 1600, 0.028, -179, 0},
-    {6, "Iperione", {180000, 112500, 140000}, 4.65, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(18),
+    {6, displayname(18), {180000, 112500, 140000}, 4.65, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(18),
      {0, 0, 90, 0, 0, 0}, {0, 0, 0}, 6, 1450000000, 0, 0, 1, 0, 0},
-    {6, "Giapeto", {718000, 718000, 718000}, 1.5, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(19),
+    {6, displayname(19), {718000, 718000, 718000}, 1.5, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(19),
      {318.16, -3.949, 75.03, -1.143, 440.2, 4.5379572}, {0, 0, 0}, 6, 3500000000, 0, 0, 1, 0, 0},
-    {7, "Miranda", {240400, 232900, 234200}, 3.78, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(20),
+    {7, displayname(20), {240400, 232900, 234200}, 3.78, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(20),
      {257.43, 0, -15.08, 0, 120.7, -254.6906892}, {0, 0, 0}, 7, 120000000, 0, 0, 1, 0, 0},
-    {7, "Ariel", {581100, 577700, 577900}, 1.68, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(21),
+    {7, displayname(21), {581100, 577700, 577900}, 1.68, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(21),
      {257.43, 0, -15.1, 0, 246.22, -142.8356681}, {0, 0, 0}, 7, 190000000, 0, 0, 1, 0, 0},
-    {7, "Umbriel", {584700, 584700, 584700}, 2.58, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(22),
+    {7, displayname(22), {584700, 584700, 584700}, 2.58, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(22),
      {257.43, 0, -15.1, 0, 198.05, -86.8688923}, {0, 0, 0}, 7, 260000000, 0, 0, 1, 0, 0},
-    {7, "Titania", {788900, 788900, 788900}, 1.18, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(23),
+    {7, displayname(23), {788900, 788900, 788900}, 1.18, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(23),
      {257.43, 0, -15.1, 0, 167.74, -41.3514316}, {0, 0, 0}, 7, 430000000, 0, 0, 1, 0, 0},
-    {7, "Oberon", {761400, 761400, 761400}, 1.48, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(24),
+    {7, displayname(24), {761400, 761400, 761400}, 1.48, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(24),
      {257.43, 0, -15.1, 0, 96.77, -26.7394932}, {0, 0, 0}, 7, 580000000, 0, 0, 1, 0, 0},
-    {9, "Caronte", {593000, 593000, 593000}, 0.89, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(25),
+    {9, displayname(25), {593000, 593000, 593000}, 0.89, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(25),
      {313.02, 0, 9.09, 0, 146.77, -56.3623195}, {0, 0, 0}, 9, 19000000, 0, 0, 1, 0, 0},
-    {5, "Io", {1830000, 1815300, 1818700}, -1.5, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(26),
+    {5, displayname(26), {1830000, 1815300, 1818700}, -1.5, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(26),
      {268.05, -0.009, 64.5, 0.003, 290.39, 203.4889538}, {0, 0, 0}, 5, 430000000, 0, 0, 1, 0, 0},
-    {5, "Europa", {1565000, 1565000, 1565000}, -1.41, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(27),
+    {5, displayname(27), {1565000, 1565000, 1565000}, -1.41, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(27),
      {268.08, -0.009, 64.51, 0.003, 125.67, 101.3747235}, {0, 0, 0}, 5, 680000000, 0, 0, 1, 0, 0},
-    {5, "Ganimede", {2634000, 2634000, 2634000}, -2.09, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(28),
+    {5, displayname(28), {2634000, 2634000, 2634000}, -2.09, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(28),
      {268.2, -0.009, 64.57, 0.003, 134.04, 50.3176081}, {0, 0, 0}, 5, 1100000000, 0, 0, 1, 0, 0},
-    {5, "Callisto", {2403000, 2403000, 2403000}, -1.05, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(29),
+    {5, displayname(29), {2403000, 2403000, 2403000}, -1.05, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(29),
      {268.72, -0.009, 64.83, 0.003, 349.73, 21.5710715}, {0, 0, 0}, 5, 1900000000, 0, 0, 1, 0, 0},
-    {4, "Phobos", {13400, 9200, 11200}, 12.1, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(30),
+    {4, displayname(30), {13400, 9200, 11200}, 12.1, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(30),
      {317.68, -0.108, 52.9, -0.061, 125.06, 1128.844585}, {0, 0, 0}, 4, 10000000, 0, 0, 1, 0, 0},
-    {4, "Deimos", {7500, 6100, 5200}, 13.2, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(31),
+    {4, displayname(31), {7500, 6100, 5200}, 13.2, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(31),
      {316.65, -0.108, 53.52, -0.061, 169.41, 285.161897}, {0, 0, 0}, 4, 25000000, 0, 0, 1, 0, 0},
-    {8, "Tritone", {1352600, 1352600, 1352600}, -1.01, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(32),
+    {8, displayname(32), {1352600, 1352600, 1352600}, -1.01, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(32),
      {299.36, 0, 41.17, 0, 386.53, -61.2572637}, {0, 0, 0}, 8, 380000000, 0, 0, 1, 0, 0},
-    {8, "Nereide", {170000, 170000, 170000}, 3.99, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(33),
+    {8, displayname(33), {170000, 170000, 170000}, 3.99, 0, {1000, 1000, 1000}, nullptr, BODYSTATE(33),
      {270.203984, 0, 69.1543762, 0, 523.491401, 0.99962408}, {0, 0, 0}, 8, 1e10, 0, 0, 1, 0, 0},
 };
 #undef BODYSTATE
 
-T3x3matrix jupitermatrices[3] = {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 0, 0, 0, 1, 0, 0, 0, 1}};
-
-// The theories of core/solarsystem/moons.h.
-Tsatellitetheory marssatellitetheory = marssatellites;
-Tsatellitetheory jupitersatellitetheory = jupitersatellites;
-Tsatellitetheory saturnsatellitetheory = [](double jdtt, Tbody* const satellites[], const Tbody& planet) {
-  saturnsatellites(jdtt, satellites, planet);
-};
-Tsatellitetheory uranussatellitetheory = uranussatellites;
-Tsatellitetheory neptunesatellitetheory = neptunesatellites;
 
 void freebodytable() {
   for (int i = 0; i < bodycount; ++i) {
-    positions[i] = positions1s[i] = {0, 0, 0};
-    orientations[i] = orientations1s[i] = identitymatrix;
+    bodystate.positions[i] = bodystate.positions1s[i] = {0, 0, 0};
+    bodystate.orientations[i] = bodystate.orientations1s[i] = identitymatrix;
     Tbody& b = bodytable[i];
-    b.position = &positions[i];
-    b.position1s = &positions1s[i];
-    b.orientation = &orientations[i];
-    b.orientation1s = &orientations1s[i];
+    b.position = &bodystate.positions[i];
+    b.position1s = &bodystate.positions1s[i];
+    b.orientation = &bodystate.orientations[i];
+    b.orientation1s = &bodystate.orientations1s[i];
     b.magnitude = 0;
     b.detailsvisible = 0;
     b.polar[0] = b.polar[1] = b.polar[2] = 0;
@@ -155,17 +174,6 @@ void freebodytable() {
 
 namespace {
 
-// Start-up: identity orientations and the displayed names from the UI texts (the fixed names stay when a
-// text is missing).
-struct Tbodytableinit {
-  Tbodytableinit() {
-    for (int i = 0; i < bodycount; ++i) {
-      orientations[i] = orientations1s[i] = identitymatrix;
-      const char* text = uistring(2000 + i);
-      if (*text) bodytable[i].name = text;
-    }
-  }
-} bodytableinit;
 
 // ---- 2. Rotation from the elements ---------------------------------------------------------------------------
 
@@ -199,7 +207,6 @@ struct Trotationterm {
 };
 std::vector<Trotationargument> rotationarguments;
 std::vector<Trotationterm> rotationterms;
-std::string rotationerror;
 int rotationloaded = 0;
 
 // Periodic corrections (degrees) to alpha, delta and W of body `row` at T (Julian centuries) from the table.
@@ -275,18 +282,18 @@ T3x3matrix rotationmatrix(int row, double jdtt, double dalpha_deg, double ddelta
   return elementsmatrix(e[0] + e[1] * T + dalpha_deg, e[2] + e[3] * T + ddelta_deg, e[4] + e[5] * d + dw_deg);
 }
 
-int loadrotationterms() {
+Tstatus loadrotationterms() {
   static const char* const name = "dati\\satrot94.txt";
   std::vector<Trotationargument> args;
   std::vector<Trotationterm> terms;
   int line = 0;
   std::FILE* f = opendatafile(name, "rb");
   // Closes the file while it is open, then reports.
-  auto fail = [&](int status, const std::string& why) {
+  auto fail = [&](int code, const std::string& why) {
     if (f) std::fclose(f);
     f = nullptr;
-    rotationerror = std::string(name) + " line " + std::to_string(line) + ": " + why;
-    std::fprintf(stderr, "%s\n", rotationerror.c_str());
+    Tstatus status = Tstatus::failure(code, std::string(name) + " line " + std::to_string(line) + ": " + why);
+    std::fprintf(stderr, "%s\n", status.message.c_str());
     showmessage(loaderrormessage(name, line).c_str());
     return status;
   };
@@ -357,28 +364,22 @@ int loadrotationterms() {
   rotationarguments = std::move(args);
   rotationterms = std::move(terms);
   rotationloaded = 1;
-  return 0;
+  return Tstatus::success();
 }
 
 int rotationtermsloaded() { return rotationloaded; }
 
-const char* rotationtermserror() { return rotationerror.c_str(); }
+namespace {
+void rotategroup(const Tmoongroup& group, double jdtt) {
+  for (int row = group.first; row <= group.last; ++row) rotatebody(row, jdtt);
+}
+}  // namespace
 
-void rotatesaturnmoons(double jdtt) {
-  for (int row = 12; row <= 19; ++row) rotatebody(row, jdtt);
-}
-void rotateuranusmoons(double jdtt) {
-  for (int row = 20; row <= 24; ++row) rotatebody(row, jdtt);
-}
-void rotategalileans(double jdtt) {
-  for (int row = 26; row <= 29; ++row) rotatebody(row, jdtt);
-}
-void rotatemarsmoons(double jdtt) {
-  for (int row = 30; row <= 31; ++row) rotatebody(row, jdtt);
-}
-void rotateneptunemoons(double jdtt) {
-  for (int row = 32; row <= 33; ++row) rotatebody(row, jdtt);
-}
+void rotatesaturnmoons(double jdtt) { rotategroup(saturnmoongroup, jdtt); }
+void rotateuranusmoons(double jdtt) { rotategroup(uranusmoongroup, jdtt); }
+void rotategalileans(double jdtt) { rotategroup(jupitermoongroup, jdtt); }
+void rotatemarsmoons(double jdtt) { rotategroup(marsmoongroup, jdtt); }
+void rotateneptunemoons(double jdtt) { rotategroup(neptunemoongroup, jdtt); }
 
 // ---- 3. Body updates, Charon and the whole-table update ---------------------------------------------------
 
@@ -445,27 +446,27 @@ void updatecharon(double jdtt) {
 namespace {
 
 // A satellite group of updatesolarsystem.
+// The last member's visibility decides whether the group is computed.
 struct Tgroup {
-  int testbody, planet;
+  Tmoongroup members;
   Tsatellitetheory* theory;
   void (*rotate)(double);
-  int first, last;  // members first..last
 };
 const Tgroup groups[5] = {
-    {31, 4, &marssatellitetheory, rotatemarsmoons, 30, 31},
-    {29, 5, &jupitersatellitetheory, rotategalileans, 26, 29},
-    {19, 6, &saturnsatellitetheory, rotatesaturnmoons, 12, 19},
-    {24, 7, &uranussatellitetheory, rotateuranusmoons, 20, 24},
-    {33, 8, &neptunesatellitetheory, rotateneptunemoons, 32, 33},
+    {marsmoongroup, &marssatellitetheory, rotatemarsmoons},
+    {jupitermoongroup, &jupitersatellitetheory, rotategalileans},
+    {saturnmoongroup, &saturnsatellitetheory, rotatesaturnmoons},
+    {uranusmoongroup, &uranussatellitetheory, rotateuranusmoons},
+    {neptunemoongroup, &neptunesatellitetheory, rotateneptunemoons},
 };
 
 // Positions of a group's members by its theory, from the planet's record as it stands; while the theory is
 // missing the members stay at the planet.
 void grouppositions(const Tgroup& g, double jdtt) {
-  const Tbody& planet = bodytable[g.planet];
+  const Tbody& planet = bodytable[g.members.planet];
   Tbody* members[8];
-  const int n = g.last - g.first + 1;
-  for (int i = 0; i < n; ++i) members[i] = &bodytable[g.first + i];
+  const int n = g.members.last - g.members.first + 1;
+  for (int i = 0; i < n; ++i) members[i] = &bodytable[g.members.first + i];
   if (*g.theory) {
     (*g.theory)(jdtt, members, planet);
   } else {
@@ -480,7 +481,7 @@ void grouppositions(const Tgroup& g, double jdtt) {
 
 void updatesatellitepositions(int planet, double jdtt) {
   for (const Tgroup& g : groups)
-    if (g.planet == planet) grouppositions(g, jdtt);
+    if (g.members.planet == planet) grouppositions(g, jdtt);
 }
 
 void updatesolarsystem(double jdtt) {
@@ -497,33 +498,17 @@ void updatesolarsystem(double jdtt) {
     if (row != observer_body) updatebody(jdtt, row);
   for (int row = 12; row < bodycount; ++row) bodytable[row].detailsvisible = 0;
   for (const Tgroup& g : groups) {
-    const Tbody& planet = bodytable[g.planet];
-    if (!((bodydetailsvisible(g.testbody) && planet.detailsvisible) || observeronmoonof(g.planet))) continue;
+    const Tbody& planet = bodytable[g.members.planet];
+    if (!((bodydetailsvisible(g.members.last) && planet.detailsvisible) || observeronmoonof(g.members.planet))) continue;
     grouppositions(g, jdtt);
     g.rotate(jdtt);
-    for (int row = g.first; row <= g.last; ++row) bodytable[row].detailsvisible = bodydetailsvisible(row);
+    for (int row = g.members.first; row <= g.members.last; ++row) bodytable[row].detailsvisible = bodydetailsvisible(row);
   }
   updatecharon(jdtt);
   bodytable[bodycharon].detailsvisible = bodydetailsvisible(bodycharon);
 }
 
 // ---- 4. Details visibility, names and model indexes ----------------------------------------------------------
-
-namespace {
-
-// The planet of a satellite row, or -1.
-int planetof(int row) {
-  if (row == bodymoon) return bodyearth;
-  if (row >= 12 && row <= 19) return 6;
-  if (row >= 20 && row <= 24) return 7;
-  if (row == bodycharon) return bodypluto;
-  if (row >= 26 && row <= 29) return 5;
-  if (row >= 30 && row <= 31) return 4;
-  if (row >= 32 && row <= 33) return 8;
-  return -1;
-}
-
-}  // namespace
 
 int observeronmoonof(int planet) { return planetof(observer_body) == planet && planet >= 0 ? 1 : 0; }
 
@@ -569,7 +554,7 @@ void canonicalbodyname(char* dst, std::size_t dstsize, const char* name) {
 }
 
 int bodymodelindex(int body) {
-  if (body >= 0 && body <= 17) return body;
-  if (body >= 19 && body <= 33) return body - 1;
+  if (body >= 0 && body < bodyhyperion) return body;
+  if (body > bodyhyperion && body < bodycount) return body - 1;
   return -1;
 }

@@ -17,18 +17,52 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/base/vecmath.h"
 #include "core/solarsystem/observer.h"
+#include "platform/status.h"
 
 struct Tseries;
 
-// Indexes of bodytable.
-inline constexpr int bodycount = 34;
-inline constexpr int bodysun = 0, bodymercury = 1, bodyvenus = 2, bodyearth = 3, bodymars = 4, bodyjupiter = 5;
-inline constexpr int bodysaturn = 6, bodyuranus = 7, bodyneptune = 8, bodypluto = 9;
-inline constexpr int bodymoon = 10, bodybarycentre = 11, bodytitan = 17, bodyhyperion = 18, bodycharon = 25;
+// Rows of bodytable, by name (plain ints: they index arrays and travel in files).
+// The Sun, the planets, the Moon and the Earth-Moon barycentre (B).
+inline constexpr int bodysun = 0, bodymercury = 1, bodyvenus = 2, bodyearth = 3, bodymars = 4, bodyjupiter = 5,
+    bodysaturn = 6, bodyuranus = 7, bodyneptune = 8, bodypluto = 9, bodymoon = 10, bodybarycentre = 11;
+// Saturn's satellites.
+inline constexpr int bodymimas = 12, bodyenceladus = 13, bodytethys = 14, bodydione = 15, bodyrhea = 16,
+    bodytitan = 17, bodyhyperion = 18, bodyiapetus = 19;
+// Uranus's satellites.
+inline constexpr int bodymiranda = 20, bodyariel = 21, bodyumbriel = 22, bodytitania = 23, bodyoberon = 24;
+// Pluto's satellite.
+inline constexpr int bodycharon = 25;
+// The Galilean satellites.
 inline constexpr int bodyio = 26, bodyeuropa = 27, bodyganymede = 28, bodycallisto = 29;
+// The satellites of Mars.
+inline constexpr int bodyphobos = 30, bodydeimos = 31;
+// The satellites of Neptune.
+inline constexpr int bodytriton = 32, bodynereid = 33;
+inline constexpr int bodycount = bodynereid + 1;
+
+// The satellite groups whose theories place them together: the planet and the first and last row.
+struct Tmoongroup {
+  int planet, first, last;
+  constexpr bool holds(int row) const { return row >= first && row <= last; }
+};
+inline constexpr Tmoongroup marsmoongroup{bodymars, bodyphobos, bodydeimos};
+inline constexpr Tmoongroup jupitermoongroup{bodyjupiter, bodyio, bodycallisto};
+inline constexpr Tmoongroup saturnmoongroup{bodysaturn, bodymimas, bodyiapetus};
+inline constexpr Tmoongroup uranusmoongroup{bodyuranus, bodymiranda, bodyoberon};
+inline constexpr Tmoongroup neptunemoongroup{bodyneptune, bodytriton, bodynereid};
+
+// The planet a satellite row belongs to (the Moon: the Earth; Charon: Pluto), or -1 for any other row.
+constexpr int planetof(int row) {
+  if (row == bodymoon) return bodyearth;
+  if (row == bodycharon) return bodypluto;
+  for (const Tmoongroup& g : {marsmoongroup, jupitermoongroup, saturnmoongroup, uranusmoongroup, neptunemoongroup})
+    if (g.holds(row)) return g.planet;
+  return -1;
+}
 
 struct Tbody {
   std::int32_t parent;           // the body it belongs to: 0 planets and barycentre, 11 the Moon, the planet
@@ -58,9 +92,6 @@ struct Tbody {
 extern Tbody bodytable[bodycount];
 // The fixed (file) names of the bodies, in table order: "Sole", "Mercurio", ... "Nereide".
 extern const char* const bodyfixednames[bodycount];
-// Jupiter's orientation, and two orientations with the rotation of System I (157.1 + 877.9 d deg) and of
-// System II (374.95 + 870.536 d deg) in place of W (d days from J2000), for the chart painter.
-extern T3x3matrix jupitermatrices[3];
 
 // ---- Satellite theories ------------------------------------------------------------------------------------
 // A group's theory fills the position and the position one second earlier of each member (the records in
@@ -68,11 +99,32 @@ extern T3x3matrix jupitermatrices[3];
 // jdtt. They start as the theories of core/solarsystem/moons.h (jupitersatellites ...); a test may replace them; while
 // one is null its members are placed at the planet.
 using Tsatellitetheory = void (*)(double jdtt, Tbody* const satellites[], const Tbody& planet);
-extern Tsatellitetheory marssatellitetheory;     // Phobos, Deimos
-extern Tsatellitetheory jupitersatellitetheory;  // Io, Europa, Ganymede, Callisto
-extern Tsatellitetheory saturnsatellitetheory;   // Mimas, Enceladus, Tethys, Dione, Rhea, Titan, Hyperion, Iapetus
-extern Tsatellitetheory uranussatellitetheory;   // Miranda, Ariel, Umbriel, Titania, Oberon
-extern Tsatellitetheory neptunesatellitetheory;  // Triton, Nereid
+
+// ---- The body table's run-time state ---------------------------------------------------------------------
+// What the records of bodytable point at, and the satellite theories in force. It starts with zero positions,
+// identity orientations and the theories of core/solarsystem/moons.h; reset() puts that back (freebodytable
+// resets the positions and orientations and keeps the theories). The names below it are references into it.
+struct Tbodystate {
+  T3dvector positions[bodycount], positions1s[bodycount];
+  T3x3matrix orientations[bodycount], orientations1s[bodycount];
+  // Jupiter's orientation, and two orientations with the rotation of System I (157.1 + 877.9 d deg) and of
+  // System II (374.95 + 870.536 d deg) in place of W (d days from J2000), for the chart painter.
+  T3x3matrix jupitermatrices[3];
+  Tsatellitetheory marssatellitetheory;     // Phobos, Deimos
+  Tsatellitetheory jupitersatellitetheory;  // Io, Europa, Ganymede, Callisto
+  Tsatellitetheory saturnsatellitetheory;   // Mimas, Enceladus, Tethys, Dione, Rhea, Titan, Hyperion, Iapetus
+  Tsatellitetheory uranussatellitetheory;   // Miranda, Ariel, Umbriel, Titania, Oberon
+  Tsatellitetheory neptunesatellitetheory;  // Triton, Nereid
+
+  void reset();
+};
+extern Tbodystate bodystate;
+inline T3x3matrix (&jupitermatrices)[3] = bodystate.jupitermatrices;
+inline Tsatellitetheory& marssatellitetheory = bodystate.marssatellitetheory;
+inline Tsatellitetheory& jupitersatellitetheory = bodystate.jupitersatellitetheory;
+inline Tsatellitetheory& saturnsatellitetheory = bodystate.saturnsatellitetheory;
+inline Tsatellitetheory& uranussatellitetheory = bodystate.uranussatellitetheory;
+inline Tsatellitetheory& neptunesatellitetheory = bodystate.neptunesatellitetheory;
 
 // ---- Operations ----------------------------------------------------------------------------------------------
 
@@ -124,14 +176,13 @@ void canonicalbodyname(char* dst, std::size_t dstsize, const char* name);
 // Hyperion (18) and beyond 33.
 int bodymodelindex(int body);
 
-// Reads the periodic terms of the satellite rotation models (dati\satrot94.txt). 0 on success; -1 when the
-// file is missing and -2 when it is malformed, after showing "Errore nel caricamento <file> <line>"
-// (UI text 40402). Until it succeeds the satellites turn without periodic terms.
-int loadrotationterms();
+// Reads the periodic terms of the satellite rotation models (dati\satrot94.txt). Success, or the failure
+// with the file, the line and the reason: code -1 when the file is missing, -2 when it is malformed, after
+// posting "Errore nel caricamento <file> <line>" (UI text 40402). Until it succeeds the satellites turn
+// without periodic terms.
+Tstatus loadrotationterms();
 // 1 once the terms are loaded.
 int rotationtermsloaded();
-// What went wrong in the last failed load: file, line and reason.
-const char* rotationtermserror();
 
 // Puts the run-time state of every record back to its start-up values (zero vectors, identity matrices,
 // magnitudes and flags cleared). The vectors and matrices live for the whole run.

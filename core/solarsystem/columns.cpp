@@ -90,7 +90,7 @@ const char* formattag(bool comet) { return comet ? "CMTFORMAT" : "ASTFORMAT"; }
 
 }  // namespace
 
-Tcolumnformat columnformat;
+constinit Tcolumnformat columnformat;
 
 int scancolumns(const char* line, const char* const* tokens, std::span<const Tcolumndestination> destinations) {
   const std::string_view text = line ? std::string_view(line) : std::string_view();

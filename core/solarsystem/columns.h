@@ -79,7 +79,8 @@ inline constexpr std::size_t columnformatbytes = 124;
 void encodecolumnformat(const Tcolumnformat& format, unsigned char bytes[columnformatbytes]);
 Tcolumnformat decodecolumnformat(const unsigned char bytes[columnformatbytes]);
 
-// The format the user file-format dialog last set; the column imports read it (and tidy it in place).
+// The format the user file-format dialog last set; the column imports read it (and tidy it in place). Its
+// start-up value is Tcolumnformat{}.
 extern Tcolumnformat columnformat;
 
 // Format files: the 9-byte tag "ASTFORMAT" (asteroids) or "CMTFORMAT" (comets), then the 124-byte record.

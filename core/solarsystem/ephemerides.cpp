@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -60,8 +61,6 @@ std::deque<Tseriesstore>& seriesstores() {
   return stores;
 }
 
-std::string lasterror;  // file, line and reason of the last failure
-int lasterrorline = 0;  // its line number (0: the file as a whole)
 int loaded = 0;
 
 // Multiple-angle rows: sines and cosines of 1a .. 39a of each slot's angle.
@@ -81,10 +80,7 @@ constexpr double planetphase[9] = {908103.259872,  655127.28306,  361679.244588,
 Tseries mercuryseries{}, venusseries{}, embseries{}, marsseries{}, jupiterseries{}, saturnseries{},
     uranusseries{}, neptuneseries{}, plutoseries{}, moonlrseries{}, moonlatseries{}, moonorientationseries{};
 
-double meanargs[seriesargumentslots];
-double meanargrates[seriesargumentslots];
-double meanargF_arcsec, meanargL_arcsec, meanargFrate_arcsec, meanargLrate_arcsec;
-double seriespolar[3];
+constinit Tephemerisstate ephemerisstate;
 
 // ---- 2. Series file parser and loader ----------------------------------------------------------------------
 
@@ -130,11 +126,10 @@ class Tseriesparser {
     return false;
   }
 
-  int fail(const std::string& reason) {
-    lasterror = std::string(name_) + " line " + std::to_string(lineno_) + ": " + reason;
-    lasterrorline = lineno_;
-    return -2;
+  Tstatus fail(const std::string& reason) const {
+    return Tstatus::failure(-2, std::string(name_) + " line " + std::to_string(lineno_) + ": " + reason);
   }
+  int line() const { return lineno_; }
 
  private:
   const char* name_;
@@ -190,7 +185,7 @@ int variableslot(const std::string& name) {
 }  // namespace
 
 std::string loaderrormessage(const char* name, int line) {
-  std::string text = uistring(402);
+  std::string text = uistring(ui::loaderror);
   const std::size_t s = text.find("%s");
   if (s != std::string::npos) text.replace(s, 2, name);
   const std::size_t d = text.find("%d");
@@ -198,8 +193,9 @@ std::string loaderrormessage(const char* name, int line) {
   return text;
 }
 
-int parseseriestext(const char* name, const char* text, Tseries& table) {
-  Tseriesparser p(name, text);
+namespace {
+
+Tstatus parseseries(Tseriesparser& p, Tseries& table) {
   std::string line;
   std::vector<std::string> t;
 
@@ -342,20 +338,28 @@ int parseseriestext(const char* name, const char* text, Tseries& table) {
   s.lat = kept.lists[1].data();
   s.rad = kept.lists[2].data();
   table = s;
-  return 0;
+  return Tstatus::success();
 }
 
-int loadephemerides() {
+}  // namespace
+
+Tstatus parseseriestext(const char* name, const char* text, Tseries& table, int* errorline) {
+  Tseriesparser p(name, text);
+  Tstatus status = parseseries(p, table);
+  if (!status.ok() && errorline) *errorline = p.line();
+  return status;
+}
+
+Tstatus loadephemerides() {
   constexpr std::size_t count = sizeof seriesfiles / sizeof seriesfiles[0];
   Tseries parsed[count];
   for (std::size_t i = 0; i < count; ++i) {
     const char* name = seriesfiles[i].name;
-    int status = 0;
-    lasterrorline = 0;
+    Tstatus status;
+    int errorline = 0;
     std::FILE* f = opendatafile(name, "rb");
     if (!f) {
-      lasterror = std::string(name) + ": cannot open the file";
-      status = -1;
+      status = Tstatus::failure(-1, std::string(name) + ": cannot open the file");
     } else {
       std::string text;
       char buffer[8192];
@@ -364,32 +368,28 @@ int loadephemerides() {
       const bool readerror = std::ferror(f) != 0;
       std::fclose(f);
       if (readerror) {
-        lasterror = std::string(name) + ": read error";
-        status = -1;
+        status = Tstatus::failure(-1, std::string(name) + ": read error");
       } else if (text.size() > maxfilebytes) {
-        lasterror = std::string(name) + ": file too large";
-        status = -2;
+        status = Tstatus::failure(-2, std::string(name) + ": file too large");
       } else if (text.find('\0') != std::string::npos) {
-        lasterror = std::string(name) + ": not a text file";
-        status = -2;
+        status = Tstatus::failure(-2, std::string(name) + ": not a text file");
       } else {
-        status = parseseriestext(name, text.c_str(), parsed[i]);
-        if (status == 0 && seriesfiles[i].planetary &&
-            (parsed[i].argumentcount > 9 || parsed[i].truncation != 1.0 || parsed[i].distance_au <= 0)) {
-          lasterror = std::string(name) + ": a planet's series needs at most 9 arguments, trunclvl 1 and a distance";
-          status = -2;
-        }
+        status = parseseriestext(name, text.c_str(), parsed[i], &errorline);
+        if (status.ok() && seriesfiles[i].planetary &&
+            (parsed[i].argumentcount > 9 || parsed[i].truncation != 1.0 || parsed[i].distance_au <= 0))
+          status = Tstatus::failure(
+              -2, std::string(name) + ": a planet's series needs at most 9 arguments, trunclvl 1 and a distance");
       }
     }
-    if (status < 0) {
-      std::fprintf(stderr, "%s\n", lasterror.c_str());
-      showmessage(loaderrormessage(name, lasterrorline).c_str());
+    if (!status.ok()) {
+      std::fprintf(stderr, "%s\n", status.message.c_str());
+      showmessage(loaderrormessage(name, errorline).c_str());
       return status;
     }
   }
   for (std::size_t i = 0; i < count; ++i) *seriesfiles[i].table = parsed[i];
   loaded = 1;
-  return 0;
+  return Tstatus::success();
 }
 
 void freeseriestables() {
@@ -399,8 +399,6 @@ void freeseriestables() {
 }
 
 int ephemeridesloaded() { return loaded; }
-
-const char* ephemeriserror() { return lasterror.c_str(); }
 
 // ---- 3. Mean arguments and multiple-angle tables --------------------------------------------------------------
 
@@ -821,9 +819,6 @@ constexpr double fallbacklowerouter_jd = 625307.5;   // ... or from here for Jup
 
 }  // namespace
 
-double embjd = std::nan(""), moonjd = std::nan("");
-T3dvector moongeo{0, 0, 0}, moongeo1s{0, 0, 0};
-double greenwichsiderealtime = 0;
 
 void moonorientation(double jdtt, T3x3matrix& matrix, T3x3matrix* rate) {
   double e[3], r[3];
@@ -921,6 +916,6 @@ double siderealtime(double jdut) {
 }
 
 void freeephemeris() {
-  embjd = moonjd = std::nan("");
+  embjd = moonjd = std::numeric_limits<double>::quiet_NaN();
   moongeo = moongeo1s = {0, 0, 0};
 }

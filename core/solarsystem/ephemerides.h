@@ -18,9 +18,11 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "core/base/vecmath.h"
+#include "platform/status.h"
 
 // ---- 1. Series tables -------------------------------------------------------------------------------------
 
@@ -54,15 +56,13 @@ extern Tseries moonlrseries;           // Moon longitude and distance (ecliptic 
 extern Tseries moonlatseries;          // Moon latitude
 extern Tseries moonorientationseries;  // Moon orientation: the Euler-angle corrections x, y, z
 
-// Reads every series file of the data folder. 0 on success. On failure nothing is replaced, the message
-// "Errore nel caricamento <file> <line>" (UI text 40402; line 0: the file as a whole) is shown with
-// showmessage and a negative value is returned: -1 a file is missing, -2 a file is malformed. Every call
-// reads the files again; the tables are replaced only when all of them load.
-int loadephemerides();
+// Reads every series file of the data folder. Success, or the failure: code -1 a file is missing, -2 a
+// file is malformed, with the file, the line and the reason as its message; nothing is then replaced and
+// the notice "Errore nel caricamento <file> <line>" (UI text 40402; line 0: the file as a whole) is
+// posted. Every call reads the files again; the tables are replaced only when all of them load.
+Tstatus loadephemerides();
 // 1 once every series is loaded.
 int ephemeridesloaded();
-// What went wrong in the last failed load: file, line and reason (for logs and tests).
-const char* ephemeriserror();
 
 // The user's message for a data table that cannot be loaded: UI text 40402 ("Errore nel caricamento %s %d")
 // with the file name and the line. The text is filled in by substitution, never used as a printf format.
@@ -70,23 +70,51 @@ const char* ephemeriserror();
 std::string loaderrormessage(const char* name, int line);
 
 // Parses one series file (text) into `table`, whose arrays stay owned by the module until freeseriestables.
-// `name` is used in error texts only. 0 on success, -2 with ephemeriserror() set when the text is malformed.
-// Every table that parses can be evaluated without reading outside its arrays. Exposed for the loader's
-// tests; the program uses loadephemerides.
-int parseseriestext(const char* name, const char* text, Tseries& table);
+// `name` is used in the message only. Success, or code -2 with "<name> line <n>: <reason>" when the text
+// is malformed (the table is then untouched; *errorline, when given, receives n). Every table that parses
+// can be evaluated without reading outside its arrays. Exposed for the loader's tests; the program uses
+// loadephemerides.
+Tstatus parseseriestext(const char* name, const char* text, Tseries& table, int* errorline = nullptr);
 
 // Frees the arrays of every parsed table and empties the tables above (they sum to zero until loaded again).
 void freeseriestables();
 
 // ---- 2. Mean arguments ---------------------------------------------------------------------------------
 
-// Mean arguments of the last meanarguments call, radians, by slot: 0-7 Mercury..Neptune, 8 unused (0),
-// 9 D, 10 F, 11 l', 12 l, 13 L (Moon's mean longitude of date), 14 libration W, 15 libration 2.89 years,
-// 16 libration P, 17 Omega, 18 the ecliptic-precession angle. Rates in radians per Julian century.
-extern double meanargs[seriesargumentslots];
-extern double meanargrates[seriesargumentslots];
-// Slots 10 (F) and 13 (L) also in arcseconds, and their rates in arcseconds per Julian century.
-extern double meanargF_arcsec, meanargL_arcsec, meanargFrate_arcsec, meanargLrate_arcsec;
+// The evaluators' state: one record with its start-up values (reset() puts them back); the names below it
+// are references into it.
+struct Tephemerisstate {
+  // Mean arguments of the last meanarguments call, radians, by slot: 0-7 Mercury..Neptune, 8 unused (0),
+  // 9 D, 10 F, 11 l', 12 l, 13 L (Moon's mean longitude of date), 14 libration W, 15 libration 2.89 years,
+  // 16 libration P, 17 Omega, 18 the ecliptic-precession angle. Rates in radians per Julian century.
+  double meanargs[seriesargumentslots] = {};
+  double meanargrates[seriesargumentslots] = {};
+  // Slots 10 (F) and 13 (L) also in arcseconds, and their rates in arcseconds per Julian century.
+  double meanargF_arcsec = 0, meanargL_arcsec = 0, meanargFrate_arcsec = 0, meanargLrate_arcsec = 0;
+  // L, B (radians) and R (AU) of the last seriesplanet, seriesmeanlongitude or moongeocentric call.
+  double seriespolar[3] = {};
+  // Dates of the last updateemb and updatemoon (NaN before the first).
+  double embjd = std::numeric_limits<double>::quiet_NaN(), moonjd = std::numeric_limits<double>::quiet_NaN();
+  // The Moon relative to the Earth in the scene frame (metres) at moonjd and one second earlier.
+  T3dvector moongeo = {0, 0, 0}, moongeo1s = {0, 0, 0};
+  // Greenwich apparent sidereal time of the last siderealtime call, radians.
+  double greenwichsiderealtime = 0;
+
+  void reset() { *this = Tephemerisstate{}; }
+};
+extern Tephemerisstate ephemerisstate;
+inline double (&meanargs)[seriesargumentslots] = ephemerisstate.meanargs;
+inline double (&meanargrates)[seriesargumentslots] = ephemerisstate.meanargrates;
+inline double& meanargF_arcsec = ephemerisstate.meanargF_arcsec;
+inline double& meanargL_arcsec = ephemerisstate.meanargL_arcsec;
+inline double& meanargFrate_arcsec = ephemerisstate.meanargFrate_arcsec;
+inline double& meanargLrate_arcsec = ephemerisstate.meanargLrate_arcsec;
+inline double (&seriespolar)[3] = ephemerisstate.seriespolar;
+inline double& embjd = ephemerisstate.embjd;
+inline double& moonjd = ephemerisstate.moonjd;
+inline T3dvector& moongeo = ephemerisstate.moongeo;
+inline T3dvector& moongeo1s = ephemerisstate.moongeo1s;
+inline double& greenwichsiderealtime = ephemerisstate.greenwichsiderealtime;
 
 // Fills meanargs and meanargrates for jdtt.
 void meanarguments(double jdtt);
@@ -95,9 +123,6 @@ void meanarguments(double jdtt);
 void multipleangles(int slot, double a, int n);
 
 // ---- 3. Series evaluators ----------------------------------------------------------------------------------
-
-// L, B (radians) and R (AU) of the last seriesplanet, seriesmeanlongitude or moongeocentric call.
-extern double seriespolar[3];
 
 // Heliocentric position of a planet from a double-coefficient table at jdtt: AU, J2000 ecliptic, y towards the
 // ecliptic pole. Velocity in AU per second when vel is given. Polar values go to seriespolar.
@@ -130,11 +155,6 @@ void moonangles(double jdtt, double angles[3], double rates[3]);
 // hold the frame of the same date.
 void moonorientation(double jdtt, T3x3matrix& matrix, T3x3matrix* rate);
 
-// Dates of the last updateemb and updatemoon (NaN before the first).
-extern double embjd, moonjd;
-// The Moon relative to the Earth in the scene frame (metres) at moonjd and one second earlier.
-extern T3dvector moongeo, moongeo1s;
-
 // Body 11 (the Earth-Moon barycentre) at jdtt: position and position one second earlier, metres, scene frame.
 void updateemb(double jdtt);
 // moongeo and moongeo1s at jdtt and the Moon's polar fields; with flag set also the Moon's two orientation
@@ -148,7 +168,6 @@ void keplerfallback(double jdtt, int row, T3dvector& pos, T3dvector& pos1s);
 // Greenwich apparent sidereal time at jdut (UT), radians in [0, 2 pi); also left in greenwichsiderealtime.
 // Uses the nutation and the obliquity of the last calcframes.
 double siderealtime(double jdut);
-extern double greenwichsiderealtime;
 
 // Puts the Moon's work vectors and the remembered dates back to their start-up state.
 void freeephemeris();

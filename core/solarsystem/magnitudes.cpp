@@ -31,14 +31,10 @@ T3x3matrix scenenormaliser(const Tbody& b) {
   return transpose(*b.orientation) * scale;
 }
 
-// The planet shadow record of a satellite, or -1: index into planetshadows (4, 5, 6, 7, 8, 9, ...).
+// The shadow record of a satellite's planet (index into planetshadows), or -1.
 int shadowrecordof(int k) {
-  if (k >= 12 && k <= 19) return 2;  // Saturn
-  if (k >= 20 && k <= 24) return 3;  // Uranus
-  if (k == 25) return 5;             // Pluto
-  if (k >= 26 && k <= 29) return 1;  // Jupiter
-  if (k >= 30 && k <= 31) return 0;  // Mars
-  if (k >= 32 && k <= 33) return 4;  // Neptune
+  for (int r = 0; r < planetshadowcount; ++r)
+    if (planetshadowbodies[r] == planetof(k)) return r;
   return -1;
 }
 

@@ -18,11 +18,7 @@
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
 
-std::uint8_t startdebug = 0;
-std::uint8_t asteroidtabledated = 0, comettabledated = 0;
-Tdatetime asteroidtabledate, comettabledate;
-std::uint8_t importcancelled = 0;
-Tminorbodyfilter minorbodyfilter;
+constinit Tminorbodytablestate minorbodytablestate;
 
 namespace {
 
@@ -31,13 +27,6 @@ constexpr std::size_t kTagBytes = 11;
 constexpr std::size_t kFixedBytes = 85;      // a table record without its two texts
 constexpr int kProgressStep = 100;           // items between two progress texts
 constexpr std::size_t kReserveCap = 16384;   // records reserved up front at most, whatever the header claims
-
-// UI texts (index = id - 40000).
-constexpr int kUiImportProgress = 2330;   // "%d oggetti letti\n%d oggetti importati"
-constexpr int kUiImportWarning = 2331;    // "Il numero di oggetti importati è superiore a 10000. ..."
-constexpr int kUiImportWarningCaption = 2332;  // "Attenzione"
-constexpr int kUiImportLimit = 2351;      // "Il numero di oggetti importati ha raggiunto 20000. ..."
-constexpr int kUiImportLimitCaption = 2352;    // "Attenzione"
 
 // ---- Byte codec of a table record -------------------------------------------------------------------------
 // The fixed part of a record, after its two texts.
@@ -225,7 +214,7 @@ Tend importloop(const Titemreader& next, std::vector<Tminorbody>& records, long 
 
     ++items;
     if (items % kProgressStep == 0)
-      platform::setprogresstext(formatcounts(uistring(kUiImportProgress),
+      platform::setprogresstext(formatcounts(uistring(ui::importprogress),
                                              {items, static_cast<long long>(records.size())}));
     // Rejected bodies still look at the cancel byte, so that a filter rejecting everything can be stopped.
     if (minorbodyfilter.on && !passesfilter(body)) {
@@ -242,10 +231,10 @@ Tend importloop(const Titemreader& next, std::vector<Tminorbody>& records, long 
 
     const std::size_t count = records.size();
     if (count == static_cast<std::size_t>(minorbodyimportwarning) &&
-        !platform::askokcancel(uistring(kUiImportWarning), uistring(kUiImportWarningCaption)))
+        !platform::askokcancel(uistring(ui::importwarning), uistring(ui::importwarningcaption)))
       return Tend::stopped;
     if (count == static_cast<std::size_t>(minorbodyimportlimit)) {
-      platform::message(uistring(kUiImportLimit), uistring(kUiImportLimitCaption));
+      platform::message(uistring(ui::importlimit), uistring(ui::importlimitcaption));
       return Tend::stopped;
     }
     if (importcancelled) return Tend::stopped;

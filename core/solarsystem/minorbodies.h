@@ -33,19 +33,11 @@
 #include "core/base/calendar.h"
 #include "core/solarsystem/orbits.h"
 
-// ---- Neighbour state ----------------------------------------------------------------------------------------
-// 1 when the developer registry value "StartDebug" exists; set by the shell at start-up. The table writer
-// then clears the 16 least significant bits of six element doubles (in memory too).
-extern std::uint8_t startdebug;
-
 // ---- Table state ------------------------------------------------------------------------------------------------
-// 1 while the list in memory came from a version-2 table; the database dialogs then show its date.
-extern std::uint8_t asteroidtabledated, comettabledated;
-// The date of a version-2 table. Nothing creates one: it travels from a version-2 file into memory and
-// back out when the table is saved.
-extern Tdatetime asteroidtabledate, comettabledate;
-// Set by the progress window's "Interrompi" button while an import runs; cleared when an import starts.
-extern std::uint8_t importcancelled;
+// One record with its start-up values (reset() puts them back); the names below it are references into it.
+// The filter's settings are declared further down (Tminorbodyfilter).
+struct Tminorbodyfilter;
+struct Tminorbodytablestate;
 
 // Import results (the database dialogs show UI 42301, 42302 and 42303 for -1, -2 and -3).
 inline constexpr int importcannotopen = -1;
@@ -81,7 +73,30 @@ struct Tminorbodyfilter {
   T3dvector centre{1, 0, 0};  // unit direction of the screen centre (scene frame) when the dialog closed
   double cosinelimit = -1;    // cosine of the largest distance from the centre
 };
-extern Tminorbodyfilter minorbodyfilter;
+
+struct Tminorbodytablestate {
+  // 1 when the developer registry value "StartDebug" exists; set by the shell at start-up. The table writer
+  // then clears the 16 least significant bits of six element doubles (in memory too).
+  std::uint8_t startdebug = 0;
+  // 1 while the list in memory came from a version-2 table; the database dialogs then show its date.
+  std::uint8_t asteroidtabledated = 0, comettabledated = 0;
+  // The date of a version-2 table. Nothing creates one: it travels from a version-2 file into memory and
+  // back out when the table is saved.
+  Tdatetime asteroidtabledate, comettabledate;
+  // Set by the progress window's "Interrompi" button while an import runs; cleared when an import starts.
+  std::uint8_t importcancelled = 0;
+  Tminorbodyfilter minorbodyfilter;
+
+  void reset() { *this = Tminorbodytablestate{}; }
+};
+extern Tminorbodytablestate minorbodytablestate;
+inline std::uint8_t& startdebug = minorbodytablestate.startdebug;
+inline std::uint8_t& asteroidtabledated = minorbodytablestate.asteroidtabledated;
+inline std::uint8_t& comettabledated = minorbodytablestate.comettabledated;
+inline Tdatetime& asteroidtabledate = minorbodytablestate.asteroidtabledate;
+inline Tdatetime& comettabledate = minorbodytablestate.comettabledate;
+inline std::uint8_t& importcancelled = minorbodytablestate.importcancelled;
+inline Tminorbodyfilter& minorbodyfilter = minorbodytablestate.minorbodyfilter;
 
 // Every test off; the dialog's defaults: minima and maxima 0, right ascension 0..2 pi, declination
 // -pi/2..pi/2, centre (1, 0, 0), cosine limit -1.

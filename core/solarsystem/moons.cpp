@@ -137,24 +137,25 @@ constexpr double hyperionlongitude = 4.348683610500939;     // rad at the epoch
 constexpr double hyperionmotioncorrection = -0.001574686065780747;
 constexpr int eccentriclongitudesteps = 50;  // Newton steps of the eccentric longitude, at most
 
-// Derived constants (set before the program's entry function runs): GM of Saturn in AU^3/year^2, the
-// satellites' masses relative to Saturn, the mean motions in radians per Julian year.
+// Derived constants: GM of Saturn in AU^3/year^2, the satellites' masses relative to Saturn, the mean motions
+// in radians per Julian year.
 struct Tsaturnconstants {
   double gmsaturn;
   double mass[9];
   double meanmotion[9];
 };
-Tsaturnconstants saturnconstants;
 
-void initsaturnconstants() {
+constexpr Tsaturnconstants makesaturnconstants() {
+  Tsaturnconstants c{};
   const double k = gaussk * 365.25;
-  saturnconstants.gmsaturn = k * k / sunsaturnratio;
+  c.gmsaturn = k * k / sunsaturnratio;
   for (int i = 0; i < 9; ++i) {
-    saturnconstants.mass[i] = 1.0 / saturnbodyratio[i];
-    saturnconstants.meanmotion[i] = 365.25 * meanmotionperday[i];
+    c.mass[i] = 1.0 / saturnbodyratio[i];
+    c.meanmotion[i] = 365.25 * meanmotionperday[i];
   }
+  return c;
 }
-[[maybe_unused]] const bool saturnconstantsready = (initsaturnconstants(), true);
+constexpr Tsaturnconstants saturnconstants = makesaturnconstants();
 
 // One term of a series. The 56-byte terms keep only their non-zero multipliers.
 struct Tsaturnterm {

@@ -162,8 +162,7 @@ std::int32_t hundredths(double m) {
 }  // namespace
 
 // ---- Globals -------------------------------------------------------------------------------------------
-Tminorbodylist asteroidlist, cometlist;
-Tminorbodylist situationasteroids, situationcomets;
+constinit Tminorbodylists minorbodylists;
 int (*asteroidtableloader)() = nullptr;
 int (*comettableloader)() = nullptr;
 

@@ -63,8 +63,19 @@ struct Tminorbodylist {
   std::vector<Tminorbody> records;
   bool loaded = false;  // false: no table has been loaded yet (a database list is then loaded on first use)
 };
-extern Tminorbodylist asteroidlist, cometlist;                  // the databases
-extern Tminorbodylist situationasteroids, situationcomets;      // bodies restored from a situation file
+// The four lists in one record; reset() empties them all and marks the databases unloaded. The names below
+// it are references into it.
+struct Tminorbodylists {
+  Tminorbodylist asteroidlist, cometlist;              // the databases
+  Tminorbodylist situationasteroids, situationcomets;  // bodies restored from a situation file
+
+  void reset() { *this = Tminorbodylists{}; }
+};
+extern Tminorbodylists minorbodylists;
+inline Tminorbodylist& asteroidlist = minorbodylists.asteroidlist;
+inline Tminorbodylist& cometlist = minorbodylists.cometlist;
+inline Tminorbodylist& situationasteroids = minorbodylists.situationasteroids;
+inline Tminorbodylist& situationcomets = minorbodylists.situationcomets;
 
 // Loaders of the element tables, installed by the module that reads them; they return 0 on success and
 // -1 on failure. While a loader is missing or fails, the list stays unloaded; calcasteroids and calccomets

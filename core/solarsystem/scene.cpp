@@ -10,10 +10,7 @@
 #include "core/solarsystem/observer.h"
 #include "core/solarsystem/orbits.h"
 
-Tsceneplacement sceneplacements[scenebodycount] = {};
-double redspot_longitude = 89.0;
-Tshadowcone earthshadow = {}, moonshadow = {};
-Tplanetshadow planetshadows[planetshadowcount] = {};
+constinit Tscenestate scenestate;
 
 namespace {
 

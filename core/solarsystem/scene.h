@@ -16,6 +16,7 @@
 #pragma once
 
 #include "core/base/vecmath.h"
+#include "core/solarsystem/bodies.h"
 
 // ---- Scene-body placement --------------------------------------------------------------------------------
 // Scene bodies 0..32 stand for the bodies of bodytable except Hyperion: scene body k is body k for k <= 17
@@ -28,11 +29,6 @@ struct Tsceneplacement {
   T3dvector origin;   // apparent position of the body's centre (scene frame, metres)
   T3dvector axes[3];  // the mesh's x, y (polar) and z axes in the scene frame (unit vectors)
 };
-extern Tsceneplacement sceneplacements[scenebodycount];
-
-// Longitude of Jupiter's Great Red Spot in System II, degrees (default 89; the registry preference
-// "RedSpotLongitude" and the red-spot dialog set it).
-extern double redspot_longitude;
 
 // ---- Shadow records -------------------------------------------------------------------------------------
 // The shadow cones of the Earth and of the Moon. At distance g behind the caster along `axis`, the umbra
@@ -45,7 +41,6 @@ struct Tshadowcone {
   double k5;         // penumbra tangent
   double k6;         // penumbra radius at the caster's centre
 };
-extern Tshadowcone earthshadow, moonshadow;
 
 // The shadow frame of a body that casts a cylinder of shadow on its satellites or on its planet.
 struct Tplanetshadow {
@@ -57,8 +52,29 @@ struct Tplanetshadow {
 // For bodies 4, 5, 6, 7, 8, 9, 25, 26, 27, 28, 29 in this order. The eclipsed-satellite test uses the first
 // six (the planets), the renderer all of them.
 inline constexpr int planetshadowcount = 11;
-inline constexpr int planetshadowbodies[planetshadowcount] = {4, 5, 6, 7, 8, 9, 25, 26, 27, 28, 29};
-extern Tplanetshadow planetshadows[planetshadowcount];
+inline constexpr int planetshadowbodies[planetshadowcount] = {bodymars,   bodyjupiter, bodysaturn, bodyuranus,
+                                                               bodyneptune, bodypluto,  bodycharon, bodyio,
+                                                               bodyeuropa,  bodyganymede, bodycallisto};
+
+// ---- The scene's state ------------------------------------------------------------------------------------
+// One record with its defaults (nothing placed, zero shadow records); reset() puts them back. The names below
+// it are references into it.
+struct Tscenestate {
+  Tsceneplacement sceneplacements[scenebodycount] = {};
+  // Longitude of Jupiter's Great Red Spot in System II, degrees (the registry preference "RedSpotLongitude"
+  // and the red-spot dialog set it).
+  double redspot_longitude = 89.0;
+  Tshadowcone earthshadow = {}, moonshadow = {};
+  Tplanetshadow planetshadows[planetshadowcount] = {};
+
+  void reset() { *this = Tscenestate{}; }
+};
+extern Tscenestate scenestate;
+inline Tsceneplacement (&sceneplacements)[scenebodycount] = scenestate.sceneplacements;
+inline double& redspot_longitude = scenestate.redspot_longitude;
+inline Tshadowcone& earthshadow = scenestate.earthshadow;
+inline Tshadowcone& moonshadow = scenestate.moonshadow;
+inline Tplanetshadow (&planetshadows)[planetshadowcount] = scenestate.planetshadows;
 
 // ---- Operations -------------------------------------------------------------------------------------------
 

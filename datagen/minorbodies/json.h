@@ -1,28 +1,17 @@
-// A small JSON reader for the data generator's inputs (published element lists).
+// The generator's JSON inputs (published element lists), read with nlohmann-json.
 #pragma once
+
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <string_view>
-#include <vector>
 
-struct Tjson {
-  enum Tkind { null, boolean, number, string, array, object };
-  Tkind kind = null;
-  bool flag = false;
-  double value = 0;
-  std::string text;                                  // strings, UTF-8
-  std::vector<Tjson> items;       // arrays; the member values of objects, in file order
-  std::vector<std::string> keys;  // objects: the key of each member value
-
-  // The member of an object with this key, or null.
-  const Tjson* find(std::string_view key) const;
-};
-
-// Parses a whole JSON text. False with a message (and the byte offset) on malformed input or nesting
-// deeper than 64 levels.
-bool parsejson(std::string_view text, Tjson& out, std::string& error);
+// Parses a whole JSON text. False with the library's message on malformed input. A lone half of a UTF-16
+// surrogate pair in a string escape (which the library refuses) reads as U+FFFD, as a broken character of
+// the published lists should.
+bool parsejson(std::string_view text, nlohmann::json& out, std::string& error);
 
 // A number given as a JSON number or as a string holding one; NaN for null, empty or other values.
-double jsonnumber(const Tjson& value);
+double jsonnumber(const nlohmann::json& value);
 // A string value; empty for anything else.
-std::string jsontext(const Tjson& value);
+std::string jsontext(const nlohmann::json& value);

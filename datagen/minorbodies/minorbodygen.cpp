@@ -41,7 +41,7 @@ constexpr double kAngleTolerance = 0.51e-5 * kDegree;
 constexpr double kCometAngleTolerance = 0.51e-4 * kDegree;
 constexpr double kRelativeTolerance = 1e-6;
 
-bool readjson(const char* path, Tjson& json) {
+bool readjson(const char* path, nlohmann::json& json) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "minorbodygen: cannot open %s\n", path);
@@ -58,7 +58,7 @@ bool readjson(const char* path, Tjson& json) {
 
 // The rows of a JPL query result with their columns looked up by name.
 struct Ttable {
-  const Tjson* rows = nullptr;
+  const nlohmann::json* rows = nullptr;
   std::vector<std::string> fields;
   int column(const char* name) const {
     for (std::size_t i = 0; i < fields.size(); ++i)
@@ -67,14 +67,22 @@ struct Ttable {
   }
 };
 
-bool opentable(const Tjson& json, const char* path, Ttable& table, std::initializer_list<const char*> needed) {
-  const Tjson* fields = json.find("fields");
-  table.rows = json.find("data");
-  if (!fields || !table.rows || fields->kind != Tjson::array || table.rows->kind != Tjson::array) {
+// The member of an object with this key, or null.
+const nlohmann::json* member(const nlohmann::json& object, const char* key) {
+  if (!object.is_object()) return nullptr;
+  const auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+bool opentable(const nlohmann::json& json, const char* path, Ttable& table,
+               std::initializer_list<const char*> needed) {
+  const nlohmann::json* fields = member(json, "fields");
+  table.rows = member(json, "data");
+  if (!fields || !table.rows || !fields->is_array() || !table.rows->is_array()) {
     std::fprintf(stderr, "minorbodygen: %s: no fields or data\n", path);
     return false;
   }
-  for (const Tjson& field : fields->items) table.fields.push_back(jsontext(field));
+  for (const nlohmann::json& field : *fields) table.fields.push_back(jsontext(field));
   for (const char* name : needed) {
     if (table.column(name) < 0) {
       std::fprintf(stderr, "minorbodygen: %s: no column %s\n", path, name);
@@ -84,13 +92,13 @@ bool opentable(const Tjson& json, const char* path, Ttable& table, std::initiali
   return true;
 }
 
-double cell(const Tjson& row, int column) {
-  if (column < 0 || static_cast<std::size_t>(column) >= row.items.size()) return NAN;
-  return jsonnumber(row.items[static_cast<std::size_t>(column)]);
+double cell(const nlohmann::json& row, int column) {
+  if (!row.is_array() || column < 0 || static_cast<std::size_t>(column) >= row.size()) return NAN;
+  return jsonnumber(row[static_cast<std::size_t>(column)]);
 }
-std::string celltext(const Tjson& row, int column) {
-  if (column < 0 || static_cast<std::size_t>(column) >= row.items.size()) return {};
-  return jsontext(row.items[static_cast<std::size_t>(column)]);
+std::string celltext(const nlohmann::json& row, int column) {
+  if (!row.is_array() || column < 0 || static_cast<std::size_t>(column) >= row.size()) return {};
+  return jsontext(row[static_cast<std::size_t>(column)]);
 }
 
 std::string trim(const std::string& text) {
@@ -146,7 +154,7 @@ struct Tcheck {
 };
 
 int makeasteroids(const char* jsonpath, const fs::path& work, const fs::path& dati) {
-  Tjson json;
+  nlohmann::json json;
   Ttable table;
   if (!readjson(jsonpath, json) ||
       !opentable(json, jsonpath, table, {"full_name", "H", "G", "epoch_mjd", "e", "a", "i", "om", "w", "ma"}))
@@ -157,7 +165,7 @@ int makeasteroids(const char* jsonpath, const fs::path& work, const fs::path& da
 
   std::vector<Tasteroidelements> numbered, unnumbered;
   int skipped = 0;
-  for (const Tjson& row : table.rows->items) {
+  for (const nlohmann::json& row : *table.rows) {
     Tasteroidelements body = asteroidnames(celltext(row, name));
     body.h = cell(row, h);
     body.g = cell(row, g);
@@ -234,7 +242,7 @@ int makeasteroids(const char* jsonpath, const fs::path& work, const fs::path& da
 }
 
 int makecomets(const char* jsonpath, const fs::path& work, const fs::path& dati) {
-  Tjson json;
+  nlohmann::json json;
   Ttable table;
   if (!readjson(jsonpath, json) ||
       !opentable(json, jsonpath, table, {"full_name", "epoch.mjd", "q", "e", "i", "w", "om", "tp", "M1"}))
@@ -244,7 +252,7 @@ int makecomets(const char* jsonpath, const fs::path& work, const fs::path& dati)
             tp = table.column("tp"), m1 = table.column("M1");
 
   std::vector<Tcometelements> comets;
-  for (const Tjson& row : table.rows->items) {
+  for (const nlohmann::json& row : *table.rows) {
     Tcometelements body;
     body.designation = trim(platform::utf8tocp1252(celltext(row, name)));
     body.perihelionjd = cell(row, tp);

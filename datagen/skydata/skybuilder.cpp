@@ -144,7 +144,7 @@ int spectralcode(const std::string& text) {
 int constellationindex(std::string_view abbreviation) {
   if (abbreviation.size() != 3) return -1;
   for (int i = 0; i < 88; ++i) {
-    const char* a = uistring(1301 + i);
+    const char* a = uistring(ui::constellationabbreviations + i);
     bool same = std::strlen(a) == 3;
     for (int k = 0; same && k < 3; ++k)
       same = std::tolower(static_cast<unsigned char>(a[k])) == std::tolower(static_cast<unsigned char>(abbreviation[k]));

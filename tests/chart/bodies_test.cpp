@@ -142,6 +142,7 @@ constexpr Treferencebody referencebodies[] = {
 // or a planet (its point image, or its limb when the disc is large) is centred on the body's apparent place.
 TEST_F(ChartBodies, TheSunAndThePlanetsAreDrawnAtTheirApparentPlaces) {
   show_planet_terminator = 0;  // a lit crescent's terminator would pull the centre of a limb
+  planet_option_28 = 0;        // the layer's own marks, without the textured discs of the 3-D pass
   for (const Treferencebody& body : referencebodies) {
     SCOPED_TRACE(body.name);
     headless::Tscene scene;

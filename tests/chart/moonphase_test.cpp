@@ -13,6 +13,7 @@
 #include "core/solarsystem/ephemerides.h"
 #include "core/solarsystem/observer.h"
 #include "core/solarsystem/scene.h"
+#include "tests/statusassert.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ const Tphase ephemphases[] = {
 
 class MoonPhase : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_EQ(loadephemerides(), 0) << ephemeriserror(); }
+  static void SetUpTestSuite() { ASSERT_TRUE(succeeded(loadephemerides())); }
   void SetUp() override { reset(); }
   void TearDown() override { reset(); }
   static void reset() {

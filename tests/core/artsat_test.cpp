@@ -21,6 +21,7 @@
 #include "core/solarsystem/ephemerides.h"
 #include "platform/platform.h"
 #include "tests/core/testsupport.h"
+#include "tests/statusassert.h"
 
 namespace {
 
@@ -507,7 +508,7 @@ TEST(CalcSatellite, ADecayedOrbitIsPlacedAtTheEarthsCentre) {
 // is in sunlight. Uses the body table (the Earth's position and rotation) as the program does.
 TEST(CalcSatellite, GeostationaryEclipseSeasonWithTheBodyTable) {
   platform::setprogramfolder(std::string(QUILMAR_BIN_DIR) + "/");
-  ASSERT_EQ(loadephemerides(), 0) << ephemeriserror();
+  ASSERT_TRUE(succeeded(loadephemerides()));
   Tsatellite sat = makesatellite("GOES 16", "1 41866U 16071A   18019.87773469 -.00000245  00000-0  00000-0 0  9992",
                                  "2 41866   0.0069 115.0916 0001074 269.6956 335.2025  1.00271237  4322");
   struct {

@@ -18,6 +18,7 @@
 #include "core/solarsystem/orbits.h"
 #include "platform/platform.h"
 #include "tests/core/testsupport.h"
+#include "tests/statusassert.h"
 
 namespace {
 
@@ -78,8 +79,8 @@ T3x3matrix de405orientation(const Tlibrationreference& r) {
 class Bodies : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_EQ(loadephemerides(), 0) << ephemeriserror();
-    ASSERT_EQ(loadrotationterms(), 0) << rotationtermserror();
+    ASSERT_TRUE(succeeded(loadephemerides()));
+    ASSERT_TRUE(succeeded(loadrotationterms()));
   }
   void SetUp() override {
     freebodytable();
@@ -471,7 +472,7 @@ TEST_F(RotationFiles, MalformedFilesAreRefusedWithTheirLine) {
       {"extra column", "[arguments] count=1\nJ3 283.90 4850.7 1\n", 2},
   };
   write(good);
-  EXPECT_EQ(loadrotationterms(), 0) << rotationtermserror();
+  EXPECT_TRUE(succeeded(loadrotationterms()));
   for (const auto& c : cases) {
     messages.clear();
     write(c.text);

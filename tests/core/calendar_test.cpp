@@ -369,13 +369,13 @@ TEST_F(Calendar, FormatDateFieldOrdersAndNames) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     dateformat = c.format;
-    EXPECT_STREQ(formatdate(d, c.names, c.first, c.last, c.weekday), c.text);
+    EXPECT_STREQ(formatdate(d, c.names, c.first, c.last, c.weekday).c_str(), c.text);
   }
   // First field 4 and last field 1: fields 1 to 4, month, day, hour and minute.
   dateformat = 1;
-  EXPECT_STREQ(formatdate(d, false, 4, 1, false), "05/01  12:30");
+  EXPECT_STREQ(formatdate(d, false, 4, 1, false).c_str(), "05/01  12:30");
   dateformat = 0;
-  EXPECT_STREQ(formatdate(d, false, 4, 1, false), "01-05  12:30");
+  EXPECT_STREQ(formatdate(d, false, 4, 1, false).c_str(), "01-05  12:30");
 }
 
 TEST_F(Calendar, FormatDateYearsBeforeOurEra) {
@@ -386,16 +386,16 @@ TEST_F(Calendar, FormatDateYearsBeforeOurEra) {
   } cases[] = {{1, "0001"}, {0, "0001aC"}, {-43, "0044aC"}, {-4712, "4713aC"}, {12345, "12345"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.year);
-    EXPECT_STREQ(formatdate(makedate(c.year, 3, 15), false, 0, 0, false), c.text);
+    EXPECT_STREQ(formatdate(makedate(c.year, 3, 15), false, 0, 0, false).c_str(), c.text);
   }
   dateformat = 1;
-  EXPECT_STREQ(formatdate(makedate(-43, 3, 15), true, 0, 2, false), "15 Mar 0044aC");
+  EXPECT_STREQ(formatdate(makedate(-43, 3, 15), true, 0, 2, false).c_str(), "15 Mar 0044aC");
   // The longest texts stay whole.
   dateformat = 2;
   Tdatetime far = makedate(-2000000000, 9, 30, 23, 59, 59, 999);
   dayofweek(far);
   const std::string expected = std::string(uistring(41499 - 40000 + far.weekday)) + " Set 30, 2000000001aC  23:59:59.999";
-  EXPECT_STREQ(formatdate(far, true, 0, 6, true), expected.c_str());
+  EXPECT_STREQ(formatdate(far, true, 0, 6, true).c_str(), expected.c_str());
 }
 
 TEST_F(Calendar, JdFromYmdUsesTheFixed1582Switch) {

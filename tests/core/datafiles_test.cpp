@@ -47,10 +47,12 @@ class Locator : public ::testing::Test {
     std::ofstream(p) << content;
   }
 
-  // Opens through the locator and returns the content ("" when not found).
-  std::string read(const char* name, int* index = nullptr, int* fromcd = nullptr) {
+  // Opens through the locator and returns the content ("" when not found); `asking`: as the program's top
+  // level does, asking for the disc.
+  std::string read(const char* name, int* index = nullptr, int* fromcd = nullptr, bool asking = false) {
     int scratch = -1;
-    std::FILE* f = opendatafileat(name, "rb", fromcd, index ? index : &scratch);
+    std::FILE* f = asking ? opendatafileasking(name, "rb", fromcd, index ? index : &scratch)
+                          : opendatafileat(name, "rb", fromcd, index ? index : &scratch);
     if (!f) return {};
     char buffer[64] = {};
     const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
@@ -94,15 +96,35 @@ TEST_F(Locator, RememberedCdFolderIsTriedFirst) {
 }
 
 TEST_F(Locator, MissingFilePromptsUntilCancelThenStopsSearching) {
-  EXPECT_EQ(read("dati\\none.dat"), "");
+  EXPECT_EQ(read("dati\\none.dat", nullptr, nullptr, true), "");
   EXPECT_EQ(prompts, 1);
   EXPECT_EQ(cdsearch, 0);
   // After a cancel the discs are neither searched nor asked for.
   write("cd0/dati/late.dat", "cd");
-  EXPECT_EQ(read("dati\\late.dat"), "");
+  EXPECT_EQ(read("dati\\late.dat", nullptr, nullptr, true), "");
   EXPECT_EQ(prompts, 1);
   cdsearch = 1;
-  EXPECT_EQ(read("dati\\late.dat"), "cd");
+  EXPECT_EQ(read("dati\\late.dat", nullptr, nullptr, true), "cd");
+}
+
+// The locator itself never asks: it tells that a disc may be missing while the discs are searched, and that
+// the file is simply missing once they are not.
+TEST_F(Locator, LocatorReportsAMissingDiscWithoutAsking) {
+  Tstatus status;
+  int index = -1;
+  EXPECT_EQ(opendatafileat("dati\\none.dat", "rb", nullptr, &index, &status), nullptr);
+  EXPECT_EQ(status.code, datafilemedianeeded);
+  EXPECT_EQ(status.message, "Inserire il CD di Quilmar");
+  EXPECT_EQ(prompts, 0);
+  EXPECT_EQ(cdsearch, 1);
+  cdsearch = 0;
+  EXPECT_EQ(opendatafileat("dati\\none.dat", "rb", nullptr, &index, &status), nullptr);
+  EXPECT_EQ(status.code, datafilenotfound);
+  write("prog/dati/none.dat", "here");
+  std::FILE* f = opendatafileat("dati\\none.dat", "rb", nullptr, &index, &status);
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_TRUE(status.ok());
 }
 
 TEST_F(Locator, OkRetriesTheSearch) {
@@ -113,7 +135,7 @@ TEST_F(Locator, OkRetriesTheSearch) {
     return true;
   });
   int index = -1, fromcd = 0;
-  EXPECT_EQ(read("dati\\disc.dat", &index, &fromcd), "disc");
+  EXPECT_EQ(read("dati\\disc.dat", &index, &fromcd, true), "disc");
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(index, 0);
   EXPECT_EQ(fromcd, 1);

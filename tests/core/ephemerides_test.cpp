@@ -15,6 +15,7 @@
 #include "core/base/datafiles.h"
 #include "platform/platform.h"
 #include "tests/core/testsupport.h"
+#include "tests/statusassert.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ double anglediff(double a, double b) { return std::remainder(a - b, 2 * kPi); }
 
 class Ephemerides : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_EQ(loadephemerides(), 0) << ephemeriserror(); }
+  static void SetUpTestSuite() { ASSERT_TRUE(succeeded(loadephemerides())); }
 };
 
 // The evaluators reproduce astronomical-almanac's own evaluation of the same tables (1500-2500).
@@ -265,7 +266,8 @@ const char* const goodtable =
 
 TEST(SeriesLoader, ParsesAWellFormedTable) {
   Tseries t{};
-  ASSERT_EQ(parseseriestext("test", goodtable, t), 0) << ephemeriserror();
+  const Tstatus parsed = parseseriestext("test", goodtable, t);
+  ASSERT_EQ(parsed.code, 0) << parsed.message;
   EXPECT_EQ(t.argumentcount, 3);
   EXPECT_EQ(t.maxharmonic[0], 2);
   EXPECT_EQ(t.maxharmonic[2], 1);
@@ -313,9 +315,10 @@ TEST(SeriesLoader, RefusesMalformedTables) {
     text.replace(at, std::strlen(c.from), c.to);
     Tseries t{};
     t.argumentcount = 77;
-    EXPECT_EQ(parseseriestext("broken.txt", text.c_str(), t), -2) << c.what;
+    const Tstatus parsed = parseseriestext("broken.txt", text.c_str(), t);
+    EXPECT_EQ(parsed.code, -2) << c.what;
     EXPECT_EQ(t.argumentcount, 77) << c.what << ": the table must stay untouched";
-    const std::string error = ephemeriserror();
+    const std::string error = parsed.message;
     EXPECT_NE(error.find("broken.txt line "), std::string::npos) << c.what << ": " << error;
     bool found = false;
     std::string reasons = c.reason;
@@ -353,9 +356,10 @@ class SeriesFiles : public coretest::DataFolderTest {
 
 TEST_F(SeriesFiles, MissingFileIsNamed) {
   std::filesystem::remove(table("plan404_saturn.txt"));
-  EXPECT_EQ(loadephemerides(), -1);
+  const Tstatus loaded = loadephemerides();
+  EXPECT_EQ(loaded.code, -1);
   EXPECT_NE(messages.find("dati\\plan404_saturn.txt 0"), std::string::npos) << messages;
-  EXPECT_NE(std::string(ephemeriserror()).find("plan404_saturn.txt"), std::string::npos);
+  EXPECT_NE(loaded.message.find("plan404_saturn.txt"), std::string::npos);
 }
 
 TEST_F(SeriesFiles, MalformedFileIsNamedWithItsLine) {
@@ -366,9 +370,10 @@ TEST_F(SeriesFiles, MalformedFileIsNamedWithItsLine) {
   const std::size_t line = text.find('\n', text.find('\n', at) + 1);
   text.insert(line + 1, "1.0 nonsense\n");
   writetable("plan404_venus.txt", text);
-  EXPECT_EQ(loadephemerides(), -2);
+  const Tstatus loaded = loadephemerides();
+  EXPECT_EQ(loaded.code, -2);
   EXPECT_NE(messages.find("dati\\plan404_venus.txt "), std::string::npos) << messages;
-  EXPECT_NE(std::string(ephemeriserror()).find("bad coefficient"), std::string::npos) << ephemeriserror();
+  EXPECT_NE(loaded.message.find("bad coefficient"), std::string::npos) << loaded.message;
 }
 
 // A well-formed table that seriesplanet cannot evaluate (arguments beyond the planets, integer scale).

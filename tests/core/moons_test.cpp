@@ -19,6 +19,7 @@
 #include "core/solarsystem/ephemerides.h"
 #include "platform/platform.h"
 #include "tests/core/testsupport.h"
+#include "tests/statusassert.h"
 
 namespace {
 
@@ -602,7 +603,7 @@ TEST(BodyTableTheories, TheBodyTableRunsTheseTheories) {
 }
 
 TEST_F(MoonsTest, TheBodyTableUpdatePlacesEachGroup) {
-  ASSERT_EQ(loadephemerides(), 0) << ephemeriserror();
+  ASSERT_TRUE(succeeded(loadephemerides()));
   const double jd = 2458000.5;
   // The observer on one member of each group makes the update compute that group.
   struct {

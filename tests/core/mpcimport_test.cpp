@@ -16,6 +16,7 @@
 #include "datagen/minorbodies/mpcwriter.h"
 #include "tests/core/fuzz/minorbodyfuzz.h"
 #include "tests/core/minorbodytestsupport.h"
+#include "tests/statusassert.h"
 
 namespace {
 
@@ -692,17 +693,20 @@ TEST_F(MinorBodyImport, FuzzBodiesOverMutatedInputs) {
       for (char& c : text) c = static_cast<char>(random() % 256);
     }
     const std::vector<std::uint8_t> data = bytes(text);
-    minorbodyfuzz::parselines(data.data(), data.size());
-    minorbodyfuzz::importfile(data.data(), data.size(), input);
+    const std::string name = "round " + std::to_string(round) + " of seed " + std::to_string(round % seeds.size());
+    EXPECT_EQ(fuzzreplay::run(name, [&] { minorbodyfuzz::parselines(data.data(), data.size()); }), "");
+    EXPECT_EQ(fuzzreplay::run(name, [&] { minorbodyfuzz::importfile(data.data(), data.size(), input); }), "");
   }
   // The valid table itself, and every cut of it.
   for (std::size_t cut = 1; cut <= table.size(); cut += 5) {
     const std::vector<std::uint8_t> data = bytes(table.substr(0, cut));
-    minorbodyfuzz::importfile(data.data(), data.size(), input);
+    EXPECT_EQ(fuzzreplay::run("the table cut at " + std::to_string(cut),
+                              [&] { minorbodyfuzz::importfile(data.data(), data.size(), input); }),
+              "");
   }
   const std::vector<std::uint8_t> whole = bytes(table);
-  minorbodyfuzz::importfile(whole.data(), whole.size(), input);
-  SUCCEED();
+  EXPECT_EQ(fuzzreplay::run("the whole table", [&] { minorbodyfuzz::importfile(whole.data(), whole.size(), input); }),
+            "");
 }
 
 // ---- Positions of imported bodies against PyEphem --------------------------------------------------------------------
@@ -750,7 +754,7 @@ double separation(double lon1, double lat1, double lon2, double lat2) {
 TEST_F(MinorBodyImport, ImportedBodiesAgreeWithPyEphem) {
   // The series tables live in the installed data folder, which the fixture has moved away.
   platform::setprogramfolder("");
-  ASSERT_EQ(loadephemerides(), 0) << ephemeriserror();
+  ASSERT_TRUE(succeeded(loadephemerides()));
   platform::setprogramfolder((root / "prog").string());
   const std::string asteroids = writefile("MPCORB.DAT", kMpcorbHeader + lines({kCeres, kVesta, kEros}));
   std::string comets;

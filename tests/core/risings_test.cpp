@@ -117,7 +117,7 @@ TEST_F(Risings, JumpMovesTheClockToTheCentresEvent) {
 TEST_F(Risings, StatusCodesOfTheJump) {
   observer_latitude = 75 * degree;
   pointing_mode = 3;
-  locked_object = {2, &bodytable[bodysun]};
+  locked_object = Object::body(bodysun);
   frame(2460300.5);  // 2023 December 21
   EXPECT_EQ(jumptoevent(0), eventneverreached);
   EXPECT_EQ(currentjd, 2460300.5);

@@ -11,19 +11,32 @@
 
 namespace {
 
+// A failed invariant of a replay is a failure that names the input and the invariant, and the replay goes on.
+TEST(SatFuzzReplay, AFailedInvariantNamesItsInput) {
+  const std::string failure = fuzzreplay::run("the broken input", [] { FUZZCHECK(2 + 2 == 5); });
+  EXPECT_EQ(failure.rfind("input the broken input: ", 0), 0u) << failure;
+  EXPECT_NE(failure.find("2 + 2 == 5"), std::string::npos) << failure;
+  EXPECT_EQ(fuzzreplay::run("a good input", [] { FUZZCHECK(2 + 2 == 4); }), "");
+  EXPECT_TRUE(fuzzreplay::currentinput().empty());
+}
+
 TEST(SatFuzzReplay, SeriesFileCutAndPatched) {
   std::ifstream in(std::string(QUILMAR_BIN_DIR) + "/dati/sat_sat.dat", std::ios::binary);
   const std::vector<std::uint8_t> good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(good.empty());
-  for (std::size_t cut = 0; cut < good.size(); cut += 997) satfuzz::readseries(good.data(), cut);
+  for (std::size_t cut = 0; cut < good.size(); cut += 997)
+    EXPECT_EQ(fuzzreplay::run("sat_sat.dat cut at " + std::to_string(cut),
+                              [&] { satfuzz::readseries(good.data(), cut); }),
+              "");
   for (std::size_t at = 0; at < 160; ++at) {
     std::vector<std::uint8_t> changed = good;
     for (std::uint8_t value : {std::uint8_t{0}, std::uint8_t{0x7F}, std::uint8_t{0xFF}}) {
       changed[at] = value;
-      satfuzz::readseries(changed.data(), changed.size());
+      EXPECT_EQ(fuzzreplay::run("sat_sat.dat with byte " + std::to_string(at) + " set to " + std::to_string(value),
+                                [&] { satfuzz::readseries(changed.data(), changed.size()); }),
+                "");
     }
   }
-  SUCCEED();
 }
 
 TEST(SatFuzzReplay, ElementSetsWithEveryCharacterChanged) {
@@ -37,9 +50,14 @@ TEST(SatFuzzReplay, ElementSetsWithEveryCharacterChanged) {
       for (char c : {'0', '9', '-', '.', ' ', 'e'}) {
         std::string changed = set;
         changed[at] = c;
-        satfuzz::elementlines(reinterpret_cast<const std::uint8_t*>(changed.data()), changed.size());
+        EXPECT_EQ(fuzzreplay::run("element set " + set.substr(0, 4) + " with character " + std::to_string(at) +
+                                      " set to '" + std::string(1, c) + "'",
+                                  [&] {
+                                    satfuzz::elementlines(reinterpret_cast<const std::uint8_t*>(changed.data()),
+                                                          changed.size());
+                                  }),
+                  "");
       }
-  SUCCEED();
 }
 
 }  // namespace

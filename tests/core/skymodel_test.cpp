@@ -145,7 +145,7 @@ TEST_F(SkyModel, RiseTransitAndSetOfSunAndMoonMatchPyEphem) {
     // Standard air (1013 hPa, 10 degC) at the site's height.
     sea_level_pressure = 1013.0 / std::exp(-9.81 * 0.0288 * 120 / (8.3143 * 283));
     pointing_mode = 3;
-    locked_object = {2, &bodytable[r.body ? bodymoon : bodysun]};
+    locked_object = Object::body(r.body ? bodymoon : bodysun);
     const double eventtt = r.jdut + r.deltat / 86400.0;
     frame(eventtt - 2.0 / 24);
     ASSERT_NEAR(unrefract(0), -0.570573145 * degree, 1e-9);
@@ -469,7 +469,7 @@ TEST_F(SkyModel, SlideTurnsTheView) {
 // A locked view follows its object, with the aberration of the observer's motion, and is nudged by 1e-9 rad.
 TEST_F(SkyModel, LockedViewFollowsItsObject) {
   pointing_mode = 3;
-  locked_object = {2, &bodytable[4]};
+  locked_object = Object::body(4);
   frame(2455000.3);
   const T3dvector want = apparent(4) * (1.0 / length(apparent(4)));
   const T3dvector forward(skycamera.view.m[6], skycamera.view.m[7], skycamera.view.m[8]);
@@ -483,13 +483,12 @@ TEST_F(SkyModel, LockedViewFollowsItsObject) {
   // Objects of the layers above come through the hook.
   static int calls;
   calls = 0;
-  skyhooks.objectposition = [](int kind, void*, double, T3dvector& p) {
+  skyhooks.objectposition = [](const Object& object, double, T3dvector& p) {
     ++calls;
     p = T3dvector(0, 0, 1e20);
-    return kind == 0 ? 1 : 0;
+    return object.kind == Objectkind::star ? 1 : 0;
   };
-  static int record;
-  locked_object = {0, &record};
+  locked_object = Object::star(12, 34);
   frame(2455010.3);
   EXPECT_EQ(calls, 1);
   EXPECT_NEAR(skycamera.view.m[8], 1.0, 1e-6);

@@ -1,5 +1,5 @@
-// Shared set-up of the sky-model tests: the series tables loaded once, and every global the sky update
-// reads or writes put back to a known state before and after each test.
+// Shared set-up of the sky-model tests: the series tables loaded once, and the whole state of core put back to
+// a known state before and after each test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,12 +12,14 @@
 #include "core/base/projection.h"
 #include "core/base/refraction.h"
 #include "core/base/timescales.h"
+#include "core/model/corestate.h"
 #include "core/model/skymodel.h"
 #include "core/model/view.h"
 #include "core/solarsystem/bodies.h"
 #include "core/solarsystem/ephemerides.h"
 #include "core/solarsystem/observer.h"
 #include "core/solarsystem/scene.h"
+#include "tests/statusassert.h"
 
 namespace skytest {
 
@@ -71,55 +73,24 @@ inline double separation(double lon1, double lat1, double lon2, double lat2) {
 class SkyModelTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_EQ(loadephemerides(), 0) << ephemeriserror();
-    ASSERT_EQ(loadrotationterms(), 0) << rotationtermserror();
+    ASSERT_TRUE(succeeded(loadephemerides()));
+    ASSERT_TRUE(succeeded(loadrotationterms()));
   }
   void SetUp() override { reset(); }
   void TearDown() override { reset(); }
 
+  // Every record of core back to its start-up values, then the settings these tests share: the site at Milan,
+  // a fixed chart geometry, no automatic recomputation for the zoom and a free orientation.
   static void reset() {
-    freebodytable();
+    resetcorestate();
     placeatmilan();
-    observer_near_flag = 1;
-    sea_level_pressure = 1013;
-    air_pressure = 1013;
-    air_temperature = 10;
-    refraction_on = 1;
-    const T3x3matrix identity(1, 0, 0, 0, 1, 0, 0, 0, 1);
-    skycamera = {{0, 0, 0}, identity};
-    skycamera_prev = {{0, 0, 0}, identity};
-    pointing_mode = 0;
     orientation_mode = 0;
-    mirror_view = 0;
-    viewframematrix = identity;
-    horizonmatrix = identity;
-    mouseposition = {0, 0};
-    locked_object = {255, nullptr};
-    show_asteroids = show_comets = show_satellites = 0;
-    skyhooks = Tskyhooks{};
-    slide_interpolating = 0;
-    slideinterpolation = Tslideinterpolation{};
-    flight_active = 0;
-    animating = 0;
-    interp_fraction = 0;
-    recompute_requested = 1;
     zoom_changed = 0;
-    days_since_j2000 = 0;
-    prev_days_since_j2000 = std::numeric_limits<double>::quiet_NaN();
-    aberrationvector = {0, 0, 0};
-    observer_in_space = 0;
-    observer_far = 0;
-    manualdeltat = 0;
-    manualdeltatvalue = 0;
-    redspot_longitude = 89.0;
-    chartview = Tchartview{};
     chartview.cx = 400;
     chartview.cy = 300;
     chartview.sx = chartview.sy = 400;
     chartview.ux = chartview.uy = 1.0 / 400;
     chartview.field = 1.0;
-    projectionkind = gnomonic;
-    currentjd = 2451545.0;
     calcframes();
   }
 

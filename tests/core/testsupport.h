@@ -20,6 +20,15 @@
 
 namespace coretest {
 
+// Whether data the build generates from fetched packages must be there: set in CI (.ci/run exports
+// QUILMAR_REQUIRE_DATA=1; a CI environment's own CI variable counts too), so that a catalogue package that
+// cannot be fetched fails the tests that need its data. Elsewhere those tests skip, saying why.
+inline bool datarequired() {
+  for (const char* name : {"QUILMAR_REQUIRE_DATA", "CI"})
+    if (const char* value = std::getenv(name); value && *value && std::string(value) != "0") return true;
+  return false;
+}
+
 // A new folder for the running test, <temp>/quilmar-<tag>-<pid>-<test name>, holding the given subfolders
 // and nothing else (whatever an earlier run left there is removed first).
 inline std::filesystem::path freshfolder(const std::string& tag, std::initializer_list<const char*> subfolders = {}) {
@@ -94,3 +103,12 @@ inline Tdatetime makedate(int year, int month, int day, int hour = 0, int minute
 }
 
 }  // namespace coretest
+
+// In a test or its SetUp: fails when the generated data are required (coretest::datarequired), else skips;
+// `reason` says what is missing and why.
+#define QUILMAR_SKIP_UNLESS_DATA_REQUIRED(reason)       \
+  do {                                                  \
+    if (coretest::datarequired()) FAIL() << (reason);   \
+    GTEST_SKIP() << (reason);                           \
+  } while (0)
+

@@ -635,9 +635,9 @@ TEST_F(TimeScales, FormatJdLocalMarksDaylightTime) {
   dateformat = 0;
   Tdatetime tt;
   utctott(tt, makedate(2024, 7, 1, 12));
-  EXPECT_STREQ(formatjdlocal(datetojd(tt) + 1e-7, false, 0, 4, false), "2024-07-01  14:00 (OE)");
+  EXPECT_STREQ(formatjdlocal(datetojd(tt) + 1e-7, false, 0, 4, false).c_str(), "2024-07-01  14:00 (OE)");
   utctott(tt, makedate(2024, 1, 1, 12));
-  EXPECT_STREQ(formatjdlocal(datetojd(tt) + 1e-7, false, 0, 4, false), "2024-01-01  13:00");
+  EXPECT_STREQ(formatjdlocal(datetojd(tt) + 1e-7, false, 0, 4, false).c_str(), "2024-01-01  13:00");
 }
 
 // ---- The clock -------------------------------------------------------------------------------------------------

@@ -1,5 +1,5 @@
-// The JSON reader of the minor-body generator: string escapes, including broken surrogate pairs, and the
-// messages for malformed input.
+// The JSON reading of the minor-body generator: string escapes, including broken surrogate pairs, and
+// malformed input.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +10,7 @@ namespace {
 
 // The UTF-8 text of a one-string JSON document, or "<error>" when it does not parse.
 std::string parsedtext(const std::string& json) {
-  Tjson value;
+  nlohmann::json value;
   std::string error;
   if (!parsejson(json, value, error)) return "<error>";
   return jsontext(value);

@@ -73,7 +73,8 @@ class SkyData : public ::testing::Test {
   void SetUp() override {
     if (!fs::exists(kData / "skydata.txt")) {
       if (fs::exists(kData / "skydata-unavailable.txt"))
-        GTEST_SKIP() << "the sky data could not be built: " << readtext(kData / "skydata-unavailable.txt");
+        QUILMAR_SKIP_UNLESS_DATA_REQUIRED("the sky data could not be built: " +
+                                          readtext(kData / "skydata-unavailable.txt"));
       if (std::string(QUILMAR_SKY_DATA) == "off") GTEST_SKIP() << "the sky data build is off (QUILMAR_SKY_DATA)";
       FAIL() << kData << " holds no sky data and no reason why";
     }
@@ -276,8 +277,7 @@ TEST(SkyDataSources, FastestStarsAtTheirJ2000Places) {
     const std::string why = fs::exists(kData / "skydata-unavailable.txt")
                                 ? readtext(kData / "skydata-unavailable.txt")
                                 : "the data build wrote no skydata-sources.txt";
-    if (std::getenv("CI")) FAIL() << why;
-    GTEST_SKIP() << why;
+    QUILMAR_SKIP_UNLESS_DATA_REQUIRED(why);
   }
   std::ifstream list(kData / "skydata-sources.txt");
   std::string key, skydir, referencedir;

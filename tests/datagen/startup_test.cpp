@@ -50,7 +50,7 @@ TEST_F(StartUp, EveryLoaderFindsItsDataAndTheFirstFrameIsRight) {
     std::string why;
     std::getline(reason, why);
     ASSERT_FALSE(why.empty()) << "the build made no sky data and gave no reason";
-    GTEST_SKIP() << "sky data not built: " << why;
+    QUILMAR_SKIP_UNLESS_DATA_REQUIRED("sky data not built: " + why);
   }
 
   // In the order of the chart's loader.

@@ -16,6 +16,7 @@
 #include "core/solarsystem/observer.h"
 #include "core/base/timescales.h"
 #include "eclipses/sunmoon.h"
+#include "tests/statusassert.h"
 
 namespace eclipsetest {
 
@@ -82,7 +83,7 @@ inline T3dvector earthsite(double latitude_deg, double eastlongitude_deg, double
 // back before and after each test.
 class EclipseTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_EQ(loadephemerides(), 0) << ephemeriserror(); }
+  static void SetUpTestSuite() { ASSERT_TRUE(succeeded(loadephemerides())); }
   void SetUp() override { reset(); }
   void TearDown() override {
     EXPECT_EQ(Tbodystateguard::depth(), 0);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -89,6 +90,54 @@ TEST(Messages, ProgressHandlersAreOptional) {
   platform::openprogress(nullptr, &cancel);
   platform::closeprogress();
   EXPECT_EQ(closes, 1);
+  platform::setprogresshandlers({});
+}
+
+// Inside a frame nothing is shown or asked: notices wait for the window, questions are answered Cancel
+// without reaching the handler, the progress window is not touched. After the frame the notices come out in
+// the order they were posted, and notices go straight to the handler again.
+TEST(Notices, InsideAFrameNothingIsShownOrAsked) {
+  std::vector<std::string> shown;
+  int asked = 0, progress = 0;
+  platform::setmessagehandler([&](const std::string& text, const std::string&) { shown.push_back(text); });
+  platform::setquestionhandler([&](const std::string&, const std::string&) { return ++asked > 0; });
+  platform::progresshandlers handlers;
+  handlers.settext = [&](const std::string&) { ++progress; };
+  platform::setprogresshandlers(handlers);
+
+  platform::setframeinprogress(true);
+  showmessage("uno");
+  platform::postnotice(platform::Tnoticestatus::warning, "due", "Attenzione");
+  platform::message("tre", "Errore");
+  EXPECT_FALSE(platform::askokcancel("Continuare?", "Attenzione"));
+  platform::setprogresstext("10 oggetti");
+  platform::setframeinprogress(false);
+
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(progress, 0);
+  ASSERT_EQ(platform::waitingnotices(), 3u);
+  const std::vector<platform::Tnotice> notices = platform::takenotices();
+  ASSERT_EQ(notices.size(), 3u);
+  EXPECT_EQ(notices[0].text, "uno");
+  EXPECT_EQ(notices[0].caption, "Messaggio");
+  EXPECT_EQ(notices[0].status, platform::Tnoticestatus::error);
+  EXPECT_EQ(notices[1].status, platform::Tnoticestatus::warning);
+  EXPECT_EQ(notices[2].caption, "Errore");
+  EXPECT_EQ(platform::waitingnotices(), 0u);
+
+  // Outside a frame: at once, unless the window keeps the queue open.
+  showmessage("quattro");
+  EXPECT_EQ(shown, std::vector<std::string>{"quattro"});
+  EXPECT_TRUE(platform::askokcancel("Continuare?", "Attenzione"));
+  platform::setnoticequeue(true);
+  showmessage("cinque");
+  platform::setnoticequeue(false);
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_EQ(platform::takenotices().size(), 1u);
+
+  platform::setmessagehandler({});
+  platform::setquestionhandler({});
   platform::setprogresshandlers({});
 }
 

@@ -229,9 +229,9 @@ TEST_F(SkyView, ClickOnObjects) {
   };
   services.lockobject = [&](const Tobjectpick& pick) {
     ++locks;
-    EXPECT_EQ(pick.kind, 0);
+    EXPECT_EQ(pick.object.kind, Objectkind::star);
   };
-  chart.picks = {Tobjectpick{0, "Vega", nullptr, 5, 100}};
+  chart.picks = {Tobjectpick{Object::star(5, 100), "Vega"}};
   mouse(view.get(), QEvent::MouseButtonPress, {30, 40}, Qt::LeftButton, Qt::LeftButton);
   mouse(view.get(), QEvent::MouseButtonRelease, {30, 40}, Qt::LeftButton, Qt::NoButton);
   EXPECT_EQ(infos, 1);  // one object: at once, no menu

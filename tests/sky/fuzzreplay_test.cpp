@@ -1,5 +1,5 @@
 // The fuzz bodies over fixed inputs: valid blocks with every one-byte change and every cut, and patched
-// header images. A failed invariant stops the test binary.
+// header images. A failed invariant fails the test and names the input.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -16,16 +16,20 @@ TEST(FuzzReplay, RecordWalkOverMutatedBlocks) {
     encodestarrecord(skytest::randomstar(rng, static_cast<std::uint32_t>(rng()), 300), block);
     encodedeepskyrecord(skytest::randomdeepsky(rng, static_cast<std::uint32_t>(rng()) & 0xFFFFFu, 300), block);
   }
-  for (std::size_t cut = 0; cut <= block.size(); ++cut) skyfuzz::walkrecords(block.data(), cut);
+  for (std::size_t cut = 0; cut <= block.size(); ++cut)
+    EXPECT_EQ(fuzzreplay::run("the block cut at " + std::to_string(cut),
+                              [&] { skyfuzz::walkrecords(block.data(), cut); }),
+              "");
   for (std::size_t at = 0; at < block.size(); ++at) {
     std::vector<std::uint8_t> changed = block;
     for (std::uint8_t value : {std::uint8_t{0}, std::uint8_t{0xFF}, static_cast<std::uint8_t>(block[at] ^ 0x55)}) {
       changed[at] = value;
       std::vector<std::uint8_t> exact(changed);  // its own allocation: nothing to read beyond its end
-      skyfuzz::walkrecords(exact.data(), exact.size());
+      EXPECT_EQ(fuzzreplay::run("byte " + std::to_string(at) + " set to " + std::to_string(value),
+                                [&] { skyfuzz::walkrecords(exact.data(), exact.size()); }),
+                "");
     }
   }
-  SUCCEED();
 }
 
 TEST(FuzzReplay, HeaderReaderOverPatchedImages) {
@@ -34,9 +38,11 @@ TEST(FuzzReplay, HeaderReaderOverPatchedImages) {
     storeu32le(input.data(), offset);
     input[4] = cut ? 1 : 0;
     input.insert(input.end(), bytes.begin(), bytes.end());
-    skyfuzz::readheaders(input.data(), input.size());
+    EXPECT_EQ(fuzzreplay::run("the image patched at " + std::to_string(offset) + (cut ? " and cut" : ""),
+                              [&] { skyfuzz::readheaders(input.data(), input.size()); }),
+              "");
   };
-  skyfuzz::readheaders(nullptr, 0);                       // the valid image is accepted
+  EXPECT_EQ(fuzzreplay::run("the valid image", [] { skyfuzz::readheaders(nullptr, 0); }), "");  // accepted
   patch(272 * 30 + 52, false, {2, 0, 0, 0});              // a wrong depth
   patch(272 * 30 + 96, false, {0xFF, 0xFF, 0xFF, 0x7F});  // decreasing counts
   patch(272 * 6819 + 271, true, {});                      // one byte short
@@ -44,8 +50,7 @@ TEST(FuzzReplay, HeaderReaderOverPatchedImages) {
   std::vector<std::uint8_t> raw(272 * 2);
   std::mt19937 rng(4);
   for (auto& b : raw) b = static_cast<std::uint8_t>(rng());
-  skyfuzz::readheaders(raw.data(), raw.size());
-  SUCCEED();
+  EXPECT_EQ(fuzzreplay::run("random bytes", [&] { skyfuzz::readheaders(raw.data(), raw.size()); }), "");
 }
 
 }  // namespace

@@ -9,12 +9,16 @@
 #include <numbers>
 #include <span>
 
+#include <unistd.h>
+
 #include "chart/camera.h"
 #include "chart/canvas.h"
 #include "chart/colours.h"
 #include "chart/display.h"
 #include "chart/grids.h"
+#include "chart/loader.h"
 #include "chart/painter.h"
+#include "chart/solidbodies.h"
 #include "chart/screencoords.h"
 #include "chart/solarsystem.h"
 #include "chart/stars.h"
@@ -22,6 +26,7 @@
 #include "core/base/datafiles.h"
 #include "core/base/frames.h"
 #include "core/solarsystem/observer.h"
+#include "core/solarsystem/scene.h"
 #include "core/base/projection.h"
 #include "core/model/skymodel.h"
 #include "core/base/timescales.h"
@@ -66,9 +71,43 @@ Tloadresult start(const std::string& programfolder, const std::string& userroot)
   // The chart's own start-up steps, unless a caller put its own hooks there.
   if (!loaderhooks.altazgrid) loaderhooks.altazgrid = [](std::string&) { return initaltazgrid(); };
   if (!loaderhooks.spectralcolours) loaderhooks.spectralcolours = [](std::string&) { return buildspectraltable(); };
-  const Tloadresult r = loadskydata();
-  if (r.exitcode == 0) loadstarnames();
-  return r;
+  // The 3-D bodies as the program installs them, unless the caller put loader hooks of its own in their place.
+  if (!loaderhooks.bodyrenderer && !loaderhooks.shapes) installbodylayers();
+  // The body shapes' cache is shared by the headless starts of one build: parsing the shape files is most of a
+  // start (seconds under the sanitizers), reading the cache a small part. A fresh user folder takes the
+  // build's copy, and a start that succeeded leaves its own (renamed into place whole). A stale copy costs
+  // nothing but time: the loader checks every record against its shape file and rebuilds what differs.
+  const fs::path shared = fs::path(QUILMAR_BIN_DIR).parent_path() / "testcache" / "shapes.bsh";
+  const fs::path own = root / "cache" / "quilmar" / "dati" / "shapes.bsh";
+  std::error_code ec;
+  if (!fs::exists(own, ec) && fs::exists(shared, ec)) {
+    fs::create_directories(own.parent_path(), ec);
+    fs::copy_file(shared, own, ec);
+  }
+  const auto stamp = [&] {
+    std::error_code e;
+    return fs::exists(own, e) ? fs::last_write_time(own, e) : fs::file_time_type::min();
+  };
+  const fs::file_time_type before = stamp();
+  Tloadresult result = loadskydata();
+  if (result.exitcode == 0 && stamp() != before && fs::exists(own, ec)) {
+    // This start wrote to its cache: the build's copy was missing or stale.
+    fs::create_directories(shared.parent_path(), ec);
+    const fs::path temporary = shared.string() + "." + std::to_string(::getpid());
+    if (fs::copy_file(own, temporary, fs::copy_options::overwrite_existing, ec)) fs::rename(temporary, shared, ec);
+    if (ec) fs::remove(temporary, ec);
+  }
+  if (result.exitcode == 0) loadstarnames();
+  return result;
+}
+
+void centreonnode(int node, double zoom) {
+  const T3dvector d = sceneplacements[node].origin - skycamera.position;
+  setviewdirectiond(d * (1.0 / length(d)));
+  keepviewupright();
+  storeviewinframe();
+  setzoomfraction(zoom);
+  view_dirty = 1;
 }
 
 void set(const Tscene& s) {

@@ -46,6 +46,9 @@ int loadstarnames();
 void set(const Tscene& scene);
 // Paints one frame into the frame buffer.
 void frame();
+// Turns the view (horizon up) towards scene body `node` (sceneplacements, core/solarsystem/scene.h) as placed by
+// the last frame, at the fractional zoom step `zoom`; the next frame shows it in the centre.
+void centreonnode(int node, double zoom);
 // The frame buffer's pixels (blue, green, red, fourth byte per pixel, rows top-down).
 std::vector<unsigned char> pixels();
 // Writes the frame buffer as a PNG. 0, or non-zero on failure.

@@ -1,5 +1,5 @@
 // Bodies of the minor-body fuzz targets, shared by the libFuzzer executables and by the replay test of the
-// ordinary suite. Each takes arbitrary bytes and stops the process (trap) when an invariant fails;
+// ordinary suite. Each takes arbitrary bytes and checks its invariants with FUZZCHECK (tests/fuzzcheck.h);
 // AddressSanitizer reports any access outside a buffer. The imports save their tables in the per-user data
 // folder: the caller points XDG_DATA_HOME somewhere harmless first.
 #pragma once
@@ -12,17 +12,14 @@
 #include "core/solarsystem/columns.h"
 #include "core/solarsystem/minorbodies.h"
 #include "core/solarsystem/mpcimport.h"
+#include "tests/fuzzcheck.h"
 
 namespace minorbodyfuzz {
 
-inline void check(bool condition) {
-  if (!condition) __builtin_trap();
-}
-
 // The texts of a record end inside their fields.
 inline void checktexts(const Tminorbody& body) {
-  check(std::memchr(body.name, 0, sizeof body.name) != nullptr);
-  check(std::memchr(body.designation, 0, sizeof body.designation) != nullptr);
+  FUZZCHECK(std::memchr(body.name, 0, sizeof body.name) != nullptr);
+  FUZZCHECK(std::memchr(body.designation, 0, sizeof body.designation) != nullptr);
 }
 
 // Every line of the input (cut at LF, at most 1023 characters as the importers read them) through every
@@ -47,7 +44,7 @@ inline void parselines(const std::uint8_t* data, std::size_t size) {
   format.angleunit = byte(30) & 1;
   format.semimajoraxis = static_cast<std::uint8_t>(byte(31) & 1);
   preparecolumnformat(format);
-  check(format.name.width <= 63 && format.number.width <= 63);
+  FUZZCHECK(format.name.width <= 63 && format.number.width <= 63);
 
   std::size_t start = 0;
   while (start < size) {
@@ -58,24 +55,24 @@ inline void parselines(const std::uint8_t* data, std::size_t size) {
     for (int (*parse)(const char*, Tminorbody&) : {parseastorbline, parsempcorbline, parsempccometline}) {
       Tminorbody body{};
       const int result = parse(line.c_str(), body);
-      check(result >= -1 && result <= 1);
+      FUZZCHECK(result >= -1 && result <= 1);
       checktexts(body);
     }
     for (bool comet : {false, true}) {
       Tminorbody body{};
       const int result = parsecolumnline(format, comet, line.c_str(), body);
-      check(result == -1 || result == 1);
+      FUZZCHECK(result == -1 || result == 1);
       checktexts(body);
     }
     packeddatejd(line.c_str());
     unpackminorplanetnumber(line.c_str());
     std::string text = line;
     trimspaces(text.data());
-    check(std::strlen(text.c_str()) <= line.size());
+    FUZZCHECK(std::strlen(text.c_str()) <= line.size());
     char target[8] = "old";
     std::string source = line;
     splitparenthesis(target, sizeof target, source.data());
-    check(std::memchr(target, 0, sizeof target) != nullptr);
+    FUZZCHECK(std::memchr(target, 0, sizeof target) != nullptr);
     start = end + 1;
   }
 }
@@ -95,13 +92,13 @@ inline void importfile(const std::uint8_t* data, std::size_t size, const std::st
   std::fclose(f);
 
   int result = importasteroidtable(path.c_str(), nullptr);
-  check(result == 0 || result == importbadformat);
-  if (result == 0) check(asteroidlist.records.size() * minorbodytablerecordbytes <= size);
+  FUZZCHECK(result == 0 || result == importbadformat);
+  if (result == 0) FUZZCHECK(asteroidlist.records.size() * minorbodytablerecordbytes <= size);
   for (const Tminorbody& body : asteroidlist.records) checktexts(body);
 
   for (int (*import)(const char*, void*) : {importastorb, importmpcasteroids, importmpccomets}) {
     result = import(path.c_str(), nullptr);
-    check(result == 0 || result == importbadformat);
+    FUZZCHECK(result == 0 || result == importbadformat);
   }
   for (const Tminorbodylist* list : {&asteroidlist, &cometlist})
     for (const Tminorbody& body : list->records) checktexts(body);

@@ -8,6 +8,7 @@
 
 #include "core/solarsystem/artsat.h"
 #include "core/solarsystem/moons.h"
+#include "tests/fuzzcheck.h"
 
 namespace satfuzz {
 
@@ -21,8 +22,8 @@ inline void readseries(const std::uint8_t* data, std::size_t size) {
   std::string error;
   const int result = readsaturnseries(f, error);
   std::fclose(f);
-  if (result != 0 && result != -3) std::abort();
-  if (result != 0 && error.empty()) std::abort();
+  FUZZCHECK(result == 0 || result == -3);
+  FUZZCHECK(result == 0 || !error.empty());
 }
 
 // Three element lines from arbitrary text (split at line ends); an accepted element set is propagated
@@ -36,7 +37,7 @@ inline void elementlines(const std::uint8_t* data, std::size_t size) {
   }
   Tsatellite sat{};
   if (initsatellite(sat, lines[0].c_str(), lines[1].c_str(), lines[2].c_str()) != 0) return;
-  if (sat.name[63] != '\0') std::abort();
+  FUZZCHECK(sat.name[63] == '\0');
   T3dvector p, v;
   for (double t : {0.0, 1440.0, -1440.0, 10000.0, 10000.5}) {
     if (sat.deepspace)

@@ -78,6 +78,35 @@ def writepng(path, width, height, rows):
         f.write(chunk(b"IEND", b""))
 
 
+def startxvfb(fbdir):
+    """Starts Xvfb with its screen kept in fbdir; returns the process and the display name."""
+    # The display's number comes back on a pipe.
+    readfd, writefd = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(writefd), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
+                             "-fbdir", fbdir, "-nolisten", "tcp", "-nocursor"], pass_fds=(writefd,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(writefd)
+    ready, _, _ = select.select([readfd], [], [], 30)
+    if not ready:
+        xvfb.kill()
+        fail("Xvfb did not start")
+    # The whole line: Xvfb may write the number and its newline apart, and dies when the pipe is closed between.
+    line = b""
+    while not line.endswith(b"\n"):
+        chunk = os.read(readfd, 32)
+        if not chunk:
+            break
+        line += chunk
+    display = line.decode().strip()
+    os.close(readfd)
+    socket = f"/tmp/.X11-unix/X{display}"
+    for _ in range(100):
+        if os.path.exists(socket):
+            break
+        time.sleep(0.1)
+    return xvfb, ":" + display
+
+
 def main():
     if len(sys.argv) < 2:
         print(__doc__)
@@ -100,31 +129,7 @@ def main():
     os.makedirs(fbdir)
     before = snapshot(bindir)
 
-    # The virtual display: its number comes back on a pipe.
-    readfd, writefd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(writefd), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
-                             "-fbdir", fbdir, "-nolisten", "tcp", "-nocursor"], pass_fds=(writefd,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(writefd)
-    ready, _, _ = select.select([readfd], [], [], 30)
-    if not ready:
-        xvfb.kill()
-        fail("Xvfb did not start")
-    # The whole line: Xvfb may write the number and its newline apart, and dies when the pipe is closed between.
-    line = b""
-    while not line.endswith(b"\n"):
-        chunk = os.read(readfd, 32)
-        if not chunk:
-            break
-        line += chunk
-    display = line.decode().strip()
-    os.close(readfd)
-    env["DISPLAY"] = ":" + display
-    socket = f"/tmp/.X11-unix/X{display}"
-    for _ in range(100):
-        if os.path.exists(socket):
-            break
-        time.sleep(0.1)
+    xvfb, env["DISPLAY"] = startxvfb(fbdir)
 
     log = os.path.join(env["XDG_DATA_HOME"], "quilmar", "start.log")
     started = time.time()

@@ -1,5 +1,5 @@
 // Bodies of the sky fuzz targets, shared by the libFuzzer executables and by the replay test of the
-// ordinary suite. Each takes arbitrary bytes and stops the process (trap) when an invariant fails;
+// ordinary suite. Each takes arbitrary bytes and checks its invariants with FUZZCHECK (tests/fuzzcheck.h);
 // AddressSanitizer reports any read outside the input.
 #pragma once
 
@@ -9,15 +9,13 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/fuzzcheck.h"
+
 #include "datagen/sky/skywriter.h"
 #include "sky/records.h"
 #include "sky/sectors.h"
 
 namespace skyfuzz {
-
-inline void check(bool condition) {
-  if (!condition) __builtin_trap();
-}
 
 // Walks the bytes as a block of star records and again as a block of deep-sky records. Every record the
 // walk accepts lies inside the block, its present fields lie inside the record, and it decodes and
@@ -29,33 +27,33 @@ inline void walkrecords(const std::uint8_t* data, std::size_t size) {
   for (const std::uint8_t* p = data; p < end;) {
     const std::uint8_t* next = starfieldptr(p, starfieldcount, end);
     if (next == nullptr) break;
-    check(next >= p + starheadsize && next <= end);
+    FUZZCHECK(next >= p + starheadsize && next <= end);
     for (int bit = 0; bit < starfieldcount; ++bit) {
       const std::uint8_t* start = starfieldptr(p, bit, end);
-      check(start != nullptr && start >= p + starheadsize && start <= next);
-      if (const std::uint8_t* f = starfield(p, bit, end)) check(f == start && f < next + (starfields[bit].size == 0));
+      FUZZCHECK(start != nullptr && start >= p + starheadsize && start <= next);
+      if (const std::uint8_t* f = starfield(p, bit, end)) FUZZCHECK(f == start && f < next + (starfields[bit].size == 0));
     }
     Tstarrecord r;
     const int n = decodestarrecord(p, end, r);
-    check(n == next - p);
+    FUZZCHECK(n == next - p);
     again.clear();
-    check(encodestarrecord(r, again) == n && std::memcmp(again.data(), p, static_cast<std::size_t>(n)) == 0);
+    FUZZCHECK(encodestarrecord(r, again) == n && std::memcmp(again.data(), p, static_cast<std::size_t>(n)) == 0);
     p = next;
   }
   for (const std::uint8_t* p = data; p < end;) {
     const std::uint8_t* next = deepskyfieldptr(p, deepskyfieldcount, end);
     if (next == nullptr) break;
-    check(next >= p + deepskyheadsize && next <= end);
+    FUZZCHECK(next >= p + deepskyheadsize && next <= end);
     for (int bit = 0; bit < deepskyfieldcount; ++bit) {
       const std::uint8_t* start = deepskyfieldptr(p, bit, end);
-      check(start != nullptr && start >= p + deepskyheadsize && start <= next);
-      if (const std::uint8_t* f = deepskyfield(p, bit, end)) check(f == start);
+      FUZZCHECK(start != nullptr && start >= p + deepskyheadsize && start <= next);
+      if (const std::uint8_t* f = deepskyfield(p, bit, end)) FUZZCHECK(f == start);
     }
     Tdeepskyrecord r;
     const int n = decodedeepskyrecord(p, end, r);
-    check(n == next - p);
+    FUZZCHECK(n == next - p);
     again.clear();
-    check(encodedeepskyrecord(r, again) == n && std::memcmp(again.data(), p, static_cast<std::size_t>(n)) == 0);
+    FUZZCHECK(encodedeepskyrecord(r, again) == n && std::memcmp(again.data(), p, static_cast<std::size_t>(n)) == 0);
     p = next;
   }
 }
@@ -105,7 +103,7 @@ inline void readheaders(const std::uint8_t* data, std::size_t size) {
     decodesectorheader(data + at, h);
     std::uint8_t back[sectorheadersize];
     encodesectorheader(h, back);
-    for (std::size_t i = 0; i < sectorheadersize; ++i) check(ignoredheaderbyte(i) ? back[i] == 0 : back[i] == data[at + i]);
+    for (std::size_t i = 0; i < sectorheadersize; ++i) FUZZCHECK(ignoredheaderbyte(i) ? back[i] == 0 : back[i] == data[at + i]);
   }
 
   // Buffers kept across calls: large allocations per input would dominate the run time.
@@ -121,22 +119,22 @@ inline void readheaders(const std::uint8_t* data, std::size_t size) {
     last = std::min<std::size_t>((offset + size) / sectorheadersize + 1, sectorcount);
   }
   const int result = readsectorheaders(image.data(), image.size(), headers);
-  check(headers.size() == static_cast<std::size_t>(sectorcount));
+  FUZZCHECK(headers.size() == static_cast<std::size_t>(sectorcount));
   if (result != sector_ok) {
-    check(result == sector_badheader);
-    for (const Tsectorheader& h : headers) check(h.depth == 0 && h.starlevelbytes[19] == 0 && h.deepskyoffset == 0);
+    FUZZCHECK(result == sector_badheader);
+    for (const Tsectorheader& h : headers) FUZZCHECK(h.depth == 0 && h.starlevelbytes[19] == 0 && h.deepskyoffset == 0);
     return;
   }
   for (int s = 0; s < sectorcount; ++s) {
     const Tsectorheader& h = headers[static_cast<std::size_t>(s)];
-    check(checksectorheader(h, s) == 0 && h.depth == sectordepthof(s));
-    check(h.starlevel == 0 && h.deepskylevel == 0 && h.starbytes == 0 && h.age == 0 && h.visible == 0);
+    FUZZCHECK(checksectorheader(h, s) == 0 && h.depth == sectordepthof(s));
+    FUZZCHECK(h.starlevel == 0 && h.deepskylevel == 0 && h.starbytes == 0 && h.age == 0 && h.visible == 0);
   }
   std::uint8_t back[sectorheadersize];
   for (std::size_t s = first; s < last; ++s) {
     encodesectorheader(headers[s], back);
     const std::uint8_t* original = image.data() + s * sectorheadersize;
-    for (std::size_t i = 0; i < sectorheadersize; ++i) check(ignoredheaderbyte(i) || back[i] == original[i]);
+    for (std::size_t i = 0; i < sectorheadersize; ++i) FUZZCHECK(ignoredheaderbyte(i) || back[i] == original[i]);
   }
 }
 

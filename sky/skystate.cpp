@@ -1,0 +1,15 @@
+// One reset for the sky module (see sky/skystate.h).
+#include "sky/skystate.h"
+
+#include "sky/galaxy.h"
+#include "sky/sectors.h"
+#include "sky/visibility.h"
+
+void resetskystate() {
+  freesectorstore();
+  sectorstorehooks = Tsectorstorehooks{};
+  skysettings.reset();
+  visibilitystate.reset();
+  resetgalaxyindex();
+  sectorallocationfailures = 0;
+}
