@@ -31,7 +31,7 @@ bool simulationclockstep() { return simulationclock.step(); }
 
 void Tsimulationclock::reset() {
   if (state.timerpending && hooks.killtimer) hooks.killtimer();
-  state = Tclockstate{};
+  state = Tpacingstate{};
   siteflight = Tsiteflight{};
   slide = Tslideclock{};
 }
@@ -45,7 +45,7 @@ void Tsimulationclock::killpacingtimer() {
 void Tsimulationclock::timerfired() { killpacingtimer(); }
 
 bool Tsimulationclock::step() {
-  Tclockstate& s = state;
+  Tpacingstate& s = state;
   // 1. Timer upkeep.
   if (!animating && s.timerpending) killpacingtimer();
   if (anim_wait != s.lastanimwait && s.timerpending) {

@@ -57,7 +57,7 @@ struct Tclockhooks {
 };
 
 // ---- The clock ------------------------------------------------------------------------------------------------
-struct Tclockstate {
+struct Tpacingstate {
   bool timerpending = false;   // a pacing timer is armed (animtimer != 0)
   double lastanimwait = 0;     // anim_wait when the pending timer was set
   bool clockrestart = true;    // the next animated frame takes a new reference time
@@ -83,7 +83,7 @@ class Tsimulationclock {
   Tclockhooks hooks;
   Tsiteflight siteflight;
   Tslideclock slide;
-  Tclockstate state;
+  Tpacingstate state;
 
  private:
   std::int64_t ticks() const { return hooks.ticks ? hooks.ticks() : 0; }
