@@ -121,7 +121,7 @@ void unlockview() {
   if (chartcommandhooks.unlockobject)
     chartcommandhooks.unlockobject();
   else
-    locked_object = Tlockedobject{255, nullptr};
+    locked_object = Object{};
 }
 
 int skyviewcommand(int id) {

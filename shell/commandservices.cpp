@@ -98,15 +98,10 @@ void installcommandservices() {
     if (dialog.exec() != QDialog::Accepted) return -1;
     return list->currentRow();
   };
-  // The object choice of a pick: a body is locked through the body table; the popup closes.
+  // The object choice of a pick: the view is locked on the object the pick names; the popup closes.
   services.lockobject = [](const Tobjectpick& pick) {
     closepickpopup();
-    if (pick.kind == 2 && pick.record) {
-      locked_object = Tlockedobject{2, const_cast<void*>(pick.record)};
-    } else {
-      // Other objects are locked once their records can be copied; until then the view is not tied to them.
-      locked_object = Tlockedobject{255, nullptr};
-    }
+    locked_object = pick.object;
   };
   services.trackobject = [](const Tobjectpick&) { closepickpopup(); };
 
@@ -139,7 +134,7 @@ void installcommandservices() {
     if (services.unlockobject)
       services.unlockobject();
     else
-      locked_object = Tlockedobject{255, nullptr};
+      locked_object = Object{};
   };
 
   // Situation files: their messages, and a new frame after a load.

@@ -220,7 +220,7 @@ void lockcommand() {
     if (services.unlockobject)
       services.unlockobject();
     else
-      locked_object = Tlockedobject{255, nullptr};
+      locked_object = Object{};
     view_dirty = 1;
     invalidateview();
   } else if (pickmode == 1) {

@@ -34,7 +34,7 @@ Texporthooks exporthooks;
 
 namespace {
 
-constexpr int ui(int id) { return id - 40000; }
+constexpr int textid(int id) { return id - 40000; }
 
 // What both export commands do after their work: the sky view takes its own buffer back at its next paint.
 void giveviewback() {
@@ -61,7 +61,7 @@ void paintexportframe() {
 }
 
 bool yes(int message) {
-  return ask(uistring(message), uistring(ui(41868)), Tbuttons::yesno) == Tanswer::yes;
+  return ask(uistring(message), uistring(textid(41868)), Tbuttons::yesno) == Tanswer::yes;
 }
 
 }  // namespace
@@ -72,7 +72,7 @@ bool confirmcorrections(int& value, const Tsizerule& rule, QWidget* owner) {
   for (const Tsizecorrection& c : sizecorrections(value, rule)) {
     Tquestion q;
     q.text = uistring(c.message);
-    q.caption = uistring(ui(41868));  // "Attenzione"
+    q.caption = uistring(textid(41868));  // "Attenzione"
     q.buttons = Tbuttons::okcancel;
     if (currentprompter().ask(q, owner) != Tanswer::ok) return false;
     value = c.value;
@@ -208,14 +208,14 @@ void exportimage(QWidget* view) {
   avirecording = true;
   const int width = preferences.imagexsize, height = preferences.imageysize;
   if (!exportbuffer(width + 2, height + 2)) {
-    shownotice(uistring(ui(41893)));  // "Memoria insufficiente"
+    shownotice(uistring(textid(41893)));  // "Memoria insufficiente"
     giveviewback();
     return;
   }
   Tfilerequest request;
-  request.title = uistring(ui(41890));
-  request.filters = uistring(ui(41892));
-  request.defaultextension = uistring(ui(41891));
+  request.title = uistring(textid(41890));
+  request.filters = uistring(textid(41892));
+  request.defaultextension = uistring(textid(41891));
   request.filterindex = std::clamp(preferences.imagefilter, 1, 4);
   request.folder = savefolder();
   Tfilechoice choice;
@@ -229,8 +229,8 @@ void exportimage(QWidget* view) {
     if (!written) {
       // The writer leaves no partial file, and an older file of that name as it was.
       Tquestion q;
-      q.text = uistring(ui(41895));     // "Impossibile creare il file"
-      q.caption = uistring(ui(41894));  // "Errore"
+      q.text = uistring(textid(41895));     // "Impossibile creare il file"
+      q.caption = uistring(textid(41894));  // "Errore"
       currentprompter().ask(q, nullptr);
     }
     preferences.imagefilter = filter;
@@ -245,19 +245,19 @@ void exportfilm(QWidget* view) {
   avirecording = true;
   const int fps = preferences.aviframerate;
   if (!exportbuffer(preferences.avixsize, preferences.aviysize)) {
-    shownotice(uistring(ui(41864)));  // "Memoria insufficiente"
+    shownotice(uistring(textid(41864)));  // "Memoria insufficiente"
     giveviewback();
     return;
   }
-  if ((services.scripthasbackjumps && services.scripthasbackjumps(0) && !yes(ui(41875))) ||
-      (services.scripthassounds && services.scripthassounds(0) && !yes(ui(41876)))) {
+  if ((services.scripthasbackjumps && services.scripthasbackjumps(0) && !yes(textid(41875))) ||
+      (services.scripthassounds && services.scripthassounds(0) && !yes(textid(41876)))) {
     giveviewback();
     return;
   }
   Tfilerequest request;
-  request.title = uistring(ui(41842));
-  request.filters = uistring(ui(41844));
-  request.defaultextension = uistring(ui(41843));
+  request.title = uistring(textid(41842));
+  request.filters = uistring(textid(41844));
+  request.defaultextension = uistring(textid(41843));
   request.folder = savefolder();
   Tfilechoice choice;
   Tavicompression compression;
@@ -313,7 +313,7 @@ void exportfilm(QWidget* view) {
   if (failure != 0) {
     Tquestion q;
     q.text = uistring(failure);
-    q.caption = uistring(ui(41865));  // "Errore"
+    q.caption = uistring(textid(41865));  // "Errore"
     currentprompter().ask(q, nullptr);
   }
   giveviewback();
@@ -323,14 +323,14 @@ void quicktga(QWidget* view, int width, int height) {
   if (!rasterstate.bits) return;
   paintexportframe();
   Tfilerequest request;
-  request.title = uistring(ui(40214));    // "Salva come file TGA"
-  request.filters = uistring(ui(40215));  // "File .TGA|*.tga|"
+  request.title = uistring(textid(40214));    // "Salva come file TGA"
+  request.filters = uistring(textid(40215));  // "File .TGA|*.tga|"
   request.defaultextension = "tga";
   request.folder = savefolder();
   Tfilechoice choice;
   if (!choosefile(request, view, choice)) return;
   setsavedir(choice.path);
-  if (writerendertga(choice.path, width, height) != 0) shownotice(uistring(ui(40213)));
+  if (writerendertga(choice.path, width, height) != 0) shownotice(uistring(textid(40213)));
 }
 
 bool filmexportavailable() { return services.scriptactioncount && services.scriptactioncount() > 0; }

@@ -40,7 +40,7 @@ void setrow(T3x3matrix& m, int i, const T3dvector& v) {
 
 void endlock() {
   if (pointing_mode != 3) return;
-  locked_object = Tlockedobject{255, nullptr};
+  locked_object = Object{};
   pointing_mode = 0;
 }
 
@@ -101,7 +101,7 @@ void centreonbody(const Tbody* body) {
     body = &bodytable[body->parent];
   if (!body->position) return;
   aimcamera(apparent(*body->position));
-  if (pointing_mode == 3) locked_object = Tlockedobject{2, const_cast<Tbody*>(body)};
+  if (pointing_mode == 3) locked_object = Object::body(static_cast<std::int32_t>(body - bodytable));
 }
 
 void centreonbodyindex(int index) {
@@ -139,19 +139,6 @@ bool wdsposition(const char* text, double& ra, double& dec) {
 
 // ---- Stars and minor bodies ---------------------------------------------------------------------------------
 
-namespace {
-
-// The record a lock on a star or deep-sky object holds: a copy, since the store may free its sector.
-std::vector<std::uint8_t> lockedrecordcopy;
-
-void relock(int kind, const std::uint8_t* record, std::size_t bytes) {
-  if (pointing_mode != 3) return;
-  lockedrecordcopy.assign(record, record + bytes);
-  locked_object = Tlockedobject{kind, lockedrecordcopy.data()};
-}
-
-}  // namespace
-
 void centreonstar(const std::uint8_t* record, const std::uint8_t* end) {
   T3dvector p;
   if (const std::uint8_t* precise = starfield(record, 11, end)) {
@@ -169,8 +156,6 @@ void centreonstar(const std::uint8_t* record, const std::uint8_t* end) {
   T3dvector d = p + aberrationvector;
   normalize(d);
   aimcamera(d);
-  const std::ptrdiff_t length = starrecordlength(record, end);
-  if (length > 0) relock(0, record, static_cast<std::size_t>(length));
 }
 
 const std::uint8_t* centreonstarindex(int row, std::int32_t offset) {
@@ -185,6 +170,8 @@ const std::uint8_t* centreonstarindex(int row, std::int32_t offset) {
   if (!held.data() || static_cast<std::size_t>(offset) >= held.size()) return nullptr;
   const std::uint8_t* record = held.data() + offset;
   centreonstar(record, held.data() + held.size());
+  // A lock names the star by its place in the store, which stays valid when the sector is freed and read again.
+  if (pointing_mode == 3) locked_object = Object::star(row, offset);
   return record;
 }
 
@@ -205,5 +192,14 @@ const std::uint8_t* centreonstarnumber(const char* indexfile, std::int64_t numbe
 void centreonminorbody(Tminorbody& body) {
   minorbodyposition(body, currentjd);
   aimcamera(apparent(body.position));
-  if (pointing_mode == 3) locked_object = Tlockedobject{3, &body};
+  if (pointing_mode != 3) return;
+  const auto rowin = [&body](const Tminorbodylist& list) -> std::int32_t {
+    if (list.records.empty() || &body < list.records.data() || &body >= list.records.data() + list.records.size())
+      return -1;
+    return static_cast<std::int32_t>(&body - list.records.data());
+  };
+  if (const std::int32_t row = rowin(asteroidlist); row >= 0)
+    locked_object = Object::asteroid(row);
+  else if (const std::int32_t row = rowin(cometlist); row >= 0)
+    locked_object = Object::comet(row);
 }

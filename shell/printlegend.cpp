@@ -75,7 +75,7 @@ std::string format(const char* pattern, ...) {
   return out;
 }
 
-std::string ui(int index) { return uistring(index); }
+std::string uitext(int index) { return uistring(index); }
 
 const char* bodyname(int body) {
   return body >= 0 && body < bodycount && bodytable[body].name ? bodytable[body].name : "";
@@ -302,48 +302,48 @@ void logo(ChartCanvas& canvas, int x, int y) {
 void belowfooter(ChartCanvas& canvas, int c, int h) {
   const int x = c - 950;
   footerline(canvas, x, h + 50,
-             ui(ui_date) + legenddate(currentlocal) + ui(ui_time) + legendtime(currentlocal, currentdst != 0));
+             uitext(ui_date) + legenddate(currentlocal) + uitext(ui_time) + legendtime(currentlocal, currentdst != 0));
   if (observer_at_centre) {
     footerline(canvas, x, h + 90, legendviewline(observer_body));
   } else if (observer_absolute) {
     footerline(canvas, x, h + 90, legendplace(false));
     footerline(canvas, x, h + 130, format(uistring(ui_distance), formatlength(observer_height).c_str()));
     footerline(canvas, x, h + 170,
-               ui(ui_eclipticlongitude) + formatangle(observer_longitude, angledegrees360, 0) +
-                   ui(ui_eclipticlatitude) + formatangle(observer_latitude, angledegrees, 0));
+               uitext(ui_eclipticlongitude) + formatangle(observer_longitude, angledegrees360, 0) +
+                   uitext(ui_eclipticlatitude) + formatangle(observer_latitude, angledegrees, 0));
   } else {
     footerline(canvas, x, h + 90, legendplace(false));
     footerline(canvas, x, h + 130, format(uistring(ui_altitude), formatlength(observer_height).c_str()));
     footerline(canvas, x, h + 170,
-               ui(ui_longitude) + formatangle(observer_longitude, angledegrees, 0) + ui(ui_latitude) +
+               uitext(ui_longitude) + formatangle(observer_longitude, angledegrees, 0) + uitext(ui_latitude) +
                    formatangle(observer_latitude, angledegrees, 0));
   }
-  footerline(canvas, x, h + 210, ui(ui_centre) + legendrightascension() + ui(ui_declination) + legenddeclination());
+  footerline(canvas, x, h + 210, uitext(ui_centre) + legendrightascension() + uitext(ui_declination) + legenddeclination());
   footerline(canvas, x, h + 250, legendlimittext(star_limit_mag));
 }
 
 void rightfooter(ChartCanvas& canvas, int w, int m) {
   const int x = w + 10, y0 = m - 850;
-  footerline(canvas, x, y0, ui(ui_rdate) + legenddate(currentlocal));
-  footerline(canvas, x, y0 + 40, ui(ui_rtime) + legendtime(currentlocal, currentdst != 0));
+  footerline(canvas, x, y0, uitext(ui_rdate) + legenddate(currentlocal));
+  footerline(canvas, x, y0 + 40, uitext(ui_rtime) + legendtime(currentlocal, currentdst != 0));
   if (observer_at_centre) {
     footerline(canvas, x, y0 + 80, legendviewline(observer_body));
   } else {
-    footerline(canvas, x, y0 + 80, ui(ui_rplace));
+    footerline(canvas, x, y0 + 80, uitext(ui_rplace));
     footerline(canvas, x, y0 + 120, legendplace(true));
     if (observer_absolute) {
       footerline(canvas, x, y0 + 160, format(uistring(ui_rdistance), formatlength(observer_height).c_str()));
-      footerline(canvas, x, y0 + 200, ui(ui_reclipticlongitude) + formatangle(observer_longitude, angledegrees360, 0));
-      footerline(canvas, x, y0 + 240, ui(ui_reclipticlatitude) + formatangle(observer_latitude, angledegrees, 0));
+      footerline(canvas, x, y0 + 200, uitext(ui_reclipticlongitude) + formatangle(observer_longitude, angledegrees360, 0));
+      footerline(canvas, x, y0 + 240, uitext(ui_reclipticlatitude) + formatangle(observer_latitude, angledegrees, 0));
     } else {
       footerline(canvas, x, y0 + 160, format(uistring(ui_raltitude), formatlength(observer_height).c_str()));
-      footerline(canvas, x, y0 + 200, ui(ui_rlongitude) + formatangle(observer_longitude, angledegrees, 0));
-      footerline(canvas, x, y0 + 240, ui(ui_rlatitude) + formatangle(observer_latitude, angledegrees, 0));
+      footerline(canvas, x, y0 + 200, uitext(ui_rlongitude) + formatangle(observer_longitude, angledegrees, 0));
+      footerline(canvas, x, y0 + 240, uitext(ui_rlatitude) + formatangle(observer_latitude, angledegrees, 0));
     }
   }
-  footerline(canvas, x, y0 + 280, ui(ui_rcentre));
-  footerline(canvas, x, y0 + 320, ui(ui_rrightascension) + legendrightascension());
-  footerline(canvas, x, y0 + 360, ui(ui_rdeclination) + legenddeclination());
+  footerline(canvas, x, y0 + 280, uitext(ui_rcentre));
+  footerline(canvas, x, y0 + 320, uitext(ui_rrightascension) + legendrightascension());
+  footerline(canvas, x, y0 + 360, uitext(ui_rdeclination) + legenddeclination());
   footerline(canvas, x, y0 + 400, legendlimittext(star_limit_mag));
 }
 
@@ -383,8 +383,8 @@ std::string legendplace(bool compact) {
 }
 
 std::string legendviewline(int body) {
-  if (body == 0) return ui(ui_heliocentric);
-  if (body == 3) return ui(ui_geocentric);
+  if (body == 0) return uitext(ui_heliocentric);
+  if (body == 3) return uitext(ui_geocentric);
   return format(uistring(ui_planetocentric), bodyname(body));
 }
 

@@ -483,9 +483,8 @@ Tsituation capturesituation(bool partial, std::uint32_t mask) {
   s.tracks = kept.tracks;
   // A lock is kept while the view stays locked on what the last file locked it on.
   if (pointing_mode == 3) {
-    const auto* body = static_cast<const Tbody*>(locked_object.record);
-    if (locked_object.kind == 2 && body >= bodytable && body < bodytable + bodycount)
-      s.lock = Tsituationlock{2, static_cast<std::int32_t>(body - bodytable), {}};
+    if (locked_object.kind == Objectkind::body && locked_object.index >= 0 && locked_object.index < bodycount)
+      s.lock = Tsituationlock{2, locked_object.index, {}};
     else if (kept.lock.kind != 2)
       s.lock = kept.lock;
   }
@@ -549,12 +548,12 @@ void applysituation(const Tsituation& s) {
   if (present(6)) kept.tracks = s.tracks;
   if (present(7)) {
     if (pointing_mode == 3) pointing_mode = 0;
-    locked_object = Tlockedobject{255, nullptr};
+    locked_object = Object{};
     kept.lock = s.lock;
     // A body is locked again from the body table (it carries its current state). Records of the other kinds
     // are kept for the file, but the view is not locked on them until their owners read them.
     if (s.lock.kind == 2) {
-      locked_object = Tlockedobject{2, &bodytable[s.lock.body]};
+      locked_object = Object::body(s.lock.body);
       lockread = true;
     }
   }

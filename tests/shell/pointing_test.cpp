@@ -90,11 +90,11 @@ TEST_F(Pointing, AimTurnsAsLittleAsPossibleAboutTheViewAxis) {
 
 TEST_F(Pointing, AnglesEndALock) {
   pointing_mode = 3;
-  locked_object = Tlockedobject{2, &bodytable[4]};
+  locked_object = Object::body(4);
   equatormatrix = identitymatrix;
   centreonradec(pi / 2, 0.0);
   EXPECT_EQ(pointing_mode, 0);
-  EXPECT_EQ(locked_object.record, nullptr);
+  EXPECT_FALSE(locked_object.valid());
   // (cos 0 cos 90, sin 0, cos 0 sin 90) = (0, 0, 1) in the frame
   EXPECT_NEAR(row(2).z, 1.0, 1e-12);
 }

@@ -42,7 +42,7 @@ class Search : public ::testing::Test {
     searchhooks.reset();
     asteroidlist.records.clear();
     pointing_mode = 0;
-    locked_object = Tlockedobject{255, nullptr};
+    locked_object = Object{};
   }
   Tscriptedprompter prompter;
   std::string typed;
@@ -83,8 +83,7 @@ TEST_F(Search, AsteroidChosenFromTheListCarriesTheLock) {
   searchasteroidcommand();
   ASSERT_EQ(offered.size(), 2u);
   EXPECT_EQ(offered[1], "    4 Vesta");
-  EXPECT_EQ(locked_object.kind, 3);
-  EXPECT_EQ(locked_object.record, &asteroidlist.records[1]);
+  EXPECT_EQ(locked_object, Object::asteroid(1));
   EXPECT_EQ(pointing_mode, 3);
 }
 
