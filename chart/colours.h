@@ -64,12 +64,17 @@ enum : int {
   colour_background = 0,   // "Sfondo"; option "Simula crepuscolo" (twilight and daylight on the sky)
   colour_stars = 1,        // "Stelle"; option "Usa i colori reali" (spectral colours)
   colour_starnames = 2,    // "Nomi stelle"
+  colour_starletters = 3,  // "Lettere di Bayer e numeri di Flamsteed"
   colour_planets = 4,      // "Pianeti"; option "Usa i colori reali"
+  colour_equatorialgrid = 16,  // "Coordinate equatoriali"
+  colour_altazgrid = 17,       // "Coordinate altazimutali"
+  colour_eclipticgrid = 18,    // "Eclittica e coord. eclittiche"
   colour_centrecross = 19, // "Croce centro schermo"
   colour_telescope = 20,   // "Croce puntamento telescopio"
   colour_vistane = 22,     // "Vistane"; option "Usa i colori reali" (pictures in their own colours)
   colour_horizon = 23,     // "Orizzonte"; option "Orizzonte trasparente"
   colour_planetsurface = 36,  // "Superficie dei pianeti"; option "Usa i colori reali"
+  colour_galacticgrid = 44,   // "Coordinate galattiche"
   colour_zodiacallight = 47,  // "Luce zodiacale" (never in a file)
 };
 

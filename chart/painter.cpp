@@ -12,9 +12,11 @@
 #include "chart/colours.h"
 #include "chart/constellations.h"
 #include "chart/display.h"
+#include "chart/grids.h"
 #include "chart/horizon.h"
 #include "chart/overlays.h"
 #include "chart/screencoords.h"
+#include "chart/stars.h"
 #include "core/solarsystem/bodies.h"
 #include "core/base/calendar.h"
 #include "core/base/frames.h"
@@ -66,7 +68,7 @@ constexpr Tstageslot defaultstages[stagecount] = {
     slot("milkyway"),
     slot("backgroundimages"),
     slot("zodiacallight"),
-    slot("deepskypictures"),
+    slot("deepskypictures", drawskyobjectsstage),
     slot("corona"),
     slot("atmosphere"),
     slot("printimage"),
@@ -74,13 +76,13 @@ constexpr Tstageslot defaultstages[stagecount] = {
     slot("asteroids"),
     slot("comets"),
     slot("outlineeditor"),
-    slot("skyobjects"),
+    slot("skyobjects", drawskyobjectsstage),
     slot("constellationnames", [](int) { drawconstellationnames(); }),
     slot("constellationbounds", [](int) { drawconstellationbounds(); }),
     slot("solidbodies"),
     slot("planets"),
     slot("satellites"),
-    slot("grids"),
+    slot("grids", drawgridsstage),
     slot("labels", labelsstage),
     slot("panorama"),
     slot("horizon", [](int) { drawhorizon(); }),

@@ -58,7 +58,7 @@ void BM_Bodies(benchmark::State& state) {
   }
   const int which = static_cast<int>(state.range(0));
   const bool twilight = which != 1;
-  headless::useplotstars(false);
+  headless::showstars(false);
   show_planets = 1;
   orbit_flags = twilight ? 3 : 0;
   show_outer_orbits = twilight ? 1 : 0;
@@ -83,6 +83,7 @@ void BM_Bodies(benchmark::State& state) {
   orbit_flags = show_outer_orbits = 0;
   show_asteroids = show_comets = show_satellites = 0;
   minor_body_flags = 0;
+  headless::showstars(true);
 }
 
 BENCHMARK(BM_Bodies)

@@ -56,12 +56,17 @@ class ChartBodies : public ::testing::Test {
   }
   void SetUp() override {
     if (!started) GTEST_SKIP() << skipreason;
-    headless::useplotstars(false);
+    headless::showstars(false);
+    show_ecliptic = 0;  // the Sun and planets lie on it: its line would move the centres measured
+    show_meridian = 0;
     show_centre_cross = 0;
     show_planet_names = 0;
     show_satellites = 0;
   }
   void TearDown() override {
+    headless::showstars(true);
+    show_ecliptic = 1;
+    show_meridian = 1;
     show_centre_cross = 1;
     show_planet_names = 1;
     show_planet_terminator = 1;

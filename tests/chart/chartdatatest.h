@@ -39,7 +39,7 @@ class ChartDataTest : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     if (!started) return;
-    headless::useplotstars(false);
+    headless::showstars(true);  // the layers of a fresh start
     freeskyview();
     freesectorstore();
     freebackbuffer();

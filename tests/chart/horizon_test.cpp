@@ -442,9 +442,10 @@ class HorizonFrames : public charttest::ChartDataTest {
  protected:
   void SetUp() override {
     ChartDataTest::SetUp();
-    headless::useplotstars(false);
+    headless::showstars(false);
   }
   void TearDown() override {
+    headless::showstars(true);
     horizon_options = Tdisplaywords{}.horizon_flags;
   }
   static headless::Tscene scene(double azimuth, double altitude) {

@@ -201,8 +201,9 @@ TEST_F(EarthShadow, TheCirclesAreDrawnAroundTheMoon) {
   setzoomstep(75);
   sky_marks = skymark_earthshadow;
   show_horizon = 0;
-  headless::useplotstars(false);
+  headless::showstars(false);
   headless::frame();
+  headless::showstars(true);
   EXPECT_EQ(stages[stage_earthshadow].calls, 1);
   // Grey rings around the centre.
   int grey = 0;

@@ -35,6 +35,8 @@ class Painter : public charttest::ChartTest {
     calls.clear();
     // The sky model is not part of these tests: its stage records instead of computing.
     stages[stage_updatesky].run = record<stage_updatesky>;
+    // Nor are the layers of the other modules: the stars and the grids draw nothing here.
+    for (int s : {stage_deepskypictures, stage_skyobjects, stage_grids}) stages[s].run = nullptr;
     j2000matrix = identitymatrix;
     equatormatrix = identitymatrix;
     startdebug = 0;

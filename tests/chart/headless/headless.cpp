@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <cstdio>
 #include <numbers>
+#include <span>
 
 #include <unistd.h>
 
@@ -13,11 +15,13 @@
 #include "chart/canvas.h"
 #include "chart/colours.h"
 #include "chart/display.h"
+#include "chart/grids.h"
 #include "chart/loader.h"
 #include "chart/painter.h"
 #include "chart/solidbodies.h"
 #include "chart/screencoords.h"
 #include "chart/solarsystem.h"
+#include "chart/stars.h"
 #include "core/base/calendar.h"
 #include "core/base/datafiles.h"
 #include "core/base/frames.h"
@@ -33,6 +37,7 @@
 #include "raster/imagefiles.h"
 #include "raster/labels.h"
 #include "raster/sprites.h"
+#include "sky/nametables.h"
 #include "sky/records.h"
 #include "sky/sectors.h"
 #include "sky/visibility.h"
@@ -61,6 +66,11 @@ Tloadresult start(const std::string& programfolder, const std::string& userroot)
   resetpainter();
   resetsolarsystemlayers();
   installsolarsystemlayers();
+  resetstarlayer();
+  show_star_colours = 1;
+  // The chart's own start-up steps, unless a caller put its own hooks there.
+  if (!loaderhooks.altazgrid) loaderhooks.altazgrid = [](std::string&) { return initaltazgrid(); };
+  if (!loaderhooks.spectralcolours) loaderhooks.spectralcolours = [](std::string&) { return buildspectraltable(); };
   // The 3-D bodies as the program installs them, unless the caller put loader hooks of its own in their place.
   if (!loaderhooks.bodyrenderer && !loaderhooks.shapes) installbodylayers();
   // The body shapes' cache is shared by the headless starts of one build: parsing the shape files is most of a
@@ -87,6 +97,7 @@ Tloadresult start(const std::string& programfolder, const std::string& userroot)
     if (fs::copy_file(own, temporary, fs::copy_options::overwrite_existing, ec)) fs::rename(temporary, shared, ec);
     if (ec) fs::remove(temporary, ec);
   }
+  if (result.exitcode == 0) loadstarnames();
   return result;
 }
 
@@ -146,51 +157,48 @@ void set(const Tscene& s) {
   view_dirty = 1;
 }
 
-void plotstars(int) {
-  if (sectorstore.headers.size() != static_cast<std::size_t>(sectorcount)) return;
-  const int limit = star_limit_mag;
-  for (int s = 0; s < sectordepthstart[deepestsectordepth + 1]; ++s) {
-    if (!sectorstore.headers[static_cast<std::size_t>(s)].visible) continue;
-    ensuresector(s, sectorlevelcount - 1, 0);
-    const auto block = sectorstars(s);
-    const std::uint8_t* end = block.data() + block.size();
-    for (const std::uint8_t* p = block.data(); p < end;) {
-      const std::ptrdiff_t bytes = starrecordlength(p, end);
-      if (bytes <= 0) break;
-      const int magnitude = starrecordmagnitude(p);
-      if (magnitude > limit) break;  // brightest first
-      T3dvector position(recordposition(p));
-      if (const std::uint8_t* precise = starfield(p, star_preciseposition, end))
-        position = {loadf64le(precise), loadf64le(precise + 8), loadf64le(precise + 16)};
-      if (const std::uint8_t* motion = starfield(p, star_propermotion, end))
-        position += T3dvector(loadf3le(motion)) * days_since_j2000;
-      T3dvector d = position - skycamera.position;
-      d += aberrationvector * length(d);
-      const T3dvector v = d * skycamera.view;
-      int code = 0;
-      clipcode(v, code);
-      if (code == clipinside) {
-        const Tpixeld px = projectd(v);
-        // Brighter stars get brighter rows of the sprite table: 200 at magnitude -1.5, 16 at the limit.
-        const double t = std::clamp((magnitude + 150.0) / (limit + 150.0), 0.0, 1.0);
-        if (ChartCanvas* canvas = printmode ? painterstate.printcanvas : nullptr) {
-          // On paper: a disc in the stars' colour, 2 to 12 units across by brightness.
-          const Tcolourentry& c = chartcolours[colour_stars];
-          const std::uint32_t rgb = (std::uint32_t{c.red} << 16) | (std::uint32_t{c.green} << 8) | c.blue;
-          const float r = static_cast<float>(6.0 - 5.0 * std::sqrt(t));
-          canvas->setpen(Tcanvaspen{rgb, 0});
-          canvas->setbrush(rgb);
-          canvas->ellipse(static_cast<float>(px.x), static_cast<float>(px.y), r, r, true);
-        } else {
-          drawstarf(static_cast<float>(px.x), static_cast<float>(px.y), static_cast<int>(200 - 184 * std::sqrt(t)), 5);
-        }
-      }
-      p += bytes;
-    }
-  }
+void showstars(bool on) { stages[stage_skyobjects].run = on ? drawskyobjectsstage : nullptr; }
+void useplotstars(bool on) { showstars(on); }
+
+namespace {
+
+// The star name table read from the data folder: the header spans and the blob.
+struct Tnametable {
+  std::vector<Tnamespan> spans;
+  std::vector<std::uint8_t> blob;
+};
+Tnametable nametable;
+
+std::vector<std::uint8_t> readwhole(const char* name) {
+  std::vector<std::uint8_t> bytes;
+  std::FILE* f = openoptionaldatafile(name);
+  if (!f) return bytes;
+  std::uint8_t chunk[65536];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+  std::fclose(f);
+  return bytes;
 }
 
-void useplotstars(bool on) { stages[stage_skyobjects].run = on ? plotstars : nullptr; }
+std::span<const std::uint8_t> sectornames(int s) {
+  if (s < 0 || static_cast<std::size_t>(s) >= nametable.spans.size()) return {};
+  const Tnamespan& span = nametable.spans[static_cast<std::size_t>(s)];
+  if (span.length <= 0 || span.offset < 0 ||
+      static_cast<std::size_t>(span.offset) + static_cast<std::size_t>(span.length) > nametable.blob.size())
+    return {};
+  return {nametable.blob.data() + span.offset, static_cast<std::size_t>(span.length)};
+}
+
+}  // namespace
+
+int loadstarnames() {
+  nametable = Tnametable{};
+  starsources.sectornames = nullptr;
+  const std::vector<std::uint8_t> header = readwhole(starnameheaderfile);
+  if (!decodenameheader(header.data(), header.size(), nametable.spans)) return -1;
+  nametable.blob = readwhole(starnameblobfile);
+  starsources.sectornames = sectornames;
+  return 0;
+}
 
 void frame() { paintsky(nullptr); }
 
