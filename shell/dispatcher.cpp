@@ -51,7 +51,6 @@ Tdispatcherhooks dispatcherhooks;
 namespace {
 
 // UI texts (index = id - 40000).
-constexpr int ui_attention = 40082 - 40000;
 constexpr int ui_errorwriting = 40213 - 40000;      // "Errore durante la scrittura del file"
 constexpr int ui_situationfilter = 40216 - 40000;   // "File situazione|*.vsit;*.sit|"
 constexpr int ui_savesituation = 40217 - 40000;     // "Salva situazione"
@@ -430,7 +429,7 @@ std::vector<Tcommandrow> maketable() {
   t.back().notail = true;
   for (auto [id, text] : {std::pair{106, "Cerca stella &SAO..."}, {107, "Cerca stella PP&M..."},
                           {108, "Cerca stella per n&ome..."}, {109, "Cerca a&steroide..."}}) {
-    add(toggler(id, M::view, text, 0, false, [id] {
+    add(toggler(id, M::view, text, 0, false, [id = id] {
           if (id == 108)
             searchnamecommand();
           else if (id == 109)
@@ -470,7 +469,7 @@ std::vector<Tcommandrow> maketable() {
         q.setcheck(orientation_mode == 1 ? 1 : 0);
       }));
   for (auto [id, mode] : {std::pair{2120, 4}, {2121, 3}, {2122, 0}, {2123, 2}, {2208, 5}})
-    add(toggler(id, M::none, "", 0, false, [mode] { framechange(mode); }, checkequal(orientation_mode, mode)));
+    add(toggler(id, M::none, "", 0, false, [mode = mode] { framechange(mode); }, checkequal(orientation_mode, mode)));
   add(toggler(2192, M::none, "", 0, false, [] { mirror_view ^= 1; },
               [](Tcommandenable& q) { q.setcheck((mirror_view & 1) ? 1 : 0); }));
   auto horizonlook = [](Tcommandenable& q) { q.enable(onsurface()); };
@@ -573,7 +572,7 @@ std::vector<Tcommandrow> maketable() {
   option(2006, group_constellations, show_constellation_figures);
   option(2010, group_constellations, show_constellation_bounds);
   for (auto [id, mode] : {std::pair{2115, 3}, {2116, 1}, {2117, 2}})
-    add(toggler(id, M::none, "", 0, true, [mode] { constellationnames(mode); },
+    add(toggler(id, M::none, "", 0, true, [mode = mode] { constellationnames(mode); },
                 checkequal(constellation_names, mode)));
   add(toggler(2005, M::none, "", 0, true, [] {
         if (groupyes(group_constellations())) constellation_names = 1; else constellation_names = !constellation_names;

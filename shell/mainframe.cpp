@@ -123,7 +123,7 @@ void TDecoratedFrame2::buildmenus() {
       {cmd_imageexport, "Crea file immagine..."}, {cmd_quicktga, "Salva come file TGA"}};
   for (const auto& [id, text] : printitems) {
     QAction* action = addcommand(file, id, QString::fromUtf8(text), false, false);
-    connect(action, &QAction::triggered, this, [id] { executecommand(id); });
+    connect(action, &QAction::triggered, this, [id = id] { executecommand(id); });
   }
   actions_[cmd_print]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   actions_[cmd_quicktga]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
