@@ -409,13 +409,16 @@ void settleoffsets() {
   if (star_mag_offset == magoffsetunset) {
     star_mag_offset = 0;
     if (!star_mag_daylight)
-      star_mag_offset = star_limit_mag - static_cast<std::int32_t>(std::trunc(612.0 - 384.0 * std::log10(field)));
+      star_mag_offset = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+          std::int64_t{star_limit_mag} - static_cast<std::int64_t>(std::trunc(612.0 - 384.0 * std::log10(field))),
+          -500, 500));
   }
   if (deepsky_mag_offset == magoffsetunset) {
     deepsky_mag_offset = 0;
     if (!deepsky_mag_option)
-      deepsky_mag_offset =
-          deepsky_limit_mag - static_cast<std::int32_t>(std::trunc(850.0 - 250.0 * std::log10(field)));
+      deepsky_mag_offset = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+          std::int64_t{deepsky_limit_mag} - static_cast<std::int64_t>(std::trunc(850.0 - 250.0 * std::log10(field))),
+          -500, 500));
   }
   star_mag_offset = std::clamp(star_mag_offset, -500, 500);
   deepsky_mag_offset = std::clamp(deepsky_mag_offset, -500, 500);
