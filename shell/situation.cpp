@@ -339,15 +339,18 @@ Tsituationerror decodesituation(const std::uint8_t* bytes, std::size_t size, Tsi
 
 std::vector<std::uint8_t> encodesituation(const Tsituation& s) {
   std::vector<std::uint8_t> out;
+  // Files are written in the forms 10..14 only: a situation read from an older file is written as version 10,
+  // whose view block is the one writeview writes.
+  const int version = std::clamp(s.version, 10, situationversionmax);
   char tag[24];
-  std::snprintf(tag, sizeof tag, "SITUFILE%02d", s.version);
+  std::snprintf(tag, sizeof tag, "SITUFILE%02d", version);
   appendbytes(out, tag, 10);
   const std::uint32_t mask = s.partial ? s.mask : allblocks;
-  if (s.version == 14) {
+  if (version == 14) {
     appendu8(out, s.partial ? 1 : 0);
     if (s.partial) appendu32le(out, s.mask);
   }
-  const auto present = [&](int block) { return situationblockpresent(block, s.version, mask); };
+  const auto present = [&](int block) { return situationblockpresent(block, version, mask); };
   const auto counted = [&](const std::vector<std::uint8_t>& block) {
     if (block.empty())
       appendi32le(out, 0);

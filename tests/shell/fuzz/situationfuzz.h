@@ -15,12 +15,6 @@ namespace situationfuzz {
 inline std::string situation(const std::uint8_t* data, std::size_t size) {
   Tsituation s;
   if (decodesituation(data, size, s) != Tsituationerror::none) return "";
-  // Files older than version 10 are written back in today's form; some of those are not read back yet (an open
-  // fault, kept as the seed version1readback.sit), so the round trip is checked from version 10 on.
-  if (s.version < 10) {
-    applysituation(s);
-    return zoomstep < 0 || zoomstep > zoommaxstep ? "zoom step outside the table" : "";
-  }
   const std::vector<std::uint8_t> again = encodesituation(s);
   Tsituation back;
   if (const Tsituationerror e = decodesituation(again.data(), again.size(), back); e != Tsituationerror::none)
