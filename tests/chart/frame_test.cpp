@@ -22,6 +22,7 @@
 #include "sky/sectors.h"
 #include "sky/variablestars.h"
 #include "sky/visibility.h"
+#include "tests/chart/chartdatatest.h"
 #include "tests/chart/charttestsupport.h"
 #include "tests/chart/headless/headless.h"
 #include "tests/core/testsupport.h"
@@ -31,41 +32,12 @@ namespace {
 namespace fs = std::filesystem;
 using charttest::degree;
 
-class ChartFrame : public ::testing::Test {
+class ChartFrame : public charttest::ChartDataTest {
  protected:
-  static void SetUpTestSuite() {
-    const fs::path data = fs::path(QUILMAR_BIN_DIR) / "dati";
-    if (!fs::exists(data / "sectors.hdr")) {
-      std::ifstream reason(data / "skydata-unavailable.txt");
-      std::getline(reason, skipreason);
-      if (skipreason.empty()) skipreason = "the build made no sky data and gave no reason";
-      return;
-    }
-    user = fs::temp_directory_path() / ("quilmar-chartframe-" + std::to_string(::getpid()));
-    fs::remove_all(user);
-    const Tloadresult r = headless::start(headless::buildprogramfolder(), user.string());
-    ASSERT_EQ(r.exitcode, 0) << r.message;
-    started = true;
-  }
-  static void TearDownTestSuite() {
-    if (!started) return;
-    headless::showstars(false);
-    freeskyview();
-    freesectorstore();
-    freebackbuffer();
-    charttest::resetchart();
-    platform::setprogramfolder("");
-    cdsearch = 1;
-    fs::remove_all(user);
-    started = false;
-  }
   void SetUp() override {
-    if (!started) GTEST_SKIP() << "sky data not built: " << skipreason;
-    headless::showstars(true);
+    ChartDataTest::SetUp();
+    headless::useplotstars(true);
   }
-  static inline bool started = false;
-  static inline std::string skipreason;
-  static inline fs::path user;
 };
 
 TEST_F(ChartFrame, AFrameIsTheSameBytesEveryTime) {
