@@ -203,10 +203,12 @@ def checkchart(width, height, rows):
     # change its additive colour, so the other three are compared.
     arms = [(cx - d, cy) for d in range(6, 20)] + [(cx + d, cy) for d in range(6, 20)] + \
            [(cx, cy - d) for d in range(6, 20)]
-    # Every arm pixel in the cross's colour, to a few levels (the pointer is hidden, so nothing else is there).
+    # Arm pixels in the cross's colour, to a few levels (the pointer is hidden). The cross is added to the sky, so a
+    # star or a label that the clock has brought under an arm changes a few of them: two thirds must match, which a
+    # cross drawn anywhere else cannot give.
     colour = rows[cy][cx - 12]
     lit = sum(1 for (px, py) in arms if max(abs(a - b) for a, b in zip(rows[py][px], colour)) <= 8)
-    if colour == background or lit < len(arms) - 2:
+    if colour == background or lit < len(arms) * 2 // 3:
         fail(f"the centre cross is not at the chart's centre ({cx}, {cy}): {lit} of {len(arms)} arm pixels drawn")
     # Its middle stays open, and beside the arms is the sky.
     if rows[cy][cx - 2] != background or rows[cy - 3][cx - 12] != background:
