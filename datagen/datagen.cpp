@@ -7,6 +7,9 @@
 // small sky of the tests (stars to V 6.5 and the fast movers, Messier and NGC objects). --sources is a line
 // naming the source packages and versions, copied into the report.
 //
+// The constellation files (figures, name labels, boundaries) are written with the sky, from the sky
+// package's western sky culture and boundary file and the second package's label anchors; the reduced sky
+// keeps the stars of the figures.
 // The files are written into the folder, then "skydata.txt", the report (mode, sources, counts, mends,
 // files, time): the build system takes its presence as the mark of a complete folder.
 // Exit codes: 0 done, 1 a source is missing or a file cannot be written, 2 bad arguments.
@@ -15,7 +18,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "datagen/skydata/constellations.h"
 #include "datagen/skydata/skybuilder.h"
 #include "datagen/skydata/skyfiles.h"
 
@@ -67,14 +72,28 @@ int main(int argc, char** argv) {
   const std::string reportpath = out + "skydata.txt";
   std::remove(reportpath.c_str());
 
-  Tbuiltsky sky;
   std::string error;
+  std::vector<Tfiguresource> figures;
+  std::vector<Tboundarysource> boundaries;
+  std::vector<Tlabelsource> labels;
+  if (readfigures(sources.sky + "skycultures/western/constellationship.fab", figures, error) != 0 ||
+      readboundaries(sources.sky + "data/constellation_boundaries.dat", boundaries, error) != 0 ||
+      readlabels(sources.reference + "cnames.dat", labels, error) != 0) {
+    std::fprintf(stderr, "datagen: %s\n", error.c_str());
+    return 1;
+  }
+  options.reducedkeep = figurestars(figures);
+
+  Tbuiltsky sky;
   if (buildsky(sources, options, sky, error) != 0) {
     std::fprintf(stderr, "datagen: %s\n", error.c_str());
     return 1;
   }
+  Tconstellationreport constellations;
+  completefiguresao(figures, sky, constellations);
   Tskyfolderreport files;
-  if (writeskyfolder(out, sky, files, error) != 0) {
+  if (writeskyfolder(out, sky, files, error) != 0 ||
+      writeconstellationfiles(out, figures, boundaries, labels, sky, constellations, error) != 0) {
     std::fprintf(stderr, "datagen: %s\n", error.c_str());
     return 1;
   }
@@ -100,7 +119,12 @@ int main(int argc, char** argv) {
   appendformat(text, "variables %d (light curves %d), doubles %d\n", r.variables, r.variablecurves, r.doubles);
   appendformat(text, "deep sky: %d from the catalogue, %d merged with OpenNGC, %d added from OpenNGC, %d names\n", r.sourcedeepsky,
       r.openngcmerged, r.openngcadded, r.deepskynames);
+  appendformat(text, "constellations: %d figures, %d segments, %d labels (%d moved inside their constellation), "
+               "%d boundary segments; SAO numbers of figure stars from another component %d, of the whole system %d\n",
+               constellations.figures, constellations.segments, constellations.labels, constellations.labelsmoved,
+               constellations.boundarysegments, constellations.saofromcomponent, constellations.saofromsystem);
   for (const std::string& w : r.warnings) appendformat(text, "note: %s\n", w.c_str());
+  for (const std::string& w : constellations.warnings) appendformat(text, "note: %s\n", w.c_str());
   appendformat(text, "files:\n");
   for (const Tskyfile& f : files.files)
     appendformat(text, "  %-14s %12lld bytes %10lld entries\n", f.name.c_str(), static_cast<long long>(f.bytes),
