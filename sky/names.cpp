@@ -164,7 +164,10 @@ Tstatus savenametable(const Tnametable& table, const char* headername, const cha
   for (const auto& [name, bytes] : {std::pair{blobname, &table.blob}, std::pair{headername, static_cast<const std::vector<std::uint8_t>*>(&header)}}) {
     const std::string target = makepath(platform::userdatafolder(), name);
     platform::makefolders(target.substr(0, target.rfind('/')));
-    const auto write = [&](std::FILE* f) { return std::fwrite(bytes->data(), 1, bytes->size(), f) == bytes->size(); };
+    const std::vector<std::uint8_t>* content = bytes;
+    const auto write = [content](std::FILE* f) {
+      return std::fwrite(content->data(), 1, content->size(), f) == content->size();
+    };
     if (replacefile(target, write) != 0) return Tstatus::failure(-1, target);
   }
   return Tstatus::success();
