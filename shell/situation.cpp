@@ -276,14 +276,26 @@ Tsituationerror decodesituation(const std::uint8_t* bytes, std::size_t size, Tsi
     const std::size_t from = r.at;
     std::int32_t n = 0;
     if (!readcount(r, n, 8)) return damaged();
+    // Tracks are kept in the named form: older files get an empty name after each track, so the block is
+    // written back in the form every later version reads.
+    std::vector<std::uint8_t> named;
     for (std::int32_t i = 0; i < n; ++i) {
+      const std::size_t start = r.at;
       std::int32_t points = 0;
       if (!readcount(r, points, trackpointbytes)) return damaged();
       r.i32();  // label flags
       if (!r.skip(static_cast<std::size_t>(points) * trackpointbytes)) return damaged();
       if (version >= 5 && !skiptext(r)) return damaged();
+      if (version < 5) {
+        if (named.empty()) named.assign(r.data + from, r.data + start);
+        named.insert(named.end(), r.data + start, r.data + r.at);
+        named.push_back(0);
+      }
     }
-    keep(r, from, s.tracks);
+    if (version >= 5 || named.empty())
+      keep(r, from, s.tracks);
+    else
+      s.tracks = std::move(named);
   }
   if (present(7) && !readlock(r, s.lock)) return damaged();
   if (present(8)) {
