@@ -1,9 +1,42 @@
 // The recording canvas and the print objects.
 #include "chart/canvas.h"
 
+#include <algorithm>
 #include <cstring>
 
 constinit Tprintobjects printobjects;
+
+void ChartCanvas::textinbox(int x0, int y0, int x1, int y1, const char* text) {
+  if (!text) return;
+  const std::string all(text);
+  int y = y0;
+  std::string line;
+  int width = 0, height = 0;
+  auto flush = [&] {
+    if (line.empty()) return;
+    this->text(static_cast<float>(x0), static_cast<float>(y), line.c_str(), canvastextleft | canvastexttop);
+    measuretext(line.c_str(), width, height);
+    y += std::max(height, 1);
+    line.clear();
+  };
+  std::size_t i = 0;
+  while (i < all.size() && y < y1) {
+    const std::size_t start = all.find_first_not_of(' ', i);
+    if (start == std::string::npos) break;
+    const std::size_t end = std::min(all.find(' ', start), all.size());
+    const std::string word = all.substr(start, end - start);
+    const std::string joined = line.empty() ? word : line + " " + word;
+    measuretext(joined.c_str(), width, height);
+    if (!line.empty() && width > x1 - x0) {
+      flush();
+      line = word;
+    } else {
+      line = joined;
+    }
+    i = end;
+  }
+  if (y < y1) flush();
+}
 
 RecordingCanvas::Tcall& RecordingCanvas::add(const char* what) {
   Tcall& c = calls.emplace_back();

@@ -34,9 +34,10 @@ struct Tcanvasfont {
   bool symbol = false;
 };
 
-// Alignment of canvas text at its anchor (the raster text flags: chart/raster fonts).
+// Alignment of canvas text at its anchor (the raster text flags: chart/raster fonts); with canvastextbaseline
+// the anchor's y is the text's baseline.
 enum : int { canvastextleft = 0, canvastextcentre = 1, canvastextright = 2, canvastexttop = 0,
-             canvastextmiddle = 4, canvastextbottom = 8 };
+             canvastextmiddle = 4, canvastextbottom = 8, canvastextbaseline = 16 };
 
 class ChartCanvas {
  public:
@@ -59,6 +60,10 @@ class ChartCanvas {
   virtual void text(float x, float y, const char* text, int align) = 0;
   // Width and height of the text in the current font.
   virtual void measuretext(const char* text, int& width, int& height) = 0;
+  // Text broken at blanks into lines that fit the box between (x0, y0) and (x1, y1), left aligned from its
+  // top; what does not fit the box is cut. This default breaks with measuretext and draws each line with
+  // text (one line per font height).
+  virtual void textinbox(int x0, int y0, int x1, int y1, const char* text);
   // 32-bit pixels (blue, green, red, fourth byte) of width x height with the row stride in bytes, scaled into
   // the rectangle at (x, y) of w x h device units.
   virtual void image(int x, int y, int w, int h, const std::uint8_t* pixels, int width, int height, int stride) = 0;

@@ -132,9 +132,7 @@ int colourtagentries(const char* tag) {
   }
 }
 
-namespace {
-
-Tcolourentry decodeentry(const std::uint8_t* p) {
+Tcolourentry decodecolourentry(const std::uint8_t* p) {
   Tcolourentry e;
   e.blue = p[0];
   e.green = p[1];
@@ -145,7 +143,7 @@ Tcolourentry decodeentry(const std::uint8_t* p) {
   return e;
 }
 
-void encodeentry(const Tcolourentry& e, std::uint8_t* p) {
+void encodecolourentry(const Tcolourentry& e, std::uint8_t* p) {
   p[0] = e.blue;
   p[1] = e.green;
   p[2] = e.red;
@@ -154,8 +152,6 @@ void encodeentry(const Tcolourentry& e, std::uint8_t* p) {
   storei32le(p + 5, e.option);
 }
 
-}  // namespace
-
 int decodecolorset(const std::uint8_t* data, std::size_t size, Tcolourtable& screen, Tcolourtable& print) {
   if (!data || size < 6) return colourset_notcolourset;
   const int n = colourtagentries(reinterpret_cast<const char*>(data));
@@ -163,8 +159,8 @@ int decodecolorset(const std::uint8_t* data, std::size_t size, Tcolourtable& scr
   const std::size_t need = 6 + 2 * static_cast<std::size_t>(n) * colourentrybytes;
   if (size < need) return colourset_short;
   const std::uint8_t* p = data + 6;
-  for (int i = 0; i < n; ++i, p += colourentrybytes) screen[i] = decodeentry(p);
-  for (int i = 0; i < n; ++i, p += colourentrybytes) print[i] = decodeentry(p);
+  for (int i = 0; i < n; ++i, p += colourentrybytes) screen[i] = decodecolourentry(p);
+  for (int i = 0; i < n; ++i, p += colourentrybytes) print[i] = decodecolourentry(p);
   return colourset_ok;
 }
 
@@ -181,8 +177,8 @@ std::string encodecolorset(const Tcolourtable& screen, const Tcolourtable& print
   auto* p = reinterpret_cast<std::uint8_t*>(out.data());
   std::copy_n("COLOR7", 6, out.begin());
   p += 6;
-  for (int i = 0; i < colourfileentries; ++i, p += colourentrybytes) encodeentry(screen[i], p);
-  for (int i = 0; i < colourfileentries; ++i, p += colourentrybytes) encodeentry(print[i], p);
+  for (int i = 0; i < colourfileentries; ++i, p += colourentrybytes) encodecolourentry(screen[i], p);
+  for (int i = 0; i < colourfileentries; ++i, p += colourentrybytes) encodecolourentry(print[i], p);
   return out;
 }
 

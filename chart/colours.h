@@ -64,12 +64,17 @@ enum : int {
   colour_background = 0,   // "Sfondo"; option "Simula crepuscolo" (twilight and daylight on the sky)
   colour_stars = 1,        // "Stelle"; option "Usa i colori reali" (spectral colours)
   colour_starnames = 2,    // "Nomi stelle"
+  colour_starletters = 3,  // "Lettere di Bayer e numeri di Flamsteed"
   colour_planets = 4,      // "Pianeti"; option "Usa i colori reali"
+  colour_equatorialgrid = 16,  // "Coordinate equatoriali"
+  colour_altazgrid = 17,       // "Coordinate altazimutali"
+  colour_eclipticgrid = 18,    // "Eclittica e coord. eclittiche"
   colour_centrecross = 19, // "Croce centro schermo"
   colour_telescope = 20,   // "Croce puntamento telescopio"
   colour_vistane = 22,     // "Vistane"; option "Usa i colori reali" (pictures in their own colours)
   colour_horizon = 23,     // "Orizzonte"; option "Orizzonte trasparente"
   colour_planetsurface = 36,  // "Superficie dei pianeti"; option "Usa i colori reali"
+  colour_galacticgrid = 44,   // "Coordinate galattiche"
   colour_zodiacallight = 47,  // "Luce zodiacale" (never in a file)
 };
 
@@ -121,6 +126,10 @@ void buildnegativecolours();
 void negateframebuffer(std::uint8_t* pixels, std::size_t bytes);
 
 // ---- Colour-set files -------------------------------------------------------------------------------------
+
+// One 9-byte entry of a file (colour-set files and situation files) at p.
+Tcolourentry decodecolourentry(const std::uint8_t* p);
+void encodecolourentry(const Tcolourentry& entry, std::uint8_t* p);
 
 // Entries per table that a tag announces, or -1 when the 6 bytes are not a colour-set tag.
 int colourtagentries(const char* tag);

@@ -78,6 +78,7 @@ struct Tdisplaywords {
   std::int32_t show_galactic_equator = 0;      // 17
   std::int32_t show_meridian = 1;              // 18
   std::int32_t show_galactic_grid = 0;         // 173
+  std::int32_t show_grid_labels = 1;           // not a configuration word: situation files carry it
   std::int32_t show_graduated_scales = 1;      // 174
   std::int32_t show_centre_cross = 1;          // 20
   std::int32_t sky_marks = 0;                  // 32: bit 1 compass, 2 zenith mark, 4 the Earth's shadow
@@ -159,6 +160,7 @@ inline std::int32_t& show_ecliptic = displaywords.show_ecliptic;
 inline std::int32_t& show_galactic_equator = displaywords.show_galactic_equator;
 inline std::int32_t& show_meridian = displaywords.show_meridian;
 inline std::int32_t& show_galactic_grid = displaywords.show_galactic_grid;
+inline std::int32_t& show_grid_labels = displaywords.show_grid_labels;
 inline std::int32_t& show_graduated_scales = displaywords.show_graduated_scales;
 inline std::int32_t& show_centre_cross = displaywords.show_centre_cross;
 inline std::int32_t& sky_marks = displaywords.sky_marks;
@@ -189,6 +191,6 @@ inline std::int32_t& linethickness = displaywords.line_thickness;
 enum : int {
   horizon_graduation = 1, horizon_cardinalpoints = 2, horizon_panorama = 4,  // horizon_flags
   skymark_compass = 1, skymark_zenith = 2, skymark_earthshadow = 4,          // sky_marks
-  overlay_scalebar = 1,                                                      // screen_overlays
+  overlay_scalebar = 1, overlay_polargrid = 2, overlay_rectangulargrid = 4,  // screen_overlays
   altazgrid_shown = 1,                                                       // show_altaz_grid
 };

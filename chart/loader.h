@@ -2,7 +2,8 @@
 //
 // loadskydata runs the steps below in order; before each it shows its text on the splash window (and the
 // start-up log) through `loaderhooks.step`. Steps whose data belong to other modules are hooks those modules
-// install; a step whose hook is empty is noted as skipped and the start goes on.
+// install; a step whose hook is empty is noted as skipped and the start goes on. The constellation steps
+// and their releases start out as the chart's own (chart/constellations.h, chart/horizon.h).
 //
 //   CPU and data drives; configuration (hook); time tables; sector store; chart fonts; constellation lines
 //   and names (hook); body renderer (hook); colours ("dati\default.clr"); refraction tables; grid node tables
@@ -22,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "chart/constellations.h"
+#include "chart/horizon.h"
 #include "raster/texture.h"
 
 // Epochs (Julian days, TT) set at start-up.
@@ -41,13 +44,13 @@ struct Tloaderhooks {
   // Receives every note of a skipped or failed step (Windows-1252).
   std::function<void(const std::string& note)> note;
   Tloadhook configuration;           // the configuration file (written with the defaults when missing)
-  Tloadhook constellations;          // figure lines and the constellation label table
+  Tloadhook constellations = loadconstellationstep;  // figure lines and the constellation label table
   Tloadhook bodyrenderer;            // the 3-D body renderer's tables and texture list
   Tloadhook altazgrid;               // the grid node tables
   Tloadhook spectralcolours;         // the star colour table made more saturated
   Tloadhook shapes;                  // the body shapes, ring meshes and scene nodes
   Tloadhook surfacefeatures;         // the named surface features (same splash step as the shapes)
-  Tloadhook constellationbounds;     // constellation boundaries
+  Tloadhook constellationbounds = loadconboundsstep;  // constellation boundaries
   Tloadhook backgroundimages;        // registered background images: memory, index, placement, star lists
   Tloadhook skypalettes;             // the sky-background palettes
   Tloadhook sites;                   // the site list, selecting the default site (Milan, Brera)
@@ -55,8 +58,8 @@ struct Tloaderhooks {
   Tloadhook startuptime;             // the computer's time when the preference asks for it
   Tloadhook exitsituation;           // the situation saved at the last exit when the preference asks for it
   // Released by freeskyview (each may be empty).
-  std::function<void()> freebackgroundimages, freehorizonprofile, freebodyrenderer, freeconstellationbounds,
-      freesurfacefeatures, freepalettes;
+  std::function<void()> freebackgroundimages, freehorizonprofile = ::freehorizonprofile, freebodyrenderer,
+      freeconstellationbounds = freeconbounds, freesurfacefeatures, freepalettes;
 };
 extern Tloaderhooks loaderhooks;
 

@@ -10,8 +10,13 @@
 #include "chart/camera.h"
 #include "chart/canvas.h"
 #include "chart/colours.h"
+#include "chart/constellations.h"
 #include "chart/display.h"
+#include "chart/grids.h"
+#include "chart/horizon.h"
+#include "chart/overlays.h"
 #include "chart/screencoords.h"
+#include "chart/stars.h"
 #include "core/solarsystem/bodies.h"
 #include "core/base/calendar.h"
 #include "core/base/frames.h"
@@ -63,32 +68,32 @@ constexpr Tstageslot defaultstages[stagecount] = {
     slot("milkyway"),
     slot("backgroundimages"),
     slot("zodiacallight"),
-    slot("deepskypictures"),
+    slot("deepskypictures", drawskyobjectsstage),
     slot("corona"),
     slot("atmosphere"),
     slot("printimage"),
-    slot("constellationlines"),
+    slot("constellationlines", [](int) { drawconlines(); }),
     slot("asteroids"),
     slot("comets"),
     slot("outlineeditor"),
-    slot("skyobjects"),
-    slot("constellationnames"),
-    slot("constellationbounds"),
+    slot("skyobjects", drawskyobjectsstage),
+    slot("constellationnames", [](int) { drawconstellationnames(); }),
+    slot("constellationbounds", [](int) { drawconstellationbounds(); }),
     slot("solidbodies"),
     slot("planets"),
     slot("satellites"),
-    slot("grids"),
+    slot("grids", drawgridsstage),
     slot("labels", labelsstage),
     slot("panorama"),
-    slot("horizon"),
-    slot("horizonline"),
-    slot("horizongraduation"),
-    slot("cardinalpoints"),
-    slot("belowhorizonnotice"),
-    slot("compass"),
-    slot("zenithmark"),
-    slot("scalebar"),
-    slot("earthshadow"),
+    slot("horizon", [](int) { drawhorizon(); }),
+    slot("horizonline", [](int) { drawhorizonline(); }),
+    slot("horizongraduation", [](int) { drawhorizongraduation(); }),
+    slot("cardinalpoints", [](int) { drawcardinalpoints(); }),
+    slot("belowhorizonnotice", [](int) { drawbelowhorizonnotice(); }),
+    slot("compass", [](int) { drawcompass(); }),
+    slot("zenithmark", [](int) { drawzenithmark(); }),
+    slot("scalebar", [](int) { drawscalebar(); }),
+    slot("earthshadow", [](int) { drawearthshadow(); }),
     slot("centrecross", centrecrossstage),
     slot("sunflare"),
     slot("telescopemarker", telescopemarkerstage),

@@ -43,7 +43,7 @@ enum Tpainterstage : int {
   stage_milkyway,             // slot
   stage_backgroundimages,     // slot: registered photographs
   stage_zodiacallight,        // slot
-  stage_deepskypictures,      // slot: the sky-object drawer in its picture pass (deep-sky pictures only)
+  stage_deepskypictures,      // the sky-object drawer in its picture pass (deep-sky pictures only; chart/stars.h)
   stage_corona,               // slot
   stage_atmosphere,           // slot: under everything with solid lines, after the bodies with additive ones
   stage_printimage,           // slot: copies the offscreen print image into the canvas (pass = gamma percentage)
@@ -51,13 +51,13 @@ enum Tpainterstage : int {
   stage_asteroids,            // slot
   stage_comets,               // slot: pass 2 print pre-pass, 1 print, 0 screen
   stage_outlineeditor,        // slot
-  stage_skyobjects,           // slot: stars and deep-sky symbols
+  stage_skyobjects,           // the sky-object drawer: deep-sky symbols and the stars (chart/stars.h)
   stage_constellationnames,   // slot
   stage_constellationbounds,  // slot
   stage_solidbodies,          // slot: the 3-D body pass
   stage_planets,              // slot
   stage_satellites,           // slot: artificial satellites
-  stage_grids,                // slot: coordinate grids
+  stage_grids,                // coordinate grids (chart/grids.h)
   stage_labels,               // this module: places and draws the labels queued so far
   stage_panorama,             // slot
   stage_horizon,              // slot: the filled horizon

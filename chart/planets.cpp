@@ -78,6 +78,11 @@ void setprintpen(const Tcolourentry& colour, int width) {
 // ---- Outline curves --------------------------------------------------------------------------------------------------
 
 void outlinecurve(const T3dvector& s, double a, double b, double c, T3dvector out[361]) {
+  // A body without size has no outline but its centre.
+  if (!(a > 0.0 && b > 0.0 && c > 0.0)) {
+    for (int k = 0; k <= 360; ++k) out[k] = {0, 0, 0};
+    return;
+  }
   // n is the direction in the ellipsoid's unit-sphere image; u and w span the circle perpendicular to it.
   const T3dvector n(s.x / a, s.y / b, s.z / c);
   T3dvector u, w;

@@ -72,6 +72,22 @@ void calcsunmoongeometry() {
   eclipsefraction = v.cosine > 0.0f ? static_cast<float>(discoverlapfraction(v.sunradius, v.moonradius, v.chord)) : 0.0f;
 }
 
+Tmoontint moontintof(const T3dvector& moon, const T3x3matrix& orientation, const T3dvector& camera) {
+  Tmoontint t;
+  // The Moon's position in its own axes: the sub-anti-solar direction, whose angle about the pole turns the
+  // tint with the phase.
+  const T3dvector w = orientation * moon;
+  if (std::isfinite(w.x) && std::isfinite(w.z) && (w.x != 0.0 || w.z != 0.0))
+    t.angle = static_cast<std::uint16_t>(static_cast<std::int64_t>(std::atan2(-w.z, w.x) * 65536.0 / (2.0 * pi)));
+  const double a = norm(moon), b = norm(moon - camera);
+  if (!(a > 0.0) || !(b > 0.0) || !std::isfinite(a) || !std::isfinite(b)) return t;
+  const float c = static_cast<float>(800.0 * ((moon * (moon - camera)) / (a * b) - 0.92));
+  const std::uint16_t s = c > 0.0f ? static_cast<std::uint16_t>(static_cast<std::int32_t>(c * c)) : 0;
+  t.up = static_cast<std::uint16_t>(s - 3072);
+  t.down = static_cast<std::uint16_t>(3072 - s);
+  return t;
+}
+
 // ---- Light terms ---------------------------------------------------------------------------------------------------
 
 float nightfractionof(float sunaltitude) { return static_cast<float>(clamp01(-10.0 * sunaltitude)); }
@@ -159,6 +175,10 @@ Tskylightinputs frameinputs() {
 
 void skylightstage(int) {
   calcsunmoongeometry();
+  const Tbody& moon = bodytable[bodymoon];
+  skylightstate.moontint = moon.position && moon.orientation
+                               ? moontintof(*moon.position, *moon.orientation, skycamera.position)
+                               : Tmoontint{};
   const Tskylightinputs in = frameinputs();
   const float s = sunmoonview.sunaltitude;
   nightfraction = nightfractionof(s);

@@ -32,8 +32,18 @@ struct Tsunmoonview {
   T3fvector moon{0.0f, 0.0f, 1.0f};    // unit direction from the camera to the Moon, view coordinates
 };
 
+// The terms the polygon rasteriser of the 3-D bodies adds to the channels of the Moon's pixels: two 16-bit
+// words (s - 3072 and 3072 - s, modulo 65536, s growing as the camera looks at the Moon's lit face from near
+// the Sun's direction) and the 16-bit angle of the sub-solar direction about the Moon's pole.
+struct Tmoontint {
+  std::uint16_t up = static_cast<std::uint16_t>(-3072);
+  std::uint16_t down = 3072;
+  std::uint16_t angle = 0;
+};
+
 struct Tskylightstate {
   Tsunmoonview sunmoonview;
+  Tmoontint moontint;
   float eclipsefraction = 0.0f;  // 0..1: fraction of the solar disc's area covered by the Moon
   float nightfraction = 0.0f;    // 0..1: 0 with the Sun up, 1 from about 5.7 degrees below the horizon
   int skylightlevel = 128;       // 16..128: the sky's light for the vertex lighting of the body renderer
@@ -65,6 +75,11 @@ void calcsunmoongeometry();
 // of the two circular segments. Any input gives a value in 0..1: equal concentric discs cover fully, zero or
 // negative radii and non-finite values cover nothing.
 double discoverlapfraction(double rs, double rm, double d);
+
+// The Moon tint of a Moon at scene position `moon` (the Sun at the origin) with orientation matrix
+// `orientation` (body-fixed -> scene, v * orientation) seen from `camera`. A Moon at the Sun or at the camera
+// gets the neutral tint (s = 0) with angle 0.
+Tmoontint moontintof(const T3dvector& moon, const T3x3matrix& orientation, const T3dvector& camera);
 
 // ---- Light terms ---------------------------------------------------------------------------------------------------
 

@@ -7,6 +7,9 @@
 // small sky of the tests (stars to V 6.5 and the fast movers, Messier and NGC objects). --sources is a line
 // naming the source packages and versions, copied into the report.
 //
+// The constellation files (figures, name labels, boundaries) are written with the sky, from the sky
+// package's western sky culture and boundary file and the second package's label anchors; the reduced sky
+// keeps the stars of the figures.
 // The files and "skydata.txt", the report (mode, sources, counts, mends, files, time), are written aside into
 // a new hidden folder inside the data folder; only when all of them are whole are they moved into place, the
 // report last: the build system takes its presence as the mark of a complete folder. A run that fails or is
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "core/base/wholefile.h"
+#include "datagen/skydata/constellations.h"
 #include "datagen/skydata/skybuilder.h"
 #include "datagen/skydata/skyfiles.h"
 
@@ -96,8 +100,19 @@ int main(int argc, char** argv) {
   const auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
   options.log = [&](const std::string& line) { std::printf("datagen: %7.2f s  %s\n", elapsed(), line.c_str()); };
 
-  Tbuiltsky sky;
   std::string error;
+  std::vector<Tfiguresource> figures;
+  std::vector<Tboundarysource> boundaries;
+  std::vector<Tlabelsource> labels;
+  if (readfigures(sources.sky + "skycultures/western/constellationship.fab", figures, error) != 0 ||
+      readboundaries(sources.sky + "data/constellation_boundaries.dat", boundaries, error) != 0 ||
+      readlabels(sources.reference + "cnames.dat", labels, error) != 0) {
+    std::fprintf(stderr, "datagen: %s\n", error.c_str());
+    return 1;
+  }
+  options.reducedkeep = figurestars(figures);
+
+  Tbuiltsky sky;
   if (buildsky(sources, options, sky, error) != 0) {
     std::fprintf(stderr, "datagen: %s\n", error.c_str());
     return 1;
@@ -121,6 +136,10 @@ int main(int argc, char** argv) {
   };
   Tskyfolderreport files;
   if (writeskyfolder(staging, sky, files, error) != 0) return failed(error);
+  Tconstellationreport constellations;
+  completefiguresao(figures, sky, constellations);
+  if (writeconstellationfiles(staging, figures, boundaries, labels, sky, constellations, error) != 0)
+    return failed(error);
   const double seconds = elapsed();
 
   const Tbuildreport& r = sky.report;
@@ -143,7 +162,12 @@ int main(int argc, char** argv) {
   appendformat(text, "variables %d (light curves %d), doubles %d\n", r.variables, r.variablecurves, r.doubles);
   appendformat(text, "deep sky: %d from the catalogue, %d merged with OpenNGC, %d added from OpenNGC, %d names\n", r.sourcedeepsky,
       r.openngcmerged, r.openngcadded, r.deepskynames);
+  appendformat(text, "constellations: %d figures, %d segments, %d labels (%d moved inside their constellation), "
+               "%d boundary segments; SAO numbers of figure stars from another component %d, of the whole system %d\n",
+               constellations.figures, constellations.segments, constellations.labels, constellations.labelsmoved,
+               constellations.boundarysegments, constellations.saofromcomponent, constellations.saofromsystem);
   for (const std::string& w : r.warnings) appendformat(text, "note: %s\n", w.c_str());
+  for (const std::string& w : constellations.warnings) appendformat(text, "note: %s\n", w.c_str());
   appendformat(text, "files:\n");
   for (const Tskyfile& f : files.files)
     appendformat(text, "  %-14s %12lld bytes %10lld entries\n", f.name.c_str(), static_cast<long long>(f.bytes),

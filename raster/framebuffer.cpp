@@ -108,6 +108,16 @@ int setbackbuffersize(int width, int height) {
   return setupframebuffer();
 }
 
+int cropbackbuffer(int width, int height) {
+  if (!rasterstate.bits || width < 1 || height < 1 || width > backbuffer.width || height > backbuffer.height) return -1;
+  backbuffer.width = width;
+  backbuffer.height = height;
+  backbufferheader.biWidth = width;
+  backbufferheader.biHeight = backbufferheader.biHeight < 0 ? -height : height;
+  backbufferheader.biSizeImage = static_cast<std::uint32_t>(4 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  return setupframebuffer();
+}
+
 int createbackbuffer(int clientwidth, int clientheight) {
   return setbackbuffersize(clientwidth + 2, clientheight + 2);
 }

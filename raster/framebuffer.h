@@ -113,6 +113,10 @@ int setupframebuffer();
 // setupframebuffer. 0 on success, -1 when the size is out of range or memory is short (the old buffer
 // is then kept).
 int setbackbuffersize(int width, int height);
+// Keeps the top-left width x height pixels of the buffer (the rows keep their stride) and sets up the frame
+// buffer for that size: the export commands drop the buffer's spare columns and rows before writing it. 0, or
+// -1 when there is no buffer or the size is not within the current one (nothing changes then).
+int cropbackbuffer(int width, int height);
 // The back buffer for a window client area: two pixels larger than the client in each direction.
 int createbackbuffer(int clientwidth, int clientheight);
 // Frees the back buffer owned here and empties the description.

@@ -9,41 +9,27 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
-#include <jpeglib.h>
 #include <png.h>
 
 #include "core/base/bytes.h"
 #include "core/base/datafiles.h"
+#include "raster/jpegsupport.h"
 #include "raster/texture.h"
 
 namespace {
 
 // ---- JPEG error handling -------------------------------------------------------------------------------------
 
-// The error manager: errors jump back to the caller's setjmp; messages are discarded; a stream that
-// keeps producing scans is taken as corrupt.
-struct Tjpegerror {
-  jpeg_error_mgr mgr;
-  std::jmp_buf jump;
-};
+// A stream that keeps producing scans is taken as corrupt.
 constexpr int maxjpegscans = 500;
 
-[[noreturn]] void jpegerrorexit(j_common_ptr cinfo) {
-  std::longjmp(reinterpret_cast<Tjpegerror*>(cinfo->err)->jump, 1);
-}
-void jpegdiscardmessage(j_common_ptr) {}
 void jpegprogress(j_common_ptr cinfo) {
   if (cinfo->is_decompressor) {
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (d->input_scan_number > maxjpegscans) jpegerrorexit(cinfo);
   }
-}
-
-void setupjpegerror(Tjpegerror& error) {
-  jpeg_std_error(&error.mgr);
-  error.mgr.error_exit = jpegerrorexit;
-  error.mgr.output_message = jpegdiscardmessage;
 }
 
 // ---- Little-endian output ------------------------------------------------------------------------------------
@@ -393,10 +379,18 @@ int savetga(const char* path) { return saveframe(path, writetga); }
 int savepng(const char* path) { return saveframe(path, writepng); }
 
 int saveimage(const char* path, int format) {
+  // Written under a temporary name and renamed: a failure leaves an existing file of that name untouched.
+  const std::string temporary = std::string(path) + ".tmp";
+  int result;
   switch (format) {
-    case imagebmp: return savebmp(path);
-    case imagetgafile: return savetga(path);
-    case imagepngfile: return savepng(path);
-    default: return savejpeg(path);
+    case imagebmp: result = savebmp(temporary.c_str()); break;
+    case imagetgafile: result = savetga(temporary.c_str()); break;
+    case imagepngfile: result = savepng(temporary.c_str()); break;
+    default: result = savejpeg(temporary.c_str()); break;
   }
+  if (result == 0 && std::rename(temporary.c_str(), path) != 0) {
+    std::remove(temporary.c_str());
+    result = 1;
+  }
+  return result;
 }

@@ -43,8 +43,9 @@ int loadpngfile(const char* path, std::uint8_t** pixels, int* width, int* height
 
 // Image formats of saveimage.
 enum : int { imagejpeg = 0, imagebmp = 1, imagetgafile = 2, imagepngfile = 3 };
-// Writes the frame buffer: 1 BMP, 2 TGA, 3 PNG, any other value JPEG. 0 on success, 1 on failure (a
-// partly written file is removed).
+// Writes the frame buffer: 1 BMP, 2 TGA, 3 PNG, any other value JPEG. 0 on success, 1 on failure. The file
+// is written as path + ".tmp" and renamed: a failure leaves no partial file and an existing file of that name
+// as it was.
 int saveimage(const char* path, int format);
 // JPEG, baseline, quality jpegquality; the frame buffer is left as it was.
 int savejpeg(const char* path);

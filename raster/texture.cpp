@@ -289,6 +289,7 @@ int texturefrom(Ttexture& t, std::uint8_t* palette, std::FILE* f, int kind) {
       t.log2pitch = log2ceil(t.width);
       t.height = static_cast<std::uint32_t>(h);
       t.pixels = pixels;
+      t.texelbytes = 4;
       return 0;
     }
     f = nullptr;  // readpng closed it
@@ -299,6 +300,7 @@ int texturefrom(Ttexture& t, std::uint8_t* palette, std::FILE* f, int kind) {
       t.log2pitch = 2;
       t.height = 1;
       t.width = 1;
+      t.texelbytes = 4;
     }
     return -1;
   }

@@ -28,6 +28,8 @@ struct Ttexture {
   std::uint32_t height = 0;     // rows
   std::uint8_t* pixels = nullptr;
   std::uint32_t width = 0;  // used part of each row: bytes for ".cel" (3 * pixels for 24-bit), else pixels
+  std::uint32_t texelbytes = 1;  // bytes of one pitch unit: 4 for PNG textures (blue, green, red, inverted alpha),
+                                 // 1 for the others
 };
 constexpr std::uint32_t texture24bit = 0x10000;
 

@@ -11,6 +11,8 @@ packages=(
   clang libclang-rt-14-dev tzdata
   python3-pil
   qt6-base-dev qt6-qpa-plugins xvfb xauth
+  libx11-6 libxtst6
+  qt6-svg-dev poppler-utils ffmpeg
 )
 
 missing=()

@@ -43,10 +43,14 @@ fetch sky stellarium-data \
   ./usr/share/stellarium/nebulae/default/catalog.dat \
   ./usr/share/stellarium/nebulae/default/names.dat \
   ./usr/share/stellarium/skycultures/western/star_names.fab \
+  ./usr/share/stellarium/skycultures/western/constellationship.fab \
+  ./usr/share/stellarium/skycultures/western/info.ini \
+  ./usr/share/stellarium/data/constellation_boundaries.dat \
   ./usr/share/doc/stellarium-data/copyright
 fetch reference kstars-data \
   ./usr/share/kstars/OpenNGC.kscat \
   ./usr/share/kstars/stars.dat \
+  ./usr/share/kstars/cnames.dat \
   ./usr/share/doc/kstars-data/copyright
 
 sources="$(cat "$sky/.complete"), $(cat "$reference/.complete")"

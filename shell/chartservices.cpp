@@ -4,8 +4,11 @@
 #include "chart/camera.h"
 #include "chart/loader.h"
 #include "chart/display.h"
+#include "chart/grids.h"
 #include "chart/painter.h"
+#include "chart/solidbodies.h"
 #include "chart/solarsystem.h"
+#include "chart/stars.h"
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
 #include "settings/startup.h"
@@ -57,10 +60,16 @@ void installchartservices() {
     return report.log.empty() ? 0 : 1;
   };
   loaderhooks.sites = [](std::string&) { return 0; };  // read with the configuration
+  // The chart's own tables: the grid nodes and the star colours.
+  loaderhooks.altazgrid = [](std::string&) { return initaltazgrid(); };
+  loaderhooks.spectralcolours = [](std::string&) { return buildspectraltable(); };
+  // The 3-D bodies, the Milky Way, the zodiacal light and the panorama.
+  installbodylayers();
 
   installsolarsystemlayers();
   services.paintsky = [] {
     painterstate.view_dragging = skyviewstate.drag.dragging ? 1 : 0;  // the painter keeps the limits while dragged
+    maxstars = preferences.maxstars;  // the stars layer asks above this many stars
     paintsky();
   };
   // Never a question inside the paint: the frame goes on as if the answer were No, and the question comes

@@ -1,7 +1,9 @@
 #include "shell/decorations.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "chart/screencoords.h"
 #include "core/base/projection.h"
 #include "core/base/refraction.h"
 #include "core/model/skymodel.h"
@@ -39,6 +41,14 @@ void windowstatusinputs(Tstatusinputs& in) {
   in.deepskylimit = deepsky_limit_mag;
   in.animating = animating != 0;
   in.animationclock = anim_use_clock != 0;
+  // The field of view across the screen's diagonal: twice the angle from the centre to a corner.
+  const T3dvector corner = unproject(0, 0);
+  const double n = norm(corner);
+  if (n > 0 && std::isfinite(n)) {
+    char label[32];
+    anglelabel(label, sizeof label, 2.0 * std::acos(std::clamp(corner.z / n, -1.0, 1.0)));
+    in.fieldlabel = label;
+  }
 }
 
 void installdecorations() {

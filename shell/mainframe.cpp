@@ -1,6 +1,8 @@
 // The main frame.
 #include "shell/mainframe.h"
 
+#include "shell/dispatcher.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,14 +17,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
 #include "shell/commandline.h"
+#include "shell/exportcommands.h"
+#include "shell/printing.h"
 #include "shell/preferences.h"
 #include "shell/prompter.h"
 #include "shell/services.h"
 #include "shell/skyview.h"
 #include "shell/splash.h"
+#include "shell/widgets/commands.h"
 #include "shell/widgets/toolbar.h"
 
 Tframestate framestate;
@@ -104,12 +111,28 @@ QAction* TDecoratedFrame2::addcommand(QMenu* menu, int id, const QString& text, 
 }
 
 void TDecoratedFrame2::buildmenus() {
-  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  // The program's commands come from the dispatcher's table; the frame adds its own items.
+  QMenu* file = nullptr;
+  QMenu* settings = nullptr;
+  buildcommandmenus(this, file, settings);
+  file->addSeparator();
+  // Printing and the chart's files: their handlers sit in the command sink (shell/printing.h).
+  const std::pair<int, const char*> printitems[] = {
+      {cmd_print, "S&tampa..."}, {cmd_printpreview, "&Anteprima di stampa..."},
+      {cmd_exportvector, "Esporta in &PDF o SVG..."}, {cmd_filmexport, "Crea file A&VI..."},
+      {cmd_imageexport, "Crea file immagine..."}, {cmd_quicktga, "Salva come file TGA"}};
+  for (const auto& [id, text] : printitems) {
+    QAction* action = addcommand(file, id, QString::fromUtf8(text), false, false);
+    connect(action, &QAction::triggered, this, [id = id] { executecommand(id); });
+  }
+  actions_[cmd_print]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  actions_[cmd_quicktga]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+  file->addSeparator();
   QAction* quit = file->addAction(QStringLiteral("&Esci"));
   quit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
   connect(quit, &QAction::triggered, this, &QWidget::close);
 
-  QMenu* settings = menuBar()->addMenu(QStringLiteral("&Impostazioni"));
+  settings->addSeparator();
   QMenu* show = settings->addMenu(QStringLiteral("&Visualizza..."));
   addcommand(show, cmd_statusbars, QStringLiteral("Barra di &stato"), true, true);
   addcommand(show, cmd_toolbar, QStringLiteral("Zona dei &bottoni"), true, true);

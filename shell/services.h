@@ -77,6 +77,17 @@ struct Tservices {
   std::function<bool()> playscript;
   std::function<void()> endscript;
   std::function<void()> syncavitime;
+  // What the film export needs of the script player: start the script from its first slide; whether it runs;
+  // the frames from an action to the end at a frame rate; the next action; whether an interpolation runs and
+  // the milliseconds of it still to come; backward jumps and sounds from an action on.
+  std::function<void()> runscript;
+  std::function<bool()> scriptrunning;
+  std::function<int(int firstaction, int fps)> scriptduration;
+  std::function<int()> scriptnextaction;
+  std::function<bool()> scriptinterpolating;
+  std::function<double()> scriptinterpolationremainingms;
+  std::function<bool(int firstaction)> scripthasbackjumps;
+  std::function<bool(int firstaction)> scripthassounds;
   // Puts the toolbar and the status bars into the new main frame.
   std::function<void(QWidget* frame)> decorateframe;
 

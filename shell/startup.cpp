@@ -1,5 +1,7 @@
 // The program's start and end.
 #include "shell/startup.h"
+#include "shell/exportcommands.h"
+#include "shell/printing.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -128,6 +130,8 @@ int quilmarmain(int argc, char** argv) {
   QApplication::setOrganizationName(QStringLiteral("Kestrova"));
   setprompter(nullptr);
   installdecorations();
+  installprintcommands();
+  installexportcommands();
   setnoticecaption(apppaths.executable);
 
   // The start-up: preferences, then the window tree.

@@ -21,6 +21,7 @@
 
 #include "core/base/bytes.h"
 #include "core/base/datafiles.h"
+#include "sky/names.h"
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
 #include "sky/records.h"
@@ -564,6 +565,7 @@ int loadsectorstore() {
   }
   pump();
 
+  loadnametables();  // a table that cannot be read leaves its names out
   if (sectorstorehooks.loadnames) sectorstorehooks.loadnames();
   pump();
   for (int d = 0; d <= 360; ++d) {
@@ -581,6 +583,7 @@ int loadsectorstore() {
 
 void freesectorstore() {
   unloadsectors();
+  skynames.reset();
   if (sectorstorehooks.freenames) sectorstorehooks.freenames();
   closedatafiles();
   sectorstore = Tsectorstore{};

@@ -508,10 +508,11 @@ int buildstars(const Tsourcefolders& src, const Tbuildoptions& opt, Tbuiltsky& o
     }
   }
 
-  // The reduced sky: bright stars and fast movers.
+  // The reduced sky: bright stars, fast movers and the stars asked for.
   if (opt.reduced) {
     std::erase_if(stars, [&](const Tstarsource& s) {
-      return s.v > opt.reducedmagnitude && std::hypot(s.star.pmra, s.star.pmdec) < opt.reducedpropermotion;
+      return s.v > opt.reducedmagnitude && std::hypot(s.star.pmra, s.star.pmdec) < opt.reducedpropermotion &&
+             !std::binary_search(opt.reducedkeep.begin(), opt.reducedkeep.end(), s.star.hip);
     });
   }
 

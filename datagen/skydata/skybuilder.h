@@ -44,11 +44,13 @@ struct Tsourcefolders {
 };
 
 struct Tbuildoptions {
-  // Reduced sky (tests): stars to V reducedmagnitude and the fast movers (|mu| >= reducedpropermotion
-  // mas/yr), and only the deep-sky objects with a Messier or NGC number.
+  // Reduced sky (tests): stars to V reducedmagnitude, the fast movers (|mu| >= reducedpropermotion
+  // mas/yr) and the stars of `reducedkeep` (Hipparcos numbers: the constellation figures), and only the
+  // deep-sky objects with a Messier or NGC number.
   bool reduced = false;
   double reducedmagnitude = 6.5;
   double reducedpropermotion = 1000;
+  std::vector<std::int32_t> reducedkeep;  // sorted
   std::function<void(const std::string&)> log;  // progress lines (may be empty)
 };
 

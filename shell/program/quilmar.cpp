@@ -1,5 +1,6 @@
 // Quilmar, the desktop planetarium.
 #include "shell/chartservices.h"
+#include "shell/commandservices.h"
 #include "shell/startup.h"
 
 // Under the leak checker of the test builds: the system libraries below Qt keep some allocations until exit.
@@ -9,5 +10,8 @@ extern "C" const char* __lsan_default_suppressions() {
 
 int main(int argc, char** argv) {
   installchartservices();
-  return quilmarmain(argc, argv);
+  installcommandservices();
+  const int status = quilmarmain(argc, argv);
+  removecommandservices();
+  return status;
 }

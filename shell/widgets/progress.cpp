@@ -70,9 +70,13 @@ class Tholdback : public QObject {
 
 }  // namespace
 
-TProgressWithAbort::TProgressWithAbort(QWidget* parent) : THelpDialog(parent, 4078) {
-  setWindowTitle(QStringLiteral("Calcolo eclissi"));
-  addstatic(130, QStringLiteral("Calcolo eclissi in corso"));
+TProgressWithAbort::TProgressWithAbort(QWidget* parent)
+    : TProgressWithAbort(parent, 4078, QStringLiteral("Calcolo eclissi"), QStringLiteral("Calcolo eclissi in corso")) {}
+
+TProgressWithAbort::TProgressWithAbort(QWidget* parent, int resourceid, const QString& caption, const QString& text)
+    : THelpDialog(parent, resourceid) {
+  setWindowTitle(caption);
+  addstatic(130, text);
   gauge = new QProgressBar(this);
   gauge->setRange(0, 100);
   gauge->setFormat(QStringLiteral("%p%"));

@@ -24,6 +24,8 @@ class TProgressWithAbort : public THelpDialog {
 
  public:
   explicit TProgressWithAbort(QWidget* parent);
+  // The same on another template: its number, caption and text (the film export's "Generazione file AVI").
+  TProgressWithAbort(QWidget* parent, int resourceid, const QString& caption, const QString& text);
   ~TProgressWithAbort() override;
 
   // Shows fraction x 100 percent (0..1, truncated toward zero), lets the dialog handle what waits for it,

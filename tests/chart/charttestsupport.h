@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "chart/camera.h"
 #include "chart/colours.h"
@@ -47,6 +48,18 @@ inline void resetchart() {
   site_changed = 0;
   skycamera.position = {0, 0, 0};
   skycamera.view = identitymatrix;
+}
+
+// The stars a frame drew, in drawing order, as the stars layer tells them (skyobjecthooks.stardrawn =
+// recordstar).
+struct Tdrawnstar {
+  int row, offset;
+  double x, y;
+  int magnitude;
+};
+inline std::vector<Tdrawnstar> drawnstars;
+inline void recordstar(int row, int offset, double x, double y, int magnitude) {
+  drawnstars.push_back({row, offset, x, y, magnitude});
 }
 
 // A fixture with a frame buffer of the given size (setbackbuffersize) and the chart reset around each test.

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -12,9 +13,16 @@
 #include <vector>
 
 #include "chart/loader.h"
+#include "chart/stars.h"
 #include "chart/screencoords.h"
 #include "core/solarsystem/minorbodies.h"
+#include "core/base/timescales.h"
+#include "core/model/skymodel.h"
+#include "sky/records.h"
 #include "sky/sectors.h"
+#include "sky/variablestars.h"
+#include "sky/visibility.h"
+#include "tests/chart/chartdatatest.h"
 #include "tests/chart/charttestsupport.h"
 #include "tests/chart/headless/headless.h"
 #include "tests/core/testsupport.h"
@@ -24,41 +32,12 @@ namespace {
 namespace fs = std::filesystem;
 using charttest::degree;
 
-class ChartFrame : public ::testing::Test {
+class ChartFrame : public charttest::ChartDataTest {
  protected:
-  static void SetUpTestSuite() {
-    const fs::path data = fs::path(QUILMAR_BIN_DIR) / "dati";
-    if (!fs::exists(data / "sectors.hdr")) {
-      std::ifstream reason(data / "skydata-unavailable.txt");
-      std::getline(reason, skipreason);
-      if (skipreason.empty()) skipreason = "the build made no sky data and gave no reason";
-      return;
-    }
-    user = fs::temp_directory_path() / ("quilmar-chartframe-" + std::to_string(::getpid()));
-    fs::remove_all(user);
-    const Tloadresult r = headless::start(headless::buildprogramfolder(), user.string());
-    ASSERT_EQ(r.exitcode, 0) << r.message;
-    started = true;
-  }
-  static void TearDownTestSuite() {
-    if (!started) return;
-    headless::useplotstars(false);
-    freeskyview();
-    freesectorstore();
-    freebackbuffer();
-    charttest::resetchart();
-    platform::setprogramfolder("");
-    cdsearch = 1;
-    fs::remove_all(user);
-    started = false;
-  }
   void SetUp() override {
-    if (!started) GTEST_SKIP() << "sky data not built: " << skipreason;
+    ChartDataTest::SetUp();
     headless::useplotstars(true);
   }
-  static inline bool started = false;
-  static inline std::string skipreason;
-  static inline fs::path user;
 };
 
 TEST_F(ChartFrame, AFrameIsTheSameBytesEveryTime) {
@@ -199,7 +178,7 @@ TEST_F(ChartFrame, DeveloperOverlaysDraw) {
   headless::Tscene scene;
   scene.width = 640;
   scene.height = 400;
-  headless::useplotstars(false);
+  headless::showstars(false);
   headless::set(scene);
   headless::frame();
   const auto plain = headless::pixels();
@@ -220,6 +199,183 @@ TEST_F(ChartFrame, DeveloperOverlaysDraw) {
   EXPECT_GT(text, 500);
   startdebug = 0;
   painterstate.show_profiling = 0;
+}
+
+// ---- The stars layer on the data folder ----
+
+using charttest::drawnstars;
+using charttest::recordstar;
+using charttest::Tdrawnstar;
+
+// Apparent places of 20 bright stars over the whole sky above Milan (Brera) on 2025-01-15 21:00 UTC: observed
+// azimuth (from north through east) and altitude without refraction, from the Hipparcos (ESA 1997) star table
+// of python3-ephem 4.1.4 (J2000, proper motion) through ERFA 2.0.0.1 (python3-erfa), UT1 = UTC, no polar motion:
+//   /usr/bin/python3 -c "import erfa, math, ephem.stars as S; d=math.pi/180; m=d/3.6e6
+//   u1,u2=erfa.dtf2d('UTC',2025,1,15,21,0,0.0); db={l.split(',')[0]:l.split(',')[1:] for l in S.db.split()}
+//   for n in 'Kochab Alioth Dubhe Merak Regulus Menkalinan Pollux Procyon Sirius Betelgeuse Rigel Aldebaran
+//     Hamal Algol Mirach Mirfak Schedar Alderamin Polaris Capella'.split():
+//    f=db[n]; ra=float(f[1].split('|')[0])*15; pa=float(f[1].split('|')[1]); de=float(f[2].split('|')[0])
+//    pd=float(f[2].split('|')[1]); r=erfa.atco13(ra*d,de*d,pa*m/math.cos(de*d),pd*m,0,0,u1,u2,0,9.1997*d,
+//    45.4697*d,128.0,0,0,0,10,0.5,0.55); print(n, round(float(f[3])*100), r[0]/d, 90-r[1]/d)"
+// (the star table's lines hold no blanks, so S.db.split() gives one star each).
+struct Tbrightstar {
+  const char* name;
+  int magnitude;    // V, 1/100 mag
+  double azimuth;   // degrees
+  double altitude;  // degrees
+};
+constexpr Tbrightstar brightstars[] = {
+    {"Kochab", 207, 11.2885901100, 32.1184749045},     {"Alioth", 176, 34.6229323125, 25.4247437536},
+    {"Dubhe", 181, 38.5004498757, 40.3259700010},      {"Merak", 234, 44.9156589907, 38.2659592786},
+    {"Regulus", 136, 93.9127103612, 20.5335290836},    {"Menkalinan", 190, 90.2076044117, 82.5277238430},
+    {"Pollux", 116, 108.1698489518, 56.0208759028},    {"Procyon", 40, 131.7924798970, 39.3052020084},
+    {"Sirius", -144, 156.9469742280, 24.7087832162},   {"Betelgeuse", 45, 165.0958029407, 51.0862311975},
+    {"Rigel", 18, 181.0081500130, 36.3516678684},      {"Aldebaran", 87, 200.1550655109, 59.8034540360},
+    {"Hamal", 201, 256.7110087856, 45.9291449956},     {"Algol", 209, 270.8870105898, 66.2297207010},
+    {"Mirach", 207, 280.9030362192, 43.1519794159},    {"Mirfak", 179, 293.5635972797, 70.6100119695},
+    {"Schedar", 224, 311.0514778856, 47.0526612993},   {"Alderamin", 245, 333.1970406060, 28.2071079789},
+    {"Polaris", 197, 359.5024065148, 45.9893930155},   {"Capella", 8, 351.5785694747, 89.4389054772},
+};
+
+// The pixel of a direction in an azimuthal equidistant chart centred on (az0, alt0) with the zenith up: the
+// angle from the centre along its bearing.
+void equidistantpixel(double az, double alt, double az0, double alt0, double& x, double& y) {
+  const double da = (az - az0) * degree, h = alt * degree, h0 = alt0 * degree;
+  const double c = std::acos(std::sin(h) * std::sin(h0) + std::cos(h) * std::cos(h0) * std::cos(da));
+  const double k = c > 0 ? c / std::sin(c) : 1.0;
+  const double X = k * std::cos(h) * std::sin(da);
+  const double Y = k * (std::sin(h) * std::cos(h0) - std::cos(h) * std::sin(h0) * std::cos(da));
+  x = chartview.cx + X * chartview.sx;
+  y = chartview.cy - Y * chartview.sy;
+}
+
+TEST_F(ChartFrame, BrightStarsLandWhereTheirApparentPlacesAre) {
+  skyobjecthooks.stardrawn = recordstar;
+  for (const bool wide : {false, true}) {
+    for (const Tbrightstar& star : brightstars) {
+      SCOPED_TRACE(std::string(star.name) + (wide ? " at 90 degrees" : " at 10 degrees"));
+      headless::Tscene scene;  // 1920 x 1080, 2025-01-15 21:00 UTC, Milan
+      scene.projection = wide ? 2 : 0;
+      scene.zoomstep = wide ? 22 : 75;  // fields of 89.4 and 10.3 degrees across
+      // The star off the centre cross, the view below the zenith.
+      const double off = wide ? 20 : 2;
+      scene.altitude = star.altitude > 60 ? star.altitude - off : star.altitude + off;
+      scene.azimuth = star.azimuth + (wide ? 10 : 1);
+      drawnstars.clear();
+      headless::set(scene);
+      headless::frame();
+      double ex, ey;
+      if (wide)
+        equidistantpixel(star.azimuth, star.altitude, scene.azimuth, scene.altitude, ex, ey);
+      else
+        gnomonicpixel(star.azimuth, star.altitude, scene.azimuth, scene.altitude, ex, ey);
+      ASSERT_TRUE(ex > 0 && ex < 1920 && ey > 0 && ey < 1080) << ex << " " << ey;
+      // The drawn star of about that brightness nearest to the place (Algol varies by 1.3 mag).
+      const Tdrawnstar* best = nullptr;
+      double distance = 1e9;
+      for (const Tdrawnstar& d : drawnstars) {
+        if (d.magnitude > star.magnitude + 150) continue;
+        const double r = std::hypot(d.x - ex, d.y - ey);
+        if (r < distance) distance = r, best = &d;
+      }
+      ASSERT_NE(best, nullptr);
+      EXPECT_LE(distance, wide ? 1.0 : 0.5) << "drawn at " << best->x << ", " << best->y;
+      EXPECT_NEAR(best->magnitude, star.magnitude, 150);
+    }
+  }
+  skyobjecthooks.stardrawn = nullptr;
+}
+
+// Every star of the catalogue in the field and not fainter than the limit, found without the sector walk:
+// every record of every sector read whole, placed at its apparent direction.
+std::vector<std::pair<int, int>> catalogueinfield() {
+  std::vector<std::pair<int, int>> out;
+  for (int s = 0; s < sectorcount; ++s) {
+    ensuresector(s, sectorlevelcount - 1, 0);
+    const auto block = sectorstars(s);
+    const std::uint8_t* end = block.data() + block.size();
+    for (const std::uint8_t* p = block.data(); p < end;) {
+      Tstarrecord r;
+      const int n = decodestarrecord(p, end, r);
+      if (n <= 0) break;
+      const int offset = static_cast<int>(p - block.data());
+      p += n;
+      int m = r.magnitude;
+      if (m > star_limit_mag) continue;
+      if (r.has(star_variable)) m = varstarmagnitude(r.variable, r.magnitude, currentjd);
+      if (m > star_limit_mag) continue;
+      if (hide_gsc_nonstellar && (r.has(star_gscnonstellar) || r.has(star_gscdefect))) continue;
+      T3dvector d = r.has(star_preciseposition) ? r.preciseposition : T3dvector(r.position);
+      if (r.has(star_propermotion)) d += T3dvector(r.propermotion) * days_since_j2000;
+      d -= skycamera.position;
+      d += aberrationvector * length(d);
+      int code = 0;
+      clipcode(d * skycamera.view, code);
+      if (code == clipinside) out.emplace_back(s, offset);
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(ChartFrame, AFrameDrawsEveryStarOfTheFieldDownToTheLimitAndNoOther) {
+  skyobjecthooks.stardrawn = recordstar;
+  struct Tcase {
+    int zoom, projection;
+    double azimuth, altitude;
+  };
+  // The default wide view, a narrower field in the Milky Way (Cygnus; deeper fields hold too few stars of
+  // the reduced data folder of the tests), the whole sky from the zenith.
+  for (const Tcase& c : {Tcase{12, -1, 160, 40}, Tcase{55, 0, 315, 25}, Tcase{0, 2, 0, 90}}) {
+    SCOPED_TRACE(c.zoom);
+    headless::Tscene scene;
+    scene.width = 960;
+    scene.height = 540;
+    scene.zoomstep = c.zoom;
+    scene.projection = c.projection;
+    scene.azimuth = c.azimuth;
+    scene.altitude = c.altitude;
+    headless::set(scene);
+    drawnstars.clear();
+    headless::frame();
+    std::vector<std::pair<int, int>> drawn;
+    for (const Tdrawnstar& d : drawnstars) drawn.emplace_back(d.row, d.offset);
+    std::sort(drawn.begin(), drawn.end());
+    EXPECT_EQ(static_cast<int>(drawn.size()), starsdrawn);
+    const auto expected = catalogueinfield();
+    EXPECT_GT(expected.size(), 10u);
+    EXPECT_EQ(drawn, expected) << "limit " << star_limit_mag;
+  }
+  skyobjecthooks.stardrawn = nullptr;
+}
+
+TEST_F(ChartFrame, StarsCarryTheirNamesAndLetters) {
+  show_star_names = 1;
+  show_bayer_letters = 1;
+  headless::Tscene scene;
+  scene.width = 800;
+  scene.height = 600;
+  scene.zoomstep = 60;
+  scene.azimuth = 160;
+  scene.altitude = 28;
+  headless::set(scene);
+  // The labels are queued during the stars layer and drawn at the end of the frame: look at the queue.
+  stages[stage_labels].run = nullptr;
+  stages[stage_annotationlabels].run = nullptr;
+  headless::frame();
+  std::vector<std::string> texts;
+  for (int i = 0; i < labelqueue.count; ++i) texts.push_back(labelqueue.entries[static_cast<std::size_t>(i)].text);
+  clearlabels();
+  resetpainter();
+  headless::showstars(true);
+  show_star_names = 0;
+  show_bayer_letters = 0;
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Sirius"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Mirzam"), texts.end());
+  // Stars without a name show their Greek letter (the label font's characters 177..200).
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+    return !t.empty() && static_cast<unsigned char>(t[0]) >= 177 && static_cast<unsigned char>(t[0]) <= 200;
+  }));
 }
 
 }  // namespace

@@ -91,11 +91,11 @@ TEST_F(Loader, LoadsTheDataFolderAndGoesOnWithoutOptionalData) {
   EXPECT_LT(at(40429), at(40432));  // star sprites
   EXPECT_LT(at(40432), at(40436));  // sites
   EXPECT_EQ(steps.back(), uistring(438));
-  // Data that do not exist yet are noted, their layers stay off, and the start goes on.
-  EXPECT_TRUE(noted("dati\\corona.tga"));
-  EXPECT_TRUE(noted("dati\\galaxy.tga"));
-  EXPECT_TRUE(noted("forme oggetti"));
-  EXPECT_EQ(charttextures.corona.pixels, nullptr);
+  // The body data the build generates (shapes, corona and deep-sky textures) load without a note.
+  EXPECT_FALSE(noted("dati\\corona.tga"));
+  EXPECT_FALSE(noted("dati\\galaxy.tga"));
+  EXPECT_FALSE(noted("forme oggetti"));
+  EXPECT_NE(charttextures.corona.pixels, nullptr);
   EXPECT_EQ(messages.find(uistring(400)), std::string::npos) << "no out-of-memory message for a missing texture";
   // Freed, and loaded again.
   EXPECT_EQ(freeskyview(), 0);

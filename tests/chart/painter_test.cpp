@@ -35,6 +35,8 @@ class Painter : public charttest::ChartTest {
     calls.clear();
     // The sky model is not part of these tests: its stage records instead of computing.
     stages[stage_updatesky].run = record<stage_updatesky>;
+    // Nor are the layers of the other modules: the stars and the grids draw nothing here.
+    for (int s : {stage_deepskypictures, stage_skyobjects, stage_grids}) stages[s].run = nullptr;
     j2000matrix = identitymatrix;
     equatormatrix = identitymatrix;
     startdebug = 0;
@@ -346,6 +348,7 @@ TEST_F(Painter, PrintingNeverUsesNegativeMode) {
 // ---- Screen marks ---------------------------------------------------------------------------------------------
 
 TEST_F(Painter, TheCentreCross) {
+  show_horizon = 0;  // its line passes through the centre here
   paintsky();
   const int cx = 39, cy = 29;
   // Additive lines in the colour of item 19 (green): the spans whole, the anti-aliased vertical lines at least
@@ -364,6 +367,7 @@ TEST_F(Painter, TheCentreCross) {
 }
 
 TEST_F(Painter, TheTelescopeMarker) {
+  show_horizon = 0;  // its line passes through the centre here
   paintsky();
   EXPECT_EQ(pixel(39 + 12, 29 + 1), 0u);
   // A telescope pointing at right ascension 90 degrees, declination 0: the view centre (+z) here.
@@ -529,6 +533,7 @@ void printlabel(int) { queuelabel(0, 20.0f, 20.0f, 3.0f, 3.0f, &printobjects.pri
 
 TEST_F(Painter, PrintLabelsAreDrawnThroughTheCanvas) {
   stages[stage_skyobjects].run = printlabel;
+  show_horizon = 0;  // the horizon layer writes its cardinal points and notice through the canvas too
   printmode = 1;
   RecordingCanvas canvas;
   paintsky(&canvas);

@@ -253,4 +253,32 @@ TEST_F(Skylight, FlareStrength) {
   EXPECT_DOUBLE_EQ(flarestrength(1.0, 0.0, 0.0f), 0.0);  // a camera at the Sun
 }
 
+// The Moon tint: s = c^2 with c = 800 (cos - 0.92), cos between the Moon's directions from the Sun and from the
+// camera; words s - 3072 and 3072 - s modulo 65536; the angle of the Moon's place about its own pole in 1/65536
+// turns.
+TEST(MoonTint, WordsAndAngle) {
+  const T3dvector moon(1.5e11, 0, 0);
+  // The camera straight behind the Moon as seen from the Sun: cosine 1, c = 64, s = 4096.
+  Tmoontint t = moontintof(moon, identitymatrix, T3dvector(1.4e11, 0, 0));
+  EXPECT_EQ(t.up, 4096 - 3072);
+  EXPECT_EQ(t.down, static_cast<std::uint16_t>(3072 - 4096));
+  EXPECT_EQ(t.angle, 0);
+  // The camera 60 degrees off that line (cosine 0.5): c < 0, s = 0.
+  const T3dvector off = moon - 3.8e8 * T3dvector(std::cos(pi / 3), 0, std::sin(pi / 3));
+  t = moontintof(moon, identitymatrix, off);
+  EXPECT_EQ(t.up, static_cast<std::uint16_t>(-3072));
+  EXPECT_EQ(t.down, 3072);
+  // cos = 0.95: c = 24, s = 576.
+  const double a = std::acos(0.95);
+  t = moontintof(moon, identitymatrix, moon - 3.8e8 * T3dvector(std::cos(a), 0, std::sin(a)));
+  EXPECT_NEAR(t.up, 576 - 3072 + 65536, 2);
+  // A quarter turn about the pole: w = (0, 0, -1) gives atan2(1, 0) = a quarter of 65536.
+  t = moontintof(T3dvector(0, 0, -1.5e11), identitymatrix, T3dvector(0, 0, -1.4e11));
+  EXPECT_EQ(t.angle, 16384);
+  // Degenerate places give the neutral tint, never a NaN cast.
+  t = moontintof(T3dvector(0, 0, 0), identitymatrix, T3dvector(0, 0, 0));
+  EXPECT_EQ(t.up, static_cast<std::uint16_t>(-3072));
+  EXPECT_EQ(t.angle, 0);
+}
+
 }  // namespace

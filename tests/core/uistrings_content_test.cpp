@@ -65,8 +65,8 @@ TEST(UiStringsContent, TellingTextsAcrossTheRanges) {
       {41475, "Z"},
       {41001, "Andromeda"},  // constellations
       {41002, "Macchina pneumatica"},
-      {41122, "Chamaleon"},
-      {41222, "Chamaleontis"},
+      {41122, "Chamaeleon"},  // the IAU spelling
+      {41222, "Chamaeleontis"},
       {41213, "Canum Venaticorum"},
       {41109, "Bo\xf6tes"},
       {41188, "Vulpecula"},

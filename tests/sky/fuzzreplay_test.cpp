@@ -54,3 +54,39 @@ TEST(FuzzReplay, HeaderReaderOverPatchedImages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FuzzReplay, NameTablesAndDesignationsOverMutatedInputs) {
+  // Spans of sectors 0 and 1 over a blob of two entries each, then records of every kind of field.
+  std::vector<std::vector<Tnameentry>> sectors(2);
+  sectors[0] = {{0, "Uno@Due"}, {18, "Tre"}};
+  sectors[1] = {{5, "Quattro"}, {40, ""}};
+  std::vector<std::uint8_t> header, blob;
+  ASSERT_EQ(encodenametable(sectors, header, blob), 0);
+  std::vector<std::uint8_t> input(header.begin(), header.begin() + 32);
+  input.insert(input.end(), blob.begin(), blob.end());
+  std::mt19937 rng(7);
+  std::vector<std::uint8_t> records;
+  encodestarrecord(skytest::randomstar(rng, 0xFFFFFFFFu & ~(1u << star_double), 200), records);
+  encodedeepskyrecord(skytest::randomdeepsky(rng, 0xFFu, 200), records);
+  const std::size_t tablebytes = input.size();
+  input.insert(input.end(), records.begin(), records.end());
+  EXPECT_EQ(fuzzreplay::run("the valid tables", [&] { skyfuzz::nametablesanddesignations(input.data(), input.size()); }),
+            "");
+  for (std::size_t at = 0; at < input.size(); at += (at < tablebytes ? 1 : 3)) {
+    for (std::uint8_t value : {std::uint8_t{0}, std::uint8_t{0xFF}, static_cast<std::uint8_t>(input[at] ^ 0x40)}) {
+      std::vector<std::uint8_t> changed(input);
+      changed[at] = value;
+      EXPECT_EQ(fuzzreplay::run("byte " + std::to_string(at) + " set to " + std::to_string(value),
+                                [&] { skyfuzz::nametablesanddesignations(changed.data(), changed.size()); }),
+                "");
+    }
+  }
+  for (std::size_t cut = 0; cut < input.size(); cut += 5)
+    EXPECT_EQ(fuzzreplay::run("cut at " + std::to_string(cut),
+                              [&] { skyfuzz::nametablesanddesignations(input.data(), cut); }),
+              "");
+}
+
+}  // namespace

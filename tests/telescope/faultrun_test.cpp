@@ -3,6 +3,7 @@
 // operation back within the sum of the time limits of its steps. Then the ASCOM driver against an
 // automation driver whose members fail in every way the layer knows.
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "telescope/ascomdriver.h"
@@ -18,6 +19,14 @@ constexpr double scale = 0.004;
 // that let a silent or dribbling mount extend its limits by a port time-out per byte (20 ms here) would
 // overrun by seconds on a reply of 32 or 256 bytes, far beyond this.
 constexpr double slackseconds = 0.5;
+
+// The number of mount faults: 1,000 unless QUILMAR_TELESCOPE_FAULTS asks for a longer run
+// (bench/telescope/faultrun.sh); at most 1,000,000.
+int wantedfaults() {
+  const char* text = std::getenv("QUILMAR_TELESCOPE_FAULTS");
+  const long n = text ? std::strtol(text, nullptr, 10) : 0;
+  return n > 0 ? static_cast<int>(std::min(n, 1000000L)) : 1000;
+}
 
 enum Top { open, position, gotoop, sync, abortop, startmove, stopmove, moveby, getdate, setdate, getsite, setsite, opcount };
 
@@ -71,7 +80,7 @@ bool run(TTelescope& d, Top op, std::mt19937& random) {
 }
 
 TEST(FaultRun, AThousandMountFaultsAcrossTheSerialDrivers) {
-  constexpr int wanted = 1000;
+  const int wanted = wantedfaults();
   std::mt19937 random(20240321);
   int faults = 0;
   int kinds[mountfaultkinds] = {};
@@ -85,7 +94,7 @@ TEST(FaultRun, AThousandMountFaultsAcrossTheSerialDrivers) {
   const int descriptors = opendescriptors();
 
   for (int round = 0; faults < wanted; ++round) {
-    ASSERT_LT(round, 2000) << "the mount stopped injecting faults";
+    ASSERT_LT(round, 2 * wanted) << "the mount stopped injecting faults";
     const int type = types[round % 6];
     Tsimmount mount(protocolof(type));
     ASSERT_TRUE(mount.ok());

@@ -1,10 +1,14 @@
 // Renders one chart frame headless and writes it as a PNG: a tool to look at frames while developing.
 //   chartrender out.png [key=value ...]
 // Keys: width height year month day hour minute second lat lon height az alt zoom projection twilight
-// background (hex 0xRRGGBB), stars (0: no stand-in star plot), sectorgrid and profiling (1: the developer
-// overlays), target (a body-table index to centre on), and the display words asteroids, comets, satellites,
-// orbits, outerorbits, minorflags, planetgrid, linetype, sodium, mercury, surfacenames, flare; allminor=1
-// shows every asteroid and comet of the databases.
+// background (hex 0xRRGGBB), stars (0: no stars layer), sectorgrid and profiling (1: the developer
+// overlays), target (a body-table index to centre on); what the layers show: names, bayer, flamsteed (star
+// labels), equatorial (bit 1 grid, 2 equator), ecliptic, eclipticgrid, galactic, galacticgrid, altaz, meridian,
+// screengrid (2 polar, 4 rectangular), gridlabels, magoffset (1/100 mag), refraction, twinkle, animating, and the
+// display words asteroids, comets, satellites, orbits, outerorbits, minorflags, planetgrid, linetype, sodium,
+// mercury, surfacenames, flare, figures, bounds, constnames (constellation names, 0..3), horizon, horizonflags,
+// marks (sky marks), overlays (screen overlays), mirror; allminor=1 shows every asteroid and comet of the
+// databases.
 // Defaults: headless::Tscene (Milan, Brera; 2025-01-15 21:00 UTC; south at 45°).
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +19,9 @@
 
 #include "chart/display.h"
 #include "chart/painter.h"
+#include "core/base/refraction.h"
 #include "core/model/skymodel.h"
+#include "core/model/view.h"
 #include "core/solarsystem/orbits.h"
 #include "core/solarsystem/minorbodies.h"
 #include "tests/chart/headless/headless.h"
@@ -26,8 +32,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   headless::Tscene s;
-  std::vector<std::pair<std::string, int>> words;  // display words set after the scene
+  std::vector<std::pair<std::string, int>> bodywords;  // display words of the other layers, set after the scene
   bool stars = true, grid = false, profiling = false;
+  // Display words, applied after the start-up (which resets them); -1 keeps the default.
+  struct {
+    int equatorial = -1, ecliptic = -1, eclipticgrid = -1, galactic = -1, galacticgrid = -1, altaz = -1,
+        meridian = -1, screengrid = -1, gridlabels = -1, magoffset = 0, refraction = -1, twinkle = 0, animating = 0;
+  } words;
+  int names = -1, bayer = -1, flamsteed = -1;
+
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     const auto eq = a.find('=');
@@ -57,12 +70,30 @@ int main(int argc, char** argv) {
     else if (k == "stars") stars = x != 0;
     else if (k == "sectorgrid") grid = x != 0;
     else if (k == "profiling") profiling = x != 0;
+    else if (k == "names") names = static_cast<int>(x);
+    else if (k == "bayer") bayer = static_cast<int>(x);
+    else if (k == "flamsteed") flamsteed = static_cast<int>(x);
+    else if (k == "equatorial") words.equatorial = static_cast<int>(x);
+    else if (k == "ecliptic") words.ecliptic = static_cast<int>(x);
+    else if (k == "eclipticgrid") words.eclipticgrid = static_cast<int>(x);
+    else if (k == "galactic") words.galactic = static_cast<int>(x);
+    else if (k == "galacticgrid") words.galacticgrid = static_cast<int>(x);
+    else if (k == "altaz") words.altaz = static_cast<int>(x);
+    else if (k == "meridian") words.meridian = static_cast<int>(x);
+    else if (k == "screengrid") words.screengrid = static_cast<int>(x);
+    else if (k == "gridlabels") words.gridlabels = static_cast<int>(x);
+    else if (k == "magoffset") words.magoffset = static_cast<int>(x);
+    else if (k == "refraction") words.refraction = static_cast<int>(x);
+    else if (k == "twinkle") words.twinkle = static_cast<int>(x);
+    else if (k == "animating") words.animating = static_cast<int>(x);
     else if (k == "background") s.background = static_cast<unsigned>(std::strtoul(v, nullptr, 16));
     else if (k == "target") s.target = static_cast<int>(x);
     else if (k == "asteroids" || k == "comets" || k == "satellites" || k == "orbits" || k == "outerorbits" ||
              k == "minorflags" || k == "planetgrid" || k == "linetype" || k == "sodium" || k == "mercury" ||
-             k == "surfacenames" || k == "flare" || k == "allminor")
-      words.emplace_back(k, static_cast<int>(x));
+             k == "surfacenames" || k == "flare" || k == "allminor" || k == "figures" || k == "bounds" ||
+             k == "constnames" || k == "horizon" || k == "horizonflags" || k == "marks" || k == "overlays" ||
+             k == "mirror")
+      bodywords.emplace_back(k, static_cast<int>(x));
     else {
       std::fprintf(stderr, "chartrender: unknown key %s\n", k.c_str());
       return 2;
@@ -74,10 +105,29 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "chartrender: start-up failed (%d): %s\n", r.exitcode, r.message.c_str());
     return r.exitcode;
   }
-  headless::useplotstars(stars);
+  headless::showstars(stars);
+  const auto apply = [](int value, std::int32_t& word) {
+    if (value >= 0) word = value;
+  };
+  apply(names, show_star_names);
+  apply(bayer, show_bayer_letters);
+  apply(flamsteed, show_flamsteed_numbers);
+  apply(words.equatorial, equatorial_lines);
+  apply(words.ecliptic, show_ecliptic);
+  apply(words.eclipticgrid, show_ecliptic_grid);
+  apply(words.galactic, show_galactic_equator);
+  apply(words.galacticgrid, show_galactic_grid);
+  apply(words.altaz, show_altaz_grid);
+  apply(words.meridian, show_meridian);
+  apply(words.screengrid, screen_overlays);
+  apply(words.gridlabels, show_grid_labels);
+  star_mag_offset = words.magoffset;
+  if (words.refraction >= 0) refraction_on = words.refraction;
+  star_twinkling = words.twinkle;
+  animating = words.animating;
   painterstate.show_sector_grid = grid;
   startdebug = painterstate.show_profiling = profiling;
-  for (const auto& [k, x] : words) {
+  for (const auto& [k, x] : bodywords) {
     if (k == "asteroids") show_asteroids = x;
     if (k == "comets") show_comets = x;
     if (k == "satellites") show_satellites = x;
@@ -90,6 +140,14 @@ int main(int argc, char** argv) {
     if (k == "mercury") lightpollution_mercury = x;
     if (k == "surfacenames") show_surface_names = x;
     if (k == "flare") show_sun_flare = x;
+    if (k == "figures") show_constellation_figures = x;
+    if (k == "bounds") show_constellation_bounds = x;
+    if (k == "constnames") constellation_names = x;
+    if (k == "horizon") show_horizon = x;
+    if (k == "horizonflags") horizon_flags = x;
+    if (k == "marks") sky_marks = x;
+    if (k == "overlays") screen_overlays = x;
+    if (k == "mirror") mirror_view = x;
     if (k == "allminor" && x) {  // every asteroid and comet of the databases shown
       loadminorbodytables();
       for (Tminorbodylist* list : {&asteroidlist, &cometlist})

@@ -5,18 +5,28 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <cstdio>
 #include <numbers>
+#include <span>
+
+#include <unistd.h>
 
 #include "chart/camera.h"
+#include "chart/canvas.h"
 #include "chart/colours.h"
 #include "chart/display.h"
+#include "chart/grids.h"
+#include "chart/loader.h"
 #include "chart/painter.h"
+#include "chart/solidbodies.h"
 #include "chart/screencoords.h"
 #include "chart/solarsystem.h"
+#include "chart/stars.h"
 #include "core/base/calendar.h"
 #include "core/base/datafiles.h"
 #include "core/base/frames.h"
 #include "core/solarsystem/observer.h"
+#include "core/solarsystem/scene.h"
 #include "core/base/projection.h"
 #include "core/model/skymodel.h"
 #include "core/base/timescales.h"
@@ -25,7 +35,9 @@
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
 #include "raster/imagefiles.h"
+#include "raster/labels.h"
 #include "raster/sprites.h"
+#include "sky/nametables.h"
 #include "sky/records.h"
 #include "sky/sectors.h"
 #include "sky/visibility.h"
@@ -54,7 +66,48 @@ Tloadresult start(const std::string& programfolder, const std::string& userroot)
   resetpainter();
   resetsolarsystemlayers();
   installsolarsystemlayers();
-  return loadskydata();
+  resetstarlayer();
+  show_star_colours = 1;
+  // The chart's own start-up steps, unless a caller put its own hooks there.
+  if (!loaderhooks.altazgrid) loaderhooks.altazgrid = [](std::string&) { return initaltazgrid(); };
+  if (!loaderhooks.spectralcolours) loaderhooks.spectralcolours = [](std::string&) { return buildspectraltable(); };
+  // The 3-D bodies as the program installs them, unless the caller put loader hooks of its own in their place.
+  if (!loaderhooks.bodyrenderer && !loaderhooks.shapes) installbodylayers();
+  // The body shapes' cache is shared by the headless starts of one build: parsing the shape files is most of a
+  // start (seconds under the sanitizers), reading the cache a small part. A fresh user folder takes the
+  // build's copy, and a start that succeeded leaves its own (renamed into place whole). A stale copy costs
+  // nothing but time: the loader checks every record against its shape file and rebuilds what differs.
+  const fs::path shared = fs::path(QUILMAR_BIN_DIR).parent_path() / "testcache" / "shapes.bsh";
+  const fs::path own = root / "cache" / "quilmar" / "dati" / "shapes.bsh";
+  std::error_code ec;
+  if (!fs::exists(own, ec) && fs::exists(shared, ec)) {
+    fs::create_directories(own.parent_path(), ec);
+    fs::copy_file(shared, own, ec);
+  }
+  const auto stamp = [&] {
+    std::error_code e;
+    return fs::exists(own, e) ? fs::last_write_time(own, e) : fs::file_time_type::min();
+  };
+  const fs::file_time_type before = stamp();
+  Tloadresult result = loadskydata();
+  if (result.exitcode == 0 && stamp() != before && fs::exists(own, ec)) {
+    // This start wrote to its cache: the build's copy was missing or stale.
+    fs::create_directories(shared.parent_path(), ec);
+    const fs::path temporary = shared.string() + "." + std::to_string(::getpid());
+    if (fs::copy_file(own, temporary, fs::copy_options::overwrite_existing, ec)) fs::rename(temporary, shared, ec);
+    if (ec) fs::remove(temporary, ec);
+  }
+  if (result.exitcode == 0) loadstarnames();
+  return result;
+}
+
+void centreonnode(int node, double zoom) {
+  const T3dvector d = sceneplacements[node].origin - skycamera.position;
+  setviewdirectiond(d * (1.0 / length(d)));
+  keepviewupright();
+  storeviewinframe();
+  setzoomfraction(zoom);
+  view_dirty = 1;
 }
 
 void set(const Tscene& s) {
@@ -104,41 +157,48 @@ void set(const Tscene& s) {
   view_dirty = 1;
 }
 
-void plotstars(int) {
-  if (sectorstore.headers.size() != static_cast<std::size_t>(sectorcount)) return;
-  const int limit = star_limit_mag;
-  for (int s = 0; s < sectordepthstart[deepestsectordepth + 1]; ++s) {
-    if (!sectorstore.headers[static_cast<std::size_t>(s)].visible) continue;
-    ensuresector(s, sectorlevelcount - 1, 0);
-    const auto block = sectorstars(s);
-    const std::uint8_t* end = block.data() + block.size();
-    for (const std::uint8_t* p = block.data(); p < end;) {
-      const std::ptrdiff_t bytes = starrecordlength(p, end);
-      if (bytes <= 0) break;
-      const int magnitude = starrecordmagnitude(p);
-      if (magnitude > limit) break;  // brightest first
-      T3dvector position(recordposition(p));
-      if (const std::uint8_t* precise = starfield(p, star_preciseposition, end))
-        position = {loadf64le(precise), loadf64le(precise + 8), loadf64le(precise + 16)};
-      if (const std::uint8_t* motion = starfield(p, star_propermotion, end))
-        position += T3dvector(loadf3le(motion)) * days_since_j2000;
-      T3dvector d = position - skycamera.position;
-      d += aberrationvector * length(d);
-      const T3dvector v = d * skycamera.view;
-      int code = 0;
-      clipcode(v, code);
-      if (code == clipinside) {
-        const Tpixeld px = projectd(v);
-        // Brighter stars get brighter rows of the sprite table: 200 at magnitude -1.5, 16 at the limit.
-        const double t = std::clamp((magnitude + 150.0) / (limit + 150.0), 0.0, 1.0);
-        drawstarf(static_cast<float>(px.x), static_cast<float>(px.y), static_cast<int>(200 - 184 * std::sqrt(t)), 5);
-      }
-      p += bytes;
-    }
-  }
+void showstars(bool on) { stages[stage_skyobjects].run = on ? drawskyobjectsstage : nullptr; }
+void useplotstars(bool on) { showstars(on); }
+
+namespace {
+
+// The star name table read from the data folder: the header spans and the blob.
+struct Tnametable {
+  std::vector<Tnamespan> spans;
+  std::vector<std::uint8_t> blob;
+};
+Tnametable nametable;
+
+std::vector<std::uint8_t> readwhole(const char* name) {
+  std::vector<std::uint8_t> bytes;
+  std::FILE* f = openoptionaldatafile(name);
+  if (!f) return bytes;
+  std::uint8_t chunk[65536];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+  std::fclose(f);
+  return bytes;
 }
 
-void useplotstars(bool on) { stages[stage_skyobjects].run = on ? plotstars : nullptr; }
+std::span<const std::uint8_t> sectornames(int s) {
+  if (s < 0 || static_cast<std::size_t>(s) >= nametable.spans.size()) return {};
+  const Tnamespan& span = nametable.spans[static_cast<std::size_t>(s)];
+  if (span.length <= 0 || span.offset < 0 ||
+      static_cast<std::size_t>(span.offset) + static_cast<std::size_t>(span.length) > nametable.blob.size())
+    return {};
+  return {nametable.blob.data() + span.offset, static_cast<std::size_t>(span.length)};
+}
+
+}  // namespace
+
+int loadstarnames() {
+  nametable = Tnametable{};
+  starsources.sectornames = nullptr;
+  const std::vector<std::uint8_t> header = readwhole(starnameheaderfile);
+  if (!decodenameheader(header.data(), header.size(), nametable.spans)) return -1;
+  nametable.blob = readwhole(starnameblobfile);
+  starsources.sectornames = sectornames;
+  return 0;
+}
 
 void frame() { paintsky(nullptr); }
 

@@ -33,17 +33,22 @@ Tloadresult start(const std::string& programfolder, const std::string& userroot)
 // The program folder of the build (the folder of the executables).
 std::string buildprogramfolder();
 
-// A stand-in for the stars layer while the chart has none: plots every catalogue star of the sectors in
-// view down to the frame's star limit as a white sprite at its apparent place (proper motion, aberration),
-// through the sky-object stage. For looking at frames and for the tests that find a star's pixel.
-void plotstars(int pass);
-// Installs plotstars in the sky-object stage (or empties the stage).
+// Shows or hides the stars layer (the sky-object stage) of the frames.
+void showstars(bool on);
+// The older name of showstars, kept for callers written before the stars layer.
 void useplotstars(bool on);
+// Reads the star name table of the data folder ("dati\\sectname.hdr", "dati\\sectname.dat") and gives it to
+// the stars layer as its source of names, until the sector store holds its own name tables. 0, or -1 when
+// the files are missing or damaged (the layer then goes without names).
+int loadstarnames();
 
 // Sets the frame buffer size, the instant, the site and the view of the scene.
 void set(const Tscene& scene);
 // Paints one frame into the frame buffer.
 void frame();
+// Turns the view (horizon up) towards scene body `node` (sceneplacements, core/solarsystem/scene.h) as placed by
+// the last frame, at the fractional zoom step `zoom`; the next frame shows it in the centre.
+void centreonnode(int node, double zoom);
 // The frame buffer's pixels (blue, green, red, fourth byte per pixel, rows top-down).
 std::vector<unsigned char> pixels();
 // Writes the frame buffer as a PNG. 0, or non-zero on failure.

@@ -78,6 +78,35 @@ def writepng(path, width, height, rows):
         f.write(chunk(b"IEND", b""))
 
 
+def startxvfb(fbdir):
+    """Starts Xvfb with its screen kept in fbdir; returns the process and the display name."""
+    # The display's number comes back on a pipe.
+    readfd, writefd = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(writefd), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
+                             "-fbdir", fbdir, "-nolisten", "tcp", "-nocursor"], pass_fds=(writefd,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(writefd)
+    ready, _, _ = select.select([readfd], [], [], 30)
+    if not ready:
+        xvfb.kill()
+        fail("Xvfb did not start")
+    # The whole line: Xvfb may write the number and its newline apart, and dies when the pipe is closed between.
+    line = b""
+    while not line.endswith(b"\n"):
+        chunk = os.read(readfd, 32)
+        if not chunk:
+            break
+        line += chunk
+    display = line.decode().strip()
+    os.close(readfd)
+    socket = f"/tmp/.X11-unix/X{display}"
+    for _ in range(100):
+        if os.path.exists(socket):
+            break
+        time.sleep(0.1)
+    return xvfb, ":" + display
+
+
 def main():
     if len(sys.argv) < 2:
         print(__doc__)
@@ -100,31 +129,7 @@ def main():
     os.makedirs(fbdir)
     before = snapshot(bindir)
 
-    # The virtual display: its number comes back on a pipe.
-    readfd, writefd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(writefd), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
-                             "-fbdir", fbdir, "-nolisten", "tcp", "-nocursor"], pass_fds=(writefd,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(writefd)
-    ready, _, _ = select.select([readfd], [], [], 30)
-    if not ready:
-        xvfb.kill()
-        fail("Xvfb did not start")
-    # The whole line: Xvfb may write the number and its newline apart, and dies when the pipe is closed between.
-    line = b""
-    while not line.endswith(b"\n"):
-        chunk = os.read(readfd, 32)
-        if not chunk:
-            break
-        line += chunk
-    display = line.decode().strip()
-    os.close(readfd)
-    env["DISPLAY"] = ":" + display
-    socket = f"/tmp/.X11-unix/X{display}"
-    for _ in range(100):
-        if os.path.exists(socket):
-            break
-        time.sleep(0.1)
+    xvfb, env["DISPLAY"] = startxvfb(fbdir)
 
     log = os.path.join(env["XDG_DATA_HOME"], "quilmar", "start.log")
     started = time.time()
@@ -186,7 +191,7 @@ def checkchart(width, height, rows):
     if top is None or top == 0 or top > 60:
         fail(f"no menu bar over a dark sky view (first dark row {top})")
     background = rows[top + 5][x]
-    dark = sum(1 for px in rows[height // 2 + 100] if px == background)
+    dark = sum(1 for px in rows[height // 2 - 100] if px == background)  # above the horizon: the sky
     if dark < width * 0.8:
         fail(f"a row of the sky view is not the chart's background ({dark} of {width} pixels)")
     # The frame buffer is the view plus 2 pixels each way; the chart's centre is ((W - 1) / 2, (H - 1) / 2) of it.
@@ -194,12 +199,16 @@ def checkchart(width, height, rows):
     bottom = max(y for y in range(top, height) if sum(1 for px in rows[y] if sum(px) < 120) > width // 2)
     viewheight = bottom + 1 - top
     cx, cy = (width + 2 - 1) // 2, top + (viewheight + 2 - 1) // 2
+    # The start view looks at the horizon: the lower arm lies over the horizon line and the ground, which
+    # change its additive colour, so the other three are compared.
     arms = [(cx - d, cy) for d in range(6, 20)] + [(cx + d, cy) for d in range(6, 20)] + \
-           [(cx, cy - d) for d in range(6, 20)] + [(cx, cy + d) for d in range(6, 20)]
-    # Every arm pixel in the cross's colour, to a few levels (the pointer is hidden, so nothing else is there).
+           [(cx, cy - d) for d in range(6, 20)]
+    # Arm pixels in the cross's colour, to a few levels (the pointer is hidden). The cross is added to the sky, so a
+    # star or a label that the clock has brought under an arm changes a few of them: two thirds must match, which a
+    # cross drawn anywhere else cannot give.
     colour = rows[cy][cx - 12]
     lit = sum(1 for (px, py) in arms if max(abs(a - b) for a, b in zip(rows[py][px], colour)) <= 8)
-    if colour == background or lit < len(arms) - 2:
+    if colour == background or lit < len(arms) * 2 // 3:
         fail(f"the centre cross is not at the chart's centre ({cx}, {cy}): {lit} of {len(arms)} arm pixels drawn")
     # Its middle stays open, and beside the arms is the sky.
     if rows[cy][cx - 2] != background or rows[cy - 3][cx - 12] != background:

@@ -12,6 +12,8 @@
 #include "tests/fuzzcheck.h"
 
 #include "datagen/sky/skywriter.h"
+#include "sky/designations.h"
+#include "sky/names.h"
 #include "sky/records.h"
 #include "sky/sectors.h"
 
@@ -135,6 +137,40 @@ inline void readheaders(const std::uint8_t* data, std::size_t size) {
     encodesectorheader(headers[s], back);
     const std::uint8_t* original = image.data() + s * sectorheadersize;
     for (std::size_t i = 0; i < sectorheadersize; ++i) FUZZCHECK(ignoredheaderbyte(i) || back[i] == original[i]);
+  }
+}
+
+// Name tables and designations: the first 32 bytes give the spans of sectors 0..3 (the other sectors have
+// none), the rest is the blob. A table is accepted only when every span lies in the blob and every entry ends
+// in it; every name found lies in the blob. The same bytes, read as a star and as a deep-sky record, give
+// designations of every mode without reading outside them.
+inline void nametablesanddesignations(const std::uint8_t* data, std::size_t size) {
+  const std::size_t headbytes = std::min<std::size_t>(size, 32);
+  std::vector<std::uint8_t> header(static_cast<std::size_t>(sectorcount) * nameheaderentrysize, 0);
+  std::copy(data, data + headbytes, header.begin());
+  std::vector<std::uint8_t> blob(data + headbytes, data + size);
+  Tnametable table;
+  if (makenametable(header, blob, table).ok()) {
+    FUZZCHECK(table.loaded());
+    for (int s = 0; s < 4; ++s) {
+      const Tnamespan span = table.spans[static_cast<std::size_t>(s)];
+      if (span.length <= 0) continue;
+      FUZZCHECK(span.offset >= 0 && static_cast<std::size_t>(span.offset) + static_cast<std::size_t>(span.length) <= table.blob.size());
+      std::vector<Tnameentry> entries;
+      FUZZCHECK(decodenameentries(table.blob.data(), table.blob.size(), span, entries));
+      for (const Tnameentry& e : entries) {
+        const std::string_view found = table.find(s, e.key);
+        if (found.empty()) continue;
+        const auto* p = reinterpret_cast<const std::uint8_t*>(found.data());
+        FUZZCHECK(p >= table.blob.data() && p + found.size() < table.blob.data() + table.blob.size());
+      }
+    }
+  }
+  std::vector<std::uint8_t> exact(data, data + size);
+  for (int mode = 0; mode <= 4; ++mode) {
+    const std::string a = stardesignation(exact.data(), exact.data() + exact.size(), mode, " ", -1, -1);
+    const std::string b = deepskydesignation(exact.data(), exact.data() + exact.size(), mode, " ", -1, -1, 3);
+    FUZZCHECK(a.size() < 64 * size + 64 && b.size() < 64 * size + 64);
   }
 }
 

@@ -1,0 +1,84 @@
+// Polygon rasterizer throughput (megapixels per second) per mode at 1920 x 1080: a full-screen quad of a 1024 x 512
+// texture (8-bit with a palette, or 32-bit), Gouraud light across it, with the bilinear and the nearest sampler.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "raster/framebuffer.h"
+#include "raster/rasterpoly.h"
+
+namespace {
+
+constexpr int W = 1920, H = 1080;
+
+struct Tbenchtexture {
+  Ttexture t;
+  std::vector<std::uint8_t> palette = std::vector<std::uint8_t>(1024);
+  explicit Tbenchtexture(int bytes) {
+    t.log2pitch = 10;
+    t.width = 1024;
+    t.height = 512;
+    t.texelbytes = static_cast<std::uint32_t>(bytes);
+    t.pixels = static_cast<std::uint8_t*>(std::malloc(std::size_t{1024} * 513 * bytes));
+    for (std::size_t k = 0; k < std::size_t{1024} * 513 * bytes; ++k) t.pixels[k] = static_cast<std::uint8_t>((k * 2654435761u) >> 13);
+    if (bytes == 4)
+      for (std::size_t k = 3; k < std::size_t{1024} * 513 * 4; k += 4) t.pixels[k] = static_cast<std::uint8_t>(k % 7 ? 0 : 128);
+    for (int i = 0; i < 1024; ++i) palette[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 7);
+  }
+  ~Tbenchtexture() { std::free(t.pixels); }
+};
+
+struct Tmode {
+  const char* name;
+  std::uint32_t flags;
+  int bytes;
+};
+const Tmode modes[] = {
+    {"plain", polytext | polygoraud, 1},
+    {"luminous", polytext | polyluminous, 1},
+    {"transparent", polytext | polygoraud | polytransparent, 1},
+    {"hollow", polytext | polygoraud | polyhollow, 1},
+    {"mixed", polytext | polygoraud | polymixed, 1},
+    {"terminator+edge", polytext | polygoraud | polycoloredterminator | polycolorededge, 1},
+    {"32bit", polytext | polygoraud | poly32bit, 4},
+    {"32bit-daylight", polytext | polygoraud | poly32bit | polydaylight, 4},
+    {"relief", polytext | polygoraud | poly32bit | polybumpmap, 4},
+    {"shadow", polyshadow, 1},
+};
+
+void BM_Rasterpolygon(benchmark::State& state) {
+  if (backbuffer.width != W || backbuffer.height != H) setbackbuffersize(W, H);
+  const Tmode& m = modes[state.range(0)];
+  rasterpolystate.bilinear = state.range(1) != 0;
+  Tbenchtexture tex(m.bytes);
+  Trasterpoly p;
+  p.count = 4;
+  const int xs[4] = {0, 0, W, W}, ys[4] = {0, H, H, 0};
+  for (int j = 0; j < 4; ++j) {
+    p.vertex[j].x = xs[j] * 65536;
+    p.vertex[j].y = ys[j] * 65536;
+    p.vertex[j].u = (xs[j] ? 1023 : 0) * 128;
+    p.vertex[j].v = (ys[j] ? 511 : 0) * 128;
+    p.vertex[j].intensity = j < 2 ? 40 : 128;
+    p.vertex[j].edge = j < 2 ? 0 : 256;
+  }
+  p.flags = m.flags;
+  p.texture = &tex.t;
+  p.palette = tex.palette.data();
+  p.flatintensity = 0xFFE0C0;
+  p.edgecolour = 0x2040FF;
+  p.terminatorcolour = 0xFF8020;
+  for (auto _ : state) {
+    rasterpolygon(p);
+    benchmark::ClobberMemory();
+  }
+  state.counters["Mpx/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * W * H / 1e6, benchmark::Counter::kIsRate);
+  state.SetLabel(std::string(m.name) + (state.range(1) ? " bilinear" : " nearest"));
+}
+BENCHMARK(BM_Rasterpolygon)->ArgsProduct({benchmark::CreateDenseRange(0, 9, 1), {1, 0}})->Unit(benchmark::kMillisecond);
+
+}  // namespace

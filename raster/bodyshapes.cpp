@@ -1,0 +1,700 @@
+// Body shapes and the 3-D scene.
+//
+// Sections: text shape files; the shape cache; procedural meshes; the shape list and scene bodies; set-up.
+#include "raster/bodyshapes.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <new>
+
+#include "core/base/bytes.h"
+#include "core/base/datafiles.h"
+#include "core/base/uistrings.h"
+#include "platform/platform.h"
+#include "raster/bodyrender.h"
+#include "raster/bodytextures.h"
+#include "raster/cachefiles.h"
+#include "raster/rasterpoly.h"
+
+Tbodyscene bodyscene;
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+constexpr char cachename[] = "dati\\shapes.bsh";
+constexpr char cachemagic[8] = {'Q', 'S', 'H', 'A', 'P', 'E', 'S', '1'};
+constexpr std::uint32_t cacheversion = 1;
+constexpr std::size_t cacheheaderbytes = 12;
+// Limits of one mesh (a shape file or a cache record): beyond them the data are taken as malformed.
+constexpr std::size_t maxmeshvertices = 1 << 20, maxmeshpolys = 1 << 20;
+constexpr std::size_t maxcachebytes = std::size_t{512} << 20;
+
+// ---- Text shape files ----------------------------------------------------------------------------------------
+
+// The keywords: the word, the letters compared, the bit. A count above the word's length makes the keyword an
+// exact match (the token must end with the word).
+struct Tkeyword {
+  const char* word;
+  std::size_t letters;
+  std::uint32_t bit;
+};
+constexpr Tkeyword keywords[] = {
+    {"text", 4, polytext},
+    {"goraud", 6, polygoraud},
+    {"phong", 5, polyphong},
+    {"ambient", 7, polyambient},
+    {"luminous", 8, polyluminous},
+    {"transparent", 11, polytransparent},
+    {"light", 5, polylight},
+    {"mixed", 5, polymixed},
+    {"hollow", 6, polyhollow},
+    {"32bit", 5, poly32bit},
+    {"earthshadow", 11, polyearthshadow},
+    {"moonshadow", 10, polymoonshadow},
+    {"marsshadow", 10, polymarsshadow},
+    {"jupitershadow", 13, polyjupitershadow},
+    {"saturnshadow", 12, polysaturnshadow},
+    {"uranusshadow", 12, polyuranusshadow},
+    {"neptuneshadow", 13, polyneptuneshadow},
+    {"plutoshadow", 11, polyplutoshadow},
+    {"charonshadow", 12, polycharonshadow},
+    {"softshadow", 10, polysoftshadow},
+    {"hardshadow", 10, polyhardshadow},
+    {"jupsatshadow", 12, polyjupsatshadow},
+    {"colorededge", 12, polycolorededge},
+    {"coloredterminator", 12, polycoloredterminator},
+    {"bumpmap", 12, polybumpmap},
+    {"shadowpoly", 12, polyshadow},
+    {"palette", 6, polypalette},
+};
+
+// True when the token matches the keyword: its first `letters` characters equal the word's without regard to
+// case, and, when `letters` exceeds the word's length, the token ends with the word.
+bool keywordmatch(const std::string& token, const Tkeyword& k) {
+  const std::size_t len = std::strlen(k.word);
+  const std::size_t compare = std::min(k.letters, len);
+  if (token.size() < compare) return false;
+  for (std::size_t i = 0; i < compare; ++i)
+    if (std::tolower(static_cast<unsigned char>(token[i])) != k.word[i]) return false;
+  return k.letters <= len || token.size() == len;
+}
+
+// Lines of the text, each split into tokens at commas, blanks, tabs and line ends (the line end is never
+// part of a token).
+std::vector<std::vector<std::string>> tokenlines(const std::string& text) {
+  std::vector<std::vector<std::string>> lines;
+  std::vector<std::string> line;
+  std::string token;
+  const auto endtoken = [&] {
+    if (!token.empty()) line.push_back(std::move(token));
+    token.clear();
+  };
+  for (char c : text) {
+    if (c == '\n' || c == '\r') {
+      endtoken();
+      if (!line.empty()) lines.push_back(std::move(line));
+      line.clear();
+    } else if (c == ',' || c == ' ' || c == '\t') {
+      endtoken();
+    } else {
+      token += c;
+    }
+  }
+  endtoken();
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+bool parsedouble(const std::string& s, double& v) {
+  char* end = nullptr;
+  v = std::strtod(s.c_str(), &end);
+  return end && *end == 0 && end != s.c_str() && std::isfinite(v);
+}
+bool parseint(const std::string& s, long long lo, long long hi, std::int32_t& v) {
+  char* end = nullptr;
+  const long long x = std::strtoll(s.c_str(), &end, 10);
+  if (!end || *end != 0 || end == s.c_str() || x < lo || x > hi) return false;
+  v = static_cast<std::int32_t>(x);
+  return true;
+}
+
+// Centroids and the bounding radius of a parsed or cached mesh.
+void finishshape(Tshape& s) {
+  s.radius = 0;
+  for (const T3dvector& v : s.vertices) s.radius = std::max(s.radius, length(v));
+  for (Tshapepoly& p : s.polys) {
+    T3dvector c{0, 0, 0};
+    for (int j = 0; j < p.n; ++j) c += s.vertices[static_cast<std::size_t>(p.vertex[j])];
+    p.centroid = c * (1.0 / p.n);
+  }
+}
+
+// True when every index of the polygon lies inside the mesh.
+bool polyvalid(const Tshapepoly& p, std::size_t vertices, std::size_t normals) {
+  if (p.n < 1 || p.n > maxpolyvertices) return false;
+  for (int j = 0; j < p.n; ++j) {
+    if (p.vertex[j] < 0 || static_cast<std::size_t>(p.vertex[j]) >= vertices) return false;
+    if (p.normal[j] < 0 || static_cast<std::size_t>(p.normal[j]) >= normals) return false;
+  }
+  if (!(p.flags & polylight) && (p.facenormal < 0 || static_cast<std::size_t>(p.facenormal) >= normals)) return false;
+  if ((p.flags & polytext) && (p.textureslot < 0 || p.textureslot >= texturecount)) return false;
+  return true;
+}
+
+// ---- Shape cache -----------------------------------------------------------------------------------------------
+
+std::string cachepath() { return makepath(platform::usercachefolder(), cachename); }
+
+// Reads the cache file whole at the first load; a file without the header is taken as empty.
+void opencache() {
+  Tbodyscene& s = bodyscene;
+  s.cachestate = 2;
+  s.cachebytes.clear();
+  s.cacheoffset = 0;
+  std::FILE* f = openincachefolder(cachename, "rb");
+  if (!f) return;
+  const int r = raster::readwholestream(f, maxcachebytes, s.cachebytes);
+  std::fclose(f);
+  if (r != 0 || s.cachebytes.size() < cacheheaderbytes ||
+      std::memcmp(s.cachebytes.data(), cachemagic, sizeof cachemagic) != 0 ||
+      loadu32le(s.cachebytes.data() + 8) != cacheversion) {
+    s.cachebytes.clear();
+    return;
+  }
+  s.cacheoffset = cacheheaderbytes;
+  s.cachestate = 1;
+}
+
+// Ends the cache at the current record: the file keeps the records read so far (or is removed when none was).
+void invalidatecache() {
+  Tbodyscene& s = bodyscene;
+  if (s.cachestate == 2) return;
+  s.cachestate = 2;
+  std::error_code ec;
+  const std::string path = cachepath();
+  if (s.cacheoffset <= cacheheaderbytes)
+    std::filesystem::remove(path, ec);
+  else
+    std::filesystem::resize_file(path, s.cacheoffset, ec);
+  s.cachebytes.clear();
+}
+
+// The text file's size and modification time (nanoseconds), by which cache records are matched.
+bool filekey(std::FILE* f, std::uint64_t& size, std::int64_t& mtime) {
+  struct stat st {};
+  if (fstat(fileno(f), &st) != 0) return false;
+  size = static_cast<std::uint64_t>(st.st_size);
+  mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return true;
+}
+
+// ---- Procedural meshes ---------------------------------------------------------------------------------------------
+
+// Width and height of a slot's texture minus one (0 when it is not loaded).
+void texturesize(int slot, int& w, int& h) {
+  w = h = 0;
+  if (slot < 0 || slot >= texturecount) return;
+  const Ttexture& t = bodytextures.slots[static_cast<std::size_t>(slot)];
+  if (!t.pixels) return;
+  w = static_cast<int>(t.width) - 1;
+  h = static_cast<int>(t.height) - 1;
+}
+
+// A vertex of the sphere family at polar angle theta (from the south pole) and longitude phi.
+T3dvector unitpoint(double theta, double phi) {
+  return {std::sin(theta) * std::cos(phi), -std::cos(theta), std::sin(theta) * std::sin(phi)};
+}
+
+// Appends a polygon with normal indices equal to its vertex indices and a face normal of its own.
+void addproceduralpoly(Tshape& s, std::initializer_list<int> vertices, std::initializer_list<std::array<int, 2>> uv,
+                       int slot, int palette, std::uint32_t flags) {
+  Tshapepoly p;
+  p.n = static_cast<int>(vertices.size());
+  int j = 0;
+  for (int v : vertices) p.vertex[j] = p.normal[j] = v, ++j;
+  j = 0;
+  for (const auto& t : uv) p.uv[j][0] = t[0], p.uv[j][1] = t[1], ++j;
+  const T3dvector& v0 = s.vertices[static_cast<std::size_t>(p.vertex[0])];
+  const T3dvector& v1 = s.vertices[static_cast<std::size_t>(p.vertex[1])];
+  const T3dvector& v2 = s.vertices[static_cast<std::size_t>(p.vertex[2])];
+  T3dvector n = (v2 - v0) % (v1 - v0);
+  normalize(n);
+  p.facenormal = static_cast<int>(s.normals.size());
+  s.normals.push_back(n);
+  p.flags = flags | polytext | polypalette;
+  p.textureslot = slot;
+  p.palette = palette;
+  p.centroid = {0, 0, 0};
+  s.polys.push_back(p);
+}
+
+void spheremesh(Tshape& s, double r, int a, int slot, int palette, std::uint32_t flags, bool inside) {
+  s = Tshape{};
+  int W, H;
+  texturesize(slot, W, H);
+  const double rv = inside ? -r : r;
+  const int ring = 2 * a;
+  s.vertices.push_back({0, -rv, 0});
+  s.normals.push_back({0, -1, 0});
+  for (int i = 1; i < a; ++i)
+    for (int j = 0; j < ring; ++j) {
+      const T3dvector n = unitpoint(pi * i / a, pi * j / a);
+      s.vertices.push_back(n * rv);
+      s.normals.push_back(n);
+    }
+  s.vertices.push_back({0, rv, 0});
+  s.normals.push_back({0, 1, 0});
+  const int last = static_cast<int>(s.vertices.size()) - 1;
+  const auto U = [&](int m) { return 128 * (W - static_cast<int>(std::floor(static_cast<double>(W) * m / ring))); };
+  const auto V = [&](int i) { return static_cast<int>(std::floor(128.0 * H * i / a)); };
+  for (int k = 0; k < ring; ++k) {
+    const int k1 = (k + 1) % ring;
+    addproceduralpoly(s, {0, k1 + 1, k + 1}, {{U(k), 0}, {U(k + 1), V(1)}, {U(k), V(1)}}, slot, palette, flags);
+  }
+  for (int l = 1; l <= a - 2; ++l) {
+    const int M = ring * (l - 1), P = ring * l;
+    for (int m = 0; m < ring; ++m) {
+      const int m1 = (m + 1) % ring;
+      addproceduralpoly(s, {M + m + 1, M + m1 + 1, P + m1 + 1, P + m + 1},
+                        {{U(m), V(l)}, {U(m + 1), V(l)}, {U(m + 1), V(l + 1)}, {U(m), V(l + 1)}}, slot, palette,
+                        flags);
+    }
+  }
+  const int M = ring * (a - 2);
+  for (int m = 0; m < ring; ++m) {
+    const int m1 = (m + 1) % ring;
+    addproceduralpoly(s, {M + m + 1, M + m1 + 1, last}, {{U(m), V(a - 1)}, {U(m + 1), V(a - 1)}, {U(m + 1), 128 * H}},
+                      slot, palette, flags);
+  }
+  s.radius = 2 * std::fabs(r);
+}
+
+void bandmesh(Tshape& s, double r, double theta0, double theta1, int d, int e, int slot, int palette,
+              std::uint32_t flags, bool inside) {
+  s = Tshape{};
+  int W, H;
+  texturesize(slot, W, H);
+  const double rv = inside ? -r : r;
+  for (int i = 0; i <= e; ++i)
+    for (int j = 0; j < d; ++j) {
+      const T3dvector n = unitpoint(theta0 + (theta1 - theta0) * i / e, 2 * pi * j / d);
+      s.vertices.push_back(n * rv);
+      s.normals.push_back(n);
+    }
+  const auto U = [&](int m) { return 128 * (W - static_cast<int>(std::floor(static_cast<double>(W) * m / d))); };
+  const auto V = [&](int k) { return static_cast<int>(std::floor(128.0 * H * k / e)); };
+  for (int k = 0; k < e; ++k)
+    for (int l = 0; l < d; ++l) {
+      const int l1 = (l + 1) % d;
+      addproceduralpoly(s, {k * d + l, k * d + l1, (k + 1) * d + l1, (k + 1) * d + l},
+                        {{U(l), V(k)}, {U(l + 1), V(k)}, {U(l + 1), V(k + 1)}, {U(l), V(k + 1)}}, slot, palette,
+                        flags);
+    }
+  s.radius = 2 * std::fabs(r);
+}
+
+int newshape() {
+  if (!bodyscene.initialised) initbodyrenderer();
+  if (bodyscene.shapes.size() >= static_cast<std::size_t>(maxshapes)) return -1;
+  bodyscene.shapes.emplace_back();
+  return static_cast<int>(bodyscene.shapes.size()) - 1;
+}
+
+bool validshape(int index) { return index >= 0 && static_cast<std::size_t>(index) < bodyscene.shapes.size(); }
+
+}  // namespace
+
+// ---- Text shape files ----------------------------------------------------------------------------------------
+
+int parseshapetext(const std::string& text, Tshape& shape, std::string& error) {
+  shape = Tshape{};
+  const auto lines = tokenlines(text);
+  std::size_t at = 0;
+  const auto fail = [&](const char* why) {
+    error = std::string(why) + " (line " + std::to_string(at + 1) + ")";
+    shape = Tshape{};
+    return -1;
+  };
+  const auto readcount = [&](std::size_t limit, std::size_t& count) {
+    std::int32_t c = 0;
+    if (at >= lines.size() || !parseint(lines[at][0], 0, static_cast<long long>(limit), c)) return false;
+    ++at;
+    count = static_cast<std::size_t>(c);
+    return true;
+  };
+  const auto readvectors = [&](std::size_t count, std::vector<T3dvector>& out) {
+    for (std::size_t k = 0; k < count; ++k, ++at) {
+      if (at >= lines.size() || lines[at].size() < 3) return false;
+      T3dvector v;
+      if (!parsedouble(lines[at][0], v.x) || !parsedouble(lines[at][1], v.y) || !parsedouble(lines[at][2], v.z))
+        return false;
+      out.push_back(v);
+    }
+    return true;
+  };
+  std::size_t vertices = 0, normals = 0, polys = 0;
+  try {
+    if (!readcount(maxmeshvertices, vertices)) return fail("vertex count");
+    shape.vertices.reserve(vertices);
+    if (!readvectors(vertices, shape.vertices)) return fail("vertex");
+    if (!readcount(maxmeshvertices, normals)) return fail("normal count");
+    shape.normals.reserve(normals);
+    if (!readvectors(normals, shape.normals)) return fail("normal");
+    if (!readcount(maxmeshpolys, polys)) return fail("polygon count");
+    shape.polys.reserve(polys);
+    for (std::size_t k = 0; k < polys; ++k, ++at) {
+      if (at >= lines.size()) return fail("polygon missing");
+      const std::vector<std::string>& t = lines[at];
+      Tshapepoly p;
+      std::size_t i = 0;
+      const auto next = [&](long long lo, long long hi, std::int32_t& v) {
+        return i < t.size() && parseint(t[i++], lo, hi, v);
+      };
+      if (!next(1, maxpolyvertices, p.n)) return fail("polygon size");
+      for (int j = 0; j < p.n; ++j)
+        if (!next(0, INT32_MAX, p.vertex[j])) return fail("vertex index");
+      for (int j = 0; j < p.n; ++j)
+        if (!next(0, INT32_MAX, p.normal[j])) return fail("normal index");
+      std::int32_t texture = 0;
+      if (!next(INT32_MIN, INT32_MAX, p.facenormal) || !next(INT32_MIN, INT32_MAX, texture))
+        return fail("face normal or texture");
+      p.palette = texture;
+      // Keywords: every keyword against every token; "text" and "palette" take their numbers from the
+      // tokens that follow.
+      while (i < t.size()) {
+        const std::string& token = t[i++];
+        bool hastext = false, haspalette = false;
+        for (const Tkeyword& kw : keywords)
+          if (keywordmatch(token, kw)) {
+            p.flags |= kw.bit;
+            hastext |= kw.bit == polytext;
+            haspalette |= kw.bit == polypalette;
+          }
+        if (hastext) {
+          for (int j = 0; j < p.n; ++j)
+            if (!next(INT32_MIN / 512, INT32_MAX / 512, p.uv[j][0]) || !next(INT32_MIN / 512, INT32_MAX / 512, p.uv[j][1]))
+              return fail("texture coordinates");
+          p.textureslot = texture;
+        }
+        if (haspalette && !next(INT32_MIN, INT32_MAX, p.palette)) return fail("palette number");
+      }
+      if (!polyvalid(p, shape.vertices.size(), shape.normals.size())) return fail("index out of range");
+      shape.polys.push_back(p);
+    }
+  } catch (const std::bad_alloc&) {
+    return fail("out of memory");
+  }
+  finishshape(shape);
+  return 0;
+}
+
+// ---- Shape cache -----------------------------------------------------------------------------------------------
+
+int readshapecache(const char* name, std::uint64_t size, std::int64_t mtime, Tshape& shape) {
+  Tbodyscene& s = bodyscene;
+  if (s.cachestate == 0) opencache();
+  if (s.cachestate != 1) return -1;
+  shape = Tshape{};
+  Tbytereader r(s.cachebytes.data() + s.cacheoffset, s.cachebytes.size() - s.cacheoffset);
+  const std::size_t namelength = r.u16();
+  const std::uint8_t* n = r.take(namelength);
+  if (!n || namelength != std::strlen(name) || std::memcmp(n, name, namelength) != 0) return -1;
+  if (r.u64() != size || static_cast<std::int64_t>(r.u64()) != mtime) return -1;
+  const std::size_t vertices = r.u32(), normals = r.u32(), polys = r.u32();
+  // Every count is checked against the bytes that remain before anything is allocated.
+  if (r.bad || vertices > maxmeshvertices || normals > maxmeshvertices || polys > maxmeshpolys ||
+      (vertices + normals) * 24 > r.remaining())
+    return -1;
+  try {
+    shape.vertices.resize(vertices);
+    shape.normals.resize(normals);
+    for (T3dvector& v : shape.vertices) v = {r.f64(), r.f64(), r.f64()};
+    for (T3dvector& v : shape.normals) v = {r.f64(), r.f64(), r.f64()};
+    if (polys > r.remaining() / 11) return -1;
+    shape.polys.resize(polys);
+    for (Tshapepoly& p : shape.polys) {
+      p.n = r.u8();
+      p.facenormal = r.u16();
+      p.flags = r.u32();
+      p.palette = static_cast<std::int32_t>(r.u32());
+      if (p.n < 1 || p.n > maxpolyvertices) return -1;
+      for (int j = 0; j < p.n; ++j) {
+        p.vertex[j] = r.u16();
+        p.normal[j] = r.u16();
+      }
+      if (p.flags & polytext) {
+        for (int j = 0; j < p.n; ++j) {
+          p.uv[j][0] = r.i32();
+          p.uv[j][1] = r.i32();
+        }
+        p.textureslot = r.u16();
+      }
+      if (r.bad || !polyvalid(p, vertices, normals)) return -1;
+    }
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  for (const T3dvector& v : shape.vertices)
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return -1;
+  finishshape(shape);
+  s.cacheoffset += r.at;
+  return 0;
+}
+
+int appendshapecache(const char* name, std::uint64_t size, std::int64_t mtime, const Tshape& shape) {
+  if (shape.vertices.size() > maxcachedindex + 1u || shape.normals.size() > maxcachedindex + 1u) return -1;
+  std::vector<std::uint8_t> b;
+  const std::string path = cachepath();
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec) || std::filesystem::file_size(path, ec) < cacheheaderbytes) {
+    appendbytes(b, cachemagic, sizeof cachemagic);
+    appendu32le(b, cacheversion);
+  }
+  const std::size_t namelength = std::strlen(name);
+  appendu16le(b, static_cast<std::uint16_t>(namelength));
+  appendbytes(b, name, namelength);
+  const std::uint64_t keys[2] = {size, static_cast<std::uint64_t>(mtime)};
+  for (std::uint64_t k : keys) {
+    appendu32le(b, static_cast<std::uint32_t>(k));
+    appendu32le(b, static_cast<std::uint32_t>(k >> 32));
+  }
+  appendu32le(b, static_cast<std::uint32_t>(shape.vertices.size()));
+  appendu32le(b, static_cast<std::uint32_t>(shape.normals.size()));
+  appendu32le(b, static_cast<std::uint32_t>(shape.polys.size()));
+  for (const auto* table : {&shape.vertices, &shape.normals})
+    for (const T3dvector& v : *table) {
+      appendf64le(b, v.x);
+      appendf64le(b, v.y);
+      appendf64le(b, v.z);
+    }
+  for (const Tshapepoly& p : shape.polys) {
+    appendu8(b, static_cast<std::uint8_t>(p.n));
+    appendu16le(b, static_cast<std::uint16_t>(p.facenormal));
+    appendu32le(b, p.flags);
+    appendu32le(b, static_cast<std::uint32_t>(p.palette));
+    for (int j = 0; j < p.n; ++j) {
+      appendu16le(b, static_cast<std::uint16_t>(p.vertex[j]));
+      appendu16le(b, static_cast<std::uint16_t>(p.normal[j]));
+    }
+    if (p.flags & polytext) {
+      for (int j = 0; j < p.n; ++j) {
+        appendi32le(b, p.uv[j][0]);
+        appendi32le(b, p.uv[j][1]);
+      }
+      appendu16le(b, static_cast<std::uint16_t>(p.textureslot));
+    }
+  }
+  std::FILE* f = openincachefolder(cachename, "ab");
+  if (!f) return -1;
+  const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
+  return std::fclose(f) == 0 && ok ? 0 : -1;
+}
+
+int loadshape(const char* name) {
+  Tbodyscene& s = bodyscene;
+  if (!s.initialised) initbodyrenderer();
+  if (s.shapes.size() >= static_cast<std::size_t>(maxshapes)) {
+    s.error = std::string(name) + ": shape table full";
+    return -1;
+  }
+  std::FILE* f = opendatafile(name, "rb");
+  if (!f) {
+    s.error = std::string(name) + ": file not found";
+    return -1;
+  }
+  std::uint64_t size = 0;
+  std::int64_t mtime = 0;
+  filekey(f, size, mtime);
+  Tshape shape;
+  if (readshapecache(name, size, mtime, shape) == 0) {
+    std::fclose(f);
+    s.shapes.push_back(std::move(shape));
+    return static_cast<int>(s.shapes.size()) - 1;
+  }
+  invalidatecache();
+  std::vector<std::uint8_t> bytes;
+  const int r = raster::readwholestream(f, std::size_t{64} << 20, bytes);
+  std::fclose(f);
+  std::string why;
+  if (r != 0 || parseshapetext(std::string(bytes.begin(), bytes.end()), shape, why) != 0) {
+    s.error = std::string(name) + ": " + (r != 0 ? std::string("cannot be read") : why);
+    return -1;
+  }
+  appendshapecache(name, size, mtime, shape);  // a cache that cannot be written only costs the next start
+  s.shapes.push_back(std::move(shape));
+  return static_cast<int>(s.shapes.size()) - 1;
+}
+
+// ---- Procedural meshes ---------------------------------------------------------------------------------------------
+
+int buildsphereshape(int index, double radius, int a, int textureslot, int palette, std::uint32_t flags, int inside) {
+  if (!validshape(index) || a < 2 || a > 256 || !std::isfinite(radius)) return -1;
+  spheremesh(bodyscene.shapes[static_cast<std::size_t>(index)], radius, a, textureslot, palette, flags, inside != 0);
+  return index;
+}
+
+int buildbandshape(int index, double radius, double theta0, double theta1, int columns, int rows, int textureslot,
+                   int palette, std::uint32_t flags, int inside) {
+  if (!validshape(index) || columns < 3 || rows < 1 || columns > 4096 || rows > 4096 || !std::isfinite(radius) ||
+      !std::isfinite(theta0) || !std::isfinite(theta1))
+    return -1;
+  bandmesh(bodyscene.shapes[static_cast<std::size_t>(index)], radius, theta0, theta1, columns, rows, textureslot,
+           palette, flags, inside != 0);
+  return index;
+}
+
+int addsphereshape(double radius, int a, int textureslot, int palette, std::uint32_t flags, int inside) {
+  if (a < 2 || a > 256) return -1;
+  const int index = newshape();
+  if (index < 0) return -1;
+  return buildsphereshape(index, radius, a, textureslot, palette, flags, inside);
+}
+
+int addbandshape(double radius, double theta0, double theta1, int columns, int rows, int textureslot, int palette,
+                 std::uint32_t flags, int inside) {
+  if (columns < 3 || rows < 1 || columns > 4096 || rows > 4096) return -1;
+  const int index = newshape();
+  if (index < 0) return -1;
+  return buildbandshape(index, radius, theta0, theta1, columns, rows, textureslot, palette, flags, inside);
+}
+
+// ---- Scene bodies ------------------------------------------------------------------------------------------------
+
+int addbody(const T3dvector& origin, const T3dvector& axisx, const T3dvector& axisy, const T3dvector& axisz,
+            int count, const int* shapes, const double* thresholds) {
+  Tbodyscene& s = bodyscene;
+  if (!s.initialised) initbodyrenderer();
+  if (s.bodies.size() >= static_cast<std::size_t>(maxbodies3d) || count < 1) return -1;
+  Tbody3d b;
+  b.levels = std::min(count, maxlevels);
+  for (int k = 0; k < b.levels; ++k) {
+    if (!validshape(shapes[k])) return -1;
+    b.shape[k] = shapes[k];
+    b.threshold[k] = thresholds[k];
+  }
+  b.origin = origin;
+  b.axes[0] = axisx;
+  b.axes[1] = axisy;
+  b.axes[2] = axisz;
+  s.bodies.push_back(b);
+  return static_cast<int>(s.bodies.size()) - 1;
+}
+
+void setbodypolyflags(int body, std::uint32_t set, std::uint32_t edgecolour, std::uint32_t terminatorcolour,
+                      std::uint32_t clear) {
+  Tbodyscene& s = bodyscene;
+  if (body < 0 || static_cast<std::size_t>(body) >= s.bodies.size()) return;
+  const Tbody3d& b = s.bodies[static_cast<std::size_t>(body)];
+  for (int k = 0; k < b.levels; ++k)
+    for (Tshapepoly& p : s.shapes[static_cast<std::size_t>(b.shape[k])].polys) {
+      p.flags = (p.flags | set) & ~clear;
+      p.edgecolour = edgecolour;
+      p.terminatorcolour = terminatorcolour;
+    }
+}
+
+int loadshapelist(const char* listname, std::string& message) {
+  std::FILE* f = opendatafile(listname, "rb");
+  if (!f) {
+    message = "Shapes file not found! Verify installation...";
+    return -1;
+  }
+  std::vector<std::uint8_t> bytes;
+  const int r = raster::readwholestream(f, std::size_t{1} << 20, bytes);
+  std::fclose(f);
+  if (r != 0) {
+    message = "Shapes file not found! Verify installation...";
+    return -1;
+  }
+  // Lines of at most 1023 characters; tokens separated by commas, CR or LF.
+  std::string text(bytes.begin(), bytes.end());
+  int added = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, std::min<std::size_t>(end - at, 1023));
+    at = end + 1;
+    if (line.compare(0, 3, "end") == 0) break;
+    std::vector<std::string> tokens;
+    std::string token;
+    for (char c : line + ",") {
+      if (c == ',') {
+        // Blanks around a name or a number are not part of it.
+        const std::size_t b = token.find_first_not_of(" \t"), e = token.find_last_not_of(" \t");
+        if (b != std::string::npos) tokens.push_back(token.substr(b, e - b + 1));
+        token.clear();
+      } else {
+        token += c;
+      }
+    }
+    if (tokens.empty()) continue;
+    int shapes[maxlevels];
+    double thresholds[maxlevels];
+    int count = 0;
+    for (std::size_t k = 0; k < tokens.size() && count < 4; k += 2) {
+      const std::string& name = tokens[k];
+      double threshold = -1;
+      if (k + 1 < tokens.size()) threshold = std::strtod(tokens[k + 1].c_str(), nullptr);
+      const int index = loadshape(name.c_str());
+      if (index < 0) {
+        char text40402[600];
+        std::snprintf(text40402, sizeof text40402, uistring(402), name.c_str(),
+                      static_cast<int>(bodyscene.shapes.size()));
+        message = text40402;
+        return -2;
+      }
+      shapes[count] = index;
+      thresholds[count] = threshold;
+      ++count;
+      // A negative threshold ends the line; a fourth pair always does.
+      if (!(threshold >= 0)) break;
+    }
+    if (count == 0) continue;
+    // The last level is used whatever the distance.
+    if (thresholds[count - 1] >= 0) thresholds[count - 1] = -1;
+    if (addbody({0, 0, 20000}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, count, shapes, thresholds) < 0) {
+      message = "Memoria insufficiente";
+      return -2;
+    }
+    ++added;
+  }
+  return added;
+}
+
+// ---- Set-up ---------------------------------------------------------------------------------------------------
+
+void initbodyrenderer() {
+  Tbodyscene& s = bodyscene;
+  if (s.initialised) return;
+  s.initialised = true;
+  s.shapes.reserve(maxshapes);
+  s.bodies.reserve(maxbodies3d);
+  // Shape 0: the scene's point light.
+  Tshape light;
+  light.vertices.push_back({0, 0, 0});
+  light.normals.push_back({0, 0, 0});
+  Tshapepoly p;
+  p.n = 1;
+  p.flags = polylight;
+  p.facenormal = 1000;
+  p.palette = 255;
+  light.polys.push_back(p);
+  s.shapes.push_back(std::move(light));
+  s.cachestate = 0;
+  initrenderframe();
+  loadtextures();
+}
+
+void freebodyrenderer() {
+  freetextures();
+  freepalettes();
+  freerenderframe();
+  bodyscene.reset();
+}

@@ -1,0 +1,163 @@
+// Body shapes and the 3-D scene: the static side of the body renderer.
+//
+// The renderer draws the Sun, the planets and their satellites, Saturn's, Uranus' and Neptune's rings, the
+// Milky Way sphere, the horizon panorama and the zodiacal-light band as lit, textured polygon meshes
+// (`Tshape`). Meshes come from text shape files listed in "dati\shapes.dat" (kept in a binary cache
+// "dati\shapes.bsh" in the per-user cache folder) or from two procedural builders (a full sphere and a
+// spherical band). Scene bodies (`Tbody3d`) place a mesh in the scene with a level-of-detail list; the
+// pipeline (raster/bodyrender.h) transforms, lights and draws them each frame.
+//
+// Frames and units: mesh coordinates are metres in the body's own frame (y the polar axis); a scene body's
+// origin is in the scene frame (J2000 equator, y to the pole, the Sun at the origin) and its three axes are
+// the mesh's x, y and z axes in the scene frame. Texture coordinates are integers in 1/128 texel.
+//
+// Text shape file (lines of up to 255 characters, tokens separated by commas and blanks):
+//   a line with the vertex count, then one line "x, y, z" per vertex (metres);
+//   a line with the normal count, then one line "x, y, z" per normal;
+//   a line with the polygon count, then one line per polygon: n, n vertex indices, n normal indices, the face
+//   normal index (for a "light" polygon its strength in thousandths), the texture number, then keywords.
+// Keywords (raster/rasterpoly.h lists their bits) match case-insensitively on the start of a token: "text" (4
+// letters compared), "goraud" 6, "phong" 5, "ambient" 7, "luminous" 8, "transparent" 11, "light" 5, "mixed" 5,
+// "hollow" 6, "32bit" 5, "earthshadow" 11, "moonshadow" 10, "marsshadow" 10, "jupitershadow" 13,
+// "saturnshadow" 12, "uranusshadow" 12, "neptuneshadow" 13, "plutoshadow" 11, "charonshadow" 12,
+// "softshadow" 10, "hardshadow" 10, "jupsatshadow" 12, "coloredtermi"... ("coloredterminator", 12),
+// "palett"... ("palette", 6), and the exact words "colorededge", "bumpmap" and "shadowpoly". Every keyword is
+// tested against every token. "text" is followed by 2n integers (u, v per vertex) and makes the texture number
+// the polygon's texture slot; "palette" is followed by one integer, the polygon's palette number.
+//
+// Shape cache "dati\shapes.bsh" (per-user cache folder), little-endian:
+//   header: the 8 bytes "QSHAPES1", uint32 format version;
+//   records in load order: uint16 name length and the shape file's name; uint64 the text file's size in bytes
+//   and int64 its modification time (nanoseconds), by which a record is known to be current; uint32 vertex,
+//   normal and polygon counts; the vertices and normals (3 doubles each); per polygon uint8 n, uint16 face
+//   normal index, uint32 flags, uint32 texture/palette number, n x (uint16 vertex index, uint16 normal index),
+//   and with flag text n x (int32 u, int32 v) and uint16 texture slot.
+// A record that does not match the text file it stands for (another name, size or date), or that is short or
+// malformed, ends the cache: the file is cut there and every later shape is parsed from its text file and
+// appended. A changed shape file therefore takes effect at the next start without deleting anything.
+//
+// Capacities (fixed): 1024 shapes, 128 scene bodies, 5 levels a body. What would exceed one is refused.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/base/vecmath.h"
+
+inline constexpr int maxshapes = 1024;
+inline constexpr int maxbodies3d = 128;
+inline constexpr int maxlevels = 5;
+inline constexpr int maxpolyvertices = 5;
+
+// One polygon of a shape.
+struct Tshapepoly {
+  std::int32_t n = 0;                           // vertices, 1..5 (3..5 for drawn polygons)
+  std::int32_t vertex[maxpolyvertices] = {};    // indices into the shape's vertices
+  std::int32_t normal[maxpolyvertices] = {};    // per-vertex normals, indices into the shape's normals
+  std::int32_t facenormal = 0;                  // index into the normals; a light polygon's strength in 1/1000
+  T3dvector centroid;                           // mean of the vertices (0 for procedural shapes)
+  std::int32_t textureslot = -1;                // texture slot with flag text, else -1
+  std::int32_t uv[maxpolyvertices][2] = {};     // u, v per vertex, 1/128 texel
+  std::uint32_t flags = 0;                      // polygon flags (raster/rasterpoly.h)
+  std::int32_t palette = 0;                     // the texture number, or the palette number with flag palette
+  std::uint32_t edgecolour = 0;                 // 0xRRGGBB of the coloured limb (setbodypolyflags)
+  std::uint32_t terminatorcolour = 0;           // 0xRRGGBB of the coloured terminator (setbodypolyflags)
+};
+
+// One mesh.
+struct Tshape {
+  std::vector<T3dvector> vertices;  // metres, body frame
+  std::vector<T3dvector> normals;   // unit normals (vertex and face normals share the table)
+  std::vector<Tshapepoly> polys;
+  double radius = 0;                // bounding radius: largest vertex length; 2 |r| for procedural shapes
+};
+
+// One scene body.
+struct Tbody3d {
+  std::int32_t levels = 0;                   // level-of-detail shapes, 1..5
+  std::int32_t shape[maxlevels] = {};        // shape indices, finest first
+  double threshold[maxlevels] = {};          // per level; negative: used whatever the distance
+  T3dvector origin;                          // apparent centre, scene frame, metres (written each frame)
+  T3dvector axes[3];                         // the mesh's x, y, z axes in the scene frame
+  std::int32_t visible = 1;                  // set by the painter before each frame, cleared by culling
+  float enlargement = 1.0f;                  // factor on vertex offsets (body enlargement)
+};
+
+// The renderer's static tables.
+struct Tbodyscene {
+  bool initialised = false;
+  std::vector<Tshape> shapes;   // shape 0 is the point light
+  std::vector<Tbody3d> bodies;
+  // Shape cache.
+  int cachestate = 0;                    // 0 not opened yet, 1 valid (records being read), 2 invalid (appending)
+  std::vector<std::uint8_t> cachebytes;  // the cache file as read at the first loadshape
+  std::size_t cacheoffset = 0;           // where the next record starts
+  std::string error;                     // what the last failed load found (file and reason)
+
+  void reset() { *this = Tbodyscene{}; }
+};
+extern Tbodyscene bodyscene;
+
+// Shape capacity reached, or a mesh too large for the cache's 16-bit indices.
+inline constexpr int maxcachedindex = 65535;
+
+// ---- Set-up ---------------------------------------------------------------------------------------------------
+
+// Allocates the tables and puts the point light into shape 0: one vertex at the origin, one normal (0, 0, 0),
+// one polygon with n = 1, flags light, strength 1000 and palette 255. Then the body textures' start-up
+// (loadtextures, raster/bodytextures.h). Idempotent: a second call keeps what is there.
+void initbodyrenderer();
+// Frees every shape, body, frame buffer and texture of the renderer and clears the initialised flag.
+void freebodyrenderer();
+
+// ---- Shapes ----------------------------------------------------------------------------------------------------
+
+// Loads a shape by its file name (a data name such as "dati\jupiter.shp") from the cache or from its text
+// file (see the top of this file). Returns the new shape index; -1 when the text file is missing or
+// malformed, the shape table is full or memory runs out (bodyscene.error says which).
+int loadshape(const char* name);
+// Parses the text of a shape file into `shape`. 0, or -1 with the reason in `error` (line number included).
+int parseshapetext(const std::string& text, Tshape& shape, std::string& error);
+// The two halves of the cache: the next record read into `shape` when it stands for the file `name` of the
+// given size and date (0, else -1); a record appended for that file (0, or -1 when it cannot be written).
+int readshapecache(const char* name, std::uint64_t size, std::int64_t mtime, Tshape& shape);
+int appendshapecache(const char* name, std::uint64_t size, std::int64_t mtime, const Tshape& shape);
+
+// Procedural meshes (radius in metres; the texture slot must be resident, raster/bodytextures.h, since its
+// size sets the texture coordinates). With `inside` the vertices are mirrored through the centre (a sphere
+// seen from inside); normals keep pointing outwards. Flags get text and palette added. Return the new shape
+// index, or -1 when the table is full.
+//   Sphere: a >= 2 segments per half turn: 2 a (a - 1) + 2 vertices, 2 a^2 polygons.
+//   Band: polar angles theta0..theta1 (radians from the south pole), `columns` around, `rows` across.
+int addsphereshape(double radius, int a, int textureslot, int palette, std::uint32_t flags, int inside);
+int addbandshape(double radius, double theta0, double theta1, int columns, int rows, int textureslot, int palette,
+                 std::uint32_t flags, int inside);
+// The band builder under the chart loader's name.
+inline int addellipsoidshape(double radius, double theta0, double theta1, int columns, int rows, int textureslot,
+                             int palette, std::uint32_t flags, int inside) {
+  return addbandshape(radius, theta0, theta1, columns, rows, textureslot, palette, flags, inside);
+}
+// The same into an existing shape (its old mesh is replaced). -1 when the index is not a shape.
+int buildsphereshape(int index, double radius, int a, int textureslot, int palette, std::uint32_t flags, int inside);
+int buildbandshape(int index, double radius, double theta0, double theta1, int columns, int rows, int textureslot,
+                   int palette, std::uint32_t flags, int inside);
+
+// ---- Scene bodies ------------------------------------------------------------------------------------------------
+
+// Appends a scene body (visible, enlargement 1) with `count` levels (clamped to 1..5; shapes that are not
+// loaded are refused). Returns its index, or -1 when the table is full or a shape index is invalid.
+int addbody(const T3dvector& origin, const T3dvector& axisx, const T3dvector& axisy, const T3dvector& axisz,
+            int count, const int* shapes, const double* thresholds);
+// For every polygon of every level of body `body`: flags = (flags | set) & ~clear, and the edge and terminator
+// colours (0xRRGGBB) stored.
+void setbodypolyflags(int body, std::uint32_t set, std::uint32_t edgecolour, std::uint32_t terminatorcolour,
+                      std::uint32_t clear);
+
+// "dati\shapes.dat": one scene body per line, pairs of a shape file name and a threshold (at most four pairs,
+// the last one or a negative threshold ends the line), reading stops at the end or at a line beginning "end".
+// Each body is added at (0, 0, 20000) with identity axes. Returns the number of bodies added; -1 when the file
+// is missing (message "Shapes file not found! Verify installation..."), -2 when a shape cannot be loaded
+// (message UI 40402 "Errore nel caricamento %s %d" with the name and the shapes loaded so far). `message`
+// receives the text; the program's top level shows it and ends with exit code 1.
+int loadshapelist(const char* listname, std::string& message);

@@ -1,0 +1,489 @@
+// The textured polygon rasterizer.
+//
+// Sections: texel samplers; pixel arithmetic; span kernels (one per mode); edge set-up and the row loop.
+//
+// Fixed point: screen x and y, texture u and v (texels) and the light terms i and e all run in 16.16 in 64-bit
+// integers, so no input can overflow them: a vertex is at most 2^31 in any coordinate and the products of the
+// set-up are formed in 128 bits. The inner loops step by additions only and clamp every texel index.
+#include "raster/rasterpoly.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/model/view.h"
+#include "raster/framebuffer.h"
+#include "raster/palette.h"
+
+Trasterpolystate rasterpolystate;
+
+namespace {
+
+using i64 = long long;
+using i128 = __int128;
+
+// ---- Texel samplers ------------------------------------------------------------------------------------------------
+// A sampler gives the colour word (0x00RRGGBB, or the 32-bit texel with its transparency byte on top) at a 16.16
+// texel position. Texel (tu, tv) covers [tu, tu + 1) x [tv, tv + 1); the nearest sampler takes the texel under
+// the point, the bilinear one weighs the four texels whose centres surround it. Indices are clamped to the used
+// part of the texture, so reads never leave it.
+
+struct Ttexels {
+  const std::uint8_t* pixels = nullptr;
+  int shift = 0;        // log2 of the row pitch in texels
+  i64 umax = 0, vmax = 0;  // last texel column and row
+  const std::uint8_t* palette = nullptr;  // 8-bit textures: 256 words blue, green, red, x (any alignment)
+};
+
+// Palette entry k as a colour word (the table may sit at any address).
+inline std::uint32_t paletteword(const std::uint8_t* palette, unsigned k) {
+  std::uint32_t w;
+  std::memcpy(&w, palette + 4 * k, 4);
+  return w & 0xFFFFFFu;
+}
+
+inline i64 clampi(i64 v, i64 hi) { return v < 0 ? 0 : (v > hi ? hi : v); }
+
+// Four words weighted by the 8-bit fractions fx, fy (channels in two 16-bit lanes, weights summing to 256).
+inline std::uint32_t blend4(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, unsigned fx,
+                            unsigned fy) {
+  const unsigned wd = (fx * fy) >> 8, wb = fx - wd, wc = fy - wd, wa = 256 - fx - fy + wd;
+  const std::uint32_t rb =
+      (((a & 0xFF00FFu) * wa + (b & 0xFF00FFu) * wb + (c & 0xFF00FFu) * wc + (d & 0xFF00FFu) * wd) >> 8) & 0xFF00FFu;
+  const std::uint32_t ag = ((((a >> 8) & 0xFF00FFu) * wa + ((b >> 8) & 0xFF00FFu) * wb + ((c >> 8) & 0xFF00FFu) * wc +
+                             ((d >> 8) & 0xFF00FFu) * wd) >>
+                            8) &
+                           0xFF00FFu;
+  return rb | (ag << 8);
+}
+
+struct Tnearest8 {
+  Ttexels t;
+  std::uint8_t index(i64 u, i64 v) const {
+    return t.pixels[(clampi(v >> 16, t.vmax) << t.shift) + clampi(u >> 16, t.umax)];
+  }
+  std::uint32_t operator()(i64 u, i64 v) const { return paletteword(t.palette, index(u, v)); }
+};
+struct Tbilinear8 {
+  Ttexels t;
+  std::uint8_t index(i64 u, i64 v) const {
+    return t.pixels[(clampi(v >> 16, t.vmax) << t.shift) + clampi(u >> 16, t.umax)];
+  }
+  std::uint32_t operator()(i64 u, i64 v) const {
+    u -= 0x8000;
+    v -= 0x8000;
+    const i64 x0 = u >> 16, y0 = v >> 16;
+    const std::uint8_t* r0 = t.pixels + (clampi(y0, t.vmax) << t.shift);
+    const std::uint8_t* r1 = t.pixels + (clampi(y0 + 1, t.vmax) << t.shift);
+    const i64 c0 = clampi(x0, t.umax), c1 = clampi(x0 + 1, t.umax);
+    return blend4(paletteword(t.palette, r0[c0]), paletteword(t.palette, r0[c1]), paletteword(t.palette, r1[c0]),
+                  paletteword(t.palette, r1[c1]),
+                  static_cast<unsigned>((u >> 8) & 0xFF), static_cast<unsigned>((v >> 8) & 0xFF));
+  }
+};
+// 32-bit samplers have no palette indices: the index modes are never chosen for them.
+struct Tnearest32 {
+  Ttexels t;
+  std::uint8_t index(i64, i64) const { return 1; }
+  std::uint32_t operator()(i64 u, i64 v) const {
+    std::uint32_t w;
+    std::memcpy(&w, t.pixels + 4 * static_cast<std::size_t>((clampi(v >> 16, t.vmax) << t.shift) + clampi(u >> 16, t.umax)), 4);
+    return w;
+  }
+};
+struct Tbilinear32 {
+  Ttexels t;
+  std::uint8_t index(i64, i64) const { return 1; }
+  std::uint32_t at(i64 x, i64 y) const {
+    std::uint32_t w;
+    std::memcpy(&w, t.pixels + 4 * static_cast<std::size_t>((clampi(y, t.vmax) << t.shift) + clampi(x, t.umax)), 4);
+    return w;
+  }
+  std::uint32_t operator()(i64 u, i64 v) const {
+    u -= 0x8000;
+    v -= 0x8000;
+    const i64 x0 = u >> 16, y0 = v >> 16;
+    return blend4(at(x0, y0), at(x0 + 1, y0), at(x0, y0 + 1), at(x0 + 1, y0 + 1),
+                  static_cast<unsigned>((u >> 8) & 0xFF), static_cast<unsigned>((v >> 8) & 0xFF));
+  }
+};
+// A polygon without a texture: white everywhere (index 1 for the modes that test indices).
+struct Twhite {
+  std::uint8_t index(i64, i64) const { return 1; }
+  std::uint32_t operator()(i64, i64) const { return 0xFFFFFFu; }
+};
+
+// ---- Pixel arithmetic ----------------------------------------------------------------------------------------------
+
+// c * m / 256 per channel for m in 0..255 (the fourth byte becomes 0).
+inline std::uint32_t scale(std::uint32_t c, unsigned m) {
+  return ((((c & 0xFF00FFu) * m) >> 8) & 0xFF00FFu) | ((((c & 0x00FF00u) * m) >> 8) & 0x00FF00u);
+}
+inline int channel(std::uint32_t c, int k) { return static_cast<int>((c >> (8 * k)) & 0xFF); }
+inline std::uint32_t sat(int v) { return static_cast<std::uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+inline std::uint32_t pack(int b, int g, int r) { return sat(b) | (sat(g) << 8) | (sat(r) << 16); }
+// The intensity factor of a 16.16 light value: clamp(2 i, 0, 255).
+inline unsigned factor(i64 i16) {
+  const i64 i2 = 2 * (i16 >> 16);
+  return static_cast<unsigned>(i2 < 0 ? 0 : (i2 > 255 ? 255 : i2));
+}
+// texel + max(0, C_e - e) per channel, saturating (the limb colour where the edge term e falls).
+inline std::uint32_t edgetexel(std::uint32_t texel, std::uint32_t edgecolour, i64 e16) {
+  const int e = static_cast<int>(std::clamp<i64>(e16 >> 16, -1, 257));
+  return pack(channel(texel, 0) + std::max(0, channel(edgecolour, 0) - e),
+              channel(texel, 1) + std::max(0, channel(edgecolour, 1) - e),
+              channel(texel, 2) + std::max(0, channel(edgecolour, 2) - e));
+}
+// (dst T + src (255 - T)) / 256 with T the texel's transparency byte.
+inline std::uint32_t over(std::uint32_t dst, std::uint32_t src, unsigned t) {
+  return ((((dst & 0xFF00FFu) * t + (src & 0xFF00FFu) * (255 - t)) >> 8) & 0xFF00FFu) |
+         ((((dst & 0x00FF00u) * t + (src & 0x00FF00u) * (255 - t)) >> 8) & 0x00FF00u);
+}
+
+// ---- Span kernels ---------------------------------------------------------------------------------------------------
+
+// The interpolated attributes at the first pixel of a span and their steps per pixel.
+struct Tspan {
+  std::uint32_t* dst = nullptr;
+  int count = 0;
+  i64 u = 0, du = 0, v = 0, dv = 0, i = 0, di = 0, e = 0, de = 0;
+};
+
+enum Tmode : int {
+  mode_shadow, mode_relief, mode_32const, mode_32, mode_hollowtint, mode_hollow, mode_transparent, mode_mixed,
+  mode_luminous, mode_terminator, mode_edge, mode_plain
+};
+
+// What a polygon's modes read besides the texels.
+struct Tshading {
+  std::uint32_t tint = 0, edgecolour = 0, terminatorcolour = 0;
+  bool colorededge = false;
+  bool daylight = false;    // 32-bit constant mode: the daylight tint's channels instead of the span's I
+  std::uint32_t daylighttint = 0;
+  std::uint16_t sunangle = 0, endword = 0, startword = 0;  // relief
+};
+
+template <Tmode mode, class Sampler>
+void drawspan(Tspan s, const Sampler& sample, const Tshading& h) {
+  std::uint32_t* d = s.dst;
+  if constexpr (mode == mode_shadow) {
+    std::fill(d, d + s.count, h.tint);
+    return;
+  }
+  // The 32-bit constant mode takes its factor once per span.
+  unsigned mr = 0, mg = 0, mb = 0;
+  if constexpr (mode == mode_32const) {
+    if (h.daylight) {
+      mr = static_cast<unsigned>(channel(h.daylighttint, 2));
+      mg = static_cast<unsigned>(channel(h.daylighttint, 1));
+      mb = static_cast<unsigned>(channel(h.daylighttint, 0));
+    } else {
+      mr = mg = mb = factor(s.i);
+    }
+  }
+  for (int k = 0; k < s.count; ++k, ++d, s.u += s.du, s.v += s.dv, s.i += s.di, s.e += s.de) {
+    if constexpr (mode == mode_relief) {
+      const std::uint32_t t = sample(s.u, s.v);
+      const unsigned start = (256u * (t & 0xFF) + h.startword) & 0xFFFF;
+      const unsigned end = (256u * ((t >> 8) & 0xFF) + h.endword) & 0xFFFF;
+      const unsigned sp = (h.sunangle - start) & 0xFFFF, ap = (end - start) & 0xFFFF;
+      int f = 65535;
+      if (sp > ap) f = std::max({0, 65535 - 16 * static_cast<int>(sp - ap), 65535 - 16 * static_cast<int>(65535 - sp)});
+      const unsigned grey = static_cast<unsigned>(((t >> 16) & 0xFF) * factor(s.i) / 256 * static_cast<unsigned>(f) / 65535);
+      *d = grey * 0x010101u;
+    } else if constexpr (mode == mode_32const) {
+      const std::uint32_t t = sample(s.u, s.v);
+      const std::uint32_t src = ((t & 0xFF) * mb >> 8) | (((t >> 8) & 0xFF) * mg >> 8) << 8 |
+                                (((t >> 16) & 0xFF) * mr >> 8) << 16;
+      *d = over(*d, src, t >> 24);
+    } else if constexpr (mode == mode_32) {
+      const std::uint32_t t = sample(s.u, s.v);
+      *d = over(*d, scale(t, factor(s.i)), t >> 24);
+    } else if constexpr (mode == mode_hollowtint) {
+      const std::uint32_t t = sample(s.u, s.v);
+      const unsigned grey = ((((t & 0xFF) + 2 * ((t >> 8) & 0xFF) + ((t >> 16) & 0xFF)) >> 2) * factor(s.i)) >> 8;
+      *d = raster::addsat(*d, scale(h.tint, grey));
+    } else if constexpr (mode == mode_hollow) {
+      *d = raster::addsat(*d, scale(sample(s.u, s.v), factor(s.i)));
+    } else if constexpr (mode == mode_transparent) {
+      const std::uint8_t index = sample.index(s.u, s.v);
+      if (index != 0) *d = scale(sample(s.u, s.v), factor(s.i));
+    } else if constexpr (mode == mode_mixed) {
+      const std::uint32_t t = sample(s.u, s.v);
+      if (sample.index(s.u, s.v) == mixedspecularindex && sample.index(s.u, s.v + 0x10000) == mixedspecularindex) {
+        const int ip = 2 * static_cast<int>(std::clamp<i64>(s.i >> 16, 0, 255));  // lights are -255..255
+        *d = pack(channel(t, 0) * ip / 256 + ip - 1, channel(t, 1) * ip / 256 + ip - 1,
+                  channel(t, 2) * ip / 256 + ip - 1);
+      } else {
+        *d = scale(t, factor(s.i));
+      }
+    } else if constexpr (mode == mode_luminous) {
+      *d = sample(s.u, s.v) & 0xFFFFFFu;
+    } else if constexpr (mode == mode_terminator) {
+      std::uint32_t t = sample(s.u, s.v);
+      if (h.colorededge) t = edgetexel(t, h.edgecolour, s.e);
+      const int in = static_cast<int>(factor(s.i));
+      const int tt = std::max(0, 2 * in - in * in / 64);
+      *d = pack((channel(t, 0) * in + tt * channel(h.terminatorcolour, 0)) / 256,
+                (channel(t, 1) * in + tt * channel(h.terminatorcolour, 1)) / 256,
+                (channel(t, 2) * in + tt * channel(h.terminatorcolour, 2)) / 256);
+    } else if constexpr (mode == mode_edge) {
+      *d = scale(edgetexel(sample(s.u, s.v), h.edgecolour, s.e), factor(s.i));
+    } else {
+      *d = scale(sample(s.u, s.v), factor(s.i));
+    }
+  }
+}
+
+using Tspanfn = void (*)(Tspan, const void*, const Tshading&);
+template <Tmode mode, class Sampler>
+void spanthunk(Tspan s, const void* sampler, const Tshading& h) {
+  drawspan<mode, Sampler>(s, *static_cast<const Sampler*>(sampler), h);
+}
+
+// The span function of a mode for one of the samplers.
+template <class Sampler>
+Tspanfn spanfor(Tmode mode) {
+  switch (mode) {
+    case mode_shadow: return spanthunk<mode_shadow, Sampler>;
+    case mode_relief: return spanthunk<mode_relief, Sampler>;
+    case mode_32const: return spanthunk<mode_32const, Sampler>;
+    case mode_32: return spanthunk<mode_32, Sampler>;
+    case mode_hollowtint: return spanthunk<mode_hollowtint, Sampler>;
+    case mode_hollow: return spanthunk<mode_hollow, Sampler>;
+    case mode_transparent: return spanthunk<mode_transparent, Sampler>;
+    case mode_mixed: return spanthunk<mode_mixed, Sampler>;
+    case mode_luminous: return spanthunk<mode_luminous, Sampler>;
+    case mode_terminator: return spanthunk<mode_terminator, Sampler>;
+    case mode_edge: return spanthunk<mode_edge, Sampler>;
+    case mode_plain: return spanthunk<mode_plain, Sampler>;
+  }
+  return nullptr;
+}
+
+Tmode modeof(std::uint32_t f) {
+  if (f & polyshadow) return mode_shadow;
+  if (f & poly32bit) {
+    if (f & polybumpmap) return mode_relief;
+    if (f & (polyluminous | polydaylight)) return mode_32const;
+    return mode_32;
+  }
+  if (f & polyhollow) return (f & polytinted) ? mode_hollowtint : mode_hollow;
+  if (f & polytransparent) return mode_transparent;
+  if (f & polymixed) return mode_mixed;
+  if (f & polyluminous) return mode_luminous;
+  if (f & polycoloredterminator) return mode_terminator;
+  if (f & polycolorededge) return mode_edge;
+  return mode_plain;
+}
+
+// ---- Edges ------------------------------------------------------------------------------------------------------------
+
+// One polygon side of a chain: the rows it covers and its attributes at the current row (16.16) with their
+// steps per row.
+struct Tedge {
+  i64 rowstart = 0, rowend = 0;  // rows [rowstart, rowend)
+  i64 x = 0, dx = 0, u = 0, du = 0, v = 0, dv = 0, i = 0, di = 0, e = 0, de = 0;
+};
+
+// First row whose centre lies at or below the 16.16 y: ceil((y - 0.5) px).
+inline i64 firstrow(i64 y) { return (y - 0x8000 + 0xFFFF) >> 16; }
+
+// a + (b - a) * num / den in 128 bits, truncated toward zero.
+inline i64 lerp(i64 a, i64 b, i64 num, i64 den) {
+  return a + static_cast<i64>(static_cast<i128>(b - a) * num / den);
+}
+// (b - a) per 65536 of den.
+inline i64 step(i64 a, i64 b, i64 den) { return static_cast<i64>(static_cast<i128>(b - a) * 65536 / den); }
+
+// The vertex attributes in 16.16: texels (1/128 texel * 512), light terms (* 65536).
+struct Tedgepoint {
+  i64 x, y, u, v, i, e;
+};
+
+// The side from a to b (a.y < b.y) set up at row `row` (its first row or the first row of the band).
+Tedge makeedge(const Tedgepoint& a, const Tedgepoint& b, i64 rowstart, i64 rowend, i64 row) {
+  Tedge g;
+  g.rowstart = rowstart;
+  g.rowend = rowend;
+  const i64 dy = b.y - a.y;
+  const i64 offset = row * 65536 + 0x8000 - a.y;  // from a to the centre of `row`
+  g.x = lerp(a.x, b.x, offset, dy);
+  g.u = lerp(a.u, b.u, offset, dy);
+  g.v = lerp(a.v, b.v, offset, dy);
+  g.i = lerp(a.i, b.i, offset, dy);
+  g.e = lerp(a.e, b.e, offset, dy);
+  g.dx = step(a.x, b.x, dy);
+  g.du = step(a.u, b.u, dy);
+  g.dv = step(a.v, b.v, dy);
+  g.di = step(a.i, b.i, dy);
+  g.de = step(a.e, b.e, dy);
+  return g;
+}
+
+// A chain of sides from the top vertex to the bottom vertex, walking by `direction` (+1 or -1).
+struct Tchain {
+  Tedgepoint points[maxrastervertices + 1];
+  int count = 0;  // points on the chain (sides = count - 1)
+  int side = 0;   // the current side
+  Tedge edge;
+};
+
+void buildchain(Tchain& c, const Tedgepoint* p, int n, int top, int bottom, int direction) {
+  c.count = 0;
+  int k = top;
+  c.points[c.count++] = p[k];
+  while (k != bottom && c.count <= n) {
+    k = (k + direction + n) % n;
+    c.points[c.count++] = p[k];
+  }
+  c.side = -1;
+}
+
+// Moves the chain to the side covering `row`; false when no side does.
+bool advance(Tchain& c, i64 row) {
+  if (c.side >= 0 && row < c.edge.rowend) return true;
+  for (int s = c.side + 1; s < c.count - 1; ++s) {
+    const Tedgepoint& a = c.points[s];
+    const Tedgepoint& b = c.points[s + 1];
+    if (b.y <= a.y) continue;
+    const i64 r0 = firstrow(a.y), r1 = firstrow(b.y);
+    if (r1 <= row) continue;  // ends above this row (or covers no row)
+    c.side = s;
+    c.edge = makeedge(a, b, r0, r1, std::max(row, r0));
+    return true;
+  }
+  c.side = c.count;
+  return false;
+}
+
+// The texel sampler of a polygon, in storage for the span functions.
+struct Tsamplers {
+  Tnearest8 n8;
+  Tbilinear8 b8;
+  Tnearest32 n32;
+  Tbilinear32 b32;
+  Twhite white;
+};
+
+}  // namespace
+
+void rasterpolygon(const Trasterpoly& polygon) {
+  const int n = polygon.count;
+  if (n < 3 || n > maxrastervertices || !rasterstate.rows) return;
+  if (rasterclip.xmax < rasterclip.xmin || rasterclip.bandbottom < rasterclip.bandtop) return;
+
+  // Vertices in 16.16, in drawing order (reversed in a mirrored chart so that front faces stay front faces).
+  const bool mirrored = (mirror_view & 1) != 0;
+  Tedgepoint p[maxrastervertices];
+  const bool goraud = (polygon.flags & polygoraud) != 0;
+  for (int j = 0; j < n; ++j) {
+    const Trastervertex& s = polygon.vertex[mirrored ? n - 1 - j : j];
+    const i64 light = goraud ? s.intensity : polygon.flatintensity;
+    p[j] = {s.x, s.y, i64{s.u} * 512, i64{s.v} * 512, light * 65536, i64{s.edge} * 65536};
+  }
+  // Top and bottom vertices, the first one winning ties.
+  int top = 0, bottom = 0;
+  for (int j = 1; j < n; ++j) {
+    if (p[j].y < p[top].y) top = j;
+    if (p[j].y > p[bottom].y) bottom = j;
+  }
+  if (top == bottom || p[top].y == p[bottom].y) return;
+
+  // The texture and the sampler of this polygon.
+  const Tmode mode = modeof(polygon.flags);
+  Tsamplers samplers;
+  Tspanfn span = nullptr;
+  const void* sampler = nullptr;
+  const Ttexture* texture = polygon.texture;
+  if (mode == mode_shadow) {
+    span = spanfor<Twhite>(mode);
+    sampler = &samplers.white;
+  } else if (!texture) {
+    span = spanfor<Twhite>(mode);
+    sampler = &samplers.white;
+  } else {
+    if (!texture->pixels && polygon.textureslot >= 0 && rasterpolystate.ensure) rasterpolystate.ensure(polygon.textureslot);
+    const unsigned shift = texture->log2pitch & 0xFFFF;
+    if (!texture->pixels || (texture->log2pitch & texture24bit) || shift > 24 || texture->width == 0 ||
+        texture->height == 0)
+      return;
+    const bool wide = (polygon.flags & poly32bit) != 0;
+    if (wide != (texture->texelbytes == 4)) return;  // the flags do not fit the texture's pixels
+    Ttexels t;
+    t.pixels = texture->pixels;
+    t.shift = static_cast<int>(shift);
+    t.umax = static_cast<i64>(std::min<std::uint32_t>(texture->width, 1u << shift)) - 1;
+    t.vmax = static_cast<i64>(texture->height) - 1;
+    if (wide) {
+      const bool nearest = !rasterpolystate.bilinear || mode == mode_relief;
+      samplers.n32.t = samplers.b32.t = t;
+      span = nearest ? spanfor<Tnearest32>(mode) : spanfor<Tbilinear32>(mode);
+      sampler = nearest ? static_cast<const void*>(&samplers.n32) : &samplers.b32;
+    } else {
+      t.palette = polygon.palette ? polygon.palette : skyviewpalette.colourtable;
+      const bool nearest = !rasterpolystate.bilinear || mode == mode_transparent;
+      samplers.n8.t = samplers.b8.t = t;
+      span = nearest ? spanfor<Tnearest8>(mode) : spanfor<Tbilinear8>(mode);
+      sampler = nearest ? static_cast<const void*>(&samplers.n8) : &samplers.b8;
+    }
+  }
+  Tshading h;
+  h.tint = polygon.tint & 0xFFFFFFu;
+  h.edgecolour = polygon.edgecolour;
+  h.terminatorcolour = polygon.terminatorcolour;
+  h.colorededge = (polygon.flags & polycolorededge) != 0;
+  h.daylight = (polygon.flags & polydaylight) != 0 && !(polygon.flags & polyluminous);
+  h.daylighttint = static_cast<std::uint32_t>(polygon.flatintensity) & 0xFFFFFFu;
+  h.sunangle = rasterpolystate.moonsunangle;
+  h.endword = rasterpolystate.reliefendword;
+  h.startword = rasterpolystate.reliefstartword;
+
+  // Left chain forwards, right chain backwards, from the top vertex to the bottom vertex.
+  Tchain left, right;
+  buildchain(left, p, n, top, bottom, +1);
+  buildchain(right, p, n, top, bottom, -1);
+  i64 row = std::max<i64>(firstrow(p[top].y), rasterclip.bandtop);
+  const i64 rowend = std::min<i64>(firstrow(p[bottom].y), i64{rasterclip.bandbottom} + 1);
+  const i64 xmin = rasterclip.xmin, xend = i64{rasterclip.xmax} + 1;
+  std::int64_t drawn = 0;
+  for (; row < rowend; ++row) {
+    if (!advance(left, row) || !advance(right, row)) break;
+    Tedge& l = left.edge;
+    Tedge& r = right.edge;
+    const i64 xl = l.x, xr = r.x;
+    i64 c0 = firstrow(xl), c1 = firstrow(xr);  // pixels whose centres lie in [xl, xr)
+    if (c0 < c1) {
+      // Per-pixel steps across this row, and the values at the first pixel drawn.
+      const i64 w = xr - xl;
+      c0 = std::max(c0, xmin);
+      c1 = std::min(c1, xend);
+      if (c0 < c1) {
+        const i64 offset = c0 * 65536 + 0x8000 - xl;
+        Tspan s;
+        s.dst = raster::pixelat(static_cast<int>(c0), static_cast<int>(row));
+        s.count = static_cast<int>(c1 - c0);
+        s.du = step(l.u, r.u, w);
+        s.dv = step(l.v, r.v, w);
+        s.di = step(l.i, r.i, w);
+        s.de = step(l.e, r.e, w);
+        s.u = lerp(l.u, r.u, offset, w);
+        s.v = lerp(l.v, r.v, offset, w);
+        s.i = lerp(l.i, r.i, offset, w);
+        s.e = lerp(l.e, r.e, offset, w);
+        span(s, sampler, h);
+        drawn += s.count;
+      }
+    }
+    l.x += l.dx;
+    l.u += l.du;
+    l.v += l.dv;
+    l.i += l.di;
+    l.e += l.de;
+    r.x += r.dx;
+    r.u += r.du;
+    r.v += r.dv;
+    r.i += r.di;
+    r.e += r.de;
+  }
+  rasterpolystate.pixelsdrawn += drawn;
+}

@@ -1,0 +1,177 @@
+// The program's commands in the window (see shell/commandservices.h).
+#include "shell/commandservices.h"
+
+#include <QElapsedTimer>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QListWidget>
+#include <QVBoxLayout>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "chart/clock.h"
+#include "chart/commands.h"
+#include "chart/loader.h"
+#include "chart/painter.h"
+#include "core/base/calendar.h"
+#include "core/base/datafiles.h"
+#include "core/base/timescales.h"
+#include "core/base/uistrings.h"
+#include "core/model/skymodel.h"
+#include "platform/platform.h"
+#include "shell/dispatcher.h"
+#include "shell/lockpopups.h"
+#include "shell/preferences.h"
+#include "shell/search.h"
+#include "shell/prompter.h"
+#include "shell/services.h"
+#include "shell/situation.h"
+#include "shell/skyview.h"
+#include "shell/startup.h"
+#include "shell/undo.h"
+
+namespace {
+
+// The pacing timer of fixed-step animations: one single-shot timer whose expiry only asks for a frame.
+QTimer* pacingtimerinstance = nullptr;
+QTimer* pacingtimer() {
+  static QTimer* timer = pacingtimerinstance = [] {
+    auto* t = new QTimer;
+    t->setSingleShot(true);
+    QObject::connect(t, &QTimer::timeout, [] {
+      simulationclock.timerfired();
+      invalidateview();
+    });
+    return t;
+  }();
+  return timer;
+}
+
+// The default situation: the user's own (saved with "Salva come default") before the one of the data folder.
+std::string defaultsituationfile() {
+  const std::string own = platform::userdatafolder() + "default.sit";
+  if (std::FILE* f = std::fopen(own.c_str(), "rb")) {
+    std::fclose(f);
+    return own;
+  }
+  return findpath(apppaths.dati + "/", "default.sit");
+}
+
+}  // namespace
+
+void installcommandservices() {
+  installdispatcher();
+  dispatcherhooks.asktext = [](const std::string& title, const std::string& prompt, std::string& text) {
+    bool ok = false;
+    const QString answer = QInputDialog::getText(
+        skyview, QString::fromStdString(platform::cp1252toutf8(title)),
+        QString::fromStdString(platform::cp1252toutf8(prompt)), QLineEdit::Normal, QString(), &ok);
+    if (!ok) return false;
+    text = platform::utf8tocp1252(answer.left(511).toStdString());
+    return true;
+  };
+  searchhooks.asknumber = [](const std::string& title, std::string& text) {
+    bool ok = false;
+    const QString answer = QInputDialog::getText(skyview, QString::fromStdString(platform::cp1252toutf8(title)),
+                                                 QStringLiteral("Numero:"), QLineEdit::Normal, QString(), &ok);
+    text = answer.left(256).toStdString();
+    return ok;
+  };
+  searchhooks.chooseitem = [](const std::string& title, const std::vector<std::string>& items) {
+    QDialog dialog(skyview);
+    dialog.setWindowTitle(QString::fromStdString(platform::cp1252toutf8(title)));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* list = new QListWidget(&dialog);
+    for (const std::string& item : items) list->addItem(QString::fromStdString(platform::cp1252toutf8(item)));
+    if (!items.empty()) list->setCurrentRow(0);
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+    if (dialog.exec() != QDialog::Accepted) return -1;
+    return list->currentRow();
+  };
+  // The object choice of a pick: the view is locked on the object the pick names; the popup closes.
+  services.lockobject = [](const Tobjectpick& pick) {
+    closepickpopup();
+    locked_object = pick.object;
+  };
+  services.trackobject = [](const Tobjectpick&) { closepickpopup(); };
+
+  // The simulation clock runs on a monotonic 64-bit millisecond count.
+  static QElapsedTimer elapsed;
+  elapsed.start();
+  simulationclock.hooks.ticks = [] { return static_cast<std::int64_t>(elapsed.elapsed()); };
+  simulationclock.hooks.starttimer = [](std::int64_t ms) {
+    pacingtimer()->start(static_cast<int>(std::min<std::int64_t>(ms, 1 << 30)));
+    return true;
+  };
+  simulationclock.hooks.killtimer = [] { pacingtimer()->stop(); };
+  painterhooks.clockstep = simulationclockstep;
+  services.pacingtimerpending = [] { return simulationclock.timerpending(); };
+
+  // The chart's commands ask through the prompter and take snapshots in the ring.
+  chartcommandhooks.askyes = [](int text, int caption) {
+    return ask(uistring(text), uistring(caption), Tbuttons::yesno) == Tanswer::yes;
+  };
+  chartcommandhooks.notice = [](int text) { shownotice(uistring(text)); };
+  chartcommandhooks.undosnapshot = undosnapshot;
+  chartcommandhooks.undodrop = undodrop;
+  chartcommandhooks.togglenightmode = [] { setnightmode(nightmode ? 0 : 1); };
+  chartcommandhooks.loaddefaultsituation = [] {
+    const std::string path = defaultsituationfile();
+    if (!path.empty()) loadsituationfile(path);
+  };
+  chartcommandhooks.unlockobject = [] {
+    pickmode = 0;
+    if (services.unlockobject)
+      services.unlockobject();
+    else
+      locked_object = Object{};
+  };
+
+  // Situation files: their messages, and a new frame after a load.
+  situationhooks.notice = [](const std::string& text) { shownotice(text); };
+  situationhooks.applied = [] { invalidateview(); };
+  services.undosnapshot = undosnapshot;
+  services.loadsituation = [](const std::string& path) {
+    if (services.undosnapshot) services.undosnapshot();
+    if (loadsituationfile(path) == -1) shownotice(uistring(40218 - 40000));  // "Errore durante la lettura del file"
+  };
+  services.savequicksituation = [] { savequicksituation(-1); };
+  services.setfullscreen = [](int mode) { setfullscreen(mode); };
+
+  // The start-up loader's situations: the default one, then the exit situation when the preference asks.
+  loaderhooks.defaultsituation = [](std::string& note) {
+    const std::string path = defaultsituationfile();
+    if (path.empty() || loadsituationfile(path) != 0) {
+      note = "default.sit: file mancante o illeggibile";
+      return 1;
+    }
+    return 0;
+  };
+  loaderhooks.startuptime = [](std::string&) {
+    if (preferences.startupsystemtime) {
+      getutcnow(currentutc);
+      utctott(currenttt, currentutc);
+      currentjd = datetojd(currenttt);
+    }
+    return 0;
+  };
+  loaderhooks.exitsituation = [](std::string&) {
+    if (preferences.alternatestartup) loadsituationfile(quicksituationfile(-1));
+    return 0;
+  };
+}
+
+void removecommandservices() {
+  if (pacingtimerinstance) pacingtimerinstance->stop();
+  removeundofolder();
+}

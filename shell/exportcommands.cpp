@@ -1,0 +1,349 @@
+// Picture and film export of the chart, and the quick TGA.
+#include "shell/exportcommands.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "chart/painter.h"
+#include "core/base/uistrings.h"
+#include "platform/platform.h"
+#include "raster/framebuffer.h"
+#include "raster/imagefiles.h"
+#include "shell/filechooser.h"
+#include "shell/mainframe.h"
+#include "shell/media.h"
+#include "shell/preferences.h"
+#include "shell/prompter.h"
+#include "shell/services.h"
+#include "shell/skyview.h"
+#include "shell/widgets/commands.h"
+#include "shell/widgets/progress.h"
+#include "shell/widgets/validators.h"
+
+Texporthooks exporthooks;
+
+namespace {
+
+constexpr int textid(int id) { return id - 40000; }
+
+// What both export commands do after their work: the sky view takes its own buffer back at its next paint.
+void giveviewback() {
+  view_dirty = 1;
+  resize_pending = 1;
+  avirecording = false;
+  invalidateview();
+}
+
+// The export buffer: width x height pixels with a positive (bottom-up) header height, as the writers read it.
+bool exportbuffer(int width, int height) {
+  if (setbackbuffersize(width, height) != 0 || !rasterstate.bits) return false;
+  backbufferheader.biHeight = std::abs(backbufferheader.biHeight);
+  return true;
+}
+
+// One painted frame of the chart into the back buffer.
+void paintexportframe() {
+  view_dirty = 1;
+  if (services.paintsky)
+    services.paintsky();
+  else
+    paintsky(nullptr);
+}
+
+bool yes(int message) {
+  return ask(uistring(message), uistring(textid(41868)), Tbuttons::yesno) == Tanswer::yes;
+}
+
+}  // namespace
+
+// ---- Dialogs ---------------------------------------------------------------------------------------------------
+
+bool confirmcorrections(int& value, const Tsizerule& rule, QWidget* owner) {
+  for (const Tsizecorrection& c : sizecorrections(value, rule)) {
+    Tquestion q;
+    q.text = uistring(c.message);
+    q.caption = uistring(textid(41868));  // "Attenzione"
+    q.buttons = Tbuttons::okcancel;
+    if (currentprompter().ask(q, owner) != Tanswer::ok) return false;
+    value = c.value;
+  }
+  return true;
+}
+
+TExportSizeDialog::TExportSizeDialog(QWidget* parent, int resourceid, const QString& caption)
+    : THelpDialog(parent, resourceid) {
+  setWindowTitle(caption);
+  row();
+  addstatic(801, QStringLiteral("Larghezza (pixel):"));
+  addedit(101, new TMyRangeValidator(0, 99999));
+  end();
+  row();
+  addstatic(802, QStringLiteral("Altezza (pixel):"));
+  addedit(102, new TMyRangeValidator(0, 99999));
+  end();
+}
+
+int TExportSizeDialog::value(int id) const { return text(id).trimmed().toInt(); }
+
+TIMGDialog::TIMGDialog(QWidget* parent) : TExportSizeDialog(parent, 4071, QStringLiteral("Creazione immagine")) {
+  addbuttons();
+}
+
+void TIMGDialog::setupwindow() {
+  settext(101, QString::number(preferences.imagexsize));
+  settext(102, QString::number(preferences.imageysize));
+}
+
+bool TIMGDialog::canclose() {
+  int width = value(101), height = value(102);
+  // The preferences change only when the dialog ends with OK.
+  if (!confirmcorrections(width, imagewidthrule, this) || !confirmcorrections(height, imageheightrule, this)) {
+    closedialog(idcancel);
+    return false;
+  }
+  preferences.imagexsize = width;
+  preferences.imageysize = height;
+  return true;
+}
+
+TSpinArrows::TSpinArrows(QWidget* parent) : QWidget(parent) {
+  auto* box = new QVBoxLayout(this);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->setSpacing(0);
+  for (int code : {0, 1}) {
+    auto* arrow = new QToolButton(this);
+    arrow->setArrowType(code == 0 ? Qt::UpArrow : Qt::DownArrow);
+    arrow->setAutoRepeat(true);
+    arrow->setFixedSize(18, 11);
+    box->addWidget(arrow);
+    connect(arrow, &QToolButton::clicked, this, [this, code] { emit scrolled(code); });
+  }
+}
+
+TAVIDialog::TAVIDialog(QWidget* parent) : TExportSizeDialog(parent, 4069, QStringLiteral("Creazione filmato AVI")) {
+  row();
+  addstatic(803, QStringLiteral("Fotogrammi al secondo:"));
+  addedit(103, new TMyRangeValidator(0, 99999));
+  auto* arrows = addcontrol(901, new TSpinArrows(this));
+  connect(arrows, &TSpinArrows::scrolled, this, [this](int code) { EvVScroll(code); });
+  end();
+  addbuttons();
+}
+
+void TAVIDialog::setupwindow() {
+  settext(101, QString::number(preferences.avixsize));
+  settext(102, QString::number(preferences.aviysize));
+  settext(103, QString::number(preferences.aviframerate));
+}
+
+void TAVIDialog::EvVScroll(int code) {
+  settext(103, QString::number(spinframerate(value(103), code)));
+}
+
+bool TAVIDialog::canclose() {
+  int width = value(101), height = value(102), rate = value(103);
+  if (!confirmcorrections(rate, filmraterule, this) || !confirmcorrections(width, filmwidthrule, this) ||
+      !confirmcorrections(height, filmheightrule, this)) {
+    closedialog(idcancel);
+    return false;
+  }
+  preferences.avixsize = width;
+  preferences.aviysize = height;
+  preferences.aviframerate = rate;
+  return true;
+}
+
+TCodecDialog::TCodecDialog(QWidget* parent) : THelpDialog(parent, 4072) {
+  setWindowTitle(QStringLiteral("Compressione video"));
+  row();
+  addstatic(801, QStringLiteral("Compressore:"));
+  QComboBox* codecs = addcombo(301);
+  codecs->addItems({QStringLiteral("Motion JPEG"), QStringLiteral("Non compresso")});
+  end();
+  row();
+  addstatic(802, QStringLiteral("Qualit\u00E0 (1-100):"));
+  addedit(101, new TMyRangeValidator(1, 100));
+  end();
+  addbuttons(false);
+  onchange(301, [this] { enable(101, selection(301) == 0); });
+}
+
+void TCodecDialog::setupwindow() {
+  chosen = decodeaviopts(preferences.aviopts.data(), preferences.aviopts.size());
+  select(301, chosen.codec == Tavicodec::dib ? 1 : 0);
+  settext(101, QString::number(chosen.quality));
+  enable(101, chosen.codec == Tavicodec::mjpeg);
+}
+
+bool TCodecDialog::canclose() {
+  chosen.codec = selection(301) == 1 ? Tavicodec::dib : Tavicodec::mjpeg;
+  chosen.quality = std::clamp(text(101).trimmed().toInt(), 1, 100);
+  const std::vector<std::uint8_t> bytes = encodeaviopts(chosen);
+  std::copy_n(bytes.begin(), preferences.aviopts.size(), preferences.aviopts.begin());
+  return true;
+}
+
+// ---- Commands ----------------------------------------------------------------------------------------------------
+
+int filmpercent(int total, int remaining) {
+  if (total <= 0) return 100;
+  const long long done = static_cast<long long>(total) - std::clamp(remaining, 0, total);
+  return static_cast<int>(done * 100 / total);
+}
+
+void exportimage(QWidget* view) {
+  if (services.scriptrunning && services.scriptrunning() && services.endscript) services.endscript();
+  const int answer = exporthooks.imagedialog ? exporthooks.imagedialog(view) : TIMGDialog(view).Execute();
+  if (answer != idok) return;
+  avirecording = true;
+  const int width = preferences.imagexsize, height = preferences.imageysize;
+  if (!exportbuffer(width + 2, height + 2)) {
+    shownotice(uistring(textid(41893)));  // "Memoria insufficiente"
+    giveviewback();
+    return;
+  }
+  Tfilerequest request;
+  request.title = uistring(textid(41890));
+  request.filters = uistring(textid(41892));
+  request.defaultextension = uistring(textid(41891));
+  request.filterindex = std::clamp(preferences.imagefilter, 1, 4);
+  request.folder = savefolder();
+  Tfilechoice choice;
+  if (choosefile(request, view, choice)) {
+    setsavedir(choice.path);
+    TWaitCursor wait;
+    paintexportframe();
+    // The picture without the buffer's two spare columns and rows.
+    const int filter = std::clamp(choice.filterindex, 1, 4);
+    const bool written = cropbackbuffer(width, height) == 0 && saveimage(choice.path.c_str(), filter - 1) == 0;
+    if (!written) {
+      // The writer leaves no partial file, and an older file of that name as it was.
+      Tquestion q;
+      q.text = uistring(textid(41895));     // "Impossibile creare il file"
+      q.caption = uistring(textid(41894));  // "Errore"
+      currentprompter().ask(q, nullptr);
+    }
+    preferences.imagefilter = filter;
+  }
+  giveviewback();
+}
+
+void exportfilm(QWidget* view) {
+  if (services.scriptrunning && services.scriptrunning() && services.endscript) services.endscript();
+  const int answer = exporthooks.filmdialog ? exporthooks.filmdialog(view) : TAVIDialog(view).Execute();
+  if (answer != idok) return;
+  avirecording = true;
+  const int fps = preferences.aviframerate;
+  if (!exportbuffer(preferences.avixsize, preferences.aviysize)) {
+    shownotice(uistring(textid(41864)));  // "Memoria insufficiente"
+    giveviewback();
+    return;
+  }
+  if ((services.scripthasbackjumps && services.scripthasbackjumps(0) && !yes(textid(41875))) ||
+      (services.scripthassounds && services.scripthassounds(0) && !yes(textid(41876)))) {
+    giveviewback();
+    return;
+  }
+  Tfilerequest request;
+  request.title = uistring(textid(41842));
+  request.filters = uistring(textid(41844));
+  request.defaultextension = uistring(textid(41843));
+  request.folder = savefolder();
+  Tfilechoice choice;
+  Tavicompression compression;
+  const bool chosen = choosefile(request, view, choice) &&
+                      (exporthooks.choosecodec ? exporthooks.choosecodec(view, compression) : [&] {
+                        TCodecDialog codec(view);
+                        if (codec.Execute() != idok) return false;
+                        compression = codec.choice();
+                        return true;
+                      }());
+  if (!chosen) {
+    giveviewback();
+    return;
+  }
+  setsavedir(choice.path);
+  Taviwriter writer;
+  int failure = createavi(writer, choice.path, backbufferheader, fps, compression);
+  if (failure == 0) {
+    TWaitCursor wait;
+    if (services.runscript) services.runscript();
+    TProgressWithAbort progress(nullptr, 4070, QStringLiteral("Generazione file AVI"),
+                                QStringLiteral("Generazione file AVI in corso"));
+    progress.Create();
+    progress.SetPercent(0.0f);
+    const int total = services.scriptduration ? services.scriptduration(0, fps) : 0;
+    QWidget* frame = view ? view->window() : nullptr;
+    const bool minimised = frame && frame != view && frame->isVisible();
+    if (minimised) frame->showMinimized();
+    std::vector<std::uint8_t> row;
+    while (services.scriptrunning && services.scriptrunning()) {
+      paintexportframe();
+      prepareaviframe(row);
+      failure = writeaviframe(writer, rasterstate.bits, backbufferheader);
+      if (failure != 0) {
+        if (services.endscript) services.endscript();
+        break;
+      }
+      const bool interpolating = services.scriptinterpolating && services.scriptinterpolating();
+      if (!interpolating && services.playscript && services.playscript() && services.endscript) services.endscript();
+      int remaining = services.scriptduration && services.scriptnextaction
+                          ? services.scriptduration(services.scriptnextaction(), fps)
+                          : 0;
+      if (services.scriptinterpolationremainingms)
+        remaining += static_cast<int>(services.scriptinterpolationremainingms() * 0.001 * fps);
+      // The user's Annulla stops the script; the frames written so far stay in the film.
+      if (progress.SetPercent(static_cast<float>(filmpercent(total, remaining)) / 100.0f) && services.endscript)
+        services.endscript();
+    }
+    if (minimised) frame->showNormal();
+  }
+  const int closed = closeavi(writer);
+  if (failure == 0) failure = closed;
+  if (failure != 0) {
+    Tquestion q;
+    q.text = uistring(failure);
+    q.caption = uistring(textid(41865));  // "Errore"
+    currentprompter().ask(q, nullptr);
+  }
+  giveviewback();
+}
+
+void quicktga(QWidget* view, int width, int height) {
+  if (!rasterstate.bits) return;
+  paintexportframe();
+  Tfilerequest request;
+  request.title = uistring(textid(40214));    // "Salva come file TGA"
+  request.filters = uistring(textid(40215));  // "File .TGA|*.tga|"
+  request.defaultextension = "tga";
+  request.folder = savefolder();
+  Tfilechoice choice;
+  if (!choosefile(request, view, choice)) return;
+  setsavedir(choice.path);
+  if (writerendertga(choice.path, width, height) != 0) shownotice(uistring(textid(40213)));
+}
+
+bool filmexportavailable() { return services.scriptactioncount && services.scriptactioncount() > 0; }
+
+bool imageexportavailable() {
+  const bool running = services.scriptrunning && services.scriptrunning();
+  return !running;
+}
+
+void installexportcommands() {
+  setcommandhandler(cmd_filmexport, [](int) { exportfilm(skyview); });
+  setcommandhandler(cmd_imageexport, [](int) { exportimage(skyview); });
+  setcommandhandler(cmd_quicktga, [](int) {
+    if (skyview) quicktga(skyview, skyview->width(), skyview->height());
+  });
+}

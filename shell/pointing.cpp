@@ -1,0 +1,205 @@
+// Centring and pointing (see shell/pointing.h).
+#include "shell/pointing.h"
+
+#include <cctype>
+#include <cmath>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "chart/camera.h"
+#include "chart/painter.h"
+#include "core/base/frames.h"
+#include "core/base/projection.h"
+#include "core/base/refraction.h"
+#include "core/model/skymodel.h"
+#include "core/model/view.h"
+#include "core/solarsystem/bodies.h"
+#include "core/base/bytes.h"
+#include "core/base/datafiles.h"
+#include "core/base/timescales.h"
+#include "core/solarsystem/observer.h"
+#include "core/solarsystem/orbits.h"
+#include "sky/records.h"
+#include "sky/sectors.h"
+#include "sky/visibility.h"
+
+int catalogindexmissing = 0;
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+T3dvector row(const T3x3matrix& m, int i) { return {m.m[3 * i], m.m[3 * i + 1], m.m[3 * i + 2]}; }
+void setrow(T3x3matrix& m, int i, const T3dvector& v) {
+  m.m[3 * i] = v.x;
+  m.m[3 * i + 1] = v.y;
+  m.m[3 * i + 2] = v.z;
+}
+
+void endlock() {
+  if (pointing_mode != 3) return;
+  locked_object = Object{};
+  pointing_mode = 0;
+}
+
+// The apparent direction of a position relative to the camera.
+T3dvector apparent(const T3dvector& position) {
+  T3dvector p = position - skycamera.position;
+  normalize(p);
+  T3dvector d = p + aberrationvector;
+  normalize(d);
+  return d;
+}
+
+}  // namespace
+
+void aimcamera(const T3dvector& target) {
+  T3x3matrix& v = skycamera.view;
+  T3dvector forward = target;
+  normalize(forward);
+  const T3dvector oldright = row(v, 0), oldup = row(v, 1);
+  T3dvector up = forward % oldright;
+  T3dvector right;
+  if (norm(up) < 1e-9) {
+    right = oldup % forward;
+    normalize(right);
+    up = forward % right;
+  } else {
+    normalize(up);
+    right = up % forward;
+  }
+  normalize(right);
+  setrow(v, 0, right);
+  setrow(v, 1, up);
+  setrow(v, 2, forward);
+  view_dirty = 1;
+}
+
+void centreonangles(double longitude, double latitude, const T3x3matrix& frame) {
+  const T3dvector local(std::cos(latitude) * std::cos(longitude), std::sin(latitude),
+                        std::cos(latitude) * std::sin(longitude));
+  T3dvector d = local * frame;
+  normalize(d);
+  aimcamera(d);
+  endlock();
+}
+
+void centreonradec(double ra, double dec) { centreonangles(ra, dec, equatormatrix); }
+
+void centreonaltaz(double azimuth, double altitude) {
+  centreonangles(azimuth, refraction_on ? unrefract(altitude) : altitude, horizonmatrix);
+}
+
+void centreonbody(const Tbody* body) {
+  if (!body) return;
+  // A satellite too small to show gives way to its planet.
+  for (int guard = 0; guard < bodycount && !body->detailsvisible && body->parent > 0 && body->parent < bodycount &&
+                      &bodytable[body->parent] != body;
+       ++guard)
+    body = &bodytable[body->parent];
+  if (!body->position) return;
+  aimcamera(apparent(*body->position));
+  if (pointing_mode == 3) locked_object = Object::body(static_cast<std::int32_t>(body - bodytable));
+}
+
+void centreonbodyindex(int index) {
+  if (index >= 0 && index < bodycount) centreonbody(&bodytable[index]);
+}
+
+void lookathorizon(int id) {
+  setzoomstep(3);
+  const double longitude = id == 2074 ? 0.0 : id == 2077 ? pi / 2 : id == 2076 ? pi : -pi / 2;
+  centreonangles(longitude, 0.75 * chartview.hy, horizonmatrix);
+}
+
+bool wdsposition(const char* text, double& ra, double& dec) {
+  if (std::strncmp(text, "WDS", 3) != 0) return false;
+  // Columns after "WDS ": hours (2), minutes (2), tenths of a minute (1), sign (1), degrees (2), minutes (2).
+  const char* p = text + 4;
+  const auto digits = [](const char* q, int n, int& value) {
+    value = 0;
+    for (int i = 0; i < n; ++i) {
+      if (!std::isdigit(static_cast<unsigned char>(q[i]))) return false;
+      value = value * 10 + (q[i] - '0');
+    }
+    return true;
+  };
+  if (std::strlen(text) < 4 + 10) return false;
+  int h = 0, m = 0, t = 0, g = 0, n = 0;
+  if (!digits(p, 2, h) || !digits(p + 2, 2, m) || !digits(p + 4, 1, t) || !digits(p + 6, 2, g) ||
+      !digits(p + 8, 2, n))
+    return false;
+  const double sign = p[5] == '-' ? -1.0 : 1.0;
+  ra = (h + m / 60.0 + t / 600.0) * pi / 12.0;
+  dec = sign * (g + n / 60.0) * pi / 180.0;
+  return true;
+}
+
+// ---- Stars and minor bodies ---------------------------------------------------------------------------------
+
+void centreonstar(const std::uint8_t* record, const std::uint8_t* end) {
+  T3dvector p;
+  if (const std::uint8_t* precise = starfield(record, 11, end)) {
+    p = T3dvector(loadf64le(precise), loadf64le(precise + 8), loadf64le(precise + 16));
+  } else {
+    const T3fvector f = recordposition(record);
+    p = T3dvector(f.x, f.y, f.z);
+  }
+  p = p - skycamera.position;
+  if (const std::uint8_t* motion = starfield(record, 0, end)) {
+    const T3fvector m = loadf3le(motion);
+    p = p + T3dvector(m.x, m.y, m.z) * days_since_j2000;
+  }
+  normalize(p);
+  T3dvector d = p + aberrationvector;
+  normalize(d);
+  aimcamera(d);
+}
+
+const std::uint8_t* centreonstarindex(int row, std::int32_t offset) {
+  if (row < 0 || row >= sectorcount || sectorstore.headers.size() != static_cast<std::size_t>(sectorcount))
+    return nullptr;
+  const Tsectorheader& h = sectorstore.headers[static_cast<std::size_t>(row)];
+  if (offset < 0 || offset >= h.starlevelbytes[sectorlevelcount - 1]) return nullptr;
+  int level = std::clamp(star_limit_mag / 100, 1, sectorlevelcount - 1);
+  while (level < sectorlevelcount - 1 && offset >= h.starlevelbytes[level]) ++level;
+  ensuresector(row, level, 0);
+  const Tsectorbuffer& held = sectorstore.stardata[static_cast<std::size_t>(row)];
+  if (!held.data() || static_cast<std::size_t>(offset) >= held.size()) return nullptr;
+  const std::uint8_t* record = held.data() + offset;
+  centreonstar(record, held.data() + held.size());
+  // A lock names the star by its place in the store, which stays valid when the sector is freed and read again.
+  if (pointing_mode == 3) locked_object = Object::star(row, offset);
+  return record;
+}
+
+const std::uint8_t* centreonstarnumber(const char* indexfile, std::int64_t number) {
+  std::FILE* f = opendatafile(indexfile, "rb");
+  if (!f) {
+    catalogindexmissing = 1;
+    return nullptr;
+  }
+  std::uint8_t entry[6];
+  const bool read = number >= 0 && std::fseek(f, static_cast<long>(number * 6), SEEK_SET) == 0 &&
+                    std::fread(entry, 1, 6, f) == 6;
+  std::fclose(f);
+  if (!read) return nullptr;
+  return centreonstarindex(loadi16le(entry), loadi32le(entry + 2));
+}
+
+void centreonminorbody(Tminorbody& body) {
+  minorbodyposition(body, currentjd);
+  aimcamera(apparent(body.position));
+  if (pointing_mode != 3) return;
+  const auto rowin = [&body](const Tminorbodylist& list) -> std::int32_t {
+    if (list.records.empty() || &body < list.records.data() || &body >= list.records.data() + list.records.size())
+      return -1;
+    return static_cast<std::int32_t>(&body - list.records.data());
+  };
+  if (const std::int32_t row = rowin(asteroidlist); row >= 0)
+    locked_object = Object::asteroid(row);
+  else if (const std::int32_t row = rowin(cometlist); row >= 0)
+    locked_object = Object::comet(row);
+}

@@ -1,0 +1,234 @@
+// Printing, print preview and vector export.
+#include "shell/printing.h"
+
+#include <QAbstractPrintDialog>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+#include <memory>
+
+#include "chart/loader.h"
+#include "chart/painter.h"
+#include "core/base/uistrings.h"
+#include "platform/platform.h"
+#include "raster/framebuffer.h"
+#include "raster/labels.h"
+#include "shell/filechooser.h"
+#include "shell/printcanvas.h"
+#include "shell/printlegend.h"
+#include "shell/prompter.h"
+#include "shell/services.h"
+#include "shell/widgets/commands.h"
+#include "shell/skyview.h"
+
+namespace {
+
+constexpr int ui_map = 40204 - 40000;             // "Mappa": the printed document's name
+constexpr int ui_printpreview = 40203 - 40000;    // "Anteprima"
+constexpr int ui_cannotcreate = 41895 - 40000;    // "Impossibile creare il file"
+constexpr int ui_outofmemory = 40400 - 40000;     // "Memoria insufficiente"
+// The file dialog of the vector export (the Windows program had no such texts: its metafile dialog named itself).
+constexpr const char* vectortitle = "Esporta la mappa in PDF o SVG";
+constexpr const char* vectorfilters = "File PDF|*.pdf|File SVG|*.svg|";
+constexpr int vectorresolution = 600;             // PDF pages are laid out at this many dots per inch
+constexpr int svgresolution = 254;                // one SVG unit per 0.1 mm
+
+Tprintlayout lastlayout;
+
+QString qtext(const std::string& cp1252) { return QString::fromStdString(platform::cp1252toutf8(cp1252)); }
+
+// The chart data, loaded when they are not (the print path may run before the first frame).
+bool chartready() {
+  if (chartdata_loaded) return true;
+  if (services.loadskydata && services.loadskydata() != 0) return false;
+  return true;
+}
+
+// After a page the sky view takes its own buffer back and redraws.
+void giveviewback() {
+  resize_pending = 1;
+  invalidateview();
+}
+
+}  // namespace
+
+int muldiv(int a, int b, int c) {
+  if (c == 0) return -1;
+  long long p = static_cast<long long>(a) * b, d = c;
+  if (d < 0) p = -p, d = -d;
+  return static_cast<int>(p >= 0 ? (p + d / 2) / d : -((-p + d / 2) / d));
+}
+
+Tprintlayout printlayout(int horzres, int vertres, int dpix, int dpiy) {
+  Tprintlayout l;
+  if (horzres <= 0 || vertres <= 0 || dpix <= 0 || dpiy <= 0) return l;
+  l.width = muldiv(horzres, 254, dpix);
+  l.height = muldiv(vertres, 254, dpiy);
+  l.chartwidth = l.width;
+  l.chartheight = l.height;
+  if (l.width <= l.height) {
+    if (l.width >= legendminimumlength) {
+      l.legend = l.below = true;
+    } else if (l.height >= legendminimumlength) {
+      l.legend = true;
+    }
+  } else if (l.width >= legendminimumlength) {
+    l.legend = true;
+  }
+  if (l.legend) (l.below ? l.chartheight : l.chartwidth) -= legenddepth;
+  return l;
+}
+
+const Tprintlayout& lastprintlayout() { return lastlayout; }
+
+bool drawprintpage(QPainter& painter, int horzres, int vertres, int dpix, int dpiy, bool grey, bool metafile) {
+  const Tprintlayout l = printlayout(horzres, vertres, dpix, dpiy);
+  lastlayout = l;
+  if (l.chartwidth < 2 || l.chartheight < 2 || l.chartwidth > maxframebufferside || l.chartheight > maxframebufferside)
+    return false;
+  if (!chartready()) return false;
+  // The chart's geometry comes from the buffer's size; its pixels stay untouched in print mode.
+  if (setbackbuffersize(l.chartwidth, l.chartheight) != 0) {
+    giveviewback();
+    return false;
+  }
+  painter.save();
+  painter.setWindow(0, 0, l.width, l.height);
+  painter.setViewport(0, 0, horzres, vertres);
+  {
+    TPainterCanvas canvas(painter, metafile);
+    const std::uint8_t wasgrey = painterstate.printgrey;
+    painterstate.printgrey = grey ? 1 : 0;
+    printmode = 1;
+    paintsky(&canvas);
+    if (l.legend) printlegend(canvas, l.chartwidth, l.chartheight, l.below);
+    printmode = 0;
+    painterstate.printgrey = wasgrey;
+  }
+  painter.restore();
+  giveviewback();
+  return true;
+}
+
+int writevectorfile(const std::string& path, Tvectorformat format, const QPageLayout& page) {
+  QSaveFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::WriteOnly)) return -1;
+  bool drawn = false;
+  if (format == Tvectorformat::pdf) {
+    QPdfWriter writer(&file);
+    writer.setResolution(vectorresolution);
+    writer.setPageLayout(page);
+    writer.setCreator(QStringLiteral("Quilmar"));
+    writer.setTitle(qtext(uistring(ui_map)));
+    QPainter painter;
+    if (painter.begin(&writer)) {
+      drawn = drawprintpage(painter, writer.width(), writer.height(), writer.logicalDpiX(), writer.logicalDpiY(), false,
+                            true);
+      drawn = painter.end() && drawn;
+    }
+  } else {
+    // The printable part of the page, one unit per 0.1 mm.
+    const QRectF mm = page.paintRect(QPageLayout::Millimeter);
+    const int w = static_cast<int>(mm.width() * 10.0 + 0.5), h = static_cast<int>(mm.height() * 10.0 + 0.5);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&file);
+    generator.setResolution(svgresolution);
+    generator.setSize(QSize(w, h));
+    generator.setViewBox(QRect(0, 0, w, h));
+    generator.setTitle(qtext(uistring(ui_map)));
+    generator.setDescription(QStringLiteral("Quilmar"));
+    QPainter painter;
+    if (painter.begin(&generator)) {
+      drawn = drawprintpage(painter, w, h, svgresolution, svgresolution, false, true);
+      drawn = painter.end() && drawn;
+    }
+  }
+  if (!drawn || file.error() != QFileDevice::NoError) {
+    file.cancelWriting();
+    return -1;
+  }
+  return file.commit() ? 0 : -1;
+}
+
+// ---- Commands -----------------------------------------------------------------------------------------------
+
+QPrinter& programprinter() {
+  static std::unique_ptr<QPrinter> printer;
+  if (!printer) printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return *printer;
+}
+
+void printchart(QWidget* window) {
+  QPrinter& printer = programprinter();
+  QPrintDialog dialog(&printer, window);
+  // One page, no page range.
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+  dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+  dialog.setMinMax(1, 1);
+  if (dialog.exec() != QDialog::Accepted) return;
+  printer.setDocName(qtext(uistring(ui_map)));
+  printer.setFromTo(0, 0);
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    giveviewback();
+    return;
+  }
+  const bool drawn = drawprintpage(painter, printer.width(), printer.height(), printer.logicalDpiX(),
+                                   printer.logicalDpiY(), printer.colorMode() == QPrinter::GrayScale, false);
+  if (!drawn) printer.abort();
+  painter.end();
+  if (!drawn && chartdata_loaded) shownotice(uistring(ui_outofmemory));
+}
+
+void previewchart(QWidget* window) {
+  QPrinter& printer = programprinter();
+  QPrintPreviewDialog preview(&printer, window);
+  preview.setWindowTitle(qtext(uistring(ui_printpreview)));
+  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [](QPrinter* target) {
+    QPainter painter;
+    if (!painter.begin(target)) return;
+    drawprintpage(painter, target->width(), target->height(), target->logicalDpiX(), target->logicalDpiY(),
+                  target->colorMode() == QPrinter::GrayScale, false);
+    painter.end();
+  });
+  // The sky view does not paint while the preview is open.
+  skyviewstate.paintbusy = true;
+  preview.exec();
+  skyviewstate.paintbusy = false;
+  giveviewback();
+}
+
+void exportvector(QWidget* window) {
+  QPrinter& printer = programprinter();
+  QPageSetupDialog setup(&printer, window);
+  if (setup.exec() != QDialog::Accepted) return;
+  Tfilerequest request;
+  request.title = vectortitle;
+  request.filters = vectorfilters;
+  request.defaultextension = "pdf";
+  request.folder = savefolder();
+  Tfilechoice choice;
+  if (!choosefile(request, window, choice)) return;
+  setsavedir(choice.path);
+  const bool svg = choice.filterindex == 2 || QString::fromStdString(choice.path).endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  const int written = writevectorfile(choice.path, svg ? Tvectorformat::svg : Tvectorformat::pdf, printer.pageLayout());
+  QGuiApplication::restoreOverrideCursor();
+  if (written != 0) shownotice(uistring(ui_cannotcreate));
+}
+
+void installprintcommands() {
+  setcommandhandler(cmd_print, [](int) { printchart(skyview); });
+  setcommandhandler(cmd_printbutton, [](int) { printchart(skyview); });
+  setcommandhandler(cmd_printpreview, [](int) { previewchart(skyview); });
+  setcommandhandler(cmd_exportvector, [](int) { exportvector(skyview); });
+}

@@ -1,0 +1,465 @@
+// The printed legend and footer.
+#include "shell/printlegend.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "chart/canvas.h"
+#include "chart/colours.h"
+#include "chart/painter.h"
+#include "core/base/angletext.h"
+#include "core/base/timescales.h"
+#include "core/base/uistrings.h"
+#include "core/solarsystem/bodies.h"
+#include "core/solarsystem/observer.h"
+#include "settings/sites.h"
+#include "raster/labels.h"
+#include "shell/printcanvas.h"
+#include "shell/printing.h"
+#include "shell/widgets/statusbars.h"
+#include "shell/splash.h"
+#include "sky/visibility.h"
+
+namespace {
+
+// UI texts.
+enum : int {
+  ui_dateformat = 40035 - 40000,   // "%02d/%s/%d %s"
+  ui_timeformat = 40036 - 40000,   // "%02d:%02d:%02d.%03d %s"
+  ui_beforechrist = 40038 - 40000, // "aC"
+  ui_daylight = 40040 - 40000,     // "(OE)"
+  ui_heliocentric = 40114 - 40000, ui_geocentric = 40115 - 40000, ui_planetocentric = 40116 - 40000,
+  ui_monthbase = 41506 - 40000,    // + month: "Gen" .. "Dic"
+  ui_stars = 42410 - 40000, ui_galaxies, ui_nebulae, ui_darknebulae, ui_openclusters, ui_globulars,
+  ui_planetaries, ui_comets, ui_asteroids,
+  ui_date = 42420 - 40000, ui_time, ui_placesite, ui_place, ui_distance, ui_eclipticlongitude,
+  ui_eclipticlatitude, ui_altitude, ui_longitude, ui_latitude, ui_centre, ui_declination, ui_limit,
+  ui_rdate, ui_rtime, ui_rplace, ui_rsite, ui_rbody, ui_rdistance, ui_reclipticlongitude, ui_reclipticlatitude,
+  ui_raltitude, ui_rlongitude, ui_rlatitude, ui_rcentre, ui_rrightascension, ui_rdeclination, ui_rlimit,
+  ui_quasars = 42450 - 40000,
+};
+
+// Colour items of the cells.
+enum : int {
+  item_openclusters = 9, item_globulars = 10, item_nebulae = 11, item_darknebulae = 12, item_galaxies = 13,
+  item_otherobjects = 14, item_asteroids = 26, item_comets = 28,
+};
+
+constexpr std::uint32_t black = 0x000000, white = 0xFFFFFF;
+constexpr Tcanvasfont legendfont{30, 400, "ARIAL", false};
+constexpr double degree = 3.14159265358979323846 / 180.0;
+
+// printf into a text of any length.
+std::string format(const char* pattern, ...) {
+  va_list args;
+  va_start(args, pattern);
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, pattern, args);
+  va_end(args);
+  std::string out;
+  if (n > 0) {
+    out.resize(static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(out.data(), out.size(), pattern, again);
+    out.resize(static_cast<std::size_t>(n));
+  }
+  va_end(again);
+  return out;
+}
+
+std::string uitext(int index) { return uistring(index); }
+
+const char* bodyname(int body) {
+  return body >= 0 && body < bodycount && bodytable[body].name ? bodytable[body].name : "";
+}
+
+int rounded(double v) { return static_cast<int>(v + 0.5); }
+
+// ---- Cells ------------------------------------------------------------------------------------------------------
+
+void cellpen(ChartCanvas& canvas, int item) { canvas.setpen(Tcanvaspen{chartcolours[item].rgb(), 2}); }
+
+void caption(ChartCanvas& canvas, int x, int y, int text, bool high) {
+  const int top = high ? 20 : 40;
+  canvas.textinbox(x - 20, y + top, x + 130, y + top + 60, uistring(text));
+}
+
+void circle(ChartCanvas& canvas, int cx, int cy, int r) {
+  canvas.ellipse(static_cast<float>(cx), static_cast<float>(cy), static_cast<float>(r), static_cast<float>(r), false);
+}
+
+void line(ChartCanvas& canvas, int x0, int y0, int x1, int y1) {
+  canvas.line(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1), static_cast<float>(y1));
+}
+
+void closedpolygon(ChartCanvas& canvas, const std::vector<Tcanvaspoint>& points) {
+  canvas.polygon(points.data(), static_cast<int>(points.size()), false);
+}
+
+Tcanvaspoint point(double x, double y) { return {static_cast<float>(x), static_cast<float>(y)}; }
+
+void galaxycell(ChartCanvas& canvas, int x, int y) {
+  caption(canvas, x, y, ui_galaxies, false);
+  cellpen(canvas, item_galaxies);
+  canvas.ellipse(static_cast<float>(x), static_cast<float>(y), 12.0f, 7.0f, false);
+  // A tilted ellipse of 90 points with semi-axes 20 sqrt 2 and 8 sqrt 2, its long axis rising at 45 degrees.
+  static std::vector<Tcanvaspoint> outline(90);
+  outline[0] = point(x + 90, y - 20);
+  for (int d = 4, i = 1; d < 360; d += 4, ++i) {
+    const double c = std::cos(d * degree), s = std::sin(d * degree);
+    outline[static_cast<std::size_t>(i)] = point(rounded(x + 70 + 20 * c + 8 * s), rounded(y - 20 * c + 8 * s));
+  }
+  closedpolygon(canvas, outline);
+}
+
+void nebulacell(ChartCanvas& canvas, int x, int y) {
+  caption(canvas, x, y, ui_nebulae, false);
+  cellpen(canvas, item_nebulae);
+  closedpolygon(canvas, {point(x - 12, y - 12), point(x + 12, y - 12), point(x + 12, y + 12), point(x - 12, y + 12)});
+  static constexpr int shape[15][2] = {{20, 0},  {18, 4},   {12, 8},    {5, 12},    {-2, 15},
+                                       {-6, 7},  {-8, 2},   {-13, 1},   {-14, 0},   {-20, -2},
+                                       {-18, -8}, {-10, -11}, {-2, -10}, {4, -8},    {12, -4}};
+  std::vector<Tcanvaspoint> points;
+  for (const auto& p : shape) points.push_back(point(x + 70 + p[0], y + p[1]));
+  closedpolygon(canvas, points);
+}
+
+void darknebulacell(ChartCanvas& canvas, int x, int y) {
+  caption(canvas, x, y, ui_darknebulae, false);
+  cellpen(canvas, item_darknebulae);
+  // A dashed circle of radius 15: chords of s whole degrees, every other pair drawn, the closing chord always.
+  const int n = printmode ? 27 : 60;
+  const int s = std::max(360 / n, 2);
+  int px = x + 15, py = y;
+  for (int i = 0; (i + 1) * s < 360; ++i) {
+    const double a = (i + 1) * s * degree;
+    const int nx = rounded(x + 15 * std::cos(a)), ny = rounded(y + 15 * std::sin(a));
+    if (i & 2) line(canvas, px, py, nx, ny);
+    px = nx, py = ny;
+  }
+  line(canvas, px, py, x + 15, y);
+  static constexpr int strokes[8][4] = {{20, 0, 18, 4},    {12, 8, 5, 12},     {0, 10, -6, 7}, {-10, 2, -13, 1},
+                                        {-14, 0, -20, -2}, {-18, -8, -10, -11}, {-2, -10, 4, -8}, {12, -4, 20, 0}};
+  for (const auto& k : strokes) line(canvas, x + 70 + k[0], y + k[1], x + 70 + k[2], y + k[3]);
+}
+
+void openclustercell(ChartCanvas& canvas, int x, int y) {
+  caption(canvas, x, y, ui_openclusters, false);
+  cellpen(canvas, item_openclusters);
+  circle(canvas, x, y, 12);
+  circle(canvas, x + 70, y, 20);
+}
+
+void globularcell(ChartCanvas& canvas, int x, int y) {
+  caption(canvas, x, y, ui_globulars, false);
+  cellpen(canvas, item_globulars);
+  for (const auto& [cx, r] : {std::pair{x, 12}, std::pair{x + 70, 20}}) {
+    circle(canvas, cx, y, r);
+    line(canvas, cx - r, y, cx + r, y);
+    line(canvas, cx, y - r, cx, y + r);
+  }
+}
+
+void planetarycell(ChartCanvas& canvas, int x, int y) {
+  caption(canvas, x, y, ui_planetaries, false);
+  cellpen(canvas, item_otherobjects);
+  for (const auto& [cx, r] : {std::pair{x, 12}, std::pair{x + 70, 20}}) {
+    circle(canvas, cx, y, r);
+    const int t = r + 12;  // the ticks run in from 24 (32) to the circle
+    line(canvas, cx, y - t, cx, y - r);
+    line(canvas, cx, y + t, cx, y + r);
+    line(canvas, cx - t, y, cx - r, y);
+    line(canvas, cx + t, y, cx + r, y);
+  }
+}
+
+void diamond(ChartCanvas& canvas, int x, int y) {
+  const Tcanvaspoint points[5] = {point(x, y - 10), point(x + 10, y), point(x, y + 10), point(x - 10, y),
+                                  point(x, y - 10)};
+  canvas.polyline(points, 5);
+}
+
+void quasarcell(ChartCanvas& canvas, int x, int y) {
+  caption(canvas, x, y, ui_quasars, true);
+  cellpen(canvas, item_asteroids);
+  diamond(canvas, x, y);
+}
+
+void cometcell(ChartCanvas& canvas, int x, int y) {
+  caption(canvas, x, y, ui_comets, true);
+  cellpen(canvas, item_comets);
+  diamond(canvas, x, y);
+  line(canvas, x, y, x + 40, y - 10);
+}
+
+void asteroidcell(ChartCanvas& canvas, int x, int y) {
+  caption(canvas, x, y, ui_asteroids, true);
+  cellpen(canvas, item_asteroids);
+  diamond(canvas, x, y);
+  line(canvas, x, y - 10, x, y + 10);
+  line(canvas, x - 10, y, x + 10, y);
+}
+
+using Tcell = void (*)(ChartCanvas&, int, int);
+constexpr Tcell cells[9] = {galaxycell,  nebulacell, darknebulacell, openclustercell, globularcell,
+                            planetarycell, quasarcell, cometcell,      asteroidcell};
+
+// ---- Star scale ----------------------------------------------------------------------------------------------
+
+// The star discs of the scale, as the chart prints a star: brightness 1000 x 20 x 0.01 x exp(-0.0075 (100 m -
+// limit)) for magnitude m, a filled disc of radius (ln brightness)^3 / 75 units (at most 35) in the colour.
+constexpr double legenddiscbrightness = 0.01, legenddiscfalloff = -0.0075;
+constexpr double legenddiscmax = 35.0;
+
+// Draws the disc; returns its radius truncated (at least 1), which the caller offsets the magnitude by.
+int legenddisc(ChartCanvas& canvas, int x, int y, int brightness, std::uint32_t colour) {
+  double r = 0.0;
+  if (brightness > 1) {
+    const double l = std::log(static_cast<double>(brightness));
+    r = std::min(l * l * l / 75.0, legenddiscmax);
+  }
+  if (r > 0.0) {
+    canvas.setpen(Tcanvaspen{colour, 0});
+    canvas.setbrush(colour);
+    canvas.ellipse(static_cast<float>(x), static_cast<float>(y), static_cast<float>(r), static_cast<float>(r), true);
+  }
+  return std::max(1, static_cast<int>(r));
+}
+
+void drawlegendstars(ChartCanvas& canvas, int x, int y, bool horizontal) {
+  int align;
+  if (horizontal) {
+    canvas.text(static_cast<float>(x), static_cast<float>(y + 180), uistring(ui_stars), canvastextleft | canvastexttop);
+    align = canvastextcentre | canvastexttop;
+  } else {
+    canvas.text(static_cast<float>(x), static_cast<float>(y), uistring(ui_stars), canvastextleft | canvastextbaseline);
+    align = canvastextleft | canvastextbaseline;
+    y += 50;
+  }
+  const int limit = star_limit_mag;
+  const int whole = limit / 100;
+  const Tcolourentry& colour = chartcolours[colour_stars];
+  const std::uint32_t disccolour = (std::uint32_t{colour.red} << 16) | (std::uint32_t{colour.green} << 8) | colour.blue;
+  const auto brightness = [limit](int m) {
+    return static_cast<int>(1000.0 * 20.0 * legenddiscbrightness * std::exp((100.0 * m - limit) * legenddiscfalloff));
+  };
+  const auto number = [&](int m, int nx, int ny) {
+    canvas.text(static_cast<float>(nx), static_cast<float>(ny), std::to_string(m).c_str(), align);
+  };
+  int r1 = 0, r2 = 0;
+  for (int k = 3; k >= 0; --k) {
+    const int m1 = whole - k - 4;
+    r1 = std::max(r1, legenddisc(canvas, x, y, brightness(m1), disccolour));
+    if (horizontal)
+      number(m1, x, y + r1 + 15);
+    else
+      number(m1, x + r1 + 15, y);
+    const int m2 = whole - k;
+    if (horizontal) {
+      r2 = std::max(r2, legenddisc(canvas, x, y + 100, brightness(m2), disccolour));
+      number(m2, x, y + r2 + 115);
+    } else {
+      r2 = std::max(r2, legenddisc(canvas, x + 120, y, brightness(m2), disccolour));
+      number(m2, x + r2 + 135, y);
+    }
+    const int step = std::max(2 * r1 + 10, 40);
+    (horizontal ? x : y) += step;
+  }
+}
+
+// ---- Footer -------------------------------------------------------------------------------------------------------
+
+void updatedates() {
+  jdtodate(currenttt, currentjd);
+  tttoutc(currentutc, currenttt);
+  utctolocal(currentlocal, currentutc, currentdst);
+}
+
+void footerline(ChartCanvas& canvas, int x, int y, const std::string& text) {
+  if (!text.empty())
+    canvas.text(static_cast<float>(x), static_cast<float>(y), text.c_str(), canvastextleft | canvastextbaseline);
+}
+
+void legendfontandcolour(ChartCanvas& canvas) {
+  canvas.settextcolour(black);
+  canvas.setfont(legendfont);
+}
+
+void logo(ChartCanvas& canvas, int x, int y) {
+  const QImage& picture = legendlogo(painterstate.printgrey != 0);
+  const QImage part = picture.copy(16, 16, 708, 340).convertToFormat(QImage::Format_RGB32);
+  canvas.image(x, y, 285, 137, part.constBits(), part.width(), part.height(), static_cast<int>(part.bytesPerLine()));
+}
+
+void belowfooter(ChartCanvas& canvas, int c, int h) {
+  const int x = c - 950;
+  footerline(canvas, x, h + 50,
+             uitext(ui_date) + legenddate(currentlocal) + uitext(ui_time) + legendtime(currentlocal, currentdst != 0));
+  if (observer_at_centre) {
+    footerline(canvas, x, h + 90, legendviewline(observer_body));
+  } else if (observer_absolute) {
+    footerline(canvas, x, h + 90, legendplace(false));
+    footerline(canvas, x, h + 130, format(uistring(ui_distance), formatlength(observer_height).c_str()));
+    footerline(canvas, x, h + 170,
+               uitext(ui_eclipticlongitude) + formatangle(observer_longitude, angledegrees360, 0) +
+                   uitext(ui_eclipticlatitude) + formatangle(observer_latitude, angledegrees, 0));
+  } else {
+    footerline(canvas, x, h + 90, legendplace(false));
+    footerline(canvas, x, h + 130, format(uistring(ui_altitude), formatlength(observer_height).c_str()));
+    footerline(canvas, x, h + 170,
+               uitext(ui_longitude) + formatangle(observer_longitude, angledegrees, 0) + uitext(ui_latitude) +
+                   formatangle(observer_latitude, angledegrees, 0));
+  }
+  footerline(canvas, x, h + 210, uitext(ui_centre) + legendrightascension() + uitext(ui_declination) + legenddeclination());
+  footerline(canvas, x, h + 250, legendlimittext(star_limit_mag));
+}
+
+void rightfooter(ChartCanvas& canvas, int w, int m) {
+  const int x = w + 10, y0 = m - 850;
+  footerline(canvas, x, y0, uitext(ui_rdate) + legenddate(currentlocal));
+  footerline(canvas, x, y0 + 40, uitext(ui_rtime) + legendtime(currentlocal, currentdst != 0));
+  if (observer_at_centre) {
+    footerline(canvas, x, y0 + 80, legendviewline(observer_body));
+  } else {
+    footerline(canvas, x, y0 + 80, uitext(ui_rplace));
+    footerline(canvas, x, y0 + 120, legendplace(true));
+    if (observer_absolute) {
+      footerline(canvas, x, y0 + 160, format(uistring(ui_rdistance), formatlength(observer_height).c_str()));
+      footerline(canvas, x, y0 + 200, uitext(ui_reclipticlongitude) + formatangle(observer_longitude, angledegrees360, 0));
+      footerline(canvas, x, y0 + 240, uitext(ui_reclipticlatitude) + formatangle(observer_latitude, angledegrees, 0));
+    } else {
+      footerline(canvas, x, y0 + 160, format(uistring(ui_raltitude), formatlength(observer_height).c_str()));
+      footerline(canvas, x, y0 + 200, uitext(ui_rlongitude) + formatangle(observer_longitude, angledegrees, 0));
+      footerline(canvas, x, y0 + 240, uitext(ui_rlatitude) + formatangle(observer_latitude, angledegrees, 0));
+    }
+  }
+  footerline(canvas, x, y0 + 280, uitext(ui_rcentre));
+  footerline(canvas, x, y0 + 320, uitext(ui_rrightascension) + legendrightascension());
+  footerline(canvas, x, y0 + 360, uitext(ui_rdeclination) + legenddeclination());
+  footerline(canvas, x, y0 + 400, legendlimittext(star_limit_mag));
+}
+
+T3dvector viewcentre() {
+  const T3x3matrix& v = skycamera.view;
+  return T3dvector(v.m[6], v.m[7], v.m[8]);
+}
+
+}  // namespace
+
+std::string legenddate(const Tdatetime& local) {
+  const int year = local.year <= 0 ? 1 - local.year : local.year;
+  const int month = std::clamp<int>(local.month, 1, 12);
+  return format(uistring(ui_dateformat), local.day, uistring(ui_monthbase + month), year,
+                local.year <= 0 ? uistring(ui_beforechrist) : "");
+}
+
+std::string legendtime(const Tdatetime& local, bool daylight) {
+  return format(uistring(ui_timeformat), local.hour, local.minute, local.second, local.millisecond,
+                daylight ? uistring(ui_daylight) : "");
+}
+
+std::string legendlimittext(int limit) {
+  // The status bar's text of the limit ("-0.5" keeps its sign), without its padding, in the footer's line.
+  std::string value = limitmagnitudetext(limit);
+  value.erase(0, value.find_first_not_of(' '));
+  std::string line = uistring(ui_limit);
+  const std::size_t at = line.find("%d.%d");
+  return at == std::string::npos ? line + value : line.replace(at, 5, value);
+}
+
+std::string legendplace(bool compact) {
+  const char* body = bodyname(observer_body);
+  if (current_site_index != 0)
+    return format(uistring(compact ? ui_rsite : ui_placesite), current_site_name.c_str(), body);
+  return format(uistring(compact ? ui_rbody : ui_place), body);
+}
+
+std::string legendviewline(int body) {
+  if (body == 0) return uitext(ui_heliocentric);
+  if (body == 3) return uitext(ui_geocentric);
+  return format(uistring(ui_planetocentric), bodyname(body));
+}
+
+std::string legendrightascension() { return formatlongitude(viewcentre(), anglehours, 0); }
+std::string legenddeclination() { return formatlatitude(viewcentre(), angledegrees, 0); }
+
+const QImage& legendlogo(bool grey) {
+  static QImage colour, greyed;
+  if (colour.isNull()) {
+    colour = QImage(740, 372, QImage::Format_RGB32);
+    colour.fill(Qt::white);
+    QPainter p(&colour);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The program's sky disc and its name.
+    const QImage disc = programicon(300);
+    p.drawImage(QPointF(36, 36), disc);
+    QFont name(QStringLiteral("DejaVu Sans"));
+    name.setBold(true);
+    // The largest size at which the name fits beside the disc (the logo ends 16 pixels before its right edge).
+    for (int size = 150; size > 20; size -= 4) {
+      name.setPixelSize(size);
+      if (QFontMetricsF(name).horizontalAdvance(QStringLiteral("Quilmar")) <= 360.0) break;
+    }
+    p.setFont(name);
+    QLinearGradient ink(360, 60, 360, 260);
+    ink.setColorAt(0.0, QColor(20, 40, 110));
+    ink.setColorAt(1.0, QColor(60, 90, 170));
+    p.setPen(QPen(QBrush(ink), 1));
+    p.drawText(QRectF(350, 40, 380, 220), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quilmar"));
+    QFont subtitle(QStringLiteral("DejaVu Sans"));
+    subtitle.setPixelSize(40);
+    p.setFont(subtitle);
+    p.setPen(QColor(70, 70, 70));
+    p.drawText(QRectF(356, 250, 370, 60), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("planetario"));
+    p.end();
+    greyed = colour.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
+  }
+  return grey ? greyed : colour;
+}
+
+void printlegend(ChartCanvas& canvas, int width, int height, bool below) {
+  // The star discs draw through the painter's print canvas.
+  ChartCanvas* const previous = painterstate.printcanvas;
+  painterstate.printcanvas = &canvas;
+  updatedates();
+  if (below) {
+    const int c = width / 2, h = height;
+    canvas.fillrect(0, h, width - 1, h + legenddepth - 1, white);
+    canvas.setpen(Tcanvaspen{black, 2});
+    line(canvas, 0, h, width, h);
+    legendfontandcolour(canvas);
+    drawlegendstars(canvas, c - 200, h + 50, true);
+    static constexpr int at[9][2] = {{80, 50},   {80, 200},  {250, 50},  {250, 200}, {400, 50},
+                                     {400, 200}, {550, 50},  {550, 150}, {550, 250}};
+    for (int i = 0; i < 9; ++i) cells[i](canvas, c + at[i][0], h + at[i][1]);
+    if (width > 1900) {
+      logo(canvas, c + 650, h + 60);
+      legendfontandcolour(canvas);
+      belowfooter(canvas, c, h);
+    }
+  } else {
+    const int m = height / 2, w = width;
+    canvas.fillrect(w, 0, w + legenddepth - 1, height - 1, white);
+    canvas.setpen(Tcanvaspen{black, 2});
+    line(canvas, w, 0, w, height);
+    legendfontandcolour(canvas);
+    drawlegendstars(canvas, w + 50, m - 350, false);
+    static constexpr int at[9][2] = {{30, 0},   {180, 0},   {30, 150}, {180, 150}, {30, 300},
+                                     {180, 300}, {30, 450}, {30, 550}, {180, 550}};
+    for (int i = 0; i < 9; ++i) cells[i](canvas, w + at[i][0], m + at[i][1]);
+    if (height > 1900) {
+      logo(canvas, w + 10, m + 650);
+      legendfontandcolour(canvas);
+      rightfooter(canvas, w, m);
+    }
+  }
+  painterstate.printcanvas = previous;
+}

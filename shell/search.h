@@ -1,0 +1,32 @@
+// The search commands: a star by its SAO or PPM number (106, 107), a star by name from the list of star
+// names (108) and an asteroid from the asteroid database (109); 105 does nothing. Each finds its object
+// through the centring functions (shell/pointing.h); none takes an undo snapshot.
+//
+// The number and list dialogs are reached through hooks (Tsearchhooks) so that the tests answer them; the
+// program installs a one-line number dialog and a list dialog (OK, Cancel, a double click is OK).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct Tsearchhooks {
+  // A line of text (a number): false when cancelled. Texts Windows-1252.
+  std::function<bool(const std::string& title, std::string& text)> asknumber;
+  // One item of a list: its index, or -1 when cancelled or nothing is selected.
+  std::function<int(const std::string& title, const std::vector<std::string>& items)> chooseitem;
+  void reset() { *this = Tsearchhooks{}; }
+};
+extern Tsearchhooks searchhooks;
+
+inline constexpr int saonumbermax = 258997;
+inline constexpr int ppmnumbermax = 378910;
+
+// The leading decimal digits of a text as a number (0 when there are none; large values stay large).
+long long leadingnumber(const std::string& text);
+
+void searchnumbercommand(int id);
+void searchnamecommand();
+void searchasteroidcommand();
+// The names of "dati\NAMES.LST", one per non-empty line, cut at the first CR or LF.
+std::vector<std::string> starnamelist();

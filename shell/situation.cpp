@@ -1,0 +1,661 @@
+// Situation files (see shell/situation.h).
+#include "shell/situation.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <tuple>
+
+#include "chart/camera.h"
+#include "chart/colours.h"
+#include "chart/commands.h"
+#include "chart/display.h"
+#include "chart/painter.h"
+#include "core/base/angletext.h"
+#include "core/base/bytes.h"
+#include "core/base/calendar.h"
+#include "core/base/datafiles.h"
+#include "core/base/frames.h"
+#include "core/base/refraction.h"
+#include "core/base/timescales.h"
+#include "core/base/uistrings.h"
+#include "core/model/skymodel.h"
+#include "core/model/view.h"
+#include "core/solarsystem/bodies.h"
+#include "core/solarsystem/minorbodies.h"
+#include "core/solarsystem/observer.h"
+#include "core/solarsystem/orbits.h"
+#include "settings/configuration.h"
+#include "settings/sites.h"
+#include "sky/visibility.h"
+
+Tsituationstate situationstate;
+Tsituationhooks situationhooks;
+
+namespace {
+
+constexpr int ui_newversion = 40229 - 40000;  // "Questo file è stato creato con una nuova versione di Quilmar. ..."
+constexpr int ui_notsituation = 40230 - 40000;  // "Questo non è un file situazione valido"
+
+constexpr std::size_t fieldfixedbytes = 44;
+constexpr std::size_t labelfixedbytes = 12 + 4 + 4 + 60;
+constexpr std::size_t trackpointbytes = 68;
+constexpr std::uint32_t allblocks = 0xFFFFFFFFu;
+
+// ---- Reading helpers -------------------------------------------------------------------------------------------
+
+// A text ending in NUL of at most `limit` characters; false when the NUL is missing or the text is longer.
+bool readtext(Tbytereader& r, std::string& out, std::size_t limit) {
+  const std::uint8_t* start = r.data + r.at;
+  const std::size_t left = r.remaining();
+  const void* nul = r.bad ? nullptr : std::memchr(start, 0, left);
+  if (!nul) return r.bad = true, false;
+  const std::size_t n = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - start);
+  if (n > limit) return r.bad = true, false;
+  out.assign(reinterpret_cast<const char*>(start), n);
+  r.skip(n + 1);
+  return true;
+}
+// Skips a text ending in NUL (no length limit but the bytes left).
+bool skiptext(Tbytereader& r) {
+  std::string ignored;
+  return readtext(r, ignored, r.remaining());
+}
+// A count of records of at least `minbytes` each that the bytes left can hold.
+bool readcount(Tbytereader& r, std::int32_t& n, std::size_t minbytes) {
+  n = r.i32();
+  if (r.bad || n < 0) return r.bad = true, false;
+  if (minbytes > 0 && static_cast<std::uint64_t>(n) * minbytes > r.remaining()) return r.bad = true, false;
+  return true;
+}
+// Copies the bytes read since `from` into `out`.
+void keep(const Tbytereader& r, std::size_t from, std::vector<std::uint8_t>& out) {
+  out.assign(r.data + from, r.data + r.at);
+}
+
+Tsystemtime readsystemtime(Tbytereader& r) {
+  Tsystemtime t;
+  t.wYear = r.u16();
+  t.wMonth = r.u16();
+  t.wDayOfWeek = r.u16();
+  t.wDay = r.u16();
+  t.wHour = r.u16();
+  t.wMinute = r.u16();
+  t.wSecond = r.u16();
+  t.wMilliseconds = r.u16();
+  return t;
+}
+void writesystemtime(std::vector<std::uint8_t>& out, const Tsystemtime& t) {
+  for (std::uint16_t v : {t.wYear, t.wMonth, t.wDayOfWeek, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds})
+    appendu16le(out, v);
+}
+
+bool finite(const double* v, int n) {
+  for (int i = 0; i < n; ++i)
+    if (!std::isfinite(v[i])) return false;
+  return true;
+}
+
+bool readview(Tbytereader& r, int version, Tsituationview& v) {
+  v.utc = readsystemtime(r);
+  v.tt = readsystemtime(r);
+  v.local = readsystemtime(r);
+  v.dst = r.i32();
+  v.jd = r.f64();
+  v.days = r.f64();
+  v.centuries = r.f64();
+  v.zoomstep = r.i32();
+  if (r.bad || v.zoomstep < 0 || v.zoomstep > zoommaxstep) return false;
+  if (!readtext(r, v.sitename, situationsitenamemax)) return false;
+  v.latitude = r.f64();
+  v.longitude = r.f64();
+  v.height = r.f64();
+  const std::int32_t body = r.i32();
+  const std::int32_t absolute = r.i32();
+  if (version >= 6) {
+    if (body < 0 || body >= situationbodycount) return false;
+    v.body = body;
+    v.absolute = absolute != 0 ? 1 : 0;
+  } else {
+    v.body = 3;  // older files know only the Earth
+    v.absolute = 0;
+  }
+  if (version < 4) {
+    for (int i = 0; i < 2; ++i) {
+      std::int32_t n = 0;
+      if (!readcount(r, n, 1) || !r.skip(static_cast<std::size_t>(n))) return false;
+    }
+  }
+  if (version >= 3)
+    for (double& c : v.camera) c = r.f64();
+  for (double& a : v.axes) a = r.f64();
+  for (double& a : v.j2000) a = r.f64();
+  for (double& a : v.equator) a = r.f64();
+  for (double& a : v.horizon) a = r.f64();
+  if (r.bad) return false;
+  const double scalars[] = {v.jd, v.days, v.centuries, v.latitude, v.longitude, v.height};
+  return finite(scalars, 6) && finite(v.camera, 3) && finite(v.axes, 9) && finite(v.j2000, 9) &&
+         finite(v.equator, 9) && finite(v.horizon, 9);
+}
+
+void writeview(std::vector<std::uint8_t>& out, const Tsituationview& v) {
+  writesystemtime(out, v.utc);
+  writesystemtime(out, v.tt);
+  writesystemtime(out, v.local);
+  appendi32le(out, v.dst);
+  appendf64le(out, v.jd);
+  appendf64le(out, v.days);
+  appendf64le(out, v.centuries);
+  appendi32le(out, v.zoomstep);
+  appendbytes(out, v.sitename.c_str(), v.sitename.size() + 1);
+  appendf64le(out, v.latitude);
+  appendf64le(out, v.longitude);
+  appendf64le(out, v.height);
+  appendi32le(out, v.body);
+  appendi32le(out, v.absolute);
+  for (double c : v.camera) appendf64le(out, c);
+  for (double a : v.axes) appendf64le(out, a);
+  for (double a : v.j2000) appendf64le(out, a);
+  for (double a : v.equator) appendf64le(out, a);
+  for (double a : v.horizon) appendf64le(out, a);
+}
+
+// The stream form of an object reference: a kind byte; 255 nothing more; 2 a body index; else a sized record.
+bool skipobject(Tbytereader& r) {
+  const std::uint8_t kind = r.u8();
+  if (r.bad) return false;
+  if (kind == 255) return true;
+  if (kind == 2) {
+    const std::int32_t body = r.i32();
+    return !r.bad && body >= 0 && body < situationbodycount;
+  }
+  std::int32_t n = 0;
+  return readcount(r, n, 1) && r.skip(static_cast<std::size_t>(n));
+}
+
+bool readlock(Tbytereader& r, Tsituationlock& lock) {
+  lock = Tsituationlock{};
+  lock.kind = r.i32();
+  if (r.bad) return false;
+  if (lock.kind == -1) return true;
+  if (lock.kind < 0 || lock.kind > 8) return false;
+  if (lock.kind == 2) {
+    lock.body = r.i32();
+    return !r.bad && lock.body >= 0 && lock.body < situationbodycount;
+  }
+  std::int32_t n = 0;
+  if (!readcount(r, n, 1)) return false;
+  if (lock.kind == 8 && n < 64) return false;  // a surface feature's name starts at offset 64
+  const std::uint8_t* p = r.take(static_cast<std::size_t>(n));
+  if (!p) return false;
+  lock.record.assign(p, p + n);
+  return true;
+}
+
+}  // namespace
+
+// ---- Tags and blocks -------------------------------------------------------------------------------------------
+
+int situationtagversion(const std::uint8_t* bytes, std::size_t size) {
+  char tag[11] = {};
+  for (std::size_t i = 0; i < 10 && i < size; ++i)
+    tag[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(bytes[i])));
+  if (std::memcmp(tag, "SITUAZIONE", 10) == 0) return 0;
+  if (std::memcmp(tag, "SITUFILE", 8) != 0) return -2;
+  for (int v = 1; v <= situationversionmax; ++v) {
+    char want[24];
+    std::snprintf(want, sizeof want, "SITUFILE%02d", v);
+    if (std::memcmp(tag, want, 10) == 0) return v;
+  }
+  return -1;
+}
+
+bool situationblockpresent(int block, int version, std::uint32_t mask) {
+  struct Trow {
+    std::uint32_t bit;
+    int minversion;
+  };
+  static constexpr Trow rows[] = {
+      {sitblock_view, 0},      {sitblock_horizonpoints, 0}, {sitblock_settings, 1},  {sitblock_fields, 2},
+      {sitblock_labels, 2},    {sitblock_tracks, 2},        {sitblock_view, 2},      {sitblock_panorama, 8},
+      {sitblock_colours, 9},   {sitblock_asteroids, 11},    {sitblock_comets, 11},   {sitblock_asteroids, 11},
+      {sitblock_comets, 11},   {sitblock_marks, 13},        {sitblock_settings, 0},
+  };
+  if (block < 1 || block > 15) return false;
+  const Trow& row = rows[block - 1];
+  return version >= row.minversion && (mask & row.bit) != 0;
+}
+
+Tsituationerror decodesituation(const std::uint8_t* bytes, std::size_t size, Tsituation& out) {
+  const int version = size >= 8 ? situationtagversion(bytes, size) : -2;
+  if (version == -1) return Tsituationerror::newerversion;
+  if (version < 0 || size < 10) return Tsituationerror::nottag;
+  Tsituation s;
+  s.version = version;
+  s.mask = allblocks;
+  Tbytereader r(bytes, size);
+  r.skip(10);
+  if (version == 14) {
+    s.partial = r.u8() != 0;
+    if (s.partial) s.mask = r.u32();
+    if (r.bad) return Tsituationerror::damaged;
+  }
+  const auto present = [&](int block) { return situationblockpresent(block, version, s.mask); };
+  const auto damaged = [] { return Tsituationerror::damaged; };
+
+  if (present(1) && !readview(r, version, s.view)) return damaged();
+  if (present(2)) {
+    if (!readcount(r, s.horizonpointcount, 8)) return damaged();
+    const std::uint8_t* p = r.take(static_cast<std::size_t>(s.horizonpointcount) * 8);
+    if (!p && s.horizonpointcount > 0) return damaged();
+    if (p) s.horizonpoints.assign(p, p + static_cast<std::size_t>(s.horizonpointcount) * 8);
+  }
+  if (present(3)) {
+    if (!readtext(r, s.animsteptext, situationtextmax) || !readtext(r, s.animwaittext, situationtextmax))
+      return damaged();
+  }
+  if (present(4)) {
+    const std::size_t from = r.at;
+    std::int32_t n = 0;
+    if (!readcount(r, n, fieldfixedbytes + 1)) return damaged();
+    for (std::int32_t i = 0; i < n; ++i)
+      if (!r.skip(fieldfixedbytes) || !skiptext(r)) return damaged();
+    keep(r, from, s.fields);
+  }
+  if (present(5)) {
+    const std::size_t from = r.at;
+    std::int32_t n = 0;
+    if (!readcount(r, n, labelfixedbytes + 1)) return damaged();
+    for (std::int32_t i = 0; i < n; ++i)
+      if (!r.skip(labelfixedbytes) || !skiptext(r)) return damaged();
+    keep(r, from, s.labels);
+  }
+  if (present(6)) {
+    const std::size_t from = r.at;
+    std::int32_t n = 0;
+    if (!readcount(r, n, 8)) return damaged();
+    // Tracks are kept in the named form: older files get an empty name after each track, so the block is
+    // written back in the form every later version reads.
+    std::vector<std::uint8_t> named;
+    for (std::int32_t i = 0; i < n; ++i) {
+      const std::size_t start = r.at;
+      std::int32_t points = 0;
+      if (!readcount(r, points, trackpointbytes)) return damaged();
+      r.i32();  // label flags
+      if (!r.skip(static_cast<std::size_t>(points) * trackpointbytes)) return damaged();
+      if (version >= 5 && !skiptext(r)) return damaged();
+      if (version < 5) {
+        if (named.empty()) named.assign(r.data + from, r.data + start);
+        named.insert(named.end(), r.data + start, r.data + r.at);
+        named.push_back(0);
+      }
+    }
+    if (version >= 5 || named.empty())
+      keep(r, from, s.tracks);
+    else
+      s.tracks = std::move(named);
+  }
+  if (present(7) && !readlock(r, s.lock)) return damaged();
+  if (present(8)) {
+    const std::size_t from = r.at;
+    const std::int32_t mode = r.i32();
+    if (r.bad || mode < 0 || mode > 2) return damaged();
+    if (mode == 1) {
+      std::int32_t n = 0;
+      if (!readcount(r, n, 1) || !r.skip(static_cast<std::size_t>(n))) return damaged();
+    } else if (mode == 2) {
+      std::string name;
+      if (!readtext(r, name, 1023)) return damaged();
+    }
+    keep(r, from, s.panorama);
+  }
+  if (present(9)) {
+    if (!readcount(r, s.colourcount, colourentrybytes)) return damaged();
+    const std::uint8_t* p = r.take(static_cast<std::size_t>(s.colourcount) * colourentrybytes);
+    if (p) s.colours.assign(p, p + static_cast<std::size_t>(s.colourcount) * colourentrybytes);
+  }
+  if (present(10) && !readcount(r, s.asteroidcount, 0)) return damaged();
+  if (present(11) && !readcount(r, s.cometcount, 0)) return damaged();
+  for (auto [block, count, records] : {std::tuple{12, s.asteroidcount, &s.asteroids},
+                                       std::tuple{13, s.cometcount, &s.comets}}) {
+    if (!present(block) || count == 0) continue;
+    const std::uint64_t n = static_cast<std::uint64_t>(count) * minorbodyrecordbytes;
+    if (n > r.remaining()) return damaged();
+    const std::uint8_t* p = r.take(static_cast<std::size_t>(n));
+    records->assign(p, p + n);
+  }
+  if (present(14)) {
+    const std::size_t from = r.at;
+    std::int32_t n = 0;
+    if (!readcount(r, n, 10)) return damaged();  // the smallest mark: kind byte, shape, colour, NUL
+    for (std::int32_t i = 0; i < n; ++i) {
+      if (!skipobject(r)) return damaged();
+      r.i32();
+      r.i32();
+      if (r.bad || !skiptext(r)) return damaged();
+    }
+    keep(r, from, s.marks);
+  }
+  if (present(15)) {
+    // The settings run to the end of the file: whole words only, at most the table's.
+    std::size_t n = r.remaining() / 4;
+    if (n > static_cast<std::size_t>(configwordcount)) n = configwordcount;
+    const std::uint8_t* p = r.take(n * 4);
+    if (p) s.settings.assign(p, p + n * 4);
+  }
+  out = std::move(s);
+  return Tsituationerror::none;
+}
+
+std::vector<std::uint8_t> encodesituation(const Tsituation& s) {
+  std::vector<std::uint8_t> out;
+  // Files are written in the forms 10..14 only: a situation read from an older file is written as version 10,
+  // whose view block is the one writeview writes.
+  const int version = std::clamp(s.version, 10, situationversionmax);
+  char tag[24];
+  std::snprintf(tag, sizeof tag, "SITUFILE%02d", version);
+  appendbytes(out, tag, 10);
+  const std::uint32_t mask = s.partial ? s.mask : allblocks;
+  if (version == 14) {
+    appendu8(out, s.partial ? 1 : 0);
+    if (s.partial) appendu32le(out, s.mask);
+  }
+  const auto present = [&](int block) { return situationblockpresent(block, version, mask); };
+  const auto counted = [&](const std::vector<std::uint8_t>& block) {
+    if (block.empty())
+      appendi32le(out, 0);
+    else
+      appendbytes(out, block.data(), block.size());
+  };
+  if (present(1)) writeview(out, s.view);
+  if (present(2)) {
+    appendi32le(out, s.horizonpointcount);
+    appendbytes(out, s.horizonpoints.data(), s.horizonpoints.size());
+  }
+  if (present(3)) {
+    appendbytes(out, s.animsteptext.c_str(), s.animsteptext.size() + 1);
+    appendbytes(out, s.animwaittext.c_str(), s.animwaittext.size() + 1);
+  }
+  if (present(4)) counted(s.fields);
+  if (present(5)) counted(s.labels);
+  if (present(6)) counted(s.tracks);
+  if (present(7)) {
+    appendi32le(out, s.lock.kind);
+    if (s.lock.kind == 2) {
+      appendi32le(out, s.lock.body);
+    } else if (s.lock.kind != -1) {
+      appendi32le(out, static_cast<std::int32_t>(s.lock.record.size()));
+      appendbytes(out, s.lock.record.data(), s.lock.record.size());
+    }
+  }
+  if (present(8)) counted(s.panorama);
+  if (present(9)) {
+    appendi32le(out, s.colourcount);
+    appendbytes(out, s.colours.data(), s.colours.size());
+  }
+  if (present(10)) appendi32le(out, s.asteroidcount);
+  if (present(11)) appendi32le(out, s.cometcount);
+  if (present(12)) appendbytes(out, s.asteroids.data(), s.asteroids.size());
+  if (present(13)) appendbytes(out, s.comets.data(), s.comets.size());
+  if (present(14)) counted(s.marks);
+  if (present(15)) appendbytes(out, s.settings.data(), s.settings.size());
+  return out;
+}
+
+// ---- The chart state -------------------------------------------------------------------------------------------
+
+namespace {
+
+void copymatrix(double* to, const T3x3matrix& m) { std::memcpy(to, m.m, sizeof m.m); }
+void copymatrix(T3x3matrix& m, const double* from) { std::memcpy(m.m, from, sizeof m.m); }
+
+void encodecolour(std::vector<std::uint8_t>& out, const Tcolourentry& e) {
+  std::uint8_t bytes[colourentrybytes];
+  encodecolourentry(e, bytes);
+  appendbytes(out, bytes, sizeof bytes);
+}
+
+// The closing step of a load: an unset magnitude offset becomes the offset that keeps the limit where the
+// field puts it (1/100 mag).
+void settleoffsets() {
+  const double field = zoomtable[zoomstep];
+  if (star_mag_offset == magoffsetunset) {
+    star_mag_offset = 0;
+    if (!star_mag_daylight)
+      star_mag_offset = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+          std::int64_t{star_limit_mag} - static_cast<std::int64_t>(std::trunc(612.0 - 384.0 * std::log10(field))),
+          -500, 500));
+  }
+  if (deepsky_mag_offset == magoffsetunset) {
+    deepsky_mag_offset = 0;
+    if (!deepsky_mag_option)
+      deepsky_mag_offset = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+          std::int64_t{deepsky_limit_mag} - static_cast<std::int64_t>(std::trunc(850.0 - 250.0 * std::log10(field))),
+          -500, 500));
+  }
+  star_mag_offset = std::clamp(star_mag_offset, -500, 500);
+  deepsky_mag_offset = std::clamp(deepsky_mag_offset, -500, 500);
+}
+
+}  // namespace
+
+Tsituation capturesituation(bool partial, std::uint32_t mask) {
+  Tsituation s;
+  const Tsituation& kept = situationstate.carried;
+  s.partial = partial;
+  s.mask = partial ? mask : allblocks;
+  // The writer's version: 10, 11 with shown minor bodies, 12 with a lock on a satellite, 13 with marks, 14 partial.
+  int version = 10;
+  // The shown minor bodies: the database's shown records, then those of the last loaded situation.
+  const auto gather = [](const Tminorbodylist& database, const Tminorbodylist& situation, std::vector<std::uint8_t>& out) {
+    unsigned char record[minorbodyrecordbytes];
+    std::int32_t n = 0;
+    for (const Tminorbodylist* list : {&database, &situation})
+      for (const Tminorbody& b : list->records) {
+        if (list == &database && !b.shown) continue;
+        encodeminorbody(b, record);
+        out.insert(out.end(), record, record + minorbodyrecordbytes);
+        ++n;
+      }
+    return n;
+  };
+  if (show_asteroids) s.asteroidcount = gather(asteroidlist, situationasteroids, s.asteroids);
+  if (show_comets) s.cometcount = gather(cometlist, situationcomets, s.comets);
+  if (s.asteroidcount > 0 || s.cometcount > 0) version = 11;
+  if (pointing_mode == 3 && kept.lock.kind == 7) version = 12;
+  if (!kept.marks.empty() && loadi32le(kept.marks.data()) > 0) version = 13;
+  if (partial) version = 14;
+  s.version = version;
+
+  Tsituationview& v = s.view;
+  v.utc = datetosystemtime(currentutc);
+  v.tt = datetosystemtime(currenttt);
+  v.local = datetosystemtime(currentlocal);
+  v.dst = currentdst;
+  v.jd = currentjd;
+  v.days = days_since_j2000;
+  v.centuries = centuries_since_j1900;
+  v.zoomstep = zoomstep;
+  v.sitename = current_site_name.substr(0, situationsitenamemax);
+  v.latitude = observer_latitude;
+  v.longitude = observer_longitude;
+  v.height = observer_height;
+  v.body = observer_body;
+  v.absolute = observer_absolute;
+  v.camera[0] = skycamera.position.x;
+  v.camera[1] = skycamera.position.y;
+  v.camera[2] = skycamera.position.z;
+  copymatrix(v.axes, skycamera.view);
+  copymatrix(v.j2000, j2000matrix);
+  copymatrix(v.equator, equatormatrix);
+  copymatrix(v.horizon, horizonmatrix);
+
+  s.horizonpointcount = kept.horizonpointcount;
+  s.horizonpoints = kept.horizonpoints;
+  s.animsteptext = anim_step_text.substr(0, situationtextmax);
+  s.animwaittext = anim_wait_text.substr(0, situationtextmax);
+  s.fields = kept.fields;
+  s.labels = kept.labels;
+  s.tracks = kept.tracks;
+  // A lock is kept while the view stays locked on what the last file locked it on.
+  if (pointing_mode == 3) {
+    if (locked_object.kind == Objectkind::body && locked_object.index >= 0 && locked_object.index < bodycount)
+      s.lock = Tsituationlock{2, locked_object.index, {}};
+    else if (kept.lock.kind != 2)
+      s.lock = kept.lock;
+  }
+  // Without the panorama option there is no panorama to store.
+  if (horizon_options & horizon_panorama) s.panorama = kept.panorama;
+  s.colourcount = situationcolourswritten;
+  for (int i = 0; i < situationcolourswritten; ++i) encodecolour(s.colours, screencolours[static_cast<std::size_t>(i)]);
+  s.marks = kept.marks;
+  const std::vector<std::uint8_t> words = encodeconfiguration();
+  s.settings = words;
+  return s;
+}
+
+void applysituation(const Tsituation& s) {
+  Tsituation& kept = situationstate.carried;
+  situationstate.carriedvalid = true;
+  const int version = s.version;
+  const auto present = [&](int block) { return situationblockpresent(block, version, s.mask); };
+  bool lockread = false;
+
+  if (present(1)) {
+    const Tsituationview& v = s.view;
+    currentutc = systemtimetodate(v.utc);
+    currenttt = systemtimetodate(v.tt);
+    currentlocal = systemtimetodate(v.local);
+    currentdst = v.dst;
+    currentjd = v.jd;
+    days_since_j2000 = v.days;
+    centuries_since_j1900 = v.centuries;
+    setzoomstep(v.zoomstep);
+    current_site_name = v.sitename;
+    current_site_index = 0;
+    observer_latitude = v.latitude;
+    observer_longitude = v.longitude;
+    observer_height = v.height;
+    observer_body = v.body;
+    observer_absolute = v.absolute;
+    current_site = Tsite{v.sitename, v.latitude, v.longitude, v.height, static_cast<std::int8_t>(v.body),
+                         current_site.zone, static_cast<std::uint8_t>(v.absolute), 0};
+    selectsite(v.sitename);
+    site_changed = 1;
+    skycamera.position = T3dvector(v.camera[0], v.camera[1], v.camera[2]);
+    copymatrix(skycamera.view, v.axes);
+    copymatrix(j2000matrix, v.j2000);
+    copymatrix(equatormatrix, v.equator);
+    copymatrix(horizonmatrix, v.horizon);
+  }
+  if (present(2)) {
+    kept.horizonpointcount = s.horizonpointcount;
+    kept.horizonpoints = s.horizonpoints;
+  }
+  if (present(3)) {
+    anim_step_text = s.animsteptext;
+    anim_wait_text = s.animwaittext;
+    anim_step = static_cast<double>(parsetimespan(anim_step_text.c_str()));
+    anim_wait = static_cast<double>(parsetimespan(anim_wait_text.c_str()));
+    if (anim_wait < 0.01) anim_wait = 0.01;
+  }
+  if (present(4)) kept.fields = s.fields;
+  if (present(5)) kept.labels = s.labels;
+  if (present(6)) kept.tracks = s.tracks;
+  if (present(7)) {
+    if (pointing_mode == 3) pointing_mode = 0;
+    locked_object = Object{};
+    kept.lock = s.lock;
+    // A body is locked again from the body table (it carries its current state). Records of the other kinds
+    // are kept for the file, but the view is not locked on them until their owners read them.
+    if (s.lock.kind == 2) {
+      locked_object = Object::body(s.lock.body);
+      lockread = true;
+    }
+  }
+  if (present(8)) kept.panorama = s.panorama;
+  if (present(9)) {
+    const int n = std::min(s.colourcount, situationcolourswritten);
+    for (int i = 0; i < n; ++i)
+      screencolours[static_cast<std::size_t>(i)] = decodecolourentry(s.colours.data() + static_cast<std::size_t>(i) * colourentrybytes);
+    // Entries newer than an older file: the galactic grid, the scale and the compass take the colours of
+    // the ecliptic and of the equatorial grid.
+    if (s.colourcount <= 44) screencolours[44] = screencolours[18];
+    if (s.colourcount <= 46) screencolours[46] = screencolours[16];
+    if (s.colourcount <= 45) screencolours[45] = screencolours[16];
+  }
+  if (version >= 11) {
+    // The shown minor bodies replace the situation lists; the databases' shown flags are cleared.
+    const auto restore = [&](int countblock, const std::vector<std::uint8_t>& bytes, Tminorbodylist& situation,
+                             Tminorbodylist& database, int (*load)()) {
+      if (!present(countblock)) return;
+      situation.records.assign(bytes.size() / minorbodyrecordbytes, Tminorbody{});
+      for (std::size_t i = 0; i < situation.records.size(); ++i)
+        decodeminorbody(bytes.data() + i * minorbodyrecordbytes, situation.records[i]);
+      if (!database.loaded) load();
+      for (Tminorbody& b : database.records) b.shown = 0;
+    };
+    restore(10, s.asteroids, situationasteroids, asteroidlist, loadasteroidtable);
+    restore(11, s.comets, situationcomets, cometlist, loadcomettable);
+  } else {
+    if (s.has(sitblock_asteroids)) situationasteroids.records.clear();
+    if (s.has(sitblock_comets)) situationcomets.records.clear();
+  }
+  if (s.has(sitblock_marks)) {
+    kept.marks.clear();
+    if (present(14)) kept.marks = s.marks;
+  }
+  if (present(15)) {
+    star_mag_offset = magoffsetunset;
+    deepsky_mag_offset = magoffsetunset;
+    lightpollution_mercury = 0;
+    lightpollution_sodium = 0;
+    enlarge_bodies = 0;
+    show_sun_flare = 0;
+    show_galactic_grid = 0;
+    show_graduated_scales = 1;
+    show_zodiacal_light = 0;
+    const std::int32_t flag116 = situation_flag_116;
+    decodeconfiguration(s.settings.data(), s.settings.size());
+    situation_flag_116 = flag116;
+  }
+  // A file that says "locked" without a locked object leaves the view free.
+  if (present(1) && !lockread && pointing_mode == 3) pointing_mode = 0;
+  if (present(15) || present(1)) settleoffsets();
+  site_changed = 1;
+  zoom_changed = 1;
+  recompute_requested = 1;
+  prev_days_since_j2000 = -1e200;
+  view_dirty = 1;
+  if (situationhooks.applied) situationhooks.applied();
+}
+
+// ---- Files -----------------------------------------------------------------------------------------------------
+
+int writesituation(const std::string& path, bool partial, std::uint32_t mask) {
+  const std::vector<std::uint8_t> bytes = encodesituation(capturesituation(partial, mask));
+  return replacefile(path, [&](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); });
+}
+
+int savesituation(const std::string& path) { return writesituation(path, false, 0); }
+
+int loadsituationfile(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return -1;
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t buffer[65536];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+  std::fclose(f);
+  Tsituation s;
+  const Tsituationerror e = decodesituation(bytes.data(), bytes.size(), s);
+  if (e != Tsituationerror::none) {
+    if (situationhooks.notice)
+      situationhooks.notice(uistring(e == Tsituationerror::newerversion ? ui_newversion : ui_notsituation));
+    return -2;
+  }
+  applysituation(s);
+  return 0;
+}

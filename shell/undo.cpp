@@ -1,0 +1,113 @@
+// The undo ring and the quick situations (see shell/undo.h).
+#include "shell/undo.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/platform.h"
+#include "shell/situation.h"
+
+Tundoring undoring;
+Tundohooks undohooks;
+
+namespace {
+
+std::string runfolder;
+
+int writesnapshot(const std::string& path) {
+  situation_quicksave = 1;  // the panorama goes by reference
+  return undohooks.write ? undohooks.write(path) : savesituation(path);
+}
+
+void loadsnapshot(const std::string& path) {
+  if (undohooks.load)
+    undohooks.load(path);
+  else
+    loadsituationfile(path);
+}
+
+}  // namespace
+
+std::string undofolder() {
+  if (runfolder.empty()) {
+    char name[64];
+    std::snprintf(name, sizeof name, "run-%ld/", static_cast<long>(getpid()));
+    runfolder = platform::usercachefolder() + name;
+  }
+  platform::makefolders(runfolder);
+  return runfolder;
+}
+
+std::string undofile(int index) {
+  char name[32];
+  std::snprintf(name, sizeof name, "undo%03d.sit", ((index % undoslots) + undoslots) % undoslots);
+  return undofolder() + name;
+}
+
+std::string quicksituationfile(int n) {
+  char name[32];
+  std::snprintf(name, sizeof name, "qsit%02d.sit", n);
+  if (n < 0) {
+    const std::string folder = platform::usercachefolder();
+    platform::makefolders(folder);
+    return folder + name;
+  }
+  return undofolder() + name;
+}
+
+void removeundofolder() {
+  if (runfolder.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(runfolder, ec);
+  runfolder.clear();
+}
+
+void undosnapshot() {
+  Tundoring& u = undoring;
+  if (writesnapshot(undofile(u.current)) != 0) return;  // the ring stays as it was
+  u.current += 1;
+  u.newest = u.current;
+  if (u.current - undoslots > u.oldest) u.oldest = u.current - undoslots;
+  if (u.newest > 2 * undoslots - 1) {
+    u.oldest -= undoslots;
+    u.newest -= undoslots;
+    u.current -= undoslots;
+  }
+}
+
+void undodrop() {
+  if (!canundo()) return;
+  undoring.current -= 1;
+  undoring.newest = undoring.current;
+}
+
+bool canundo() { return undoring.current > undoring.oldest; }
+bool canredo() { return undoring.current < undoring.newest; }
+
+void undostep() {
+  if (!canundo()) return;
+  Tundoring& u = undoring;
+  if (u.current == u.newest) {
+    // The displayed state has no snapshot yet: write one so that it can be redone.
+    const int before = u.current;
+    undosnapshot();
+    if (u.current != before) {
+      u.current -= 1;
+      u.newest = u.current;
+    }
+  }
+  u.current -= 1;
+  loadsnapshot(undofile(u.current));
+}
+
+void redostep() {
+  if (!canredo()) return;
+  undoring.current += 1;
+  loadsnapshot(undofile(undoring.current));
+}
+
+void loadquicksituation(int n) { loadsnapshot(quicksituationfile(n)); }
+
+int savequicksituation(int n) { return writesnapshot(quicksituationfile(n)); }

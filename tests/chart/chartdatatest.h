@@ -1,0 +1,63 @@
+// A test suite on the data folder the build generated: the headless chart is started once for the suite
+// (fresh per-user folders), and every test is skipped with the build's reason when there is no sky data.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "chart/loader.h"
+#include "core/base/datafiles.h"
+#include "platform/platform.h"
+#include "raster/framebuffer.h"
+#include "sky/sectors.h"
+#include "tests/chart/charttestsupport.h"
+#include "tests/chart/headless/headless.h"
+
+namespace charttest {
+
+class ChartDataTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    namespace fs = std::filesystem;
+    const fs::path data = fs::path(QUILMAR_BIN_DIR) / "dati";
+    if (!fs::exists(data / "sectors.hdr")) {
+      std::ifstream reason(data / "skydata-unavailable.txt");
+      std::getline(reason, skipreason);
+      if (skipreason.empty()) skipreason = "the build made no sky data and gave no reason";
+      return;
+    }
+    user = fs::temp_directory_path() / ("quilmar-chartdata-" + std::to_string(::getpid()));
+    fs::remove_all(user);
+    const Tloadresult r = headless::start(headless::buildprogramfolder(), user.string());
+    ASSERT_EQ(r.exitcode, 0) << r.message;
+    started = true;
+  }
+  static void TearDownTestSuite() {
+    if (!started) return;
+    headless::showstars(true);  // the layers of a fresh start
+    freeskyview();
+    freesectorstore();
+    freebackbuffer();
+    resetchart();
+    platform::setprogramfolder("");
+    cdsearch = 1;
+    std::filesystem::remove_all(user);
+    started = false;
+  }
+  void SetUp() override {
+    if (!started) GTEST_SKIP() << "sky data not built: " << skipreason;
+  }
+  // The data folder of the build.
+  static std::filesystem::path datafolder() { return std::filesystem::path(QUILMAR_BIN_DIR) / "dati"; }
+
+  static inline bool started = false;
+  static inline std::string skipreason;
+  static inline std::filesystem::path user;
+};
+
+}  // namespace charttest

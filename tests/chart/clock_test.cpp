@@ -1,0 +1,336 @@
+// The simulation clock: fixed steps with their pacing timer, continuous motion, film time, the computer's
+// clock, site flights and slide interpolations, on an injected 64-bit tick source.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "chart/camera.h"
+#include "chart/clock.h"
+#include "chart/display.h"
+#include "chart/painter.h"
+#include "core/base/calendar.h"
+#include "core/base/timescales.h"
+#include "core/model/skymodel.h"
+#include "tests/chart/charttestsupport.h"
+
+namespace {
+
+constexpr double jd0 = 2451545.0;
+constexpr double secondindays = 1.0 / 86400.0;
+// A Julian date near 2451545 resolves about 40 us; a few steps of rounding stay below these (seconds).
+constexpr double tol = 1e-4;
+constexpr double filmtol = 1e-3;  // 25 additions
+
+class Clock : public charttest::ChartTest {
+ protected:
+  void SetUp() override {
+    ChartTest::SetUp();
+    simulationclock = Tsimulationclock{};
+    simulationclock.hooks.ticks = [this] { return now; };
+    simulationclock.hooks.starttimer = [this](std::int64_t ms) {
+      timers.push_back(ms);
+      return timerworks;
+    };
+    simulationclock.hooks.killtimer = [this] { ++kills; };
+    currentjd = jd0;
+    animating = 0;
+    flight_active = 0;
+    interp_fraction = 0;
+  }
+  void TearDown() override {
+    simulationclock = Tsimulationclock{};
+    animating = 0;
+    flight_active = 0;
+    ChartTest::TearDown();
+  }
+  // Seconds the clock moved since the start.
+  static double moved() { return (currentjd - jd0) * 86400.0; }
+
+  std::int64_t now = 0;
+  std::vector<std::int64_t> timers;
+  bool timerworks = true;
+  int kills = 0;
+};
+
+// The fixed-step case of the clock's own description: step 60 s, wait 1 s.
+TEST_F(Clock, FixedStepFirstFrameAtOnceThenPacedByTheTimer) {
+  anim_step = 60;
+  anim_wait = 1;
+  animating = 1;
+  now = 10'000;
+  EXPECT_TRUE(simulationclock.step());
+  EXPECT_NEAR(moved(), 60.0, tol);
+  // 400 ms later: nothing drawn, a 600 ms timer.
+  now += 400;
+  view_dirty = 1;
+  EXPECT_FALSE(simulationclock.step());
+  EXPECT_EQ(view_dirty, 0);
+  ASSERT_EQ(timers.size(), 1u);
+  EXPECT_EQ(timers[0], 600);
+  EXPECT_TRUE(simulationclock.timerpending());
+  EXPECT_NEAR(moved(), 60.0, tol);
+  // The timer fires at 1000 ms: one more step.
+  simulationclock.timerfired();
+  EXPECT_FALSE(simulationclock.timerpending());
+  now += 600;
+  EXPECT_TRUE(simulationclock.step());
+  EXPECT_NEAR(moved(), 120.0, tol);
+  // 2500 ms after the last step: two steps, 500 ms kept for the next.
+  now += 2500;
+  EXPECT_TRUE(simulationclock.step());
+  EXPECT_NEAR(moved(), 240.0, tol);
+  now += 400;
+  EXPECT_FALSE(simulationclock.step());
+  ASSERT_EQ(timers.size(), 2u);
+  EXPECT_EQ(timers[1], 100);
+}
+
+TEST_F(Clock, TableOfFixedStepFrames) {
+  // Each row: milliseconds since the previous frame, then what the frame does.
+  struct Row {
+    std::int64_t after;
+    bool drawn;
+    double movedseconds;    // total since the start
+    std::int64_t timerms;   // -1: no new timer
+  };
+  const Row rows[] = {
+      {0, true, 30, -1},       // start: one step at once
+      {250, false, 30, 250},   // not due: a 250 ms timer (wait 0.5 s)
+      {250, true, 60, -1},     // the timer fired (pending cleared below)
+      {1000, true, 120, -1},   // two waits: two steps
+      {499, false, 120, 1},    // 1 ms short: still a timer
+      {1, true, 150, -1},
+  };
+  anim_step = 30;
+  anim_wait = 0.5;
+  animating = 1;
+  for (const Row& r : rows) {
+    now += r.after;
+    const std::size_t timersbefore = timers.size();
+    if (simulationclock.timerpending()) simulationclock.timerfired();
+    EXPECT_EQ(simulationclock.step(), r.drawn) << "at " << now;
+    EXPECT_NEAR(moved(), r.movedseconds, tol) << "at " << now;
+    if (r.timerms < 0) {
+      EXPECT_EQ(timers.size(), timersbefore) << "at " << now;
+    } else {
+      ASSERT_EQ(timers.size(), timersbefore + 1) << "at " << now;
+      EXPECT_EQ(timers.back(), r.timerms);
+    }
+  }
+}
+
+TEST_F(Clock, ContinuousModeMovesByRealTimeWhateverTheFrameRate) {
+  anim_mode = 1;
+  anim_step = 3600;
+  animating = 1;
+  now = 5'000;
+  simulationclock.step();  // takes the reference only
+  EXPECT_DOUBLE_EQ(currentjd, jd0);
+  for (int i = 0; i < 7; ++i) {
+    now += 1000 / 7 + (i == 6 ? 1000 % 7 : 0);
+    EXPECT_TRUE(simulationclock.step());
+  }
+  EXPECT_NEAR(moved(), 3600.0, tol);
+  EXPECT_TRUE(timers.empty());
+}
+
+TEST_F(Clock, TicksBeyondThirtyTwoBitsDoNotWrap) {
+  anim_mode = 1;
+  anim_step = 1;
+  animating = 1;
+  now = (std::int64_t{1} << 32) - 500;  // 49.7 days of uptime, just before a 32-bit count would wrap
+  simulationclock.step();
+  now += 1000;
+  simulationclock.step();
+  EXPECT_NEAR(moved(), 1.0, tol);
+}
+
+TEST_F(Clock, FilmTimeAdvancesByTheFrameRateNotTheRealTime) {
+  anim_mode = 1;
+  anim_step = 25;  // 25 simulated seconds per real second
+  animating = 1;
+  simulationclock.hooks.avirecording = [] { return true; };
+  simulationclock.hooks.aviframerate = [] { return 25; };
+  simulationclock.slide.starttick = 1000;
+  now = 999'999;  // the real ticks are not read
+  simulationclock.step();
+  EXPECT_EQ(simulationclock.state.lastticks, 1000);
+  for (int i = 0; i < 25; ++i) {
+    now += 7;
+    simulationclock.step();
+  }
+  EXPECT_DOUBLE_EQ(simulationclock.state.aviclock, 2000.0);
+  EXPECT_NEAR(moved(), 25.0, filmtol);  // 40 ms per frame, 25 frames: one second
+}
+
+TEST_F(Clock, WaitBelowTheMinimumIsRaisedAndStored) {
+  anim_step = 1;
+  anim_wait = 0;
+  animating = 1;
+  simulationclock.step();
+  now += 5;
+  simulationclock.step();
+  EXPECT_DOUBLE_EQ(anim_wait, 0.01);
+  EXPECT_EQ(timers.back(), 5);
+}
+
+TEST_F(Clock, StoppingKillsThePendingTimerAndReArmsTheRestart) {
+  anim_step = 60;
+  anim_wait = 1;
+  animating = 1;
+  simulationclock.step();
+  now += 100;
+  EXPECT_FALSE(simulationclock.step());
+  animating = 0;
+  EXPECT_TRUE(simulationclock.step());
+  EXPECT_EQ(kills, 1);
+  EXPECT_FALSE(simulationclock.timerpending());
+  EXPECT_TRUE(simulationclock.state.clockrestart);
+  // Started again: the first frame steps at once.
+  animating = 1;
+  now += 100;
+  const double before = currentjd;
+  simulationclock.step();
+  EXPECT_NEAR((currentjd - before) * 86400.0, 60.0, tol);
+}
+
+TEST_F(Clock, ChangingTheWaitDropsThePendingTimer) {
+  anim_step = 60;
+  anim_wait = 1;
+  animating = 1;
+  simulationclock.step();
+  now += 100;
+  simulationclock.step();
+  anim_wait = 2;
+  now += 100;
+  EXPECT_FALSE(simulationclock.step());  // a new timer for the new wait
+  EXPECT_EQ(kills, 1);
+  EXPECT_EQ(timers.back(), 1800);
+}
+
+TEST_F(Clock, NoTimerMeansTheFrameIsDrawn) {
+  timerworks = false;
+  anim_step = 60;
+  anim_wait = 1;
+  animating = 1;
+  simulationclock.step();
+  now += 100;
+  EXPECT_TRUE(simulationclock.step());
+  EXPECT_FALSE(simulationclock.timerpending());
+}
+
+TEST_F(Clock, TwinklingDrawsEveryFrameAndStepsOncePerWait) {
+  star_twinkling = 1;
+  anim_step = 60;
+  anim_wait = 1;
+  animating = 1;
+  simulationclock.step();
+  for (int i = 0; i < 9; ++i) {
+    now += 100;
+    EXPECT_TRUE(simulationclock.step());
+  }
+  EXPECT_NEAR(moved(), 60.0, tol);
+  now += 100;
+  simulationclock.step();
+  EXPECT_NEAR(moved(), 120.0, tol);
+  EXPECT_TRUE(timers.empty());
+}
+
+TEST_F(Clock, FollowingTheComputerClock) {
+  anim_use_clock = 1;
+  anim_step = 3600;
+  animating = 1;
+  simulationclock.step();
+  Tdatetime utc;
+  getutcnow(utc);
+  Tdatetime tt;
+  utctott(tt, utc);
+  EXPECT_NEAR(currentjd, datetojd(tt), 5.0 * secondindays);
+}
+
+TEST_F(Clock, SiteFlightHoldsTheTimeAndEasesTwice) {
+  anim_mode = 0;
+  anim_step = 3600;
+  animating = 1;
+  flight_active = 1;
+  simulationclock.siteflight = Tsiteflight{jd0 + 1, 1000, 3000};
+  now = 1000;
+  simulationclock.step();
+  EXPECT_DOUBLE_EQ(currentjd, jd0 + 1);
+  EXPECT_DOUBLE_EQ(interp_fraction, 0.0);
+  now = 1500;  // t = 0.25: eased 0.15625, eased again 0.0656...
+  simulationclock.step();
+  EXPECT_NEAR(interp_fraction, easeprogress(easeprogress(0.25)), 1e-15);
+  EXPECT_NEAR(interp_fraction, 0.0656127929688, 1e-12);
+  now = 3000;
+  simulationclock.step();
+  EXPECT_DOUBLE_EQ(interp_fraction, 1.0);
+  EXPECT_DOUBLE_EQ(currentjd, jd0 + 1);
+}
+
+TEST_F(Clock, SlideInterpolationHalfWayAtHalfTimeAndEndsOnTheEndSlide) {
+  int played = 0;
+  simulationclock.hooks.playscript = [&] { ++played; };
+  anim_mode = 1;
+  animating = 1;
+  Tslideclock& s = simulationclock.slide;
+  s = Tslideclock{true, true, true, 10'000, 12'000, jd0, jd0 + 2, 100, 200};
+  now = 10'000;
+  simulationclock.step();
+  EXPECT_TRUE(simulationclock.state.slideinterpolating);
+  now = 11'000;
+  simulationclock.step();
+  EXPECT_DOUBLE_EQ(interp_fraction, 0.5);
+  EXPECT_DOUBLE_EQ(currentjd, jd0 + 1);
+  EXPECT_EQ(zoomstep, 150);
+  now = 12'000;
+  simulationclock.step();
+  EXPECT_DOUBLE_EQ(currentjd, jd0 + 2);
+  EXPECT_EQ(zoomstep, 200);
+  EXPECT_EQ(animating, 0);
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(played, 1);
+  EXPECT_TRUE(simulationclock.state.clockrestart);
+}
+
+TEST_F(Clock, ANewInterpolationStartedByThePlayerTakesItsStartTick) {
+  anim_mode = 1;
+  animating = 1;
+  Tslideclock& s = simulationclock.slide;
+  simulationclock.hooks.playscript = [&] {
+    s = Tslideclock{true, true, false, 20'000, 21'000, jd0 + 2, jd0 + 3, 200, 210};
+    animating = 1;
+  };
+  s = Tslideclock{true, true, false, 10'000, 12'000, jd0, jd0 + 2, 100, 200};
+  now = 12'500;
+  simulationclock.step();
+  EXPECT_EQ(simulationclock.state.lastticks, 20'000);
+  EXPECT_FALSE(simulationclock.state.clockrestart);
+}
+
+TEST_F(Clock, EasingAndProgress) {
+  EXPECT_DOUBLE_EQ(easeprogress(0.0), 0.0);
+  EXPECT_DOUBLE_EQ(easeprogress(0.5), 0.5);
+  EXPECT_DOUBLE_EQ(easeprogress(1.0), 1.0);
+  EXPECT_DOUBLE_EQ(tickprogress(5, 10, 20), 0.0);
+  EXPECT_DOUBLE_EQ(tickprogress(15, 10, 20), 0.5);
+  EXPECT_DOUBLE_EQ(tickprogress(25, 10, 20), 1.0);
+  EXPECT_DOUBLE_EQ(tickprogress(10, 10, 10), 0.0);
+}
+
+TEST_F(Clock, ThePainterEndsAFrameThatIsNotDue) {
+  painterhooks.clockstep = simulationclockstep;
+  anim_step = 60;
+  anim_wait = 1;
+  animating = 1;
+  simulationclock.step();
+  now += 100;
+  view_dirty = 1;
+  const int before = painterstate.framecount;
+  paintsky();
+  EXPECT_EQ(painterstate.framecount, before);
+  EXPECT_EQ(view_dirty, 0);
+}
+
+}  // namespace

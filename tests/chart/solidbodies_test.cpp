@@ -1,0 +1,389 @@
+// The chart's solid bodies, Milky Way, zodiacal light and panorama, and the textured polygons: loading from the
+// generated data folder, the per-frame decisions of the body pass, the colour ramps, the fill, and two image
+// checks on the headless chart (the Moon's lit fraction, Io's shadow on Jupiter).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "chart/camera.h"
+#include "chart/colours.h"
+#include "chart/display.h"
+#include "chart/painter.h"
+#include "chart/screencoords.h"
+#include "chart/skysurfaces.h"
+#include "chart/solidbodies.h"
+#include "chart/texturedpoly.h"
+#include "core/base/frames.h"
+#include "core/base/projection.h"
+#include "core/base/timescales.h"
+#include "core/model/skymodel.h"
+#include "core/model/view.h"
+#include "core/solarsystem/bodies.h"
+#include "core/solarsystem/observer.h"
+#include "core/solarsystem/scene.h"
+#include "raster/bodyrender.h"
+#include "raster/bodyshapes.h"
+#include "raster/bodytextures.h"
+#include "raster/framebuffer.h"
+#include "tests/chart/headless/headless.h"
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+constexpr double degree = pi / 180;
+constexpr double arcsecond = degree / 3600;
+
+bool bodydata() { return std::filesystem::exists(std::string(QUILMAR_BIN_DIR) + "/dati/shapes.dat"); }
+
+// The headless chart on the build's data folder, started once for the suite.
+class SolidBodies : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!bodydata()) return;
+    const std::string user = (std::filesystem::temp_directory_path() / ("quilmar-solidbodies-" + std::to_string(::getpid()))).string();
+    result = headless::start(headless::buildprogramfolder(), user);
+  }
+  void SetUp() override {
+    if (!bodydata()) GTEST_SKIP() << "no body data in " << QUILMAR_BIN_DIR << "/dati";
+    ASSERT_EQ(result.exitcode, 0) << result.message;
+    show_centre_cross = 0;
+    show_milky_way = 0;
+    show_zodiacal_light = 0;
+    horizon_options = 2;
+    enlarge_bodies = 0;
+    // The 3-D pass alone: no limb, terminator, point image or name of the bodies layer, no lines.
+    show_planet_terminator = 0;
+    show_planet_limb = 0;
+    show_planet_grid = 0;
+    planet_option_27 = 0;
+    show_planet_names = 0;
+    show_surface_names = 0;
+    show_reference_lines = 0;
+    show_constellations = 0;
+  }
+  // A frame of `scene` centred on scene body `node` at zoom `zoom` (a fractional table step).
+  static void centreon(headless::Tscene scene, int node, double zoom) {
+    headless::set(scene);
+    headless::frame();
+    headless::centreonnode(node, zoom);
+    headless::frame();
+  }
+  static std::uint32_t rgb(int x, int y) { return *raster::pixelat(x, y) & 0xFFFFFFu; }
+  static bool lit(std::uint32_t c) { return (c & 0xFF) > 6 || ((c >> 8) & 0xFF) > 6 || ((c >> 16) & 0xFF) > 6; }
+  // Pixel of a scene direction (camera-relative vector) in the frame just drawn.
+  static void pixelof(const T3dvector& d, double& x, double& y) {
+    const T3dvector v = d * skycamera.view;
+    const Tpixeld p = projectd(v.x, v.y, v.z);
+    x = p.x;
+    y = p.y;
+  }
+  static Tloadresult result;
+};
+Tloadresult SolidBodies::result;
+
+TEST_F(SolidBodies, LoaderBuildsTheScene) {
+  EXPECT_TRUE(solidbodies.loaded);
+  ASSERT_EQ(bodyscene.bodies.size(), static_cast<std::size_t>(zodiacalnode + 1));
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(solidbodies.ringmeshes[static_cast<std::size_t>(k)].size(), static_cast<std::size_t>(ringmeshcounts[k]));
+  // The Milky Way sphere in the galactic frame (x and z turned round).
+  const Tbody3d& mw = bodyscene.bodies[milkywaynode];
+  EXPECT_DOUBLE_EQ(mw.axes[1].y, galacticmatrix.m[4]);
+  EXPECT_DOUBLE_EQ(mw.axes[0].x, -galacticmatrix.m[0]);
+  // The light is shape 0; the Sun's first levels are spheres on the synthetic map.
+  EXPECT_EQ(bodyscene.bodies[lightnode].shape[0], 0);
+  EXPECT_EQ(bodyscene.shapes[static_cast<std::size_t>(bodyscene.bodies[0].shape[0])].polys.size(), 2u * 32 * 32);
+  // Mars has the coloured limb and terminator, Jupiter the soft terminator too.
+  const Tshapepoly& mars = bodyscene.shapes[static_cast<std::size_t>(bodyscene.bodies[4].shape[0])].polys[0];
+  EXPECT_EQ(mars.flags & (polycolorededge | polycoloredterminator), polycolorededge | polycoloredterminator);
+  EXPECT_EQ(mars.edgecolour, 0x3F7Fu);
+  const Tshapepoly& io = bodyscene.shapes[static_cast<std::size_t>(bodyscene.bodies[25].shape[0])].polys[0];
+  EXPECT_TRUE(io.flags & polyjupsatshadow);
+  EXPECT_TRUE(io.flags & polyjupitershadow);
+}
+
+TEST_F(SolidBodies, EnlargementFactorAndRingSteps) {
+  // The Moon enlarged at a radius of 3 pixels: m = ln(1737400) - 4 = 10.37, factor m / 3.
+  const double scale = 1e4, r = 1737400.0;
+  const double distance = r * scale / 3;
+  EXPECT_NEAR(enlargementfactor(10, r, distance, scale), (std::log(r) - 4) / 3, 1e-9);
+  EXPECT_NEAR(enlargementfactor(10, r, distance, scale), 3.46, 0.01);
+  // Smaller than 1/5000 pixel: hidden; a satellite is capped at 10.
+  EXPECT_EQ(enlargementfactor(10, r, r * scale * 5001 * 1.01, scale), 0.0);
+  EXPECT_DOUBLE_EQ(enlargementfactor(26, 1830000, 1830000 * scale / 0.5, scale), 10.0);
+  EXPECT_DOUBLE_EQ(enlargementfactor(5, 71492000, 71492000 * scale / 50, scale), 1.0);
+  // Saturn's ring with the Sun 10.3 degrees above it: step 21; beyond the table: the last.
+  EXPECT_EQ(ringmeshstep(0, 10.3), 21);
+  EXPECT_EQ(ringmeshstep(0, 40), 59);
+  EXPECT_EQ(ringmeshstep(1, 10.3), 10);
+}
+
+TEST_F(SolidBodies, ColourRamps) {
+  chartcolours = screencolours.data();
+  screencolours[colour_background] = Tcolourentry{};
+  screencolours[25].red = screencolours[25].green = screencolours[25].blue = 255;
+  screencolours[colour_background].option = 0;
+  setzoomstep(12);
+  calcmilkywaycolours();
+  const auto& mw = bodytextures.palettes[milkywaypalette];
+  EXPECT_EQ(mw[0], 255);
+  EXPECT_EQ(mw[2], 255);
+  EXPECT_EQ(mw[4 * 255], 0);
+  // At zoom step 120 or more the ramp is left as it is.
+  bodytextures.palettes[milkywaypalette][0] = 7;
+  setzoomstep(130);
+  calcmilkywaycolours();
+  EXPECT_EQ(bodytextures.palettes[milkywaypalette][0], 7);
+  // Twilight simulation in full daylight: the Milky Way is the background, the zodiacal light black.
+  setzoomstep(12);
+  screencolours[colour_background].option = 1;
+  skysurfaces.backgroundalpha = 0;
+  screencolours[colour_zodiacallight].red = 200;
+  skycamera.position = {1.5e11, 0, 0};
+  calcmilkywaycolours();
+  EXPECT_EQ(bodytextures.palettes[milkywaypalette][0], 0);
+  calczodiacalcolours();
+  EXPECT_EQ(skysurfaces.zodiacal_visible, 0);
+  // A dark sky at 1 AU in the ecliptic: visible; 3e11 m from the Sun or 1e10 m off the ecliptic: not.
+  skysurfaces.backgroundalpha = 127;
+  calczodiacalcolours();
+  EXPECT_EQ(skysurfaces.zodiacal_visible, 1);
+  skycamera.position = {3.0e11, 0, 0};
+  calczodiacalcolours();
+  EXPECT_EQ(skysurfaces.zodiacal_visible, 0);
+  skycamera.position = T3dvector{1.5e11, 0, 0} + T3dvector{eclipticj2000matrix.m[1], eclipticj2000matrix.m[4], eclipticj2000matrix.m[7]} * 1.0e10;
+  calczodiacalcolours();
+  EXPECT_EQ(skysurfaces.zodiacal_visible, 0);
+  screencolours[colour_background].option = 0;
+  skysurfaces.reset();
+}
+
+TEST_F(SolidBodies, TexturedQuadSetUp) {
+  // A 256 x 128 grey picture written into the data folder's neighbour, loaded as a quad.
+  const std::string path = std::string(QUILMAR_BIN_DIR) + "/dati/test_quad_256x128.tga";
+  {
+    std::vector<char> b(18, 0);
+    b[2] = 3;
+    b[12] = 0;
+    b[13] = 1;
+    b[14] = static_cast<char>(128);
+    b[16] = 8;
+    b[17] = 0x20;
+    b.resize(18 + 256 * 128, 100);
+    std::ofstream(path, std::ios::binary).write(b.data(), static_cast<std::streamsize>(b.size()));
+  }
+  Ttextured_polygon q;
+  EXPECT_FALSE(q.loaded());
+  ASSERT_EQ(q.Load("dati\\test_quad_256x128.tga", imagetga), 0);
+  std::filesystem::remove(path);
+  EXPECT_EQ(q.polygon.uv[2][0], 65279);
+  EXPECT_EQ(q.polygon.uv[2][1], 32511);
+  EXPECT_EQ(q.palette[0], 0);
+  EXPECT_EQ(q.palette[4 * 255], 180);
+  EXPECT_EQ(q.palette[4 * 128], 56);
+  EXPECT_EQ(q.polygon.colourmode, 2);
+}
+
+TEST_F(SolidBodies, FillClipsAgainstTheNearPlaneAndTheBand) {
+  headless::Tscene s;
+  s.width = 320;
+  s.height = 200;
+  headless::set(s);
+  headless::frame();
+  Ttextured_polygon& galaxy = galaxypolygon();
+  ASSERT_TRUE(galaxy.loaded());
+  // A quad one degree across straight ahead, in view axes turned into scene axes.
+  const T3dvector f{skycamera.view.m[6], skycamera.view.m[7], skycamera.view.m[8]};
+  const T3dvector r{skycamera.view.m[0], skycamera.view.m[1], skycamera.view.m[2]};
+  const T3dvector u{skycamera.view.m[3], skycamera.view.m[4], skycamera.view.m[5]};
+  const auto corners = [&](const T3dvector& centre, double half) {
+    T3fvector c[4];
+    const T3dvector offs[4] = {-r * half, -u * half, r * half, u * half};
+    for (int k = 0; k < 4; ++k) c[k] = tofloat(centre + offs[k]);
+    return std::vector<T3fvector>(c, c + 4);
+  };
+  const T3x3matrix identity(1, 0, 0, 0, 1, 0, 0, 0, 1);
+  galaxy.polygon.alpha = 100;
+  std::vector<T3fvector> c = corners(f, 0.05);
+  galaxy.SetCorners(c.data());
+  clearframebuffer(0);
+  EXPECT_EQ(galaxy.Draw(identity, nullptr), 4) << "inside the band: no clipping";
+  EXPECT_EQ(galaxy.polygon.onscreen, 1);
+  // The picture's bright core at the quad's centre, whichever way round its corners were given.
+  double cx, cy;
+  pixelof(f, cx, cy);
+  EXPECT_TRUE(lit(rgb(static_cast<int>(cx), static_cast<int>(cy))));
+  const std::vector<T3fvector> forward = c;
+  c = {forward[3], forward[2], forward[1], forward[0]};
+  galaxy.SetCorners(c.data());
+  clearframebuffer(0);
+  EXPECT_EQ(galaxy.Draw(identity, nullptr), 4);
+  EXPECT_TRUE(lit(rgb(static_cast<int>(cx), static_cast<int>(cy))));
+  // Behind the viewer: dropped at the near plane.
+  c = corners(-f, 0.05);
+  galaxy.SetCorners(c.data());
+  EXPECT_EQ(galaxy.Draw(identity, nullptr), 0);
+  // Far above the band: rejected, the on-screen byte 0.
+  c = corners(f + u * 5.0, 0.05);
+  galaxy.SetCorners(c.data());
+  EXPECT_EQ(galaxy.Draw(identity, nullptr), 0);
+  EXPECT_EQ(galaxy.polygon.onscreen, 0);
+  // Across the band's edge: clipped, drawn.
+  c = corners(f + u * 0.62, 0.2);
+  galaxy.SetCorners(c.data());
+  EXPECT_GT(galaxy.Draw(identity, nullptr), 0);
+}
+
+// The Moon's phase as drawn: the lit part of its disc against the illuminated fraction (1 + cos i) / 2 of the
+// Sun-Moon geometry (sunmoonpositions, topocentric), within 2 %.
+TEST_F(SolidBodies, MoonLitFractionMatchesItsPhase) {
+  struct Case {
+    int day, hour;
+  } cases[] = {{6, 18}, {10, 21}, {4, 17}};  // January 2025 at Milan: first quarter, gibbous, crescent
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.day);
+    headless::Tscene s;
+    s.month = 1;
+    s.day = c.day;
+    s.hour = c.hour;
+    centreon(s, 10, 126.0);
+    // The illuminated fraction from the Sun and the Moon seen from the site.
+    savebodystate();
+    T3dvector moon, sun;
+    sunmoonpositions(currentjd, moon, sun, 0);
+    restorebodystate();
+    const T3dvector tosun = sun - moon, toobserver = -moon;
+    const double cosi = (tosun * toobserver) / (length(tosun) * length(toobserver));
+    const double fraction = (1 + cosi) / 2;
+    // The disc: centre and radius on the screen. Lit pixels are those with any light at all: the smooth
+    // terminator fades to black over a few pixels and the night side is drawn black.
+    const T3dvector d = sceneplacements[10].origin - skycamera.position;
+    double cx, cy;
+    pixelof(d, cx, cy);
+    const double radius = std::tan(std::asin(bodytable[bodymoon].radius[0] / length(d))) * chartview.sx;
+    ASSERT_GT(radius, 150);
+    long count = 0;
+    for (int y = 0; y < backbuffer.height; ++y)
+      for (int x = 0; x < backbuffer.width; ++x)
+        if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) < radius * 1.02 && rgb(x, y) != 0) ++count;
+    const double drawn = count / (pi * radius * radius);
+    EXPECT_NEAR(drawn, fraction, 0.02) << "illuminated fraction " << fraction;
+  }
+}
+
+// Io's shadow on Jupiter where the geometry puts it: 2025-01-02 23:14 UTC, a shadow transit seen from Milan.
+// Reference offsets from Jupiter's centre (apparent place, arcseconds east and north) computed independently
+// with PyEphem 4.1.4 by tests/chart/ioshadow_reference.py:
+//   shadow east north 9.966 -5.314; Jupiter's radius 23.433.
+TEST_F(SolidBodies, IoShadowFallsWhereTheGeometryPutsIt) {
+  headless::Tscene s;
+  s.month = 1;
+  s.day = 2;
+  s.hour = 23;
+  s.minute = 14;
+  centreon(s, 5, 205.0);
+  // Jupiter's disc: the centroid of the lit pixels near the centre of the frame.
+  const T3dvector jd = sceneplacements[5].origin - skycamera.position;
+  double jx, jy;
+  pixelof(jd, jx, jy);
+  const double radius = std::tan(std::asin(bodytable[5].radius[0] / length(jd))) * chartview.sx;
+  ASSERT_GT(radius, 150);
+  // The shadow: black pixels well inside the disc.
+  double sx = 0, sy = 0;
+  long n = 0;
+  for (int y = 0; y < backbuffer.height; ++y)
+    for (int x = 0; x < backbuffer.width; ++x)
+      if (std::hypot(x + 0.5 - jx, y + 0.5 - jy) < 0.9 * radius && rgb(x, y) == 0) {
+        sx += x + 0.5;
+        sy += y + 0.5;
+        ++n;
+      }
+  ASSERT_GT(n, 20) << "no shadow on the disc";
+  sx /= n;
+  sy /= n;
+  // East and north on the screen at Jupiter: the pixels of Jupiter's direction moved 10 arcseconds along the
+  // true equator of date.
+  const T3dvector u = jd * (1.0 / length(jd));
+  const T3dvector e = equatormatrix * u;  // true equator of date
+  const double ra = std::atan2(e.z, e.x), dec = std::asin(e.y);
+  const auto screen = [&](double r, double de, double& x, double& y) {
+    const T3dvector v = polar_d(1.0, r, de) * equatormatrix;
+    pixelof(v, x, y);
+  };
+  double x0, y0, xe, ye, xn, yn;
+  screen(ra, dec, x0, y0);
+  screen(ra + 10 * arcsecond / std::cos(dec), dec, xe, ye);
+  screen(ra, dec + 10 * arcsecond, xn, yn);
+  const double ex = jx + ((xe - x0) * 9.966 + (xn - x0) * -5.314) / 10;
+  const double ey = jy + ((ye - y0) * 9.966 + (yn - y0) * -5.314) / 10;
+  const double tolerance = 0.03 * radius;  // 0.7 arcsecond
+  EXPECT_NEAR(sx, ex, tolerance);
+  EXPECT_NEAR(sy, ey, tolerance);
+}
+
+// Saturn's rings show on both sides of the planet: their frame is right-handed, so their faces towards the
+// observer keep their winding on the screen (a mirrored frame turned every face away and drew no ring). Near
+// opposition (2020-07-20), the ansae of the A ring at 125000 km lie well outside the disc.
+TEST_F(SolidBodies, SaturnRingsShowAtBothAnsae) {
+  headless::Tscene s;
+  s.year = 2020;
+  s.month = 7;
+  s.day = 20;
+  s.hour = 23;
+  centreon(s, 6, 215.0);
+  const Tbody3d& ring = bodyscene.bodies[ringnodebase];
+  ASSERT_EQ(ring.visible, 1);
+  const T3dvector& x = ring.axes[0];
+  const T3dvector& y = ring.axes[1];
+  const T3dvector& z = ring.axes[2];
+  EXPECT_NEAR((x % y) * z, 1.0, 1e-9) << "the ring frame is right-handed";
+  for (const double side : {-1.0, 1.0}) {
+    SCOPED_TRACE(side);
+    double px, py;
+    pixelof(ring.origin + x * (side * 125.0e6) - skycamera.position, px, py);
+    ASSERT_TRUE(px >= 2 && py >= 2 && px < backbuffer.width - 2 && py < backbuffer.height - 2);
+    int litpixels = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) litpixels += lit(rgb(static_cast<int>(px) + dx, static_cast<int>(py) + dy));
+    EXPECT_GE(litpixels, 7);
+  }
+}
+
+// The Milky Way layer paints the galactic plane brighter than the galactic pole.
+TEST_F(SolidBodies, MilkyWayFollowsTheGalacticPlane) {
+  show_milky_way = 1;
+  headless::Tscene s;
+  s.width = 640;
+  s.height = 360;
+  s.month = 8;
+  s.day = 1;
+  s.hour = 21;
+  s.azimuth = 180;
+  s.altitude = 20;  // Sagittarius low in the south on a summer evening
+  headless::set(s);
+  headless::frame();
+  // The galactic centre and the north galactic pole, projected.
+  const auto brightness = [&](const T3dvector& galactic) {
+    const T3dvector dir = galactic * galacticmatrix;
+    const T3dvector v = dir * skycamera.view;
+    int code = 0;
+    clipcode(v.x, v.y, v.z, code);
+    if (code != clipinside) return -1;
+    const Tpixel p = project(v.x, v.y, v.z);
+    const std::uint32_t c = rgb(std::clamp(p.x, 0, 639), std::clamp(p.y, 0, 359));
+    return static_cast<int>((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF));
+  };
+  const int centre = brightness({1, 0, 0});
+  ASSERT_GE(centre, 0) << "the galactic centre is in the frame";
+  EXPECT_GT(centre, 60);
+  const int off = brightness({std::cos(40 * degree), std::sin(40 * degree), 0});  // 40 degrees off the plane
+  if (off >= 0) {
+    EXPECT_LT(off, centre);
+  }
+  show_milky_way = 0;
+}
+
+}  // namespace

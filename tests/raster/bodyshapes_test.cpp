@@ -1,0 +1,271 @@
+// Body shapes and the scene: procedural meshes, the text shape format and its keywords, the shape cache and
+// the shape list.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "raster/bodyshapes.h"
+#include "raster/bodytextures.h"
+#include "raster/rasterpoly.h"
+#include "tests/raster/raster_test_util.h"
+
+namespace {
+
+using rastertest::FileFolders;
+
+// A small text shape: a square of four vertices and normals, one quad, then the keywords given.
+std::string squareshape(const std::string& keywords, const std::string& extra = "") {
+  std::ostringstream s;
+  s << "4\n0, 0, 0\n1, 0, 0\n1, 1, 0\n0, 1, 0\n";
+  s << "5\n0, 0, 1\n0, 0, 1\n0, 0, 1\n0, 0, 1\n0, 0, -1\n";
+  s << "1\n4, 0, 1, 2, 3, 0, 1, 2, 3, 4, 12 " << keywords << "\n" << extra;
+  return s.str();
+}
+
+class Shapes : public FileFolders {
+ protected:
+  Shapes() : FileFolders("shapes") {}
+  void SetUp() override {
+    FileFolders::SetUp();
+    freebodyrenderer();
+    platform::setmessagehandler([this](const std::string& text, const std::string&) { messages += text + "\n"; });
+  }
+  void TearDown() override {
+    freebodyrenderer();
+    platform::setmessagehandler({});
+    FileFolders::TearDown();
+  }
+  void writedata(const std::string& name, const std::string& text) {
+    std::ofstream(root / "prog" / "dati" / name, std::ios::binary) << text;
+  }
+  std::string messages;
+};
+
+TEST(ShapeKeywords, MatchAsTheFormatSays) {
+  struct Case {
+    const char* keywords;
+    std::uint32_t want;
+  } cases[] = {
+      {"goraud", polygoraud},
+      {"GORAUDxyz", polygoraud},                           // compared over six letters only
+      {"text 0 0 128 0 128 128 0 128 COLOREDEDGE luminous", polytext | polycolorededge | polyluminous},
+      {"colorededges", 0},                                 // exact keyword: the token must end there
+      {"ambient colorededge", polyambient | polycolorededge},  // last on the line: the line end is not part of it
+      {"coloredterminatorXX", polycoloredterminator},      // matched on "coloredtermi"
+      {"shadowpoly", polyshadow},
+      {"bumpmap 32bit", polybumpmap | poly32bit},
+      {"lightx", polylight},
+      {"earthshadow,moonshadow", polyearthshadow | polymoonshadow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keywords);
+    Tshape s;
+    std::string error;
+    ASSERT_EQ(parseshapetext(squareshape(c.keywords), s, error), 0) << error;
+    EXPECT_EQ(s.polys[0].flags, c.want);
+  }
+}
+
+TEST(ShapeKeywords, PaletteAfterTextKeepsTheTextureSlot) {
+  Tshape s;
+  std::string error;
+  ASSERT_EQ(parseshapetext(squareshape("text 0 0 640 0 640 640 0 640 palette 7"), s, error), 0) << error;
+  const Tshapepoly& p = s.polys[0];
+  EXPECT_EQ(p.flags, polytext | polypalette);
+  EXPECT_EQ(p.textureslot, 12);
+  EXPECT_EQ(p.palette, 7);
+  EXPECT_EQ(p.uv[2][0], 640);
+  EXPECT_EQ(p.uv[3][1], 640);
+  EXPECT_DOUBLE_EQ(p.centroid.x, 0.5);
+  EXPECT_DOUBLE_EQ(s.radius, std::sqrt(2.0));
+}
+
+TEST(ShapeText, RefusesMalformedShapes) {
+  const char* bad[] = {
+      "",                                                                 // no counts
+      "2\n0, 0, 0\n",                                                     // vertex missing
+      "1\n0, 0, 0\n1\n0, 0, 1\n1\n3, 0, 0, 5, 0, 0, 0, 0, 0\n",         // vertex index out of range
+      "1\n0, 0, 0\n1\n0, 0, 1\n1\n3, 0, 0, 0, 0, 0, 0, 3, 0\n",         // face normal out of range
+      "1\n0, 0, 0\n1\n0, 0, 1\n1\n6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0\n",  // more than five vertices
+      "1\n0, 0, 0\n1\n0, 0, 1\n1\n3, 0, 0, 0, 0, 0, 0, 0, 99 text 0 0\n",  // slot beyond the table, short coordinates
+      "1\nnan, 0, 0\n",                                                   // not a finite number
+  };
+  for (const char* text : bad) {
+    Tshape s;
+    std::string error;
+    EXPECT_EQ(parseshapetext(text, s, error), -1) << text;
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(ProceduralShapes, SphereCountsAndWinding) {
+  for (int a : {2, 3, 8, 32}) {
+    SCOPED_TRACE(a);
+    freebodyrenderer();
+    const int index = addsphereshape(1000.0, a, -1, 0, 0, 0);
+    ASSERT_GT(index, 0);
+    const Tshape& s = bodyscene.shapes[static_cast<std::size_t>(index)];
+    EXPECT_EQ(s.vertices.size(), static_cast<std::size_t>(2 * a * (a - 1) + 2));
+    EXPECT_EQ(s.polys.size(), static_cast<std::size_t>(2 * a * a));
+    EXPECT_DOUBLE_EQ(s.radius, 2000.0);
+    int triangles = 0;
+    for (const Tshapepoly& p : s.polys) {
+      triangles += p.n == 3;
+      EXPECT_EQ(p.flags, polytext | polypalette);
+      // Face normals point outwards.
+      EXPECT_GT(s.normals[static_cast<std::size_t>(p.facenormal)] * s.vertices[static_cast<std::size_t>(p.vertex[0])] +
+                    s.normals[static_cast<std::size_t>(p.facenormal)] * s.vertices[static_cast<std::size_t>(p.vertex[2])],
+                0);
+    }
+    EXPECT_EQ(triangles, 4 * a);
+  }
+  // a = 2: four triangles at each pole and no quads.
+  freebodyrenderer();
+  const Tshape& two = bodyscene.shapes[static_cast<std::size_t>(addsphereshape(1.0, 2, -1, 0, 0, 0))];
+  EXPECT_EQ(two.vertices.size(), 6u);
+  EXPECT_EQ(two.polys.size(), 8u);
+}
+
+TEST(ProceduralShapes, InsideSpheresMirrorTheVerticesOnly) {
+  freebodyrenderer();
+  const Tshape& s = bodyscene.shapes[static_cast<std::size_t>(addsphereshape(1000.0, 4, -1, 0, 0x10000414, 1))];
+  EXPECT_DOUBLE_EQ(s.vertices[0].y, 1000.0);   // vertex 0 at +r: mirrored
+  EXPECT_DOUBLE_EQ(s.normals[0].y, -1.0);      // its normal still outwards of the unmirrored sphere
+  EXPECT_EQ(s.polys[0].flags, 0x10000414u | polytext | polypalette);
+}
+
+TEST(ProceduralShapes, BandCounts) {
+  freebodyrenderer();
+  const int index = addbandshape(1e12, 1.178097245096172, 1.9634954084936207, 64, 4, -1, 22, 0xA12, 1);
+  const Tshape& s = bodyscene.shapes[static_cast<std::size_t>(index)];
+  EXPECT_EQ(s.vertices.size(), 5u * 64);
+  EXPECT_EQ(s.polys.size(), 4u * 64);
+  EXPECT_EQ(s.polys[0].palette, 22);
+  // The band spans 22.5 degrees either side of the equator.
+  EXPECT_NEAR(s.vertices[0].y, 1e12 * std::cos(1.178097245096172), 1.0);
+}
+
+TEST_F(Shapes, SecondStartReadsTheCache) {
+  writedata("a.shp", squareshape("goraud"));
+  writedata("b.shp", squareshape("luminous"));
+  ASSERT_EQ(loadshape("dati\\a.shp"), 1);
+  ASSERT_EQ(loadshape("dati\\b.shp"), 2);
+  ASSERT_TRUE(std::filesystem::exists(cachefile("shapes.bsh")));
+  // Change a.shp's bytes but not its size or date: a start that reads the cache does not see the change.
+  const auto path = root / "prog" / "dati" / "a.shp";
+  const auto when = std::filesystem::last_write_time(path);
+  writedata("a.shp", squareshape("phong ")); // same length as "goraud"
+  std::filesystem::last_write_time(path, when);
+  freebodyrenderer();
+  ASSERT_EQ(loadshape("dati\\a.shp"), 1);
+  EXPECT_EQ(bodyscene.shapes[1].polys[0].flags, polygoraud);
+  ASSERT_EQ(loadshape("dati\\b.shp"), 2);
+  EXPECT_EQ(bodyscene.shapes[2].polys[0].flags, polyluminous);
+}
+
+TEST_F(Shapes, StaleRecordsAreRebuilt) {
+  writedata("a.shp", squareshape("goraud"));
+  writedata("b.shp", squareshape("luminous"));
+  loadshape("dati\\a.shp");
+  loadshape("dati\\b.shp");
+  const auto before = std::filesystem::file_size(cachefile("shapes.bsh"));
+  // b.shp changes: its record no longer stands for it; a's record is kept and b's rebuilt.
+  writedata("b.shp", squareshape("hollow transparent"));
+  freebodyrenderer();
+  loadshape("dati\\a.shp");
+  ASSERT_EQ(loadshape("dati\\b.shp"), 2);
+  EXPECT_EQ(bodyscene.shapes[2].polys[0].flags, polyhollow | polytransparent);
+  EXPECT_EQ(std::filesystem::file_size(cachefile("shapes.bsh")), before);
+  // And the next start reads both from the cache again.
+  freebodyrenderer();
+  loadshape("dati\\a.shp");
+  loadshape("dati\\b.shp");
+  EXPECT_EQ(bodyscene.shapes[2].polys[0].flags, polyhollow | polytransparent);
+}
+
+TEST_F(Shapes, ShortCacheServesTheFirstShapesAndAppendsTheRest) {
+  writedata("a.shp", squareshape("goraud"));
+  writedata("b.shp", squareshape("luminous"));
+  writedata("c.shp", squareshape("phong"));
+  loadshape("dati\\a.shp");
+  const auto one = std::filesystem::file_size(cachefile("shapes.bsh"));
+  freebodyrenderer();
+  loadshape("dati\\a.shp");
+  loadshape("dati\\b.shp");
+  loadshape("dati\\c.shp");
+  EXPECT_GT(std::filesystem::file_size(cachefile("shapes.bsh")), 2 * one);
+  EXPECT_EQ(bodyscene.shapes[3].polys[0].flags, polyphong);
+}
+
+TEST_F(Shapes, CorruptCacheIsRebuilt) {
+  writedata("a.shp", squareshape("goraud"));
+  loadshape("dati\\a.shp");
+  // Garbage after the header, then a count far beyond the file.
+  {
+    std::fstream f(cachefile("shapes.bsh"), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(12 + 2 + 10 + 16);
+    const char huge[4] = {'\xFF', '\xFF', '\xFF', '\x7F'};
+    f.write(huge, 4);
+  }
+  freebodyrenderer();
+  ASSERT_EQ(loadshape("dati\\a.shp"), 1);
+  EXPECT_EQ(bodyscene.shapes[1].polys[0].flags, polygoraud);
+  EXPECT_EQ(bodyscene.shapes[1].vertices.size(), 4u);
+}
+
+TEST_F(Shapes, MissingShapeFileIsAnError) {
+  EXPECT_EQ(loadshape("dati\\none.shp"), -1);
+  EXPECT_NE(bodyscene.error.find("none.shp"), std::string::npos);
+}
+
+TEST_F(Shapes, ShapeListAddsOneBodyPerLine) {
+  writedata("a.shp", squareshape("goraud"));
+  writedata("b.shp", squareshape("luminous"));
+  writedata("shapes.dat", "dati\\a.shp, 100, dati\\b.shp, -1\r\ndati\\b.shp,-1\nend\ndati\\a.shp,-1\n");
+  std::string message;
+  EXPECT_EQ(loadshapelist("dati\\shapes.dat", message), 2);
+  ASSERT_EQ(bodyscene.bodies.size(), 2u);
+  EXPECT_EQ(bodyscene.bodies[0].levels, 2);
+  EXPECT_DOUBLE_EQ(bodyscene.bodies[0].threshold[0], 100.0);
+  EXPECT_LT(bodyscene.bodies[0].threshold[1], 0.0);
+  EXPECT_EQ(bodyscene.bodies[1].levels, 1);
+  EXPECT_DOUBLE_EQ(bodyscene.bodies[1].origin.z, 20000.0);
+  EXPECT_EQ(bodyscene.bodies[1].visible, 1);
+  // A line of four pairs without a negative threshold: four levels, the last one always used.
+  freebodyrenderer();
+  writedata("shapes.dat", "dati\\a.shp,1,dati\\a.shp,2,dati\\a.shp,3,dati\\a.shp,4,dati\\a.shp,5\n");
+  EXPECT_EQ(loadshapelist("dati\\shapes.dat", message), 1);
+  EXPECT_EQ(bodyscene.bodies[0].levels, 4);
+  EXPECT_LT(bodyscene.bodies[0].threshold[3], 0.0);
+}
+
+TEST_F(Shapes, ShapeListFailures) {
+  std::string message;
+  EXPECT_EQ(loadshapelist("dati\\shapes.dat", message), -1);
+  EXPECT_EQ(message, "Shapes file not found! Verify installation...");
+  writedata("shapes.dat", "dati\\missing.shp,-1\n");
+  EXPECT_EQ(loadshapelist("dati\\shapes.dat", message), -2);
+  EXPECT_EQ(message, "Errore nel caricamento dati\\missing.shp 1");
+}
+
+TEST_F(Shapes, BodyPolygonFlagsOnEveryLevel) {
+  writedata("a.shp", squareshape("goraud text 0 0 0 0 0 0 0 0"));
+  const int s1 = loadshape("dati\\a.shp"), s2 = loadshape("dati\\a.shp");
+  const int shapes[2] = {s1, s2};
+  const double thresholds[2] = {10, -1};
+  const int body = addbody({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 2, shapes, thresholds);
+  setbodypolyflags(body, polycolorededge | polycoloredterminator, 0x3F7F, 0x1F5F, polygoraud);
+  for (int s : {s1, s2}) {
+    const Tshapepoly& p = bodyscene.shapes[static_cast<std::size_t>(s)].polys[0];
+    EXPECT_EQ(p.flags, polytext | polycolorededge | polycoloredterminator);
+    EXPECT_EQ(p.edgecolour, 0x3F7Fu);
+    EXPECT_EQ(p.terminatorcolour, 0x1F5Fu);
+  }
+  const int bad[1] = {99};
+  EXPECT_EQ(addbody({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 1, bad, thresholds), -1);
+}
+
+}  // namespace

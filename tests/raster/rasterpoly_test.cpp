@@ -1,0 +1,440 @@
+// The polygon rasterizer: coverage and winding, the light factor, every blending mode, clipping and clamping.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/model/view.h"
+#include "raster/rasterpoly.h"
+#include "tests/raster/raster_test_util.h"
+
+namespace {
+
+using rastertest::Framebuffer;
+using rastertest::pixel;
+using rastertest::rgbof;
+
+constexpr std::int32_t px = 65536;  // one pixel in 16.16
+
+// An owned texture of width x height texels: 8-bit indices or 32-bit words.
+struct Testtexture {
+  Ttexture t;
+  Testtexture(int width, int height, int bytes) {
+    unsigned shift = 0;
+    while ((1 << shift) < width) ++shift;
+    t.log2pitch = shift;
+    t.width = static_cast<std::uint32_t>(width);
+    t.height = static_cast<std::uint32_t>(height);
+    t.texelbytes = static_cast<std::uint32_t>(bytes);
+    t.pixels = static_cast<std::uint8_t*>(std::calloc((std::size_t{1} << shift) * (height + 1) * bytes, 1));
+  }
+  ~Testtexture() { std::free(t.pixels); }
+  void set8(int x, int y, std::uint8_t v) { t.pixels[(y << t.log2pitch) + x] = v; }
+  void set32(int x, int y, std::uint32_t v) { std::memcpy(t.pixels + 4 * ((y << t.log2pitch) + x), &v, 4); }
+};
+
+// A palette whose entry i is grey i, except the entries given.
+std::vector<std::uint8_t> greypalette() {
+  std::vector<std::uint8_t> p(1024);
+  for (int i = 0; i < 256; ++i) p[4 * i] = p[4 * i + 1] = p[4 * i + 2] = static_cast<std::uint8_t>(i);
+  return p;
+}
+void setentry(std::vector<std::uint8_t>& p, int i, std::uint32_t rgb) {
+  p[4 * i] = rgb & 0xFF;
+  p[4 * i + 1] = (rgb >> 8) & 0xFF;
+  p[4 * i + 2] = (rgb >> 16) & 0xFF;
+}
+
+// The rectangle x0..x1, y0..y1 (pixels, edges) in front-face order (down the left side first), texture
+// coordinates in texels at its corners.
+Trasterpoly rectangle(double x0, double y0, double x1, double y1, double u0 = 0, double v0 = 0, double u1 = 0,
+                      double v1 = 0) {
+  Trasterpoly p;
+  p.count = 4;
+  const double xs[4] = {x0, x0, x1, x1}, ys[4] = {y0, y1, y1, y0};
+  const double us[4] = {u0, u0, u1, u1}, vs[4] = {v0, v1, v1, v0};
+  for (int j = 0; j < 4; ++j) {
+    p.vertex[j].x = static_cast<std::int32_t>(xs[j] * px);
+    p.vertex[j].y = static_cast<std::int32_t>(ys[j] * px);
+    p.vertex[j].u = static_cast<std::int32_t>(us[j] * 128);
+    p.vertex[j].v = static_cast<std::int32_t>(vs[j] * 128);
+  }
+  return p;
+}
+
+class Rasterpoly : public Framebuffer {
+ protected:
+  void SetUp() override {
+    usebuffer(16, 12);
+    rasterpolystate.reset();
+    mirror_view = 0;
+  }
+  void TearDown() override {
+    mirror_view = 0;
+    rasterpolystate.reset();
+    Framebuffer::TearDown();
+  }
+  // Pixels that differ from `background`, as a picture.
+  static std::string drawn(std::uint32_t background = 0) {
+    std::string s;
+    for (int y = 0; y < backbuffer.height; ++y) {
+      for (int x = 0; x < backbuffer.width; ++x) s += pixel(x, y) == background ? '.' : '#';
+      s += '\n';
+    }
+    return s;
+  }
+};
+
+TEST_F(Rasterpoly, CoversThePixelsWhoseCentresLieInside) {
+  Trasterpoly p = rectangle(1, 1, 5, 4);
+  p.flags = polyluminous;
+  rasterpolygon(p);
+  EXPECT_EQ(drawn(), rastertest::rows({"................", ".####...........", ".####...........",
+                                       ".####...........", "................", "................",
+                                       "................", "................", "................",
+                                       "................", "................", "................"}));
+  // Half-pixel edges: centres 1.5 and 4.5 are inside [1.5, 5.5), 5.5 is not.
+  clearframebuffer(0);
+  p = rectangle(1.5, 0.5, 5.5, 1.5);
+  p.flags = polyluminous;
+  rasterpolygon(p);
+  EXPECT_EQ(drawn().substr(0, 17), ".####...........\n");
+  EXPECT_EQ(pixel(1, 0), 0xFFFFFFu);
+}
+
+TEST_F(Rasterpoly, DrawsFrontFacesOnlyAndKeepsThemInAMirroredChart) {
+  Trasterpoly p = rectangle(2, 2, 6, 6);
+  p.flags = polyluminous;
+  Trasterpoly back = p;
+  std::reverse(back.vertex, back.vertex + 4);
+  rasterpolygon(back);
+  EXPECT_EQ(drawn().find('#'), std::string::npos) << "the back face is not drawn";
+  mirror_view = 1;
+  rasterpolygon(p);
+  EXPECT_EQ(drawn().find('#'), std::string::npos) << "mirrored: the order is reversed first";
+  rasterpolygon(back);
+  EXPECT_EQ(pixel(3, 3), 0xFFFFFFu);
+}
+
+TEST_F(Rasterpoly, DegeneratePolygonsDrawNothing) {
+  Trasterpoly flat = rectangle(1, 3, 9, 3);  // every vertex on one row
+  flat.flags = polyluminous;
+  rasterpolygon(flat);
+  Trasterpoly line = rectangle(4, 1, 4, 9);  // no width
+  line.flags = polyluminous;
+  rasterpolygon(line);
+  Trasterpoly two = rectangle(1, 1, 9, 9);
+  two.count = 2;
+  two.flags = polyluminous;
+  rasterpolygon(two);
+  EXPECT_EQ(drawn().find('#'), std::string::npos);
+}
+
+// The light factor I = clamp(2 i, 0, 255) scales a channel as c I / 256.
+TEST_F(Rasterpoly, VertexIntensityScalesTheTexel) {
+  Testtexture tex(4, 4, 1);
+  auto pal = greypalette();
+  setentry(pal, 7, 0xC86432);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) tex.set8(x, y, 7);
+  struct Case {
+    int intensity;
+    std::uint32_t want;
+  } cases[] = {
+      {128, 0xC76331},  // I = 255: 200 * 255 / 256 = 199, 100 -> 99, 50 -> 49
+      {200, 0xC76331},  // capped at 255 like 128
+      {64, 0x643219},   // I = 128: half
+      {-40, 0x000000},  // negative light is black
+      {0, 0x000000},
+  };
+  rasterpolystate.bilinear = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.intensity);
+    clearframebuffer(0);
+    Trasterpoly p = rectangle(0, 0, 8, 8, 0, 0, 4, 4);
+    p.texture = &tex.t;
+    p.palette = pal.data();
+    p.flags = polytext | polygoraud;
+    for (auto& v : p.vertex) v.intensity = c.intensity;
+    rasterpolygon(p);
+    EXPECT_EQ(rgbof(3, 3), c.want);
+    // The flat form: one intensity for the polygon.
+    clearframebuffer(0);
+    p.flags = polytext;
+    p.flatintensity = c.intensity;
+    rasterpolygon(p);
+    EXPECT_EQ(rgbof(3, 3), c.want);
+  }
+}
+
+TEST_F(Rasterpoly, GouraudInterpolatesAcrossTheSpan) {
+  Trasterpoly p = rectangle(0, 0, 16, 2);
+  p.flags = polygoraud;  // no texture: white texels
+  // Left side 0, right side 128: pixel x samples i = 8 (x + 0.5).
+  p.vertex[0].intensity = p.vertex[1].intensity = 0;
+  p.vertex[2].intensity = p.vertex[3].intensity = 128;
+  rasterpolygon(p);
+  for (int x : {0, 5, 10, 15}) {
+    const int i = static_cast<int>(8 * (x + 0.5));
+    const unsigned f = std::min(255, 2 * i);
+    EXPECT_NEAR(static_cast<int>(rgbof(x, 0) & 0xFF), static_cast<int>(255 * f / 256), 1) << x;
+  }
+}
+
+TEST_F(Rasterpoly, SpanLeftOfTheBufferStartsAtColumnZeroWithClampedTexels) {
+  Testtexture tex(8, 1, 1);
+  auto pal = greypalette();
+  for (int x = 0; x < 8; ++x) tex.set8(x, 0, static_cast<std::uint8_t>(10 * (x + 1)));
+  rasterpolystate.bilinear = false;
+  // 16 pixels from x = -8 carry texels -4..3.5: the visible half starts at texel 0 (clamped, never below).
+  Trasterpoly p = rectangle(-8, 0, 8, 1, -4, 0, 4, 1);
+  p.texture = &tex.t;
+  p.palette = pal.data();
+  p.flags = polytext | polyluminous;
+  rasterpolygon(p);
+  EXPECT_EQ(rgbof(0, 0), 0x0A0A0Au) << "u = 0 at column 0 (texel 0)";
+  EXPECT_EQ(rgbof(2, 0), 0x141414u) << "texel 1";
+  EXPECT_EQ(rgbof(7, 0), 0x282828u) << "texel 3";
+  EXPECT_EQ(pixel(8, 0), 0u);
+}
+
+TEST_F(Rasterpoly, LuminousThirtyTwoBitTakesTheLightOfTheSpanStart) {
+  Testtexture tex(2, 2, 4);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) tex.set32(x, y, 0x00FFFFFF);  // opaque white
+  Trasterpoly p = rectangle(0, 0, 16, 1, 0, 0, 2, 2);
+  p.texture = &tex.t;
+  p.flags = polytext | poly32bit | polyluminous | polygoraud;
+  p.vertex[0].intensity = p.vertex[1].intensity = 32;  // I = 64 at the left
+  p.vertex[2].intensity = p.vertex[3].intensity = 128;
+  rasterpolygon(p);
+  // Pixel 0 samples i = 32 + 96 * 0.5 / 16 = 35: I = 70, src = 255 * 70 / 256 = 69, over opaque: 69 * 255 / 256.
+  const std::uint32_t left = rgbof(0, 0);
+  EXPECT_EQ(left, 0x444444u);
+  for (int x = 1; x < 16; ++x) EXPECT_EQ(rgbof(x, 0), left) << x;
+}
+
+TEST_F(Rasterpoly, ThirtyTwoBitTransparencyBlendsWithTheBuffer) {
+  Testtexture tex(1, 1, 4);
+  clearframebuffer(0x00204060);
+  struct Case {
+    std::uint32_t texel, want;
+  } cases[] = {
+      {0x00FFFFFF, 0x00FDFDFD},   // opaque: the lit texel (I = 255: 254), then * 255 / 256
+      {0xFF00FF00, 0x001F3F5F},   // see-through: the buffer (* 255 / 256)
+      {0x80000000, 0x00102030},   // half: half the buffer, the black texel adds nothing
+  };
+  for (const Case& c : cases) {
+    clearframebuffer(0x00204060);
+    tex.set32(0, 0, c.texel);
+    Trasterpoly p = rectangle(0, 0, 4, 4, 0, 0, 1, 1);
+    p.texture = &tex.t;
+    p.flags = polytext | poly32bit;
+    rasterpolygon(p);
+    EXPECT_EQ(rgbof(1, 1), c.want) << std::hex << c.texel;
+  }
+}
+
+TEST_F(Rasterpoly, TransparentIndexZeroKeepsTheBuffer) {
+  Testtexture tex(2, 1, 1);
+  auto pal = greypalette();
+  tex.set8(0, 0, 0);
+  tex.set8(1, 0, 200);
+  clearframebuffer(0x00112233);
+  Trasterpoly p = rectangle(0, 0, 8, 1, 0, 0, 2, 1);
+  p.texture = &tex.t;
+  p.palette = pal.data();
+  p.flags = polytext | polytransparent;
+  rasterpolystate.bilinear = true;  // the transparent mode always takes the nearest texel
+  rasterpolygon(p);
+  EXPECT_EQ(pixel(1, 0), 0x00112233u);
+  EXPECT_EQ(pixel(3, 0), 0x00112233u);
+  EXPECT_EQ(rgbof(5, 0), 0xC7C7C7u);
+}
+
+TEST_F(Rasterpoly, HollowAddsAndSaturates) {
+  clearframebuffer(0x00F01010);
+  Trasterpoly p = rectangle(0, 0, 4, 4);
+  p.flags = polyhollow | polygoraud;
+  for (auto& v : p.vertex) v.intensity = 32;  // I = 64: white * 64 / 256 = 63
+  rasterpolygon(p);
+  EXPECT_EQ(rgbof(1, 1), 0xFF4F4Fu);
+  // Tinted: the texel's grey times the tint.
+  clearframebuffer(0);
+  p.flags = polyhollow | polytinted | polygoraud;
+  p.tint = 0x0080FF;
+  for (auto& v : p.vertex) v.intensity = 128;
+  rasterpolygon(p);
+  EXPECT_EQ(rgbof(1, 1), 0x007FFDu);  // grey 254 (255 * 255 / 256), the tint scaled by it
+}
+
+TEST_F(Rasterpoly, MixedHighlightsOnlyTheSpecularIndex) {
+  Testtexture tex(2, 2, 1);
+  auto pal = greypalette();
+  setentry(pal, mixedspecularindex, 0x000040);
+  tex.set8(0, 0, mixedspecularindex);
+  tex.set8(0, 1, mixedspecularindex);
+  tex.set8(1, 0, 100);
+  tex.set8(1, 1, 100);
+  Trasterpoly p = rectangle(0, 0, 8, 1, 0, 0, 2, 0);
+  p.texture = &tex.t;
+  p.palette = pal.data();
+  p.flags = polytext | polymixed | polygoraud;
+  rasterpolystate.bilinear = false;
+  for (auto& v : p.vertex) v.intensity = 200;  // I' = 400, not capped
+  rasterpolygon(p);
+  // Index 243 at (u, v) and (u, v + 1): texel * 400 / 256 + 399, saturating.
+  EXPECT_EQ(rgbof(1, 0), 0xFFFFFFu);
+  EXPECT_EQ(rgbof(5, 0), 0x636363u);  // others: 100 * 255 / 256
+  p.flags = polytext | polymixed | polygoraud;
+  for (auto& v : p.vertex) v.intensity = 2;  // I' = 4: 64 * 4 / 256 + 3 = 4 in blue, 3 in red and green
+  clearframebuffer(0);
+  rasterpolygon(p);
+  EXPECT_EQ(rgbof(1, 0), 0x030304u);
+  // A light far beyond the renderer's range (a fuzzed polygon) saturates instead of overflowing.
+  for (auto& v : p.vertex) v.intensity = INT32_MAX;
+  clearframebuffer(0);
+  rasterpolygon(p);
+  EXPECT_EQ(rgbof(1, 0), 0xFFFFFFu);
+}
+
+TEST_F(Rasterpoly, ColouredTerminatorPeaksAtQuarterLight) {
+  Trasterpoly p = rectangle(0, 0, 4, 4);
+  p.flags = polycoloredterminator | polygoraud;
+  p.terminatorcolour = 0xFF0000;
+  for (auto& v : p.vertex) v.intensity = 32;  // I = 64: T(64) = 128 - 64 = 64
+  rasterpolygon(p);
+  // (255 * 64 + 64 * 255) / 256 = 127 in red, 255 * 64 / 256 = 63 in green and blue.
+  EXPECT_EQ(rgbof(1, 1), 0x7F3F3Fu);
+  clearframebuffer(0);
+  for (auto& v : p.vertex) v.intensity = 64;  // I = 128: T = 0
+  rasterpolygon(p);
+  EXPECT_EQ(rgbof(1, 1), 0x7F7F7Fu);
+}
+
+TEST_F(Rasterpoly, ColouredEdgeShowsTowardsTheLimb) {
+  Trasterpoly p = rectangle(0, 0, 16, 1);
+  p.flags = polycolorededge | polygoraud;
+  p.edgecolour = 0x00FF00;
+  Testtexture tex(1, 1, 1);
+  auto pal = greypalette();
+  tex.set8(0, 0, 100);
+  p.texture = &tex.t;
+  p.palette = pal.data();
+  p.flags |= polytext;
+  for (auto& v : p.vertex) v.intensity = 128;
+  p.vertex[0].edge = p.vertex[1].edge = 0;      // limb at the left
+  p.vertex[2].edge = p.vertex[3].edge = 256;    // centre at the right
+  rasterpolygon(p);
+  EXPECT_GT((rgbof(0, 0) >> 8) & 0xFF, 240u) << "green added at the limb";
+  EXPECT_LE(((rgbof(15, 0) >> 8) & 0xFF) - (rgbof(15, 0) & 0xFF), 8u) << "almost no colour at the centre";
+}
+
+// Relief texels: blue = start of the lit window / 256, green = its end / 256, red = albedo.
+TEST_F(Rasterpoly, ReliefLightsTexelsWhoseWindowHoldsTheSun) {
+  Testtexture tex(1, 1, 4);
+  tex.set32(0, 0, 0x00C04010);  // window from 0x1000 + 3072 to 0x4000 - 3072, albedo 0xC0
+  Trasterpoly p = rectangle(0, 0, 4, 4, 0, 0, 1, 1);
+  p.texture = &tex.t;
+  p.flags = polytext | poly32bit | polybumpmap | polygoraud;
+  for (auto& v : p.vertex) v.intensity = 128;
+  struct Case {
+    std::uint16_t sun;
+    int grey;
+  } cases[] = {
+      {0x2000, 0xBF},          // inside: 0xC0 * 255 / 256
+      {0x4000 - 3072, 0xBF},   // at the window's end
+      {0x4000 - 3072 + 2048, 0x5F},  // half-way through the 4096-step fade
+      {0x5000, 0},             // beyond the fade
+      {0x1000 + 3072 - 1024, 0x8F},  // before the start, fading in
+  };
+  for (const Case& c : cases) {
+    rasterpolystate.moonsunangle = c.sun;
+    clearframebuffer(0);
+    rasterpolygon(p);
+    EXPECT_NEAR(static_cast<int>(rgbof(1, 1) & 0xFF), c.grey, 1) << std::hex << c.sun;
+    EXPECT_EQ(rgbof(1, 1), (rgbof(1, 1) & 0xFF) * 0x010101u);
+  }
+}
+
+TEST_F(Rasterpoly, BilinearFiltersBetweenTexelCentres) {
+  Testtexture tex(2, 1, 1);
+  auto pal = greypalette();
+  tex.set8(0, 0, 0);
+  tex.set8(1, 0, 200);
+  Trasterpoly p = rectangle(0, 0, 16, 1, 0, 0, 2, 1);
+  p.texture = &tex.t;
+  p.palette = pal.data();
+  p.flags = polytext | polyluminous;
+  rasterpolystate.bilinear = true;
+  rasterpolygon(p);
+  // Pixel 7 samples u = 7.5 / 8 = 0.9375 texel: 0.4375 of the way from texel 0's centre to texel 1's.
+  EXPECT_NEAR(static_cast<int>(rgbof(7, 0) & 0xFF), 87, 2);
+  EXPECT_EQ(rgbof(0, 0) & 0xFF, 0u) << "clamped at the first texel";
+  EXPECT_EQ(rgbof(15, 0) & 0xFF, 200u) << "clamped at the last texel";
+  rasterpolystate.bilinear = false;
+  clearframebuffer(0);
+  rasterpolygon(p);
+  EXPECT_EQ(rgbof(7, 0) & 0xFF, 0u);
+  EXPECT_EQ(rgbof(8, 0) & 0xFF, 200u);
+}
+
+TEST_F(Rasterpoly, ShadowPolygonsFillWithTheirColour) {
+  clearframebuffer(0x00FFFFFF);
+  Trasterpoly p = rectangle(2, 2, 5, 4);
+  p.flags = polyshadow | polyluminous;
+  p.tint = 0;
+  rasterpolygon(p);
+  EXPECT_EQ(drawn(0x00FFFFFF).substr(0, 4 * 17),
+            std::string("................\n................\n..###...........\n..###...........\n"));
+}
+
+TEST_F(Rasterpoly, HugePolygonsStayInsideTheClip) {
+  guardframe(2);
+  Trasterpoly p;
+  p.count = 3;
+  p.flags = polyluminous | polytext;
+  Testtexture tex(4, 4, 1);
+  auto pal = greypalette();
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) tex.set8(x, y, 255);
+  p.texture = &tex.t;
+  p.palette = pal.data();
+  const std::int32_t big = 2147483647, small = -2147483647 - 1;
+  const std::int32_t xs[3] = {0, small, big}, ys[3] = {small, big, big};
+  for (int j = 0; j < 3; ++j) {
+    p.vertex[j].x = xs[j];
+    p.vertex[j].y = ys[j];
+    p.vertex[j].u = j == 0 ? big : small;
+    p.vertex[j].v = j == 1 ? big : small;
+  }
+  rasterpolygon(p);
+  EXPECT_TRUE(guardclean(2));
+  EXPECT_EQ(rgbof(8, 6), 0xFFFFFFu) << "the clip area is covered";
+}
+
+TEST_F(Rasterpoly, FlagsThatDoNotFitTheTextureDrawNothing) {
+  Testtexture tex(4, 4, 1);
+  Trasterpoly p = rectangle(0, 0, 8, 8, 0, 0, 4, 4);
+  p.texture = &tex.t;
+  p.flags = polytext | poly32bit;  // an 8-bit texture read as 32-bit would overrun its rows
+  rasterpolygon(p);
+  EXPECT_EQ(drawn().find('#'), std::string::npos);
+}
+
+TEST_F(Rasterpoly, MissingPixelsAskForTheSlot) {
+  static int asked = -1;
+  rasterpolystate.ensure = [](int slot) { asked = slot; };
+  Ttexture empty;
+  Trasterpoly p = rectangle(0, 0, 8, 8);
+  p.texture = &empty;
+  p.textureslot = 17;
+  p.flags = polytext;
+  rasterpolygon(p);
+  EXPECT_EQ(asked, 17);
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// The command table: every command of the window reaches an action or is greyed with a reason; group
+// questions; the enabler at the zoom ends; presentation mode; the menus built from the table.
+#include "shell/dispatcher.h"
+
+#include <QAction>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+#include "chart/camera.h"
+#include "chart/commands.h"
+#include "chart/display.h"
+#include "core/base/timescales.h"
+#include "core/model/skymodel.h"
+#include "core/model/view.h"
+#include "shell/mainframe.h"
+#include "shell/services.h"
+#include "shell/skyview.h"
+#include "shell/undo.h"
+#include "shell/widgets/commands.h"
+#include "testsupport.h"
+
+namespace {
+
+class Dispatcher : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testapplication();
+    services.reset();
+    displaywords.reset();
+    viewstate.reset();
+    orientation_mode = 0;
+    resetcommands();
+    installdispatcher();
+    setprompter(&prompter);
+    services.undosnapshot = [this] { ++snapshots; };
+  }
+  void TearDown() override {
+    setprompter(nullptr);
+    resetcommands();
+    services.reset();
+    chartcommandhooks.reset();
+    displaywords.reset();
+  }
+  Tscriptedprompter prompter;
+  int snapshots = 0;
+};
+
+// The ids of the window's commands: menus, keys, toolbar buttons and their popup items.
+std::vector<int> windowcommandids() {
+  std::vector<int> ids = {100, 101, 103, 1185, 2182, 2051, 2125, 2183, 2189, 2206, 2207, 2054, 2094,
+                          2095, 2011, 2040, 2041, 2042, 2024, 2084, 2085, 2025, 2026, 2144, 2145, 2023, 2184, 2185,
+                          2013, 2017, 2143, 2082, 2088, 2090, 2057, 2118, 2126, 2044, 2045, 2047, 2029, 2188, 2012,
+                          2074, 2077, 2076, 2075, 2033, 2030, 2031, 2014, 2055, 2119, 2120, 2121, 2122, 2123, 2208,
+                          2192, 2065, 2064, 2062, 2181, 2180, 2086, 2205, 2027, 2056, 2050, 2058, 2059, 2035, 2046,
+                          2087, 2804, 2052, 2053, 2089, 1202, 1203, 1204, 1205, 1206, 1207, 2060, 2036, 2034, 2043,
+                          2209, 2069, 2032, 2001, 2003, 2004, 2015, 2096, 2097, 2098, 2028, 2007, 2110, 2111, 2109,
+                          2105, 2106, 2175, 2009, 2174, 2112, 2113, 2078, 2079, 2080, 2081, 2107, 2108, 2002, 2066,
+                          2016, 2006, 2010, 2115, 2116, 2117, 2005, 2211, 2049, 2008, 2037, 2039, 2038, 2147, 2146,
+                          2210, 2018, 2193, 2194, 2202, 2203, 2204, 2100, 2101, 2102, 2103, 2168, 2104, 2171, 2172,
+                          2068, 2067, 2099, 2091, 2212, 2114, 2169, 2170, 2131, 2139, 2138, 2137, 2132, 2190, 2092,
+                          2093, 2133, 2134, 2135, 2140, 2197, 2048, 2124, 2127, 2128, 2129, 2200, 2130, 2136, 2198,
+                          2199, 2201, 1109, 1110, 2061, 2191};
+  for (int n = 0; n < 10; ++n) {
+    ids.push_back(2148 + n);
+    ids.push_back(2158 + n);
+  }
+  return ids;
+}
+
+TEST_F(Dispatcher, EveryCommandHasAnActionOrAReason) {
+  std::set<int> seen;
+  for (const Tcommandrow& r : commandtable()) {
+    EXPECT_TRUE(seen.insert(r.id).second) << "two rows for " << r.id;
+    if (r.unavailable) {
+      EXPECT_GT(std::string(r.unavailable).size(), 10u) << r.id;
+      Tcommandenable q = querycommand(r.id);
+      EXPECT_FALSE(q.enabled) << r.id;
+    }
+  }
+  for (int id : windowcommandids()) {
+    const Tcommandrow* r = commandrow(id);
+    ASSERT_NE(r, nullptr) << id << " has no row";
+    EXPECT_TRUE(r->action || r->unavailable || r->menu != Tmenu::none || r->key != 0 || id == 2191 || id == 1109 ||
+                id == 1110 || id == 2026 || id == 1185)
+        << id;
+  }
+  EXPECT_FALSE(unavailablecommands().empty());
+}
+
+TEST_F(Dispatcher, GroupOptionNoTogglesYesSwitchesTheGroupOn) {
+  show_planets = 0;
+  orbit_flags = 0;
+  prompter.answers = {Tanswer::no};
+  menucommand(2068);  // "Orbite satelliti"
+  EXPECT_EQ(orbit_flags, 2);
+  EXPECT_EQ(show_planets, 0);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].text, "Attivare la visualizzazione dei pianeti?");
+  prompter.answers = {Tanswer::yes};
+  menucommand(2068);
+  EXPECT_EQ(orbit_flags, 2);  // set on Yes, not inverted
+  EXPECT_EQ(show_planets, 1);
+  EXPECT_EQ(snapshots, 2);
+}
+
+TEST_F(Dispatcher, ItalianConstellationNamesTwice) {
+  show_constellations = 1;
+  constellation_names = 0;
+  menucommand(2115);
+  EXPECT_EQ(constellation_names, 3);
+  menucommand(2115);
+  EXPECT_EQ(constellation_names, 0);
+  EXPECT_TRUE(prompter.asked.empty());
+}
+
+TEST_F(Dispatcher, HorizonGraduationAsksForTheHorizonWhenItIsOff) {
+  show_horizon = 0;
+  horizon_options = 0;
+  EXPECT_FALSE(querycommand(2143).enabled);
+  EXPECT_FALSE(querycommand(2082).enabled);
+  orientation_mode = 1;
+  prompter.answers = {Tanswer::yes};
+  menucommand(2143);
+  EXPECT_EQ(horizon_options & horizon_graduation, horizon_graduation);
+  EXPECT_EQ(show_horizon, 1);
+  EXPECT_TRUE(querycommand(2143).enabled);
+  EXPECT_EQ(querycommand(2143).check, 1);
+}
+
+TEST_F(Dispatcher, ZoomButtonsGreyAtTheTableEnds) {
+  setzoomstep(zoommaxstep);
+  EXPECT_FALSE(querycommand(2030).enabled);
+  EXPECT_TRUE(querycommand(2031).enabled);
+  setzoomstep(0);
+  EXPECT_TRUE(querycommand(2030).enabled);
+  EXPECT_FALSE(querycommand(2031).enabled);
+  executecommand(2030);
+  EXPECT_EQ(zoomstep, 10);
+}
+
+TEST_F(Dispatcher, PresentationModeIgnoresEveryCommand) {
+  services.scriptbarshown = [] { return true; };
+  show_stars = 1;
+  view_dirty = 0;
+  for (int id : {2001, 1304, 100, 1101}) menucommand(id);
+  EXPECT_EQ(show_stars, 1);
+  EXPECT_EQ(view_dirty, 0);
+  EXPECT_EQ(snapshots, 0);
+}
+
+TEST_F(Dispatcher, AltTMovesTheDateByOneStepBackwardsWhenNegative) {
+  anim_step = -60;
+  currentjd = 2451545.0;
+  menucommand(2184);
+  EXPECT_NEAR((currentjd - 2451545.0) * 86400.0, -60.0, 1e-4);
+  EXPECT_EQ(snapshots, 1);
+}
+
+TEST_F(Dispatcher, FrameChangeTakesASnapshotAndSetsTheMode) {
+  menucommand(2121);
+  EXPECT_EQ(orientation_mode, 3);
+  EXPECT_EQ(querycommand(2121).check, 1);
+  EXPECT_EQ(querycommand(2122).check, 0);
+  EXPECT_EQ(snapshots, 1);
+}
+
+TEST_F(Dispatcher, AnimationTextsFollowTheStep) {
+  anim_step_text = "1 m";
+  anim_step = 60;
+  anim_mode = 0;
+  animating = 0;
+  EXPECT_EQ(querycommand(2084).text, "Avvia animazione a 1 m/passo");
+  EXPECT_EQ(querycommand(2144).text, "Avanti di 1 m");
+  anim_use_clock = 1;
+  EXPECT_EQ(querycommand(2084).text, "Avvia animazione");
+  EXPECT_FALSE(querycommand(2085).enabled);
+}
+
+TEST_F(Dispatcher, UndoAndRedoFollowTheRing) {
+  undoring.reset();
+  EXPECT_FALSE(querycommand(2095).enabled);
+  EXPECT_FALSE(querycommand(2094).enabled);
+  undoring.current = undoring.newest = 1;
+  EXPECT_TRUE(querycommand(2095).enabled);
+  undoring.reset();
+}
+
+TEST_F(Dispatcher, MenusAndKeysComeFromTheTable) {
+  auto* view = new TClientWindow;
+  TDecoratedFrame2 frame(view);
+  QAction* load = nullptr;
+  QAction* zoomkey = nullptr;
+  for (QAction* a : frame.findChildren<QAction*>()) {
+    if (a->shortcut() == QKeySequence(Qt::Key_F9)) load = a;
+    if (a->shortcut() == QKeySequence(Qt::Key_Z)) zoomkey = a;
+  }
+  ASSERT_NE(load, nullptr);
+  EXPECT_EQ(load->text(), "&Carica situazione...");
+  ASSERT_NE(zoomkey, nullptr);
+  setzoomstep(100);
+  zoomkey->trigger();
+  EXPECT_EQ(zoomstep, 110);
+  QStringList titles;
+  for (QAction* a : frame.menuBar()->actions()) titles << a->text();
+  EXPECT_TRUE(titles.contains("&Tempo"));
+  EXPECT_TRUE(titles.contains("A&nnotazioni"));
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// Centring and pointing: the camera rows for every target (the degenerate up row too), the end of a lock,
+// the horizon directions, WDS positions, and the lock and track popups.
+#include "shell/pointing.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "chart/camera.h"
+#include "core/base/frames.h"
+#include "core/base/projection.h"
+#include "core/base/refraction.h"
+#include "core/model/skymodel.h"
+#include "core/model/view.h"
+#include "core/solarsystem/bodies.h"
+#include "core/solarsystem/observer.h"
+#include "shell/dispatcher.h"
+#include "shell/lockpopups.h"
+#include "shell/services.h"
+#include "shell/skyview.h"
+#include "shell/widgets/commands.h"
+#include "testsupport.h"
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+T3dvector row(int i) {
+  const T3x3matrix& v = skycamera.view;
+  return {v.m[3 * i], v.m[3 * i + 1], v.m[3 * i + 2]};
+}
+
+void expectorthonormal() {
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(row(i) * row(i), 1.0, 1e-12) << i;
+    for (int j = i + 1; j < 3; ++j) EXPECT_NEAR(row(i) * row(j), 0.0, 1e-12) << i << j;
+  }
+  // right = up x forward
+  const T3dvector r = row(1) % row(2);
+  EXPECT_NEAR(r * row(0), 1.0, 1e-12);
+}
+
+class Pointing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testapplication();
+    skycamera.view = identitymatrix;
+    skycamera.position = T3dvector(0, 0, 0);
+    aberrationvector = T3dvector(0, 0, 0);
+    pointing_mode = 0;
+    pickmode = 0;
+    refraction_on = 0;
+    viewstate.reset();
+    services.reset();
+    resetcommands();
+    installdispatcher();
+    services.undosnapshot = [this] { ++snapshots; };
+  }
+  void TearDown() override {
+    closepickpopup();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    services.reset();
+    resetcommands();
+    horizonmatrix = identitymatrix;
+    equatormatrix = identitymatrix;
+  }
+  int snapshots = 0;
+};
+
+TEST_F(Pointing, AimKeepsTheRowsOrthonormalForEveryTarget) {
+  const T3dvector targets[] = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}, {-1, 0, 0}, {0.3, -0.4, 0.5}, {1, 1e-12, 0}};
+  for (const T3dvector& t : targets) {
+    skycamera.view = identitymatrix;
+    T3dvector d = t;
+    normalize(d);
+    aimcamera(d);
+    expectorthonormal();
+    EXPECT_NEAR(row(2) * d, 1.0, 1e-12);
+  }
+}
+
+TEST_F(Pointing, AimTurnsAsLittleAsPossibleAboutTheViewAxis) {
+  aimcamera(T3dvector(0, 1, 0));  // straight up: the right row stays
+  EXPECT_NEAR(row(0).x, 1.0, 1e-12);
+}
+
+TEST_F(Pointing, AnglesEndALock) {
+  pointing_mode = 3;
+  locked_object = Object::body(4);
+  equatormatrix = identitymatrix;
+  centreonradec(pi / 2, 0.0);
+  EXPECT_EQ(pointing_mode, 0);
+  EXPECT_FALSE(locked_object.valid());
+  // (cos 0 cos 90, sin 0, cos 0 sin 90) = (0, 0, 1) in the frame
+  EXPECT_NEAR(row(2).z, 1.0, 1e-12);
+}
+
+TEST_F(Pointing, HorizonDirectionsAtZoomStepThree) {
+  horizonmatrix = identitymatrix;
+  struct Row {
+    int id;
+    double longitude;
+  };
+  for (const Row& r : {Row{2074, 0.0}, Row{2077, pi / 2}, Row{2076, pi}, Row{2075, -pi / 2}}) {
+    setzoomstep(200);
+    menucommand(r.id);
+    EXPECT_EQ(zoomstep, 3);
+    const double altitude = std::asin(row(2).y);
+    EXPECT_NEAR(altitude, 0.75 * chartview.hy, 1e-9) << r.id;
+    EXPECT_NEAR(std::atan2(row(2).z, row(2).x), r.longitude == pi ? pi : r.longitude, 1e-9) << r.id;
+  }
+  EXPECT_EQ(snapshots, 4);
+}
+
+// WDS 00057+4549 (the designation of a known pair): 0h 05.7m, +45 49'.
+TEST_F(Pointing, WdsPositions) {
+  double ra = 0, dec = 0;
+  ASSERT_TRUE(wdsposition("WDS 00057+4549", ra, dec));
+  EXPECT_NEAR(ra, (5.7 / 60.0) * pi / 12.0, 1e-12);
+  EXPECT_NEAR(dec, (45 + 49 / 60.0) * pi / 180.0, 1e-12);
+  ASSERT_TRUE(wdsposition("WDS 12345-0130", ra, dec));
+  EXPECT_NEAR(dec, -(1 + 30 / 60.0) * pi / 180.0, 1e-12);
+  EXPECT_FALSE(wdsposition("M 31", ra, dec));
+  EXPECT_FALSE(wdsposition("WDS 12", ra, dec));
+}
+
+TEST_F(Pointing, QuickPointingByWdsAimsWithoutACatalogue) {
+  dispatcherhooks.asktext = [](const std::string&, const std::string&, std::string& text) {
+    text = "WDS 06000+0000";
+    return true;
+  };
+  equatormatrix = identitymatrix;
+  menucommand(2188);
+  EXPECT_EQ(snapshots, 1);
+  // 6h = 90 degrees: (0, 0, 1)
+  EXPECT_NEAR(row(2).z, 1.0, 1e-12);
+  dispatcherhooks.reset();
+}
+
+TEST_F(Pointing, LockCommandTwiceOpensThenClosesThePopupAndKeepsTheSnapshot) {
+  menucommand(2012);
+  EXPECT_EQ(pickmode, 1);
+  ASSERT_NE(pickpopup(), nullptr);
+  menucommand(2062);  // the lock popup is open: nothing
+  EXPECT_EQ(pickmode, 1);
+  menucommand(2012);
+  EXPECT_EQ(pickmode, 0);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(pickpopup(), nullptr);
+  EXPECT_EQ(snapshots, 2);
+}
+
+TEST_F(Pointing, CancelOnThePopupEndsThePickAndLeavesNoPointer) {
+  menucommand(2062);
+  ASSERT_EQ(pickmode, 2);
+  QWidget* popup = pickpopup();
+  ASSERT_NE(popup, nullptr);
+  auto* cancel = popup->findChild<QPushButton*>();
+  ASSERT_NE(cancel, nullptr);
+  cancel->click();
+  EXPECT_EQ(pickmode, 0);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(pickpopup(), nullptr);
+  // A new pick after the cancel opens a fresh popup.
+  menucommand(2062);
+  EXPECT_EQ(pickmode, 2);
+  EXPECT_NE(pickpopup(), nullptr);
+}
+
+TEST_F(Pointing, EscapeClosesTheTrackPopupAndLeavesTheView) {
+  menucommand(2062);
+  const T3x3matrix before = skycamera.view;
+  menucommand(1304);
+  EXPECT_EQ(pickmode, 0);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(skycamera.view.m[i], before.m[i]);
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+// Printing: the page geometry, the printed legend's footer texts, pages drawn into pictures, and PDF and SVG
+// files of the chart read back by independent readers (pdftoppm, pdftotext, Python's XML parser).
+#include "shell/printing.h"
+
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "chart/camera.h"
+#include "chart/colours.h"
+#include "chart/loader.h"
+#include "chart/painter.h"
+#include "core/base/calendar.h"
+#include "platform/platform.h"
+#include "raster/framebuffer.h"
+#include "raster/labels.h"
+#include "settings/sites.h"
+#include "shell/printcanvas.h"
+#include "shell/printlegend.h"
+#include "shell/skyview.h"
+#include "sky/sectors.h"
+#include "sky/visibility.h"
+#include "tests/chart/charttestsupport.h"
+#include "tests/chart/headless/headless.h"
+#include "tests/shell/chartsuite.h"
+#include "tests/shell/testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- Page geometry ---------------------------------------------------------------------------------------------
+
+TEST(PrintLayout, PagesInTenthsOfAMillimetreWithTheLegendStrip) {
+  struct Tcase {
+    const char* what;
+    int horzres, vertres, dpix, dpiy;
+    Tprintlayout want;
+  };
+  const Tcase cases[] = {
+      // A4 at 600 dpi: 4960 x 7016 pixels are 2099.7 x 2969.5 units, rounded to the nearest.
+      {"A4 portrait", 4960, 7016, 600, 600, {2100, 2970, 2100, 2670, true, true}},
+      {"A4 landscape", 7016, 4960, 600, 600, {2970, 2100, 2670, 2100, true, false}},
+      // Narrower than 130 mm but long enough: the strip goes to the right.
+      {"narrow portrait", 2400, 4960, 600, 600, {1016, 2100, 716, 2100, true, false}},
+      {"small square", 1000, 1000, 600, 600, {423, 423, 423, 423, false, false}},
+      {"landscape below 130 mm", 3000, 1000, 600, 600, {1270, 423, 1270, 423, false, false}},
+      {"exactly 130 mm", 1300, 2000, 254, 254, {1300, 2000, 1300, 1700, true, true}},
+      {"anisotropic 300 x 600 dpi", 2480, 7016, 300, 600, {2100, 2970, 2100, 2670, true, true}},
+      {"no resolution", 4960, 7016, 0, 600, {}},
+  };
+  for (const Tcase& c : cases) {
+    const Tprintlayout l = printlayout(c.horzres, c.vertres, c.dpix, c.dpiy);
+    EXPECT_EQ(l.width, c.want.width) << c.what;
+    EXPECT_EQ(l.height, c.want.height) << c.what;
+    EXPECT_EQ(l.chartwidth, c.want.chartwidth) << c.what;
+    EXPECT_EQ(l.chartheight, c.want.chartheight) << c.what;
+    EXPECT_EQ(l.legend, c.want.legend) << c.what;
+    EXPECT_EQ(l.below, c.want.below) << c.what;
+  }
+}
+
+TEST(PrintLayout, MulDivRoundsHalvesAwayFromZero) {
+  EXPECT_EQ(muldiv(5, 1, 2), 3);
+  EXPECT_EQ(muldiv(-5, 1, 2), -3);
+  EXPECT_EQ(muldiv(4, 1, 3), 1);
+  EXPECT_EQ(muldiv(5, 1, -2), -3);
+  // The product needs 64 bits.
+  EXPECT_EQ(muldiv(1 << 30, 4, 8), 1 << 29);
+  EXPECT_EQ(muldiv(3, 4, 0), -1);
+}
+
+// ---- Footer texts -----------------------------------------------------------------------------------------------
+
+TEST(PrintFooter, DatesBeforeChristAndLimits) {
+  Tdatetime d;
+  d.day = 15, d.month = 1, d.year = 2025;
+  EXPECT_EQ(legenddate(d), "15/Gen/2025 ");
+  d.year = 0;  // astronomical year 0 is 1 BC
+  EXPECT_NE(legenddate(d).find("/1 aC"), std::string::npos) << legenddate(d);
+  d.year = -99;
+  EXPECT_NE(legenddate(d).find("/100 aC"), std::string::npos) << legenddate(d);
+  struct Tlimit {
+    int limit;
+    const char* want;
+  };
+  for (const Tlimit& c : {Tlimit{650, "Mag. limite 6.5"}, Tlimit{-150, "Mag. limite -1.5"},
+                          Tlimit{-50, "Mag. limite -0.5"}, Tlimit{1299, "Mag. limite 12.9"},
+                          Tlimit{0, "Mag. limite 0.0"}, Tlimit{-5, "Mag. limite 0.0"}})
+    EXPECT_EQ(legendlimittext(c.limit), c.want) << c.limit;
+}
+
+TEST(PrintFooter, LongSiteNamesAreWrittenWhole) {
+  const std::string saved = current_site_name;
+  const int savedindex = current_site_index;
+  current_site_name = std::string(600, 'x') + " fine";
+  current_site_index = 3;
+  const std::string line = legendplace(false);
+  EXPECT_EQ(line.rfind("Località: ", 0), std::string::npos) << "Windows-1252 inside, not UTF-8";
+  EXPECT_EQ(line.substr(0, 9), std::string("Localit\xE0:"));
+  EXPECT_NE(line.find(current_site_name), std::string::npos);
+  EXPECT_GT(line.size(), 610u);
+  current_site_index = 0;
+  EXPECT_EQ(legendplace(false).find('x'), std::string::npos) << "no site: the body alone";
+  current_site_name = saved;
+  current_site_index = savedindex;
+  EXPECT_EQ(legendviewline(0), "Vista eliocentrica");
+  EXPECT_EQ(legendviewline(3), "Vista geocentrica");
+  EXPECT_EQ(legendviewline(4).rfind("Vista planetocentrica (", 0), 0u);
+}
+
+// ---- Pages of the chart -----------------------------------------------------------------------------------------
+
+class PrintedChart : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { chartsuite::start("printing"); }
+  static void TearDownTestSuite() { chartsuite::stop(); }
+  void SetUp() override {
+    if (!chartsuite::running) GTEST_SKIP() << "sky data not built";
+    headless::useplotstars(true);
+    headless::Tscene scene;
+    scene.width = 640;
+    scene.height = 400;
+    headless::set(scene);
+    headless::frame();
+  }
+  // The page drawn into a white picture of w x h pixels at dpi.
+  static QImage page(int w, int h, int dpi, bool grey = false) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    EXPECT_TRUE(drawprintpage(painter, w, h, dpi, dpi, grey, false));
+    painter.end();
+    return image;
+  }
+  // Pixels of the rectangle that differ from white.
+  static int inked(const QImage& image, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    return n;
+  }
+};
+
+TEST_F(PrintedChart, PortraitPageHasTheChartAndTheLegendBelow) {
+  // A4 at 60 dpi: 496 x 702 pixels, 2100 x 2972 units; the chart fills 2672 of them.
+  const T3x3matrix view = skycamera.view;
+  const QImage image = page(496, 702, 60);
+  const Tprintlayout& l = lastprintlayout();
+  EXPECT_TRUE(l.legend);
+  EXPECT_TRUE(l.below);
+  const int chartbottom = l.chartheight * 702 / l.height;
+  // The chart is drawn on the print colours' background (white paper) with its stars.
+  EXPECT_GT(inked(image, 0, 0, 496, chartbottom - 2), 50);
+  // The legend strip: symbols and captions below the chart.
+  EXPECT_GT(inked(image, 0, chartbottom + 2, 496, 702), 500);
+  // Afterwards: print mode is off, the view is as it was and the sky view takes its own buffer back.
+  EXPECT_EQ(printmode, 0);
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(skycamera.view.m[i], view.m[i], 1e-9) << i;
+  EXPECT_EQ(resize_pending, 1);
+  image.save(QString::fromStdString((chartsuite::user / "portrait.png").string()));
+}
+
+TEST_F(PrintedChart, LandscapePageHasTheLegendOnTheRight) {
+  const QImage image = page(702, 496, 60);
+  const Tprintlayout& l = lastprintlayout();
+  EXPECT_TRUE(l.legend);
+  EXPECT_FALSE(l.below);
+  const int chartright = l.chartwidth * 702 / l.width;
+  EXPECT_GT(inked(image, chartright + 2, 0, 702, 496), 500);
+}
+
+TEST_F(PrintedChart, ScreenFramesComeBackAfterAPage) {
+  page(496, 702, 60);
+  // The sky view rebuilds its buffer at its size before the next screen frame.
+  ASSERT_EQ(setbackbuffersize(640, 400), 0);
+  headless::frame();
+  EXPECT_EQ(chartcolours, screencolours.data());
+  const auto pixels = headless::pixels();
+  ASSERT_EQ(pixels.size(), 640u * 400u * 4u);
+  int lit = 0;
+  for (std::size_t i = 0; i < pixels.size(); i += 4) lit += pixels[i + 1] != 0;
+  EXPECT_GT(lit, 500) << "stars on the screen again";
+}
+
+// Writes the PDF and SVG files of an A4 page for tests/shell/check_vector.py, which reads them back with
+// pdftoppm, pdftotext and an XML parser. Runs only when that script sets QUILMAR_READBACK_DIR.
+TEST_F(PrintedChart, VectorFilesForIndependentReaders) {
+  const char* out = std::getenv("QUILMAR_READBACK_DIR");
+  if (!out) GTEST_SKIP() << "run by tests/shell/check_vector.py";
+  const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+  EXPECT_EQ(writevectorfile(std::string(out) + "/chart.pdf", Tvectorformat::pdf, a4), 0);
+  EXPECT_EQ(writevectorfile(std::string(out) + "/chart.svg", Tvectorformat::svg, a4), 0);
+  const QPageLayout landscape(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0));
+  EXPECT_EQ(writevectorfile(std::string(out) + "/landscape.pdf", Tvectorformat::pdf, landscape), 0);
+}
+
+TEST_F(PrintedChart, AVectorFileThatCannotBeWrittenLeavesNothing) {
+  const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+  const fs::path missing = chartsuite::user / "no" / "chart.pdf";
+  EXPECT_EQ(writevectorfile(missing.string(), Tvectorformat::pdf, a4), -1);
+  EXPECT_FALSE(fs::exists(chartsuite::user / "no"));
+  // An existing file is replaced only by a complete one.
+  const fs::path old = chartsuite::user / "old.svg";
+  { std::ofstream(old) << "old"; }
+  EXPECT_EQ(writevectorfile(old.string(), Tvectorformat::svg, a4), 0);
+  EXPECT_GT(fs::file_size(old), 1000u);
+}
+
+}  // namespace

@@ -1,0 +1,375 @@
+// Situation files: the tag table, a hand-made version 10 file, round trips over the version triggers, old
+// versions, colour blocks of other lengths and damaged files that must change nothing.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "chart/camera.h"
+#include "chart/colours.h"
+#include "chart/display.h"
+#include "core/base/bytes.h"
+#include "core/base/timescales.h"
+#include "core/model/skymodel.h"
+#include "core/model/view.h"
+#include "core/solarsystem/observer.h"
+#include "core/solarsystem/orbits.h"
+#include "settings/configuration.h"
+#include "shell/situation.h"
+
+namespace {
+
+using Tbytes = std::vector<std::uint8_t>;
+
+void tag(Tbytes& b, const char* t) { appendbytes(b, t, 10); }
+void text(Tbytes& b, const std::string& t) { appendbytes(b, t.c_str(), t.size() + 1); }
+void systemtime(Tbytes& b, std::uint16_t year) {
+  for (std::uint16_t v : {year, std::uint16_t{1}, std::uint16_t{6}, std::uint16_t{1}, std::uint16_t{12},
+                          std::uint16_t{0}, std::uint16_t{0}, std::uint16_t{0}})
+    appendu16le(b, v);
+}
+void matrix(Tbytes& b) {
+  for (int i = 0; i < 9; ++i) appendf64le(b, i % 4 == 0 ? 1.0 : 0.0);
+}
+
+// Block 1 as the file table lists it: three SYSTEMTIMEs, DST, three doubles, zoom, site, latitude, longitude,
+// height, body, absolute (version 6 and later), camera position (3 and later), camera rows, three frames.
+void viewblock(Tbytes& b, int version, std::int32_t zoom, const std::string& site) {
+  systemtime(b, 2000);
+  systemtime(b, 2000);
+  systemtime(b, 2000);
+  appendi32le(b, 0);
+  appendf64le(b, 2451545.0);
+  appendf64le(b, 0.0);
+  appendf64le(b, 1.0);
+  appendi32le(b, zoom);
+  text(b, site);
+  appendf64le(b, 0.7929);
+  appendf64le(b, -0.1609);
+  appendf64le(b, 120.0);
+  appendi32le(b, version >= 6 ? 4 : 99);  // Mars (ignored before version 6)
+  appendi32le(b, 0);
+  if (version < 4) {
+    appendi32le(b, 2);
+    appendu16le(b, 0xABCD);
+    appendi32le(b, 0);
+  }
+  if (version >= 3)
+    for (int i = 0; i < 3; ++i) appendf64le(b, 0.0);
+  for (int i = 0; i < 4; ++i) matrix(b);
+}
+
+// The minimal complete version 10 file, written from the format's table: no horizon points, the two
+// animation texts, no fields, labels or tracks, no lock, no panorama, no colours, three settings words.
+Tbytes minimalv10() {
+  Tbytes b;
+  tag(b, "SITUFILE10");
+  viewblock(b, 10, 120, "Brera");
+  appendi32le(b, 0);  // 2: horizon points
+  text(b, "1 h");     // 3: animation texts
+  text(b, "2 s");
+  appendi32le(b, 0);   // 4: fields
+  appendi32le(b, 0);   // 5: labels
+  appendi32le(b, 0);   // 6: tracks
+  appendi32le(b, -1);  // 7: no lock
+  appendi32le(b, 0);   // 8: no panorama
+  appendi32le(b, 0);   // 9: no colours
+  for (int w = 0; w < 3; ++w) appendu32le(b, configword(w));  // 15: the first settings words
+  return b;
+}
+
+std::string hex(const Tbytes& b, std::size_t from, std::size_t n) {
+  std::string out;
+  char two[4];
+  for (std::size_t i = from; i < from + n && i < b.size(); ++i) {
+    std::snprintf(two, sizeof two, "%02x", b[i]);
+    out += two;
+  }
+  return out;
+}
+
+class Situations : public ::testing::Test {
+ protected:
+  void SetUp() override { reset(); }
+  void TearDown() override { reset(); }
+  static void reset() {
+    displaywords.reset();
+    chartcolourstate.reset();
+    resetconfiguration();
+    situationstate.reset();
+    situationhooks.reset();
+    viewstate.reset();
+    pointing_mode = 0;
+    observer_body = 3;
+    observer_absolute = 0;
+    currentjd = 2451545.0;
+  }
+};
+
+TEST_F(Situations, TagTable) {
+  struct Row {
+    const char* tag;
+    int version;
+  };
+  const Row rows[] = {{"SITUAZIONE", 0}, {"situazione", 0}, {"SITUFILE01", 1}, {"situfile14", 14},
+                      {"SITUFILE10", 10}, {"SITUFILE15", -1}, {"SITUFILE00", -1}, {"SITUFILExx", -1},
+                      {"JUNKJUNKJU", -2}, {"SITUAZIONI", -2}};
+  for (const Row& r : rows)
+    EXPECT_EQ(situationtagversion(reinterpret_cast<const std::uint8_t*>(r.tag), 10), r.version) << r.tag;
+  Tsituation s;
+  const std::string newer = "SITUFILE15";
+  EXPECT_EQ(decodesituation(reinterpret_cast<const std::uint8_t*>(newer.data()), newer.size(), s),
+            Tsituationerror::newerversion);
+  const std::string junk = "0123456789abcdef";
+  EXPECT_EQ(decodesituation(reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size(), s),
+            Tsituationerror::nottag);
+}
+
+TEST_F(Situations, HandMadeVersion10File) {
+  const Tbytes file = minimalv10();
+  // The start of the file: the tag, then the first SYSTEMTIME (2000-01, Saturday 6, day 1, 12:00).
+  EXPECT_EQ(hex(file, 0, 26), "5349545546494c453130d0070100060001000c00000000000000");
+  // The site name after the zoom step (0x78 = 120): "Brera" and its NUL.
+  EXPECT_EQ(hex(file, 86, 10), "78000000427265726100");
+  Tsituation s;
+  ASSERT_EQ(decodesituation(file.data(), file.size(), s), Tsituationerror::none);
+  EXPECT_EQ(s.version, 10);
+  EXPECT_EQ(s.view.zoomstep, 120);
+  EXPECT_EQ(s.view.sitename, "Brera");
+  EXPECT_EQ(s.view.body, 4);
+  EXPECT_EQ(s.animsteptext, "1 h");
+  EXPECT_EQ(s.animwaittext, "2 s");
+  EXPECT_EQ(s.lock.kind, -1);
+  EXPECT_EQ(s.settings.size(), 12u);
+  // Written again, byte for byte the same.
+  EXPECT_EQ(encodesituation(s), file);
+}
+
+TEST_F(Situations, AppliedFileSetsTheViewAndTheAnimation) {
+  const Tbytes file = minimalv10();
+  Tsituation s;
+  ASSERT_EQ(decodesituation(file.data(), file.size(), s), Tsituationerror::none);
+  applysituation(s);
+  EXPECT_EQ(zoomstep, 120);
+  EXPECT_DOUBLE_EQ(anim_step, 3600.0);
+  EXPECT_DOUBLE_EQ(anim_wait, 2.0);
+  EXPECT_EQ(observer_body, 4);
+  EXPECT_DOUBLE_EQ(observer_height, 120.0);
+}
+
+TEST_F(Situations, Version5FileIsOnTheEarth) {
+  Tbytes b;
+  tag(b, "SITUFILE05");
+  viewblock(b, 5, 50, "Vecchio");
+  appendi32le(b, 0);
+  text(b, "1 s");
+  text(b, "1 s");
+  appendi32le(b, 0);
+  appendi32le(b, 0);
+  appendi32le(b, 0);
+  appendi32le(b, -1);
+  observer_body = 5;
+  observer_absolute = 1;
+  Tsituation s;
+  ASSERT_EQ(decodesituation(b.data(), b.size(), s), Tsituationerror::none);
+  applysituation(s);
+  EXPECT_EQ(observer_body, 3);
+  EXPECT_EQ(observer_absolute, 0);
+  EXPECT_EQ(zoomstep, 50);
+}
+
+TEST_F(Situations, Version0And3FilesSkipTheOldBlocks) {
+  for (int version : {0, 3}) {
+    Tbytes b;
+    tag(b, version == 0 ? "SITUAZIONE" : "SITUFILE03");
+    viewblock(b, version, 77, "Antico");
+    appendi32le(b, 0);
+    if (version == 3) {
+      text(b, "1 s");
+      text(b, "1 s");
+      for (int block = 0; block < 3; ++block) appendi32le(b, 0);
+      appendi32le(b, -1);
+    }
+    Tsituation s;
+    ASSERT_EQ(decodesituation(b.data(), b.size(), s), Tsituationerror::none) << version;
+    EXPECT_EQ(s.view.zoomstep, 77);
+    EXPECT_EQ(s.view.sitename, "Antico");
+  }
+}
+
+// The colour block: 44 entries copy the newer entries from the older ones; 50 entries read 48 and skip 2.
+TEST_F(Situations, ColourBlocksOfOtherLengths) {
+  for (int n : {44, 50}) {
+    reset();
+    Tsituation s = capturesituation(false, 0);
+    s.colourcount = n;
+    s.colours.clear();
+    for (int i = 0; i < n; ++i) {
+      const std::uint8_t v = static_cast<std::uint8_t>(i + 1);
+      for (std::uint8_t byte : {v, v, v, std::uint8_t{0}, std::uint8_t{0}}) appendu8(s.colours, byte);
+      appendi32le(s.colours, 0);
+    }
+    const Tbytes file = encodesituation(s);
+    Tsituation back;
+    ASSERT_EQ(decodesituation(file.data(), file.size(), back), Tsituationerror::none) << n;
+    applysituation(back);
+    if (n == 44) {
+      EXPECT_EQ(screencolours[44].red, 19);  // entry 18
+      EXPECT_EQ(screencolours[45].red, 17);  // entry 16
+      EXPECT_EQ(screencolours[46].red, 17);
+      EXPECT_EQ(screencolours[43].red, 44);
+    } else {
+      EXPECT_EQ(screencolours[44].red, 45);
+      EXPECT_EQ(screencolours[47].red, 48);
+      EXPECT_EQ(back.settings.size(), configfilebytes);  // the two extra entries were not taken as settings
+    }
+  }
+}
+
+// Round trips over the writer's version triggers: 10 plain, 11 shown minor bodies, 12 a lock on a satellite,
+// 13 marks, 14 partial.
+TEST_F(Situations, RoundTripsOverTheVersionTriggers) {
+  Tsituationstate& st = situationstate;
+  struct Row {
+    int version;
+  };
+  for (int version : {10, 11, 12, 13, 14}) {
+    reset();
+    if (version == 11) {
+      show_asteroids = 1;
+      situationasteroids.records.assign(2, Tminorbody{});
+      std::snprintf(situationasteroids.records[1].name, sizeof situationasteroids.records[1].name, "Vesta");
+      situationasteroids.records[1].number = 4;
+    }
+    if (version == 12) {
+      pointing_mode = 3;
+      st.carried.lock = Tsituationlock{7, 0, Tbytes(40, 0x33)};
+    }
+    if (version == 13) {
+      Tbytes marks;
+      appendi32le(marks, 1);
+      appendu8(marks, 255);  // a null object
+      appendi32le(marks, 4);
+      appendi32le(marks, 0xFF0000);
+      text(marks, "M");
+      st.carried.marks = marks;
+    }
+    zoomstep = 200;
+    const Tsituation s = capturesituation(version == 14, sitblock_view | sitblock_settings);
+    EXPECT_EQ(s.version, version);
+    const Tbytes file = encodesituation(s);
+    char expected[11];
+    std::snprintf(expected, sizeof expected, "SITUFILE%02d", version);
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 10), expected);
+    Tsituation back;
+    ASSERT_EQ(decodesituation(file.data(), file.size(), back), Tsituationerror::none) << version;
+    EXPECT_EQ(encodesituation(back), file) << version;
+    EXPECT_EQ(back.view.zoomstep, 200);
+    if (version == 11) {
+      EXPECT_EQ(back.asteroidcount, 2);
+      situationasteroids.records.clear();
+      applysituation(back);
+      ASSERT_EQ(situationasteroids.records.size(), 2u);
+      EXPECT_STREQ(situationasteroids.records[1].name, "Vesta");
+      EXPECT_EQ(situationasteroids.records[1].number, 4);
+      situationasteroids.records.clear();
+    }
+    if (version == 12) {
+      EXPECT_EQ(back.lock.record, st.carried.lock.record);
+    }
+    if (version == 13) {
+      EXPECT_EQ(back.marks, st.carried.marks);
+    }
+    if (version == 14) {
+      EXPECT_TRUE(back.partial);
+      EXPECT_FALSE(back.has(sitblock_colours));
+    }
+    show_asteroids = 0;
+  }
+}
+
+TEST_F(Situations, PartialFieldFileChangesOnlyItsBlock) {
+  zoomstep = 80;
+  Tsituation s = capturesituation(true, sitblock_fields);
+  Tbytes fields;
+  appendi32le(fields, 1);
+  fields.resize(fields.size() + 44, 0);
+  text(fields, "Oculare");
+  s.fields = fields;
+  const Tbytes file = encodesituation(s);
+  setzoomstep(30);
+  Tsituation back;
+  ASSERT_EQ(decodesituation(file.data(), file.size(), back), Tsituationerror::none);
+  applysituation(back);
+  EXPECT_EQ(zoomstep, 30);
+  EXPECT_EQ(situationstate.carried.fields, fields);
+}
+
+TEST_F(Situations, LockBlockNoneWithLockedSettingsLeavesTheViewFree) {
+  pointing_mode = 3;
+  Tsituation s = capturesituation(false, 0);
+  const Tbytes file = encodesituation(s);  // settings say 3, the lock block says -1
+  pointing_mode = 0;
+  Tsituation back;
+  ASSERT_EQ(decodesituation(file.data(), file.size(), back), Tsituationerror::none);
+  applysituation(back);
+  EXPECT_EQ(pointing_mode, 0);
+}
+
+// Every cut of a valid file and a set of damaged counts: refused or read whole, never half-applied.
+TEST_F(Situations, DamagedFilesAreRefusedAndChangeNothing) {
+  const Tbytes good = minimalv10();
+  std::string message;
+  situationhooks.notice = [&](const std::string& t) { message = t; };
+  const auto damaged = [](Tbytes b, std::size_t at, std::int32_t value) {
+    storei32le(b.data() + at, value);
+    return b;
+  };
+  // The zoom step sits after the tag, three SYSTEMTIMEs, DST and three doubles: 10 + 48 + 4 + 24.
+  const std::size_t zoomat = 86;
+  std::vector<Tbytes> bad = {damaged(good, zoomat, 341), damaged(good, zoomat, -1)};
+  for (std::size_t cut = 11; cut < good.size() - 12; cut += 7) bad.emplace_back(good.begin(), good.begin() + cut);
+  Tbytes hugecount = good;
+  // The horizon point count right after block 1.
+  const std::size_t pointsat = good.size() - 12 - 4 * 6 - 8 - 4;
+  storei32le(hugecount.data() + pointsat, 0x7FFFFFFF);
+  bad.push_back(hugecount);
+  const std::string path = ::testing::TempDir() + "damaged.sit";
+  for (const Tbytes& b : bad) {
+    setzoomstep(33);
+    anim_step = 7;
+    observer_body = 3;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(b.data(), 1, b.size(), f);
+    std::fclose(f);
+    message.clear();
+    EXPECT_EQ(loadsituationfile(path), -2) << b.size();
+    EXPECT_EQ(message, "Questo non \xE8 un file situazione valido");
+    EXPECT_EQ(zoomstep, 33);
+    EXPECT_DOUBLE_EQ(anim_step, 7);
+    EXPECT_EQ(observer_body, 3);
+  }
+  std::remove(path.c_str());
+}
+
+TEST_F(Situations, SavedFileLoadsBack) {
+  const std::string path = ::testing::TempDir() + "saved.sit";
+  setzoomstep(150);
+  show_star_names = 1;
+  currentjd = 2460000.25;
+  ASSERT_EQ(savesituation(path), 0);
+  setzoomstep(10);
+  show_star_names = 0;
+  currentjd = 2451545.0;
+  ASSERT_EQ(loadsituationfile(path), 0);
+  EXPECT_EQ(zoomstep, 150);
+  EXPECT_EQ(show_star_names, 1);
+  EXPECT_DOUBLE_EQ(currentjd, 2460000.25);
+  EXPECT_EQ(loadsituationfile(path + ".missing"), -1);
+  std::remove(path.c_str());
+}
+
+}  // namespace

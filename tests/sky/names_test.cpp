@@ -1,0 +1,107 @@
+#include "sky/names.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/base/datafiles.h"
+#include "platform/platform.h"
+#include "sky/nametables.h"
+#include "tests/core/testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+Tnametable table(const std::vector<std::vector<Tnameentry>>& sectors) {
+  std::vector<std::uint8_t> header, blob;
+  EXPECT_EQ(encodenametable(sectors, header, blob), 0);
+  Tnametable t;
+  EXPECT_TRUE(makenametable(header, blob, t).ok());
+  return t;
+}
+
+TEST(NameTables, SettingANameOnAnEmptySectorShiftsTheLaterSpans) {
+  Tnametable t = table({{{4, "Uno"}}, {}, {{0, "Due"}, {9, "Tre"}}});
+  const Tnamespan before2 = t.spans[2];
+  ASSERT_TRUE(setname(t, 1, 12, "Nuovo"));
+  EXPECT_EQ(t.spans[1].length, 5 + 5);
+  EXPECT_EQ(t.spans[2].offset, before2.offset + 10);
+  EXPECT_EQ(t.spans[2].length, before2.length);
+  EXPECT_EQ(t.find(1, 12), "Nuovo");
+  EXPECT_EQ(t.find(2, 9), "Tre");
+  EXPECT_EQ(t.find(0, 4), "Uno");
+}
+
+TEST(NameTables, ReplacingKeepsTheEntriesSortedAndDeletingTheLastClearsTheSpan) {
+  Tnametable t = table({{{4, "Uno"}, {8, "Due"}, {20, "Tre"}}, {{1, "Quattro"}}});
+  ASSERT_TRUE(setname(t, 0, 8, "Due@Bis"));
+  ASSERT_TRUE(setname(t, 0, 6, "Sei"));
+  std::vector<Tnameentry> entries;
+  ASSERT_TRUE(decodenameentries(t.blob.data(), t.blob.size(), t.spans[0], entries));
+  const std::vector<Tnameentry> expected{{4, "Uno"}, {6, "Sei"}, {8, "Due@Bis"}, {20, "Tre"}};
+  EXPECT_EQ(entries, expected);
+
+  deletename(t, 1, 1);
+  EXPECT_EQ(t.spans[1], (Tnamespan{0, 0}));
+  EXPECT_EQ(t.find(1, 1), "");
+  deletename(t, 1, 1);  // nothing there: no change
+  const Tnamespan first = t.spans[0];
+  deletename(t, 0, 4);
+  EXPECT_EQ(t.spans[0].length, first.length - 8);
+  EXPECT_EQ(t.find(0, 6), "Sei");
+  // A later name on the emptied sector goes to the end of the blob and moves nothing else.
+  ASSERT_TRUE(setname(t, 1, 3, "Cinque"));
+  EXPECT_EQ(t.find(1, 3), "Cinque");
+  EXPECT_EQ(t.find(0, 20), "Tre");
+}
+
+TEST(NameTables, ATextThatCannotBeStoredLeavesTheOldName) {
+  Tnametable t = table({{{4, "Vecchio"}}});
+  const std::vector<std::uint8_t> blob = t.blob;
+  EXPECT_FALSE(setname(t, 0, 4, std::string("A\0B", 3)));
+  EXPECT_EQ(t.find(0, 4), "Vecchio");
+  EXPECT_EQ(t.blob, blob);
+  EXPECT_FALSE(setname(t, 6820, 4, "Fuori"));
+  Tnametable empty;
+  EXPECT_FALSE(setname(empty, 0, 4, "Senza tabella"));
+}
+
+TEST(NameTables, BrokenImagesAreRejected) {
+  std::vector<std::uint8_t> header, blob;
+  ASSERT_EQ(encodenametable({{{4, "Uno"}}, {{2, "Due"}}}, header, blob), 0);
+  Tnametable t;
+  EXPECT_FALSE(makenametable(std::vector<std::uint8_t>(header.begin(), header.end() - 1), blob, t).ok());
+  EXPECT_FALSE(makenametable(header, std::vector<std::uint8_t>(blob.begin(), blob.end() - 1), t).ok());
+  EXPECT_FALSE(t.loaded());
+  ASSERT_TRUE(makenametable(header, blob, t).ok());
+  EXPECT_EQ(t.find(1, 2), "Due");
+  EXPECT_EQ(t.find(-1, 2), "");
+  EXPECT_EQ(t.find(6820, 2), "");
+}
+
+TEST(NameTables, SavedTablesGoToTheUserFolderAndComeBack) {
+  const fs::path root = coretest::freshfolder("skynames", {"prog/dati", "user"});
+  coretest::pointlocatorat(root / "prog", root / "user");
+  std::vector<std::uint8_t> header, blob;
+  ASSERT_EQ(encodenametable({{{4, "Installato"}}}, header, blob), 0);
+  coretest::writebytes(root / "prog" / "dati" / "sectname.hdr", header);
+  coretest::writebytes(root / "prog" / "dati" / "sectname.dat", blob);
+  skynames.reset();
+  ASSERT_TRUE(loadnametables().code != 0);  // the deep-sky files are missing
+  ASSERT_EQ(skynames.stars.find(0, 4), "Installato");
+  ASSERT_TRUE(setname(skynames.stars, 0, 4, "Modificato"));
+  ASSERT_TRUE(savestarnames().ok());
+  // The installed files stay as they were; the user's copy is found first.
+  EXPECT_EQ(coretest::readbytes(root / "prog" / "dati" / "sectname.dat"), blob);
+  skynames.reset();
+  loadnametables();
+  EXPECT_EQ(skynames.stars.find(0, 4), "Modificato");
+  skynames.reset();
+  platform::setprogramfolder("");
+  fs::remove_all(root);
+}
+
+}  // namespace
