@@ -134,10 +134,11 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(staging, ec);
     return 1;
   };
-  Tskyfolderreport files;
-  if (writeskyfolder(staging, sky, files, error) != 0) return failed(error);
+  // Figure stars that carry no SAO number of their own take their system's before the sky is written.
   Tconstellationreport constellations;
   completefiguresao(figures, sky, constellations);
+  Tskyfolderreport files;
+  if (writeskyfolder(staging, sky, files, error) != 0) return failed(error);
   if (writeconstellationfiles(staging, figures, boundaries, labels, sky, constellations, error) != 0)
     return failed(error);
   const double seconds = elapsed();

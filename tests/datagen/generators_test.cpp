@@ -147,7 +147,8 @@ TEST_F(Generators, SkyDataWithASourceFileMissingFailsNamingIt) {
   if (stars.empty() || reference.empty()) QUILMAR_SKIP_UNLESS_DATA_REQUIRED("the sky data sources were not fetched");
   const fs::path sky = fs::path(stars).parent_path().parent_path().parent_path();  // .../stellarium/
   for (const char* left : {"stars/default/name.fab", "stars/default/cross-id.dat", "skycultures/western/star_names.fab",
-                           "nebulae/default/names.dat", "stars/default/hip_pm.dat"}) {
+                           "nebulae/default/names.dat", "stars/default/hip_pm.dat",
+                           "skycultures/western/constellationship.fab", "data/constellation_boundaries.dat"}) {
     SCOPED_TRACE(left);
     // A copy of the sky folder made of links, without that file (or with it empty).
     const fs::path copy = root / "sky";
@@ -158,7 +159,8 @@ TEST_F(Generators, SkyDataWithASourceFileMissingFailsNamingIt) {
                              "stars/default/hip_pm.dat", "stars/default/cross-id.dat", "stars/default/name.fab",
                              "stars/default/extra_name.fab", "stars/default/gcvs_hip_part.dat",
                              "stars/default/wds_hip_part.dat", "skycultures/western/star_names.fab",
-                             "nebulae/default/catalog.dat", "nebulae/default/names.dat"}) {
+                             "nebulae/default/catalog.dat", "nebulae/default/names.dat",
+                             "skycultures/western/constellationship.fab", "data/constellation_boundaries.dat"}) {
       fs::create_directories((copy / file).parent_path());
       if (std::string(file) == left) {
         if (std::string(left) == "stars/default/hip_pm.dat") writetext(copy / file, "");
