@@ -10,16 +10,23 @@
 // The constellation files (figures, name labels, boundaries) are written with the sky, from the sky
 // package's western sky culture and boundary file and the second package's label anchors; the reduced sky
 // keeps the stars of the figures.
-// The files are written into the folder, then "skydata.txt", the report (mode, sources, counts, mends,
-// files, time): the build system takes its presence as the mark of a complete folder.
+// The files and "skydata.txt", the report (mode, sources, counts, mends, files, time), are written aside into
+// a new hidden folder inside the data folder; only when all of them are whole are they moved into place, the
+// report last: the build system takes its presence as the mark of a complete folder. A run that fails or is
+// killed leaves the files of the last complete run as they were.
 // Exit codes: 0 done, 1 a source is missing or a file cannot be written, 2 bad arguments.
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "core/base/wholefile.h"
 #include "datagen/skydata/constellations.h"
 #include "datagen/skydata/skybuilder.h"
 #include "datagen/skydata/skyfiles.h"
@@ -46,6 +53,31 @@ int usage() {
   text += line;
 }
 
+// Moves every file of `staging` into `out`, the sector header and then the report last, and removes the
+// staging folder. false, with `error` set, when a file cannot be moved.
+bool moveintoplace(const std::string& staging, const std::string& out, std::string& error) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(staging, ec)) names.push_back(entry.path().filename().string());
+  if (ec) {
+    error = staging + ": " + ec.message();
+    return false;
+  }
+  const auto rank = [](const std::string& name) { return name == "skydata.txt" ? 2 : name == "sectors.hdr" ? 1 : 0; };
+  std::stable_sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
+  // The old report goes first: until the new one is in place the folder is not marked complete.
+  std::remove((out + "skydata.txt").c_str());
+  for (const std::string& name : names) {
+    if (std::rename((staging + name).c_str(), (out + name).c_str()) != 0) {
+      error = out + name + ": cannot be moved into place";
+      return false;
+    }
+  }
+  fs::remove_all(staging, ec);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,10 +100,6 @@ int main(int argc, char** argv) {
   const auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
   options.log = [&](const std::string& line) { std::printf("datagen: %7.2f s  %s\n", elapsed(), line.c_str()); };
 
-  // The report is the completion mark: remove an old one first.
-  const std::string reportpath = out + "skydata.txt";
-  std::remove(reportpath.c_str());
-
   std::string error;
   std::vector<Tfiguresource> figures;
   std::vector<Tboundarysource> boundaries;
@@ -89,14 +117,30 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "datagen: %s\n", error.c_str());
     return 1;
   }
+  // The folder aside, in the data folder itself so that the files move by renaming.
+  std::error_code ec;
+  std::filesystem::create_directories(out, ec);
+  // What a killed run left aside.
+  for (const auto& entry : std::filesystem::directory_iterator(out, ec))
+    if (entry.path().filename().string().rfind(".building-", 0) == 0) std::filesystem::remove_all(entry.path(), ec);
+  std::string staging = out + ".building-XXXXXX";
+  if (::mkdtemp(staging.data()) == nullptr) {
+    std::fprintf(stderr, "datagen: %s: cannot create a folder\n", staging.c_str());
+    return 1;
+  }
+  staging += '/';
+  const auto failed = [&](const std::string& why) {
+    std::fprintf(stderr, "datagen: %s\n", why.c_str());
+    std::filesystem::remove_all(staging, ec);
+    return 1;
+  };
+  // Figure stars that carry no SAO number of their own take their system's before the sky is written.
   Tconstellationreport constellations;
   completefiguresao(figures, sky, constellations);
   Tskyfolderreport files;
-  if (writeskyfolder(out, sky, files, error) != 0 ||
-      writeconstellationfiles(out, figures, boundaries, labels, sky, constellations, error) != 0) {
-    std::fprintf(stderr, "datagen: %s\n", error.c_str());
-    return 1;
-  }
+  if (writeskyfolder(staging, sky, files, error) != 0) return failed(error);
+  if (writeconstellationfiles(staging, figures, boundaries, labels, sky, constellations, error) != 0)
+    return failed(error);
   const double seconds = elapsed();
 
   const Tbuildreport& r = sky.report;
@@ -136,10 +180,7 @@ int main(int argc, char** argv) {
   appendformat(text, "generation time: %.2f s\n", seconds);
   std::fputs(text.c_str(), stdout);
 
-  std::FILE* f = std::fopen(reportpath.c_str(), "wb");
-  if (f == nullptr || std::fputs(text.c_str(), f) < 0 || std::fclose(f) != 0) {
-    std::fprintf(stderr, "datagen: %s: write failed\n", reportpath.c_str());
-    return 1;
-  }
+  if (writefileatomically(staging + "skydata.txt", text) != 0) return failed(staging + "skydata.txt: write failed");
+  if (!moveintoplace(staging, out, error)) return failed(error);
   return 0;
 }

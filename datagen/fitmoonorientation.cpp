@@ -36,13 +36,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/base/bytes.h"
+#include "core/base/wholefile.h"
 #include "core/solarsystem/ephemerides.h"
 
 namespace {
@@ -87,9 +86,10 @@ struct Tde405 {
 };
 
 std::vector<unsigned char> readfile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) die("cannot open " + path);
-  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+  std::vector<unsigned char> bytes;
+  std::string error;
+  if (!readwholefile(path, bytes, error)) die(error);
+  return bytes;
 }
 
 Tde405 readde405(const std::string& folder) {

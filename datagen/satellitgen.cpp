@@ -10,11 +10,13 @@
 //
 // Blocks keep their order. A block without a name or without both element lines, or whose element lines
 // fail the line-number and checksum test, is left out and counted. Names are cut to 63 characters and
-// characters outside printable ASCII become '?'. The output is written to a temporary file and renamed.
+// characters outside printable ASCII become '?'. The output replaces the target whole or not at all.
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "core/base/wholefile.h"
 
 namespace {
 
@@ -89,14 +91,8 @@ int main(int argc, char** argv) {
   }
   if (written == 0) return fail(std::string("no usable element set in ") + argv[1]);
 
-  const std::string target = argv[2], temporary = target + ".tmp";
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) return fail("cannot write " + temporary);
-  const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  if (std::fclose(f) != 0 || !ok || std::rename(temporary.c_str(), target.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return fail("cannot write " + target);
-  }
+  const std::string target = argv[2];
+  if (writefileatomically(target, out) != 0) return fail("cannot write " + target);
   std::printf("satellitgen: %d element sets written, %d left out\n", written, skipped);
   return 0;
 }

@@ -121,8 +121,10 @@ std::uint64_t availablememorybytes();
 std::string programfolder();
 void setprogramfolder(const std::string& folder);
 
-// Per-user writable folders: $XDG_CONFIG_HOME, $XDG_DATA_HOME, $XDG_CACHE_HOME (or their defaults under
-// $HOME) followed by "quilmar/". Read from the environment at every call; not created here.
+// Per-user writable folders: $XDG_CONFIG_HOME, $XDG_DATA_HOME, $XDG_CACHE_HOME when absolute (or their
+// defaults under the home folder: $HOME when absolute, else the account's home from the user database, else
+// a private folder /tmp/quilmar-<uid>) followed by "quilmar/". Read from the environment at every call; not
+// created here.
 std::string userconfigfolder();
 std::string userdatafolder();
 std::string usercachefolder();

@@ -1,6 +1,8 @@
 // Memory size, folders and removable media.
 #include "platform/platform.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -22,16 +24,42 @@ std::string withslash(std::string folder) {
   return folder;
 }
 
-// $var when set and absolute, else $HOME + fallback; then "quilmar/".
+// The user's home folder: $HOME when absolute, else the account's home from the user database. Without
+// either, a folder of this user's own under /tmp, made here with no access for others and used only when it
+// is a real folder owned by this user and closed to others; when it is not (another user made it first),
+// a path that cannot exist, so that nothing is read from or written to a place someone else controls.
+std::string homefolder() {
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return home;
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  char buffer[4096];
+  if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir &&
+      found->pw_dir[0] == '/')
+    return found->pw_dir;
+  const std::string own = "/tmp/quilmar-" + std::to_string(::getuid());
+  ::mkdir(own.c_str(), 0700);
+  struct stat info {};
+  if (::lstat(own.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+      (info.st_mode & 077) == 0)
+    return own;
+  static bool told = false;
+  if (!told) {
+    told = true;
+    postnotice(Tnoticestatus::error, "Nessuna cartella personale (HOME): i file dell'utente non sono letti ne' scritti");
+  }
+  return "/dev/null/quilmar-no-home";
+}
+
+// $var when set and absolute, else the home folder + fallback; then "quilmar/". A relative $var is ignored,
+// as the XDG base-directory rules ask.
 std::string xdgfolder(const char* var, const char* fallback) {
   const char* value = std::getenv(var);
   std::string base;
-  if (value && value[0] == '/') {
+  if (value && value[0] == '/')
     base = value;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home && home[0] ? home : "/tmp") + "/" + fallback;
-  }
+  else
+    base = homefolder() + "/" + fallback;
   return withslash(base) + "quilmar/";
 }
 

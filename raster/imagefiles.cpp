@@ -64,22 +64,12 @@ bool framebufferready() {
   return rasterstate.rows && backbuffer.width >= 1 && backbuffer.height >= 1;
 }
 
-// Closes the file and removes it after a failed write; 1 for the writers' result.
-int failwrite(std::FILE* f, const char* path) {
-  if (f) std::fclose(f);
-  std::remove(path);
-  return 1;
+// Writes the frame buffer through `write` into `path`, whole or not at all (an existing file stays as it
+// was when the write fails); 0, or 1 for the writers' result.
+int saveframe(const char* path, bool (*write)(std::FILE*)) {
+  if (!framebufferready()) return 1;
+  return replacefile(path, write) == 0 ? 0 : 1;
 }
-
-// Closes a completely written file; 0, or 1 (and the file removed) when the close fails.
-int finishwrite(std::FILE* f, const char* path) {
-  if (std::fclose(f) != 0) {
-    std::remove(path);
-    return 1;
-  }
-  return 0;
-}
-
 // One frame-buffer row as blue, green, red triplets.
 void rowtobgr(int y, std::uint8_t* out) {
   const std::uint8_t* p = rasterstate.rows[y];
@@ -263,24 +253,19 @@ int loadpngfile(const char* path, std::uint8_t** pixels, int* width, int* height
 
 // ---- Writers ------------------------------------------------------------------------------------------------------
 
-int savejpeg(const char* path) {
-  if (!framebufferready()) return 1;
+namespace {
+
+bool writejpeg(std::FILE* file) {
   jpeg_compress_struct cinfo;
   Tjpegerror error;
   std::vector<std::uint8_t> row(3 * static_cast<std::size_t>(backbuffer.width));
-  std::FILE* volatile file = nullptr;
   cinfo.err = &error.mgr;
   setupjpegerror(error);
   if (setjmp(error.jump)) {
     jpeg_destroy_compress(&cinfo);
-    return failwrite(file, path);
+    return false;
   }
   jpeg_create_compress(&cinfo);
-  file = std::fopen(path, "wb");
-  if (!file) {
-    jpeg_destroy_compress(&cinfo);
-    return 1;
-  }
   jpeg_stdio_dest(&cinfo, file);
   cinfo.image_width = static_cast<JDIMENSION>(backbuffer.width);
   cinfo.image_height = static_cast<JDIMENSION>(backbuffer.height);
@@ -302,13 +287,10 @@ int savejpeg(const char* path) {
   }
   jpeg_finish_compress(&cinfo);
   jpeg_destroy_compress(&cinfo);
-  return finishwrite(file, path);
+  return true;
 }
 
-int savebmp(const char* path) {
-  if (!framebufferready()) return 1;
-  std::FILE* f = std::fopen(path, "wb");
-  if (!f) return 1;
+bool writebmp(std::FILE* f) {
   const std::uint32_t w = static_cast<std::uint32_t>(backbuffer.width), h = static_cast<std::uint32_t>(backbuffer.height);
   const std::uint32_t rowsize = (3 * w + 3) & ~3u;
   Twriter out(f);
@@ -337,14 +319,10 @@ int savebmp(const char* path) {
     rowtobgr(y, row.data());
     out.bytes(row.data(), rowsize);
   }
-  if (!out.ok()) return failwrite(f, path);
-  return finishwrite(f, path);
+  return out.ok();
 }
 
-int savetga(const char* path) {
-  if (!framebufferready()) return 1;
-  std::FILE* f = std::fopen(path, "wb");
-  if (!f) return 1;
+bool writetga(std::FILE* f) {
   Twriter out(f);
   out.u8(0);  // identification length
   out.u8(0);  // no colour map
@@ -361,23 +339,19 @@ int savetga(const char* path) {
     rowtobgr(y, row.data());
     out.bytes(row.data(), row.size());
   }
-  if (!out.ok()) return failwrite(f, path);
-  return finishwrite(f, path);
+  return out.ok();
 }
 
-int savepng(const char* path) {
-  if (!framebufferready()) return 1;
-  std::FILE* f = std::fopen(path, "wb");
-  if (!f) return 1;
+bool writepng(std::FILE* f) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngerror, pngwarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(png ? &png : nullptr, nullptr);
-    return failwrite(f, path);
+    return false;
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    return failwrite(f, path);
+    return false;
   }
   png_init_io(png, f);
   png_set_compression_level(png, 9);
@@ -394,8 +368,15 @@ int savepng(const char* path) {
   png_write_image(png, rasterstate.rows);
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  return finishwrite(f, path);
+  return true;
 }
+
+}  // namespace
+
+int savejpeg(const char* path) { return saveframe(path, writejpeg); }
+int savebmp(const char* path) { return saveframe(path, writebmp); }
+int savetga(const char* path) { return saveframe(path, writetga); }
+int savepng(const char* path) { return saveframe(path, writepng); }
 
 int saveimage(const char* path, int format) {
   // Written under a temporary name and renamed: a failure leaves an existing file of that name untouched.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/base/cbuffer.h"
@@ -250,6 +251,16 @@ int loadpalette(std::uint8_t* palette, const char* name, int kind) {
                   std::fread(triplets, 1, sizeof triplets, f) == sizeof triplets;
   std::fclose(f);
   if (!ok) return -1;
+  // 6-bit values: a larger one is cut to 63 (and said), rather than wrapping when it is scaled.
+  int clamped = 0;
+  for (std::uint8_t& value : triplets)
+    if (value > 63) {
+      value = 63;
+      ++clamped;
+    }
+  if (clamped > 0)
+    platform::postnotice(platform::Tnoticestatus::warning,
+                         std::string(name) + ": " + std::to_string(clamped) + " valori oltre 63 ridotti a 63");
   for (int i = 0; i < 256; ++i) {
     palette[4 * i] = triplets[3 * i + 2];
     palette[4 * i + 1] = triplets[3 * i + 1];

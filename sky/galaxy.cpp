@@ -9,6 +9,7 @@
 
 #include "core/base/bytes.h"
 #include "core/base/datafiles.h"
+#include "core/base/wholefile.h"
 #include "sky/records.h"
 
 Tgalaxyindex galaxyindex;
@@ -17,9 +18,6 @@ const char* const galaxydatafile = "dati\\galaxy.dat";
 namespace {
 
 constexpr std::size_t kChunk = 8192;  // bytes per read and write of the file helpers
-
-// Creates `path` for writing only when nothing exists there ("x": exclusive creation).
-std::FILE* createnew(const char* path) { return std::fopen(path, "wbx"); }
 
 }  // namespace
 
@@ -127,47 +125,32 @@ bool embedfile(const char* path, std::FILE* out) {
 
 bool extractfile(std::FILE* in, const char* path) {
   if (fileexists(path)) return false;
-  std::FILE* out = createnew(path);
-  if (out == nullptr) return false;
-  const auto fail = [&] {
-    std::fclose(out);
-    std::remove(path);
-    return false;
-  };
-  std::uint8_t length[4];
-  if (std::fread(length, 1, 4, in) != 4) return fail();
-  std::int64_t left = loadi32le(length);
-  if (left < 0) return fail();
-  std::uint8_t chunk[kChunk];
-  while (left > 0) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(left, kChunk));
-    if (std::fread(chunk, 1, want, in) != want) return fail();
-    if (std::fwrite(chunk, 1, want, out) != want) return fail();
-    left -= static_cast<std::int64_t>(want);
-  }
-  if (std::fclose(out) != 0) {
-    std::remove(path);
-    return false;
-  }
-  return true;
+  return createfileatomically(path, [&](std::FILE* out) {
+           std::uint8_t length[4];
+           if (std::fread(length, 1, 4, in) != 4) return false;
+           std::int64_t left = loadi32le(length);
+           if (left < 0) return false;
+           std::uint8_t chunk[kChunk];
+           while (left > 0) {
+             const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(left, kChunk));
+             if (std::fread(chunk, 1, want, in) != want || std::fwrite(chunk, 1, want, out) != want) return false;
+             left -= static_cast<std::int64_t>(want);
+           }
+           return true;
+         }) == 0;
 }
 
 bool copyfilenew(const char* source, const char* target) {
   if (fileexists(target)) return false;
   std::FILE* in = std::fopen(source, "rb");
   if (in == nullptr) return false;
-  std::FILE* out = createnew(target);
-  if (out == nullptr) {
-    std::fclose(in);
-    return false;
-  }
-  std::uint8_t chunk[kChunk];
-  bool ok = true;
-  for (std::size_t n; ok && (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) ok = std::fwrite(chunk, 1, n, out) == n;
-  ok = ok && std::ferror(in) == 0;
+  const bool ok = createfileatomically(target, [&](std::FILE* out) {
+                    std::uint8_t chunk[kChunk];
+                    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+                      if (std::fwrite(chunk, 1, n, out) != n) return false;
+                    return std::ferror(in) == 0;
+                  }) == 0;
   std::fclose(in);
-  ok = (std::fclose(out) == 0) && ok;
-  if (!ok) std::remove(target);
   return ok;
 }
 

@@ -59,11 +59,11 @@ const Tgalaxyinfo* galaxyinfo(const std::uint8_t* record, const std::uint8_t* en
 // it cannot be opened or read, is 2 GiB or larger, or a write falls short.
 bool embedfile(const char* path, std::FILE* out);
 // Reads one embedded file from `in` into a new file at `path`. Never overwrites: false at once, without
-// reading `in`, when `path` exists. False on a negative length, a short stream or a short write; the
-// partly written file is then deleted.
+// reading `in`, when `path` exists. The file appears whole or not at all (createfileatomically): false on a
+// negative length, a short stream or a short write, and a kill half-way leaves no file under that name.
 bool extractfile(std::FILE* in, const char* path);
-// Copies `source` to a new file `target`; false, changing nothing, when the target exists. A failed copy
-// deletes the target.
+// Copies `source` to a new file `target`, whole or not at all; false, changing nothing, when the target
+// exists.
 bool copyfilenew(const char* source, const char* target);
 // True when the file can be opened for reading.
 bool fileexists(const char* path);

@@ -343,6 +343,11 @@ void encodesectorheader(const Tsectorheader& h, std::uint8_t* b) {
 
 int checksectorheader(const Tsectorheader& h, int index) {
   if (index < 0 || index >= sectorcount || h.depth != sectordepthof(index)) return -1;
+  // Corners and centre are directions: finite and no longer than a unit vector.
+  for (const T3fvector* v : {&h.corner[0], &h.corner[1], &h.corner[2], &h.centre}) {
+    const double length2 = double{v->x} * v->x + double{v->y} * v->y + double{v->z} * v->z;
+    if (!(length2 <= 1.02)) return -1;
+  }
   for (const auto* counts : {&h.starlevelbytes, &h.deepskylevelbytes}) {
     if ((*counts)[0] < 0) return -1;
     for (int i = 1; i < sectorlevelcount; ++i)

@@ -76,7 +76,8 @@ struct Tsectorheader {
 // for them and for the pointer and unused words.
 void decodesectorheader(const std::uint8_t* bytes, Tsectorheader& out);
 void encodesectorheader(const Tsectorheader& header, std::uint8_t* bytes);
-// 0 when the header read for sector `index` is usable: its depth matches the index, level byte counts
+// 0 when the header read for sector `index` is usable: its corners and centre are finite and no longer
+// than unit vectors, its depth matches the index, level byte counts
 // start at 0 or more, never decrease, stay below sectorblocklimit, and offset + count fits the files'
 // 32-bit offsets. -1 otherwise.
 int checksectorheader(const Tsectorheader& header, int index);

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/base/uistrings.h"
+#include "core/base/wholefile.h"
 #include "platform/platform.h"
 
 constinit Tdatafilestate datafilestate;
@@ -133,16 +134,7 @@ std::uint64_t datafolderstamp() {
 
 int replacefile(const std::string& path, const std::function<bool(std::FILE*)>& write) {
   ++folderwrites;
-  const std::string temporary = path + ".tmp";
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) return -1;
-  const bool written = write(f) && !std::ferror(f);
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return -1;
-  }
-  return 0;
+  return writefileatomically(path, write);
 }
 
 void scancdfolders() { cdfolders = platform::removablemediafolders(kMaxCdFolders); }

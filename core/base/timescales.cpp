@@ -455,7 +455,11 @@ bool parseleapsecond(std::string_view line, Tleapsecond& row) {
   const auto t = tokens(line, " \t,");
   return t.size() >= 6 && parsenumber(t[0], row.year) && parsenumber(t[1], row.month) &&
          parsenumber(t[2], row.day) && parsenumber(t[3], row.offset) && parsenumber(t[4], row.referencemjd) &&
-         parsenumber(t[5], row.drift) && row.month >= 1 && row.month <= 12 && row.day >= 1 && row.day <= 31;
+         parsenumber(t[5], row.drift) && row.month >= 1 && row.month <= 12 && row.day >= 1 && row.day <= 31 &&
+         // Values UTC has had or can have: TAI - UTC began at 1.42 s in 1961 and grows by whole seconds; the
+         // drift of the 1960s was about 0.0013 s a day.
+         row.year >= 1960 && row.year <= 2500 && row.offset >= 0 && row.offset <= 1000 && row.referencemjd >= 0 &&
+         row.referencemjd <= 100000 && row.drift >= 0 && row.drift <= 0.01;
 }
 
 // A line whose first token is the number 0 ends the leap-second table.
@@ -473,27 +477,39 @@ int comparerowdates(const Tleapsecond& a, const Tleapsecond& b) {
 
 // Passes every line of the data file `name` that is not longer than `limit` characters to `take`, until
 // take returns false. Nothing when the file is missing.
+// Lines that are too long are counted in `toolongcount`.
 template <class Ttake>
-void eachline(const char* name, std::size_t limit, Ttake take) {
+void eachline(const char* name, std::size_t limit, Ttake take, int& toolongcount) {
   std::FILE* file = opendatafile(name, "rb");
   if (!file) return;
   std::string line;
   bool toolong = false;
-  while (readline(file, line, limit, toolong))
-    if (!toolong && !take(std::string_view(line))) break;
+  while (readline(file, line, limit, toolong)) {
+    if (toolong) {
+      ++toolongcount;
+      continue;
+    }
+    if (!take(std::string_view(line))) break;
+  }
   std::fclose(file);
 }
 
-// Rows of "dati\utc.dat"; empty when the file is missing or holds no row.
-std::vector<Tleapsecond> readleapseconds() {
+// Whether a line holds anything but blanks and commas.
+bool hastext(std::string_view line) { return line.find_first_not_of(" \t\r,") != std::string_view::npos; }
+
+// Rows of "dati\utc.dat"; empty when the file is missing or holds no row. Lines with text that are not a
+// row are counted in `skipped`.
+std::vector<Tleapsecond> readleapseconds(int& skipped) {
   std::vector<Tleapsecond> rows;
   eachline("dati\\utc.dat", kUtcLineLimit, [&](std::string_view line) {
     if (isendline(line)) return false;
     Tleapsecond row{};
     if (parseleapsecond(line, row) && (rows.empty() || comparerowdates(row, rows.back()) > 0))  // must ascend
       rows.push_back(row);
+    else if (hastext(line) && line.front() != '#')
+      ++skipped;
     return true;
-  });
+  }, skipped);
   return rows;
 }
 
@@ -502,21 +518,26 @@ bool parsedeltatrow(std::string_view line, Tdeltatrow& row) {
   const auto t = tokens(line, " \t");
   double year = 0, value = 0;
   if (t.size() < 2 || !parsenumber(t[0], year) || !parsenumber(t[1], value)) return false;
-  constexpr double kFloatMax = std::numeric_limits<float>::max();
-  if (std::fabs(year) > kFloatMax || std::fabs(value) > kFloatMax) return false;
+  // Years of the published series (from -4000) and values they hold (some 2 days at -4000).
+  if (!(std::fabs(year) <= 10000) || !(std::fabs(value) <= 1e6)) return false;
   row = {static_cast<float>(year), static_cast<float>(value)};
   return true;
 }
 
-// Rows of "dati\deltat.dat"; empty when the file is missing or holds no row.
-std::vector<Tdeltatrow> readdeltat() {
+// Rows of "dati\deltat.dat"; empty when the file is missing or holds no row. Lines that look like a row
+// (they start with a number) but are not a valid one are counted in `skipped`.
+std::vector<Tdeltatrow> readdeltat(int& skipped) {
   std::vector<Tdeltatrow> rows;
   eachline("dati\\deltat.dat", kDeltaTLineLimit, [&](std::string_view line) {
     Tdeltatrow row{};
+    const auto t = tokens(line, " \t");
+    double first = 0;
     if (parsedeltatrow(line, row) && (rows.empty() || row.year > rows.back().year))  // must ascend
       rows.push_back(row);
+    else if (!t.empty() && parsenumber(t[0], first))
+      ++skipped;
     return true;
-  });
+  }, skipped);
   return rows;
 }
 
@@ -682,13 +703,35 @@ void resettimescales() {
   useut1 = 0;
 }
 
-void loadtimescales() {
-  if (auto rows = readleapseconds(); !rows.empty()) leapseconds = std::move(rows);
-  if (auto rows = readdeltat(); !rows.empty()) {
+Tstatus loadtimescales() {
+  std::string report;
+  int utcskipped = 0, deltatskipped = 0;
+  if (auto rows = readleapseconds(utcskipped); !rows.empty()) {
+    // A table that ends before the compiled-in copy is likely a cut file: said, with how much is missing.
+    int missing = 0;
+    for (const Tleapsecond& row : builtinleapseconds) missing += comparerowdates(row, rows.back()) > 0;
+    if (missing > 0)
+      report += "dati\\utc.dat: la tabella finisce nel " + std::to_string(rows.back().year) + ", mancano " +
+                std::to_string(missing) + " righe. ";
+    leapseconds = std::move(rows);
+  }
+  if (auto rows = readdeltat(deltatskipped); !rows.empty()) {
+    int missing = 0;
+    for (const Tdeltatrow& row : builtindeltat) missing += row.year > rows.back().year;
+    if (missing > 0)
+      report += "dati\\deltat.dat: la tabella finisce nel " + std::to_string(static_cast<int>(rows.back().year)) +
+                ", mancano " + std::to_string(missing) + " righe. ";
     deltattable.rows = std::move(rows);
     deltattable.lastindex = -1;
   }
   fitdeltat();
+  if (utcskipped > 0) report += "dati\\utc.dat: " + std::to_string(utcskipped) + " righe non valide ignorate. ";
+  if (deltatskipped > 0)
+    report += "dati\\deltat.dat: " + std::to_string(deltatskipped) + " righe non valide ignorate. ";
+  if (report.empty()) return Tstatus::success();
+  report.pop_back();
+  platform::postnotice(platform::Tnoticestatus::warning, report);
+  return Tstatus::failure(timescalerowsskipped, report);
 }
 
 void fitdeltat() { deltatfit = fitdeltatrows(deltattable.rows.rows()); }

@@ -26,6 +26,7 @@
 
 #include "core/base/calendar.h"
 #include "platform/platform.h"
+#include "platform/status.h"
 
 // ---- Leap seconds ----------------------------------------------------------------------------------------------
 
@@ -154,7 +155,14 @@ inline int& currentdst = clockstate.currentdst;
 //               token is the number 0 ends the table.
 //   deltat.dat: decimal year and Delta T in seconds, separated by blanks; other lines (comments,
 //               headings) are skipped.
-void loadtimescales();
+// Rows out of range are malformed too: utc.dat years 1960..2500, TAI - UTC 0..1000 s, reference MJD
+// 0..100000, drift 0..0.01 s a day; deltat.dat years -10000..10000 and |Delta T| up to 1e6 s. A table that
+// ends before the compiled-in copy (likely a cut file) is taken as it is and reported short. Success when
+// every line was taken and no table was short; otherwise timescalerowsskipped, with a message that says
+// how many rows were skipped or missing, which also goes out as a warning notice. The tables are loaded
+// either way.
+inline constexpr int timescalerowsskipped = -1;
+Tstatus loadtimescales();
 // Puts back the built-in tables, their fit, and the defaults of manualdeltat (0), manualdeltatvalue (0)
 // and useut1 (0). For tests and for a reload that must start from scratch.
 void resettimescales();

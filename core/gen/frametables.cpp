@@ -66,22 +66,10 @@ bool scaledint16(double value, double scale, std::int16_t& out) {
 }  // namespace
 
 int readtablefile(const std::string& path, std::string& text, std::string& error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    error = path + ": cannot open the table file";
-    return -1;
-  }
-  text.clear();
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) {
-    error = path + ": cannot read the table file";
-    return -1;
-  }
-  return 0;
+  std::string reason;
+  if (readwholefile(path, text, reason)) return 0;
+  error = path + ": cannot open the table file";
+  return -1;
 }
 
 int parsenutationtable(const std::string& text, const std::string& filename, std::vector<Tnutationterm>& terms,

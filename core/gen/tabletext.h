@@ -5,20 +5,25 @@
 
 #include <climits>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
-// The lines of the text file at `path`, a CR before each LF dropped; false when the file cannot be opened.
+#include "core/base/wholefile.h"
+
+// The lines of the text file at `path`, a CR before each LF dropped; false when it is not a regular file that
+// can be read whole.
 inline bool readtablelines(const std::string& path, std::vector<std::string>& lines) {
-  std::ifstream in(path);
-  if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
+  std::string text, error;
+  if (!readwholefile(path, text, error)) return false;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
+    lines.push_back(std::move(line));
+    start = end + 1;
   }
   return true;
 }
@@ -63,19 +68,12 @@ inline bool tableinteger(const std::string& text, int& value) {
 }
 
 // Writes `text` to the file at `path` unless the file already holds exactly that text, so that what is
-// compiled from it is not rebuilt. false, with `error` naming the file, when it cannot be written.
+// compiled from it is not rebuilt; the file is replaced whole or not at all. false, with `error` naming the
+// file, when it cannot be written.
 inline bool replaceifchanged(const std::string& path, const std::string& text, std::string& error) {
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (in && std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) == text) return true;
-  }
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    error = path + ": cannot create the output file";
-    return false;
-  }
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (std::fclose(f) != 0 || !written) {
+  std::string old, unread;
+  if (readwholefile(path, old, unread) && old == text) return true;
+  if (writefileatomically(path, text) != 0) {
     error = path + ": cannot write the output file";
     return false;
   }

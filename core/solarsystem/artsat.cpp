@@ -1,6 +1,7 @@
 // Two-line element sets, the satellite list and the element-file import.
 #include "core/solarsystem/artsat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 #include "core/base/datafiles.h"
 #include "core/base/uistrings.h"
+#include "core/base/wholefile.h"
 #include "platform/platform.h"
 
 constinit Tsatellitestate satellitestate;
@@ -20,7 +22,6 @@ constexpr double twopi = 6.283185307179586;
 constexpr double degrees = 0.017453292519943295;       // radians per degree
 constexpr double revperday = twopi / 1440.0;            // rev/day -> rad/min
 constexpr double revperday2 = twopi / (1440.0 * 1440.0);  // rev/day^2 -> rad/min^2
-constexpr std::size_t linebuffer = 256;                 // element files are read in lines of this size
 
 openfilehandler& filehandler() {
   static openfilehandler handler;
@@ -173,25 +174,76 @@ int initsatellite(Tsatellite& sat, const char* nameline, const char* line1, cons
 
 void freesatellites() { satellitestate.reset(); }
 
-bool loadsatellites(const char* path) {
+namespace {
+
+// A line that starts element line 1 or 2 ("1 " or "2 ").
+bool elementline(const std::string& line, char number) { return line.size() >= 2 && line[0] == number && line[1] == ' '; }
+bool blankline(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
+
+}  // namespace
+
+bool loadsatellites(const char* path, int* skipped) {
+  if (skipped) *skipped = 0;
   // Names in the data folder ("dati\\satellit.txt") go through the locator, other paths are opened as given.
   const bool datafile = (path[0] == 'd' || path[0] == 'D') && (path[1] == 'a' || path[1] == 'A') &&
                         (path[2] == 't' || path[2] == 'T') && (path[3] == 'i' || path[3] == 'I') &&
                         (path[4] == '\\' || path[4] == '/');
-  std::FILE* f = datafile ? opendatafile(path, "r") : std::fopen(path, "r");
+  std::FILE* f = datafile ? opendatafile(path, "rb") : std::fopen(path, "rb");
   if (!f) {
     freesatellites();
     return true;
   }
-  // Whole triples only: an incomplete one at the end of the file is dropped.
-  char line[3][linebuffer];
-  std::vector<Tsatellite> loaded;
-  while (std::fgets(line[0], sizeof line[0], f) && std::fgets(line[1], sizeof line[1], f) &&
-         std::fgets(line[2], sizeof line[2], f)) {
-    Tsatellite sat{};
-    if (initsatellite(sat, line[0], line[1], line[2]) == 0) loaded.push_back(sat);
-  }
+  // The whole file, lines of any length; a folder or a read error counts as a file that cannot be read.
+  std::string text;
+  char buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+  const bool unreadable = std::ferror(f) != 0;
   std::fclose(f);
+  if (unreadable) {
+    freesatellites();
+    return true;
+  }
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
+    start = end + 1;
+  }
+
+  // Element sets of three lines (a name, then lines 1 and 2) or of two (lines 1 and 2, named by their
+  // catalogue number); blank lines between them are passed over. A set whose lines are rejected, and any
+  // line that starts no set, are skipped and counted.
+  std::vector<Tsatellite> loaded;
+  int rejected = 0;
+  for (std::size_t i = 0; i < lines.size();) {
+    if (blankline(lines[i])) {
+      ++i;
+      continue;
+    }
+    const bool named = !elementline(lines[i], '1');
+    const std::size_t first = named ? i + 1 : i;
+    if (first + 1 >= lines.size() || !elementline(lines[first], '1') || !elementline(lines[first + 1], '2')) {
+      ++rejected;
+      ++i;
+      continue;
+    }
+    std::string name = named ? lines[i] : lines[first].substr(2, 5);
+    if (!named) name.erase(0, std::min(name.find_first_not_of(' '), name.size()));
+    Tsatellite sat{};
+    if (initsatellite(sat, name.c_str(), lines[first].c_str(), lines[first + 1].c_str()) == 0)
+      loaded.push_back(sat);
+    else
+      ++rejected;
+    i = first + 2;
+  }
+  if (rejected > 0)
+    platform::postnotice(platform::Tnoticestatus::warning,
+                         std::string(path) + ": " + std::to_string(rejected) +
+                             " righe o insiemi di elementi non validi ignorati, " + std::to_string(loaded.size()) +
+                             " satelliti letti");
+  if (skipped) *skipped = rejected;
   loaded.shrink_to_fit();
   satellitestate.storage.swap(loaded);
   satellitelist = satellitestate.storage.empty() ? nullptr : satellitestate.storage.data();
@@ -205,33 +257,16 @@ void setopenfilehandler(openfilehandler handler) { filehandler() = std::move(han
 
 namespace {
 
-// Copies `source` over the user's "dati\satellit.txt": a temporary file beside it first, then a rename,
-// so that a failure leaves the old file whole. True on success.
+// Copies `source` over the user's "dati\satellit.txt" whole or not at all (replacefile). True on success.
 bool replaceelementfile(const std::string& source) {
-  const std::string folder = platform::userdatafolder();
-  const std::string target = makepath(folder, "dati\\satellit.txt");
-  const std::string temporary = makepath(folder, "dati\\satellit.txt.tmp");
-  std::FILE* in = std::fopen(source.c_str(), "rb");
-  if (!in) return false;
-  std::FILE* out = openindatafolder("dati\\satellit.txt.tmp", "wb");
-  if (!out) {
-    std::fclose(in);
-    return false;
-  }
-  char buffer[65536];
-  bool ok = true;
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-    if (std::fwrite(buffer, 1, n, out) != n) {
-      ok = false;
-      break;
-    }
-  if (std::ferror(in)) ok = false;
-  std::fclose(in);
-  if (std::fclose(out) != 0) ok = false;
-  if (ok && std::rename(temporary.c_str(), target.c_str()) != 0) ok = false;
-  if (!ok) std::remove(temporary.c_str());
-  return ok;
+  std::vector<char> bytes;
+  std::string error;
+  if (!readwholefile(source, bytes, error)) return false;
+  const std::string target = makepath(platform::userdatafolder(), "dati\\satellit.txt");
+  if (!platform::makefolders(target.substr(0, target.rfind('/')))) return false;
+  return replacefile(target, [&](std::FILE* f) {
+           return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+         }) == 0;
 }
 
 }  // namespace
@@ -245,10 +280,16 @@ void importsatellites(void* /*window*/) {
 
   // Read the chosen file before touching the user's element file: a file that cannot be read, or that
   // holds no element set, must not replace it.
+  const int before = satellitecount;
   if (loadsatellites(chosen.c_str())) {
     platform::message(uistring(ui::filereaderror), uistring(ui::errorcaption));
     return;
   }
+  // A file with fewer satellites than the list it replaces is taken, and said so.
+  if (satellitecount > 0 && satellitecount < before)
+    platform::postnotice(platform::Tnoticestatus::warning,
+                         chosen + ": " + std::to_string(satellitecount) + " satelliti al posto di " +
+                             std::to_string(before) + " in dati\\satellit.txt");
   if (satellitecount > 0 && !replaceelementfile(chosen))
     std::fprintf(stderr, "quilmar: could not save the element file as dati/satellit.txt\n");
 }

@@ -175,11 +175,14 @@ double greenwichsiderealangle(double jdut);
 
 // ---- The list, its computation and the import -----------------------------------------------------------------
 
-// Reads a text file of three-line element sets into satellitelist. A name in the data folder such as
-// "dati\satellit.txt" is looked up through the data-file locator; any other path is opened as it is.
-// Returns true when the file cannot be opened (the list is then emptied), false otherwise, whatever the
-// number of element sets accepted. Triples whose element lines are rejected are skipped.
-bool loadsatellites(const char* path);
+// Reads a text file of element sets into satellitelist: three-line sets (a name, then lines 1 and 2) and
+// two-line sets (named by their catalogue number), lines of any length, blank lines between sets passed
+// over. A name in the data folder such as "dati\satellit.txt" is looked up through the data-file locator;
+// any other path is opened as it is. Returns true when the file cannot be opened or read (a folder; the list
+// is then emptied), false otherwise, whatever the number of element sets accepted. Sets whose element lines
+// are rejected and lines that start no set are skipped; their number goes to *skipped (when given) and into
+// a warning notice.
+bool loadsatellites(const char* path, int* skipped = nullptr);
 // Empties the list.
 void freesatellites();
 

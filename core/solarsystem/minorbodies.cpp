@@ -64,6 +64,17 @@ void decodefixed(const unsigned char in[kFixedBytes], Tminorbody& body) {
   body.spare = loadf64le(in + 77);
 }
 
+// Whether the elements of a record read from a table can describe an orbit: all finite, a perihelion or
+// semi-major axis distance (AU) above 0 and below 1e6, an eccentricity from 0 to 100, an epoch within
+// Julian days 0 to 1e7 and angles within 1e4 radians (magnitudes may be unknown). A record that fails is
+// left out of the list.
+bool sensibleelements(const Tminorbody& body) {
+  const auto within = [](double value, double low, double high) { return value >= low && value <= high; };
+  return within(body.perihelion, -1e4, 1e4) && within(body.node, -1e4, 1e4) && within(body.inclination, -1e4, 1e4) &&
+         within(body.meananomaly, -1e4, 1e4) && body.distance > 0 && body.distance < 1e6 &&
+         within(body.eccentricity, 0, 100) && within(body.epoch, 0, 1e7);
+}
+
 // Clears the 16 least significant bits of a double (developer tables compare better).
 void roundoff(double& value) {
   value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) & ~std::uint64_t{0xFFFF});
@@ -149,15 +160,23 @@ int loadtable(std::int32_t kindnumber) {
     // cannot tell its size must not make the count allocate.
     std::vector<Tminorbody> records;
     records.reserve(std::min<std::size_t>(static_cast<std::size_t>(head.count), kReserveCap));
+    int rejected = 0;
     for (std::int32_t i = 0; i < head.count; ++i) {
       Tminorbody body{};
       if (readminorbodies(&body, 1, f) != 0) {
         std::fclose(f);
         return -1;
       }
-      records.push_back(body);
+      if (sensibleelements(body))
+        records.push_back(body);
+      else
+        ++rejected;
     }
     std::fclose(f);
+    if (rejected > 0)
+      platform::postnotice(platform::Tnoticestatus::warning,
+                           std::string(kind.file) + ": " + std::to_string(rejected) +
+                               " corpi con elementi orbitali non validi ignorati");
     kind.list.records = std::move(records);
   } catch (const std::bad_alloc&) {
     std::fclose(f);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/wholefile.h"
+
 namespace {
 
 constexpr int side = 256;
@@ -78,12 +80,7 @@ int main(int argc, char** argv) {
     }
 
   const std::string path = argv[1];
-  const std::string temporary = path + ".tmp";
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
-  const bool written = f && writepng(f, pixels.data());
-  if (f && std::fclose(f) != 0) std::remove(temporary.c_str());
-  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
+  if (writefileatomically(path, [&](std::FILE* f) { return writepng(f, pixels.data()); }) != 0) {
     std::fprintf(stderr, "makeflare: cannot write %s\n", path.c_str());
     return 1;
   }

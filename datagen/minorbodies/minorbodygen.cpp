@@ -14,11 +14,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/base/datafiles.h"
+#include "core/base/wholefile.h"
 #include "core/solarsystem/minorbodies.h"
 #include "core/solarsystem/mpcimport.h"
 #include "datagen/minorbodies/json.h"
@@ -42,13 +42,11 @@ constexpr double kCometAngleTolerance = 0.51e-4 * kDegree;
 constexpr double kRelativeTolerance = 1e-6;
 
 bool readjson(const char* path, nlohmann::json& json) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "minorbodygen: cannot open %s\n", path);
+  std::string text, error;
+  if (!readwholefile(path, text, error)) {
+    std::fprintf(stderr, "minorbodygen: %s\n", error.c_str());
     return false;
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string error;
   if (!parsejson(text, json, error)) {
     std::fprintf(stderr, "minorbodygen: %s: %s\n", path, error.c_str());
     return false;
@@ -315,12 +313,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: minorbodygen <asteroids.dat> <comets.dat> <work folder> <data folder>\n");
     return 2;
   }
-  const fs::path work = argv[3], dati = argv[4];
+  // The imports save their tables in the per-user data folder: keep that inside the work folder, given by
+  // its full path (a relative XDG_DATA_HOME is not taken, and the user's own folder would be written).
   std::error_code error;
-  fs::create_directories(work / "home", error);
-  fs::create_directories(dati, error);
-  // The imports save their tables in the per-user data folder: keep that inside the work folder.
-  setenv("XDG_DATA_HOME", (work / "home").c_str(), 1);
+  const fs::path work = fs::absolute(argv[3], error), dati = argv[4];
+  if (!error) fs::create_directories(work / "home", error);
+  if (!error) fs::create_directories(dati, error);
+  if (error || !fs::is_directory(work / "home") || !fs::is_directory(dati)) {
+    std::fprintf(stderr, "minorbodygen: cannot create the folders %s and %s\n", argv[3], argv[4]);
+    return 1;
+  }
+  if (setenv("XDG_DATA_HOME", (work / "home").c_str(), 1) != 0 ||
+      platform::userdatafolder() != (work / "home").string() + "/quilmar/") {
+    std::fprintf(stderr, "minorbodygen: cannot point the per-user data folder at %s\n", (work / "home").c_str());
+    return 1;
+  }
   cdsearch = 0;
   // More than 10000 bodies: go on.
   platform::setquestionhandler([](const std::string&, const std::string&) { return true; });

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/base/bytes.h"
+#include "core/base/wholefile.h"
 #include "platform/platform.h"
 
 namespace {
@@ -157,11 +158,9 @@ std::string filepart(const char* name) {
 }
 
 bool writewholefile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fclose(f) == 0) && ok;
-  return ok;
+  return writefileatomically(path, [&](std::FILE* f) {
+           return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+         }) == 0;
 }
 
 std::vector<Tsectorheader> buildsectormesh() {
@@ -265,12 +264,14 @@ int writeskyfiles(const std::string& folder, const std::vector<Tstarrecord>& sta
   const auto writeband = [&](const char* locatorname, auto& records, auto& members, int first, int last,
                              bool isstars, auto encode, std::int64_t& filebytes) {
     const std::string name = filepart(locatorname);
-    std::FILE* f = std::fopen((folder + name).c_str(), "wb");
-    if (f == nullptr) return fail(error, folder + name + ": cannot create");
-    bool ok = writeblocks(f, name, records, members, first, last, mesh, isstars, encode, filebytes,
-                          isstars ? out.staroffset : out.deepskyoffset, error);
-    if (std::fclose(f) != 0 && ok) ok = fail(error, folder + name + ": write failed");
-    return ok;
+    bool blocks = true;
+    const int written = writefileatomically(folder + name, [&](std::FILE* f) {
+      blocks = writeblocks(f, name, records, members, first, last, mesh, isstars, encode, filebytes,
+                           isstars ? out.staroffset : out.deepskyoffset, error);
+      return blocks;
+    });
+    if (written != 0 && blocks) return fail(error, folder + name + ": write failed");
+    return written == 0;
   };
   for (int d = 0; d < sectordepthcount; ++d)
     if (!writeband(sectorstarfiles[d], stars, starmembers, sectordepthstart[d], sectordepthstart[d + 1], true,

@@ -32,7 +32,7 @@
 // The part of a locator name after its folder ("dati\\sect_6.tab" -> "sect_6.tab").
 std::string filepart(const char* name);
 
-// Writes `bytes` as the whole file at `path`; false when the file cannot be created, written or closed.
+// Writes `bytes` as the whole file at `path`, whole or not at all; false when it cannot be written.
 bool writewholefile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 // The 6820 headers with corners, centre and depth; offsets and level counts 0.

@@ -3,6 +3,8 @@
 // Sections: constants and vectors; spectral types; designations; variables; galaxies; stars; deep sky.
 #include "datagen/skydata/skybuilder.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -1111,8 +1113,33 @@ int builddeepsky(const Tsourcefolders& src, const Tbuildoptions& opt, Tbuiltsky&
 
 }  // namespace
 
+namespace {
+
+// Every source file the sky is built from must be there, a regular file that is not empty: a missing one
+// would silently take its names, numbers or motions out of the sky.
+int checksourcefiles(const Tsourcefolders& src, std::string& error) {
+  const std::string stars = src.sky + "stars/default/", nebulae = src.sky + "nebulae/default/";
+  const std::string files[] = {
+      stars + "stars_0_0v0_8.cat",        stars + "stars_1_0v0_8.cat",       stars + "stars_2_0v0_8.cat",
+      stars + "stars_3_1v0_4.cat",        stars + "stars_hip_sp_0v0_4.cat",  stars + "stars_hip_cids_0v0_0.cat",
+      stars + "hip_pm.dat",               stars + "cross-id.dat",            stars + "name.fab",
+      stars + "extra_name.fab",           stars + "gcvs_hip_part.dat",       stars + "wds_hip_part.dat",
+      src.sky + "skycultures/western/star_names.fab", nebulae + "catalog.dat", nebulae + "names.dat",
+      src.reference + "stars.dat",        src.reference + "OpenNGC.kscat",
+  };
+  for (const std::string& file : files) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0)
+      return error = file + ": missing, empty or not a file", -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int buildsky(const Tsourcefolders& sources, const Tbuildoptions& options, Tbuiltsky& out, std::string& error) {
   out = Tbuiltsky{};
+  if (checksourcefiles(sources, error) != 0) return -1;
   const auto start = std::chrono::steady_clock::now();
   if (buildstars(sources, options, out, error) != 0) return -1;
   const auto middle = std::chrono::steady_clock::now();

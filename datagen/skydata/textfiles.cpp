@@ -8,6 +8,8 @@
 #include <limits>
 #include <numbers>
 
+#include "core/base/wholefile.h"
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -72,15 +74,8 @@ void fordatalines(const std::string& path, int* skipped, Tparse parse) {
 }  // namespace
 
 bool readwholefile(const std::string& path, std::vector<std::uint8_t>& out) {
-  out.clear();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  std::uint8_t chunk[1 << 16];
-  bool ok = true;
-  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) out.insert(out.end(), chunk, chunk + n);
-  if (std::ferror(f)) ok = false;
-  std::fclose(f);
-  return ok;
+  std::string error;
+  return readwholefile(path, out, error);
 }
 
 bool readtextlines(const std::string& path, std::vector<std::string>& lines) {

@@ -352,6 +352,74 @@ TEST_F(SatelliteFiles, LineCountsDecideHowManyTriplesAreRead) {
   EXPECT_EQ(satellitelist, nullptr);
 }
 
+TEST_F(SatelliteFiles, TwoAndThreeLineSetsOfAnyLineLength) {
+  const std::string longname(300, 'N');
+  const struct {
+    const char* what;
+    std::string text;
+    int count;
+    int skipped;
+    const char* lastname;
+  } cases[] = {
+      {"a blank line between sets", triple("A") + "\n" + triple("B"), 2, 0, "B"},
+      {"blank lines with CR and blanks", triple("A") + " \r\n\r\n" + triple("B"), 2, 0, "B"},
+      {"two-line sets without names", std::string(nearline1) + "\n" + nearline2 + "\n" + deepline1 + "\n" + deepline2 + "\n",
+       2, 0, "11801"},
+      {"two- and three-line sets mixed", std::string(nearline1) + "\n" + nearline2 + "\n" + triple("C"), 2, 0, "C"},
+      {"a long name", triple(longname) + triple("B"), 2, 0, "B"},
+      {"a stray line between sets", triple("A") + "junk\n" + "\n" + triple("B"), 2, 1, "B"},
+      {"CRLF line ends", "A\r\n" + std::string(nearline1) + "\r\n" + nearline2 + "\r\n", 1, 0, "A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    int skipped = -1;
+    EXPECT_FALSE(loadsatellites(write("sets.txt", c.text).c_str(), &skipped));
+    ASSERT_EQ(satellitecount, c.count);
+    EXPECT_STREQ(satellitelist[c.count - 1].name, c.lastname);
+    EXPECT_EQ(skipped, c.skipped);
+    // What was skipped is reported.
+    EXPECT_EQ(messages.size(), c.skipped > 0 ? 1u : 0u);
+  }
+  // The long name is kept to 63 characters.
+  ASSERT_FALSE(loadsatellites(write("long.txt", triple(longname)).c_str()));
+  EXPECT_EQ(std::string(satellitelist[0].name), longname.substr(0, 63));
+}
+
+TEST_F(SatelliteFiles, AFolderIsAFileThatCannotBeRead) {
+  ASSERT_FALSE(loadsatellites(write("a.txt", triple("A")).c_str()));
+  std::filesystem::create_directories(root / "folder.txt");
+  EXPECT_TRUE(loadsatellites((root / "folder.txt").c_str()));
+  EXPECT_EQ(satellitecount, 0);
+}
+
+TEST_F(SatelliteFiles, ImportOfFewerSetsIsReported) {
+  const std::filesystem::path userfile = root / "user" / "quilmar" / "dati" / "satellit.txt";
+  write("user/quilmar/dati/satellit.txt", triple("A") + triple("B") + triple("C"));
+  ASSERT_FALSE(loadsatellites("dati\\satellit.txt"));
+  ASSERT_EQ(satellitecount, 3);
+  const std::string chosen = write("one.tle", triple("ONE"));
+  setopenfilehandler([&](const Topenfilerequest&, std::string& path) {
+    path = chosen;
+    return true;
+  });
+  messages.clear();
+  importsatellites(nullptr);
+  EXPECT_EQ(satellitecount, 1);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("1 satelliti al posto di 3"), std::string::npos) << messages[0];
+  // A folder chosen as the file replaces nothing.
+  const std::string folder = (root / "folder.tle").string();
+  std::filesystem::create_directories(folder);
+  setopenfilehandler([&](const Topenfilerequest&, std::string& path) {
+    path = folder;
+    return true;
+  });
+  importsatellites(nullptr);
+  std::ifstream in(userfile);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), triple("ONE"));
+}
+
 TEST_F(SatelliteFiles, AMissingFileEmptiesTheList) {
   ASSERT_FALSE(loadsatellites(write("a.txt", triple("A")).c_str()));
   ASSERT_EQ(satellitecount, 1);

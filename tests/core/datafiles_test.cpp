@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -194,6 +195,35 @@ TEST_F(Locator, ReplaceFileSwapsInAWholeFileOrKeepsTheOldOne) {
 
   // No folder to write in.
   EXPECT_EQ(replacefile((root / "none/table.tab").string(), [](std::FILE*) { return true; }), -1);
+}
+
+// Two writers of one file each get a temporary file of their own, and a failure leaves nothing beside the file.
+TEST_F(Locator, ReplaceFileUsesTemporaryNamesOfItsOwnAndLeavesNoneBehind) {
+  write("user/table.tab", "old");
+  const fs::path folder = root / "user";
+  const std::string path = (folder / "table.tab").string();
+  // What another writer (or an earlier run) left under the name "<file>.tmp" is neither used nor removed.
+  fs::create_directories(path + ".tmp");
+  const auto names = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path().filename().string().rfind("table.tab", 0) == 0) found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+
+  // A second writer of the same file while the first is writing: both end whole, the last one wins.
+  EXPECT_EQ(replacefile(path, [&](std::FILE* f) {
+              EXPECT_EQ(replacefile(path, [](std::FILE* g) { return std::fputs("inner", g) >= 0; }), 0);
+              return std::fputs("outer", f) >= 0;
+            }), 0);
+  std::ifstream in(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "outer");
+  EXPECT_EQ(names(), (std::vector<std::string>{"table.tab", "table.tab.tmp"}));
+
+  EXPECT_EQ(replacefile(path, [](std::FILE* f) { return std::fputs("half", f) < 0; }), -1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"table.tab", "table.tab.tmp"}));
+  EXPECT_TRUE(fs::is_directory(path + ".tmp"));
 }
 
 TEST(MemoryBudgets, FollowPhysicalMemoryWithinTheirClamps) {

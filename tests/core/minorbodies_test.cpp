@@ -297,6 +297,37 @@ TEST_F(MinorBodyTables, AListNeverLoadedIsNotSaved) {
   EXPECT_TRUE(asteroidlist.records.empty());
 }
 
+// Records whose elements cannot describe an orbit are left out at the reader, and the loader says how many.
+TEST_F(MinorBodyTables, RecordsWithNonsenseElementsAreLeftOutAndCounted) {
+  std::vector<std::string> notices;
+  platform::setmessagehandler([&](const std::string& text, const std::string&) { notices.push_back(text); });
+  std::vector<Tminorbody> records = {makebody(1, "00001", "(1) Ceres", minorbodyasteroid, 1, 2.7653485, 0.0791382)};
+  const struct {
+    const char* what;
+    void (*spoil)(Tminorbody&);
+  } cases[] = {
+      {"NaN node", [](Tminorbody& b) { b.node = std::nan(""); }},
+      {"semi-major axis 1e308", [](Tminorbody& b) { b.distance = 1e308; }},
+      {"negative distance", [](Tminorbody& b) { b.distance = -2; }},
+      {"infinite eccentricity", [](Tminorbody& b) { b.eccentricity = INFINITY; }},
+      {"NaN epoch", [](Tminorbody& b) { b.epoch = std::nan(""); }},
+      {"mean anomaly 1e300", [](Tminorbody& b) { b.meananomaly = 1e300; }},
+  };
+  for (const auto& c : cases) {
+    Tminorbody bad = makebody(4, "00004", c.what, minorbodyasteroid, 1, 2.36, 0.089);
+    c.spoil(bad);
+    records.push_back(bad);
+  }
+  records.push_back(makebody(5, "00005", "(5) Astraea", minorbodyasteroid, 1, 2.57, 0.19));
+  writetable((root / "prog" / "dati" / "asteroid.tab").string(), minorbodyasteroid, records);
+  ASSERT_EQ(loadasteroidtable(), 0);
+  platform::setmessagehandler({});
+  ASSERT_EQ(asteroidlist.records.size(), 2u);
+  EXPECT_STREQ(asteroidlist.records[1].name, "(5) Astraea");
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find("6 corpi"), std::string::npos) << notices[0];
+}
+
 TEST_F(MinorBodyTables, LoaderPrefersTheUserCopyAndFallsBackToTheInstalledTable) {
   writetable((root / "prog" / "dati" / "asteroid.tab").string(), minorbodyasteroid,
              {makebody(4, "00004", "(4) Vesta", minorbodyasteroid, 0, 2.36, 0.089)});

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -40,6 +42,29 @@ inline std::filesystem::path freshfolder(const std::string& tag, std::initialize
   for (const char* folder : subfolders) std::filesystem::create_directories(root / folder);
   return root;
 }
+
+// While it lives, files of this process cannot grow beyond `bytes` (a full disc, for root too): writes past
+// it fail with EFBIG instead of ending the process.
+class Tfilesizelimit {
+ public:
+  explicit Tfilesizelimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved_;
+    small.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~Tfilesizelimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, handler_);
+  }
+  Tfilesizelimit(const Tfilesizelimit&) = delete;
+  Tfilesizelimit& operator=(const Tfilesizelimit&) = delete;
+
+ private:
+  struct rlimit saved_ {};
+  void (*handler_)(int) = nullptr;
+};
 
 // Points the data-file locator at test folders: `program` as the program folder, XDG_DATA_HOME at `user`
 // and, when one is given, XDG_CACHE_HOME at `cache`.

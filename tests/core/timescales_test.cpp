@@ -227,6 +227,52 @@ TEST_F(TimeScales, MalformedDeltaTLinesAreSkipped) {
   EXPECT_NEAR(deltat(2000.0 + 1e-6), 63.8, 1e-4);
 }
 
+// Rows whose numbers parse but make no sense are skipped like malformed ones, and the load says how many.
+TEST_F(TimeScales, RowsOutOfRangeAreSkippedAndCounted) {
+  writedata("utc.dat",
+            "1961 1 1 1.4228180 37300.0 0.0012960\n"
+            "1962 1 1 1e300 37665.0 0.0011232\n"    // TAI - UTC of 1e300 s
+            "1963 1 1 1.9458580 37665.0 -86400\n"   // a drift of a day a day
+            "1964 1 1 3.2401300 1e12 0.001296\n"    // a reference date out of any calendar
+            "1972 1 1 10.0 41317.0 0.0\n"
+            "2017 1 1 37.0 41317.0 0.0\n");
+  writedata("deltat.dat",
+            "# Delta T\n"
+            "1800 13.7\n"
+            "1900 3e38\n"  // Delta T near the float limit
+            "1950 -1e7\n"  // minus 115 days
+            "2000 63.8\n"
+            "2023.333333 69.1771384\n");
+  const Tstatus status = loadtimescales();
+  ASSERT_EQ(leapseconds.size(), 3u);
+  EXPECT_EQ(leapseconds[1].year, 1972);
+  ASSERT_EQ(deltattable.rows.size(), 3u);
+  EXPECT_EQ(deltattable.rows[1].year, 2000.0f);
+  EXPECT_EQ(status.code, timescalerowsskipped);
+  EXPECT_NE(status.message.find("utc.dat: 3 righe"), std::string::npos) << status.message;
+  EXPECT_NE(status.message.find("deltat.dat: 2 righe"), std::string::npos) << status.message;
+}
+
+// A cut file is taken as it stands, but the load says how much of the table is missing.
+TEST_F(TimeScales, ACutTableIsReportedShort) {
+  writedata("utc.dat",
+            "1961 1 1 1.4228180 37300.0 0.0012960\n"
+            "1972 1 1 10.0 41317.0 0.0\n"
+            "1999 1 1 32.0 41317.0 0.0\n");
+  const Tstatus status = loadtimescales();
+  EXPECT_EQ(leapseconds.size(), 3u);
+  EXPECT_EQ(status.code, timescalerowsskipped);
+  // Five leap seconds from 2006 to 2017 are missing.
+  EXPECT_NE(status.message.find("utc.dat: la tabella finisce nel 1999, mancano 5 righe"), std::string::npos)
+      << status.message;
+
+  // The shipped files load without a word.
+  platform::setprogramfolder(std::string(QUILMAR_SOURCE_DIR) + "/datagen/static/");
+  std::filesystem::remove_all(std::filesystem::path(platform::userdatafolder()) / "dati");
+  const Tstatus shipped = loadtimescales();
+  EXPECT_TRUE(shipped.ok()) << shipped.message;
+}
+
 // ---- Delta T ---------------------------------------------------------------------------------------------------
 
 TEST_F(TimeScales, DeltaTRowsAndInterpolation) {

@@ -1,6 +1,8 @@
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -155,6 +157,27 @@ TEST(Folders, XdgFoldersFollowTheEnvironment) {
   EXPECT_EQ(platform::userconfigfolder(), "/home/u/.config/quilmar/");
   unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(platform::userdatafolder(), "/home/u/.local/share/quilmar/");
+}
+
+// Without HOME the per-user folders are the account's own (from the user database), never the shared /tmp
+// that any user can write into.
+TEST(Folders, WithoutHomeTheFoldersAreTheAccountsOwn) {
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("XDG_CONFIG_HOME");
+  struct passwd* account = ::getpwuid(::getuid());
+  ASSERT_NE(account, nullptr);
+  const std::string home = account->pw_dir;
+  for (const char* value : {static_cast<const char*>(nullptr), "", "relative/home"}) {
+    SCOPED_TRACE(value ? value : "(unset)");
+    if (value)
+      setenv("HOME", value, 1);
+    else
+      unsetenv("HOME");
+    const std::string data = platform::userdatafolder();
+    EXPECT_NE(data.rfind("/tmp/.local", 0), 0u) << data;
+    EXPECT_EQ(data, home + "/.local/share/quilmar/");
+    EXPECT_EQ(platform::userconfigfolder(), home + "/.config/quilmar/");
+  }
 }
 
 TEST(Folders, ProgramFolderIsTheExecutablesFolderUnlessOverridden) {

@@ -6,7 +6,8 @@ Usage: check_writers.py <raster_tests executable>
 Runs the test WriterFiles.ForIndependentReader with QUILMAR_READBACK_DIR set, which writes a 37 x 23
 test pattern as PNG, JPEG, BMP and TGA, then decodes each file with Pillow and compares it with the
 pattern: PNG, BMP and TGA exactly, JPEG (quality 80) within a mean error of 2 levels and a largest error
-of 16. Exits 77 (skipped) when Pillow is missing.
+of 16. When Pillow is missing it fails in CI (QUILMAR_REQUIRE_DATA or CI set: scripts/install-deps.sh
+installs it) and exits 77 (skipped) elsewhere.
 """
 import os
 import subprocess
@@ -16,8 +17,9 @@ import tempfile
 try:
     from PIL import Image
 except ImportError:
-    print("Pillow (python3-pil) is not installed: skipped")
-    sys.exit(77)
+    required = any(os.environ.get(name, "") not in ("", "0") for name in ("QUILMAR_REQUIRE_DATA", "CI"))
+    print("Pillow (python3-pil) is not installed" + ("" if required else ": skipped"))
+    sys.exit(1 if required else 77)
 
 WIDTH, HEIGHT = 37, 23
 

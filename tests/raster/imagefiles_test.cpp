@@ -360,18 +360,49 @@ TEST_F(ImageFiles, WritersReportFailures) {
   }
 }
 
+// A write that fails half-way (here: the file-size limit of a full disc) leaves the old file as it was and no
+// temporary file beside it.
+TEST_F(ImageFiles, AFailedWriteKeepsTheOldFile) {
+  ASSERT_EQ(setbackbuffersize(64, 64), 0);
+  // Noise, so that no format compresses it below the limit.
+  std::uint32_t noise = 12345;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      noise = noise * 1664525u + 1013904223u;
+      hline(x, y, x, noise >> 8);
+    }
+  const fs::path target = root / "picture";
+  for (int format : {0, 1, 2, 3}) {
+    SCOPED_TRACE(format);
+    writebytes(target, {'o', 'l', 'd'});
+    int result = 0;
+    {
+      const coretest::Tfilesizelimit full(200);  // bytes
+      result = saveimage(target.c_str(), format);
+    }
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(readbytes(target), (Bytes{'o', 'l', 'd'}));
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(root)) files += entry.path().filename() != "picture";
+    EXPECT_EQ(files, 0) << "a temporary file was left";
+  }
+}
+
 // Writes the four formats of a known pattern for tests/raster/check_writers.py, which reads them back
-// with an independent decoder. Runs only when that script sets QUILMAR_READBACK_DIR.
+// with an independent decoder (the folder it sets in QUILMAR_READBACK_DIR); run alone, into a folder of
+// its own that it removes.
 TEST(WriterFiles, ForIndependentReader) {
   const char* dir = std::getenv("QUILMAR_READBACK_DIR");
-  if (!dir) GTEST_SKIP() << "run by tests/raster/check_writers.py";
+  const fs::path own = coretest::freshfolder("readback");
   fillpattern(37, 23);
-  const std::string d = dir;
+  const std::string d = dir ? std::string(dir) : own.string();
   EXPECT_EQ(savepng((d + "/out.png").c_str()), 0);
   EXPECT_EQ(savejpeg((d + "/out.jpg").c_str()), 0);
   EXPECT_EQ(savebmp((d + "/out.bmp").c_str()), 0);
   EXPECT_EQ(savetga((d + "/out.tga").c_str()), 0);
   freebackbuffer();
+  for (const char* name : {"out.png", "out.jpg", "out.bmp", "out.tga"}) EXPECT_GT(fs::file_size(d + "/" + name), 18u) << name;
+  fs::remove_all(own);
 }
 
 }  // namespace

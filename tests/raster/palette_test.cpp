@@ -86,6 +86,24 @@ TEST_F(Palettes, CelPaletteAndRawPaletteFilesGiveTheSamePalette) {
   EXPECT_EQ(a[3], 0xEE);  // the fourth byte is not written
 }
 
+// Values above 63 are cut to 63 and reported, not wrapped when they are scaled to 8 bits.
+TEST_F(Palettes, ValuesAboveSixBitsAreCutAndReported) {
+  std::vector<std::string> notices;
+  platform::setmessagehandler([&](const std::string& text, const std::string&) { notices.push_back(text); });
+  std::vector<std::uint8_t> triplets(768, 10);
+  triplets[0] = 64;   // red of entry 0
+  triplets[4] = 255;  // green of entry 1
+  write("prog/dati/bright.col", triplets);
+  std::vector<std::uint8_t> p(1024, 0);
+  EXPECT_EQ(loadpalette(p.data(), "dati\\bright.col", paletteraw), 0);
+  platform::setmessagehandler({});
+  EXPECT_EQ(p[2], 63);      // entry 0: blue, green, red
+  EXPECT_EQ(p[4 + 1], 63);  // entry 1 green
+  EXPECT_EQ(p[4], 10);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find("2 valori"), std::string::npos) << notices[0];
+}
+
 TEST_F(Palettes, BadPaletteFilesLeaveTheBufferAlone) {
   write("prog/dati/short.col", std::vector<std::uint8_t>(500, 1));
   std::vector<std::uint8_t> p(1024, 0xEE);

@@ -269,10 +269,12 @@ TEST_F(SettingsTest, SaveCreatesTheFolderAndWritesTheWholeTable) {
 TEST_F(SettingsTest, FailedSaveKeepsTheOldFileAndShowsTheWriteMessage) {
   ASSERT_EQ(saveconfiguration(), 0);
   const std::vector<std::uint8_t> old = coretest::readbytes(configfile());
-  // The temporary file cannot be created: a folder stands in its place.
-  std::filesystem::create_directories(configfile().string() + ".tmp");
+  // The disc is full: nothing can be written.
   show_stars = 0;
-  EXPECT_EQ(saveconfigurationcommand(), -1);
+  {
+    const coretest::Tfilesizelimit full(16);  // bytes
+    EXPECT_EQ(saveconfigurationcommand(), -1);
+  }
   EXPECT_EQ(coretest::readbytes(configfile()), old);
   EXPECT_EQ(messages, "Errore durante la scrittura del file\n");
   EXPECT_EQ(show_stars, 0) << "the words in memory are unchanged";

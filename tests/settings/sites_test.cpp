@@ -157,12 +157,13 @@ TEST_F(SettingsTest, SaveThatCannotWriteKeepsTheOldFile) {
   site_list = sample();
   ASSERT_EQ(savesites(), 0);
   const std::filesystem::path file = root / "user" / "quilmar" / "dati" / "location.dat";
-  std::filesystem::create_directories(file.string() + ".tmp");
   site_list.pop_back();
-  EXPECT_NE(savesites(), 0);
+  {
+    const coretest::Tfilesizelimit full(16);  // bytes: the disc is full
+    EXPECT_NE(savesites(), 0);
+  }
   EXPECT_EQ(coretest::readbytes(file), encodesites(sample()));
   EXPECT_EQ(site_list.size(), 3u) << "the list in memory keeps the change";
-  std::filesystem::remove(file.string() + ".tmp");
   site_list.clear();  // never loaded
   EXPECT_NE(savesites(), 0);
   EXPECT_EQ(coretest::readbytes(file), encodesites(sample()));

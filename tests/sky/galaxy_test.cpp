@@ -1,7 +1,10 @@
 #include "sky/galaxy.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -168,6 +171,50 @@ TEST_F(FileHelpers, ExtractFailuresLeaveNoFile) {
     EXPECT_FALSE(fs::exists(path("new.bin")));
     std::fclose(stream);
   }
+}
+
+// An extraction killed while its file is half written leaves nothing under the file's name, so the next one
+// is not refused.
+TEST_F(FileHelpers, AnExtractionKilledHalfWayDoesNotBlockTheNext) {
+  int pipefds[2];
+  ASSERT_EQ(::pipe(pipefds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipefds[1]);
+    std::FILE* in = ::fdopen(pipefds[0], "rb");
+    extractfile(in, path("killed.bin").c_str());
+    ::_exit(0);
+  }
+  ::close(pipefds[0]);
+  // A length of 65536 bytes and the first 10000 of them; the rest never comes.
+  const std::uint8_t length[4] = {0, 0, 1, 0};
+  const std::vector<std::uint8_t> part = pattern(10000);
+  ASSERT_EQ(::write(pipefds[1], length, 4), 4);
+  ASSERT_EQ(::write(pipefds[1], part.data(), part.size()), static_cast<ssize_t>(part.size()));
+  // Once the child has written what it got (its file, whatever its name, holds 8192 bytes), it is killed.
+  const auto written = [&] {
+    for (const auto& entry : fs::directory_iterator(root))
+      if (entry.path().filename().string().rfind("killed.bin", 0) == 0 && entry.is_regular_file() &&
+          entry.file_size() >= 8192)
+        return true;
+    return false;
+  };
+  for (int i = 0; i < 500 && !written(); ++i) ::usleep(10000);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ::close(pipefds[1]);
+  EXPECT_TRUE(written());
+  EXPECT_FALSE(fs::exists(path("killed.bin")));
+
+  std::FILE* stream = std::tmpfile();
+  const std::uint8_t small[4] = {3, 0, 0, 0};
+  std::fwrite(small, 1, 4, stream);
+  std::fwrite("abc", 1, 3, stream);
+  std::rewind(stream);
+  EXPECT_TRUE(extractfile(stream, path("killed.bin").c_str()));
+  std::fclose(stream);
+  EXPECT_EQ(readbytes(path("killed.bin")), (std::vector<std::uint8_t>{'a', 'b', 'c'}));
 }
 
 TEST_F(FileHelpers, CopyFileNewNeverOverwrites) {

@@ -88,6 +88,9 @@ TEST(SectorHeader, CheckRejectsInconsistentHeaders) {
       {"negative offset", [](Tsectorheader& h) { h.staroffset = -1; }, 150},
       {"offset + count past 2^31",
        [](Tsectorheader& h) { h.deepskyoffset = 0x7FFFFFF0, h.deepskylevelbytes[19] = 0x20; }, 150},
+      {"a corner not a number", [](Tsectorheader& h) { h.corner[1] = {std::nanf(""), 0, 1}; }, 150},
+      {"an infinite centre", [](Tsectorheader& h) { h.centre = {0, INFINITY, 0}; }, 150},
+      {"a corner far off the sphere", [](Tsectorheader& h) { h.corner[2] = {3e38f, 0, 0}; }, 150},
   };
   for (const Case& c : cases) {
     Tsectorheader h = good();

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 #include "core/base/datafiles.h"
@@ -13,9 +14,14 @@ std::string scratch;  // the input file and the per-user folder of the imports' 
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  scratch = (std::filesystem::temp_directory_path() / ("quilmar-fuzz-elementfiles-" + std::to_string(::getpid())))
-                .string();
-  std::filesystem::create_directories(scratch);
+  // A private folder of this process, removed when the run ends.
+  std::string folder = (std::filesystem::temp_directory_path() / "quilmar-fuzz-elementfiles-XXXXXX").string();
+  if (::mkdtemp(folder.data()) == nullptr) std::abort();
+  scratch = folder;
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+  });
   setenv("XDG_DATA_HOME", scratch.c_str(), 1);
   cdsearch = 0;
   platform::setquestionhandler([](const std::string&, const std::string&) { return true; });

@@ -1,0 +1,179 @@
+// The build-time generators run as the build runs them, on small inputs in a test folder: they write only
+// where they are told, and bad inputs end them with a message and a failure code, never with an abort.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "tests/core/testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A few bodies in the layout of the JPL query results the minor-body generator reads.
+constexpr const char* kAsteroids = R"json({"fields":["full_name","H","G","epoch_mjd","e","a","i","om","w","ma"],
+"data":[["     1 Ceres (A801 AA)","3.33","0.12","60600","0.0789","2.7658","10.5868","80.2494","73.2980","60.0787"],
+["       (2022 HK5)","20.1",null,"60600","0.3","1.9","5.1","120.5","33.3","200.2"]]})json";
+constexpr const char* kComets = R"json({"fields":["full_name","epoch.mjd","q","e","i","w","om","tp","M1"],
+"data":[["1P/Halley","39857","0.5860","0.9671","162.19","111.87","59.11","2446467.39","5.5"]]})json";
+
+// Runs `command` through the shell in `folder` with HOME at folder/home and no XDG variables; the exit
+// status, or -1 when the program did not exit (a signal ended it).
+int runin(const fs::path& folder, const std::string& command) {
+  const std::string line = "cd '" + folder.string() + "' && env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_CACHE_HOME HOME='" +
+                           (folder / "home").string() + "' ASAN_OPTIONS=detect_leaks=0 " + command + " >output.txt 2>&1";
+  const int status = std::system(line.c_str());
+  if (status == -1 || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+std::string output(const fs::path& folder) {
+  std::ifstream in(folder / "output.txt");
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writetext(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+class Generators : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = coretest::freshfolder("generators", {"home"});
+    writetext(root / "asteroids.dat", kAsteroids);
+    writetext(root / "comets.dat", kComets);
+  }
+  void TearDown() override { fs::remove_all(root); }
+  fs::path root;
+};
+
+TEST_F(Generators, MinorBodiesWithARelativeWorkFolderStayInsideIt) {
+  ASSERT_EQ(runin(root, std::string(QUILMAR_MINORBODYGEN) + " asteroids.dat comets.dat work out"), 0) << output(root);
+  EXPECT_TRUE(fs::exists(root / "out/asteroid.tab"));
+  EXPECT_TRUE(fs::exists(root / "out/comet.tab"));
+  // Nothing in the per-user folders of the (test's) home.
+  EXPECT_FALSE(fs::exists(root / "home/.local")) << "the generator wrote into the user's data folder";
+}
+
+// Each generator given a folder where it expects a file (an input, or the output it compares and replaces):
+// a failure with the path named, not an abort.
+TEST_F(Generators, AFolderForAFileIsReportedNotAborted) {
+  const std::string moontables = std::string(QUILMAR_SOURCE_DIR) + "/core/data/galilean_meeus1991.txt " +
+                                 QUILMAR_SOURCE_DIR + "/core/data/gust86.txt ";
+  fs::create_directories(root / "folder");
+  fs::create_directories(root / "de405/table.f0");
+  const struct {
+    const char* what;
+    std::string command;
+    const char* named;
+  } cases[] = {
+      {"asteroid list", std::string(QUILMAR_MINORBODYGEN) + " folder comets.dat work out", "folder"},
+      {"comet list", std::string(QUILMAR_MINORBODYGEN) + " asteroids.dat folder work out", "folder"},
+      {"ephemeris table", std::string(QUILMAR_FITMOONORIENTATION) + " de405", "table.f0"},
+      {"series table", std::string(QUILMAR_MOONTABLEGEN) + " folder " + QUILMAR_SOURCE_DIR + "/core/data/gust86.txt x.cpp",
+       "folder"},
+      {"generated source", std::string(QUILMAR_MOONTABLEGEN) + " " + moontables + "folder", "folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(runin(root, c.command), 1) << output(root);
+    EXPECT_NE(output(root).find(c.named), std::string::npos) << output(root);
+  }
+  EXPECT_TRUE(fs::is_directory(root / "folder"));
+}
+
+// The sky generator killed while it writes its files: the data folder keeps the files it had (here a stand-in
+// sector header) and holds no cut file, and no completion mark.
+TEST_F(Generators, SkyDataKilledWhileWritingLeavesTheFolderAsItWas) {
+  std::ifstream list(fs::path(QUILMAR_BIN_DIR) / "dati/skydata-sources.txt");
+  std::string key, sky, reference;
+  list >> key >> sky >> key >> reference;
+  if (sky.empty() || reference.empty()) QUILMAR_SKIP_UNLESS_DATA_REQUIRED("the sky data sources were not fetched");
+  sky = fs::path(sky).parent_path().parent_path().parent_path().string();  // .../stellarium/stars/default/
+  const fs::path out = root / "dati";
+  fs::create_directories(out);
+  writetext(out / "sectors.hdr", "old");
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::freopen("/dev/null", "w", stdout);
+    ::execl(QUILMAR_DATAGEN, QUILMAR_DATAGEN, "--sky", sky.c_str(), "--reference", reference.c_str(), "--out",
+            out.c_str(), "--reduced", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Killed once a first file holds data, wherever it is written.
+  const auto started = [&] {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(out, ec); it != fs::recursive_directory_iterator(); it.increment(ec))
+      if (it->path() != out / "sectors.hdr" && it->is_regular_file(ec) && it->file_size(ec) > 0) return true;
+    return false;
+  };
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 60000 && !started(); ++i) {
+    if (::waitpid(child, &status, WNOHANG) == child) {
+      ended = true;
+      break;
+    }
+    ::usleep(2000);
+  }
+  ::kill(child, SIGKILL);
+  if (!ended) ::waitpid(child, &status, 0);
+  ASSERT_FALSE(ended) << "the generator ended before writing (status " << status << ")";
+
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(out))
+    if (entry.is_regular_file()) files.push_back(entry.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{"sectors.hdr"});
+  std::ifstream header(out / "sectors.hdr");
+  std::string text;
+  header >> text;
+  EXPECT_EQ(text, "old");
+}
+
+// The sky generator given sources with one file missing or empty fails, naming the file, and writes nothing.
+TEST_F(Generators, SkyDataWithASourceFileMissingFailsNamingIt) {
+  std::ifstream list(fs::path(QUILMAR_BIN_DIR) / "dati/skydata-sources.txt");
+  std::string key, stars, reference;
+  list >> key >> stars >> key >> reference;
+  if (stars.empty() || reference.empty()) QUILMAR_SKIP_UNLESS_DATA_REQUIRED("the sky data sources were not fetched");
+  const fs::path sky = fs::path(stars).parent_path().parent_path().parent_path();  // .../stellarium/
+  for (const char* left : {"stars/default/name.fab", "stars/default/cross-id.dat", "skycultures/western/star_names.fab",
+                           "nebulae/default/names.dat", "stars/default/hip_pm.dat",
+                           "skycultures/western/constellationship.fab", "data/constellation_boundaries.dat"}) {
+    SCOPED_TRACE(left);
+    // A copy of the sky folder made of links, without that file (or with it empty).
+    const fs::path copy = root / "sky";
+    fs::remove_all(copy);
+    for (const char* file : {"stars/default/stars_0_0v0_8.cat", "stars/default/stars_1_0v0_8.cat",
+                             "stars/default/stars_2_0v0_8.cat", "stars/default/stars_3_1v0_4.cat",
+                             "stars/default/stars_hip_sp_0v0_4.cat", "stars/default/stars_hip_cids_0v0_0.cat",
+                             "stars/default/hip_pm.dat", "stars/default/cross-id.dat", "stars/default/name.fab",
+                             "stars/default/extra_name.fab", "stars/default/gcvs_hip_part.dat",
+                             "stars/default/wds_hip_part.dat", "skycultures/western/star_names.fab",
+                             "nebulae/default/catalog.dat", "nebulae/default/names.dat",
+                             "skycultures/western/constellationship.fab", "data/constellation_boundaries.dat"}) {
+      fs::create_directories((copy / file).parent_path());
+      if (std::string(file) == left) {
+        if (std::string(left) == "stars/default/hip_pm.dat") writetext(copy / file, "");
+        continue;
+      }
+      fs::create_symlink(sky / file, copy / file);
+    }
+    const std::string command = std::string(QUILMAR_DATAGEN) + " --sky " + copy.string() + " --reference " +
+                                reference + " --out " + (root / "dati").string() + " --reduced";
+    EXPECT_EQ(runin(root, command), 1) << output(root);
+    EXPECT_NE(output(root).find(fs::path(left).filename().string()), std::string::npos) << output(root);
+    EXPECT_FALSE(fs::exists(root / "dati/sectors.hdr"));
+  }
+}
+
+}  // namespace
