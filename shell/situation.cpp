@@ -29,6 +29,7 @@
 #include "core/solarsystem/orbits.h"
 #include "settings/configuration.h"
 #include "settings/sites.h"
+#include "sky/objectrecords.h"
 #include "sky/visibility.h"
 
 Tsituationstate situationstate;
@@ -162,17 +163,10 @@ void writeview(std::vector<std::uint8_t>& out, const Tsituationview& v) {
   for (double a : v.horizon) appendf64le(out, a);
 }
 
-// The stream form of an object reference: a kind byte; 255 nothing more; 2 a body index; else a sized record.
+// The stream form of an object reference (sky/objectrecords.h), checked and dropped.
 bool skipobject(Tbytereader& r) {
-  const std::uint8_t kind = r.u8();
-  if (r.bad) return false;
-  if (kind == 255) return true;
-  if (kind == 2) {
-    const std::int32_t body = r.i32();
-    return !r.bad && body >= 0 && body < situationbodycount;
-  }
-  std::int32_t n = 0;
-  return readcount(r, n, 1) && r.skip(static_cast<std::size_t>(n));
+  Object ignored;
+  return readobject(r, ignored).ok();
 }
 
 bool readlock(Tbytereader& r, Tsituationlock& lock) {
@@ -187,11 +181,12 @@ bool readlock(Tbytereader& r, Tsituationlock& lock) {
   }
   std::int32_t n = 0;
   if (!readcount(r, n, 1)) return false;
-  if (lock.kind == 8 && n < 64) return false;  // a surface feature's name starts at offset 64
   const std::uint8_t* p = r.take(static_cast<std::size_t>(n));
   if (!p) return false;
   lock.record.assign(p, p + n);
-  return true;
+  // The record must be a copy its kind can have (kind 5 names nothing and is kept as it is).
+  Object checked;
+  return lock.kind == 5 || objectfromcopy(static_cast<Objectkind>(lock.kind), lock.record, checked).ok();
 }
 
 }  // namespace
@@ -464,7 +459,8 @@ Tsituation capturesituation(bool partial, std::uint32_t mask) {
   if (show_asteroids) s.asteroidcount = gather(asteroidlist, situationasteroids, s.asteroids);
   if (show_comets) s.cometcount = gather(cometlist, situationcomets, s.comets);
   if (s.asteroidcount > 0 || s.cometcount > 0) version = 11;
-  if (pointing_mode == 3 && kept.lock.kind == 7) version = 12;
+  if (pointing_mode == 3 && (locked_object.kind == Objectkind::satellite || (!locked_object.valid() && kept.lock.kind == 7)))
+    version = 12;
   if (!kept.marks.empty() && loadi32le(kept.marks.data()) > 0) version = 13;
   if (partial) version = 14;
   s.version = version;
@@ -501,8 +497,11 @@ Tsituation capturesituation(bool partial, std::uint32_t mask) {
   s.tracks = kept.tracks;
   // A lock is kept while the view stays locked on what the last file locked it on.
   if (pointing_mode == 3) {
+    std::vector<std::uint8_t> copy;
     if (locked_object.kind == Objectkind::body && locked_object.index >= 0 && locked_object.index < bodycount)
       s.lock = Tsituationlock{2, locked_object.index, {}};
+    else if (locked_object.valid() && locked_object.kind != Objectkind::body && copyobjectrecord(locked_object, copy).ok())
+      s.lock = Tsituationlock{static_cast<std::int32_t>(locked_object.kind), 0, std::move(copy)};
     else if (kept.lock.kind != 2)
       s.lock = kept.lock;
   }
@@ -568,11 +567,13 @@ void applysituation(const Tsituation& s) {
     if (pointing_mode == 3) pointing_mode = 0;
     locked_object = Object{};
     kept.lock = s.lock;
-    // A body is locked again from the body table (it carries its current state). Records of the other kinds
-    // are kept for the file, but the view is not locked on them until their owners read them.
+    // A body is locked again from the body table (it carries its current state); the other kinds from their
+    // copies, placed again once the file's own minor bodies are back (below).
     if (s.lock.kind == 2) {
       locked_object = Object::body(s.lock.body);
       lockread = true;
+    } else if (s.lock.kind >= 0 && s.lock.kind != 5) {
+      lockread = objectfromcopy(static_cast<Objectkind>(s.lock.kind), s.lock.record, locked_object).ok();
     }
   }
   if (present(8)) kept.panorama = s.panorama;
@@ -603,6 +604,7 @@ void applysituation(const Tsituation& s) {
     if (s.has(sitblock_asteroids)) situationasteroids.records.clear();
     if (s.has(sitblock_comets)) situationcomets.records.clear();
   }
+  if (lockread && locked_object.kind != Objectkind::body) placeobject(locked_object);
   if (s.has(sitblock_marks)) {
     kept.marks.clear();
     if (present(14)) kept.marks = s.marks;

@@ -21,9 +21,11 @@
 
 #include "core/base/bytes.h"
 #include "core/base/datafiles.h"
-#include "sky/names.h"
 #include "core/base/uistrings.h"
+#include "core/model/skymodel.h"
 #include "platform/platform.h"
+#include "sky/names.h"
+#include "sky/positions.h"
 #include "sky/records.h"
 
 constinit Tsectorstore sectorstore;
@@ -566,6 +568,7 @@ int loadsectorstore() {
   pump();
 
   loadnametables();  // a table that cannot be read leaves its names out
+  skyhooks.objectposition = objectpositionat;  // the locked star, deep-sky object or surface feature
   if (sectorstorehooks.loadnames) sectorstorehooks.loadnames();
   pump();
   for (int d = 0; d <= 360; ++d) {

@@ -14,6 +14,7 @@
 #include "datagen/sky/skywriter.h"
 #include "sky/designations.h"
 #include "sky/names.h"
+#include "sky/objectrecords.h"
 #include "sky/records.h"
 #include "sky/sectors.h"
 
@@ -171,6 +172,28 @@ inline void nametablesanddesignations(const std::uint8_t* data, std::size_t size
     const std::string a = stardesignation(exact.data(), exact.data() + exact.size(), mode, " ", -1, -1);
     const std::string b = deepskydesignation(exact.data(), exact.data() + exact.size(), mode, " ", -1, -1, 3);
     FUZZCHECK(a.size() < 64 * size + 64 && b.size() < 64 * size + 64);
+  }
+}
+
+// Object streams: objects are read one after another until the reader refuses. A refused object leaves the
+// empty reference; an accepted one is written back to exactly the bytes it was read from (no lists are
+// loaded, so every object but a body is known by its copy), and its copy has the length its kind gives it.
+inline void readobjects(const std::uint8_t* data, std::size_t size) {
+  Tbytereader r(data, size);
+  std::vector<std::uint8_t> back;
+  while (r.remaining() > 0) {
+    const std::size_t from = r.at;
+    Object o = Object::body(1);
+    if (!readobject(r, o).ok()) {
+      FUZZCHECK(r.bad && !o.valid() && o.record.empty());
+      return;
+    }
+    FUZZCHECK(!r.bad && r.at > from);
+    if (o.valid() && o.kind != Objectkind::body)
+      FUZZCHECK(objectrecordsize(o.kind, o.record.data(), o.record.size()) == static_cast<int>(o.record.size()));
+    back.clear();
+    FUZZCHECK(writeobject(back, o).ok());
+    FUZZCHECK(back.size() == r.at - from && std::memcmp(back.data(), data + from, back.size()) == 0);
   }
 }
 
