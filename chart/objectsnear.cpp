@@ -19,6 +19,7 @@
 #include "core/solarsystem/bodies.h"
 #include "core/solarsystem/observer.h"
 #include "core/solarsystem/orbits.h"
+#include "sky/deepskyfilter.h"
 #include "sky/designations.h"
 #include "sky/names.h"
 #include "sky/positions.h"
@@ -39,6 +40,7 @@ struct Tsearch {
   int max;
   int mode;
   double mx, my;  // the pointer
+  Tdeepskyfilter deepsky;  // the deep-sky layer's rule for this frame
   bool full() const { return static_cast<int>(hits.size()) >= max; }
 };
 
@@ -204,25 +206,6 @@ void sectorstarsnear(Tsearch& s, int sector, int level) {
   }
 }
 
-// Whether the deep-sky layer draws the record (its magnitude, type and size filters) at `relative`.
-bool deepskydrawn(const std::uint8_t* record, const std::uint8_t* end, const T3dvector& relative, double& radius) {
-  const int magnitude = deepskyrecordmagnitude(record);
-  const int type = deepskyrecordtype(record);
-  const bool nomagnitude = magnitude >= deepskynomagnitude;
-  if (!(magnitude <= deepsky_limit_mag || (type == 3 && show_all_dark_nebulae) || (nomagnitude && show_unknown_mag_objects)))
-    return false;
-  if (only_selected_types && (type >= 26 || !deepsky_type_selected[type])) return false;
-  radius = 0;
-  if (const std::uint8_t* size = deepskyfield(record, 0, end)) {
-    const double r = length(T3dvector(loadf3le(size)));
-    const double from = length(relative);
-    if (from > 0) radius = r / from;
-  }
-  if (deepsky_by_size && radius * chartview.sx < 0.005 && magnitude > deepsky_limit_mag) return false;
-  if (hide_big_clusters && type == 15 && radius > 0.017453292519943295) return false;
-  return true;
-}
-
 void sectordeepskynear(Tsearch& s, int sector, int level) {
   const std::span<const std::uint8_t> block = sectordeepsky(sector);
   const Tsectorheader& h = sectorstore.headers[static_cast<std::size_t>(sector)];
@@ -235,13 +218,20 @@ void sectordeepskynear(Tsearch& s, int sector, int level) {
     const std::uint8_t* record = p;
     p = next;
     const T3dvector relative = aberrated(T3dvector(recordposition(record)) - skycamera.position);
-    double radius = 0;
-    if (!deepskydrawn(record, next, relative, radius)) continue;
+    const std::uint8_t* size = deepskyfield(record, 0, next);
+    Tdeepskyobjectkey key;
+    key.type = deepskyrecordtype(record);
+    key.magnitude = deepskyrecordmagnitude(record);
+    key.mask = recordmask(record);
+    key.halfsize = size ? deepskyhalfsize(loadf3le(size), length(relative)) : 0.0;
+    if (!deepskyverdict(s.deepsky, key).shown) continue;
     double x, y;
     T3dvector view;
     if (!onscreen(relative, x, y, view)) continue;
+    const double n = length(view);
+    if (cornercos > 0 && n > 0 && !deepskyinviewcone(std::min(1.0, view.z / n), key.halfsize, cornercos)) continue;
     const double d = distance2(s, x, y);
-    const double r = radius * projectionscale(view) * chartview.sx;
+    const double r = key.halfsize * projectionscale(view) * n * chartview.sx;
     if (!(d < pointhit || d < r * r)) continue;
     const int offset = static_cast<int>(record - begin);
     const int magnitude = deepskyrecordmagnitude(record);
@@ -357,7 +347,19 @@ std::string positionline(const T3dvector& apparent) {
 int objectsnear(std::vector<Tobjecthit>& hits, int max, int mode) {
   hits.clear();
   if (max <= 0) return 0;
-  Tsearch s{hits, max, mode, static_cast<double>(mouseposition.x), static_cast<double>(mouseposition.y)};
+  Tdeepskyswitches switches;
+  switches.limit_mag = deepsky_limit_mag;
+  switches.by_size = deepsky_by_size;
+  switches.all_dark_nebulae = show_all_dark_nebulae;
+  switches.unknown_mag = show_unknown_mag_objects;
+  switches.only_types = only_selected_types;
+  switches.type_selected = deepsky_type_selected;
+  switches.only_catalogues = only_selected_catalogs;
+  switches.catalogue_selected = deepsky_catalog_selected;
+  switches.hide_big_clusters = hide_big_clusters;
+  switches.field = chartview.field;
+  Tsearch s{hits, max, mode, static_cast<double>(mouseposition.x), static_cast<double>(mouseposition.y),
+            makedeepskyfilter(switches)};
   T3dvector pointer;
   screentovector(pointer, mouseposition.x, mouseposition.y, identitymatrix);
   pointer -= aberrationvector * length(pointer);

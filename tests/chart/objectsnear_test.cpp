@@ -81,6 +81,17 @@ class ObjectsNear : public charttest::ChartTest {
     for (std::int32_t& n : h.starlevelbytes) n = static_cast<std::int32_t>(bytes.size());
     h.visible = 1;
   }
+  void putdeepsky(const std::vector<Tdeepskyrecord>& records) {
+    std::vector<std::uint8_t> bytes;
+    for (const Tdeepskyrecord& r : records) ASSERT_GT(encodedeepskyrecord(r, bytes), 0);
+    Tsectorheader& h = sectorstore.headers[static_cast<std::size_t>(sector)];
+    ASSERT_TRUE(sectorstore.deepskydata[static_cast<std::size_t>(sector)].resize(bytes.size()));
+    std::memcpy(sectorstore.deepskydata[static_cast<std::size_t>(sector)].data(), bytes.data(), bytes.size());
+    h.deepskybytes = static_cast<std::int32_t>(bytes.size());
+    h.deepskylevel = sectorlevelcount - 1;
+    for (std::int32_t& n : h.deepskylevelbytes) n = static_cast<std::int32_t>(bytes.size());
+    h.visible = 1;
+  }
   std::vector<Tobjecthit> near(int max = 16, int mode = 3) {
     std::vector<Tobjecthit> hits;
     const int n = objectsnear(hits, max, mode);
@@ -144,6 +155,34 @@ TEST_F(ObjectsNear, BrightestStarFirstAndTexts) {
   mouseposition = {chartview.cx, chartview.cy};
   EXPECT_EQ(nearestobjectname(name, designation_label), 2);
   EXPECT_EQ(name, "HD 1150");
+}
+
+// A deep-sky object in the view direction moved by (x, y) pixels.
+Tdeepskyrecord deepsky(double px, double py, int magnitude, int messier) {
+  Tdeepskyrecord r;
+  T3dvector d(px * chartview.ux, -py * chartview.uy, 1.0);
+  normalize(d);
+  d *= 1e22;
+  r.position = tofloat(d);
+  r.magnitude = static_cast<std::int16_t>(magnitude);
+  r.type = 1;
+  r.mask = 1u << deepsky_messier;
+  r.messier = messier;
+  return r;
+}
+
+TEST_F(ObjectsNear, DeepSkyObjectsNearestFirstWithinTheLimit) {
+  deepsky_by_size = 0;
+  deepsky_limit_mag = 750;
+  putdeepsky({deepsky(0, 2, 400, 1), deepsky(1, 0, 600, 2), deepsky(-1, -1, 800, 3)});
+  const std::vector<Tobjecthit> hits = near(16, designation_catalogue);
+  ASSERT_EQ(hits.size(), 2u);  // M 3 is fainter than the limit
+  EXPECT_EQ(hits[0].text, "M 2");
+  EXPECT_EQ(hits[1].text, "M 1");
+  EXPECT_LT(hits[0].distance, hits[1].distance);
+  EXPECT_EQ(hits[0].object.kind, Objectkind::deepsky);
+  show_deepsky_symbols = 0;
+  EXPECT_TRUE(near().empty());
 }
 
 TEST_F(ObjectsNear, SwitchedOffFamiliesAreNotSearched) {
