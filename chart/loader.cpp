@@ -19,6 +19,7 @@
 #include "raster/fonts.h"
 #include "raster/sprites.h"
 #include "chart/stars.h"
+#include "sky/corrections.h"
 #include "sky/names.h"
 #include "sky/sectors.h"
 
@@ -161,6 +162,8 @@ Tloadresult loadskydata() {
   }
   // The stars layer takes its names from the store's name table (user edits included).
   starsources.sectornames = [](int s) { return skynames.stars.entries(s); };
+  starsources.sectorcorrections = [](int s) { return starcorrections.sectorpairs(s); };
+  starsources.correctionrecords = [] { return std::span<const std::uint8_t>(starcorrections.records); };
 
   step(text_fonts);
   if (std::string why; loadchartfonts(&why) != 0) note("caratteri: " + why);

@@ -19,6 +19,7 @@
 #include "core/solarsystem/bodies.h"
 #include "core/solarsystem/observer.h"
 #include "core/solarsystem/orbits.h"
+#include "sky/corrections.h"
 #include "sky/deepskyfilter.h"
 #include "sky/designations.h"
 #include "sky/names.h"
@@ -163,20 +164,27 @@ void nearminorbodies(Tsearch& s, Objectkind kind) {
 
 int clampedlevel(int magnitude) { return std::clamp(magnitude / 100, 1, sectorlevelcount - 1); }
 
-void sectorstarsnear(Tsearch& s, int sector, int level) {
-  const std::span<const std::uint8_t> block = sectorstars(sector);
-  const Tsectorheader& h = sectorstore.headers[static_cast<std::size_t>(sector)];
-  const std::size_t wanted = static_cast<std::size_t>(std::max(0, h.starlevelbytes[level]));
+// The stars of sector `sector` (-2: the correction records) in `block`, skipping the corrected offsets.
+void starsnear(Tsearch& s, int sector, std::span<const std::uint8_t> block) {
+  const std::int32_t* corrections = sector >= 0 ? starcorrections.sectorpairs(sector) : nullptr;
   const std::uint8_t* begin = block.data();
-  const std::uint8_t* end = begin + std::min(block.size(), wanted);
+  const std::uint8_t* end = begin + block.size();
   const bool far = observer_far != 0;
   for (const std::uint8_t* p = begin; p < end && !s.full();) {
     const std::uint8_t* next = starfieldptr(p, starfieldcount, end);
     if (next == nullptr) break;
     const std::uint8_t* record = p;
     p = next;
+    if (corrections) {
+      const auto at = static_cast<std::int32_t>(record - begin);
+      while (corrections[0] != -1 && corrections[0] < at) corrections += 2;
+      if (corrections[0] == at) continue;  // found in the correction records, if it still exists
+    }
     const int catalogue = starrecordmagnitude(record);
-    if (catalogue > star_limit_mag) break;  // brightest first
+    if (catalogue > star_limit_mag) {
+      if (sector >= 0) break;  // brightest first
+      continue;
+    }
     T3dvector position;
     if (!starrecordposition(record, next, days_since_j2000, currentjd, position)) continue;
     const T3dvector relative = aberrated(position - skycamera.position);
@@ -206,17 +214,20 @@ void sectorstarsnear(Tsearch& s, int sector, int level) {
   }
 }
 
-void sectordeepskynear(Tsearch& s, int sector, int level) {
-  const std::span<const std::uint8_t> block = sectordeepsky(sector);
-  const Tsectorheader& h = sectorstore.headers[static_cast<std::size_t>(sector)];
-  const std::size_t wanted = static_cast<std::size_t>(std::max(0, h.deepskylevelbytes[level]));
+void deepskynear(Tsearch& s, int sector, std::span<const std::uint8_t> block) {
+  const std::int32_t* corrections = sector >= 0 ? deepskycorrections.sectorpairs(sector) : nullptr;
   const std::uint8_t* begin = block.data();
-  const std::uint8_t* end = begin + std::min(block.size(), wanted);
+  const std::uint8_t* end = begin + block.size();
   for (const std::uint8_t* p = begin; p < end && !s.full();) {
     const std::uint8_t* next = deepskyfieldptr(p, deepskyfieldcount, end);
     if (next == nullptr) break;
     const std::uint8_t* record = p;
     p = next;
+    if (corrections) {
+      const auto at = static_cast<std::int32_t>(record - begin);
+      while (corrections[0] != -1 && corrections[0] < at) corrections += 2;
+      if (corrections[0] == at) continue;
+    }
     const T3dvector relative = aberrated(T3dvector(recordposition(record)) - skycamera.position);
     const std::uint8_t* size = deepskyfield(record, 0, next);
     Tdeepskyobjectkey key;
@@ -258,9 +269,15 @@ void sectorsnear(Tsearch& s) {
     if (!h.visible) continue;
     const bool deepsky = show_deepsky && show_deepsky_symbols && h.depth <= 2;
     if (ensuresector(sector, starlevel, deepsky ? deepskylevel : 0) != 0) continue;
-    if (show_stars) sectorstarsnear(s, sector, starlevel);
-    if (deepsky && !s.full()) sectordeepskynear(s, sector, deepskylevel);
+    const auto upto = [](std::span<const std::uint8_t> block, std::int32_t bytes) {
+      return block.first(std::min(block.size(), static_cast<std::size_t>(std::max(0, bytes))));
+    };
+    if (show_stars) starsnear(s, sector, upto(sectorstars(sector), h.starlevelbytes[starlevel]));
+    if (deepsky && !s.full()) deepskynear(s, sector, upto(sectordeepsky(sector), h.deepskylevelbytes[deepskylevel]));
   }
+  // The records of the correction overlays.
+  if (show_stars && !s.full()) starsnear(s, -2, starcorrections.records);
+  if (show_deepsky && show_deepsky_symbols && !s.full()) deepskynear(s, -2, deepskycorrections.records);
 }
 
 // ---- Labels and satellites -----------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "core/solarsystem/artsat.h"
 #include "core/solarsystem/bodies.h"
 #include "core/solarsystem/orbits.h"
+#include "sky/corrections.h"
 #include "sky/records.h"
 #include "sky/sectors.h"
 
@@ -115,6 +116,16 @@ Tstatus copysectorrecord(Objectkind kind, int sector, int offset, std::vector<st
   out.clear();
   const bool star = kind == Objectkind::star;
   if (!star && kind != Objectkind::deepsky) return failed(objectcopy_badkind, "not an object of the sectors");
+  if (sector == -2) {
+    // A record of the correction overlay's record file.
+    const std::vector<std::uint8_t>& records = (star ? starcorrections : deepskycorrections).records;
+    const std::uint8_t* end = heldrecordend(star, records.data(), records.size(), offset);
+    if (end == nullptr) return failed(objectcopy_notfound, "no corrected record at " + std::to_string(offset));
+    out.assign(records.data() + offset, end);
+    appendi32le(out, sector);
+    appendi32le(out, offset);
+    return Tstatus::success();
+  }
   if (sector < 0 || sector >= sectorcountlimit || static_cast<std::size_t>(sector) >= sectorstore.headers.size())
     return failed(objectcopy_notfound, "sector " + std::to_string(sector) + " outside the store");
   const Tsectorheader& h = sectorstore.headers[static_cast<std::size_t>(sector)];

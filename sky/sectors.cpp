@@ -24,6 +24,7 @@
 #include "core/base/uistrings.h"
 #include "core/model/skymodel.h"
 #include "platform/platform.h"
+#include "sky/corrections.h"
 #include "sky/names.h"
 #include "sky/positions.h"
 #include "sky/records.h"
@@ -576,8 +577,10 @@ int loadsectorstore() {
     degreesincos.sin[d] = std::sin(a);
     degreesincos.cos[d] = std::cos(a);
   }
+  loadusernames();  // a file that cannot be read gives no names
   if (sectorstorehooks.loadusernames) sectorstorehooks.loadusernames();
   pump();
+  loadcorrections();  // an overlay that cannot be read corrects nothing
   if (sectorstorehooks.loadcorrections) sectorstorehooks.loadcorrections();
   pump();
   const int order = loaddeepskyorder();
@@ -587,6 +590,7 @@ int loadsectorstore() {
 void freesectorstore() {
   unloadsectors();
   skynames.reset();
+  correctionstate.reset();
   if (sectorstorehooks.freenames) sectorstorehooks.freenames();
   closedatafiles();
   sectorstore = Tsectorstore{};

@@ -10,6 +10,7 @@
 #include "chart/constellations.h"
 #include "chart/display.h"
 #include "chart/objectsnear.h"
+#include "core/base/bytes.h"
 #include "core/base/frames.h"
 #include "core/base/projection.h"
 #include "core/base/timescales.h"
@@ -17,6 +18,7 @@
 #include "core/model/view.h"
 #include "core/solarsystem/observer.h"
 #include "datagen/sky/skywriter.h"
+#include "sky/corrections.h"
 #include "sky/designations.h"
 #include "sky/records.h"
 #include "sky/sectors.h"
@@ -192,6 +194,25 @@ TEST_F(ObjectsNear, SwitchedOffFamiliesAreNotSearched) {
   show_stars = 1;
   sectorstore.headers[static_cast<std::size_t>(sector)].visible = 0;
   EXPECT_TRUE(near().empty());
+}
+
+TEST_F(ObjectsNear, CorrectedStarsAreFoundInTheCorrectionRecords) {
+  putstars({star(0, 0, 300), star(20, 0, 310)});
+  // The first record is replaced by one of the correction records, which lies 2 pixels away.
+  std::vector<std::uint8_t> header(static_cast<std::size_t>(sectorcount) * 8, 0), pairs, records;
+  storei32le(header.data() + static_cast<std::size_t>(sector) * 8 + 4, 1);
+  encodestarrecord(star(50, 50, 200), records);
+  const auto at = static_cast<std::int32_t>(records.size());
+  encodestarrecord(star(2, 0, 250), records);
+  appendi32le(pairs, 0);
+  appendi32le(pairs, at);
+  ASSERT_TRUE(makecorrections(true, header, pairs, records, starcorrections).ok());
+  const std::vector<Tobjecthit> hits = near();
+  starcorrections = Tcorrections{};
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].object.sector, -2);
+  EXPECT_EQ(hits[0].object.offset, at);
+  EXPECT_EQ(hits[0].magnitude, 250);
 }
 
 TEST(PositionLine, RightAscensionAndDeclinationOfDate) {

@@ -146,3 +146,33 @@ TEST(FuzzReplay, ObjectStreamsOverMutatedInputs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FuzzReplay, CorrectionsAndUserNamesOverMutatedInputs) {
+  // Counts 2, 0, 1, 0; two pairs and one pair; two star records.
+  std::vector<std::uint8_t> input = {96, 2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+  for (std::int32_t v : {0, 0, 30, -1, 4, 18}) appendi32le(input, v);
+  std::vector<std::uint8_t> records;
+  Tstarrecord a;
+  a.magnitude = 50;
+  encodestarrecord(a, records);
+  a.mask = 1u << star_hd;
+  encodestarrecord(a, records);
+  input.insert(input.end(), records.begin(), records.end());
+  input[0] = static_cast<std::uint8_t>(24 * 255 / (input.size() - 17) + 1);  // the split after the pairs
+  EXPECT_EQ(fuzzreplay::run("the valid overlay", [&] { skyfuzz::readcorrections(input.data(), input.size()); }), "");
+  std::vector<std::uint8_t> names;
+  encodeusernames({{1, "Uno"}, {2, "Due"}}, names);
+  for (const std::vector<std::uint8_t>* base : {&input, &names})
+    for (std::size_t at = 0; at < base->size(); ++at)
+      for (std::uint8_t value : {std::uint8_t{0}, std::uint8_t{0xFF}, static_cast<std::uint8_t>((*base)[at] ^ 0x11)}) {
+        std::vector<std::uint8_t> changed(*base);
+        changed[at] = value;
+        EXPECT_EQ(fuzzreplay::run("byte " + std::to_string(at) + " set to " + std::to_string(value),
+                                  [&] { skyfuzz::readcorrections(changed.data(), changed.size()); }),
+                  "");
+      }
+}
+
+}  // namespace
