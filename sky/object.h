@@ -66,7 +66,7 @@ struct Object {
   bool insectors() const { return kind == Objectkind::star || kind == Objectkind::deepsky; }
   // Whether the reference names a place in the lists (else only its copy is known).
   bool placed() const {
-    if (insectors()) return sector >= 0 || sector == -2;
+    if (insectors()) return sector >= 0;
     return kind == Objectkind::body || kind == Objectkind::none || index >= 0;
   }
 

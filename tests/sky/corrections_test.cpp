@@ -78,8 +78,9 @@ TEST(Corrections, OverlaysThatDoNotAgreeAreRefusedWhole) {
     EXPECT_EQ(makecorrections(true, c.header, c.pairs, tworecords(), out).ok(), c.ok) << c.what;
     // Either way every sector has its list, empty after a refusal.
     ASSERT_TRUE(out.loaded()) << c.what;
-    if (!c.ok)
+    if (!c.ok) {
       for (int s = 0; s < sectorcount; ++s) ASSERT_EQ(out.sectorpairs(s)[0], -1) << c.what;
+    }
   }
 }
 
