@@ -25,7 +25,6 @@
 #include "sky/sectors.h"
 #include "sky/visibility.h"
 
-int catalogindexmissing = 0;
 
 namespace {
 

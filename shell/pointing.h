@@ -17,7 +17,8 @@
 struct Tbody;
 struct Tminorbody;
 
-// Set when a catalogue index file could not be opened (the searches report it).
+// Set when a catalogue index file could not be opened (the searches report it); defined with the catalogues
+// (sky/catalogs.h).
 extern int catalogindexmissing;
 
 // Points the camera's forward row along the unit scene direction d (see above).
