@@ -454,7 +454,7 @@ bool TTYCHOCatalog::Matches(const std::uint8_t* r, const std::uint8_t* e, std::s
 
 bool TTYCHOCatalog::MatchesId(const std::uint8_t* r, const std::uint8_t* e, std::uint32_t id) const {
   const std::uint8_t* f = starfield(r, star_gsctycho, e);
-  return f && loadu32le(f) == id;
+  return f && HasNumber(r, e) && loadu32le(f) == id;
 }
 
 bool TInt32StarCatalog::HasNumber(const std::uint8_t* r, const std::uint8_t* e) const {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "core/base/bytes.h"
@@ -76,8 +77,11 @@ std::FILE* openzoneasking(int zone, const char* extension, int& prompts) {
   }
 }
 
-// The record number and count of a slice line; false when the line cannot be read or parsed.
-bool readsliceline(std::FILE* f, int slice, long long& first, long long& count) {
+}  // namespace
+
+bool usnosliceline(std::FILE* f, int slice, long long& first, long long& count) {
+  first = count = 0;
+  if (!f || slice < 0 || slice >= usnoslicecount) return false;
   char line[usnoindexlinesize + 1] = {};
   if (std::fseek(f, static_cast<long>(usnoindexlinesize) * slice, SEEK_SET) != 0) return false;
   const std::size_t n = std::fread(line, 1, usnoindexlinesize, f);
@@ -88,14 +92,17 @@ bool readsliceline(std::FILE* f, int slice, long long& first, long long& count) 
     while (*p == ' ' || *p == '\r' || *p == '\n' || *p == '\t') ++p;
     char* end = nullptr;
     const double d = std::strtod(p, &end);  // the right ascension may be written with a fraction
-    if (end == p) return false;
+    if (end == p || !(d >= -1e15 && d <= 1e15)) return false;  // no number, or none a file can hold
     v = static_cast<long long>(d);
     p = end;
   }
+  if (values[1] < 1 || values[2] < 0) return false;
   first = values[1];
   count = values[2];
-  return first >= 1 && count >= 0;
+  return true;
 }
+
+namespace {
 
 long long filesize(std::FILE* f) {
   if (std::fseek(f, 0, SEEK_END) != 0) return -1;
@@ -194,6 +201,48 @@ std::span<const std::uint8_t> usnostars() {
   return {usnofield.buffer.data(), std::min(usnofield.used, usnofield.buffer.size())};
 }
 
+bool usnozonerange(std::FILE* acc, int firstslice, int lastslice, long long& first, long long& last) {
+  long long f = 0, count = 0, lf = 0, lcount = 0;
+  if (!usnosliceline(acc, firstslice, f, count) || !usnosliceline(acc, lastslice, lf, lcount)) return false;
+  first = f - 1;
+  last = lf + lcount - 1;
+  return true;
+}
+
+int readusnorecords(std::FILE* cat, long long first, long long last,
+                    const std::function<bool(long long done, long long total)>& step) {
+  Tusnofield& u = usnofield;
+  const long long size = filesize(cat);
+  const long long records = size < 0 ? 0 : size / usnorecordsize;
+  // Record ranges [a, b), clamped to the file; a range past 24h is read in two parts.
+  const long long start = std::clamp(first, 0LL, records);
+  const long long end = std::clamp(last, 0LL, records);
+  std::pair<long long, long long> ranges[2] = {{start, end}, {0, 0}};
+  if (end < start) ranges[0] = {0, end}, ranges[1] = {start, records};
+  const long long total = (ranges[0].second - ranges[0].first) + (ranges[1].second - ranges[1].first);
+  long long done = 0;
+  std::vector<std::uint8_t> chunk(kChunkRecords * usnorecordsize);
+  for (const auto& [a, b] : ranges) {
+    if (b <= a || a > std::numeric_limits<long>::max() / usnorecordsize ||
+        std::fseek(cat, static_cast<long>(a * usnorecordsize), SEEK_SET) != 0)
+      continue;
+    for (long long at = a; at < b;) {
+      const std::size_t n = static_cast<std::size_t>(std::min<long long>(b - at, kChunkRecords));
+      const std::size_t got = std::fread(chunk.data(), usnorecordsize, n, cat);
+      for (std::size_t i = 0; i < got; ++i) {
+        if (u.used + starheadsize > u.buffer.size() && !growbuffer(kGrowRecords)) return -1;
+        if (decodeusnorecord(chunk.data() + i * usnorecordsize, u.buffer.data() + u.used)) u.used += starheadsize;
+      }
+      u.recordsread += static_cast<std::int64_t>(got);
+      done += static_cast<long long>(got);
+      at += static_cast<long long>(n);
+      if (got < n) break;
+      if (step && !step(done, total)) return -1;
+    }
+  }
+  return 0;
+}
+
 int loadusnofield(const Tradec corners[4]) {
   Tusnofield& u = usnofield;
   double decMin = corners[0].dec, decMax = corners[0].dec;
@@ -252,7 +301,6 @@ int loadusnofield(const Tradec corners[4]) {
 
   int prompts = 0;
   bool aborted = false;
-  std::vector<std::uint8_t> chunk(kChunkRecords * usnorecordsize);
   for (int zone : zones) {
     Tfile acc;
     acc.f = openzoneasking(zone, ".acc", prompts);
@@ -260,8 +308,8 @@ int loadusnofield(const Tradec corners[4]) {
       aborted = true;
       break;
     }
-    long long first = 0, count = 0, lastfirst = 0, lastcount = 0;
-    const bool lines = readsliceline(acc.f, firstslice, first, count) && readsliceline(acc.f, lastslice, lastfirst, lastcount);
+    long long first = 0, last = 0;
+    const bool lines = usnozonerange(acc.f, firstslice, lastslice, first, last);
     acc.close();
     if (!lines) continue;  // a broken index: the zone gives no stars
     Tfile cat;
@@ -270,41 +318,13 @@ int loadusnofield(const Tradec corners[4]) {
       aborted = true;
       break;
     }
-    const long long size = filesize(cat.f);
-    const long long records = size < 0 ? 0 : size / usnorecordsize;
-    // Record ranges [a, b) clamped to the file.
-    long long start = std::min(first - 1, records);
-    long long end = std::min(lastfirst + lastcount - 1, records);
-    std::vector<std::pair<long long, long long>> ranges;
-    if (end >= start) ranges.push_back({start, end});
-    else ranges = {{0, end}, {start, records}};
-    long long total = 0;
-    for (const auto& r : ranges) total += r.second - r.first;
-    long long done = 0;
-    for (const auto& [a, b] : ranges) {
-      if (b <= a || std::fseek(cat.f, static_cast<long>(a * usnorecordsize), SEEK_SET) != 0) continue;
-      for (long long at = a; at < b && !aborted;) {
-        const std::size_t n = static_cast<std::size_t>(std::min<long long>(b - at, kChunkRecords));
-        const std::size_t got = std::fread(chunk.data(), usnorecordsize, n, cat.f);
-        for (std::size_t i = 0; i < got; ++i) {
-          if (u.used + starheadsize > u.buffer.size() && !growbuffer(kGrowRecords)) {
-            aborted = true;
-            break;
-          }
-          if (decodeusnorecord(chunk.data() + i * usnorecordsize, u.buffer.data() + u.used)) u.used += starheadsize;
-        }
-        u.recordsread += static_cast<std::int64_t>(got);
-        done += static_cast<long long>(got);
-        at += static_cast<long long>(n);
-        if (got < n) break;
-        if (showprogress) {
-          const int k = prompts > 0 ? prompts - 1 : 0;
-          const long long percent = (done * 100 / (total > 0 ? total : 1) + k * 100) / discsneeded;
-          if (!usnohooks.progress(static_cast<int>(std::clamp<long long>(percent, 0, 100)))) aborted = true;
-        }
-      }
-      if (aborted) break;
-    }
+    const auto step = [&](long long done, long long total) {
+      if (!showprogress) return true;
+      const int k = prompts > 0 ? prompts - 1 : 0;
+      const long long percent = (done * 100 / (total > 0 ? total : 1) + k * 100) / discsneeded;
+      return usnohooks.progress(static_cast<int>(std::clamp<long long>(percent, 0, 100)));
+    };
+    if (readusnorecords(cat.f, first, last, step) != 0) aborted = true;
     if (aborted) break;
   }
   if (showprogress && usnohooks.progressdone) usnohooks.progressdone();

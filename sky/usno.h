@@ -19,6 +19,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -81,6 +83,21 @@ bool decodeusnorecord(const std::uint8_t record[usnorecordsize], std::uint8_t he
 void usnomagnitude(std::int32_t word, std::int16_t& magnitude, std::uint32_t& mask);
 // True when `ra` lies in raLo..raHi modulo 2 pi.
 bool usnoracovered(double ra, double raLo, double raHi);
+
+// The pieces of one zone's load, each reading through a file it is given:
+// The record number (1-based) and count of line `slice` of an index file; false when the line cannot be
+// read or does not hold three numbers (a first record below 1 or a negative count included).
+bool usnosliceline(std::FILE* acc, int slice, long long& first, long long& count);
+// The record range of slices firstslice..lastslice: first = the first slice's record number - 1, last =
+// the last slice's record number + count - 1 (last < first: the range wraps past 24h). False when a line
+// cannot be read.
+bool usnozonerange(std::FILE* acc, int firstslice, int lastslice, long long& first, long long& last);
+// Appends the stars of records first..last (or, when last < first, 0..last and first..the end) of a record
+// file that lie inside the field's bounds, both ends clamped to the file. `step` (may be empty) is told
+// the records read so far and in all every 4096 records; false from it stops the read. 0, or -1 when
+// stopped or the buffer could not grow.
+int readusnorecords(std::FILE* cat, long long first, long long last,
+                    const std::function<bool(long long done, long long total)>& step);
 
 // Frees the buffer (the bounds stay).
 void freeusnobuffer();
