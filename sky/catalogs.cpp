@@ -2,6 +2,7 @@
 #include "sky/catalogs.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -127,25 +128,13 @@ bool foundincorrections(bool deepsky, std::int64_t offset, Tfound& out) {
 
 namespace {
 
-// Reads the bucket of `size` bytes at `position` of the index and calls `visit` on each sector number until
-// it returns true. A bucket beyond the end, cut short by the end of the file or without its end marker is
-// rejected before any sector is read.
+// Calls `visit` on each sector number of the bucket until it returns true.
 template <class F>
 bool scanbucket(Tindex& index, long long position, int size, F visit) {
-  if (position < 0) return false;
-  const long long filesize = index.size();
-  if (filesize < 0 || position >= filesize) return false;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  const long long available = filesize - position;
-  const std::size_t want = static_cast<std::size_t>(available < size ? available : size);
-  if (std::fseek(index.file, static_cast<long>(position), SEEK_SET) != 0 ||
-      std::fread(bytes.data(), 1, want, index.file) != want)
-    return false;
-  std::size_t count = 0;  // sector numbers before the marker
-  while (2 * count + 2 <= want && loadu16le(bytes.data() + 2 * count) != 0xFFFF) ++count;
-  if (2 * count + 2 > want) return false;  // no end marker inside the bucket
-  for (std::size_t i = 0; i < count; ++i)
-    if (visit(static_cast<int>(loadu16le(bytes.data() + 2 * i)))) return true;
+  std::vector<int> sectors;
+  if (!readsectorbucket(index.file, position, size, sectors)) return false;
+  for (int s : sectors)
+    if (visit(s)) return true;
   return false;
 }
 
@@ -223,6 +212,25 @@ bool anynormalisedword(std::string_view text, const std::string& key) {
 }
 
 }  // namespace
+
+bool readsectorbucket(std::FILE* index, long long position, int size, std::vector<int>& sectors) {
+  sectors.clear();
+  if (!index || position < 0 || size < 2 || size > 4096 || position > std::numeric_limits<long>::max()) return false;
+  if (std::fseek(index, 0, SEEK_END) != 0) return false;
+  const long long filesize = std::ftell(index);
+  if (filesize < 0 || position >= filesize) return false;
+  std::uint8_t bytes[4096];
+  const std::size_t want = static_cast<std::size_t>(std::min<long long>(filesize - position, size));
+  if (std::fseek(index, static_cast<long>(position), SEEK_SET) != 0 || std::fread(bytes, 1, want, index) != want)
+    return false;
+  for (std::size_t at = 0; at + 2 <= want; at += 2) {
+    const std::uint16_t s = loadu16le(bytes + at);
+    if (s == 0xFFFF) return true;
+    sectors.push_back(s);
+  }
+  sectors.clear();  // no end marker inside the bucket
+  return false;
+}
 
 // ---- Texts ----------------------------------------------------------------------------------------------------------
 

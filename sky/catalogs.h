@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
@@ -67,6 +68,11 @@ struct Tfound {
 bool foundinstore(bool deepsky, int sector, int offset, Tfound& out);
 // The record at byte `offset` of the star or deep-sky correction records (row -2); false when there is none.
 bool foundincorrections(bool deepsky, std::int64_t offset, Tfound& out);
+
+// The sector numbers of the zone or region bucket of `size` bytes (2..4096) at byte `position` of an open
+// index, in stored order, up to the end marker 0xFFFF. False (sectors empty) when the bucket starts at or
+// beyond the end of the file, or has no end marker before its end or the file's.
+bool readsectorbucket(std::FILE* index, long long position, int size, std::vector<int>& sectors);
 
 // ---- Designation input --------------------------------------------------------------------------------------------
 
