@@ -314,8 +314,7 @@ class GeneratedFind : public ::testing::Test {
 // The catalogue numbers of Sirius (HIP 32349, SAO 151881, HD 48915, HR 2491, 9 CMa, alpha CMa) and of the
 // Andromeda galaxy (M 31, NGC 224, UGC 454, PGC 2557), as SIMBAD lists them.
 TEST_F(GeneratedFind, RealDesignations) {
-  const char* const sirius[] = {"HIP 32349", "SAO 151881", "HD 48915", "HR 2491", "9 CMa", "alpha CMa", "alfa Canis Majoris",
-                                "Sirius"};
+  const char* const sirius[] = {"HIP 32349", "SAO 151881", "HD 48915", "HR 2491", "9 CMa", "alpha CMa", "ALFA CMA", "Sirius"};
   for (const char* text : sirius) {
     Tfound f;
     ASSERT_EQ(findobjectbyname(text, f), 1) << text;
@@ -333,6 +332,24 @@ TEST_F(GeneratedFind, RealDesignations) {
     ASSERT_GT(decodedeepskyrecord(f.record.data(), f.record.data() + f.record.size() - recordpairsize, r), 0) << text;
     EXPECT_EQ(r.messier, 31) << text;
     EXPECT_EQ(r.ngc.number, 224) << text;
+  }
+}
+
+// IC 434 is in the full sky only (the reduced sky keeps the deep-sky objects with a Messier or NGC number);
+// IC 1539, listed as an NGC object's second number, stands for it there.
+TEST_F(GeneratedFind, IndexCatalogueThroughTheGenericList) {
+  const std::vector<std::uint8_t> summary = coretest::readbytes(kData / "skydata.txt");
+  const bool full = std::string(summary.begin(), summary.end()).find("(reduced") == std::string::npos;
+  for (int number : {434, 1539}) {
+    if (number == 434 && !full) continue;
+    Tfound f;
+    const std::string text = "IC " + std::to_string(number);
+    ASSERT_EQ(findobjectbyname(text, f), 1) << text;
+    ASSERT_EQ(f.object.kind, Objectkind::deepsky) << text;
+    Tdeepskyrecord r;
+    ASSERT_GT(decodedeepskyrecord(f.record.data(), f.record.data() + f.record.size() - recordpairsize, r), 0) << text;
+    EXPECT_TRUE(r.has(deepsky_ic) || r.has(deepsky_designation)) << text;
+    if (r.has(deepsky_ic)) EXPECT_EQ(r.ic.number, number) << text;
   }
 }
 
