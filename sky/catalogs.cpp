@@ -534,7 +534,7 @@ bool TZoneCatalog::MatchesPacked(const std::uint8_t* r, const std::uint8_t* e, s
 }
 
 int TZoneCatalog::bucket(int zone, int number) const {
-  if (zone < -91 || zone > 90 || number < 0) return -1;
+  if (zone < -90 || zone > 90 || number < 0) return -1;
   const int slot = number / divisor_ < 99 ? number / divisor_ : 99;
   return (zone + 90) * 100 + slot;
 }

@@ -251,7 +251,8 @@ class TZoneCatalog : public TCatalog {
   bool Locate(std::string_view text, int& sector, int& offset) const override;
   // The field present and its low 24 bits equal to `key` (zone byte | number << 8).
   bool MatchesPacked(const std::uint8_t* r, const std::uint8_t* e, std::uint32_t key) const;
-  // Bucket of a zone and number; -1 for a zone outside -91..+90 or a negative number.
+  // Bucket of a zone and number; -1 for a zone outside -90..+90 (the stored -90 is zone -89) or a negative
+  // number.
   int bucket(int zone, int number) const;
 
  private:

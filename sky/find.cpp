@@ -289,11 +289,13 @@ bool findinnametable(const Tnametable& table, std::string_view typed, int& secto
   return false;
 }
 
-// The best minor body of a list for the typed text (lower case): its row, or -1.
-int bestminorbody(const Tminorbodylist& list, std::string_view typed) {
-  int best = -1, bestscore = 0;
+// The best minor body of a list for the typed text (lower case): its row and score (-1 and 0 when none
+// scores).
+int bestminorbody(const Tminorbodylist& list, std::string_view typed, int& bestscore) {
+  int best = -1;
+  bestscore = 0;
   char normalised[sizeof(Tminorbody::name) + 1];
-  for (std::size_t i = 0; i < list.records.size(); ++i) {
+  for (std::size_t i = 0; i < list.records.size() && bestscore < 5; ++i) {
     const Tminorbody& b = list.records[i];
     const int a = scorelowered(std::string_view(b.designation, strnlen(b.designation, sizeof b.designation)), typed);
     std::memcpy(normalised, b.name, sizeof b.name);
@@ -304,7 +306,6 @@ int bestminorbody(const Tminorbodylist& list, std::string_view typed) {
     if (score > bestscore) {
       bestscore = score;
       best = static_cast<int>(i);
-      if (score == 5) break;  // nothing later can beat it
     }
   }
   return best;
@@ -350,27 +351,32 @@ int findobjectbyname(std::string_view text, Tfound& out) {
   // Minor bodies and artificial satellites.
   if (text.empty()) return 0;
   const std::string typed = lowered(text);
+  // The best score over all three lists; on equal scores the earlier list (asteroids, comets, satellites)
+  // and within a list the earlier record.
   if (!asteroidlist.loaded) loadasteroidtable();
-  if (const int row = bestminorbody(asteroidlist, typed); row >= 0) {
-    out.object = Object::asteroid(row);
-    return 1;
-  }
   if (!cometlist.loaded) loadcomettable();
-  if (const int row = bestminorbody(cometlist, typed); row >= 0) {
-    out.object = Object::comet(row);
-    return 1;
-  }
-  int best = -1, bestscore = 0;
-  for (int i = 0; satellitelist && i < satellitecount; ++i) {
+  int asteroidscore = 0, cometscore = 0, satellitescore = 0;
+  const int asteroid = bestminorbody(asteroidlist, typed, asteroidscore);
+  const int comet = asteroidscore < 5 ? bestminorbody(cometlist, typed, cometscore) : -1;
+  int satellite = -1;
+  for (int i = 0; satellitelist && i < satellitecount && satellitescore < 5 && asteroidscore < 5 && cometscore < 5; ++i) {
     const Tsatellite& s = satellitelist[i];
     const int score = scorelowered(std::string_view(s.name, strnlen(s.name, sizeof s.name)), typed);
-    if (score > bestscore) {
-      bestscore = score;
-      best = i;
+    if (score > satellitescore) {
+      satellitescore = score;
+      satellite = i;
     }
   }
-  if (best >= 0) {
-    out.object = Object::satellite(best);
+  if (asteroid >= 0 && asteroidscore >= cometscore && asteroidscore >= satellitescore) {
+    out.object = Object::asteroid(asteroid);
+    return 1;
+  }
+  if (comet >= 0 && cometscore >= satellitescore) {
+    out.object = Object::comet(comet);
+    return 1;
+  }
+  if (satellite >= 0) {
+    out.object = Object::satellite(satellite);
     return 1;
   }
   return 0;

@@ -6,6 +6,8 @@
 //                     deep-sky list with the aliases of catalogue names ("Melotte 45" is searched as Mel45)
 //   findobjectbyname  bodies, constellations, the star and deep-sky name tables, the two above, then the
 //                     best fuzzy match (namematchscore) among asteroids, comets and artificial satellites
+//                     together: the highest score wins, on equal scores the asteroid, then the comet (so
+//                     "ISS" finds the station, not an asteroid whose name merely holds "iss")
 //
 // The searches only find: the caller centres the chart on the object they report. catalogindexmissing
 // (sky/catalogs.h) tells a missing index file from a missing object.

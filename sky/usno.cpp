@@ -209,7 +209,7 @@ bool usnozonerange(std::FILE* acc, int firstslice, int lastslice, long long& fir
   return true;
 }
 
-int readusnorecords(std::FILE* cat, long long first, long long last,
+int readusnorecords(std::FILE* cat, long long first, long long last, bool wraps,
                     const std::function<bool(long long done, long long total)>& step) {
   Tusnofield& u = usnofield;
   const long long size = filesize(cat);
@@ -218,7 +218,7 @@ int readusnorecords(std::FILE* cat, long long first, long long last,
   const long long start = std::clamp(first, 0LL, records);
   const long long end = std::clamp(last, 0LL, records);
   std::pair<long long, long long> ranges[2] = {{start, end}, {0, 0}};
-  if (end < start) ranges[0] = {0, end}, ranges[1] = {start, records};
+  if (wraps || end < start) ranges[0] = {0, end}, ranges[1] = {start, records};
   const long long total = (ranges[0].second - ranges[0].first) + (ranges[1].second - ranges[1].first);
   long long done = 0;
   std::vector<std::uint8_t> chunk(kChunkRecords * usnorecordsize);
@@ -324,7 +324,7 @@ int loadusnofield(const Tradec corners[4]) {
       const long long percent = (done * 100 / (total > 0 ? total : 1) + k * 100) / discsneeded;
       return usnohooks.progress(static_cast<int>(std::clamp<long long>(percent, 0, 100)));
     };
-    if (readusnorecords(cat.f, first, last, step) != 0) aborted = true;
+    if (readusnorecords(cat.f, first, last, firstslice > lastslice, step) != 0) aborted = true;
     if (aborted) break;
   }
   if (showprogress && usnohooks.progressdone) usnohooks.progressdone();

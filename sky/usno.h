@@ -92,11 +92,12 @@ bool usnosliceline(std::FILE* acc, int slice, long long& first, long long& count
 // the last slice's record number + count - 1 (last < first: the range wraps past 24h). False when a line
 // cannot be read.
 bool usnozonerange(std::FILE* acc, int firstslice, int lastslice, long long& first, long long& last);
-// Appends the stars of records first..last (or, when last < first, 0..last and first..the end) of a record
-// file that lie inside the field's bounds, both ends clamped to the file. `step` (may be empty) is told
+// Appends the stars of records first..last of a record file that lie inside the field's bounds, both ends
+// clamped to the file; when the slices wrap past 24h (`wraps`: the first slice after the last) or last <
+// first, records 0..last and first..the end. `step` (may be empty) is told
 // the records read so far and in all every 4096 records; false from it stops the read. 0, or -1 when
 // stopped or the buffer could not grow.
-int readusnorecords(std::FILE* cat, long long first, long long last,
+int readusnorecords(std::FILE* cat, long long first, long long last, bool wraps,
                     const std::function<bool(long long done, long long total)>& step);
 
 // Frees the buffer (the bounds stay).

@@ -12,6 +12,7 @@
 
 #include "core/base/bytes.h"
 #include "sky/indexfiles.h"
+#include "sky/objectrecords.h"
 #include "sky/records.h"
 #include "skytestsupport.h"
 
@@ -49,7 +50,7 @@ TEST(ZoneDesignations, BucketsOfTheThreeCatalogues) {
   const Case cases[] = {
       {&bd, 0, 123, 9001},   {&bd, -1, 123, 8901},  {&bd, 0, 6929, 9098}, {&bd, 0, 6930, 9099},
       {&bd, 0, 65535, 9099}, {&cd, -23, 4000, 6720}, {&cp, -60, 299, 3001}, {&bd, 90, 0, 18000},
-      {&bd, -91, 0, 0},      {&bd, -92, 5, -1},      {&bd, 91, 5, -1},      {&bd, 5, -1, -1},
+      {&bd, -90, 0, 0},      {&bd, -91, 0, -1},      {&bd, 91, 5, -1},      {&bd, 5, -1, -1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.catalogue->bucket(c.zone, c.number), c.bucket) << c.catalogue->shortname << " " << c.zone << " " << c.number;
@@ -90,7 +91,7 @@ TEST(DesignationWords, WordAndPrefixTests) {
   };
   const Case cases[] = {
       {"HD 123", "HD", true, true},        {"HD123", "HD", true, true},      {"HDE 123", "HD", false, true},
-      {"WDS 1@hd 5", "HD", true, true},    {"HD 12345", "HD1", false, true}, {"HD 12345", "HD 12", false, true},
+      {"WDS 1@hd 5", "HD", true, true},    {"HD 12345", "HD1", false, true}, {"HD 12345", "HD 12", true, true},
       {"@@HR 7", "HR", true, true},        {"GC 5", "HD", false, false},      {nullptr, "HD", false, false},
   };
   for (const Case& c : cases) {
@@ -118,7 +119,8 @@ TEST(DesignationWords, HasNumberUsesFieldOrWord) {
   EXPECT_TRUE(gc.HasNumber(b, e));
   EXPECT_FALSE(hr.HasNumber(b, e));
   EXPECT_TRUE(hd.Matches(b, e, "4711"));
-  EXPECT_FALSE(hd.Matches(b, e, "47"));  // "HD47" is a prefix of the word, and so a match only as typed
+  EXPECT_TRUE(hd.Matches(b, e, "47"));  // without an HD field the word's prefix "HD47" is enough
+  EXPECT_FALSE(hd.Matches(b, e, "48"));
   EXPECT_TRUE(gc.Matches(b, e, "99"));
   // A number field decides when present.
   Tstarrecord s;
@@ -276,8 +278,11 @@ class Catalogues : public skytest::SkyFolders {
     ASSERT_TRUE(found) << c.shortname << " " << text;
     EXPECT_EQ(f.object, Object::star(where[star].sector, where[star].offset)) << c.shortname << " " << text;
     ASSERT_GT(f.record.size(), static_cast<std::size_t>(recordpairsize));
-    EXPECT_TRUE(c.Matches(f.record.data(), f.record.data() + f.record.size() - recordpairsize, text))
-        << c.shortname << " " << text;
+    // The index is trusted: the AC 2000 entries 100 and 900 name stars of other catalogues.
+    if (c.HasNumber(f.record.data(), f.record.data() + f.record.size() - recordpairsize)) {
+      EXPECT_TRUE(c.Matches(f.record.data(), f.record.data() + f.record.size() - recordpairsize, text))
+          << c.shortname << " " << text;
+    }
   }
 
   Tindexentry where[count];

@@ -16,6 +16,7 @@
 #include "core/solarsystem/minorbodies.h"
 #include "core/solarsystem/orbits.h"
 #include "sky/indexfiles.h"
+#include "sky/objectrecords.h"
 #include "sky/nametables.h"
 #include "sky/names.h"
 #include "sky/records.h"
@@ -237,15 +238,18 @@ TEST_F(Find, MissingIndexIsToldApart) {
 }
 
 TEST_F(Find, ByNameInOrder) {
-  // Minor bodies and satellites: equal scores keep the earlier record; a better score later wins.
-  Tminorbody a{}, b{}, c{}, comet{};
-  std::strcpy(a.name, "Hale Alpha");
+  // Minor bodies and satellites: equal scores keep the earlier record; a better score later wins. Names are
+  // scored in their normalised form (blanks after letters dropped): "Alpha Hale" is ALPHAHALE, so "hale"
+  // scores 3 in both of the first two.
+  Tminorbody a{}, b{}, c{}, d{}, comet{};
+  std::strcpy(a.name, "Alpha Hale");
   std::strcpy(b.name, "Beta Hale");
   std::strcpy(c.name, "Ceres");
   std::strcpy(c.designation, "1");
   std::strcpy(comet.designation, "1P");
   std::strcpy(comet.name, "Halley");
-  asteroidlist.records = {a, b, c};
+  std::strcpy(d.name, "Missouri");  // holds "iss" (score 1): the satellite's 4 wins over it
+  asteroidlist.records = {a, b, c, d};
   asteroidlist.loaded = true;
   cometlist.records = {comet};
   cometlist.loaded = true;
@@ -349,7 +353,9 @@ TEST_F(GeneratedFind, IndexCatalogueThroughTheGenericList) {
     Tdeepskyrecord r;
     ASSERT_GT(decodedeepskyrecord(f.record.data(), f.record.data() + f.record.size() - recordpairsize, r), 0) << text;
     EXPECT_TRUE(r.has(deepsky_ic) || r.has(deepsky_designation)) << text;
-    if (r.has(deepsky_ic)) EXPECT_EQ(r.ic.number, number) << text;
+    if (r.has(deepsky_ic)) {
+      EXPECT_EQ(r.ic.number, number) << text;
+    }
   }
 }
 
@@ -358,10 +364,18 @@ TEST_F(GeneratedFind, MinorBodiesAndSatellites) {
   Tfound f;
   ASSERT_EQ(findobjectbyname("Ceres", f), 1);
   ASSERT_EQ(f.object.kind, Objectkind::asteroid);
-  EXPECT_STREQ(asteroidlist.records[static_cast<std::size_t>(f.object.index)].name, "Ceres");
+  EXPECT_EQ(asteroidlist.records[static_cast<std::size_t>(f.object.index)].number, 1);
+  // Asteroids are searched before comets: "Halley" alone is the asteroid (2688) Halley; the comet is found by
+  // its designation.
   ASSERT_EQ(findobjectbyname("Halley", f), 1);
+  ASSERT_EQ(f.object.kind, Objectkind::asteroid);
+  EXPECT_EQ(asteroidlist.records[static_cast<std::size_t>(f.object.index)].number, 2688);
+  ASSERT_EQ(findobjectbyname("1P/Halley", f), 1);
   ASSERT_EQ(f.object.kind, Objectkind::comet);
   EXPECT_NE(std::strstr(cometlist.records[static_cast<std::size_t>(f.object.index)].name, "Halley"), nullptr);
+  ASSERT_EQ(findobjectbyname("Hale-Bopp", f), 1);
+  ASSERT_EQ(f.object.kind, Objectkind::comet);
+  EXPECT_NE(std::strstr(cometlist.records[static_cast<std::size_t>(f.object.index)].name, "Hale-Bopp"), nullptr);
   ASSERT_EQ(findobjectbyname("ISS", f), 1);
   ASSERT_EQ(f.object.kind, Objectkind::satellite);
   EXPECT_EQ(std::strncmp(satellitelist[f.object.index].name, "ISS", 3), 0);

@@ -110,7 +110,7 @@ inline void usnozone(const std::uint8_t* data, std::size_t size) {
   }
   if (!cat.get()) return;
   long long steps = 0;
-  const int result = readusnorecords(cat.get(), first, last, [&](long long done, long long total) {
+  const int result = readusnorecords(cat.get(), first, last, firstslice > lastslice, [&](long long done, long long total) {
     FUZZCHECK(done >= 0 && done <= total);
     ++steps;
     return true;
