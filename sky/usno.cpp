@@ -218,7 +218,8 @@ int readusnorecords(std::FILE* cat, long long first, long long last, bool wraps,
   const long long start = std::clamp(first, 0LL, records);
   const long long end = std::clamp(last, 0LL, records);
   std::pair<long long, long long> ranges[2] = {{start, end}, {0, 0}};
-  if (wraps || end < start) ranges[0] = {0, end}, ranges[1] = {start, records};
+  // (An index whose wrapped range overlaps itself reads each record once.)
+  if (wraps || end < start) ranges[0] = {0, std::min(end, start)}, ranges[1] = {start, records};
   const long long total = (ranges[0].second - ranges[0].first) + (ranges[1].second - ranges[1].first);
   long long done = 0;
   std::vector<std::uint8_t> chunk(kChunkRecords * usnorecordsize);

@@ -46,6 +46,12 @@ TEST(CatalogFuzzReplay, IndexReaders) {
   replayall("the numbered index", numbered, catalogfuzz::indexreaders);
 }
 
+TEST(CatalogFuzzReplay, UsnoWrappedRangeOverlappingItself) {
+  // No index, one record, slices 32..4 (past 24h): the record is read once.
+  const std::vector<std::uint8_t> input = {0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x10, 0};
+  EXPECT_EQ(fuzzreplay::run("one record, wrapped slices", [&] { catalogfuzz::usnozone(input.data(), input.size()); }), "");
+}
+
 TEST(CatalogFuzzReplay, UsnoZone) {
   // 96 index lines of 30 bytes, then three records.
   std::string acc;
