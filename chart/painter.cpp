@@ -12,6 +12,7 @@
 #include "chart/colours.h"
 #include "chart/constellations.h"
 #include "chart/display.h"
+#include "chart/fovframes.h"
 #include "chart/grids.h"
 #include "chart/horizon.h"
 #include "chart/overlays.h"
@@ -98,7 +99,7 @@ constexpr Tstageslot defaultstages[stagecount] = {
     slot("sunflare"),
     slot("telescopemarker", telescopemarkerstage),
     slot("tracks"),
-    slot("fields"),
+    slot("fields", [](int) { drawfields(); }),
     slot("textlabels"),
     slot("objectmarks"),
     slot("annotationlabels", labelsstage),

@@ -73,7 +73,7 @@ enum Tpainterstage : int {
   stage_sunflare,             // slot
   stage_telescopemarker,      // this module (the position comes from painterhooks.telescopeposition)
   stage_tracks,               // slot
-  stage_fields,               // slot: field-of-view frames
+  stage_fields,               // field-of-view frames (chart/fovframes.h)
   stage_textlabels,           // slot
   stage_objectmarks,          // slot
   stage_annotationlabels,     // this module: places the annotations' labels

@@ -12,6 +12,7 @@
 #include "chart/colours.h"
 #include "chart/commands.h"
 #include "chart/display.h"
+#include "chart/fovframes.h"
 #include "chart/painter.h"
 #include "core/base/angletext.h"
 #include "core/base/bytes.h"
@@ -39,7 +40,6 @@ namespace {
 constexpr int ui_newversion = 40229 - 40000;  // "Questo file è stato creato con una nuova versione di Quilmar. ..."
 constexpr int ui_notsituation = 40230 - 40000;  // "Questo non è un file situazione valido"
 
-constexpr std::size_t fieldfixedbytes = 44;
 constexpr std::size_t labelfixedbytes = 12 + 4 + 4 + 60;
 constexpr std::size_t trackpointbytes = 68;
 constexpr std::uint32_t allblocks = 0xFFFFFFFFu;
@@ -258,10 +258,8 @@ Tsituationerror decodesituation(const std::uint8_t* bytes, std::size_t size, Tsi
   }
   if (present(4)) {
     const std::size_t from = r.at;
-    std::int32_t n = 0;
-    if (!readcount(r, n, fieldfixedbytes + 1)) return damaged();
-    for (std::int32_t i = 0; i < n; ++i)
-      if (!r.skip(fieldfixedbytes) || !skiptext(r)) return damaged();
+    std::vector<Tfield> frames;
+    if (!readfieldlist(r, frames)) return damaged();
     keep(r, from, s.fields);
   }
   if (present(5)) {
@@ -496,7 +494,7 @@ Tsituation capturesituation(bool partial, std::uint32_t mask) {
   s.horizonpoints = kept.horizonpoints;
   s.animsteptext = anim_step_text.substr(0, situationtextmax);
   s.animwaittext = anim_wait_text.substr(0, situationtextmax);
-  s.fields = kept.fields;
+  appendfieldlist(s.fields, fieldsofview.frames);
   s.labels = kept.labels;
   s.tracks = kept.tracks;
   // A lock is kept while the view stays locked on what the last file locked it on.
@@ -561,7 +559,12 @@ void applysituation(const Tsituation& s) {
     anim_wait = static_cast<double>(parsetimespan(anim_wait_text.c_str()));
     if (anim_wait < 0.01) anim_wait = 0.01;
   }
-  if (present(4)) kept.fields = s.fields;
+  if (present(4)) {
+    // The block was read whole by decodesituation; a list that does not read leaves the frames as they were.
+    Tbytereader r(s.fields.data(), s.fields.size());
+    std::vector<Tfield> frames;
+    if (s.fields.empty() || readfieldlist(r, frames)) fieldsofview.frames = std::move(frames);
+  }
   if (present(5)) kept.labels = s.labels;
   if (present(6)) kept.tracks = s.tracks;
   if (present(7)) {

@@ -2,6 +2,7 @@
 // versions, colour blocks of other lengths and damaged files that must change nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "chart/camera.h"
 #include "chart/colours.h"
 #include "chart/display.h"
+#include "chart/fovframes.h"
 #include "core/base/bytes.h"
 #include "core/base/timescales.h"
 #include "core/model/skymodel.h"
@@ -101,6 +103,7 @@ class Situations : public ::testing::Test {
     situationstate.reset();
     situationhooks.reset();
     viewstate.reset();
+    fieldsofview.reset();
     pointing_mode = 0;
     observer_body = 3;
     observer_absolute = 0;
@@ -304,7 +307,40 @@ TEST_F(Situations, PartialFieldFileChangesOnlyItsBlock) {
   ASSERT_EQ(decodesituation(file.data(), file.size(), back), Tsituationerror::none);
   applysituation(back);
   EXPECT_EQ(zoomstep, 30);
-  EXPECT_EQ(situationstate.carried.fields, fields);
+  ASSERT_EQ(fieldsofview.frames.size(), 1u);
+  EXPECT_EQ(fieldsofview.frames[0].label, "Oculare");
+  // Written back as read.
+  EXPECT_EQ(capturesituation(true, sitblock_fields).fields, fields);
+}
+
+// The frames go through the file with a composite's members; a composite whose members are announced but
+// missing refuses the file and leaves the frames on the chart as they were.
+TEST_F(Situations, FieldFramesKeepCompositeMembersAndRefuseMissingOnes) {
+  Tfield group(fieldshape_composite, fieldmode_view, 0, 0, 0, "gruppo", T3fvector(0, 0, 1));
+  group.children.emplace_back(fieldshape_circle, fieldmode_sky, 0.01, 0, 0, "a", T3fvector(0.1f, 0, 1));
+  group.children.emplace_back(fieldshape_rectangle, fieldmode_sky, 0.02, 0.01, 0.3, nullptr, T3fvector(0, 0.1f, 1));
+  fieldsofview.frames = {group, Tfield(fieldshape_circle, fieldmode_sky, 0.005, 0, 0, "b", T3fvector(1, 0, 0))};
+  const std::vector<Tfield> before = fieldsofview.frames;
+  const Tbytes file = encodesituation(capturesituation(false, 0));
+  fieldsofview.reset();
+  Tsituation back;
+  ASSERT_EQ(decodesituation(file.data(), file.size(), back), Tsituationerror::none);
+  applysituation(back);
+  EXPECT_EQ(fieldsofview.frames, before);
+
+  // The composite's reserved word says 3 members where the list holds 2 more entries.
+  Tbytes damaged = file;
+  Tbytes block;
+  appendfieldlist(block, before);
+  auto where = std::search(damaged.begin(), damaged.end(), block.begin(), block.end());
+  ASSERT_NE(where, damaged.end());
+  const std::size_t reserved = static_cast<std::size_t>(where - damaged.begin()) + 4 + 40;
+  ASSERT_EQ(loadu32le(damaged.data() + reserved), 0xF1000002u);
+  storeu32le(damaged.data() + reserved, 0xF1000003u);
+  fieldsofview.frames.resize(1);
+  const std::vector<Tfield> kept = fieldsofview.frames;
+  EXPECT_EQ(decodesituation(damaged.data(), damaged.size(), back), Tsituationerror::damaged);
+  EXPECT_EQ(fieldsofview.frames, kept);
 }
 
 TEST_F(Situations, LockBlockNoneWithLockedSettingsLeavesTheViewFree) {
