@@ -18,6 +18,7 @@
 #include "chart/colours.h"
 #include "chart/commands.h"
 #include "chart/display.h"
+#include "chart/fovframes.h"
 #include "chart/painter.h"
 #include "core/base/angletext.h"
 #include "core/base/datafiles.h"
@@ -650,7 +651,7 @@ std::vector<Tcommandrow> maketable() {
       }, [](Tcommandenable& q) { q.setcheck(painterstate.show_profiling ? 1 : 0); }));
   add(toggler(2198, M::debug, "Update time data", 0, false, [] {}, {}));
   add(missing(2199, M::debug, "Use new globular Vistane", 0, why_developer));
-  add(missing(2201, M::debug, "Crea campo composito", 0, why_annotations));
+  add(toggler(2201, M::debug, "Crea campo composito", 0, true, [] { makecompositefield(); }, {}));
   add(chart(1109, M::debug, "Edit &Vistane", 0));
   add(chart(1110, M::debug, "Edit &Outlines", 0));
   add(toggler(2191, M::none, "", 0, false, [] {}, {}));
