@@ -328,7 +328,7 @@ TEST_F(Situations, FieldFramesKeepCompositeMembersAndRefuseMissingOnes) {
   applysituation(back);
   EXPECT_EQ(fieldsofview.frames, before);
 
-  // The composite's reserved word says 3 members where the list holds 2 more entries.
+  // The composite's reserved word says 4 members where the list holds 3 more entries.
   Tbytes damaged = file;
   Tbytes block;
   appendfieldlist(block, before);
@@ -336,7 +336,7 @@ TEST_F(Situations, FieldFramesKeepCompositeMembersAndRefuseMissingOnes) {
   ASSERT_NE(where, damaged.end());
   const std::size_t reserved = static_cast<std::size_t>(where - damaged.begin()) + 4 + 40;
   ASSERT_EQ(loadu32le(damaged.data() + reserved), 0xF1000002u);
-  storeu32le(damaged.data() + reserved, 0xF1000003u);
+  storeu32le(damaged.data() + reserved, 0xF1000004u);
   fieldsofview.frames.resize(1);
   const std::vector<Tfield> kept = fieldsofview.frames;
   EXPECT_EQ(decodesituation(damaged.data(), damaged.size(), back), Tsituationerror::damaged);
