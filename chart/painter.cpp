@@ -15,6 +15,7 @@
 #include "chart/fovframes.h"
 #include "chart/grids.h"
 #include "chart/horizon.h"
+#include "chart/objectmarks.h"
 #include "chart/overlays.h"
 #include "chart/screencoords.h"
 #include "chart/stars.h"
@@ -101,7 +102,7 @@ constexpr Tstageslot defaultstages[stagecount] = {
     slot("tracks"),
     slot("fields", [](int) { drawfields(); }),
     slot("textlabels"),
-    slot("objectmarks"),
+    slot("objectmarks", [](int) { drawobjectmarks(); }),
     slot("annotationlabels", labelsstage),
     slot("callouts"),
     slot("sectorgrid", sectorgridstage),

@@ -75,7 +75,7 @@ enum Tpainterstage : int {
   stage_tracks,               // slot
   stage_fields,               // field-of-view frames (chart/fovframes.h)
   stage_textlabels,           // slot
-  stage_objectmarks,          // slot
+  stage_objectmarks,          // the object marks (chart/objectmarks.h)
   stage_annotationlabels,     // this module: places the annotations' labels
   stage_callouts,             // slot
   stage_sectorgrid,           // this module (developer overlay)

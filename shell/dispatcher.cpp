@@ -44,6 +44,7 @@
 #include "shell/widgets/commands.h"
 #include "shell/widgets/toolbar.h"
 #include "raster/sprites.h"
+#include "sky/marks.h"
 #include "sky/sectors.h"
 #include "sky/visibility.h"
 
@@ -489,7 +490,9 @@ std::vector<Tcommandrow> maketable() {
   add(missing(2181, M::annotations, "&Muove campo di vista", 0, why_annotations));
   add(missing(2180, M::annotations, "C&ancella annotazione", 0, why_annotations));
   add(missing(2086, M::annotations, "Cance&lla tutte le annotazioni", 0, why_annotations));
-  add(missing(2205, M::annotations, "Ca&ncella tutti i contrassegni", 0, why_annotations));
+  add(toggler(2205, M::annotations, "Ca&ncella tutti i contrassegni", 0, true, [] {
+        if (yes(40580 - 40000, 40579 - 40000)) clearobjectmarks();  // "Questo cancellerà tutti i contrassegni ..."
+      }, [](Tcommandenable& q) { q.enable(hasobjectmarks()); }));
 
   // ---- Settings ----
   add(missing(2027, M::settings, "&Stelle...", 0, why_settings));

@@ -30,6 +30,7 @@
 #include "core/solarsystem/orbits.h"
 #include "settings/configuration.h"
 #include "settings/sites.h"
+#include "sky/marks.h"
 #include "sky/visibility.h"
 
 Tsituationstate situationstate;
@@ -160,19 +161,6 @@ void writeview(std::vector<std::uint8_t>& out, const Tsituationview& v) {
   for (double a : v.j2000) appendf64le(out, a);
   for (double a : v.equator) appendf64le(out, a);
   for (double a : v.horizon) appendf64le(out, a);
-}
-
-// The stream form of an object reference: a kind byte; 255 nothing more; 2 a body index; else a sized record.
-bool skipobject(Tbytereader& r) {
-  const std::uint8_t kind = r.u8();
-  if (r.bad) return false;
-  if (kind == 255) return true;
-  if (kind == 2) {
-    const std::int32_t body = r.i32();
-    return !r.bad && body >= 0 && body < situationbodycount;
-  }
-  std::int32_t n = 0;
-  return readcount(r, n, 1) && r.skip(static_cast<std::size_t>(n));
 }
 
 bool readlock(Tbytereader& r, Tsituationlock& lock) {
@@ -326,14 +314,8 @@ Tsituationerror decodesituation(const std::uint8_t* bytes, std::size_t size, Tsi
   }
   if (present(14)) {
     const std::size_t from = r.at;
-    std::int32_t n = 0;
-    if (!readcount(r, n, 10)) return damaged();  // the smallest mark: kind byte, shape, colour, NUL
-    for (std::int32_t i = 0; i < n; ++i) {
-      if (!skipobject(r)) return damaged();
-      r.i32();
-      r.i32();
-      if (r.bad || !skiptext(r)) return damaged();
-    }
+    std::vector<TObjMark> marks;
+    if (!decodeobjectmarks(r, marks)) return damaged();
     keep(r, from, s.marks);
   }
   if (present(15)) {
@@ -463,7 +445,7 @@ Tsituation capturesituation(bool partial, std::uint32_t mask) {
   if (show_comets) s.cometcount = gather(cometlist, situationcomets, s.comets);
   if (s.asteroidcount > 0 || s.cometcount > 0) version = 11;
   if (pointing_mode == 3 && kept.lock.kind == 7) version = 12;
-  if (!kept.marks.empty() && loadi32le(kept.marks.data()) > 0) version = 13;
+  if (hasobjectmarks()) version = 13;
   if (partial) version = 14;
   s.version = version;
 
@@ -508,7 +490,7 @@ Tsituation capturesituation(bool partial, std::uint32_t mask) {
   if (horizon_options & horizon_panorama) s.panorama = kept.panorama;
   s.colourcount = situationcolourswritten;
   for (int i = 0; i < situationcolourswritten; ++i) encodecolour(s.colours, screencolours[static_cast<std::size_t>(i)]);
-  s.marks = kept.marks;
+  writeobjectmarks(s.marks);
   const std::vector<std::uint8_t> words = encodeconfiguration();
   s.settings = words;
   return s;
@@ -607,8 +589,12 @@ void applysituation(const Tsituation& s) {
     if (s.has(sitblock_comets)) situationcomets.records.clear();
   }
   if (s.has(sitblock_marks)) {
-    kept.marks.clear();
-    if (present(14)) kept.marks = s.marks;
+    // The block was read whole by decodesituation; an older file without it clears the marks.
+    clearobjectmarks();
+    if (present(14) && !s.marks.empty()) {
+      Tbytereader r(s.marks.data(), s.marks.size());
+      readobjectmarks(r);
+    }
   }
   if (present(15)) {
     star_mag_offset = magoffsetunset;

@@ -21,16 +21,16 @@
 //   11  comet count                   0x100     11  int32
 //   12  asteroid records              0x80      11  count x 272 bytes
 //   13  comet records                 0x100     11  count x 272 bytes
-//   14  object marks                  0x10000   13  int32 n, n x (object, int32 shape, int32 colour, text)
+//   14  object marks                  0x10000   13  int32 n, n x (object, int32 shape, int32 colour, text) (sky/marks.h)
 //   15  display settings              0x20000   0   the configuration words in table order, to the end
 //
 // Reading is done in two steps: the whole file is decoded and checked first (every count, size, string
 // length, body index and zoom step against the bytes left and its range), and only a file that passes is
 // applied. A damaged file is refused with "Questo non è un file situazione valido" and the chart stays exactly
-// as it was. The field-of-view frames are read into and written from the chart's list (chart/fovframes.h).
-// Blocks whose owners are not part of the program yet (horizon points, text labels, tracks, the panorama, the
-// shown minor bodies, marks, a lock on anything but a body) are kept byte for byte as the last loaded file
-// had them and written back unchanged.
+// as it was. The field-of-view frames and the object marks are read into and written from their lists
+// (chart/fovframes.h, sky/marks.h). Blocks whose owners are not part of the program yet (horizon points, text
+// labels, tracks, the panorama, the shown minor bodies) are kept byte for byte as the last loaded file had
+// them and written back unchanged.
 //
 // User-interface thread only.
 #pragma once

@@ -20,6 +20,7 @@
 #include "core/solarsystem/orbits.h"
 #include "settings/configuration.h"
 #include "shell/situation.h"
+#include "sky/marks.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ class Situations : public ::testing::Test {
     situationhooks.reset();
     viewstate.reset();
     fieldsofview.reset();
+    objectmarkstate.reset();
     pointing_mode = 0;
     observer_body = 3;
     observer_absolute = 0;
@@ -250,14 +252,14 @@ TEST_F(Situations, RoundTripsOverTheVersionTriggers) {
       pointing_mode = 3;
       st.carried.lock = Tsituationlock{7, 0, Tbytes(40, 0x33)};
     }
+    Tbytes marks;
     if (version == 13) {
-      Tbytes marks;
       appendi32le(marks, 1);
       appendu8(marks, 255);  // a null object
       appendi32le(marks, 4);
       appendi32le(marks, 0xFF0000);
       text(marks, "M");
-      st.carried.marks = marks;
+      setobjectmark(Object{}, 4, 0xFF0000, "M");
     }
     zoomstep = 200;
     const Tsituation s = capturesituation(version == 14, sitblock_view | sitblock_settings);
@@ -283,7 +285,11 @@ TEST_F(Situations, RoundTripsOverTheVersionTriggers) {
       EXPECT_EQ(back.lock.record, st.carried.lock.record);
     }
     if (version == 13) {
-      EXPECT_EQ(back.marks, st.carried.marks);
+      EXPECT_EQ(back.marks, marks);
+      clearobjectmarks();
+      applysituation(back);
+      EXPECT_EQ(objectmarktext(Object{}), "M");
+      clearobjectmarks();
     }
     if (version == 14) {
       EXPECT_TRUE(back.partial);

@@ -48,5 +48,6 @@ void replay(const char* folder, Body body) {
 }
 
 TEST(MarkFuzzReplay, FieldLists) { replay("seeds_fields", markfuzz::fields); }
+TEST(MarkFuzzReplay, MarkLists) { replay("seeds_marks", markfuzz::marks); }
 
 }  // namespace

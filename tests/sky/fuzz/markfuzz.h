@@ -10,6 +10,7 @@
 
 #include "core/base/bytes.h"
 #include "sky/fovframes.h"
+#include "sky/marks.h"
 
 namespace markfuzz {
 
@@ -31,6 +32,30 @@ inline void fields(const std::uint8_t* data, std::size_t size) {
   FUZZCHECK(back == frames);
   std::vector<std::uint8_t> third;
   appendfieldlist(third, back);
+  FUZZCHECK(third == again);
+}
+
+// A list of marks: a refused input leaves nothing; an accepted one holds no two marks of one object and is
+// written back to bytes that read back to the same marks and are written again unchanged.
+inline void marks(const std::uint8_t* data, std::size_t size) {
+  Tbytereader r(data, size);
+  std::vector<TObjMark> list;
+  if (!decodeobjectmarks(r, list)) {
+    FUZZCHECK(list.empty() && r.bad);
+    return;
+  }
+  for (std::size_t i = 0; i < list.size(); ++i)
+    for (std::size_t j = i + 1; j < list.size(); ++j) FUZZCHECK(!samemarkedobject(list[i], list[j]));
+  std::vector<std::uint8_t> again;
+  appendobjectmarks(again, list);
+  Tbytereader r2(again.data(), again.size());
+  std::vector<TObjMark> back;
+  FUZZCHECK(decodeobjectmarks(r2, back) && r2.remaining() == 0 && back.size() == list.size());
+  for (std::size_t i = 0; i < list.size(); ++i)
+    FUZZCHECK(samemarkedobject(back[i], list[i]) && back[i].record == list[i].record &&
+              back[i].shape == list[i].shape && back[i].colour == list[i].colour && back[i].text == list[i].text);
+  std::vector<std::uint8_t> third;
+  appendobjectmarks(third, back);
   FUZZCHECK(third == again);
 }
 
