@@ -44,6 +44,7 @@ class ObjectMarks : public ChartTest {
   // The pixel of tangent-plane point (x, y): W / 2 pixels hold `field` tangent units, y grows downwards.
   static double pixelx(double x) { return chartview.cx + x * 100.0 / 0.05; }
   static double pixely(double y) { return chartview.cy - y * 100.0 / 0.05; }
+  // The pixels drawn (anti-aliased edges included).
   std::vector<std::pair<int, int>> lit() const {
     std::vector<std::pair<int, int>> out;
     for (int y = 0; y < 150; ++y)
@@ -61,7 +62,7 @@ TEST_F(ObjectMarks, EachShapeLiesWhereItBelongsAroundTheObjectsPixel) {
     std::int32_t shape;
     std::function<bool(double dx, double dy)> inside;  // where the shape's pixels may lie (1 pixel of slack)
   };
-  const auto near = [](double a, double b) { return std::fabs(a - b) <= 1.0; };
+  const auto near = [](double a, double b) { return std::fabs(a - b) <= 1.5; };  // circles are anti-aliased
   const Row rows[] = {
       {0x01, [&](double dx, double dy) { return near(dy, 0) && std::fabs(dx) >= 4 && std::fabs(dx) <= 16; }},
       {0x02, [&](double dx, double dy) { return near(dx, 0) && std::fabs(dy) >= 4 && std::fabs(dy) <= 16; }},
@@ -78,7 +79,8 @@ TEST_F(ObjectMarks, EachShapeLiesWhereItBelongsAroundTheObjectsPixel) {
     EXPECT_GT(pixels.size(), 8u) << row.shape;
     for (auto [x, y] : pixels) {
       EXPECT_TRUE(row.inside(x - px, y - py)) << "shape " << row.shape << " pixel " << x << "," << y;
-      EXPECT_EQ(pixel(x, y), 0x00FF40u) << row.shape;
+      EXPECT_EQ(pixel(x, y) & 0xFF0000u, 0u) << row.shape;  // the mark's colour, no red
+      EXPECT_GT((pixel(x, y) >> 8) & 0xFF, 0u) << row.shape;
     }
   }
   // All seven together, and the object's own pixel stays dark.
@@ -144,7 +146,11 @@ TEST_F(ObjectMarks, NegativeModeTurnsTheColour) {
   const std::uint32_t want = (static_cast<std::uint32_t>(255 - (0xA0 + 0xF0) / 2) << 16) |
                              (static_cast<std::uint32_t>(255 - (0x20 + 0xF0) / 2) << 8) |
                              static_cast<std::uint32_t>(255 - (0x20 + 0xA0) / 2);
-  EXPECT_EQ(pixel(chartview.cx + 10, chartview.cy), want);
+  // Float lines weigh their pixels a little: each byte within 8 of the turned colour (the plain one,
+  // 0x20A0F0, is far from it).
+  const std::uint32_t got = pixel(chartview.cx + 10, chartview.cy);
+  for (int shift : {0, 8, 16})
+    EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((want >> shift) & 0xFF), 8) << shift;
 }
 
 TEST_F(ObjectMarks, PrintDrawsFiveShapesLargerWithoutChevronsOrText) {
