@@ -155,6 +155,13 @@ class BackgroundSet : public charttest::ChartTest {
     fs::remove_all(root);
     ChartTest::TearDown();
   }
+  // A view along +z of the given field, without aberration.
+  static void view(double field) {
+    chartview.field = field;
+    setchartgeometry();
+    initprojection();
+    aberrationvector = {0, 0, 0};
+  }
   fs::path user(const std::string& name) const { return root / "data" / "quilmar" / "sfondo" / name; }
   // Pictures 0..n-1 of 64 x 64 grey pixels in the program folder, loaded in order.
   void pictures(int n) {
@@ -309,10 +316,7 @@ TEST_F(BackgroundSet, EscapeLeavesTheEditorAndARunningRegistration) {
 
 TEST_F(BackgroundSet, APictureJustOffTheScreenIsDrawnWhileItsCircleTouchesIt) {
   memorybudgets.images = 1u << 20;
-  chartview.field = 0.2;
-  setchartgeometry();
-  initprojection();
-  aberrationvector = {0, 0, 0};
+  view(0.2);
   chartcolourstate.reset();
   pictures(1);
   Tbackgroundimage& p = backgroundset->images[0];
@@ -336,10 +340,7 @@ TEST_F(BackgroundSet, APictureJustOffTheScreenIsDrawnWhileItsCircleTouchesIt) {
 
 TEST_F(BackgroundSet, AMissingPictureIsReportedAndTheOthersStayOn) {
   memorybudgets.images = 1u << 20;
-  chartview.field = 0.5;
-  setchartgeometry();
-  initprojection();
-  aberrationvector = {0, 0, 0};
+  view(0.5);
   pictures(2);
   Tbackgroundset& set = *backgroundset;
   set.Release(0);

@@ -10,11 +10,13 @@
 #include "chart/display.h"
 #include "core/base/projection.h"
 #include "tests/chart/chartdatatest.h"
+#include "tests/chart/charttestsupport.h"
 #include "tests/chart/headless/headless.h"
 
 namespace {
 
 using charttest::degree;
+using charttest::gnomonicpixel;
 
 struct Tseen {
   double x, y;
@@ -46,15 +48,6 @@ const Treference references[] = {
     {"7000", 7, 21, 70.46797640331184, 50.668336329847044, Tdeepskysymbol::square},
 };
 
-// The pixel of a direction in a gnomonic chart centred on (az0, alt0) with the zenith up.
-void gnomonicpixel(double az, double alt, double az0, double alt0, double& x, double& y) {
-  const double da = (az - az0) * degree, h = alt * degree, h0 = alt0 * degree;
-  const double d = std::sin(h) * std::sin(h0) + std::cos(h) * std::cos(h0) * std::cos(da);
-  const double X = std::cos(h) * std::sin(da) / d;
-  const double Y = (std::sin(h) * std::cos(h0) - std::cos(h) * std::sin(h0) * std::cos(da)) / d;
-  x = chartview.cx + X * chartview.sx;
-  y = chartview.cy - Y * chartview.sy;
-}
 
 class DeepSkyFrame : public charttest::ChartDataTest {};
 
