@@ -426,7 +426,11 @@ void preparedeepskysector(int s) {
   if (s < 0 || s >= sectordepthstart[3] || sectorstore.headers.size() != static_cast<std::size_t>(sectorcount)) return;
   const Tsectorheader& h = sectorstore.headers[static_cast<std::size_t>(s)];
   const int level = std::max(1, deepskylevel(deepskylayerstate.filter));
-  if (h.visible && h.deepskylevel < level) ensuresector(s, 0, level);
+  // Only sectors that can show part of the screen: the data of a sector loaded for an earlier view stays in
+  // memory, and walking it would cost as much as drawing it (objects large enough to reach the screen from a
+  // sector out of view lie in the shallow depths, whose sectors are large).
+  if (!h.visible) return;
+  if (h.deepskylevel < level) ensuresector(s, 0, level);
   drawdeepskysector(s);
 }
 
