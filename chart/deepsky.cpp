@@ -118,9 +118,11 @@ struct Tpen {
     const int k = std::max(2, 360 / n);
     double px = X + r, py = Y;
     int i = 0;
+    const bool table = degreesincos.cos[0] == 1.0;  // the store's table of whole degrees, once loaded
     for (int t = k; t < 360; t += k, ++i) {
       const double a = t * 0.017453292519943295;
-      const double x = X + r * std::cos(a), y = Y - r * std::sin(a);
+      const double c = table ? degreesincos.cos[t] : std::cos(a), sn = table ? degreesincos.sin[t] : std::sin(a);
+      const double x = X + r * c, y = Y - r * sn;
       if (!dashed || (i & 2)) line(px, py, x, y);
       px = x, py = y;
     }
