@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -125,6 +126,82 @@ bool parseint(const std::string& s, long long lo, long long hi, std::int32_t& v)
 }
 
 // Centroids and the bounding radius of a parsed or cached mesh.
+// Whether the drawn polygons (3 vertices or more, no light) form one closed surface, wound the same way
+// throughout (every edge run once in each direction), seen from the origin on one side of every polygon and
+// convex at every edge (the vertices of each neighbour on the inner side of a polygon's plane, within a
+// millionth of the radius). Such a surface is the boundary of a convex body, so the polygons that a viewer sees
+// wound one way never overlap on the screen.
+bool convexsurface(const Tshape& s) {
+  std::vector<int> drawn;
+  for (std::size_t k = 0; k < s.polys.size(); ++k)
+    if (!(s.polys[k].flags & polylight) && s.polys[k].n >= 3) drawn.push_back(static_cast<int>(k));
+  if (drawn.size() < 4 || !(s.radius > 0)) return false;
+  const auto vertex = [&](const Tshapepoly& p, int j) -> const T3dvector& {
+    return s.vertices[static_cast<std::size_t>(p.vertex[j])];
+  };
+  // Plane normals from the winding (Newell), and the side of the origin.
+  std::vector<T3dvector> normal(drawn.size());
+  int side = 0;
+  for (std::size_t k = 0; k < drawn.size(); ++k) {
+    const Tshapepoly& p = s.polys[static_cast<std::size_t>(drawn[k])];
+    T3dvector n{0, 0, 0};
+    for (int j = 0; j < p.n; ++j) {
+      const T3dvector& a = vertex(p, j);
+      const T3dvector& b = vertex(p, (j + 1) % p.n);
+      n += T3dvector{(a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y)};
+    }
+    const double l = length(n), d = l > 0 ? (n * p.centroid) / l : 0;
+    if (!(std::abs(d) > 1e-6 * s.radius)) return false;
+    const int here = d > 0 ? 1 : -1;
+    if (side != 0 && here != side) return false;
+    side = here;
+    normal[k] = n * (1.0 / l);
+  }
+  // Directed edges (from, to) with their polygon, sorted for look-up.
+  struct Tedge {
+    std::uint64_t key;
+    int poly;
+    bool operator<(const Tedge& o) const { return key < o.key; }
+  };
+  const auto key = [](int a, int b) { return (std::uint64_t{static_cast<std::uint32_t>(a)} << 32) | static_cast<std::uint32_t>(b); };
+  std::vector<Tedge> edges;
+  for (std::size_t k = 0; k < drawn.size(); ++k) {
+    const Tshapepoly& p = s.polys[static_cast<std::size_t>(drawn[k])];
+    for (int j = 0; j < p.n; ++j) {
+      const int a = p.vertex[j], b = p.vertex[(j + 1) % p.n];
+      if (a == b) return false;
+      edges.push_back({key(a, b), static_cast<int>(k)});
+    }
+  }
+  std::sort(edges.begin(), edges.end());
+  for (std::size_t e = 1; e < edges.size(); ++e)
+    if (edges[e].key == edges[e - 1].key) return false;  // an edge run twice the same way
+  // Every edge has its reverse; the neighbour lies inside the plane; the polygons are connected.
+  std::vector<int> parent(drawn.size());
+  for (std::size_t k = 0; k < parent.size(); ++k) parent[k] = static_cast<int>(k);
+  const auto root = [&](int k) {
+    while (parent[static_cast<std::size_t>(k)] != k) k = parent[static_cast<std::size_t>(k)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(k)])];
+    return k;
+  };
+  const double tolerance = 1e-6 * s.radius;
+  for (const Tedge& e : edges) {
+    const std::uint64_t back = (e.key << 32) | (e.key >> 32);
+    const auto it = std::lower_bound(edges.begin(), edges.end(), Tedge{back, 0});
+    if (it == edges.end() || it->key != back) return false;  // an open edge
+    const Tshapepoly& p = s.polys[static_cast<std::size_t>(drawn[static_cast<std::size_t>(e.poly)])];
+    const Tshapepoly& q = s.polys[static_cast<std::size_t>(drawn[static_cast<std::size_t>(it->poly)])];
+    const T3dvector& n = normal[static_cast<std::size_t>(e.poly)];
+    const T3dvector& origin = vertex(p, 0);
+    for (int j = 0; j < q.n; ++j)
+      if (side * (n * (vertex(q, j) - origin)) > tolerance) return false;
+    parent[static_cast<std::size_t>(root(e.poly))] = root(it->poly);
+  }
+  const int first = root(0);
+  for (std::size_t k = 1; k < drawn.size(); ++k)
+    if (root(static_cast<int>(k)) != first) return false;
+  return true;
+}
+
 void finishshape(Tshape& s) {
   s.radius = 0;
   for (const T3dvector& v : s.vertices) s.radius = std::max(s.radius, length(v));
@@ -133,6 +210,7 @@ void finishshape(Tshape& s) {
     for (int j = 0; j < p.n; ++j) c += s.vertices[static_cast<std::size_t>(p.vertex[j])];
     p.centroid = c * (1.0 / p.n);
   }
+  s.convex = convexsurface(s);
 }
 
 // True when every index of the polygon lies inside the mesh.

@@ -71,6 +71,8 @@ struct Tshape {
   std::vector<T3dvector> normals;   // unit normals (vertex and face normals share the table)
   std::vector<Tshapepoly> polys;
   double radius = 0;                // bounding radius: largest vertex length; 2 |r| for procedural shapes
+  bool convex = false;              // the drawn polygons bound a convex body: those seen wound one way never
+                                    // overlap, so they may be drawn in any order
 };
 
 // One scene body.
