@@ -30,7 +30,7 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 constexpr char cachename[] = "dati\\shapes.bsh";
 constexpr char cachemagic[8] = {'Q', 'S', 'H', 'A', 'P', 'E', 'S', '1'};
-constexpr std::uint32_t cacheversion = 1;
+constexpr std::uint32_t cacheversion = 2;
 constexpr std::size_t cacheheaderbytes = 12;
 // Limits of one mesh (a shape file or a cache record): beyond them the data are taken as malformed.
 constexpr std::size_t maxmeshvertices = 1 << 20, maxmeshpolys = 1 << 20;
@@ -202,7 +202,8 @@ bool convexsurface(const Tshape& s) {
   return true;
 }
 
-void finishshape(Tshape& s) {
+// The derived fields of a mesh: bounding radius, centroids and (unless the cache holds it) the convex flag.
+void finishshape(Tshape& s, bool findconvex = true) {
   s.radius = 0;
   for (const T3dvector& v : s.vertices) s.radius = std::max(s.radius, length(v));
   for (Tshapepoly& p : s.polys) {
@@ -210,7 +211,7 @@ void finishshape(Tshape& s) {
     for (int j = 0; j < p.n; ++j) c += s.vertices[static_cast<std::size_t>(p.vertex[j])];
     p.centroid = c * (1.0 / p.n);
   }
-  s.convex = convexsurface(s);
+  if (findconvex) s.convex = convexsurface(s);
 }
 
 // True when every index of the polygon lies inside the mesh.
@@ -518,9 +519,12 @@ int readshapecache(const char* name, std::uint64_t size, std::int64_t mtime, Tsh
   } catch (const std::bad_alloc&) {
     return -1;
   }
+  const std::uint8_t convex = r.u8();
+  if (r.bad || convex > 1) return -1;
   for (const T3dvector& v : shape.vertices)
     if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return -1;
-  finishshape(shape);
+  finishshape(shape, false);
+  shape.convex = convex != 0;
   s.cacheoffset += r.at;
   return 0;
 }
@@ -568,6 +572,7 @@ int appendshapecache(const char* name, std::uint64_t size, std::int64_t mtime, c
       appendu16le(b, static_cast<std::uint16_t>(p.textureslot));
     }
   }
+  appendu8(b, shape.convex ? 1 : 0);
   std::FILE* f = openincachefolder(cachename, "ab");
   if (!f) return -1;
   const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();

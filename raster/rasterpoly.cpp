@@ -186,9 +186,11 @@ void drawspan(Tspan s, const Sampler& sample, const Tshading& h) {
       const unsigned start = (256u * (t & 0xFF) + h.startword) & 0xFFFF;
       const unsigned end = (256u * ((t >> 8) & 0xFF) + h.endword) & 0xFFFF;
       const unsigned sp = (h.sunangle - start) & 0xFFFF, ap = (end - start) & 0xFFFF;
-      int f = 65535;
-      if (sp > ap) f = std::max({0, 65535 - 16 * static_cast<int>(sp - ap), 65535 - 16 * static_cast<int>(65535 - sp)});
-      const unsigned grey = static_cast<unsigned>(((t >> 16) & 0xFF) * factor(s.i) / 256 * static_cast<unsigned>(f) / 65535);
+      unsigned grey = ((t >> 16) & 0xFF) * factor(s.i) / 256;
+      if (sp > ap) {  // outside the lit window: a soft edge 4096 wide on either side
+        const int f = std::max({0, 65535 - 16 * static_cast<int>(sp - ap), 65535 - 16 * static_cast<int>(65535 - sp)});
+        grey = grey * static_cast<unsigned>(f) / 65535;
+      }
       *d = grey * 0x010101u;
     } else if constexpr (mode == mode_32const) {
       const std::uint32_t t = sample(s.u, s.v);
@@ -288,12 +290,20 @@ struct Tedge {
 // First row whose centre lies at or below the 16.16 y: ceil((y - 0.5) px).
 inline i64 firstrow(i64 y) { return (y - 0x8000 + 0xFFFF) >> 16; }
 
-// a + (b - a) * num / den in 128 bits, truncated toward zero.
+// a + (b - a) * num / den, truncated toward zero; in 64 bits when the product fits (the usual case, and a
+// 128-bit division is a slow library call), else in 128 bits. Both give the same quotient.
+inline bool small(i64 v, int bits) { return v > -(i64{1} << bits) && v < (i64{1} << bits); }
 inline i64 lerp(i64 a, i64 b, i64 num, i64 den) {
-  return a + static_cast<i64>(static_cast<i128>(b - a) * num / den);
+  const i64 d = b - a;
+  if (small(d, 31) && small(num, 31)) return a + d * num / den;
+  return a + static_cast<i64>(static_cast<i128>(d) * num / den);
 }
 // (b - a) per 65536 of den.
-inline i64 step(i64 a, i64 b, i64 den) { return static_cast<i64>(static_cast<i128>(b - a) * 65536 / den); }
+inline i64 step(i64 a, i64 b, i64 den) {
+  const i64 d = b - a;
+  if (small(d, 46)) return d * 65536 / den;
+  return static_cast<i64>(static_cast<i128>(d) * 65536 / den);
+}
 
 // The vertex attributes in 16.16: texels (1/128 texel * 512), light terms (* 65536).
 struct Tedgepoint {
