@@ -230,7 +230,9 @@ bool polyvalid(const Tshapepoly& p, std::size_t vertices, std::size_t normals) {
 
 std::string cachepath() { return makepath(platform::usercachefolder(), cachename); }
 
-// Reads the cache file whole at the first load; a file without the header is taken as empty.
+// Reads the cache file whole at the first load. A file without the current header (another format, damaged,
+// too large) is removed, so that the records appended next start a fresh file instead of piling up behind a
+// header that no start will accept.
 void opencache() {
   Tbodyscene& s = bodyscene;
   s.cachestate = 2;
@@ -244,6 +246,8 @@ void opencache() {
       std::memcmp(s.cachebytes.data(), cachemagic, sizeof cachemagic) != 0 ||
       loadu32le(s.cachebytes.data() + 8) != cacheversion) {
     s.cachebytes.clear();
+    std::error_code ec;
+    std::filesystem::remove(cachepath(), ec);
     return;
   }
   s.cacheoffset = cacheheaderbytes;
