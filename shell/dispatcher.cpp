@@ -14,10 +14,12 @@
 #include <cstdio>
 #include <map>
 
+#include "chart/backgroundimages.h"
 #include "chart/camera.h"
 #include "chart/colours.h"
 #include "chart/commands.h"
 #include "chart/display.h"
+#include "chart/outlines.h"
 #include "chart/painter.h"
 #include "core/base/angletext.h"
 #include "core/base/datafiles.h"
@@ -738,6 +740,12 @@ void menucommand(int id) {
   id &= 0xFFFF;
   // Presentation mode: no command has any effect.
   if (services.scriptbarshown && services.scriptbarshown()) return;
+  // The developer editors of the chart see every command first (Escape leaves them).
+  if ((painterstate.outline_editor_mode && outlineeditorcommand(id) == 0) ||
+      (painterstate.image_registration_mode && backgroundimagecommand(id) == 0)) {
+    invalidateview();
+    return;
+  }
   const Tcommandrow* row = commandrow(id);
   bool tail = true;
   if (id == 1304) {
