@@ -42,6 +42,13 @@ inline void point() {
   cdsearch = 0;
 }
 
+// Puts back what point() changed but the environment (the replay tests' tear-down).
+inline void release() {
+  platform::setmessagehandler({});
+  platform::setprogramfolder("");
+  cdsearch = 1;
+}
+
 // root()/relative; the folders on the way are made.
 inline std::string path(const std::string& relative) {
   const std::filesystem::path p = std::filesystem::path(root()) / relative;

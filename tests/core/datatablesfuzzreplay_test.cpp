@@ -18,9 +18,7 @@ std::string replay(const std::string& input) {
 class DataTablesFuzzReplay : public ::testing::Test {
  protected:
   void TearDown() override {
-    platform::setmessagehandler({});
-    platform::setprogramfolder("");
-    cdsearch = 1;
+    fuzzfolder::release();
   }
 };
 

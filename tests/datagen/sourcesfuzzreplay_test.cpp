@@ -12,9 +12,7 @@ TEST(SourcesFuzzReplay, SeedsWholeCutAndChanged) {
   for (const std::string& failure :
        fuzzreplay::replayseeds(std::string(QUILMAR_SOURCE_DIR) + "/tests/datagen/fuzz/seeds_sources", sourcesfuzz::sources))
     ADD_FAILURE() << failure;
-  platform::setmessagehandler({});
-  platform::setprogramfolder("");
-  cdsearch = 1;
+  fuzzfolder::release();
 }
 
 }  // namespace

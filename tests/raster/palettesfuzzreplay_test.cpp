@@ -13,9 +13,7 @@ namespace {
 class PalettesFuzzReplay : public ::testing::Test {
  protected:
   void TearDown() override {
-    platform::setmessagehandler({});
-    platform::setprogramfolder("");
-    cdsearch = 1;
+    fuzzfolder::release();
   }
 };
 

@@ -12,9 +12,7 @@ namespace {
 class IndexFilesFuzzReplay : public ::testing::Test {
  protected:
   void TearDown() override {
-    platform::setmessagehandler({});
-    platform::setprogramfolder("");
-    cdsearch = 1;
+    fuzzfolder::release();
     resetgalaxyindex();
   }
 };
