@@ -67,8 +67,9 @@ template <class Tparse>
 void fordatalines(const std::string& path, int* skipped, Tparse parse) {
   std::vector<std::string> lines;
   if (!readtextlines(path, lines)) return;
+  // A row holding a NUL is not text (its names would be cut short in the tables): it counts as malformed.
   for (const std::string& line : lines)
-    if (!iscomment(line) && !parse(line)) count(skipped);
+    if (!iscomment(line) && (line.find('\0') != std::string::npos || !parse(line))) count(skipped);
 }
 
 }  // namespace
