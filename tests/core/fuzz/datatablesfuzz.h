@@ -34,9 +34,8 @@ inline bool finite(const T3x3matrix& m) {
   return true;
 }
 
-// The time scales from the tables read: Delta T over the centuries and UTC <-> TT stay finite and within what
-// the tables' checks allow (Delta T within a day of history's range at these years, TT - UTC below 2 minutes
-// in 1972-2100).
+// The time scales from the tables read: Delta T stays finite, TT - UTC within what the row checks allow (an
+// offset up to 1000 s and a drift up to 0.01 s a day from MJD 0), and UTC -> TT -> UTC comes back.
 inline void checktimescales() {
   for (double year : {-4000.0, -500.0, 1620.0, 1900.0, 1972.5, 2000.0, 2020.42, 2050.0, 2500.0}) {
     const double dt = deltat(year);
@@ -51,7 +50,7 @@ inline void checktimescales() {
     utctott(tt, utc);
     tttoutc(back, tt);
     const double offset = (datetojd(tt) - datetojd(utc)) * 86400.0;
-    FUZZCHECK(std::isfinite(offset) && std::fabs(offset) < 120.0);
+    FUZZCHECK(std::isfinite(offset) && std::fabs(offset) < 32.184 + 1000 + 0.01 * 100000);
     FUZZCHECK(std::fabs(datetojd(back) - datetojd(utc)) * 86400.0 < 2.0);
   }
 }
