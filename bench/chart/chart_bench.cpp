@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/chart/alloccount.h"
+#include "bench/chart/benchsupport.h"
 #include "chart/display.h"
 #include "chart/painter.h"
 #include "chart/stars.h"
@@ -28,16 +29,6 @@
 #include "tests/chart/headless/headless.h"
 
 namespace {
-
-bool started() {
-  static const bool ok = [] {
-    const std::string user = (std::filesystem::temp_directory_path() / "quilmar-chart-bench").string();
-    const Tloadresult r = headless::start(headless::buildprogramfolder(), user);
-    if (r.exitcode != 0) std::fprintf(stderr, "chart_bench: start-up failed (%d): %s\n", r.exitcode, r.message.c_str());
-    return r.exitcode == 0;
-  }();
-  return ok;
-}
 
 headless::Tscene scene(int which) {
   headless::Tscene s;
@@ -79,12 +70,6 @@ void scenewords(int which) {
 
 const char* const scenenames[] = {"wide", "deep", "negative", "A-grids", "B-milkyway", "C-fisheye"};
 
-double percentile(const std::vector<double>& v, double p) {
-  std::vector<double> s = v;
-  std::sort(s.begin(), s.end());
-  return s.empty() ? 0.0 : s[static_cast<std::size_t>(p * static_cast<double>(s.size() - 1) + 0.5)];
-}
-
 void stagecounters(benchmark::State& state) {
   for (int s : {stage_updatesky, stage_marksectors, stage_clear, stage_deepskypictures, stage_skyobjects, stage_grids,
                 stage_labels, stage_centrecross, stage_negative})
@@ -97,7 +82,7 @@ void stagecounters(benchmark::State& state) {
 // One frame per iteration: cold frames recompute the whole sky model of a freshly set scene, warm frames
 // follow a frame of the same scene.
 void frames(benchmark::State& state, bool cold) {
-  if (!started()) {
+  if (!chartbench::started("chart")) {
     state.SkipWithError("no data folder");
     return;
   }
@@ -129,12 +114,12 @@ void BM_FrameCold(benchmark::State& state) { frames(state, true); }
 BENCHMARK(BM_FrameWarm)
     ->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)
     ->Iterations(1)->Repetitions(150)->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p95", [](const std::vector<double>& v) { return percentile(v, 0.95); })
+    ->ComputeStatistics("p95", [](const std::vector<double>& v) { return chartbench::percentile(v, 0.95); })
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameCold)
     ->Arg(0)->Arg(1)
     ->Iterations(1)->Repetitions(100)->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p95", [](const std::vector<double>& v) { return percentile(v, 0.95); })
+    ->ComputeStatistics("p95", [](const std::vector<double>& v) { return chartbench::percentile(v, 0.95); })
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
