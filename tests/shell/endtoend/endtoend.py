@@ -159,8 +159,7 @@ def main():
             fail("no first frame within 240 s; start-up log:\n"
                  + (open(log, encoding="utf-8", errors="replace").read() if os.path.exists(log) else "(none)"))
         print(f"endtoend: first frame after {time.time() - started:.2f} s")
-        time.sleep(1.0)  # let the X server receive the picture
-        width, height, rows = readxwd(os.path.join(fbdir, "Xvfb_screen0"))
+        width, height, rows = waitforchart(fbdir)
         if out:
             writepng(out, width, height, rows)
             print("endtoend: screen written to", out)
@@ -202,6 +201,21 @@ def skyviewrows(width, height, rows):
     row of the view is mostly dark even where grid lines and stars cross it)."""
     dark = [y for y in range(height) if sum(1 for px in rows[y] if sum(px) < 120) > width // 2]
     return (dark[0], dark[-1]) if dark else None
+
+
+def waitforchart(fbdir, seconds=60):
+    """The screen once the main window shows the sky view and two grabs half a second apart agree (on a busy
+    machine the window may still be on its way to the screen after the first frame); the last grab when that
+    does not happen within `seconds` (the checks then say what is wrong)."""
+    deadline = time.time() + seconds
+    previous = None
+    while True:
+        time.sleep(0.5)
+        grab = readxwd(os.path.join(fbdir, "Xvfb_screen0"))
+        view = skyviewrows(*grab)
+        if (view and 0 < view[0] <= 120 and grab == previous) or time.time() > deadline:
+            return grab
+        previous = grab
 
 
 def checkchart(width, height, rows):

@@ -19,7 +19,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from endtoend import FIRST_FRAME, SCREEN, fail, readxwd, skyviewrows, startxvfb, writepng  # noqa: E402
+from endtoend import FIRST_FRAME, SCREEN, fail, readxwd, skyviewrows, startxvfb, waitforchart, writepng  # noqa: E402
 
 
 class Keyboard:
@@ -151,6 +151,7 @@ def main():
         keys = Keyboard(display)
         first = Program(program, env, cwd)
         first.waitforframe()
+        waitforchart(fbdir)
         keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # empty sky: no zoom rectangle from a click
         time.sleep(1.0)
         _, _, _, start = skyview(fbdir)
@@ -181,6 +182,7 @@ def main():
 
         second = Program(program, env, cwd, ["--load_situation", saved])
         second.waitforframe()
+        waitforchart(fbdir)
         keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # the pointer where it was for the saved view
         time.sleep(2.0)
         width, height, rows, again = skyview(fbdir)
