@@ -9,6 +9,8 @@
 #include "chart/solidbodies.h"
 #include "chart/solarsystem.h"
 #include "chart/stars.h"
+#include "chart/usnoview.h"
+#include "core/base/datafiles.h"
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
 #include "settings/startup.h"
@@ -17,6 +19,8 @@
 #include "shell/prompter.h"
 #include "shell/skyview.h"
 #include "shell/splash.h"
+#include "sky/sectors.h"
+#include "sky/usno.h"
 
 #include <cstdio>
 
@@ -77,6 +81,26 @@ void installchartservices() {
   paintercallbacks.askstarlimit = [] {
     afterframe(askstarlimitafterframe);
     return false;
+  };
+  // The USNO-A row: the folder and catalogue version of the preferences. A zone that is not found stops the
+  // load inside the frame (the option goes off); its disc is asked for after the frame, and OK switches the
+  // option on again so that the next frame reads the field.
+  sectorstorehooks.freeusnofield = freeusnofield;
+  usnohooks.askdisc = [](int disc, const std::string& path) {
+    afterframe([disc, path] {
+      char text[1200];
+      std::snprintf(text, sizeof text, "Inserire il disco USNO n. %d\n(file %s)", disc, path.c_str());
+      if (ask(text, "File USNO", Tbuttons::okcancel) != Tanswer::ok) return;
+      addnewcdfolders();
+      use_usno_stars = 1;
+      invalidateview();
+    });
+    return false;
+  };
+  starsources.usnofield = [](int level) {
+    usnofield.folder = preferences.usnofolder;
+    selectusnodiscs(preferences.usnoversion);
+    return usnofieldforview(level);
   };
   services.loadskydata = [] {
     const Tloadresult r = loadskydata();

@@ -38,6 +38,7 @@
 #include "shell/services.h"
 #include "shell/situation.h"
 #include "shell/skyview.h"
+#include "sky/find.h"
 #include "shell/startup.h"
 #include "shell/undo.h"
 #include "shell/widgets/commands.h"
@@ -205,6 +206,7 @@ void savesituationas() {
 constexpr int ui_quickpointing = 40290 - 40000;      // "Puntamento rapido"
 constexpr int ui_quickpointingprompt = 40291 - 40000;  // "Introdurre il nome dell'oggetto da puntare"
 constexpr int ui_notindatabase = 40232 - 40000;      // "Oggetto non esistente nel database"
+constexpr int ui_searchfilemissing = 40245 - 40000;  // "File di ricerca non trovato"
 
 // The lock command: ends a lock, or opens and closes the lock popup.
 void lockcommand() {
@@ -236,9 +238,17 @@ void quickpointing() {
     centreonradec(ra, dec);
     return;
   }
-  // Names are looked up by the object catalogues' search, which the program does not have yet.
+  Tfound found;
+  catalogindexmissing = 0;
+  if (findobjectbyname(text, found) && centreonfound(found)) {
+    view_dirty = 1;
+    invalidateview();
+    return;
+  }
   undodrop();
-  shownotice(uistring(ui_notindatabase));
+  const bool filemissing = catalogindexmissing != 0;
+  catalogindexmissing = 0;
+  shownotice(uistring(filemissing ? ui_searchfilemissing : ui_notindatabase));
 }
 
 // ---- Enabler helpers ----------------------------------------------------------------------------------------

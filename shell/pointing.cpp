@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chart/camera.h"
+#include "chart/constellations.h"
 #include "chart/painter.h"
 #include "core/base/frames.h"
 #include "core/base/projection.h"
@@ -20,12 +21,14 @@
 #include "core/base/datafiles.h"
 #include "core/base/timescales.h"
 #include "core/solarsystem/observer.h"
+#include "core/solarsystem/artsat.h"
 #include "core/solarsystem/orbits.h"
+#include "sky/catalogs.h"
+#include "sky/positions.h"
 #include "sky/records.h"
 #include "sky/sectors.h"
 #include "sky/visibility.h"
 
-int catalogindexmissing = 0;
 
 namespace {
 
@@ -202,4 +205,57 @@ void centreonminorbody(Tminorbody& body) {
     locked_object = Object::asteroid(row);
   else if (const std::int32_t row = rowin(cometlist); row >= 0)
     locked_object = Object::comet(row);
+}
+
+// ---- Objects found by the searches ----------------------------------------------------------------------------
+
+bool centreonfound(const Tfound& found) {
+  const Object& o = found.object;
+  const std::uint8_t* record = found.record.data();
+  const std::uint8_t* end = record + (found.record.size() > 8 ? found.record.size() - 8 : 0);
+  switch (o.kind) {
+    case Objectkind::star:
+      if (o.sector >= 0) return centreonstarindex(o.sector, o.offset) != nullptr;
+      if (found.record.size() <= 8) return false;
+      centreonstar(record, end);
+      break;
+    case Objectkind::deepsky: {
+      T3dvector p;
+      if (found.record.size() <= 8 || !deepskyrecordposition(record, end, p)) return false;
+      aimcamera(apparent(p));
+      break;
+    }
+    case Objectkind::body:
+      if (o.index < 0 || o.index >= bodycount) return false;
+      centreonbodyindex(o.index);
+      return true;  // the body's own lock
+    case Objectkind::asteroid:
+    case Objectkind::comet: {
+      Tminorbodylist& list = o.kind == Objectkind::asteroid ? asteroidlist : cometlist;
+      if (o.index < 0 || static_cast<std::size_t>(o.index) >= list.records.size()) return false;
+      centreonminorbody(list.records[static_cast<std::size_t>(o.index)]);
+      return true;
+    }
+    case Objectkind::satellite:
+      if (o.index < 0 || o.index >= satellitecount || !satellitelist) return false;
+      aimcamera(apparent(satellitelist[o.index].position));
+      break;
+    case Objectkind::constellation: {
+      // The constellation's (first) name label.
+      for (const Tconlabel& label : constellationlabels)
+        if (label.constellation == o.index) {
+          T3dvector d(label.direction.x, label.direction.y, label.direction.z);
+          normalize(d);
+          aimcamera(d);
+          view_dirty = 1;
+          return true;
+        }
+      return false;
+    }
+    default:
+      return false;
+  }
+  if (pointing_mode == 3) locked_object = o;
+  view_dirty = 1;
+  return true;
 }

@@ -16,8 +16,10 @@
 
 struct Tbody;
 struct Tminorbody;
+struct Tfound;
 
-// Set when a catalogue index file could not be opened (the searches report it).
+// Set when a catalogue index file could not be opened (the searches report it); defined with the catalogues
+// (sky/catalogs.h).
 extern int catalogindexmissing;
 
 // Points the camera's forward row along the unit scene direction d (see above).
@@ -53,3 +55,7 @@ const std::uint8_t* centreonstarindex(int row, std::int32_t offset);
 const std::uint8_t* centreonstarnumber(const char* indexfile, std::int64_t number);
 // A minor body of the databases or the situation lists (its position computed for the clock first).
 void centreonminorbody(Tminorbody& body);
+// The object a search found (sky/find.h): a star or deep-sky object (of the store or of the correction
+// records), a body, an asteroid or comet row, an artificial satellite or a constellation's name label. The lock
+// follows the object. False (nothing changed) when the object cannot be reached.
+bool centreonfound(const Tfound& found);

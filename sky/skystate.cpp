@@ -1,8 +1,11 @@
 // One reset for the sky module (see sky/skystate.h).
 #include "sky/skystate.h"
 
+#include "sky/catalogs.h"
+#include "sky/find.h"
 #include "sky/galaxy.h"
 #include "sky/sectors.h"
+#include "sky/usno.h"
 #include "sky/visibility.h"
 
 void resetskystate() {
@@ -12,4 +15,8 @@ void resetskystate() {
   visibilitystate.reset();
   resetgalaxyindex();
   sectorallocationfailures = 0;
+  usnofield.reset();
+  usnohooks = Tusnohooks{};
+  resetcatalogstate();
+  findstate.reset();
 }

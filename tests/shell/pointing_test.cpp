@@ -14,10 +14,12 @@
 #include "core/base/frames.h"
 #include "core/base/projection.h"
 #include "core/base/refraction.h"
+#include "core/base/uistrings.h"
 #include "core/model/skymodel.h"
 #include "core/model/view.h"
 #include "core/solarsystem/bodies.h"
 #include "core/solarsystem/observer.h"
+#include "core/solarsystem/orbits.h"
 #include "shell/dispatcher.h"
 #include "shell/lockpopups.h"
 #include "shell/services.h"
@@ -138,6 +140,39 @@ TEST_F(Pointing, QuickPointingByWdsAimsWithoutACatalogue) {
   EXPECT_EQ(snapshots, 1);
   // 6h = 90 degrees: (0, 0, 1)
   EXPECT_NEAR(row(2).z, 1.0, 1e-12);
+  dispatcherhooks.reset();
+}
+
+// Quick pointing by name or designation goes through the object search of the sky module: a body by its
+// Italian name turns the camera to it; a text that names nothing gives "Oggetto non esistente nel database".
+TEST_F(Pointing, QuickPointingFindsObjectsByNameAndSaysWhenNot) {
+  Tscriptedprompter prompter;
+  setprompter(&prompter);
+  static std::string typed;
+  dispatcherhooks.asktext = [](const std::string&, const std::string&, std::string& text) {
+    text = typed;
+    return true;
+  };
+  T3dvector* const saved = bodytable[bodyjupiter].position;
+  T3dvector place(0.6e12, 0.8e12, 0);
+  bodytable[bodyjupiter].position = &place;
+  typed = "giove";
+  menucommand(2188);
+  EXPECT_NEAR(row(2).x, 0.6, 1e-9);
+  EXPECT_NEAR(row(2).y, 0.8, 1e-9);
+  EXPECT_TRUE(prompter.asked.empty());
+  bodytable[bodyjupiter].position = saved;
+
+  typed = "qqzz nessun oggetto";
+  minorbodylists.reset();  // empty lists taken as loaded: the data folder's tables stay unread
+  asteroidlist.loaded = cometlist.loaded = true;
+  prompter.answers = {Tanswer::ok};
+  menucommand(2188);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].text, uistring(40232 - 40000));
+  EXPECT_EQ(snapshots, 2);
+  minorbodylists.reset();
+  setprompter(nullptr);
   dispatcherhooks.reset();
 }
 
