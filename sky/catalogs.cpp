@@ -8,12 +8,19 @@
 
 #include "core/base/bytes.h"
 #include "core/base/datafiles.h"
+#include "core/base/uistrings.h"
 #include "sky/indexfiles.h"
 #include "sky/objectrecords.h"
 #include "sky/records.h"
 #include "sky/sectors.h"
 
 Tcatalogsources catalogsources;
+
+namespace {
+// The texts asking for a star's and an object's designation (UI 42590, 42591).
+const char* const starprompt = uistring(42590 - 40000);
+const char* const deepskyprompt = uistring(42591 - 40000);
+}  // namespace
 int catalogindexmissing = 0;
 Tcatalogtables catalogtables;
 
@@ -369,7 +376,7 @@ std::int64_t TCatalog::ScanCorrections(std::string_view text) const {
 
 // ---- Star catalogues ---------------------------------------------------------------------------------------------------
 
-THIPCatalog::THIPCatalog() : TCatalog("HIP", "dati\\HIP.SCH", "Numero HIP") {}
+THIPCatalog::THIPCatalog() : TCatalog("HIP", "dati\\HIP.SCH", starprompt) {}
 
 bool THIPCatalog::HasNumber(const std::uint8_t* r, const std::uint8_t* e) const {
   return hasfield(r, e, false, star_hipparcos);
@@ -380,7 +387,7 @@ bool THIPCatalog::Matches(const std::uint8_t* r, const std::uint8_t* e, std::str
   return f && static_cast<std::int64_t>(loadu32le(f) >> 8) == leadingdesignationnumber(text);
 }
 
-TGSCCatalog::TGSCCatalog() : TCatalog("GSC", "dati\\GSC.SCH", "Numero GSC") {}
+TGSCCatalog::TGSCCatalog() : TCatalog("GSC", "dati\\GSC.SCH", starprompt) {}
 TGSCCatalog::TGSCCatalog(const char* shortname, const char* prompt) : TCatalog(shortname, "dati\\GSC.SCH", prompt) {}
 
 bool TGSCCatalog::HasNumber(const std::uint8_t* r, const std::uint8_t* e) const {
@@ -447,7 +454,7 @@ bool TGSCCatalog::Locate(std::string_view text, int& sector, int& offset) const 
   return true;
 }
 
-TTYCHOCatalog::TTYCHOCatalog() : TGSCCatalog("TYC", "Numero TYC") {}
+TTYCHOCatalog::TTYCHOCatalog() : TGSCCatalog("TYC", starprompt) {}
 
 bool TTYCHOCatalog::HasNumber(const std::uint8_t* r, const std::uint8_t* e) const {
   return hasfield(r, e, false, star_gsctycho) && hasfield(r, e, false, star_tychoflag);
@@ -474,7 +481,7 @@ bool TInt32StarCatalog::Matches(const std::uint8_t* r, const std::uint8_t* e, st
   return int32field(r, e, false, field_, v) && v == leadingdesignationnumber(text);
 }
 
-TPPMCatalog::TPPMCatalog() : TInt32StarCatalog("PPM", "dati\\PPM.SCH", "Numero PPM", star_ppm) {}
+TPPMCatalog::TPPMCatalog() : TInt32StarCatalog("PPM", "dati\\PPM.SCH", starprompt, star_ppm) {}
 
 bool TPPMCatalog::Locate(std::string_view text, int& sector, int& offset) const {
   sector = offset = -1;
@@ -493,9 +500,9 @@ bool TPPMCatalog::Locate(std::string_view text, int& sector, int& offset) const 
   return true;
 }
 
-TSAOCatalog::TSAOCatalog() : TInt32StarCatalog("SAO", "dati\\SAO.SCH", "Numero SAO", star_sao) {}
+TSAOCatalog::TSAOCatalog() : TInt32StarCatalog("SAO", "dati\\SAO.SCH", starprompt, star_sao) {}
 
-TAC2000Catalog::TAC2000Catalog() : TInt32StarCatalog("AC 2000", "dati\\AC2000O.SCH", "Numero AC 2000", star_ac2000) {}
+TAC2000Catalog::TAC2000Catalog() : TInt32StarCatalog("AC 2000", "dati\\AC2000O.SCH", starprompt, star_ac2000) {}
 
 bool TAC2000Catalog::Locate(std::string_view text, int& sector, int& offset) const {
   return locatesorted(indexfile, text, sector, offset);
@@ -512,9 +519,9 @@ bool TWordStarCatalog::Matches(const std::uint8_t* r, const std::uint8_t* e, std
   return designationhasprefix(r, e, std::string(word_) + std::to_string(n));
 }
 
-THDCatalog::THDCatalog() : TWordStarCatalog("HD", "dati\\HD.SCH", "Numero HD", star_hd, "HD", 359083) {}
-THRCatalog::THRCatalog() : TWordStarCatalog("HR", "dati\\HR.SCH", "Numero HR", star_hr, "HR", 9940) {}
-TGCCatalog::TGCCatalog() : TWordStarCatalog("GC", "dati\\GC.SCH", "Numero GC", -1, "GC", 33342) {}
+THDCatalog::THDCatalog() : TWordStarCatalog("HD", "dati\\HD.SCH", starprompt, star_hd, "HD", 359083) {}
+THRCatalog::THRCatalog() : TWordStarCatalog("HR", "dati\\HR.SCH", starprompt, star_hr, "HR", 9940) {}
+TGCCatalog::TGCCatalog() : TWordStarCatalog("GC", "dati\\GC.SCH", starprompt, -1, "GC", 33342) {}
 
 bool TZoneCatalog::HasNumber(const std::uint8_t* r, const std::uint8_t* e) const {
   return hasfield(r, e, false, field_);
@@ -565,11 +572,11 @@ bool TZoneCatalog::Locate(std::string_view text, int& sector, int& offset) const
   return true;
 }
 
-TBDCatalog::TBDCatalog() : TZoneCatalog("BD", "dati\\BD.SCH", "Numero BD", star_bd, 70, 32) {}
-TCDCatalog::TCDCatalog() : TZoneCatalog("CD", "dati\\CD.SCH", "Numero CD", star_cd, 200, 66) {}
-TCPCatalog::TCPCatalog() : TZoneCatalog("CP", "dati\\CP.SCH", "Numero CP", star_cp, 150, 64) {}
+TBDCatalog::TBDCatalog() : TZoneCatalog("BD", "dati\\BD.SCH", starprompt, star_bd, 70, 32) {}
+TCDCatalog::TCDCatalog() : TZoneCatalog("CD", "dati\\CD.SCH", starprompt, star_cd, 200, 66) {}
+TCPCatalog::TCPCatalog() : TZoneCatalog("CP", "dati\\CP.SCH", starprompt, star_cp, 150, 64) {}
 
-TStringStarCatalog::TStringStarCatalog() : TCatalog("Generic", "dati\\STAR.SCH", "Designazione") {}
+TStringStarCatalog::TStringStarCatalog() : TCatalog("Generic", "dati\\STAR.SCH", starprompt) {}
 
 bool TStringStarCatalog::Locate(std::string_view text, int& sector, int& offset) const {
   return locatetext(indexfile, text, sector, offset);
@@ -601,11 +608,11 @@ bool TNumberDeepskyCatalog::HasNumber(const std::uint8_t* r, const std::uint8_t*
 }
 
 TMessierCatalog::TMessierCatalog()
-    : TNumberDeepskyCatalog("Messier", "dati\\M.SCH", "Numero Messier", deepsky_messier, 1, 110) {}
-TNGCCatalog::TNGCCatalog() : TNumberDeepskyCatalog("NGC", "dati\\NGC.SCH", "Numero NGC", deepsky_ngc, 1, 7840) {}
-TICCatalog::TICCatalog() : TNumberDeepskyCatalog("IC", "dati\\IC.SCH", "Numero IC", deepsky_ic, 1, 5386) {}
-TUGCCatalog::TUGCCatalog() : TNumberDeepskyCatalog("UGC", "dati\\UGC.SCH", "Numero UGC", deepsky_ugc, 0, 0) {}
-TPGCCatalog::TPGCCatalog() : TNumberDeepskyCatalog("PGC", "dati\\PGCO.SCH", "Numero PGC", deepsky_pgc, 0, 0) {}
+    : TNumberDeepskyCatalog("Messier", "dati\\M.SCH", deepskyprompt, deepsky_messier, 1, 110) {}
+TNGCCatalog::TNGCCatalog() : TNumberDeepskyCatalog("NGC", "dati\\NGC.SCH", deepskyprompt, deepsky_ngc, 1, 7840) {}
+TICCatalog::TICCatalog() : TNumberDeepskyCatalog("IC", "dati\\IC.SCH", deepskyprompt, deepsky_ic, 1, 5386) {}
+TUGCCatalog::TUGCCatalog() : TNumberDeepskyCatalog("UGC", "dati\\UGC.SCH", deepskyprompt, deepsky_ugc, 0, 0) {}
+TPGCCatalog::TPGCCatalog() : TNumberDeepskyCatalog("PGC", "dati\\PGCO.SCH", deepskyprompt, deepsky_pgc, 0, 0) {}
 
 bool TPGCCatalog::Locate(std::string_view text, int& sector, int& offset) const {
   return locatesorted(indexfile, text, sector, offset);
@@ -636,7 +643,7 @@ TMelotteCatalog::TMelotteCatalog() : TFlagDeepskyCatalog("Melotte", nullptr, dee
 TCollinderCatalog::TCollinderCatalog() : TFlagDeepskyCatalog("Collinder", nullptr, deepsky_collinderflag) {}
 TIRASCatalog::TIRASCatalog() : TFlagDeepskyCatalog("IRAS", nullptr, deepsky_irasflag) {}
 
-TStringDeepskyCatalog::TStringDeepskyCatalog() : TDeepskyCatalog("Generic", "dati\\DEEPSKY.SCH", "Designazione") {}
+TStringDeepskyCatalog::TStringDeepskyCatalog() : TDeepskyCatalog("Generic", "dati\\DEEPSKY.SCH", deepskyprompt) {}
 
 bool TStringDeepskyCatalog::Locate(std::string_view text, int& sector, int& offset) const {
   return locatetext(indexfile, text, sector, offset);

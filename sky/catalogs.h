@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sky/deepskyfilter.h"
 #include "sky/object.h"
 
 // ---- Sources ----------------------------------------------------------------------------------------------------
@@ -393,7 +394,7 @@ class TStringDeepskyCatalog : public TDeepskyCatalog {
 
 constexpr int starcatalogcount = 12;      // HIP, TYC, GSC, PPM, SAO, HD, GC, BD, CD, CP, AC 2000, generic
 constexpr int deepskycatalogcount = 17;   // Messier ... IRAS, generic
-constexpr int selectabledeepskycatalogs = 16;  // the leading entries offered for selection (not the generic)
+// selectabledeepskycatalogs (sky/deepskyfilter.h): the leading entries offered for selection (not the generic).
 
 struct Tcatalogtables {
   std::unique_ptr<TCatalog> starcatalogs[starcatalogcount];

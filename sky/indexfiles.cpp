@@ -155,25 +155,36 @@ bool appendtextlistentry(std::vector<std::uint8_t>& out, std::string_view text, 
 bool readtextlistentry(std::FILE* f, std::string_view key, Tindexentry& out) {
   out = {};
   if (f == nullptr || std::fseek(f, 0, SEEK_SET) != 0) return false;
-  std::string text;
-  text.reserve(64);
-  // Every pass consumes at least the 7 bytes after a text, so the loop ends with the file.
+  // The file is read in large blocks and parsed in memory; an entry cut by the end of a block is moved to
+  // the front and completed by the next read (an entry is at most textlisttextlimit + 7 bytes).
+  std::vector<std::uint8_t> buffer(std::size_t{1} << 16);
+  std::size_t have = 0, at = 0;
+  bool end = false;
   for (;;) {
-    text.clear();
-    int c;
-    while ((c = std::fgetc(f)) != EOF && c != 0) {
-      if (text.size() + 1 >= textlisttextlimit) return false;
-      text.push_back(static_cast<char>(c));
+    const std::uint8_t* p = buffer.data() + at;
+    const std::size_t left = have - at;
+    const void* nul = std::memchr(p, 0, left < textlisttextlimit ? left : textlisttextlimit);
+    const std::size_t length = nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - p) : left;
+    if (nul && left >= length + 8) {
+      const std::uint8_t* b = p + length + 1;
+      if (b[6] != kMarker) return false;
+      if (length == key.size() && std::memcmp(p, key.data(), length) == 0) {
+        const Tindexentry e{static_cast<std::int32_t>(getbase255(b, 2)), static_cast<std::int32_t>(getbase255(b + 2, 4))};
+        if (!e.found()) return false;
+        out = e;
+        return true;
+      }
+      at += length + 8;
+      continue;
     }
-    if (c == EOF) return false;
-    std::uint8_t b[7];
-    if (std::fread(b, 1, sizeof b, f) != sizeof b || b[6] != kMarker) return false;
-    if (text == key) {
-      const Tindexentry e{static_cast<std::int32_t>(getbase255(b, 2)), static_cast<std::int32_t>(getbase255(b + 2, 4))};
-      if (!e.found()) return false;
-      out = e;
-      return true;
-    }
+    if (!nul && left >= textlisttextlimit) return false;  // a text too long to be a designation
+    if (end) return false;                                 // the file ends inside an entry (or at its end)
+    std::memmove(buffer.data(), p, left);
+    have = left;
+    at = 0;
+    const std::size_t got = std::fread(buffer.data() + have, 1, buffer.size() - have, f);
+    if (got == 0) end = true;
+    have += got;
   }
 }
 
