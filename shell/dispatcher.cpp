@@ -14,10 +14,12 @@
 #include <cstdio>
 #include <map>
 
+#include "chart/backgroundimages.h"
 #include "chart/camera.h"
 #include "chart/colours.h"
 #include "chart/commands.h"
 #include "chart/display.h"
+#include "chart/outlines.h"
 #include "chart/painter.h"
 #include "core/base/angletext.h"
 #include "core/base/datafiles.h"
@@ -29,6 +31,7 @@
 #include "core/solarsystem/observer.h"
 #include "platform/platform.h"
 #include "settings/configuration.h"
+#include "shell/exportcommands.h"
 #include "shell/lockpopups.h"
 #include "shell/mainframe.h"
 #include "shell/pointing.h"
@@ -320,6 +323,11 @@ std::vector<Tcommandrow> maketable() {
         if (on ? yes(ui_storedtime, ui_defaultcaption) : yes(ui_systemtime, ui_defaultcaption)) on = !on;
       }, [](Tcommandenable& q) { q.setcheck(preferences.startupsystemtime ? 1 : 0); }));
   add(missing(2051, M::file, "&Imposta stampante...", 0, why_export));
+  // The picture and the film of the chart (their menu items sit with the frame's print items).
+  add(toggler(cmd_filmexport, M::none, "", 0, false, [] { exportfilm(skyview); },
+              [](Tcommandenable& q) { q.enable(filmexportavailable()); }));
+  add(toggler(cmd_imageexport, M::none, "", 0, false, [] { exportimage(skyview); },
+              [](Tcommandenable& q) { q.enable(imageexportavailable()); }));
   add(toggler(2125, M::file, "&Finestre di dialogo semplificate", 0, false, [] { toggle(simplified_dialogs); },
               check(simplified_dialogs)));
   add(missing(2183, M::file, "Ce&rca dati sul CD", 0, "dati su CD non gestiti"));
@@ -728,6 +736,12 @@ void menucommand(int id) {
   id &= 0xFFFF;
   // Presentation mode: no command has any effect.
   if (services.scriptbarshown && services.scriptbarshown()) return;
+  // The developer editors of the chart see every command first (Escape leaves them).
+  if ((painterstate.outline_editor_mode && outlineeditorcommand(id) == 0) ||
+      (painterstate.image_registration_mode && backgroundimagecommand(id) == 0)) {
+    invalidateview();
+    return;
+  }
   const Tcommandrow* row = commandrow(id);
   bool tail = true;
   if (id == 1304) {

@@ -3,6 +3,7 @@
 #include "shell/dispatcher.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QMenuBar>
 
 #include <gtest/gtest.h>
@@ -22,7 +23,9 @@
 #include "core/model/view.h"
 #include "platform/platform.h"
 #include "shell/commandservices.h"
+#include "shell/exportcommands.h"
 #include "shell/mainframe.h"
+#include "shell/printing.h"
 #include "shell/search.h"
 #include "shell/services.h"
 #include "shell/situation.h"
@@ -97,6 +100,50 @@ TEST_F(Dispatcher, EveryCommandHasAnActionOrAReason) {
         << id;
   }
   EXPECT_FALSE(unavailablecommands().empty());
+}
+
+// The film needs a script with actions; the picture no running script and no animation. The frame's file
+// menu greys both items as the enabler says when it opens; the print items stay available.
+TEST_F(Dispatcher, FilmAndPictureItemsFollowTheScriptAndTheAnimation) {
+  auto* view = new TClientWindow;
+  auto frame = std::make_unique<TDecoratedFrame2>(view);
+  QAction* film = frame->commandaction(cmd_filmexport);
+  QAction* picture = frame->commandaction(cmd_imageexport);
+  QAction* print = frame->commandaction(cmd_print);
+  ASSERT_TRUE(film && picture && print);
+  QMenu* file = nullptr;
+  for (QObject* o : film->associatedObjects())
+    if (auto* m = qobject_cast<QMenu*>(o)) file = m;
+  ASSERT_NE(file, nullptr);
+  int actions = 0;
+  bool running = false;
+  services.scriptactioncount = [&actions] { return actions; };
+  services.scriptrunning = [&running] { return running; };
+  struct Tcase {
+    int actions;
+    bool running;
+    int animating;
+    bool film, picture;
+  };
+  for (const Tcase& c : {Tcase{0, false, 0, false, true}, Tcase{2, false, 0, true, true}, Tcase{2, true, 0, true, false},
+                         Tcase{2, false, 1, true, false}, Tcase{0, false, 1, false, false}}) {
+    actions = c.actions;
+    running = c.running;
+    animating = c.animating;
+    emit file->aboutToShow();
+    EXPECT_EQ(film->isEnabled(), c.film) << c.actions << c.running << c.animating;
+    EXPECT_EQ(picture->isEnabled(), c.picture) << c.actions << c.running << c.animating;
+    EXPECT_EQ(querycommand(cmd_filmexport).enabled, c.film);
+    EXPECT_TRUE(print->isEnabled());
+  }
+  // After a command the items follow without the menu being opened.
+  actions = 0;
+  animating = 0;
+  executecommand(2125);  // "Finestre di dialogo semplificate"
+  EXPECT_FALSE(film->isEnabled());
+  EXPECT_TRUE(picture->isEnabled());
+  executecommand(2125);
+  animating = 0;
 }
 
 TEST_F(Dispatcher, GroupOptionNoTogglesYesSwitchesTheGroupOn) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "chart/camera.h"
+#include "chart/canvas.h"
 #include "chart/colours.h"
 #include "chart/loader.h"
 #include "chart/painter.h"
@@ -100,6 +101,37 @@ TEST(PrintFooter, DatesBeforeChristAndLimits) {
                           Tlimit{-50, "Mag. limite -0.5"}, Tlimit{1299, "Mag. limite 12.9"},
                           Tlimit{0, "Mag. limite 0.0"}, Tlimit{-5, "Mag. limite 0.0"}})
     EXPECT_EQ(legendlimittext(c.limit), c.want) << c.limit;
+}
+
+// The legend's star scale is drawn by the stars layer's own print disc: a star of magnitude m at the limit
+// prints as a disc of radius (ln b)^3 / 75, b = trunc(1000 x 0.2 x exp(0.0075 (limit - 100 m))), whose
+// corners are truncated to whole units (a disc at whole coordinates spans floor(r) + 0.5 each way; the old
+// copy in the legend drew the exact radius).
+// Reference radii for the limit 6.5, magnitudes -1 .. 6 (first row -1 .. 2, second 3 .. 6):
+//   python3 -c "import math; [print(m, math.floor(math.log(int(200*math.exp(0.0075*(650-100*m))))**3/75)+0.5)
+//               for m in range(-1, 7)]"
+TEST(PrintLegend, StarScaleHasThePrintedStarsDiscs) {
+  charttest::resetchart();
+  RecordingCanvas canvas;
+  printmode = 1;
+  chartcolours = printcolours.data();
+  chartcolours[colour_stars].red = 0x20;  // a colour of its own, to tell the discs apart
+  star_limit_mag = 650;
+  printlegend(canvas, 1800, 2670, true);
+  charttest::resetchart();
+  std::vector<RecordingCanvas::Tcall> discs;
+  for (const RecordingCanvas::Tcall& c : canvas.named("filledellipse"))
+    if (c.colour == 0x200000u) discs.push_back(c);
+  ASSERT_EQ(discs.size(), 8u);
+  // Drawn in pairs: magnitude m in the first row, m + 4 below it.
+  const double radius[8] = {17.5, 6.5, 14.5, 4.5, 11.5, 3.5, 8.5, 2.5};
+  for (int i = 0; i < 8; ++i) {
+    ASSERT_EQ(discs[i].values.size(), 4u);
+    EXPECT_DOUBLE_EQ(discs[i].values[2], radius[i]) << "disc " << i;
+    EXPECT_DOUBLE_EQ(discs[i].values[3], radius[i]) << "disc " << i;
+    // The truncated corners put the centre half a unit above and left of the star's point.
+    EXPECT_EQ(discs[i].values[1], i % 2 == 0 ? 2670 + 50 - 0.5 : 2670 + 150 - 0.5) << "disc " << i;
+  }
 }
 
 TEST(PrintFooter, LongSiteNamesAreWrittenWhole) {
@@ -204,6 +236,17 @@ TEST_F(PrintedChart, VectorFilesForIndependentReaders) {
   EXPECT_EQ(writevectorfile(std::string(out) + "/chart.svg", Tvectorformat::svg, a4), 0);
   const QPageLayout landscape(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0));
   EXPECT_EQ(writevectorfile(std::string(out) + "/landscape.pdf", Tvectorformat::pdf, landscape), 0);
+  // Low over the southern horizon: the lower part of the chart is ground.
+  headless::Tscene scene;
+  scene.width = 640;
+  scene.height = 400;
+  scene.altitude = 8.0;
+  headless::set(scene);
+  const std::int32_t wasshown = show_horizon;
+  show_horizon = 1;
+  headless::frame();
+  EXPECT_EQ(writevectorfile(std::string(out) + "/horizon.pdf", Tvectorformat::pdf, landscape), 0);
+  show_horizon = wasshown;
 }
 
 TEST_F(PrintedChart, AVectorFileThatCannotBeWrittenLeavesNothing) {

@@ -7,7 +7,9 @@
 // screengrid (2 polar, 4 rectangular), gridlabels, magoffset (1/100 mag), refraction, twinkle, animating, and the
 // display words asteroids, comets, satellites, orbits, outerorbits, minorflags, planetgrid, linetype, sodium,
 // mercury, surfacenames, flare, figures, bounds, constnames (constellation names, 0..3), horizon, horizonflags,
-// marks (sky marks), overlays (screen overlays), mirror; allminor=1 shows every asteroid and comet of the
+// marks (sky marks), overlays (screen overlays), mirror, linethickness; the deep-sky words deepsky (the layer),
+// dslabels (1 numbers, 2 names, 3 both), dsimages, dssymbols, dsoffset (1/100 mag), darknebulae, unknownmag,
+// bysize, bigclusters (1 shows them); allminor=1 shows every asteroid and comet of the
 // databases.
 // Defaults: headless::Tscene (Milan, Brera; 2025-01-15 21:00 UTC; south at 45°).
 #include <cstdio>
@@ -22,6 +24,7 @@
 #include "core/base/refraction.h"
 #include "core/model/skymodel.h"
 #include "core/model/view.h"
+#include "sky/sectors.h"
 #include "core/solarsystem/orbits.h"
 #include "core/solarsystem/minorbodies.h"
 #include "tests/chart/headless/headless.h"
@@ -92,7 +95,9 @@ int main(int argc, char** argv) {
              k == "minorflags" || k == "planetgrid" || k == "linetype" || k == "sodium" || k == "mercury" ||
              k == "surfacenames" || k == "flare" || k == "allminor" || k == "figures" || k == "bounds" ||
              k == "constnames" || k == "horizon" || k == "horizonflags" || k == "marks" || k == "overlays" ||
-             k == "mirror")
+             k == "mirror" || k == "deepsky" || k == "dslabels" || k == "dsimages" || k == "dssymbols" ||
+             k == "dsoffset" || k == "darknebulae" || k == "unknownmag" || k == "bysize" || k == "bigclusters" ||
+             k == "linethickness")
       bodywords.emplace_back(k, static_cast<int>(x));
     else {
       std::fprintf(stderr, "chartrender: unknown key %s\n", k.c_str());
@@ -148,6 +153,16 @@ int main(int argc, char** argv) {
     if (k == "marks") sky_marks = x;
     if (k == "overlays") screen_overlays = x;
     if (k == "mirror") mirror_view = x;
+    if (k == "deepsky") show_deepsky = x;
+    if (k == "dslabels") deepsky_labels = x;
+    if (k == "dsimages") show_deepsky_images = x;
+    if (k == "dssymbols") show_deepsky_symbols = x;
+    if (k == "dsoffset") deepsky_mag_offset = x;
+    if (k == "darknebulae") show_all_dark_nebulae = x;
+    if (k == "unknownmag") show_unknown_mag_objects = x;
+    if (k == "bysize") deepsky_by_size = x;
+    if (k == "bigclusters") hide_big_clusters = !x;
+    if (k == "linethickness") linethickness = x;
     if (k == "allminor" && x) {  // every asteroid and comet of the databases shown
       loadminorbodytables();
       for (Tminorbodylist* list : {&asteroidlist, &cometlist})
