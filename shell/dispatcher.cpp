@@ -206,10 +206,6 @@ void savesituationas() {
   situationstate.pathnotchosen = false;
 }
 
-std::string defaultsituationpath() {
-  return platform::userdatafolder() + "default.sit";
-}
-
 // ---- Pointing --------------------------------------------------------------------------------------------
 
 constexpr int ui_quickpointing = 40290 - 40000;      // "Puntamento rapido"
@@ -320,7 +316,7 @@ std::vector<Tcommandrow> maketable() {
   add(toggler(100, M::file, "&Carica situazione...", Qt::Key_F9, true, opensituation, {}));
   add(toggler(101, M::file, "&Salva situazione...", shift | Qt::Key_F9, false, savesituationas, {}));
   add(toggler(103, M::file, "Salva come defa&ult", 0, false, [] {
-        if (yes(ui_overwritedefault, ui_defaultcaption) && savesituation(defaultsituationpath()) != 0)
+        if (yes(ui_overwritedefault, ui_defaultcaption) && savesituation(userdefaultsituation()) != 0)
           shownotice(uistring(ui_errorwriting));
       }, {}));
   add(chart(1185, M::file, "Carica situazione di &default", Qt::Key_F12));

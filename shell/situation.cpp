@@ -30,6 +30,7 @@
 #include "core/solarsystem/orbits.h"
 #include "settings/configuration.h"
 #include "settings/sites.h"
+#include "shell/startup.h"
 #include "sky/marks.h"
 #include "sky/visibility.h"
 
@@ -647,4 +648,19 @@ int loadsituationfile(const std::string& path) {
   }
   applysituation(s);
   return 0;
+}
+
+std::string userdefaultsituation() {
+  const std::string folder = platform::userdatafolder();
+  platform::makefolders(folder);
+  return folder + "default.sit";
+}
+
+std::string defaultsituationfile() {
+  const std::string own = platform::userdatafolder() + "default.sit";
+  if (std::FILE* f = std::fopen(own.c_str(), "rb")) {
+    std::fclose(f);
+    return own;
+  }
+  return findpath(apppaths.dati + "/", "default.sit");
 }

@@ -155,3 +155,9 @@ int savesituation(const std::string& path);
 // Reads and applies a file. A file that cannot be opened changes nothing and says nothing (returns -1); a
 // refused file shows its message (returns -2); 0 when applied.
 int loadsituationfile(const std::string& path);
+
+// The default situation. The user's own is "default.sit" in the per-user data folder: "Salva come default" writes
+// it there (userdefaultsituation makes the folder). The program loads it at start-up and with F12, or, when the
+// user has none, one installed in the data folder; defaultsituationfile is empty when there is neither.
+std::string userdefaultsituation();
+std::string defaultsituationfile();

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/chart/alloccount.h"
+#include "bench/chart/benchsupport.h"
 #include "chart/deepsky.h"
 #include "chart/display.h"
 #include "chart/painter.h"
@@ -55,16 +56,15 @@ void timeddeepsky() {
   deepskyobjects += deepskylayerstate.objectsdrawn;
 }
 
+// The chart started, with the deep-sky layer timed.
 bool started() {
   static const bool ok = [] {
-    const std::string user = (std::filesystem::temp_directory_path() / "quilmar-chart-bench").string();
-    const Tloadresult r = headless::start(headless::buildprogramfolder(), user);
-    if (r.exitcode != 0) std::fprintf(stderr, "chart_bench: start-up failed (%d): %s\n", r.exitcode, r.message.c_str());
-    if (skyobjecthooks.drawdeepsky) {
+    const bool up = chartbench::started("chart");
+    if (up && skyobjecthooks.drawdeepsky) {
       deepskylayer = skyobjecthooks.drawdeepsky;
       skyobjecthooks.drawdeepsky = timeddeepsky;
     }
-    return r.exitcode == 0;
+    return up;
   }();
   return ok;
 }
@@ -116,12 +116,6 @@ void scenewords(int which) {
 
 const char* const scenenames[] = {"wide", "deep", "negative", "A-grids", "B-milkyway", "C-fisheye", "D-deepsky", "E-dslabels"};
 
-double percentile(const std::vector<double>& v, double p) {
-  std::vector<double> s = v;
-  std::sort(s.begin(), s.end());
-  return s.empty() ? 0.0 : s[static_cast<std::size_t>(p * static_cast<double>(s.size() - 1) + 0.5)];
-}
-
 void stagecounters(benchmark::State& state) {
   for (int s : {stage_updatesky, stage_marksectors, stage_clear, stage_backgroundimages, stage_deepskypictures,
                 stage_skyobjects, stage_grids, stage_labels, stage_centrecross, stage_negative})
@@ -171,12 +165,12 @@ void BM_FrameCold(benchmark::State& state) { frames(state, true); }
 BENCHMARK(BM_FrameWarm)
     ->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(6)->Arg(7)
     ->Iterations(1)->Repetitions(150)->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p95", [](const std::vector<double>& v) { return percentile(v, 0.95); })
+    ->ComputeStatistics("p95", [](const std::vector<double>& v) { return chartbench::percentile(v, 0.95); })
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameCold)
     ->Arg(0)->Arg(1)
     ->Iterations(1)->Repetitions(100)->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p95", [](const std::vector<double>& v) { return percentile(v, 0.95); })
+    ->ComputeStatistics("p95", [](const std::vector<double>& v) { return chartbench::percentile(v, 0.95); })
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

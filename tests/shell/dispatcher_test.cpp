@@ -8,19 +8,27 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <set>
 
 #include "chart/camera.h"
+#include "chart/clock.h"
 #include "chart/commands.h"
 #include "chart/display.h"
+#include "chart/loader.h"
+#include "chart/painter.h"
 #include "core/base/timescales.h"
 #include "core/model/skymodel.h"
 #include "core/model/view.h"
+#include "platform/platform.h"
+#include "shell/commandservices.h"
 #include "shell/exportcommands.h"
 #include "shell/mainframe.h"
 #include "shell/printing.h"
+#include "shell/search.h"
 #include "shell/services.h"
+#include "shell/situation.h"
 #include "shell/skyview.h"
 #include "shell/undo.h"
 #include "shell/widgets/commands.h"
@@ -234,6 +242,50 @@ TEST_F(Dispatcher, UndoAndRedoFollowTheRing) {
   undoring.current = undoring.newest = 1;
   EXPECT_TRUE(querycommand(2095).enabled);
   undoring.reset();
+}
+
+// "Salva come default" asks first and writes the user's default situation in the per-user data folder; the
+// start-up and F12 load that file again.
+TEST_F(Dispatcher, SaveAsDefaultWritesTheSituationThatStartUpAndF12Load) {
+  Tuserfolders folders;
+  const std::string path = platform::userdatafolder() + "default.sit";
+  EXPECT_EQ(path.rfind(folders.root(), 0), 0u) << path;
+  show_altaz_grid = 1;
+  prompter.answers = {Tanswer::no};
+  menucommand(103);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  prompter.answers = {Tanswer::yes};
+  menucommand(103);
+  ASSERT_EQ(prompter.asked.size(), 2u);
+  EXPECT_EQ(prompter.asked[1].text, "Vuoi sovrascrivere la situazione di default esistente?");
+  ASSERT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(defaultsituationfile(), path);
+
+  // The program's services, for this test only.
+  const Tclockhooks clock = simulationclock.hooks;
+  const auto clockstep = painterhooks.clockstep;
+  const Tsituationhooks situationcalls = situationhooks;
+  const Tdispatcherhooks dispatchercalls = dispatcherhooks;
+  const Tsearchhooks searchcalls = searchhooks;
+  installcommandservices();
+  show_altaz_grid = 0;
+  std::string note;
+  EXPECT_EQ(loaderhooks.defaultsituation(note), 0) << note;
+  EXPECT_EQ(show_altaz_grid, 1);
+  show_altaz_grid = 0;
+  menucommand(1185);  // F12
+  EXPECT_EQ(show_altaz_grid, 1);
+  // Without the file the start-up goes on with a note.
+  std::filesystem::remove(path);
+  EXPECT_EQ(loaderhooks.defaultsituation(note), 1);
+  EXPECT_NE(note.find("default.sit"), std::string::npos);
+  removecommandservices();
+  loaderhooks = Tloaderhooks{};
+  simulationclock.hooks = clock;
+  painterhooks.clockstep = clockstep;
+  situationhooks = situationcalls;
+  dispatcherhooks = dispatchercalls;
+  searchhooks = searchcalls;
 }
 
 TEST_F(Dispatcher, MenusAndKeysComeFromTheTable) {

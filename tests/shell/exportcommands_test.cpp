@@ -32,9 +32,9 @@
 #include "shell/skyview.h"
 #include "shell/widgets/progress.h"
 #include "sky/sectors.h"
+#include "tests/chart/chartdatatest.h"
 #include "tests/chart/charttestsupport.h"
 #include "tests/chart/headless/headless.h"
-#include "tests/shell/chartsuite.h"
 #include "tests/shell/testsupport.h"
 
 namespace {
@@ -77,18 +77,17 @@ std::vector<std::uint8_t> contents(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class ExportCommands : public ::testing::Test {
+class ExportCommands : public charttest::ChartDataTest {
  protected:
-  static void SetUpTestSuite() { chartsuite::start("export"); }
-  static void TearDownTestSuite() { chartsuite::stop(); }
   void SetUp() override {
-    if (!chartsuite::running) GTEST_SKIP() << "sky data not built";
+    ChartDataTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     headless::useplotstars(true);
     headless::Tscene scene;
     scene.width = 320;
     scene.height = 200;
     headless::set(scene);
-    out = chartsuite::user / "out";
+    out = user / "out";
     fs::remove_all(out);
     fs::create_directories(out);
     setprompter(&prompter);

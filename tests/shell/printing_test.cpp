@@ -33,9 +33,9 @@
 #include "shell/skyview.h"
 #include "sky/sectors.h"
 #include "sky/visibility.h"
+#include "tests/chart/chartdatatest.h"
 #include "tests/chart/charttestsupport.h"
 #include "tests/chart/headless/headless.h"
-#include "tests/shell/chartsuite.h"
 #include "tests/shell/testsupport.h"
 
 namespace {
@@ -155,12 +155,11 @@ TEST(PrintFooter, LongSiteNamesAreWrittenWhole) {
 
 // ---- Pages of the chart -----------------------------------------------------------------------------------------
 
-class PrintedChart : public ::testing::Test {
+class PrintedChart : public charttest::ChartDataTest {
  protected:
-  static void SetUpTestSuite() { chartsuite::start("printing"); }
-  static void TearDownTestSuite() { chartsuite::stop(); }
   void SetUp() override {
-    if (!chartsuite::running) GTEST_SKIP() << "sky data not built";
+    ChartDataTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     headless::useplotstars(true);
     headless::Tscene scene;
     scene.width = 640;
@@ -202,7 +201,7 @@ TEST_F(PrintedChart, PortraitPageHasTheChartAndTheLegendBelow) {
   EXPECT_EQ(printmode, 0);
   for (int i = 0; i < 9; ++i) EXPECT_NEAR(skycamera.view.m[i], view.m[i], 1e-9) << i;
   EXPECT_EQ(resize_pending, 1);
-  image.save(QString::fromStdString((chartsuite::user / "portrait.png").string()));
+  image.save(QString::fromStdString((user / "portrait.png").string()));
 }
 
 TEST_F(PrintedChart, LandscapePageHasTheLegendOnTheRight) {
@@ -252,11 +251,11 @@ TEST_F(PrintedChart, VectorFilesForIndependentReaders) {
 
 TEST_F(PrintedChart, AVectorFileThatCannotBeWrittenLeavesNothing) {
   const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
-  const fs::path missing = chartsuite::user / "no" / "chart.pdf";
+  const fs::path missing = user / "no" / "chart.pdf";
   EXPECT_EQ(writevectorfile(missing.string(), Tvectorformat::pdf, a4), -1);
-  EXPECT_FALSE(fs::exists(chartsuite::user / "no"));
+  EXPECT_FALSE(fs::exists(user / "no"));
   // An existing file is replaced only by a complete one.
-  const fs::path old = chartsuite::user / "old.svg";
+  const fs::path old = user / "old.svg";
   { std::ofstream(old) << "old"; }
   EXPECT_EQ(writevectorfile(old.string(), Tvectorformat::svg, a4), 0);
   EXPECT_GT(fs::file_size(old), 1000u);
