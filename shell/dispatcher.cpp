@@ -19,6 +19,7 @@
 #include "chart/colours.h"
 #include "chart/commands.h"
 #include "chart/display.h"
+#include "chart/fovframes.h"
 #include "chart/outlines.h"
 #include "chart/painter.h"
 #include "core/base/angletext.h"
@@ -47,6 +48,7 @@
 #include "shell/widgets/commands.h"
 #include "shell/widgets/toolbar.h"
 #include "raster/sprites.h"
+#include "sky/marks.h"
 #include "sky/sectors.h"
 #include "sky/visibility.h"
 
@@ -502,7 +504,9 @@ std::vector<Tcommandrow> maketable() {
   add(missing(2181, M::annotations, "&Muove campo di vista", 0, why_annotations));
   add(missing(2180, M::annotations, "C&ancella annotazione", 0, why_annotations));
   add(missing(2086, M::annotations, "Cance&lla tutte le annotazioni", 0, why_annotations));
-  add(missing(2205, M::annotations, "Ca&ncella tutti i contrassegni", 0, why_annotations));
+  add(toggler(2205, M::annotations, "Ca&ncella tutti i contrassegni", 0, true, [] {
+        if (yes(40580 - 40000, 40579 - 40000)) clearobjectmarks();  // "Questo cancellerà tutti i contrassegni ..."
+      }, [](Tcommandenable& q) { q.enable(hasobjectmarks()); }));
 
   // ---- Settings ----
   add(missing(2027, M::settings, "&Stelle...", 0, why_settings));
@@ -664,7 +668,7 @@ std::vector<Tcommandrow> maketable() {
       }, [](Tcommandenable& q) { q.setcheck(painterstate.show_profiling ? 1 : 0); }));
   add(toggler(2198, M::debug, "Update time data", 0, false, [] {}, {}));
   add(missing(2199, M::debug, "Use new globular Vistane", 0, why_developer));
-  add(missing(2201, M::debug, "Crea campo composito", 0, why_annotations));
+  add(toggler(2201, M::debug, "Crea campo composito", 0, true, [] { makecompositefield(); }, {}));
   add(chart(1109, M::debug, "Edit &Vistane", 0));
   add(chart(1110, M::debug, "Edit &Outlines", 0));
   add(toggler(2191, M::none, "", 0, false, [] {}, {}));
