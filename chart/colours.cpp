@@ -50,13 +50,15 @@ constexpr Tcolourtable defaultscreencolours = {
     entry(0xFFFFFF, 0, 2),   entry(0xFFFFFF, 0, 2),   entry(0xFFFFFF, 0, 2),   entry(0xFFFFFF, 0, 2),
 };
 
+// On paper the ground is hatched ("Orizzonte trasparente" set): a solid ground in the black of the horizon's
+// line, graduation and cardinal points would cover the page below the horizon and hide them.
 constexpr Tcolourtable defaultprintcolours = {
     entry(0xFFFFFF, 0, 7),   entry(0x000000, 0, 0),   entry(0x000000, 0, 0),   entry(0x000000, 0, 0),
     entry(0x000000, 0, 0),   entry(0x000000, 0, 0),   entry(0x000000, 0, 0),   entry(0x000000, 0, 0),
     entry(0x000000, 0, 0),   entry(0x000000, 0, 0),   entry(0x000000, 0, 0),   entry(0x000000, 0, 0),
     entry(0x000000, 0, 0),   entry(0x000000, 0, 0),   entry(0x000000, 0, 0),   entry(0x000000, 0, 0),
     entry(0x000000, 0, 0),   entry(0x000000, 0, 0),   entry(0x000000, 0, 0),   entry(0x000000, 0, 0),
-    entry(0x000000, 0, 0),   entry(0x000000, 0, 0),   entry(0x808080, 0, 144), entry(0x000000, 0, 0),
+    entry(0x000000, 0, 0),   entry(0x000000, 0, 0),   entry(0x808080, 0, 144), entry(0x000000, 1, 0),
     entry(0x000000, 0, 0),   entry(0xC0C0C0, 0, 19),  entry(0x000000, 0, 0),   entry(0x000000, 0, 0),
     entry(0x000000, 0, 0),   entry(0x000000, 0, 0),   entry(0x000000, 0, 0),   entry(0x000000, 0, 0),
     entry(0x000000, 0, 0),   entry(0x000000, 0, 0),   entry(0x000000, 0, 0),   entry(0x000000, 0, 0),

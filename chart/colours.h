@@ -71,6 +71,7 @@ enum : int {
   colour_eclipticgrid = 18,    // "Eclittica e coord. eclittiche"
   colour_centrecross = 19, // "Croce centro schermo"
   colour_telescope = 20,   // "Croce puntamento telescopio"
+  colour_fieldofview = 21, // "Campo oculare/fotocamera/CCD"
   colour_vistane = 22,     // "Vistane"; option "Usa i colori reali" (pictures in their own colours)
   colour_horizon = 23,     // "Orizzonte"; option "Orizzonte trasparente"
   colour_planetsurface = 36,  // "Superficie dei pianeti"; option "Usa i colori reali"

@@ -12,8 +12,10 @@
 #include "chart/colours.h"
 #include "chart/constellations.h"
 #include "chart/display.h"
+#include "chart/fovframes.h"
 #include "chart/grids.h"
 #include "chart/horizon.h"
+#include "chart/objectmarks.h"
 #include "chart/overlays.h"
 #include "chart/screencoords.h"
 #include "chart/stars.h"
@@ -98,9 +100,9 @@ constexpr Tstageslot defaultstages[stagecount] = {
     slot("sunflare"),
     slot("telescopemarker", telescopemarkerstage),
     slot("tracks"),
-    slot("fields"),
+    slot("fields", [](int) { drawfields(); }),
     slot("textlabels"),
-    slot("objectmarks"),
+    slot("objectmarks", [](int) { drawobjectmarks(); }),
     slot("annotationlabels", labelsstage),
     slot("callouts"),
     slot("sectorgrid", sectorgridstage),

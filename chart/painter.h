@@ -73,9 +73,9 @@ enum Tpainterstage : int {
   stage_sunflare,             // slot
   stage_telescopemarker,      // this module (the position comes from painterhooks.telescopeposition)
   stage_tracks,               // slot
-  stage_fields,               // slot: field-of-view frames
+  stage_fields,               // field-of-view frames (chart/fovframes.h)
   stage_textlabels,           // slot
-  stage_objectmarks,          // slot
+  stage_objectmarks,          // the object marks (chart/objectmarks.h)
   stage_annotationlabels,     // this module: places the annotations' labels
   stage_callouts,             // slot
   stage_sectorgrid,           // this module (developer overlay)

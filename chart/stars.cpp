@@ -255,7 +255,6 @@ constexpr char greekcharmap[] = "abgdezhJiklmnxoprstujcyw";
 struct Trowcontext {
   int row = 0;
   int limit = 0;
-  double s = discbrightness;      // print brightness scale
   bool twinkle = false;
   ChartCanvas* canvas = nullptr;  // print
   std::uint32_t labelflags = 0;
@@ -284,11 +283,22 @@ int drawscreenstar(const Trowcontext& c, const Tstarfields& f, int offset, int m
   return drawstarf(fx, fy, brightness, k);
 }
 
+}  // namespace
+
+double printstarweight(int magnitude, int limit) {
+  return std::exp((std::max(magnitude, -1000) - limit) * discfalloff) * discbrightness * 20.0;
+}
+
+int drawprintstardisc(int x, int y, int magnitude, int limit, int red, int green, int blue) {
+  return drawstardisc(x, y, static_cast<int>(1000.0 * printstarweight(magnitude, limit)), red, green, blue);
+}
+
+namespace {
+
 // A star of magnitude m as a printed disc at (xi, yi); returns its radius.
 int drawprintstar(const Trowcontext& c, const Tstarfields& f, int m, int xi, int yi) {
-  const double b = std::exp((std::max(m, -1000) - c.limit) * discfalloff) * c.s;
-  if (c.stars->option == 0)
-    return drawstardisc(xi, yi, static_cast<int>(1000.0 * b), c.stars->red, c.stars->green, c.stars->blue);
+  const double b = printstarweight(m, c.limit);
+  if (c.stars->option == 0) return drawprintstardisc(xi, yi, m, c.limit, c.stars->red, c.stars->green, c.stars->blue);
   const Tspectralcolour* e = nullptr;
   if (const std::uint8_t* ci = f.field(star_colourindex))
     e = &spectraltable(static_cast<unsigned>(spectralindexofindex(loadi16le(ci))));
@@ -459,7 +469,6 @@ void drawstarsector(int row) {
     if (starsources.sectorcorrections) corrections = starsources.sectorcorrections(row);
   }
 
-  c.s = discbrightness * (printmode ? 20.0 : 1.0);
   c.canvas = printmode ? painterstate.printcanvas : nullptr;
   if (c.canvas) {
     c.canvas->setpen(printobjects.printpen);

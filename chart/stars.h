@@ -100,6 +100,14 @@ inline Tstarref& hoverstar = starlayerstate.hoverstar;
 inline constexpr double discbrightness = 0.01;
 inline constexpr double discfalloff = -0.0075;
 
+// The weight of a printed star of magnitude m (1/100 mag; brighter than -10 mag counts as -10) at the limit
+// `limit`: 20 x discbrightness x exp((m - limit) x discfalloff), 0.2 at the limit. Its disc's brightness is
+// 1000 times the weight (chart/stardiscs.h).
+double printstarweight(int magnitude, int limit);
+// A star of magnitude m printed in one colour at the limit, as the layer prints a star drawn in the entry
+// colour: the disc of drawstardisc through the print canvas. Returns its radius (device units, at least 1).
+int drawprintstardisc(int x, int y, int magnitude, int limit, int red, int green, int blue);
+
 // The record of a star reference, bounded by the end of the bytes that hold it: null when the sector (or the
 // correction records) no longer hold a record starting at that offset.
 struct Tstarrecordview {

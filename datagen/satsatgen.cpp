@@ -25,115 +25,18 @@
 #include <vector>
 
 #include "core/base/bytes.h"
-#include "core/gen/tabletext.h"
+#include "core/base/wholefile.h"
+#include "datagen/satsat/tassfiles.h"
 
 namespace {
 
-struct Tterm {
-  double amplitude = 0, phase = 0, frequency = 0;
-  std::int32_t multipliers[8] = {};
-};
-
-struct Telement {
-  std::vector<Tterm> terms;
-  int critical = 0;             // number of long-period terms at the start (element 02)
-  double secular[2] = {0, 0};   // element 02: mean longitude at epoch and mean motion
-};
+using tass::Telement;
+using tass::Tterm;
+using tass::readelement;
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "satsatgen: %s\n", message.c_str());
   return 1;
-}
-
-// Reads element `element` of satellite `sat` (1-based TASS numbers).
-bool readelement(const std::string& folder, int sat, int element, Telement& out, std::string& error) {
-  char name[32];
-  std::snprintf(name, sizeof name, "S%02d_%02d.dat", sat, element);
-  const std::string path = folder + "/" + name;
-  std::vector<std::string> all, lines;
-  if (!readtablelines(path, all)) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  for (const std::string& line : all)
-    if (line.find_first_not_of(" \t") != std::string::npos) lines.push_back(line);
-  auto at = [&](std::size_t i) { return path + ":" + std::to_string(i + 1) + ": "; };
-  if (lines.empty()) {
-    error = path + ": empty";
-    return false;
-  }
-  const bool hyperion = sat == 7;
-  const std::vector<std::string> head = tablefields(lines[0]);
-  long hsat = 0, helement = 0, count = 0, critical = 0;
-  if (head.size() != (hyperion ? 3u : 4u) || !tableinteger(head[0], hsat) || !tableinteger(head[1], helement) ||
-      !tableinteger(head[2], count) || (!hyperion && !tableinteger(head[3], critical)) || hsat != sat ||
-      helement != element || count < 0 || critical < 0 || critical > count) {
-    error = at(0) + "bad header";
-    return false;
-  }
-  std::size_t next = 1;
-  if (hyperion && (element == 1 || element == 2)) {
-    // The constant of p, or the mean longitude at epoch and the mean motion: the program holds them.
-    const std::vector<std::string> f = tablefields(lines.size() > 1 ? lines[1] : "");
-    double a = 0, b = 0;
-    if (element == 1 && (f.size() != 1 || !tablenumber(f[0], a) || a != -0.001574686065780747)) {
-      error = at(1) + "Hyperion's constant of p differs from the program's";
-      return false;
-    }
-    if (element == 2 && (f.size() != 2 || !tablenumber(f[0], a) || !tablenumber(f[1], b) || a != 4.348683610500939 ||
-                         b != 0.2953088138695055)) {
-      error = at(1) + "Hyperion's mean longitude constants differ from the program's";
-      return false;
-    }
-    next = 2;
-  } else if (!hyperion && element == 2) {
-    const std::vector<std::string> f = tablefields(lines.size() > 1 ? lines[1] : "");
-    if (f.size() != 3 || f[0] != "0" || !tablenumber(f[1], out.secular[0]) || !tablenumber(f[2], out.secular[1])) {
-      error = at(1) + "bad secular line";
-      return false;
-    }
-    next = 2;
-  }
-  if (lines.size() != next + static_cast<std::size_t>(count)) {
-    error = path + ": " + std::to_string(lines.size() - next) + " term lines, the header says " + std::to_string(count);
-    return false;
-  }
-  out.critical = static_cast<int>(critical);
-  for (long i = 0; i < count; ++i) {
-    const std::size_t li = next + static_cast<std::size_t>(i);
-    const std::vector<std::string> f = tablefields(lines[li]);
-    Tterm term;
-    if (hyperion) {
-      if (f.size() != 3 || !tablenumber(f[0], term.amplitude) || !tablenumber(f[1], term.phase) ||
-          !tablenumber(f[2], term.frequency)) {
-        error = at(li) + "expected amplitude, phase and frequency";
-        return false;
-      }
-    } else {
-      long index = 0;
-      if (f.size() != 12 || !tableinteger(f[0], index) || index != i + 1 || !tablenumber(f[1], term.amplitude) ||
-          !tablenumber(f[2], term.phase) || !tablenumber(f[3], term.frequency)) {
-        error = at(li) + "expected index " + std::to_string(i + 1) + ", three numbers and eight multipliers";
-        return false;
-      }
-      for (int j = 0; j < 8; ++j) {
-        long m = 0;
-        if (!tableinteger(f[4 + static_cast<std::size_t>(j)], m) || m < -1000 || m > 1000) {
-          error = at(li) + "bad multiplier";
-          return false;
-        }
-        term.multipliers[j] = static_cast<std::int32_t>(m);
-      }
-      if (element == 2 && i < critical)
-        for (int j = 0; j < 8; ++j)
-          if (term.multipliers[j] != 0) {
-            error = at(li) + "a long-period term with multipliers";
-            return false;
-          }
-    }
-    out.terms.push_back(term);
-  }
-  return true;
 }
 
 void putterm(std::vector<unsigned char>& out, const Tterm& t, bool multipliers) {
@@ -188,9 +91,8 @@ int main(int argc, char** argv) {
   for (const std::vector<Tterm>* series : {a, c, d, ee})
     for (const Tterm& t : series[6]) putterm(out, t, false);
 
-  std::FILE* f = std::fopen(argv[2], "wb");
-  if (!f) return fail(std::string("cannot write ") + argv[2]);
-  const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  if (std::fclose(f) != 0 || !ok) return fail(std::string("cannot write ") + argv[2]);
+  // Whole or not at all: a build stopped half-way leaves the previous file (or none), never a cut one.
+  const std::string bytes(out.begin(), out.end());
+  if (writefileatomically(argv[2], bytes) != 0) return fail(std::string("cannot write ") + argv[2]);
   return 0;
 }

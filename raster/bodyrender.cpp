@@ -179,6 +179,7 @@ void placebody(int index, bool projected) {
     q.palette = sp.palette;
     q.edgecolour = sp.edgecolour;
     q.terminatorcolour = sp.terminatorcolour;
+    q.body = s.convex && !projected ? index : -1;
     f.polys.push_back(q);
   }
 }
@@ -631,6 +632,17 @@ void sortpolys() {
   std::stable_sort(f.drawlist.begin(), f.drawlist.end(), [&](int a, int b) {
     return sortkeyof(f.polys[static_cast<std::size_t>(a)]) < sortkeyof(f.polys[static_cast<std::size_t>(b)]);
   });
+  // A run of one convex body's polygons with nothing of another in between is drawn in mesh order instead:
+  // those polygons never overlap, so the picture is the same, and neighbours drawn one after the other read
+  // the same stretch of texture (the depth order scatters them around the body).
+  const auto bodyof = [&](int k) { return f.polys[static_cast<std::size_t>(k)].body; };
+  for (auto a = f.drawlist.begin(); a != f.drawlist.end();) {
+    auto b = a + 1;
+    if (bodyof(*a) >= 0)
+      while (b != f.drawlist.end() && bodyof(*b) == bodyof(*a)) ++b;
+    std::sort(a, b);
+    a = b;
+  }
 }
 
 void drawpolys() {

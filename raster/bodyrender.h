@@ -56,6 +56,8 @@ struct Tframepoly {
   std::int32_t flat = 128;             // one light for the polygon, or the daylight tint with flag daylight
   std::uint32_t edgecolour = 0, terminatorcolour = 0;
   double sortkey = 0;                  // shadow polygons: their own depth key
+  int body = -1;                       // the scene body of a polygon of a convex shape (any drawing order
+                                       // among them gives the same picture), else -1
 };
 
 struct Tlightsource {

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -29,7 +30,7 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 constexpr char cachename[] = "dati\\shapes.bsh";
 constexpr char cachemagic[8] = {'Q', 'S', 'H', 'A', 'P', 'E', 'S', '1'};
-constexpr std::uint32_t cacheversion = 1;
+constexpr std::uint32_t cacheversion = 2;
 constexpr std::size_t cacheheaderbytes = 12;
 // Limits of one mesh (a shape file or a cache record): beyond them the data are taken as malformed.
 constexpr std::size_t maxmeshvertices = 1 << 20, maxmeshpolys = 1 << 20;
@@ -125,7 +126,84 @@ bool parseint(const std::string& s, long long lo, long long hi, std::int32_t& v)
 }
 
 // Centroids and the bounding radius of a parsed or cached mesh.
-void finishshape(Tshape& s) {
+// Whether the drawn polygons (3 vertices or more, no light) form one closed surface, wound the same way
+// throughout (every edge run once in each direction), seen from the origin on one side of every polygon and
+// convex at every edge (the vertices of each neighbour on the inner side of a polygon's plane, within a
+// millionth of the radius). Such a surface is the boundary of a convex body, so the polygons that a viewer sees
+// wound one way never overlap on the screen.
+bool convexsurface(const Tshape& s) {
+  std::vector<int> drawn;
+  for (std::size_t k = 0; k < s.polys.size(); ++k)
+    if (!(s.polys[k].flags & polylight) && s.polys[k].n >= 3) drawn.push_back(static_cast<int>(k));
+  if (drawn.size() < 4 || !(s.radius > 0)) return false;
+  const auto vertex = [&](const Tshapepoly& p, int j) -> const T3dvector& {
+    return s.vertices[static_cast<std::size_t>(p.vertex[j])];
+  };
+  // Plane normals from the winding (Newell), and the side of the origin.
+  std::vector<T3dvector> normal(drawn.size());
+  int side = 0;
+  for (std::size_t k = 0; k < drawn.size(); ++k) {
+    const Tshapepoly& p = s.polys[static_cast<std::size_t>(drawn[k])];
+    T3dvector n{0, 0, 0};
+    for (int j = 0; j < p.n; ++j) {
+      const T3dvector& a = vertex(p, j);
+      const T3dvector& b = vertex(p, (j + 1) % p.n);
+      n += T3dvector{(a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y)};
+    }
+    const double l = length(n), d = l > 0 ? (n * p.centroid) / l : 0;
+    if (!(std::abs(d) > 1e-6 * s.radius)) return false;
+    const int here = d > 0 ? 1 : -1;
+    if (side != 0 && here != side) return false;
+    side = here;
+    normal[k] = n * (1.0 / l);
+  }
+  // Directed edges (from, to) with their polygon, sorted for look-up.
+  struct Tedge {
+    std::uint64_t key;
+    int poly;
+    bool operator<(const Tedge& o) const { return key < o.key; }
+  };
+  const auto key = [](int a, int b) { return (std::uint64_t{static_cast<std::uint32_t>(a)} << 32) | static_cast<std::uint32_t>(b); };
+  std::vector<Tedge> edges;
+  for (std::size_t k = 0; k < drawn.size(); ++k) {
+    const Tshapepoly& p = s.polys[static_cast<std::size_t>(drawn[k])];
+    for (int j = 0; j < p.n; ++j) {
+      const int a = p.vertex[j], b = p.vertex[(j + 1) % p.n];
+      if (a == b) return false;
+      edges.push_back({key(a, b), static_cast<int>(k)});
+    }
+  }
+  std::sort(edges.begin(), edges.end());
+  for (std::size_t e = 1; e < edges.size(); ++e)
+    if (edges[e].key == edges[e - 1].key) return false;  // an edge run twice the same way
+  // Every edge has its reverse; the neighbour lies inside the plane; the polygons are connected.
+  std::vector<int> parent(drawn.size());
+  for (std::size_t k = 0; k < parent.size(); ++k) parent[k] = static_cast<int>(k);
+  const auto root = [&](int k) {
+    while (parent[static_cast<std::size_t>(k)] != k) k = parent[static_cast<std::size_t>(k)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(k)])];
+    return k;
+  };
+  const double tolerance = 1e-6 * s.radius;
+  for (const Tedge& e : edges) {
+    const std::uint64_t back = (e.key << 32) | (e.key >> 32);
+    const auto it = std::lower_bound(edges.begin(), edges.end(), Tedge{back, 0});
+    if (it == edges.end() || it->key != back) return false;  // an open edge
+    const Tshapepoly& p = s.polys[static_cast<std::size_t>(drawn[static_cast<std::size_t>(e.poly)])];
+    const Tshapepoly& q = s.polys[static_cast<std::size_t>(drawn[static_cast<std::size_t>(it->poly)])];
+    const T3dvector& n = normal[static_cast<std::size_t>(e.poly)];
+    const T3dvector& origin = vertex(p, 0);
+    for (int j = 0; j < q.n; ++j)
+      if (side * (n * (vertex(q, j) - origin)) > tolerance) return false;
+    parent[static_cast<std::size_t>(root(e.poly))] = root(it->poly);
+  }
+  const int first = root(0);
+  for (std::size_t k = 1; k < drawn.size(); ++k)
+    if (root(static_cast<int>(k)) != first) return false;
+  return true;
+}
+
+// The derived fields of a mesh: bounding radius, centroids and (unless the cache holds it) the convex flag.
+void finishshape(Tshape& s, bool findconvex = true) {
   s.radius = 0;
   for (const T3dvector& v : s.vertices) s.radius = std::max(s.radius, length(v));
   for (Tshapepoly& p : s.polys) {
@@ -133,6 +211,7 @@ void finishshape(Tshape& s) {
     for (int j = 0; j < p.n; ++j) c += s.vertices[static_cast<std::size_t>(p.vertex[j])];
     p.centroid = c * (1.0 / p.n);
   }
+  if (findconvex) s.convex = convexsurface(s);
 }
 
 // True when every index of the polygon lies inside the mesh.
@@ -151,7 +230,9 @@ bool polyvalid(const Tshapepoly& p, std::size_t vertices, std::size_t normals) {
 
 std::string cachepath() { return makepath(platform::usercachefolder(), cachename); }
 
-// Reads the cache file whole at the first load; a file without the header is taken as empty.
+// Reads the cache file whole at the first load. A file without the current header (another format, damaged,
+// too large) is removed, so that the records appended next start a fresh file instead of piling up behind a
+// header that no start will accept.
 void opencache() {
   Tbodyscene& s = bodyscene;
   s.cachestate = 2;
@@ -165,6 +246,8 @@ void opencache() {
       std::memcmp(s.cachebytes.data(), cachemagic, sizeof cachemagic) != 0 ||
       loadu32le(s.cachebytes.data() + 8) != cacheversion) {
     s.cachebytes.clear();
+    std::error_code ec;
+    std::filesystem::remove(cachepath(), ec);
     return;
   }
   s.cacheoffset = cacheheaderbytes;
@@ -440,9 +523,12 @@ int readshapecache(const char* name, std::uint64_t size, std::int64_t mtime, Tsh
   } catch (const std::bad_alloc&) {
     return -1;
   }
+  const std::uint8_t convex = r.u8();
+  if (r.bad || convex > 1) return -1;
   for (const T3dvector& v : shape.vertices)
     if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return -1;
-  finishshape(shape);
+  finishshape(shape, false);
+  shape.convex = convex != 0;
   s.cacheoffset += r.at;
   return 0;
 }
@@ -490,6 +576,7 @@ int appendshapecache(const char* name, std::uint64_t size, std::int64_t mtime, c
       appendu16le(b, static_cast<std::uint16_t>(p.textureslot));
     }
   }
+  appendu8(b, shape.convex ? 1 : 0);
   std::FILE* f = openincachefolder(cachename, "ab");
   if (!f) return -1;
   const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();

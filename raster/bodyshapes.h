@@ -31,7 +31,8 @@
 //   and int64 its modification time (nanoseconds), by which a record is known to be current; uint32 vertex,
 //   normal and polygon counts; the vertices and normals (3 doubles each); per polygon uint8 n, uint16 face
 //   normal index, uint32 flags, uint32 texture/palette number, n x (uint16 vertex index, uint16 normal index),
-//   and with flag text n x (int32 u, int32 v) and uint16 texture slot.
+//   and with flag text n x (int32 u, int32 v) and uint16 texture slot; a uint8, 1 when the shape is convex
+//   (`Tshape::convex`), else 0.
 // A record that does not match the text file it stands for (another name, size or date), or that is short or
 // malformed, ends the cache: the file is cut there and every later shape is parsed from its text file and
 // appended. A changed shape file therefore takes effect at the next start without deleting anything.
@@ -71,6 +72,8 @@ struct Tshape {
   std::vector<T3dvector> normals;   // unit normals (vertex and face normals share the table)
   std::vector<Tshapepoly> polys;
   double radius = 0;                // bounding radius: largest vertex length; 2 |r| for procedural shapes
+  bool convex = false;              // the drawn polygons bound a convex body: those seen wound one way never
+                                    // overlap, so they may be drawn in any order
 };
 
 // One scene body.

@@ -17,8 +17,34 @@ std::FILE* openderivedfile(const char* name) {
   return f ? f : openincachefolder(name, "rb");
 }
 
+namespace {
+
+// Bytes from the stream's position to its end, when it can seek (a regular file), and the stream back where
+// it was; -1 when the size is not known; -2 when the stream could not be put back.
+long bytesleft(std::FILE* f) {
+  const long at = std::ftell(f);
+  if (at < 0 || std::fseek(f, 0, SEEK_END) != 0) return -1;
+  const long end = std::ftell(f);
+  if (std::fseek(f, at, SEEK_SET) != 0) return -2;
+  return end >= at ? end - at : -1;
+}
+
+}  // namespace
+
 int readwholestream(std::FILE* f, std::size_t limit, std::vector<std::uint8_t>& out) {
   out.clear();
+  // The whole size at once where it is known: growing step by step would allocate and touch the memory of
+  // every intermediate buffer too, which is most of the cost of a large file.
+  const long left = bytesleft(f);
+  if (left == -2) return -1;
+  if (left >= 0) {
+    if (static_cast<unsigned long>(left) > limit) return -1;
+    try {
+      out.reserve(static_cast<std::size_t>(left));
+    } catch (const std::bad_alloc&) {
+      return -2;
+    }
+  }
   std::uint8_t chunk[65536];
   // Every step but the last reads a whole chunk, so the limit ends the loop long before the step count.
   for (int step = 0; step < 1 << 20; ++step) {

@@ -220,7 +220,10 @@ int loadblendtables(int n) {
     std::uint8_t* table = tablestorage[t].get();
     if (!table) return -1;
     *tableslot(t) = table;
-    if (current && readcache(tablenames[t], table, size)) continue;
+    // The first six tables hold palette indexes: a cached one with an index beyond the palette is not ours.
+    if (current && readcache(tablenames[t], table, size) &&
+        (t == tcmult || t == tcmult2 || std::all_of(table, table + size, [n](std::uint8_t v) { return v < n; })))
+      continue;
     // Missing, short, overlong or made for another palette: the cache is derived data, so it is rebuilt
     // rather than trusted.
     buildblendtable(t, n, rasterstate.mainpalette, table);

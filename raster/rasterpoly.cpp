@@ -7,7 +7,13 @@
 // set-up are formed in 128 bits. The inner loops step by additions only and clamp every texel index.
 #include "raster/rasterpoly.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
+#include <type_traits>
+#include <cstdint>
 #include <cstring>
 
 #include "core/model/view.h"
@@ -162,12 +168,101 @@ struct Tshading {
   std::uint16_t sunangle = 0, endword = 0, startword = 0;  // relief
 };
 
+// ---- Vector span kernels ----------------------------------------------------------------------------------------
+// The luminous bilinear 8-bit span (the Milky Way fills the whole sky with it) eight pixels at a time, with the
+// arithmetic of Tbilinear8 and blend4 in 32-bit lanes, so the pixels are exactly those of the scalar loop.
+// Index bytes are read as the aligned 32-bit words that hold them, which stay inside the texture when its
+// pitch is 4 or more and its pixels start on a 4-byte boundary. Returns the pixels drawn (a multiple of 8; the
+// caller draws the rest); 0 when the span's texture coordinates leave 32 bits or the texture does not qualify.
+#if defined(__x86_64__)
+#define QUILMAR_AVX2 __attribute__((target("avx2")))
+QUILMAR_AVX2 inline __m256i clamp8(__m256i a, __m256i hi) {
+  return _mm256_min_epi32(_mm256_max_epi32(a, _mm256_setzero_si256()), hi);
+}
+// The palette colours of the index bytes at byte offsets o.
+QUILMAR_AVX2 inline __m256i colour8(const int* words, const int* palette, __m256i o) {
+  const __m256i word = _mm256_i32gather_epi32(words, _mm256_srli_epi32(_mm256_and_si256(o, _mm256_set1_epi32(~3)), 2), 4);
+  const __m256i bits = _mm256_slli_epi32(_mm256_and_si256(o, _mm256_set1_epi32(3)), 3);
+  const __m256i index = _mm256_and_si256(_mm256_srlv_epi32(word, bits), _mm256_set1_epi32(0xFF));
+  return _mm256_and_si256(_mm256_i32gather_epi32(palette, index, 4), _mm256_set1_epi32(0xFFFFFF));
+}
+// (pa wa + pb wb + pc wc + pd wd) >> 8 on the two 8-bit channels at bits 0 and 16 of each lane.
+QUILMAR_AVX2 inline __m256i mix8(__m256i pa, __m256i pb, __m256i pc, __m256i pd, __m256i wa, __m256i wb,
+                                 __m256i wc, __m256i wd) {
+  const __m256i m = _mm256_set1_epi32(0xFF00FF);
+  const __m256i sum = _mm256_add_epi32(
+      _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(pa, m), wa), _mm256_mullo_epi32(_mm256_and_si256(pb, m), wb)),
+      _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(pc, m), wc), _mm256_mullo_epi32(_mm256_and_si256(pd, m), wd)));
+  return _mm256_and_si256(_mm256_srli_epi32(sum, 8), m);
+}
+
+QUILMAR_AVX2 int luminousbilinear8x8(const Tspan& s, const Ttexels& t) {
+  const int groups = s.count / 8;
+  if (groups == 0 || t.shift < 2 || (reinterpret_cast<std::uintptr_t>(t.pixels) & 3) != 0) return 0;
+  const i64 u0 = s.u - 0x8000, v0 = s.v - 0x8000, last = 8 * i64{groups} - 1;
+  const auto fits = [](i64 a) { return a >= INT32_MIN && a <= INT32_MAX; };
+  if (!fits(u0) || !fits(v0) || !fits(u0 + last * s.du) || !fits(v0 + last * s.dv) || !fits(8 * s.du) ||
+      !fits(8 * s.dv))
+    return 0;
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u0)),
+                               _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(s.du))));
+  __m256i v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(v0)),
+                               _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(s.dv))));
+  const __m256i du8 = _mm256_set1_epi32(static_cast<int>(8 * s.du)), dv8 = _mm256_set1_epi32(static_cast<int>(8 * s.dv));
+  const __m256i one = _mm256_set1_epi32(1), byte = _mm256_set1_epi32(0xFF), w256 = _mm256_set1_epi32(256);
+  const __m256i umax = _mm256_set1_epi32(static_cast<int>(t.umax)), vmax = _mm256_set1_epi32(static_cast<int>(t.vmax));
+  const __m128i shift = _mm_cvtsi32_si128(t.shift);
+  const auto* words = reinterpret_cast<const int*>(t.pixels);
+  const auto* palette = reinterpret_cast<const int*>(t.palette);
+  std::uint32_t* d = s.dst;
+  for (int g = 0; g < groups; ++g, d += 8) {
+    const __m256i x0 = _mm256_srai_epi32(u, 16), y0 = _mm256_srai_epi32(v, 16);
+    const __m256i fx = _mm256_and_si256(_mm256_srai_epi32(u, 8), byte);
+    const __m256i fy = _mm256_and_si256(_mm256_srai_epi32(v, 8), byte);
+    const __m256i r0 = _mm256_sll_epi32(clamp8(y0, vmax), shift);
+    const __m256i r1 = _mm256_sll_epi32(clamp8(_mm256_add_epi32(y0, one), vmax), shift);
+    const __m256i c0 = clamp8(x0, umax), c1 = clamp8(_mm256_add_epi32(x0, one), umax);
+    const __m256i a = colour8(words, palette, _mm256_add_epi32(r0, c0));
+    const __m256i b = colour8(words, palette, _mm256_add_epi32(r0, c1));
+    const __m256i c = colour8(words, palette, _mm256_add_epi32(r1, c0));
+    const __m256i e = colour8(words, palette, _mm256_add_epi32(r1, c1));
+    const __m256i wd = _mm256_srli_epi32(_mm256_mullo_epi32(fx, fy), 8);
+    const __m256i wb = _mm256_sub_epi32(fx, wd), wc = _mm256_sub_epi32(fy, wd);
+    const __m256i wa = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(w256, fx), fy), wd);
+    const __m256i rb = mix8(a, b, c, e, wa, wb, wc, wd);
+    const __m256i ag = mix8(_mm256_srli_epi32(a, 8), _mm256_srli_epi32(b, 8), _mm256_srli_epi32(c, 8),
+                            _mm256_srli_epi32(e, 8), wa, wb, wc, wd);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8)));
+    u = _mm256_add_epi32(u, du8);
+    v = _mm256_add_epi32(v, dv8);
+  }
+  return 8 * groups;
+}
+bool hasavx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+#else
+int luminousbilinear8x8(const Tspan&, const Ttexels&) { return 0; }
+bool hasavx2() { return false; }
+#endif
+
 template <Tmode mode, class Sampler>
 void drawspan(Tspan s, const Sampler& sample, const Tshading& h) {
   std::uint32_t* d = s.dst;
   if constexpr (mode == mode_shadow) {
     std::fill(d, d + s.count, h.tint);
     return;
+  }
+  if constexpr (mode == mode_luminous && std::is_same_v<Sampler, Tbilinear8>) {
+    if (rasterpolystate.vectorspans && hasavx2()) {
+      const int done = luminousbilinear8x8(s, sample.t);
+      d += done;
+      s.count -= done;
+      s.u += done * s.du;
+      s.v += done * s.dv;
+    }
   }
   // The 32-bit constant mode takes its factor once per span.
   unsigned mr = 0, mg = 0, mb = 0;
@@ -186,9 +281,11 @@ void drawspan(Tspan s, const Sampler& sample, const Tshading& h) {
       const unsigned start = (256u * (t & 0xFF) + h.startword) & 0xFFFF;
       const unsigned end = (256u * ((t >> 8) & 0xFF) + h.endword) & 0xFFFF;
       const unsigned sp = (h.sunangle - start) & 0xFFFF, ap = (end - start) & 0xFFFF;
-      int f = 65535;
-      if (sp > ap) f = std::max({0, 65535 - 16 * static_cast<int>(sp - ap), 65535 - 16 * static_cast<int>(65535 - sp)});
-      const unsigned grey = static_cast<unsigned>(((t >> 16) & 0xFF) * factor(s.i) / 256 * static_cast<unsigned>(f) / 65535);
+      unsigned grey = ((t >> 16) & 0xFF) * factor(s.i) / 256;
+      if (sp > ap) {  // outside the lit window: a soft edge 4096 wide on either side
+        const int f = std::max({0, 65535 - 16 * static_cast<int>(sp - ap), 65535 - 16 * static_cast<int>(65535 - sp)});
+        grey = grey * static_cast<unsigned>(f) / 65535;
+      }
       *d = grey * 0x010101u;
     } else if constexpr (mode == mode_32const) {
       const std::uint32_t t = sample(s.u, s.v);
@@ -288,12 +385,20 @@ struct Tedge {
 // First row whose centre lies at or below the 16.16 y: ceil((y - 0.5) px).
 inline i64 firstrow(i64 y) { return (y - 0x8000 + 0xFFFF) >> 16; }
 
-// a + (b - a) * num / den in 128 bits, truncated toward zero.
+// a + (b - a) * num / den, truncated toward zero; in 64 bits when the product fits (the usual case, and a
+// 128-bit division is a slow library call), else in 128 bits. Both give the same quotient.
+inline bool small(i64 v, int bits) { return v > -(i64{1} << bits) && v < (i64{1} << bits); }
 inline i64 lerp(i64 a, i64 b, i64 num, i64 den) {
-  return a + static_cast<i64>(static_cast<i128>(b - a) * num / den);
+  const i64 d = b - a;
+  if (small(d, 31) && small(num, 31)) return a + d * num / den;
+  return a + static_cast<i64>(static_cast<i128>(d) * num / den);
 }
 // (b - a) per 65536 of den.
-inline i64 step(i64 a, i64 b, i64 den) { return static_cast<i64>(static_cast<i128>(b - a) * 65536 / den); }
+inline i64 step(i64 a, i64 b, i64 den) {
+  const i64 d = b - a;
+  if (small(d, 46)) return d * 65536 / den;
+  return static_cast<i64>(static_cast<i128>(d) * 65536 / den);
+}
 
 // The vertex attributes in 16.16: texels (1/128 texel * 512), light terms (* 65536).
 struct Tedgepoint {

@@ -18,7 +18,9 @@
 //
 // Safety: every span is clipped to the clip rectangle and band (rasterclip) and every texel read is clamped
 // to the texture, so any polygon, however large, degenerate or far off the buffer, draws only inside the
-// buffer and reads only inside the texture. All set-up arithmetic is 64-bit.
+// buffer and reads only inside the texture. All set-up arithmetic is 64-bit. The vector kernel of the luminous
+// bilinear 8-bit mode reads the aligned 4-byte word that holds each texel, which stays inside the texture's
+// pitch x height bytes (it is used only for pitches of 4 bytes or more on 4-byte aligned pixels).
 //
 // Two texel samplers with the same modes: bilinear filtering of the four texels around the sample point
 // (8-bit textures filter the palette colours of the four indices), or the nearest texel
@@ -97,6 +99,7 @@ struct Trasterpoly {
 // Library-wide state of the rasterizer (one chart, one UI thread).
 struct Trasterpolystate {
   bool bilinear = true;  // bilinear texel filtering; false: the nearest texel
+  bool vectorspans = true;  // the vector kernels where the processor has them (same pixels; false: scalar only)
   // Relief shading: the 16-bit direction of the Sun about the Moon (0..65535 a turn) and the two words that
   // widen or narrow the lit window of every relief texel (added to its end and its start), set for each frame
   // by the painter (setmoonrelief, raster/bodyrender.h).

@@ -47,7 +47,13 @@ inline std::uint8_t* const palettekeep = reinterpret_cast<std::uint8_t*>(~std::u
 
 // Limits on images read from files.
 constexpr std::uint32_t maximageside = 32768;
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+// Fuzz builds: 16 MiB. A 300-byte JPEG may declare a legitimate 24-megapixel picture, which the instrumented
+// decoder takes seconds to expand: only slow, and a fuzz target's time goes further on smaller ones.
+constexpr std::size_t maximagebytes = std::size_t{16} << 20;
+#else
 constexpr std::size_t maximagebytes = std::size_t{128} << 20;
+#endif
 // The size check of every image reader: sides 1..maximageside and `height` rows of `rowbytes` bytes within
 // maximagebytes.
 inline bool imagesizeok(std::size_t width, std::size_t height, std::size_t rowbytes) {

@@ -1,11 +1,14 @@
 // The chart's services for the window.
 #include "shell/chartservices.h"
 
+#include "chart/backgroundimages.h"
 #include "chart/camera.h"
+#include "chart/deepsky.h"
 #include "chart/loader.h"
 #include "chart/objectsnear.h"
 #include "chart/display.h"
 #include "chart/grids.h"
+#include "chart/outlines.h"
 #include "chart/painter.h"
 #include "chart/solidbodies.h"
 #include "chart/solarsystem.h"
@@ -16,6 +19,7 @@
 #include "platform/platform.h"
 #include "settings/startup.h"
 #include "shell/services.h"
+#include "shell/filechooser.h"
 #include "shell/preferences.h"
 #include "shell/prompter.h"
 #include "shell/skyview.h"
@@ -72,6 +76,24 @@ void installchartservices() {
   installbodylayers();
 
   installsolarsystemlayers();
+  // Deep sky: the layer, its outlines and the registered pictures, with the editors' questions and files.
+  installdeepskylayers();
+  outlineeditorhooks.invalidate = [] { invalidateview(); };
+  backgroundhooks.invalidate = [] { invalidateview(); };
+  backgroundhooks.message = [](const std::string& text) { platform::message(text, ""); };
+  backgroundhooks.askokcancel = [](const std::string& text, const std::string& caption) {
+    return platform::askokcancel(text, caption);
+  };
+  backgroundhooks.choosefile = [](const std::string& title, const std::string& filters) {
+    Tfilerequest request;
+    request.save = false;
+    request.title = title;
+    request.filters = filters;
+    request.defaultextension = "tga";
+    request.folder = savefolder();
+    Tfilechoice choice;
+    return choosefile(request, nullptr, choice) ? choice.path : std::string();
+  };
   services.paintsky = [] {
     painterstate.view_dragging = skyviewstate.drag.dragging ? 1 : 0;  // the painter keeps the limits while dragged
     maxstars = preferences.maxstars;  // the stars layer asks above this many stars

@@ -52,16 +52,6 @@ QTimer* pacingtimer() {
   return timer;
 }
 
-// The default situation: the user's own (saved with "Salva come default") before the one of the data folder.
-std::string defaultsituationfile() {
-  const std::string own = platform::userdatafolder() + "default.sit";
-  if (std::FILE* f = std::fopen(own.c_str(), "rb")) {
-    std::fclose(f);
-    return own;
-  }
-  return findpath(apppaths.dati + "/", "default.sit");
-}
-
 }  // namespace
 
 void installcommandservices() {

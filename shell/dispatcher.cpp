@@ -14,10 +14,13 @@
 #include <cstdio>
 #include <map>
 
+#include "chart/backgroundimages.h"
 #include "chart/camera.h"
 #include "chart/colours.h"
 #include "chart/commands.h"
 #include "chart/display.h"
+#include "chart/fovframes.h"
+#include "chart/outlines.h"
 #include "chart/painter.h"
 #include "core/base/angletext.h"
 #include "core/base/datafiles.h"
@@ -29,6 +32,7 @@
 #include "core/solarsystem/observer.h"
 #include "platform/platform.h"
 #include "settings/configuration.h"
+#include "shell/exportcommands.h"
 #include "shell/lockpopups.h"
 #include "shell/mainframe.h"
 #include "shell/pointing.h"
@@ -44,6 +48,7 @@
 #include "shell/widgets/commands.h"
 #include "shell/widgets/toolbar.h"
 #include "raster/sprites.h"
+#include "sky/marks.h"
 #include "sky/sectors.h"
 #include "sky/visibility.h"
 
@@ -201,10 +206,6 @@ void savesituationas() {
   situationstate.pathnotchosen = false;
 }
 
-std::string defaultsituationpath() {
-  return platform::userdatafolder() + "default.sit";
-}
-
 // ---- Pointing --------------------------------------------------------------------------------------------
 
 constexpr int ui_quickpointing = 40290 - 40000;      // "Puntamento rapido"
@@ -315,7 +316,7 @@ std::vector<Tcommandrow> maketable() {
   add(toggler(100, M::file, "&Carica situazione...", Qt::Key_F9, true, opensituation, {}));
   add(toggler(101, M::file, "&Salva situazione...", shift | Qt::Key_F9, false, savesituationas, {}));
   add(toggler(103, M::file, "Salva come defa&ult", 0, false, [] {
-        if (yes(ui_overwritedefault, ui_defaultcaption) && savesituation(defaultsituationpath()) != 0)
+        if (yes(ui_overwritedefault, ui_defaultcaption) && savesituation(userdefaultsituation()) != 0)
           shownotice(uistring(ui_errorwriting));
       }, {}));
   add(chart(1185, M::file, "Carica situazione di &default", Qt::Key_F12));
@@ -324,6 +325,11 @@ std::vector<Tcommandrow> maketable() {
         if (on ? yes(ui_storedtime, ui_defaultcaption) : yes(ui_systemtime, ui_defaultcaption)) on = !on;
       }, [](Tcommandenable& q) { q.setcheck(preferences.startupsystemtime ? 1 : 0); }));
   add(missing(2051, M::file, "&Imposta stampante...", 0, why_export));
+  // The picture and the film of the chart (their menu items sit with the frame's print items).
+  add(toggler(cmd_filmexport, M::none, "", 0, false, [] { exportfilm(skyview); },
+              [](Tcommandenable& q) { q.enable(filmexportavailable()); }));
+  add(toggler(cmd_imageexport, M::none, "", 0, false, [] { exportimage(skyview); },
+              [](Tcommandenable& q) { q.enable(imageexportavailable()); }));
   add(toggler(2125, M::file, "&Finestre di dialogo semplificate", 0, false, [] { toggle(simplified_dialogs); },
               check(simplified_dialogs)));
   add(missing(2183, M::file, "Ce&rca dati sul CD", 0, "dati su CD non gestiti"));
@@ -498,7 +504,9 @@ std::vector<Tcommandrow> maketable() {
   add(missing(2181, M::annotations, "&Muove campo di vista", 0, why_annotations));
   add(missing(2180, M::annotations, "C&ancella annotazione", 0, why_annotations));
   add(missing(2086, M::annotations, "Cance&lla tutte le annotazioni", 0, why_annotations));
-  add(missing(2205, M::annotations, "Ca&ncella tutti i contrassegni", 0, why_annotations));
+  add(toggler(2205, M::annotations, "Ca&ncella tutti i contrassegni", 0, true, [] {
+        if (yes(40580 - 40000, 40579 - 40000)) clearobjectmarks();  // "Questo cancellerà tutti i contrassegni ..."
+      }, [](Tcommandenable& q) { q.enable(hasobjectmarks()); }));
 
   // ---- Settings ----
   add(missing(2027, M::settings, "&Stelle...", 0, why_settings));
@@ -660,7 +668,7 @@ std::vector<Tcommandrow> maketable() {
       }, [](Tcommandenable& q) { q.setcheck(painterstate.show_profiling ? 1 : 0); }));
   add(toggler(2198, M::debug, "Update time data", 0, false, [] {}, {}));
   add(missing(2199, M::debug, "Use new globular Vistane", 0, why_developer));
-  add(missing(2201, M::debug, "Crea campo composito", 0, why_annotations));
+  add(toggler(2201, M::debug, "Crea campo composito", 0, true, [] { makecompositefield(); }, {}));
   add(chart(1109, M::debug, "Edit &Vistane", 0));
   add(chart(1110, M::debug, "Edit &Outlines", 0));
   add(toggler(2191, M::none, "", 0, false, [] {}, {}));
@@ -732,6 +740,12 @@ void menucommand(int id) {
   id &= 0xFFFF;
   // Presentation mode: no command has any effect.
   if (services.scriptbarshown && services.scriptbarshown()) return;
+  // The developer editors of the chart see every command first (Escape leaves them).
+  if ((painterstate.outline_editor_mode && outlineeditorcommand(id) == 0) ||
+      (painterstate.image_registration_mode && backgroundimagecommand(id) == 0)) {
+    invalidateview();
+    return;
+  }
   const Tcommandrow* row = commandrow(id);
   bool tail = true;
   if (id == 1304) {

@@ -14,8 +14,10 @@
 #include <cstring>
 #include <vector>
 
+#include "chart/clock.h"
 #include "chart/painter.h"
 #include "core/base/uistrings.h"
+#include "core/model/skymodel.h"
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
 #include "raster/imagefiles.h"
@@ -36,11 +38,22 @@ namespace {
 
 constexpr int textid(int id) { return id - 40000; }
 
+// The simulation clock changes between the computer's time and the film's time: the first frame on either
+// takes a new reference tick instead of moving by the difference between the two.
+void switchclocktime() { simulationclock.state.clockrestart = true; }
+
+// Rendering for a file starts: the sky view shows black, the clock runs on the film's time.
+void startrecording() {
+  avirecording = true;
+  switchclocktime();
+}
+
 // What both export commands do after their work: the sky view takes its own buffer back at its next paint.
 void giveviewback() {
   view_dirty = 1;
   resize_pending = 1;
   avirecording = false;
+  switchclocktime();
   invalidateview();
 }
 
@@ -205,7 +218,7 @@ void exportimage(QWidget* view) {
   if (services.scriptrunning && services.scriptrunning() && services.endscript) services.endscript();
   const int answer = exporthooks.imagedialog ? exporthooks.imagedialog(view) : TIMGDialog(view).Execute();
   if (answer != idok) return;
-  avirecording = true;
+  startrecording();
   const int width = preferences.imagexsize, height = preferences.imageysize;
   if (!exportbuffer(width + 2, height + 2)) {
     shownotice(uistring(textid(41893)));  // "Memoria insufficiente"
@@ -242,7 +255,7 @@ void exportfilm(QWidget* view) {
   if (services.scriptrunning && services.scriptrunning() && services.endscript) services.endscript();
   const int answer = exporthooks.filmdialog ? exporthooks.filmdialog(view) : TAVIDialog(view).Execute();
   if (answer != idok) return;
-  avirecording = true;
+  startrecording();
   const int fps = preferences.aviframerate;
   if (!exportbuffer(preferences.avixsize, preferences.aviysize)) {
     shownotice(uistring(textid(41864)));  // "Memoria insufficiente"
@@ -337,12 +350,13 @@ bool filmexportavailable() { return services.scriptactioncount && services.scrip
 
 bool imageexportavailable() {
   const bool running = services.scriptrunning && services.scriptrunning();
-  return !running;
+  return !running && animating == 0;
 }
 
 void installexportcommands() {
-  setcommandhandler(cmd_filmexport, [](int) { exportfilm(skyview); });
-  setcommandhandler(cmd_imageexport, [](int) { exportimage(skyview); });
+  // While a picture or film is rendered the clock moves by one frame period per painted frame.
+  simulationclock.hooks.avirecording = [] { return avirecording; };
+  simulationclock.hooks.aviframerate = [] { return static_cast<int>(preferences.aviframerate); };
   setcommandhandler(cmd_quicktga, [](int) {
     if (skyview) quicktga(skyview, skyview->width(), skyview->height());
   });

@@ -97,6 +97,7 @@ TDecoratedFrame2::TDecoratedFrame2(TClientWindow* view) : view_(view) {
 }
 
 TDecoratedFrame2::~TDecoratedFrame2() {
+  if (commandlistener_) removecommandlistener(commandlistener_);
   qApp->removeEventFilter(this);
   if (mainframe == this) mainframe = nullptr;
 }
@@ -124,7 +125,11 @@ void TDecoratedFrame2::buildmenus() {
   for (const auto& [id, text] : printitems) {
     QAction* action = addcommand(file, id, QString::fromUtf8(text), false, false);
     connect(action, &QAction::triggered, this, [id = id] { executecommand(id); });
+    fileitems_.push_back(id);
   }
+  connect(file, &QMenu::aboutToShow, this, [this] { refreshfileitems(); });
+  commandlistener_ = addcommandlistener([this](int) { refreshfileitems(); });
+  refreshfileitems();
   actions_[cmd_print]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   actions_[cmd_quicktga]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
   file->addSeparator();
@@ -141,6 +146,11 @@ void TDecoratedFrame2::buildmenus() {
   for (int id : {cmd_statusbars, cmd_toolbar, cmd_wholesky}) {
     connect(actions_[id], &QAction::triggered, this, [this, id] { frameviewcommand(id); });
   }
+}
+
+void TDecoratedFrame2::refreshfileitems() {
+  for (int id : fileitems_)
+    if (QAction* action = commandaction(id)) action->setEnabled(querycommand(id).enabled);
 }
 
 QAction* TDecoratedFrame2::commandaction(int id) const {

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <map>
+#include <vector>
 #include <string>
 
 class QAction;
@@ -67,6 +68,9 @@ class TDecoratedFrame2 : public QMainWindow {
   void frameviewcommand(int id);
   // The menu action of a command id (null when the menus have none).
   QAction* commandaction(int id) const;
+  // Enables the print and export items as the command enabler answers for their ids (when the file menu
+  // opens and after every command).
+  void refreshfileitems();
 
   // A string handed over by a later start: queued for the sky view's idle pass.
   void receivehandover(const std::string& text);
@@ -85,6 +89,8 @@ class TDecoratedFrame2 : public QMainWindow {
   QToolBar* toolbar_ = nullptr;
   std::array<QWidget*, 3> statusbars_{};
   std::map<int, QAction*> actions_;
+  std::vector<int> fileitems_;
+  int commandlistener_ = 0;
   bool closing_ = false;
   bool wholeskyshown_ = false;
 };

@@ -15,6 +15,7 @@
 #include "chart/canvas.h"
 #include "chart/colours.h"
 #include "chart/painter.h"
+#include "chart/stars.h"
 #include "core/base/angletext.h"
 #include "core/base/timescales.h"
 #include "core/base/uistrings.h"
@@ -214,26 +215,6 @@ constexpr Tcell cells[9] = {galaxycell,  nebulacell, darknebulacell, opencluster
 
 // ---- Star scale ----------------------------------------------------------------------------------------------
 
-// The star discs of the scale, as the chart prints a star: brightness 1000 x 20 x 0.01 x exp(-0.0075 (100 m -
-// limit)) for magnitude m, a filled disc of radius (ln brightness)^3 / 75 units (at most 35) in the colour.
-constexpr double legenddiscbrightness = 0.01, legenddiscfalloff = -0.0075;
-constexpr double legenddiscmax = 35.0;
-
-// Draws the disc; returns its radius truncated (at least 1), which the caller offsets the magnitude by.
-int legenddisc(ChartCanvas& canvas, int x, int y, int brightness, std::uint32_t colour) {
-  double r = 0.0;
-  if (brightness > 1) {
-    const double l = std::log(static_cast<double>(brightness));
-    r = std::min(l * l * l / 75.0, legenddiscmax);
-  }
-  if (r > 0.0) {
-    canvas.setpen(Tcanvaspen{colour, 0});
-    canvas.setbrush(colour);
-    canvas.ellipse(static_cast<float>(x), static_cast<float>(y), static_cast<float>(r), static_cast<float>(r), true);
-  }
-  return std::max(1, static_cast<int>(r));
-}
-
 void drawlegendstars(ChartCanvas& canvas, int x, int y, bool horizontal) {
   int align;
   if (horizontal) {
@@ -246,10 +227,10 @@ void drawlegendstars(ChartCanvas& canvas, int x, int y, bool horizontal) {
   }
   const int limit = star_limit_mag;
   const int whole = limit / 100;
+  // The discs are the stars layer's own, in the colour of its entry (print: through painterstate.printcanvas).
   const Tcolourentry& colour = chartcolours[colour_stars];
-  const std::uint32_t disccolour = (std::uint32_t{colour.red} << 16) | (std::uint32_t{colour.green} << 8) | colour.blue;
-  const auto brightness = [limit](int m) {
-    return static_cast<int>(1000.0 * 20.0 * legenddiscbrightness * std::exp((100.0 * m - limit) * legenddiscfalloff));
+  const auto disc = [&](int dx, int dy, int m) {
+    return drawprintstardisc(dx, dy, 100 * m, limit, colour.red, colour.green, colour.blue);
   };
   const auto number = [&](int m, int nx, int ny) {
     canvas.text(static_cast<float>(nx), static_cast<float>(ny), std::to_string(m).c_str(), align);
@@ -257,17 +238,17 @@ void drawlegendstars(ChartCanvas& canvas, int x, int y, bool horizontal) {
   int r1 = 0, r2 = 0;
   for (int k = 3; k >= 0; --k) {
     const int m1 = whole - k - 4;
-    r1 = std::max(r1, legenddisc(canvas, x, y, brightness(m1), disccolour));
+    r1 = std::max(r1, disc(x, y, m1));
     if (horizontal)
       number(m1, x, y + r1 + 15);
     else
       number(m1, x + r1 + 15, y);
     const int m2 = whole - k;
     if (horizontal) {
-      r2 = std::max(r2, legenddisc(canvas, x, y + 100, brightness(m2), disccolour));
+      r2 = std::max(r2, disc(x, y + 100, m2));
       number(m2, x, y + r2 + 115);
     } else {
-      r2 = std::max(r2, legenddisc(canvas, x + 120, y, brightness(m2), disccolour));
+      r2 = std::max(r2, disc(x + 120, y, m2));
       number(m2, x + r2 + 135, y);
     }
     const int step = std::max(2 * r1 + 10, 40);

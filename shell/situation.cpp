@@ -12,6 +12,7 @@
 #include "chart/colours.h"
 #include "chart/commands.h"
 #include "chart/display.h"
+#include "chart/fovframes.h"
 #include "chart/painter.h"
 #include "core/base/angletext.h"
 #include "core/base/bytes.h"
@@ -29,6 +30,8 @@
 #include "core/solarsystem/orbits.h"
 #include "settings/configuration.h"
 #include "settings/sites.h"
+#include "shell/startup.h"
+#include "sky/marks.h"
 #include "sky/objectrecords.h"
 #include "sky/visibility.h"
 
@@ -40,7 +43,6 @@ namespace {
 constexpr int ui_newversion = 40229 - 40000;  // "Questo file è stato creato con una nuova versione di Quilmar. ..."
 constexpr int ui_notsituation = 40230 - 40000;  // "Questo non è un file situazione valido"
 
-constexpr std::size_t fieldfixedbytes = 44;
 constexpr std::size_t labelfixedbytes = 12 + 4 + 4 + 60;
 constexpr std::size_t trackpointbytes = 68;
 constexpr std::uint32_t allblocks = 0xFFFFFFFFu;
@@ -163,12 +165,6 @@ void writeview(std::vector<std::uint8_t>& out, const Tsituationview& v) {
   for (double a : v.horizon) appendf64le(out, a);
 }
 
-// The stream form of an object reference (sky/objectrecords.h), checked and dropped.
-bool skipobject(Tbytereader& r) {
-  Object ignored;
-  return readobject(r, ignored).ok();
-}
-
 bool readlock(Tbytereader& r, Tsituationlock& lock) {
   lock = Tsituationlock{};
   lock.kind = r.i32();
@@ -253,10 +249,8 @@ Tsituationerror decodesituation(const std::uint8_t* bytes, std::size_t size, Tsi
   }
   if (present(4)) {
     const std::size_t from = r.at;
-    std::int32_t n = 0;
-    if (!readcount(r, n, fieldfixedbytes + 1)) return damaged();
-    for (std::int32_t i = 0; i < n; ++i)
-      if (!r.skip(fieldfixedbytes) || !skiptext(r)) return damaged();
+    std::vector<Tfield> frames;
+    if (!readfieldlist(r, frames)) return damaged();
     keep(r, from, s.fields);
   }
   if (present(5)) {
@@ -323,14 +317,8 @@ Tsituationerror decodesituation(const std::uint8_t* bytes, std::size_t size, Tsi
   }
   if (present(14)) {
     const std::size_t from = r.at;
-    std::int32_t n = 0;
-    if (!readcount(r, n, 10)) return damaged();  // the smallest mark: kind byte, shape, colour, NUL
-    for (std::int32_t i = 0; i < n; ++i) {
-      if (!skipobject(r)) return damaged();
-      r.i32();
-      r.i32();
-      if (r.bad || !skiptext(r)) return damaged();
-    }
+    std::vector<TObjMark> marks;
+    if (!decodeobjectmarks(r, marks)) return damaged();
     keep(r, from, s.marks);
   }
   if (present(15)) {
@@ -461,7 +449,7 @@ Tsituation capturesituation(bool partial, std::uint32_t mask) {
   if (s.asteroidcount > 0 || s.cometcount > 0) version = 11;
   if (pointing_mode == 3 && (locked_object.kind == Objectkind::satellite || (!locked_object.valid() && kept.lock.kind == 7)))
     version = 12;
-  if (!kept.marks.empty() && loadi32le(kept.marks.data()) > 0) version = 13;
+  if (hasobjectmarks()) version = 13;
   if (partial) version = 14;
   s.version = version;
 
@@ -492,7 +480,7 @@ Tsituation capturesituation(bool partial, std::uint32_t mask) {
   s.horizonpoints = kept.horizonpoints;
   s.animsteptext = anim_step_text.substr(0, situationtextmax);
   s.animwaittext = anim_wait_text.substr(0, situationtextmax);
-  s.fields = kept.fields;
+  appendfieldlist(s.fields, fieldsofview.frames);
   s.labels = kept.labels;
   s.tracks = kept.tracks;
   // A lock is kept while the view stays locked on what the last file locked it on.
@@ -509,7 +497,7 @@ Tsituation capturesituation(bool partial, std::uint32_t mask) {
   if (horizon_options & horizon_panorama) s.panorama = kept.panorama;
   s.colourcount = situationcolourswritten;
   for (int i = 0; i < situationcolourswritten; ++i) encodecolour(s.colours, screencolours[static_cast<std::size_t>(i)]);
-  s.marks = kept.marks;
+  writeobjectmarks(s.marks);
   const std::vector<std::uint8_t> words = encodeconfiguration();
   s.settings = words;
   return s;
@@ -560,7 +548,12 @@ void applysituation(const Tsituation& s) {
     anim_wait = static_cast<double>(parsetimespan(anim_wait_text.c_str()));
     if (anim_wait < 0.01) anim_wait = 0.01;
   }
-  if (present(4)) kept.fields = s.fields;
+  if (present(4)) {
+    // The block was read whole by decodesituation; a list that does not read leaves the frames as they were.
+    Tbytereader r(s.fields.data(), s.fields.size());
+    std::vector<Tfield> frames;
+    if (s.fields.empty() || readfieldlist(r, frames)) fieldsofview.frames = std::move(frames);
+  }
   if (present(5)) kept.labels = s.labels;
   if (present(6)) kept.tracks = s.tracks;
   if (present(7)) {
@@ -606,8 +599,12 @@ void applysituation(const Tsituation& s) {
   }
   if (lockread && locked_object.kind != Objectkind::body) placeobject(locked_object);
   if (s.has(sitblock_marks)) {
-    kept.marks.clear();
-    if (present(14)) kept.marks = s.marks;
+    // The block was read whole by decodesituation; an older file without it clears the marks.
+    clearobjectmarks();
+    if (present(14) && !s.marks.empty()) {
+      Tbytereader r(s.marks.data(), s.marks.size());
+      readobjectmarks(r);
+    }
   }
   if (present(15)) {
     star_mag_offset = magoffsetunset;
@@ -660,4 +657,19 @@ int loadsituationfile(const std::string& path) {
   }
   applysituation(s);
   return 0;
+}
+
+std::string userdefaultsituation() {
+  const std::string folder = platform::userdatafolder();
+  platform::makefolders(folder);
+  return folder + "default.sit";
+}
+
+std::string defaultsituationfile() {
+  const std::string own = platform::userdatafolder() + "default.sit";
+  if (std::FILE* f = std::fopen(own.c_str(), "rb")) {
+    std::fclose(f);
+    return own;
+  }
+  return findpath(apppaths.dati + "/", "default.sit");
 }

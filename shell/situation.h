@@ -11,7 +11,7 @@
 //   1   time, observer and view       0x1       0
 //   2   user horizon points           0x2       0   int32 n, n x (int32, int32)
 //   3   animation texts               0x20000   1   step text, wait text, each ending in NUL
-//   4   field-of-view frames          0x4       2   int32 n, n x (44 bytes + label with NUL)
+//   4   field-of-view frames          0x4       2   int32 n, n x (44 bytes + label with NUL) (sky/fovframes.h)
 //   5   text labels                   0x8       2   int32 n, n x (12 + 4 + 4 + 60 bytes + text with NUL)
 //   6   tracks                        0x10      2   int32 n, n x (int32 p, int32 flags, p x 68 bytes, v5+: name)
 //   7   locked object                 0x1       2   int32 kind (-1 none); kind 2: int32 body; else int32 s, s bytes
@@ -21,15 +21,16 @@
 //   11  comet count                   0x100     11  int32
 //   12  asteroid records              0x80      11  count x 272 bytes
 //   13  comet records                 0x100     11  count x 272 bytes
-//   14  object marks                  0x10000   13  int32 n, n x (object, int32 shape, int32 colour, text)
+//   14  object marks                  0x10000   13  int32 n, n x (object, int32 shape, int32 colour, text) (sky/marks.h)
 //   15  display settings              0x20000   0   the configuration words in table order, to the end
 //
 // Reading is done in two steps: the whole file is decoded and checked first (every count, size, string
 // length, body index and zoom step against the bytes left and its range), and only a file that passes is
 // applied. A damaged file is refused with "Questo non è un file situazione valido" and the chart stays exactly
-// as it was. Blocks whose owners are not part of the program yet (horizon points, fields of view, text labels,
-// tracks, the panorama, the shown minor bodies, marks, a lock on anything but a body) are kept byte for byte
-// as the last loaded file had them and written back unchanged.
+// as it was. The field-of-view frames and the object marks are read into and written from their lists
+// (chart/fovframes.h, sky/marks.h). Blocks whose owners are not part of the program yet (horizon points, text
+// labels, tracks, the panorama, the shown minor bodies) are kept byte for byte as the last loaded file had
+// them and written back unchanged.
 //
 // User-interface thread only.
 #pragma once
@@ -91,7 +92,7 @@ struct Tsituation {
   std::vector<std::uint8_t> horizonpoints;  // the block's bytes after the count
   std::int32_t horizonpointcount = 0;
   std::string animsteptext, animwaittext;
-  // Blocks 4 to 6, 8, 12-14 as their bytes (count included), carried through.
+  // Blocks 4 to 6, 8 and 14 as their bytes (count included).
   std::vector<std::uint8_t> fields, labels, tracks, panorama, marks;
   Tsituationlock lock;
   std::int32_t colourcount = 0;
@@ -154,3 +155,9 @@ int savesituation(const std::string& path);
 // Reads and applies a file. A file that cannot be opened changes nothing and says nothing (returns -1); a
 // refused file shows its message (returns -2); 0 when applied.
 int loadsituationfile(const std::string& path);
+
+// The default situation. The user's own is "default.sit" in the per-user data folder: "Salva come default" writes
+// it there (userdefaultsituation makes the folder). The program loads it at start-up and with F12, or, when the
+// user has none, one installed in the data folder; defaultsituationfile is empty when there is neither.
+std::string userdefaultsituation();
+std::string defaultsituationfile();

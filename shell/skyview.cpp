@@ -18,6 +18,7 @@
 #include <deque>
 #include <map>
 
+#include "chart/backgroundimages.h"
 #include "core/solarsystem/observer.h"
 #include "core/base/projection.h"
 #include "core/model/skymodel.h"
@@ -468,6 +469,11 @@ void TClientWindow::mousePressEvent(QMouseEvent* event) {
     return;
   }
   if (event->button() != Qt::LeftButton) return;
+  if (backgroundstate.threepointstep != 0) {  // a click of the pictures' three-point registration
+    backgroundpickpoint(point.x(), point.y());
+    invalidateview();
+    return;
+  }
   if (s.halfdesktopwidth < 0) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     s.halfdesktopwidth = screen ? screen->virtualGeometry().width() / 2 : 0;

@@ -6,10 +6,12 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string>
 
 #include "core/base/bytes.h"
 #include "core/base/datafiles.h"
 #include "core/base/wholefile.h"
+#include "platform/platform.h"
 #include "sky/records.h"
 
 Tgalaxyindex galaxyindex;
@@ -73,6 +75,16 @@ bool loadgalaxyindex() {
     return false;
   }
   for (std::size_t i = 0; i < count; ++i) decodegalaxyinfo(bytes.data() + i * galaxyrecordsize, galaxyindex.records[i]);
+  // The lookup is a binary search: a table out of order would give other galaxies' data, so it is refused.
+  for (std::size_t i = 1; i < count; ++i)
+    if (galaxyindex.records[i].pgc <= galaxyindex.records[i - 1].pgc) {
+      platform::postnotice(platform::Tnoticestatus::warning,
+                           std::string(galaxydatafile) + ": numeri PGC non crescenti al record " + std::to_string(i + 1) +
+                               ", tabella ignorata");
+      galaxyindex.records.clear();
+      galaxyindex.failed = true;
+      return false;
+    }
   galaxyindex.loaded = true;
   return true;
 }

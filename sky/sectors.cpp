@@ -223,41 +223,6 @@ std::int64_t modificationtime(std::FILE* f) {
 
 // ---- 6. Deep-sky order ----
 
-// Reads an order file; false (nothing changed) when it is short, inconsistent or names offsets outside
-// the sectors' deep-sky blocks.
-bool readorder(std::FILE* f) {
-  std::uint8_t b[4];
-  if (std::fread(b, 1, 4, f) != 4) return false;
-  const std::int64_t total = loadi32le(b);
-  // Every list holds at least its -1, and a record is at least 20 bytes long.
-  std::int64_t limit = sectorcount;
-  for (const Tsectorheader& h : sectorstore.headers) limit += h.deepskylevelbytes[sectorlevelcount - 1] / 20;
-  if (total < sectorcount || total > limit) return false;
-
-  std::vector<std::int32_t> data;
-  std::vector<std::int32_t> start(sectorcount);
-  data.reserve(static_cast<std::size_t>(total));
-  for (int s = 0; s < sectorcount; ++s) {
-    if (std::fread(b, 1, 4, f) != 4) return false;
-    const std::int64_t k = loadi32le(b);
-    const std::int32_t blockbytes = sectorstore.headers[static_cast<std::size_t>(s)].deepskylevelbytes[19];
-    if (k < 1 || static_cast<std::int64_t>(data.size()) + k > total || k - 1 > blockbytes / 20) return false;
-    start[static_cast<std::size_t>(s)] = static_cast<std::int32_t>(data.size());
-    for (std::int64_t i = 0; i < k; ++i) {
-      if (std::fread(b, 1, 4, f) != 4) return false;
-      const std::int32_t v = loadi32le(b);
-      const bool last = i == k - 1;
-      if (last ? v != -1 : (v < 0 || v >= blockbytes)) return false;
-      data.push_back(v);
-    }
-  }
-  if (static_cast<std::int64_t>(data.size()) != total) return false;
-  sectorstore.deepskyorderdata = std::move(data);
-  sectorstore.deepskyorderstart = std::move(start);
-  sectorstore.deepskymagbytes.assign(sectorcount, 0);
-  return true;
-}
-
 // Writes the order to the cache folder, whole or not at all.
 bool writeorder() {
   std::vector<std::uint8_t> bytes;
@@ -313,6 +278,41 @@ void buildsectororder(int s, std::vector<std::int32_t>& data) {
 }
 
 }  // namespace
+
+bool readdeepskyorder(std::FILE* f) {
+  if (sectorstore.headers.size() != static_cast<std::size_t>(sectorcount)) return false;
+  std::uint8_t b[4];
+  if (std::fread(b, 1, 4, f) != 4) return false;
+  const std::int64_t total = loadi32le(b);
+  // Every list holds at least its -1, and a record is at least 20 bytes long.
+  std::int64_t limit = sectorcount;
+  for (const Tsectorheader& h : sectorstore.headers) limit += h.deepskylevelbytes[sectorlevelcount - 1] / 20;
+  if (total < sectorcount || total > limit) return false;
+
+  std::vector<std::int32_t> data;
+  std::vector<std::int32_t> start(sectorcount);
+  data.reserve(static_cast<std::size_t>(total));
+  for (int s = 0; s < sectorcount; ++s) {
+    if (std::fread(b, 1, 4, f) != 4) return false;
+    const std::int64_t k = loadi32le(b);
+    const std::int32_t blockbytes = sectorstore.headers[static_cast<std::size_t>(s)].deepskylevelbytes[19];
+    if (k < 1 || static_cast<std::int64_t>(data.size()) + k > total || k - 1 > blockbytes / 20) return false;
+    start[static_cast<std::size_t>(s)] = static_cast<std::int32_t>(data.size());
+    for (std::int64_t i = 0; i < k; ++i) {
+      if (std::fread(b, 1, 4, f) != 4) return false;
+      const std::int32_t v = loadi32le(b);
+      const bool last = i == k - 1;
+      if (last ? v != -1 : (v < 0 || v >= blockbytes)) return false;
+      data.push_back(v);
+    }
+  }
+  if (static_cast<std::int64_t>(data.size()) != total) return false;
+  sectorstore.deepskyorderdata = std::move(data);
+  sectorstore.deepskyorderstart = std::move(start);
+  sectorstore.deepskymagbytes.assign(sectorcount, 0);
+  return true;
+}
+
 
 // ---- 1. Header codec ----
 
@@ -609,7 +609,7 @@ int loaddeepskyorder() {
   // The cached order, unless it is older than the headers it indexes; then an installed one.
   if (std::FILE* f = openincachefolder(deepskyorderfile, "rb")) {
     const bool fresh = modificationtime(f) >= sectorstore.headertime;
-    const bool ok = fresh && readorder(f);
+    const bool ok = fresh && readdeepskyorder(f);
     std::fclose(f);
     if (ok) return 0;
   }
@@ -619,7 +619,7 @@ int loaddeepskyorder() {
     std::FILE* f = opendatafile(deepskyorderfile, "rb");
     cdsearch = savedsearch;
     if (f) {
-      const bool ok = readorder(f);
+      const bool ok = readdeepskyorder(f);
       std::fclose(f);
       if (ok) return 0;
     }

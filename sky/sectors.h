@@ -238,6 +238,9 @@ void freesectorstore();
 // Reads or builds the deep-sky size order. 0 read, 1 built and written to the cache folder, 2 built but
 // the cache could not be written (the order stays in memory), or sector_nomemory.
 int loaddeepskyorder();
+// Reads a deep-sky order file into the store against the headers held; false, changing nothing, when it is
+// short, inconsistent or names offsets outside the sectors' deep-sky blocks. (loaddeepskyorder's reader.)
+bool readdeepskyorder(std::FILE* f);
 
 // The bytes sector s holds (empty when none or s is out of range).
 std::span<const std::uint8_t> sectorstars(int s);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/chart/benchsupport.h"
 #include "chart/display.h"
 #include "chart/painter.h"
 #include "core/model/skymodel.h"
@@ -22,16 +23,6 @@
 #include "tests/chart/headless/headless.h"
 
 namespace {
-
-bool bodiesstarted() {
-  static const bool ok = [] {
-    const std::string user = (std::filesystem::temp_directory_path() / "quilmar-bodies-bench").string();
-    const Tloadresult r = headless::start(headless::buildprogramfolder(), user);
-    if (r.exitcode != 0) std::fprintf(stderr, "bodies bench: start-up failed (%d): %s\n", r.exitcode, r.message.c_str());
-    return r.exitcode == 0;
-  }();
-  return ok;
-}
 
 headless::Tscene bodiesscene(int which) {
   headless::Tscene s;
@@ -45,14 +36,8 @@ headless::Tscene bodiesscene(int which) {
   return s;
 }
 
-double bodiespercentile(const std::vector<double>& v, double p) {
-  std::vector<double> s = v;
-  std::sort(s.begin(), s.end());
-  return s.empty() ? 0.0 : s[static_cast<std::size_t>(p * static_cast<double>(s.size() - 1) + 0.5)];
-}
-
 void BM_Bodies(benchmark::State& state) {
-  if (!bodiesstarted()) {
+  if (!chartbench::started("bodies")) {
     state.SkipWithError("no data folder");
     return;
   }
@@ -89,7 +74,7 @@ void BM_Bodies(benchmark::State& state) {
 BENCHMARK(BM_Bodies)
     ->Arg(0)->Arg(1)->Arg(2)
     ->Iterations(1)->Repetitions(100)->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p95", [](const std::vector<double>& v) { return bodiespercentile(v, 0.95); })
+    ->ComputeStatistics("p95", [](const std::vector<double>& v) { return chartbench::percentile(v, 0.95); })
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,21 +6,29 @@
 //                    ecliptic, galactic and alt-azimuth grids, meridian), star names and Bayer letters;
 //   Frame/B-milkyway: a field 2 degrees across in Cygnus (gnomonic) at the deepest limit (offset +5.00: every
 //                    star of the catalogue down to its limit is reachable);
-//   Frame/C-fisheye: the whole sky from the zenith in the azimuthal equidistant projection at zoom step 0.
+//   Frame/C-fisheye: the whole sky from the zenith in the azimuthal equidistant projection at zoom step 0;
+//   Frame/D-deepsky: the default wide field with every deep-sky kind on (objects without magnitude, all dark
+//                    nebulae, big clusters, shown by size); Frame/E-dslabels the same with their labels.
+// Scene B is drawn with the deep-sky objects down to their deepest limit too (offset +5.00).
 // Each is measured cold (the first frame after the scene is set: the whole sky model recomputed) and warm
 // (the frames after it); every repetition is one frame, so the median and p95 are over single frames.
 // Counters: heap allocations per frame (a counting operator new of this program), the time of the stages
-// that ran (microseconds, last frame), the stars drawn and stars per millisecond of the sky-object stage.
+// that ran (microseconds, last frame), the deep-sky layer's own time inside the sky-object stages (both passes,
+// deepsky_us, and deepsky_cpu_us the processor time of this thread) and the objects it drew, the stars drawn and stars per millisecond of the sky-object stage.
 // Only the layers this build has are drawn.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench/chart/alloccount.h"
+#include "bench/chart/benchsupport.h"
+#include "chart/deepsky.h"
 #include "chart/display.h"
 #include "chart/painter.h"
 #include "chart/stars.h"
@@ -29,12 +37,34 @@
 
 namespace {
 
+// The deep-sky layer timed inside the sky-object stages: the layer's hook wrapped.
+// Wall time and this thread's processor time (the figure that a loaded machine does not inflate).
+void (*deepskylayer)() = nullptr;
+std::int64_t deepskyns = 0, deepskycpuns = 0;
+int deepskyobjects = 0;
+std::int64_t threadcpuns() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+void timeddeepsky() {
+  const auto t0 = std::chrono::steady_clock::now();
+  const std::int64_t c0 = threadcpuns();
+  deepskylayer();
+  deepskycpuns += threadcpuns() - c0;
+  deepskyns += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
+  deepskyobjects += deepskylayerstate.objectsdrawn;
+}
+
+// The chart started, with the deep-sky layer timed.
 bool started() {
   static const bool ok = [] {
-    const std::string user = (std::filesystem::temp_directory_path() / "quilmar-chart-bench").string();
-    const Tloadresult r = headless::start(headless::buildprogramfolder(), user);
-    if (r.exitcode != 0) std::fprintf(stderr, "chart_bench: start-up failed (%d): %s\n", r.exitcode, r.message.c_str());
-    return r.exitcode == 0;
+    const bool up = chartbench::started("chart");
+    if (up && skyobjecthooks.drawdeepsky) {
+      deepskylayer = skyobjecthooks.drawdeepsky;
+      skyobjecthooks.drawdeepsky = timeddeepsky;
+    }
+    return up;
   }();
   return ok;
 }
@@ -75,20 +105,24 @@ void scenewords(int which) {
   show_star_names = grids;
   show_bayer_letters = grids;
   star_mag_offset = which == 4 ? 500 : 0;
+  deepsky_mag_offset = which == 4 ? 500 : 0;
+  const bool deepsky = which >= 6;
+  show_all_dark_nebulae = deepsky;
+  show_unknown_mag_objects = deepsky;
+  hide_big_clusters = !deepsky;
+  deepsky_by_size = 1;
+  deepsky_labels = which == 7 ? 1 : 0;
 }
 
-const char* const scenenames[] = {"wide", "deep", "negative", "A-grids", "B-milkyway", "C-fisheye"};
-
-double percentile(const std::vector<double>& v, double p) {
-  std::vector<double> s = v;
-  std::sort(s.begin(), s.end());
-  return s.empty() ? 0.0 : s[static_cast<std::size_t>(p * static_cast<double>(s.size() - 1) + 0.5)];
-}
+const char* const scenenames[] = {"wide", "deep", "negative", "A-grids", "B-milkyway", "C-fisheye", "D-deepsky", "E-dslabels"};
 
 void stagecounters(benchmark::State& state) {
-  for (int s : {stage_updatesky, stage_marksectors, stage_clear, stage_deepskypictures, stage_skyobjects, stage_grids,
-                stage_labels, stage_centrecross, stage_negative})
+  for (int s : {stage_updatesky, stage_marksectors, stage_clear, stage_backgroundimages, stage_deepskypictures,
+                stage_skyobjects, stage_grids, stage_labels, stage_centrecross, stage_negative})
     if (stages[s].calls) state.counters[std::string(stages[s].name) + "_us"] = static_cast<double>(stages[s].ns) / 1e3;
+  state.counters["deepsky_us"] = static_cast<double>(deepskyns) / 1e3;
+  state.counters["deepsky_cpu_us"] = static_cast<double>(deepskycpuns) / 1e3;
+  state.counters["deepsky_objects"] = deepskyobjects;
   state.counters["stars"] = starsdrawn;
   const double ms = static_cast<double>(stages[stage_skyobjects].ns) / 1e6;
   if (ms > 0) state.counters["stars_per_ms"] = starsdrawn / ms;
@@ -114,6 +148,8 @@ void frames(benchmark::State& state, bool cold) {
       state.ResumeTiming();
     }
     const long long before = heapallocations();
+    deepskyns = deepskycpuns = 0;
+    deepskyobjects = 0;
     headless::frame();
     allocs = heapallocations() - before;
   }
@@ -127,14 +163,14 @@ void BM_FrameCold(benchmark::State& state) { frames(state, true); }
 
 // One frame per repetition; 150 repetitions give the median and p95 over 150 frames.
 BENCHMARK(BM_FrameWarm)
-    ->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)
+    ->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(6)->Arg(7)
     ->Iterations(1)->Repetitions(150)->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p95", [](const std::vector<double>& v) { return percentile(v, 0.95); })
+    ->ComputeStatistics("p95", [](const std::vector<double>& v) { return chartbench::percentile(v, 0.95); })
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameCold)
     ->Arg(0)->Arg(1)
     ->Iterations(1)->Repetitions(100)->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p95", [](const std::vector<double>& v) { return percentile(v, 0.95); })
+    ->ComputeStatistics("p95", [](const std::vector<double>& v) { return chartbench::percentile(v, 0.95); })
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -14,30 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/chart/benchsupport.h"
 #include "chart/display.h"
 #include "chart/painter.h"
 #include "tests/chart/headless/headless.h"
 
 namespace {
 
-bool overlaysstarted() {
-  static const bool ok = [] {
-    const std::string user = (std::filesystem::temp_directory_path() / "quilmar-overlays-bench").string();
-    const Tloadresult r = headless::start(headless::buildprogramfolder(), user);
-    if (r.exitcode != 0) std::fprintf(stderr, "overlays bench: start-up failed (%d): %s\n", r.exitcode, r.message.c_str());
-    return r.exitcode == 0;
-  }();
-  return ok;
-}
-
-double overlayspercentile(const std::vector<double>& v, double p) {
-  std::vector<double> s = v;
-  std::sort(s.begin(), s.end());
-  return s.empty() ? 0.0 : s[static_cast<std::size_t>(p * static_cast<double>(s.size() - 1) + 0.5)];
-}
-
 void BM_Overlays(benchmark::State& state) {
-  if (!overlaysstarted()) {
+  if (!chartbench::started("overlays")) {
     state.SkipWithError("no data folder");
     return;
   }
@@ -75,7 +60,7 @@ void BM_Overlays(benchmark::State& state) {
 BENCHMARK(BM_Overlays)
     ->Arg(0)->Arg(1)
     ->Iterations(1)->Repetitions(100)->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p95", [](const std::vector<double>& v) { return overlayspercentile(v, 0.95); })
+    ->ComputeStatistics("p95", [](const std::vector<double>& v) { return chartbench::percentile(v, 0.95); })
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/chart/benchsupport.h"
 #include "raster/export.h"
 #include "raster/framebuffer.h"
 #include "tests/chart/headless/headless.h"
@@ -19,18 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool filmchart() {
-  static const bool ok = [] {
-    const std::string user = (fs::temp_directory_path() / "quilmar-film-bench").string();
-    const Tloadresult r = headless::start(headless::buildprogramfolder(), user);
-    if (r.exitcode != 0) std::fprintf(stderr, "film bench: start-up failed (%d): %s\n", r.exitcode, r.message.c_str());
-    return r.exitcode == 0;
-  }();
-  return ok;
-}
-
 void BM_Film(benchmark::State& state) {
-  if (!filmchart()) {
+  if (!chartbench::started("film")) {
     state.SkipWithError("no data folder");
     return;
   }

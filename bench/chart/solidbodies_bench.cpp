@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/chart/benchsupport.h"
 #include "chart/camera.h"
 #include "chart/display.h"
 #include "chart/painter.h"
@@ -23,16 +24,6 @@
 #include "tests/chart/headless/headless.h"
 
 namespace {
-
-bool startedbodies() {
-  static const bool ok = [] {
-    const std::string user = (std::filesystem::temp_directory_path() / "quilmar-solidbodies-bench").string();
-    const Tloadresult r = headless::start(headless::buildprogramfolder(), user);
-    if (r.exitcode != 0) std::fprintf(stderr, "bodies bench: start-up failed (%d): %s\n", r.exitcode, r.message.c_str());
-    return r.exitcode == 0;
-  }();
-  return ok;
-}
 
 struct Tshot {
   const char* name;
@@ -65,14 +56,8 @@ void setshot(const Tshot& s) {
   headless::frame();
 }
 
-double percentile(const std::vector<double>& v, double p) {
-  std::vector<double> s = v;
-  std::sort(s.begin(), s.end());
-  return s.empty() ? 0.0 : s[static_cast<std::size_t>(p * static_cast<double>(s.size() - 1) + 0.5)];
-}
-
 void BM_SolidBodies(benchmark::State& state) {
-  if (!startedbodies()) {
+  if (!chartbench::started("solidbodies")) {
     state.SkipWithError("no data folder");
     return;
   }
@@ -88,7 +73,7 @@ void BM_SolidBodies(benchmark::State& state) {
 BENCHMARK(BM_SolidBodies)
     ->DenseRange(0, 3)
     ->Iterations(1)->Repetitions(60)->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p95", [](const std::vector<double>& v) { return percentile(v, 0.95); })
+    ->ComputeStatistics("p95", [](const std::vector<double>& v) { return chartbench::percentile(v, 0.95); })
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

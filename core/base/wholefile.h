@@ -71,6 +71,17 @@ inline bool readwholefile(const std::string& path, Tbytes& bytes, std::string& e
 
 namespace wholefile {
 
+// Flushes a file or folder to the disc. Fuzz builds (the libFuzzer convention's macro) skip it: their
+// targets write thousands of files a second into a scratch folder, and durability is not what they check.
+inline int syncfile(int descriptor) {
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+  (void)descriptor;
+  return 0;
+#else
+  return ::fsync(descriptor);
+#endif
+}
+
 // Writes a unique temporary file beside `path` through `write`, flushes it to the disc and puts it in
 // place: renamed over the target, or (`keepexisting`) linked under the target's name only when no file has
 // that name, so that an existing file is never touched. 0, or -1 with the temporary file removed.
@@ -91,7 +102,7 @@ inline int writethroughtemporary(const std::string& path, const std::function<bo
   }
   bool ok = write(f) && !std::ferror(f);
   ok = std::fflush(f) == 0 && ok;
-  ok = ::fsync(::fileno(f)) == 0 && ok;
+  ok = syncfile(::fileno(f)) == 0 && ok;
   ok = std::fclose(f) == 0 && ok;
   if (ok) ok = keepexisting ? ::link(temporary.c_str(), path.c_str()) == 0
                             : std::rename(temporary.c_str(), path.c_str()) == 0;
@@ -100,7 +111,7 @@ inline int writethroughtemporary(const std::string& path, const std::function<bo
   // The new name itself is made lasting by flushing the folder.
   const int dir = ::open(folderof(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
-    ::fsync(dir);
+    syncfile(dir);
     ::close(dir);
   }
   return 0;

@@ -65,13 +65,14 @@ void decodefixed(const unsigned char in[kFixedBytes], Tminorbody& body) {
 }
 
 // Whether the elements of a record read from a table can describe an orbit: all finite, a perihelion or
-// semi-major axis distance (AU) above 0 and below 1e6, an eccentricity from 0 to 100, an epoch within
+// semi-major axis distance (AU) from 1e-4 (well inside the Sun: a smaller one makes the mean motion overflow)
+// to 1e6, an eccentricity from 0 to 100, an epoch within
 // Julian days 0 to 1e7 and angles within 1e4 radians (magnitudes may be unknown). A record that fails is
 // left out of the list.
 bool sensibleelements(const Tminorbody& body) {
   const auto within = [](double value, double low, double high) { return value >= low && value <= high; };
   return within(body.perihelion, -1e4, 1e4) && within(body.node, -1e4, 1e4) && within(body.inclination, -1e4, 1e4) &&
-         within(body.meananomaly, -1e4, 1e4) && body.distance > 0 && body.distance < 1e6 &&
+         within(body.meananomaly, -1e4, 1e4) && body.distance >= 1e-4 && body.distance < 1e6 &&
          within(body.eccentricity, 0, 100) && within(body.epoch, 0, 1e7);
 }
 

@@ -13,6 +13,7 @@
 #include <limits>
 #include <map>
 #include <numbers>
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -38,6 +39,9 @@ constexpr double kJulianYear = 365.25;                  // days
 constexpr double kHipparcosEpochOffset = 8.75;          // years from J1991.25 to J2000.0
 constexpr double kFastMotion = 1.0 / 206264.80624709636;  // radians per year (1"/yr)
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// Least shares of the stars the companion lists must cover (see buildstars).
+constexpr double kPropermotioncover = 0.95;  // 0.998 with the whole list
+constexpr double kReferencecover = 0.6;  // 0.77 with the whole list, 0.51 with its first half
 
 // The scene frame of the records: y towards the north pole, x towards RA 0h, z towards RA 6h.
 T3dvector scenedirection(double ra, double dec) { return polar_d(1, ra, dec); }
@@ -445,6 +449,12 @@ int buildstars(const Tsourcefolders& src, const Tbuildoptions& opt, Tbuiltsky& o
       ++rep.propermotionsfromhip;
     }
   }
+  // The list covers the whole Hipparcos catalogue (99.8 % of the zone records with a HIP number); a list cut
+  // short at a row boundary leaves most stars with the coarse motions of the zone encoding.
+  if (rep.propermotionsfromhip < kPropermotioncover * rep.hipstars)
+    return error = dir + "hip_pm.dat: motions of only " + std::to_string(rep.propermotionsfromhip) + " of " +
+                   std::to_string(rep.hipstars) + " Hipparcos stars: the file is cut short",
+           -1;
 
   // Mends against the independent J2000 list, brightest stars first, each reference star used once.
   Treferenceindex reference(readreferencestars(src.reference + "stars.dat"));
@@ -452,9 +462,11 @@ int buildstars(const Tsourcefolders& src, const Tbuildoptions& opt, Tbuiltsky& o
   std::vector<std::size_t> order(stars.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return stars[a].v < stars[b].v; });
+  int referencetried = 0;  // Hipparcos stars to V 9.6 looked for in the reference list
   for (std::size_t i : order) {
     Tstarsource& s = stars[i];
     if (s.star.hip == 0 || s.v > 9.6) continue;
+    ++referencetried;
     const double perYear = std::hypot(s.star.pmra, s.star.pmdec) * kMilliarcsecond;  // radians per year
     const double motion = perYear * kHipparcosEpochOffset;
     double d0 = 0, d1 = 0;
@@ -507,6 +519,13 @@ int buildstars(const Tsourcefolders& src, const Tbuildoptions& opt, Tbuiltsky& o
       ++rep.magnitudesreplaced;
     }
   }
+
+  // The reference list runs from the brightest stars to the faint end (V 12); one cut short at a row boundary
+  // stops at some magnitude, and the stars fainter than that keep the zone catalogues' coarse magnitudes.
+  if (rep.magnitudesreplaced < kReferencecover * referencetried)
+    return error = src.reference + "stars.dat: only " + std::to_string(rep.magnitudesreplaced) + " of " +
+                   std::to_string(referencetried) + " Hipparcos stars to V 9.6 found in it: the file is cut short",
+           -1;
 
   // The reduced sky: bright stars, fast movers and the stars asked for.
   if (opt.reduced) {
@@ -1131,6 +1150,17 @@ int checksourcefiles(const Tsourcefolders& src, std::string& error) {
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0)
       return error = file + ": missing, empty or not a file", -1;
+  }
+  // The text files end with a line end: one cut inside a row is cut short. (The zone catalogues check their
+  // sizes against their headers, the gzip stream its trailer, the SQLite file its pages.)
+  for (const std::string& file : files) {
+    if (file.ends_with("_0v0_8.cat") || file.ends_with("stars_3_1v0_4.cat") || file.ends_with("catalog.dat") ||
+        file.ends_with(".kscat"))
+      continue;
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    const bool whole = f != nullptr && std::fseek(f, -1, SEEK_END) == 0 && std::fgetc(f) == '\n';
+    if (f != nullptr) std::fclose(f);
+    if (!whole) return error = file + ": cut short (its last row has no line end)", -1;
   }
   return 0;
 }

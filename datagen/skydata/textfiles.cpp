@@ -56,7 +56,10 @@ bool sexagesimal(std::string_view text, int degreedigits, bool hours, double& ou
   if (!parseint(text.substr(0, degreedigits), d) || !parseint(text.substr(degreedigits, 2), m) ||
       !parsedouble(text.substr(degreedigits + 2), s))
     return false;
+  // Each field within its range, and the whole a right ascension of 0..24 h or a declination of -90..90 deg.
+  if (d < 0 || m < 0 || m >= 60 || !(s >= 0 && s < 60)) return false;
   const double value = sign * (static_cast<double>(d) + static_cast<double>(m) / 60 + s / 3600);
+  if (hours ? !(value >= 0 && value < 24) : !(std::fabs(value) <= 90)) return false;
   out = value * (hours ? 15.0 : 1.0) * std::numbers::pi / 180;
   return true;
 }
@@ -67,8 +70,9 @@ template <class Tparse>
 void fordatalines(const std::string& path, int* skipped, Tparse parse) {
   std::vector<std::string> lines;
   if (!readtextlines(path, lines)) return;
+  // A row holding a NUL is not text (its names would be cut short in the tables): it counts as malformed.
   for (const std::string& line : lines)
-    if (!iscomment(line) && !parse(line)) count(skipped);
+    if (!iscomment(line) && (line.find('\0') != std::string::npos || !parse(line))) count(skipped);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "core/solarsystem/bodies.h"
 #include "core/solarsystem/artsat.h"
 #include "sky/sectors.h"
+#include "tests/chart/chartdatatest.h"
 #include "tests/chart/charttestsupport.h"
 #include "tests/chart/headless/headless.h"
 #include "tests/core/testsupport.h"
@@ -29,33 +30,12 @@ namespace {
 namespace fs = std::filesystem;
 using charttest::degree;
 
-class ChartBodies : public ::testing::Test {
+// The chart of the build's data folder with the bodies alone: no stars, lines or names over them.
+class ChartBodies : public charttest::ChartDataTest {
  protected:
-  static void SetUpTestSuite() {
-    const fs::path data = fs::path(QUILMAR_BIN_DIR) / "dati";
-    if (!fs::exists(data / "sectors.hdr")) {
-      skipreason = "sky data not built";
-      return;
-    }
-    user = fs::temp_directory_path() / ("quilmar-chartbodies-" + std::to_string(::getpid()));
-    fs::remove_all(user);
-    const Tloadresult r = headless::start(headless::buildprogramfolder(), user.string());
-    ASSERT_EQ(r.exitcode, 0) << r.message;
-    started = true;
-  }
-  static void TearDownTestSuite() {
-    if (!started) return;
-    freeskyview();
-    freesectorstore();
-    freebackbuffer();
-    charttest::resetchart();
-    platform::setprogramfolder("");
-    cdsearch = 1;
-    fs::remove_all(user);
-    started = false;
-  }
   void SetUp() override {
-    if (!started) GTEST_SKIP() << skipreason;
+    ChartDataTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     headless::showstars(false);
     show_ecliptic = 0;  // the Sun and planets lie on it: its line would move the centres measured
     show_meridian = 0;
@@ -73,9 +53,6 @@ class ChartBodies : public ::testing::Test {
     show_satellites = 0;
     show_planets = 1;
   }
-  static inline bool started = false;
-  static inline std::string skipreason;
-  static inline fs::path user;
 };
 
 // The zoom step whose frame `width` pixels wide spans about `field` degrees, with the scene set for it.

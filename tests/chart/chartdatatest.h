@@ -1,5 +1,7 @@
 // A test suite on the data folder the build generated: the headless chart is started once for the suite
-// (fresh per-user folders), and every test is skipped with the build's reason when there is no sky data.
+// (fresh per-user folders), and every test is skipped with the build's reason when there is no sky data, or
+// fails when the data are required (coretest::datarequired: CI). Suites with settings of their own derive
+// from it and call ChartDataTest::SetUp first.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include "sky/sectors.h"
 #include "tests/chart/charttestsupport.h"
 #include "tests/chart/headless/headless.h"
+#include "tests/core/testsupport.h"
 
 namespace charttest {
 
@@ -50,7 +53,7 @@ class ChartDataTest : public ::testing::Test {
     started = false;
   }
   void SetUp() override {
-    if (!started) GTEST_SKIP() << "sky data not built: " << skipreason;
+    if (!started) QUILMAR_SKIP_UNLESS_DATA_REQUIRED("sky data not built: " + skipreason);
   }
   // The data folder of the build.
   static std::filesystem::path datafolder() { return std::filesystem::path(QUILMAR_BIN_DIR) / "dati"; }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -48,6 +49,17 @@ inline void resetchart() {
   site_changed = 0;
   skycamera.position = {0, 0, 0};
   skycamera.view = identitymatrix;
+}
+
+// The pixel of a direction (azimuth and altitude, degrees) in a gnomonic chart centred on (az0, alt0) with
+// the zenith up, from spherical trigonometry alone: the tangent-plane coordinates of the direction.
+inline void gnomonicpixel(double az, double alt, double az0, double alt0, double& x, double& y) {
+  const double da = (az - az0) * degree, h = alt * degree, h0 = alt0 * degree;
+  const double d = std::sin(h) * std::sin(h0) + std::cos(h) * std::cos(h0) * std::cos(da);
+  const double X = std::cos(h) * std::sin(da) / d;
+  const double Y = (std::sin(h) * std::cos(h0) - std::cos(h) * std::sin(h0) * std::cos(da)) / d;
+  x = chartview.cx + X * chartview.sx;
+  y = chartview.cy - Y * chartview.sy;
 }
 
 // The stars a frame drew, in drawing order, as the stars layer tells them (skyobjecthooks.stardrawn =

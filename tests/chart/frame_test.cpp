@@ -31,6 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using charttest::degree;
+using charttest::gnomonicpixel;
 
 class ChartFrame : public charttest::ChartDataTest {
  protected:
@@ -88,16 +89,6 @@ constexpr Treferencestar referencestars[] = {
     {"Vega", 7, 105.42480854060547, 72.9283437348499},
 };
 
-// The pixel of a direction (azimuth and altitude, degrees) in a gnomonic chart centred on (az0, alt0) with
-// the zenith up, from spherical trigonometry alone: the tangent-plane coordinates of the direction.
-void gnomonicpixel(double az, double alt, double az0, double alt0, double& x, double& y) {
-  const double da = (az - az0) * degree, h = alt * degree, h0 = alt0 * degree;
-  const double d = std::sin(h) * std::sin(h0) + std::cos(h) * std::cos(h0) * std::cos(da);
-  const double X = std::cos(h) * std::sin(da) / d;
-  const double Y = (std::sin(h) * std::cos(h0) - std::cos(h) * std::sin(h0) * std::cos(da)) / d;
-  x = chartview.cx + X * chartview.sx;
-  y = chartview.cy - Y * chartview.sy;
-}
 
 // The light-weighted centre of the pixels within `radius` of the pixel nearest to (x, y).
 void centroid(double x, double y, int radius, double& cxout, double& cyout) {

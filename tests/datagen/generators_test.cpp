@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <span>
+#include <utility>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -139,39 +142,98 @@ TEST_F(Generators, SkyDataKilledWhileWritingLeavesTheFolderAsItWas) {
   EXPECT_EQ(text, "old");
 }
 
-// The sky generator given sources with one file missing or empty fails, naming the file, and writes nothing.
-TEST_F(Generators, SkyDataWithASourceFileMissingFailsNamingIt) {
+// The source files of the sky generator, under the sky package's folder.
+constexpr const char* kSkySources[] = {
+    "stars/default/stars_0_0v0_8.cat",      "stars/default/stars_1_0v0_8.cat",       "stars/default/stars_2_0v0_8.cat",
+    "stars/default/stars_3_1v0_4.cat",      "stars/default/stars_hip_sp_0v0_4.cat",  "stars/default/stars_hip_cids_0v0_0.cat",
+    "stars/default/hip_pm.dat",             "stars/default/cross-id.dat",            "stars/default/name.fab",
+    "stars/default/extra_name.fab",         "stars/default/gcvs_hip_part.dat",       "stars/default/wds_hip_part.dat",
+    "skycultures/western/star_names.fab",   "nebulae/default/catalog.dat",           "nebulae/default/names.dat",
+    "skycultures/western/constellationship.fab", "data/constellation_boundaries.dat"};
+
+// The folders of the fetched sky sources (the sky package's root and the reference folder); empty when the
+// build fetched none.
+std::pair<fs::path, fs::path> skysources() {
   std::ifstream list(fs::path(QUILMAR_BIN_DIR) / "dati/skydata-sources.txt");
   std::string key, stars, reference;
   list >> key >> stars >> key >> reference;
-  if (stars.empty() || reference.empty()) QUILMAR_SKIP_UNLESS_DATA_REQUIRED("the sky data sources were not fetched");
-  const fs::path sky = fs::path(stars).parent_path().parent_path().parent_path();  // .../stellarium/
+  if (stars.empty() || reference.empty()) return {};
+  return {fs::path(stars).parent_path().parent_path().parent_path(), reference};  // .../stellarium/
+}
+
+// A copy of `from` made of links to every file in `files` except `left`, which `replace` gives instead (its
+// original path and the path of the copy; nothing written leaves it missing).
+void linkedcopy(const fs::path& from, const fs::path& copy, std::span<const char* const> files, const std::string& left,
+                const std::function<void(const fs::path&, const fs::path&)>& replace) {
+  fs::remove_all(copy);
+  for (const char* file : files) {
+    fs::create_directories((copy / file).parent_path());
+    if (file == left)
+      replace(from / file, copy / file);
+    else
+      fs::create_symlink(from / file, copy / file);
+  }
+}
+
+std::string datagencommand(const fs::path& root, const fs::path& sky, const fs::path& reference) {
+  return std::string(QUILMAR_DATAGEN) + " --sky " + sky.string() + " --reference " + reference.string() + " --out " +
+         (root / "dati").string() + " --reduced";
+}
+
+// The sky generator given sources with one file missing or empty fails, naming the file, and writes nothing.
+TEST_F(Generators, SkyDataWithASourceFileMissingFailsNamingIt) {
+  const auto [sky, reference] = skysources();
+  if (sky.empty()) QUILMAR_SKIP_UNLESS_DATA_REQUIRED("the sky data sources were not fetched");
   for (const char* left : {"stars/default/name.fab", "stars/default/cross-id.dat", "skycultures/western/star_names.fab",
                            "nebulae/default/names.dat", "stars/default/hip_pm.dat",
                            "skycultures/western/constellationship.fab", "data/constellation_boundaries.dat"}) {
     SCOPED_TRACE(left);
-    // A copy of the sky folder made of links, without that file (or with it empty).
-    const fs::path copy = root / "sky";
-    fs::remove_all(copy);
-    for (const char* file : {"stars/default/stars_0_0v0_8.cat", "stars/default/stars_1_0v0_8.cat",
-                             "stars/default/stars_2_0v0_8.cat", "stars/default/stars_3_1v0_4.cat",
-                             "stars/default/stars_hip_sp_0v0_4.cat", "stars/default/stars_hip_cids_0v0_0.cat",
-                             "stars/default/hip_pm.dat", "stars/default/cross-id.dat", "stars/default/name.fab",
-                             "stars/default/extra_name.fab", "stars/default/gcvs_hip_part.dat",
-                             "stars/default/wds_hip_part.dat", "skycultures/western/star_names.fab",
-                             "nebulae/default/catalog.dat", "nebulae/default/names.dat",
-                             "skycultures/western/constellationship.fab", "data/constellation_boundaries.dat"}) {
-      fs::create_directories((copy / file).parent_path());
-      if (std::string(file) == left) {
-        if (std::string(left) == "stars/default/hip_pm.dat") writetext(copy / file, "");
-        continue;
-      }
-      fs::create_symlink(sky / file, copy / file);
-    }
-    const std::string command = std::string(QUILMAR_DATAGEN) + " --sky " + copy.string() + " --reference " +
-                                reference + " --out " + (root / "dati").string() + " --reduced";
-    EXPECT_EQ(runin(root, command), 1) << output(root);
+    linkedcopy(sky, root / "sky", kSkySources, left, [&](const fs::path&, const fs::path& copy) {
+      if (std::string(left) == "stars/default/hip_pm.dat") writetext(copy, "");  // empty instead of missing
+    });
+    EXPECT_EQ(runin(root, datagencommand(root, root / "sky", reference)), 1) << output(root);
     EXPECT_NE(output(root).find(fs::path(left).filename().string()), std::string::npos) << output(root);
+    EXPECT_FALSE(fs::exists(root / "dati/sectors.hdr"));
+  }
+}
+
+// The first `share` of a file's bytes, or of its rows when `atrow` (cut after a line end).
+std::string cutshort(const fs::path& path, double share, bool atrow) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  text.resize(static_cast<std::size_t>(static_cast<double>(text.size()) * share));
+  if (atrow) text.resize(text.rfind('\n') + 1);
+  return text;
+}
+
+// A source file cut short, inside a row or at a row boundary, fails the run naming it. Before, a Hipparcos
+// motion list cut in half left most stars with the zone encoding's coarse motions, and a reference list cut in
+// half the fainter stars with coarse magnitudes, and the run ended with 0.
+TEST_F(Generators, SkyDataWithASourceFileCutShortFailsNamingIt) {
+  const auto [sky, reference] = skysources();
+  if (sky.empty()) QUILMAR_SKIP_UNLESS_DATA_REQUIRED("the sky data sources were not fetched");
+  struct Tcase {
+    const char* file;  // under the sky folder, or the reference folder's stars.dat
+    double share;
+    bool atrow;
+  };
+  const Tcase cases[] = {
+      {"stars/default/hip_pm.dat", 0.5, true},        {"stars/default/hip_pm.dat", 0.999, false},
+      {"stars/default/cross-id.dat", 0.7, false},     {"nebulae/default/names.dat", 0.3, false},
+      {"stars.dat", 0.5, true},                       {"stars.dat", 0.9, false},
+  };
+  constexpr const char* kReferenceFiles[] = {"stars.dat", "cnames.dat", "OpenNGC.kscat"};
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " cut at " + std::to_string(c.share) + (c.atrow ? " after a row" : ""));
+    const auto cut = [&](const fs::path& original, const fs::path& copy) {
+      writetext(copy, cutshort(original, c.share, c.atrow));
+    };
+    const bool inreference = std::string(c.file) == "stars.dat";
+    linkedcopy(sky, root / "sky", kSkySources, inreference ? "" : c.file, cut);
+    linkedcopy(reference, root / "reference", kReferenceFiles, inreference ? c.file : "", cut);
+    EXPECT_EQ(runin(root, datagencommand(root, root / "sky", root / "reference")), 1) << output(root);
+    EXPECT_NE(output(root).find(fs::path(c.file).filename().string() + ": "), std::string::npos) << output(root);
+    EXPECT_NE(output(root).find("cut short"), std::string::npos) << output(root);
     EXPECT_FALSE(fs::exists(root / "dati/sectors.hdr"));
   }
 }

@@ -329,6 +329,31 @@ TEST_F(Pipeline, EqualSortKeysKeepTheirOrder) {
   EXPECT_EQ(renderframe.drawlist[14], 1) << "the farther shadows first, then the others in buffer order";
 }
 
+TEST_F(Pipeline, OnlyUnbrokenRunsOfOneConvexBodyAreRedrawnInMeshOrder) {
+  // Buffer order: bodies 0, 0, 1, 0, 0 and two polygons of no convex body; depth keys far (small) to near.
+  struct Poly {
+    int body;
+    double rz;
+  } polys[] = {{0, 5}, {0, 4}, {1, 3}, {0, 2}, {0, 1}, {-1, 0.5}, {-1, 0.4}};
+  renderframe.vertices.clear();
+  renderframe.polys.clear();
+  for (const Poly& p : polys) {
+    Tcameravertex v;
+    v.rz = p.rz;
+    renderframe.vertices.push_back(v);
+    Tframepoly q;
+    q.n = 3;
+    q.vertex[0] = static_cast<int>(renderframe.vertices.size()) - 1;
+    q.flags = polyfacing;
+    q.body = p.body;
+    renderframe.polys.push_back(q);
+  }
+  sortpolys();
+  // Depth order 6 5 4 3 2 1 0: the two polygons of no body keep it, the runs {4, 3} and {1, 0} of body 0 go
+  // to mesh order, body 1 between them keeps them apart.
+  EXPECT_EQ(renderframe.drawlist, (std::vector<int>{6, 5, 3, 4, 2, 0, 1}));
+}
+
 TEST_F(Pipeline, PrintModePrintsLuminousBodiesAtFullLight) {
   static std::vector<Trasterpoly> printed;
   printed.clear();

@@ -2,10 +2,12 @@
 // the shape list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "raster/bodyshapes.h"
 #include "raster/bodytextures.h"
@@ -148,6 +150,93 @@ TEST(ProceduralShapes, BandCounts) {
   EXPECT_NEAR(s.vertices[0].y, 1e12 * std::cos(1.178097245096172), 1.0);
 }
 
+// A text shape of the given vertices and polygons (one normal for all; plain polygons).
+std::string meshshape(const std::vector<T3dvector>& vertices, const std::vector<std::vector<int>>& polys) {
+  std::ostringstream s;
+  s << vertices.size() << "\n";
+  for (const T3dvector& v : vertices) s << v.x << ", " << v.y << ", " << v.z << "\n";
+  s << "1\n0, 0, 1\n" << polys.size() << "\n";
+  for (const auto& p : polys) {
+    s << p.size();
+    for (int v : p) s << ", " << v;
+    for (std::size_t j = 0; j < p.size(); ++j) s << ", 0";
+    s << ", 0, 0 goraud\n";
+  }
+  return s.str();
+}
+
+// The cube of corners +-r (corner index 4 x + 2 y + z for the signs), faces wound counter-clockwise from
+// outside; `top` replaces the +z face (1 5 7 3) when given, with extra vertices appended.
+struct Mesh {
+  std::vector<T3dvector> vertices;
+  std::vector<std::vector<int>> polys;
+};
+Mesh cube(double r = 1, int base = 0) {
+  Mesh m;
+  for (int k = 0; k < 8; ++k) m.vertices.push_back({k & 4 ? r : -r, k & 2 ? r : -r, k & 1 ? r : -r});
+  m.polys = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+  for (auto& p : m.polys)
+    for (int& v : p) v += base;
+  return m;
+}
+// The cube with its +z face replaced by a pyramid of apex (0, 0, h).
+Mesh pyramidcube(double h) {
+  Mesh m = cube();
+  m.polys.pop_back();
+  m.vertices.push_back({0, 0, h});
+  const int edges[4][2] = {{1, 5}, {5, 7}, {7, 3}, {3, 1}};
+  for (const auto& e : edges) m.polys.push_back({e[0], e[1], 8});
+  return m;
+}
+
+TEST(ShapeConvexity, OnlyOneClosedConvexSurfaceQualifies) {
+  Mesh inward = cube();
+  for (auto& p : inward.polys) std::reverse(p.begin(), p.end());
+  Mesh flipped = cube();
+  std::reverse(flipped.polys[2].begin(), flipped.polys[2].end());
+  Mesh open = cube();
+  open.polys.pop_back();
+  Mesh nested = cube(1);
+  const Mesh outer = cube(2, 8);
+  nested.vertices.insert(nested.vertices.end(), outer.vertices.begin(), outer.vertices.end());
+  nested.polys.insert(nested.polys.end(), outer.polys.begin(), outer.polys.end());
+  struct Case {
+    const char* name;
+    Mesh mesh;
+    bool convex;
+  } cases[] = {
+      {"cube", cube(), true},
+      {"cube wound inwards (seen from inside)", inward, true},
+      {"cube under a pyramid roof", pyramidcube(1.5), true},
+      {"cube with a pyramid pushed in", pyramidcube(0.5), false},
+      {"one face wound the other way", flipped, false},
+      {"a face missing", open, false},
+      {"two nested cubes", nested, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tshape s;
+    std::string error;
+    ASSERT_EQ(parseshapetext(meshshape(c.mesh.vertices, c.mesh.polys), s, error), 0) << error;
+    EXPECT_EQ(s.convex, c.convex);
+  }
+}
+
+TEST_F(Shapes, CacheKeepsTheConvexFlag) {
+  const Mesh roof = pyramidcube(1.5), dent = pyramidcube(0.5);
+  writedata("roof.shp", meshshape(roof.vertices, roof.polys));
+  writedata("dent.shp", meshshape(dent.vertices, dent.polys));
+  ASSERT_EQ(loadshape("dati\\roof.shp"), 1);
+  ASSERT_EQ(loadshape("dati\\dent.shp"), 2);
+  freebodyrenderer();
+  const auto size = std::filesystem::file_size(cachefile("shapes.bsh"));
+  ASSERT_EQ(loadshape("dati\\roof.shp"), 1);
+  ASSERT_EQ(loadshape("dati\\dent.shp"), 2);
+  EXPECT_EQ(std::filesystem::file_size(cachefile("shapes.bsh")), size) << "both read from the cache";
+  EXPECT_TRUE(bodyscene.shapes[1].convex);
+  EXPECT_FALSE(bodyscene.shapes[2].convex);
+}
+
 TEST_F(Shapes, SecondStartReadsTheCache) {
   writedata("a.shp", squareshape("goraud"));
   writedata("b.shp", squareshape("luminous"));
@@ -213,6 +302,30 @@ TEST_F(Shapes, CorruptCacheIsRebuilt) {
   freebodyrenderer();
   ASSERT_EQ(loadshape("dati\\a.shp"), 1);
   EXPECT_EQ(bodyscene.shapes[1].polys[0].flags, polygoraud);
+  EXPECT_EQ(bodyscene.shapes[1].vertices.size(), 4u);
+}
+
+TEST_F(Shapes, CacheOfAnotherFormatIsReplacedNotAppendedTo) {
+  writedata("a.shp", squareshape("goraud"));
+  loadshape("dati\\a.shp");
+  const auto clean = std::filesystem::file_size(cachefile("shapes.bsh"));
+  // Each pass writes a header that this build does not accept (another format version, then another magic):
+  // every start must begin the file again, so its size stays that of one clean record.
+  for (const char* header : {"QSHAPES1\x01\x00\x00\x00", "QSHAPESX\x02\x00\x00\x00"}) {
+    for (int start = 0; start < 3; ++start) {
+      {
+        std::fstream f(cachefile("shapes.bsh"), std::ios::in | std::ios::out | std::ios::binary);
+        f.write(header, 12);
+      }
+      freebodyrenderer();
+      ASSERT_EQ(loadshape("dati\\a.shp"), 1);
+      EXPECT_EQ(bodyscene.shapes[1].polys[0].flags, polygoraud);
+      EXPECT_EQ(std::filesystem::file_size(cachefile("shapes.bsh")), clean) << header << " start " << start;
+    }
+  }
+  // And the rebuilt file serves the next start.
+  freebodyrenderer();
+  loadshape("dati\\a.shp");
   EXPECT_EQ(bodyscene.shapes[1].vertices.size(), 4u);
 }
 

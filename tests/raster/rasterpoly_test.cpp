@@ -1,6 +1,7 @@
 // The polygon rasterizer: coverage and winding, the light factor, every blending mode, clipping and clamping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include <cstdlib>
@@ -380,6 +381,61 @@ TEST_F(Rasterpoly, BilinearFiltersBetweenTexelCentres) {
   rasterpolygon(p);
   EXPECT_EQ(rgbof(7, 0) & 0xFF, 0u);
   EXPECT_EQ(rgbof(8, 0) & 0xFF, 200u);
+}
+
+TEST_F(Rasterpoly, VectorSpansDrawTheSamePixelsAsTheScalarLoop) {
+  // Random luminous bilinear polygons on a 64 x 32 palette texture (texture coordinates running off every
+  // side, magnified and minified, spans cut by the buffer's edges), drawn with the vector kernels and with
+  // the scalar loop: the pictures must match pixel for pixel. (Without a vector unit both are scalar.)
+  usebuffer(160, 120);
+  Testtexture tex(64, 32, 1);
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](int range) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
+  };
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) tex.set8(x, y, static_cast<std::uint8_t>(next(256)));
+  std::vector<std::uint8_t> pal(1024);
+  for (auto& b : pal) b = static_cast<std::uint8_t>(next(256));
+  std::vector<Trasterpoly> polygons;
+  for (int k = 0; k < 120; ++k) {
+    Trasterpoly p;
+    p.count = 3 + next(3);
+    for (int j = 0; j < p.count; ++j) {
+      p.vertex[j].x = (next(240) - 40) * px + next(px);
+      p.vertex[j].y = (next(180) - 30) * px + next(px);
+      p.vertex[j].u = (next(120) - 28) * 128 + next(128);
+      p.vertex[j].v = (next(60) - 14) * 128 + next(128);
+    }
+    p.texture = &tex.t;
+    p.palette = pal.data();
+    p.flags = polytext | polyluminous;
+    polygons.push_back(p);
+    // The same polygon wound the other way, so that every one draws in one of the two windings.
+    std::reverse(p.vertex, p.vertex + p.count);
+    polygons.push_back(p);
+  }
+  const auto picture = [] {
+    std::vector<std::uint32_t> v(160 * 120);
+    for (int y = 0; y < 120; ++y) std::memcpy(&v[static_cast<std::size_t>(160 * y)], raster::pixelat(0, y), 160 * 4);
+    return v;
+  };
+  std::int64_t drawn = 0;
+  int differ = 0;
+  for (const Trasterpoly& p : polygons) {
+    std::vector<std::uint32_t> pictures[2];
+    for (int vector = 0; vector < 2; ++vector) {
+      rasterpolystate.vectorspans = vector != 0;
+      clearframebuffer(0);
+      rasterpolygon(p);
+      pictures[vector] = picture();
+    }
+    differ += pictures[0] != pictures[1];
+    drawn = rasterpolystate.pixelsdrawn;
+  }
+  EXPECT_GT(drawn, 80000) << "pixels drawn in both passes";
+  EXPECT_EQ(differ, 0) << "polygons drawn differently";
 }
 
 TEST_F(Rasterpoly, ShadowPolygonsFillWithTheirColour) {

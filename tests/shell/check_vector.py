@@ -6,7 +6,8 @@ Usage: check_vector.py <shell_tests executable> [folder to keep the files and th
 Runs the test PrintedChart.VectorFilesForIndependentReaders with QUILMAR_READBACK_DIR set, which writes an A4
 portrait PDF and SVG and an A4 landscape PDF of a chart over Milan. Then:
 - pdftoppm (poppler-utils) renders each PDF page at 50 dpi; the page is A4 (413 x 585 or 585 x 413 pixels),
-  the chart area holds star discs (dark ink on the white paper) and the legend strip holds ink;
+  the chart area holds star discs (dark ink on the white paper) and the legend strip holds ink; on a page
+  low over the horizon the ground is hatched (some ink, far from solid black) under a white sky;
 - pdftotext finds the legend's captions and footer ("Stelle", "Galassie", "Mag. limite");
 - Python's XML parser reads the SVG: its view box is the page in 0.1 mm, it holds many filled shapes (the
   stars and the legend's discs) and the legend's texts;
@@ -65,6 +66,28 @@ def check_pdf(path, landscape, failures, keep):
         failures.append(f"{name}: the legend strip is empty")
 
 
+def darkness(image, box):
+    """Mean ink of the box: 0 white paper, 1 solid black."""
+    grey = image.convert("L").crop(box)
+    values = list(grey.getdata())
+    return sum(255 - v for v in values) / (255.0 * len(values))
+
+
+def check_horizon(path, failures, keep):
+    """A landscape page low over the horizon: the ground below it is hatched, not covered in black."""
+    if Image is None:
+        return
+    image = Image.open(render(path, os.path.join(keep, "horizon"))).convert("RGB")
+    w, h = image.size
+    chartwidth = w - 62
+    ground = darkness(image, (0, h - h // 5, chartwidth, h))
+    sky = darkness(image, (0, 0, chartwidth, h // 5))
+    if not 0.03 < ground < 0.75:
+        failures.append(f"horizon.pdf: the ground's ink is {ground:.2f}, want a hatch (0.03 .. 0.75)")
+    if sky > 0.1:
+        failures.append(f"horizon.pdf: the sky's ink is {sky:.2f}, want white paper with stars")
+
+
 def check_svg(path, failures):
     tree = ET.parse(path)
     root = tree.getroot()
@@ -118,6 +141,7 @@ def main():
         check_pdf(os.path.join(out, "chart.pdf"), False, failures, out)
         check_pdf(os.path.join(out, "landscape.pdf"), True, failures, out)
         check_svg(os.path.join(out, "chart.svg"), failures)
+        check_horizon(os.path.join(out, "horizon.pdf"), failures, out)
         check_pictures(out, failures)
     for f in failures:
         print(f)

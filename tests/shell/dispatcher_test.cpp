@@ -3,21 +3,32 @@
 #include "shell/dispatcher.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QMenuBar>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <set>
 
 #include "chart/camera.h"
+#include "chart/clock.h"
 #include "chart/commands.h"
 #include "chart/display.h"
+#include "chart/loader.h"
+#include "chart/painter.h"
 #include "core/base/timescales.h"
 #include "core/model/skymodel.h"
 #include "core/model/view.h"
+#include "platform/platform.h"
+#include "shell/commandservices.h"
+#include "shell/exportcommands.h"
 #include "shell/mainframe.h"
+#include "shell/printing.h"
+#include "shell/search.h"
 #include "shell/services.h"
+#include "shell/situation.h"
 #include "shell/skyview.h"
 #include "shell/undo.h"
 #include "shell/widgets/commands.h"
@@ -89,6 +100,50 @@ TEST_F(Dispatcher, EveryCommandHasAnActionOrAReason) {
         << id;
   }
   EXPECT_FALSE(unavailablecommands().empty());
+}
+
+// The film needs a script with actions; the picture no running script and no animation. The frame's file
+// menu greys both items as the enabler says when it opens; the print items stay available.
+TEST_F(Dispatcher, FilmAndPictureItemsFollowTheScriptAndTheAnimation) {
+  auto* view = new TClientWindow;
+  auto frame = std::make_unique<TDecoratedFrame2>(view);
+  QAction* film = frame->commandaction(cmd_filmexport);
+  QAction* picture = frame->commandaction(cmd_imageexport);
+  QAction* print = frame->commandaction(cmd_print);
+  ASSERT_TRUE(film && picture && print);
+  QMenu* file = nullptr;
+  for (QObject* o : film->associatedObjects())
+    if (auto* m = qobject_cast<QMenu*>(o)) file = m;
+  ASSERT_NE(file, nullptr);
+  int actions = 0;
+  bool running = false;
+  services.scriptactioncount = [&actions] { return actions; };
+  services.scriptrunning = [&running] { return running; };
+  struct Tcase {
+    int actions;
+    bool running;
+    int animating;
+    bool film, picture;
+  };
+  for (const Tcase& c : {Tcase{0, false, 0, false, true}, Tcase{2, false, 0, true, true}, Tcase{2, true, 0, true, false},
+                         Tcase{2, false, 1, true, false}, Tcase{0, false, 1, false, false}}) {
+    actions = c.actions;
+    running = c.running;
+    animating = c.animating;
+    emit file->aboutToShow();
+    EXPECT_EQ(film->isEnabled(), c.film) << c.actions << c.running << c.animating;
+    EXPECT_EQ(picture->isEnabled(), c.picture) << c.actions << c.running << c.animating;
+    EXPECT_EQ(querycommand(cmd_filmexport).enabled, c.film);
+    EXPECT_TRUE(print->isEnabled());
+  }
+  // After a command the items follow without the menu being opened.
+  actions = 0;
+  animating = 0;
+  executecommand(2125);  // "Finestre di dialogo semplificate"
+  EXPECT_FALSE(film->isEnabled());
+  EXPECT_TRUE(picture->isEnabled());
+  executecommand(2125);
+  animating = 0;
 }
 
 TEST_F(Dispatcher, GroupOptionNoTogglesYesSwitchesTheGroupOn) {
@@ -187,6 +242,50 @@ TEST_F(Dispatcher, UndoAndRedoFollowTheRing) {
   undoring.current = undoring.newest = 1;
   EXPECT_TRUE(querycommand(2095).enabled);
   undoring.reset();
+}
+
+// "Salva come default" asks first and writes the user's default situation in the per-user data folder; the
+// start-up and F12 load that file again.
+TEST_F(Dispatcher, SaveAsDefaultWritesTheSituationThatStartUpAndF12Load) {
+  Tuserfolders folders;
+  const std::string path = platform::userdatafolder() + "default.sit";
+  EXPECT_EQ(path.rfind(folders.root(), 0), 0u) << path;
+  show_altaz_grid = 1;
+  prompter.answers = {Tanswer::no};
+  menucommand(103);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  prompter.answers = {Tanswer::yes};
+  menucommand(103);
+  ASSERT_EQ(prompter.asked.size(), 2u);
+  EXPECT_EQ(prompter.asked[1].text, "Vuoi sovrascrivere la situazione di default esistente?");
+  ASSERT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(defaultsituationfile(), path);
+
+  // The program's services, for this test only.
+  const Tclockhooks clock = simulationclock.hooks;
+  const auto clockstep = painterhooks.clockstep;
+  const Tsituationhooks situationcalls = situationhooks;
+  const Tdispatcherhooks dispatchercalls = dispatcherhooks;
+  const Tsearchhooks searchcalls = searchhooks;
+  installcommandservices();
+  show_altaz_grid = 0;
+  std::string note;
+  EXPECT_EQ(loaderhooks.defaultsituation(note), 0) << note;
+  EXPECT_EQ(show_altaz_grid, 1);
+  show_altaz_grid = 0;
+  menucommand(1185);  // F12
+  EXPECT_EQ(show_altaz_grid, 1);
+  // Without the file the start-up goes on with a note.
+  std::filesystem::remove(path);
+  EXPECT_EQ(loaderhooks.defaultsituation(note), 1);
+  EXPECT_NE(note.find("default.sit"), std::string::npos);
+  removecommandservices();
+  loaderhooks = Tloaderhooks{};
+  simulationclock.hooks = clock;
+  painterhooks.clockstep = clockstep;
+  situationhooks = situationcalls;
+  dispatcherhooks = dispatchercalls;
+  searchhooks = searchcalls;
 }
 
 TEST_F(Dispatcher, MenusAndKeysComeFromTheTable) {

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "chart/clock.h"
+#include "core/base/timescales.h"
+#include "chart/display.h"
 #include "chart/loader.h"
 #include "chart/painter.h"
 #include "core/base/bytes.h"
@@ -24,12 +27,14 @@
 #include "shell/media.h"
 #include "shell/preferences.h"
 #include "shell/services.h"
+#include "core/model/skymodel.h"
+#include "shell/widgets/commands.h"
 #include "shell/skyview.h"
 #include "shell/widgets/progress.h"
 #include "sky/sectors.h"
+#include "tests/chart/chartdatatest.h"
 #include "tests/chart/charttestsupport.h"
 #include "tests/chart/headless/headless.h"
-#include "tests/shell/chartsuite.h"
 #include "tests/shell/testsupport.h"
 
 namespace {
@@ -72,18 +77,17 @@ std::vector<std::uint8_t> contents(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class ExportCommands : public ::testing::Test {
+class ExportCommands : public charttest::ChartDataTest {
  protected:
-  static void SetUpTestSuite() { chartsuite::start("export"); }
-  static void TearDownTestSuite() { chartsuite::stop(); }
   void SetUp() override {
-    if (!chartsuite::running) GTEST_SKIP() << "sky data not built";
+    ChartDataTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     headless::useplotstars(true);
     headless::Tscene scene;
     scene.width = 320;
     scene.height = 200;
     headless::set(scene);
-    out = chartsuite::user / "out";
+    out = user / "out";
     fs::remove_all(out);
     fs::create_directories(out);
     setprompter(&prompter);
@@ -207,6 +211,127 @@ TEST_F(ExportCommands, AnnullaInTheProgressWindowStopsTheFilmAndKeepsItsFrames) 
   ASSERT_GT(b.size(), 1000u);
   const auto avih = std::search(b.begin(), b.end(), "avih", "avih" + 4) - b.begin() + 8;
   EXPECT_EQ(loadu32le(&b[avih + 16]), 2u) << "the frames written before Annulla stay in the film";
+}
+
+// ---- The film's clock --------------------------------------------------------------------------------------------
+
+// A film of the stand-in script with the simulation clock as the program wires it: the Julian date each
+// written frame shows, while the computer's clock (the tick source) jumps 5 s at every reading, so that a
+// film read from it would show it.
+class FilmClock : public ExportCommands {
+ protected:
+  void SetUp() override {
+    ExportCommands::SetUp();
+    if (IsSkipped()) return;
+    installexportcommands();
+    painterhooks.clockstep = simulationclockstep;
+    simulationclock.hooks.ticks = [this] { return realticks += 5000; };
+    simulationclock.hooks.starttimer = [this](std::int64_t) { return ++timers, true; };
+    // The clock has been running on the computer's time before the film.
+    simulationclock.state.clockrestart = false;
+    simulationclock.state.lastticks = realticks = 123'456'789;
+    savedjd = currentjd;
+    currentjd = jd0;
+    animating = 1;
+    anim_mode = 1;
+    anim_step = 10;  // 10 simulated seconds per second
+    anim_wait = 0.1;
+    exporthooks.filmdialog = [](QWidget*) {
+      preferences.avixsize = 64;
+      preferences.aviysize = 48;
+      preferences.aviframerate = 10;  // 100 ms per frame
+      return idok;
+    };
+    exporthooks.choosecodec = [](QWidget*, Tavicompression& c) {
+      c.codec = Tavicodec::dib;
+      return true;
+    };
+    chooser.files.push_back({(out / "clock.avi").string(), 1});
+    script.install();
+    services.paintsky = [this] {
+      paintsky(nullptr);
+      shown.push_back((currentjd - jd0) * 86400.0);
+    };
+  }
+  void TearDown() override {
+    animating = 0;
+    anim_mode = 0;
+    painterhooks.clockstep = nullptr;
+    simulationclock = Tsimulationclock{};
+    resetcommands();
+    currentjd = savedjd;
+    ExportCommands::TearDown();
+  }
+  static constexpr double jd0 = 2461000.5;
+  static constexpr double tol = 1e-3;  // s; a Julian date near 2461000 resolves about 40 us
+  Tstandinscript script;
+  std::int64_t realticks = 0;
+  int timers = 0;
+  double savedjd = 0;
+  std::vector<double> shown;  // seconds after jd0 shown by each painted frame
+};
+
+TEST_F(FilmClock, ContinuousMotionMovesOneFramePeriodPerFrame) {
+  exportfilm(nullptr);
+  // The first frame takes the film's reference instead of jumping by the computer's ticks; each later frame
+  // is 100 ms of film time later: 1 simulated second.
+  ASSERT_EQ(shown.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(shown[i], i * 1.0, tol) << "frame " << i;
+  // Back on the computer's clock: the next frame takes a new reference, a second later time moves 10 s.
+  const double after = shown.back();
+  simulationclock.step();
+  EXPECT_NEAR((currentjd - jd0) * 86400.0, after, tol) << "no jump between the film's time and the computer's";
+  realticks += 1000 - 5000;
+  simulationclock.step();
+  EXPECT_NEAR((currentjd - jd0) * 86400.0, after + 10.0, tol);
+}
+
+TEST_F(FilmClock, FixedStepsOfOneFramePeriodMoveOneStepPerWrittenFrame) {
+  anim_mode = 0;
+  anim_step = 60;
+  exportfilm(nullptr);
+  ASSERT_EQ(shown.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(shown[i], (i + 1) * 60.0, tol) << "frame " << i;
+  EXPECT_EQ(timers, 0) << "every step was due on the film's time";
+}
+
+TEST_F(FilmClock, FixedStepsLongerThanAFrameWaitOnTheFilmsTime) {
+  anim_mode = 0;
+  anim_step = 60;
+  anim_wait = 0.25;  // a step every 2.5 frames of 100 ms
+  script.steps = 6;
+  exportfilm(nullptr);
+  ASSERT_EQ(shown.size(), 6u);
+  // Film times 0, 100, ... 500 ms: the first step at once, the next at 250 ms (frame 3), then at 500 ms.
+  const double expected[6] = {60, 60, 60, 120, 120, 180};
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(shown[i], expected[i], tol) << "frame " << i;
+}
+
+TEST_F(FilmClock, AnnullaStopsTheClockWithTheFilm) {
+  anim_mode = 0;
+  anim_step = 60;
+  script.steps = 50;
+  services.playscript = [this] {
+    if (++script.played == 2) {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* progress = qobject_cast<TProgressWithAbort*>(w); progress && progress->isVisible())
+          progress->click(idcancel);
+    }
+    return --script.left <= 0;
+  };
+  exportfilm(nullptr);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NEAR((currentjd - jd0) * 86400.0, 120.0, tol) << "two frames written, two steps";
+}
+
+TEST_F(FilmClock, CancelledFilmLeavesTheClock) {
+  exporthooks.filmdialog = [](QWidget*) { return idcancel; };
+  exportfilm(nullptr);
+  chooser.files.clear();
+  exporthooks.filmdialog = [](QWidget*) { return idok; };
+  exportfilm(nullptr);  // the file chooser is cancelled
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(currentjd, jd0);
 }
 
 TEST_F(ExportCommands, NoToAScriptQuestionExportsNothing) {

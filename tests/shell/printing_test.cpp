@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "chart/camera.h"
+#include "chart/canvas.h"
 #include "chart/colours.h"
 #include "chart/loader.h"
 #include "chart/painter.h"
@@ -32,9 +33,9 @@
 #include "shell/skyview.h"
 #include "sky/sectors.h"
 #include "sky/visibility.h"
+#include "tests/chart/chartdatatest.h"
 #include "tests/chart/charttestsupport.h"
 #include "tests/chart/headless/headless.h"
-#include "tests/shell/chartsuite.h"
 #include "tests/shell/testsupport.h"
 
 namespace {
@@ -102,6 +103,37 @@ TEST(PrintFooter, DatesBeforeChristAndLimits) {
     EXPECT_EQ(legendlimittext(c.limit), c.want) << c.limit;
 }
 
+// The legend's star scale is drawn by the stars layer's own print disc: a star of magnitude m at the limit
+// prints as a disc of radius (ln b)^3 / 75, b = trunc(1000 x 0.2 x exp(0.0075 (limit - 100 m))), whose
+// corners are truncated to whole units (a disc at whole coordinates spans floor(r) + 0.5 each way; the old
+// copy in the legend drew the exact radius).
+// Reference radii for the limit 6.5, magnitudes -1 .. 6 (first row -1 .. 2, second 3 .. 6):
+//   python3 -c "import math; [print(m, math.floor(math.log(int(200*math.exp(0.0075*(650-100*m))))**3/75)+0.5)
+//               for m in range(-1, 7)]"
+TEST(PrintLegend, StarScaleHasThePrintedStarsDiscs) {
+  charttest::resetchart();
+  RecordingCanvas canvas;
+  printmode = 1;
+  chartcolours = printcolours.data();
+  chartcolours[colour_stars].red = 0x20;  // a colour of its own, to tell the discs apart
+  star_limit_mag = 650;
+  printlegend(canvas, 1800, 2670, true);
+  charttest::resetchart();
+  std::vector<RecordingCanvas::Tcall> discs;
+  for (const RecordingCanvas::Tcall& c : canvas.named("filledellipse"))
+    if (c.colour == 0x200000u) discs.push_back(c);
+  ASSERT_EQ(discs.size(), 8u);
+  // Drawn in pairs: magnitude m in the first row, m + 4 below it.
+  const double radius[8] = {17.5, 6.5, 14.5, 4.5, 11.5, 3.5, 8.5, 2.5};
+  for (int i = 0; i < 8; ++i) {
+    ASSERT_EQ(discs[i].values.size(), 4u);
+    EXPECT_DOUBLE_EQ(discs[i].values[2], radius[i]) << "disc " << i;
+    EXPECT_DOUBLE_EQ(discs[i].values[3], radius[i]) << "disc " << i;
+    // The truncated corners put the centre half a unit above and left of the star's point.
+    EXPECT_EQ(discs[i].values[1], i % 2 == 0 ? 2670 + 50 - 0.5 : 2670 + 150 - 0.5) << "disc " << i;
+  }
+}
+
 TEST(PrintFooter, LongSiteNamesAreWrittenWhole) {
   const std::string saved = current_site_name;
   const int savedindex = current_site_index;
@@ -123,12 +155,11 @@ TEST(PrintFooter, LongSiteNamesAreWrittenWhole) {
 
 // ---- Pages of the chart -----------------------------------------------------------------------------------------
 
-class PrintedChart : public ::testing::Test {
+class PrintedChart : public charttest::ChartDataTest {
  protected:
-  static void SetUpTestSuite() { chartsuite::start("printing"); }
-  static void TearDownTestSuite() { chartsuite::stop(); }
   void SetUp() override {
-    if (!chartsuite::running) GTEST_SKIP() << "sky data not built";
+    ChartDataTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     headless::useplotstars(true);
     headless::Tscene scene;
     scene.width = 640;
@@ -170,7 +201,7 @@ TEST_F(PrintedChart, PortraitPageHasTheChartAndTheLegendBelow) {
   EXPECT_EQ(printmode, 0);
   for (int i = 0; i < 9; ++i) EXPECT_NEAR(skycamera.view.m[i], view.m[i], 1e-9) << i;
   EXPECT_EQ(resize_pending, 1);
-  image.save(QString::fromStdString((chartsuite::user / "portrait.png").string()));
+  image.save(QString::fromStdString((user / "portrait.png").string()));
 }
 
 TEST_F(PrintedChart, LandscapePageHasTheLegendOnTheRight) {
@@ -205,15 +236,26 @@ TEST_F(PrintedChart, VectorFilesForIndependentReaders) {
   EXPECT_EQ(writevectorfile(std::string(out) + "/chart.svg", Tvectorformat::svg, a4), 0);
   const QPageLayout landscape(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0));
   EXPECT_EQ(writevectorfile(std::string(out) + "/landscape.pdf", Tvectorformat::pdf, landscape), 0);
+  // Low over the southern horizon: the lower part of the chart is ground.
+  headless::Tscene scene;
+  scene.width = 640;
+  scene.height = 400;
+  scene.altitude = 8.0;
+  headless::set(scene);
+  const std::int32_t wasshown = show_horizon;
+  show_horizon = 1;
+  headless::frame();
+  EXPECT_EQ(writevectorfile(std::string(out) + "/horizon.pdf", Tvectorformat::pdf, landscape), 0);
+  show_horizon = wasshown;
 }
 
 TEST_F(PrintedChart, AVectorFileThatCannotBeWrittenLeavesNothing) {
   const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
-  const fs::path missing = chartsuite::user / "no" / "chart.pdf";
+  const fs::path missing = user / "no" / "chart.pdf";
   EXPECT_EQ(writevectorfile(missing.string(), Tvectorformat::pdf, a4), -1);
-  EXPECT_FALSE(fs::exists(chartsuite::user / "no"));
+  EXPECT_FALSE(fs::exists(user / "no"));
   // An existing file is replaced only by a complete one.
-  const fs::path old = chartsuite::user / "old.svg";
+  const fs::path old = user / "old.svg";
   { std::ofstream(old) << "old"; }
   EXPECT_EQ(writevectorfile(old.string(), Tvectorformat::svg, a4), 0);
   EXPECT_GT(fs::file_size(old), 1000u);

@@ -11,6 +11,7 @@
 #include "chart/camera.h"
 #include "chart/colours.h"
 #include "chart/display.h"
+#include "chart/fovframes.h"
 #include "core/base/bytes.h"
 #include "core/base/timescales.h"
 #include "core/model/skymodel.h"
@@ -19,6 +20,7 @@
 #include "core/solarsystem/orbits.h"
 #include "settings/configuration.h"
 #include "shell/situation.h"
+#include "sky/marks.h"
 #include "sky/objectrecords.h"
 #include "core/solarsystem/artsat.h"
 
@@ -104,6 +106,8 @@ class Situations : public ::testing::Test {
     situationstate.reset();
     situationhooks.reset();
     viewstate.reset();
+    fieldsofview.reset();
+    objectmarkstate.reset();
     pointing_mode = 0;
     observer_body = 3;
     observer_absolute = 0;
@@ -254,14 +258,14 @@ TEST_F(Situations, RoundTripsOverTheVersionTriggers) {
       encodesatellitecopy(sat, copy);
       st.carried.lock = Tsituationlock{7, 0, copy};
     }
+    Tbytes marks;
     if (version == 13) {
-      Tbytes marks;
       appendi32le(marks, 1);
       appendu8(marks, 255);  // a null object
       appendi32le(marks, 4);
       appendi32le(marks, 0xFF0000);
       text(marks, "M");
-      st.carried.marks = marks;
+      setobjectmark(Object{}, 4, 0xFF0000, "M");
     }
     zoomstep = 200;
     const Tsituation s = capturesituation(version == 14, sitblock_view | sitblock_settings);
@@ -287,7 +291,11 @@ TEST_F(Situations, RoundTripsOverTheVersionTriggers) {
       EXPECT_EQ(back.lock.record, st.carried.lock.record);
     }
     if (version == 13) {
-      EXPECT_EQ(back.marks, st.carried.marks);
+      EXPECT_EQ(back.marks, marks);
+      clearobjectmarks();
+      applysituation(back);
+      EXPECT_EQ(objectmarktext(Object{}), "M");
+      clearobjectmarks();
     }
     if (version == 14) {
       EXPECT_TRUE(back.partial);
@@ -311,7 +319,40 @@ TEST_F(Situations, PartialFieldFileChangesOnlyItsBlock) {
   ASSERT_EQ(decodesituation(file.data(), file.size(), back), Tsituationerror::none);
   applysituation(back);
   EXPECT_EQ(zoomstep, 30);
-  EXPECT_EQ(situationstate.carried.fields, fields);
+  ASSERT_EQ(fieldsofview.frames.size(), 1u);
+  EXPECT_EQ(fieldsofview.frames[0].label, "Oculare");
+  // Written back as read.
+  EXPECT_EQ(capturesituation(true, sitblock_fields).fields, fields);
+}
+
+// The frames go through the file with a composite's members; a composite whose members are announced but
+// missing refuses the file and leaves the frames on the chart as they were.
+TEST_F(Situations, FieldFramesKeepCompositeMembersAndRefuseMissingOnes) {
+  Tfield group(fieldshape_composite, fieldmode_view, 0, 0, 0, "gruppo", T3fvector(0, 0, 1));
+  group.children.emplace_back(fieldshape_circle, fieldmode_sky, 0.01, 0, 0, "a", T3fvector(0.1f, 0, 1));
+  group.children.emplace_back(fieldshape_rectangle, fieldmode_sky, 0.02, 0.01, 0.3, nullptr, T3fvector(0, 0.1f, 1));
+  fieldsofview.frames = {group, Tfield(fieldshape_circle, fieldmode_sky, 0.005, 0, 0, "b", T3fvector(1, 0, 0))};
+  const std::vector<Tfield> before = fieldsofview.frames;
+  const Tbytes file = encodesituation(capturesituation(false, 0));
+  fieldsofview.reset();
+  Tsituation back;
+  ASSERT_EQ(decodesituation(file.data(), file.size(), back), Tsituationerror::none);
+  applysituation(back);
+  EXPECT_EQ(fieldsofview.frames, before);
+
+  // The composite's reserved word says 4 members where the list holds 3 more entries.
+  Tbytes damaged = file;
+  Tbytes block;
+  appendfieldlist(block, before);
+  auto where = std::search(damaged.begin(), damaged.end(), block.begin(), block.end());
+  ASSERT_NE(where, damaged.end());
+  const std::size_t reserved = static_cast<std::size_t>(where - damaged.begin()) + 4 + 40;
+  ASSERT_EQ(loadu32le(damaged.data() + reserved), 0xF1000002u);
+  storeu32le(damaged.data() + reserved, 0xF1000004u);
+  fieldsofview.frames.resize(1);
+  const std::vector<Tfield> kept = fieldsofview.frames;
+  EXPECT_EQ(decodesituation(damaged.data(), damaged.size(), back), Tsituationerror::damaged);
+  EXPECT_EQ(fieldsofview.frames, kept);
 }
 
 TEST_F(Situations, LockBlockNoneWithLockedSettingsLeavesTheViewFree) {

@@ -3,8 +3,12 @@
 //   bodyshot out.png node zoom year month day hour minute [key=value ...]
 // node: the scene body to centre (bodytable index below 18, index - 1 from 18 on), -1 for the view of the az and
 // alt keys; zoom: a fractional zoom step. Keys: width height az alt milkyway zodiacal panorama enlarge (display
-// words) twilight lat lon.
+// words) twilight lat lon, frames (the frame is drawn that many
+// times; the median CPU time of a frame is printed).
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <vector>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -30,7 +34,7 @@ int main(int argc, char** argv) {
   s.day = std::atoi(argv[6]);
   s.hour = std::atoi(argv[7]);
   s.minute = std::atoi(argv[8]);
-  int milkyway = 0, zodiacal = 0, panorama = 0, enlarge = 0;
+  int milkyway = 0, zodiacal = 0, panorama = 0, enlarge = 0, frames = 1;
   for (int i = 9; i < argc; ++i) {
     const std::string a = argv[i];
     const auto eq = a.find('=');
@@ -47,6 +51,7 @@ int main(int argc, char** argv) {
     else if (k == "zodiacal") zodiacal = static_cast<int>(x);
     else if (k == "panorama") panorama = static_cast<int>(x);
     else if (k == "enlarge") enlarge = static_cast<int>(x);
+    else if (k == "frames") frames = static_cast<int>(x);
     else {
       std::fprintf(stderr, "bodyshot: unknown key %s\n", k.c_str());
       return 2;
@@ -70,6 +75,19 @@ int main(int argc, char** argv) {
   if (node >= 0) {
     headless::centreonnode(node, zoom);
     headless::frame();
+  }
+  if (frames > 1) {
+    // Thread CPU time of each further frame; the median goes to the standard output.
+    std::vector<double> ms;
+    for (int i = 1; i < frames; ++i) {
+      timespec a{}, b{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+      headless::frame();
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+      ms.push_back(static_cast<double>(b.tv_sec - a.tv_sec) * 1e3 + static_cast<double>(b.tv_nsec - a.tv_nsec) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("frames %d: median %.2f ms CPU, fastest %.2f ms\n", frames - 1, ms[ms.size() / 2], ms.front());
   }
   return headless::writepng(argv[1]) == 0 ? 0 : 1;
 }

@@ -7,9 +7,14 @@
 // screengrid (2 polar, 4 rectangular), gridlabels, magoffset (1/100 mag), refraction, twinkle, animating, and the
 // display words asteroids, comets, satellites, orbits, outerorbits, minorflags, planetgrid, linetype, sodium,
 // mercury, surfacenames, flare, figures, bounds, constnames (constellation names, 0..3), horizon, horizonflags,
-// marks (sky marks), overlays (screen overlays), mirror; allminor=1 shows every asteroid and comet of the
-// databases.
+// marks (sky marks), overlays (screen overlays), mirror, linethickness; the deep-sky words deepsky (the layer),
+// dslabels (1 numbers, 2 names, 3 both), dsimages, dssymbols, dsoffset (1/100 mag), darknebulae, unknownmag,
+// bysize, bigclusters (1 shows them); allminor=1 shows every asteroid and comet of the databases.
+// fov=shape,x,y,size1,size2,angle (repeatable) adds a field-of-view frame fixed to the screen at view-frame
+// direction (x, y, 1), sizes and angle in degrees; fovmode=0|1 turns those frames into sky- or horizon-fixed
+// ones at the same place; composite=1 merges the frames into one composite frame.
 // Defaults: headless::Tscene (Milan, Brera; 2025-01-15 21:00 UTC; south at 45°).
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,12 +23,16 @@
 #include <vector>
 
 #include "chart/display.h"
+#include "chart/fovframes.h"
 #include "chart/painter.h"
+#include "core/base/frames.h"
 #include "core/base/refraction.h"
 #include "core/model/skymodel.h"
 #include "core/model/view.h"
+#include "sky/sectors.h"
 #include "core/solarsystem/orbits.h"
 #include "core/solarsystem/minorbodies.h"
+#include "core/solarsystem/observer.h"
 #include "tests/chart/headless/headless.h"
 
 int main(int argc, char** argv) {
@@ -40,6 +49,13 @@ int main(int argc, char** argv) {
         meridian = -1, screengrid = -1, gridlabels = -1, magoffset = 0, refraction = -1, twinkle = 0, animating = 0;
   } words;
   int names = -1, bayer = -1, flamsteed = -1;
+  struct Tfov {
+    int shape;
+    double x, y, size1, size2, angle;
+  };
+  std::vector<Tfov> fovs;
+  int fovmode = 2;
+  bool composite = false;
 
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
@@ -88,11 +104,22 @@ int main(int argc, char** argv) {
     else if (k == "animating") words.animating = static_cast<int>(x);
     else if (k == "background") s.background = static_cast<unsigned>(std::strtoul(v, nullptr, 16));
     else if (k == "target") s.target = static_cast<int>(x);
+    else if (k == "fov") {
+      Tfov f{};
+      if (std::sscanf(v, "%d,%lf,%lf,%lf,%lf,%lf", &f.shape, &f.x, &f.y, &f.size1, &f.size2, &f.angle) < 4) {
+        std::fprintf(stderr, "chartrender: fov=shape,x,y,size1[,size2,angle]\n");
+        return 2;
+      }
+      fovs.push_back(f);
+    } else if (k == "fovmode") fovmode = static_cast<int>(x);
+    else if (k == "composite") composite = x != 0;
     else if (k == "asteroids" || k == "comets" || k == "satellites" || k == "orbits" || k == "outerorbits" ||
              k == "minorflags" || k == "planetgrid" || k == "linetype" || k == "sodium" || k == "mercury" ||
              k == "surfacenames" || k == "flare" || k == "allminor" || k == "figures" || k == "bounds" ||
              k == "constnames" || k == "horizon" || k == "horizonflags" || k == "marks" || k == "overlays" ||
-             k == "mirror")
+             k == "mirror" || k == "deepsky" || k == "dslabels" || k == "dsimages" || k == "dssymbols" ||
+             k == "dsoffset" || k == "darknebulae" || k == "unknownmag" || k == "bysize" || k == "bigclusters" ||
+             k == "linethickness")
       bodywords.emplace_back(k, static_cast<int>(x));
     else {
       std::fprintf(stderr, "chartrender: unknown key %s\n", k.c_str());
@@ -148,6 +175,16 @@ int main(int argc, char** argv) {
     if (k == "marks") sky_marks = x;
     if (k == "overlays") screen_overlays = x;
     if (k == "mirror") mirror_view = x;
+    if (k == "deepsky") show_deepsky = x;
+    if (k == "dslabels") deepsky_labels = x;
+    if (k == "dsimages") show_deepsky_images = x;
+    if (k == "dssymbols") show_deepsky_symbols = x;
+    if (k == "dsoffset") deepsky_mag_offset = x;
+    if (k == "darknebulae") show_all_dark_nebulae = x;
+    if (k == "unknownmag") show_unknown_mag_objects = x;
+    if (k == "bysize") deepsky_by_size = x;
+    if (k == "bigclusters") hide_big_clusters = !x;
+    if (k == "linethickness") linethickness = x;
     if (k == "allminor" && x) {  // every asteroid and comet of the databases shown
       loadminorbodytables();
       for (Tminorbodylist* list : {&asteroidlist, &cometlist})
@@ -155,6 +192,19 @@ int main(int argc, char** argv) {
     }
   }
   headless::set(s);
+  if (!fovs.empty()) {
+    headless::frame();  // the view of the scene, for placing the frames
+    constexpr double degree = 0.017453292519943295;
+    for (const Tfov& f : fovs) {
+      T3dvector d(f.x, f.y, 1);
+      normalize(d);
+      if (fovmode != 2) d = skycamera.view * d;             // into the scene frame
+      if (fovmode == 1) d = horizonmatrix * d;              // into horizon-frame components
+      addfield(f.shape, fovmode, std::tan(f.size1 * degree), std::tan(f.size2 * degree), f.angle * degree, nullptr,
+               tofloat(d));
+    }
+    if (composite) makecompositefield();
+  }
   headless::frame();
   if (headless::writepng(argv[1]) != 0) {
     std::fprintf(stderr, "chartrender: cannot write %s\n", argv[1]);

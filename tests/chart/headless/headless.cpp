@@ -16,6 +16,7 @@
 #include "chart/colours.h"
 #include "chart/display.h"
 #include "chart/grids.h"
+#include "chart/deepsky.h"
 #include "chart/loader.h"
 #include "chart/painter.h"
 #include "chart/solidbodies.h"
@@ -67,6 +68,8 @@ Tloadresult start(const std::string& programfolder, const std::string& userroot)
   resetsolarsystemlayers();
   installsolarsystemlayers();
   resetstarlayer();
+  resetdeepskylayer();
+  installdeepskylayers();
   show_star_colours = 1;
   // The chart's own start-up steps, unless a caller put its own hooks there.
   if (!loaderhooks.altazgrid) loaderhooks.altazgrid = [](std::string&) { return initaltazgrid(); };

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """End-to-end run of the real program on a virtual X display.
 
-  endtoend.py QUILMAR [OUT.png]
+  endtoend.py QUILMAR [OUT.png [SCENE]]
 
 Starts Xvfb (its screen kept as an XWD file, read here), starts the program with every per-user folder (HOME
 and the XDG folders) inside a fresh temporary folder and an empty current folder, waits for the first chart
@@ -9,8 +9,14 @@ frame (the start-up log's last line), grabs the screen and checks that the sky v
 the program with SIGTERM (the end of a desktop session) and checks the exit code and that nothing was written
 outside the per-user folders: not beside the executable, not in the data folder, not in the current folder.
 
+With SCENE (the endtoendscene tool), the user's default situation is a known one that the tool writes (a
+fixed night instant over Milan with the alt-azimuth grid): the program starts in it, and the tool then says
+where the chart's projection puts Betelgeuse and a crossing of the grid in a frame of the sky view's size; the
+grab must show a bright star and the grid's colour there, to a pixel or two.
+
 Exit status 0 when every check passes; the grab is written to OUT.png when given (for a person to look at).
 """
+import collections
 import os
 import select
 import signal
@@ -113,6 +119,7 @@ def main():
         return 2
     program = os.path.abspath(sys.argv[1])
     out = sys.argv[2] if len(sys.argv) > 2 else None
+    scene = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
     bindir = os.path.dirname(program)
     tmp = tempfile.mkdtemp(prefix="quilmar-e2e-")
     env = dict(os.environ)
@@ -127,6 +134,11 @@ def main():
     os.makedirs(cwd)
     fbdir = os.path.join(tmp, "fb")
     os.makedirs(fbdir)
+    if scene:
+        # The start situation: the user's default situation, where "Salva come default" puts it.
+        situation = os.path.join(env["XDG_DATA_HOME"], "quilmar", "default.sit")
+        os.makedirs(os.path.dirname(situation), mode=0o700)
+        subprocess.run([scene, "write", situation], check=True, timeout=300)
     before = snapshot(bindir)
 
     xvfb, env["DISPLAY"] = startxvfb(fbdir)
@@ -147,12 +159,11 @@ def main():
             fail("no first frame within 240 s; start-up log:\n"
                  + (open(log, encoding="utf-8", errors="replace").read() if os.path.exists(log) else "(none)"))
         print(f"endtoend: first frame after {time.time() - started:.2f} s")
-        time.sleep(1.0)  # let the X server receive the picture
-        width, height, rows = readxwd(os.path.join(fbdir, "Xvfb_screen0"))
+        width, height, rows = waitforchart(fbdir)
         if out:
             writepng(out, width, height, rows)
             print("endtoend: screen written to", out)
-        checkchart(width, height, rows)
+        view = checkchart(width, height, rows)
     finally:
         if program_process.poll() is None:
             program_process.send_signal(signal.SIGTERM)
@@ -176,27 +187,49 @@ def main():
         fail("files written in the current folder: " + ", ".join(os.listdir(cwd)))
     if os.listdir(env["HOME"]):
         fail("files written in HOME outside the XDG folders: " + ", ".join(os.listdir(env["HOME"])))
+    if scene:
+        checkplaces(scene, situation, view, rows)
     print("endtoend: per-user files:", ", ".join(sorted(os.path.relpath(p, tmp) for p in snapshot(tmp)
                                                          if not p.startswith(fbdir))))
     print("endtoend: ok")
     return 0
 
 
+def skyviewrows(width, height, rows):
+    """The first and last rows of the sky view, or None: the window covers the screen, the menu bar and the
+    toolbar over the view and the status bars under it are light, and the night sky between them is dark (a
+    row of the view is mostly dark even where grid lines and stars cross it)."""
+    dark = [y for y in range(height) if sum(1 for px in rows[y] if sum(px) < 120) > width // 2]
+    return (dark[0], dark[-1]) if dark else None
+
+
+def waitforchart(fbdir, seconds=60):
+    """The screen once the main window shows the sky view and two grabs half a second apart agree (on a busy
+    machine the window may still be on its way to the screen after the first frame); the last grab when that
+    does not happen within `seconds` (the checks then say what is wrong)."""
+    deadline = time.time() + seconds
+    previous = None
+    while True:
+        time.sleep(0.5)
+        grab = readxwd(os.path.join(fbdir, "Xvfb_screen0"))
+        view = skyviewrows(*grab)
+        if (view and 0 < view[0] <= 120 and grab == previous) or time.time() > deadline:
+            return grab
+        previous = grab
+
+
 def checkchart(width, height, rows):
     """The sky view shows the chart: the sky background under the menu bar, and the chart's centre cross where
     the projection puts the chart's centre."""
-    # The window covers the screen; the menu bar is light, the sky view below it dark.
-    x = width // 4
-    top = next((y for y in range(height) if sum(rows[y][x]) < 120), None)
-    if top is None or top == 0 or top > 60:
-        fail(f"no menu bar over a dark sky view (first dark row {top})")
-    background = rows[top + 5][x]
+    view = skyviewrows(width, height, rows)
+    if view is None or view[0] == 0 or view[0] > 120:
+        fail(f"no menu bar over a dark sky view (rows of the view {view})")
+    top, bottom = view
+    background = collections.Counter(rows[height // 2 - 100]).most_common(1)[0][0]
     dark = sum(1 for px in rows[height // 2 - 100] if px == background)  # above the horizon: the sky
-    if dark < width * 0.8:
-        fail(f"a row of the sky view is not the chart's background ({dark} of {width} pixels)")
+    if dark < width * 0.8 or sum(background) >= 120:
+        fail(f"a row of the sky view is not the chart's dark background ({dark} of {width} pixels {background})")
     # The frame buffer is the view plus 2 pixels each way; the chart's centre is ((W - 1) / 2, (H - 1) / 2) of it.
-    # The status bars (light) lie under the sky view: its last row is the last one that is mostly dark.
-    bottom = max(y for y in range(top, height) if sum(1 for px in rows[y] if sum(px) < 120) > width // 2)
     viewheight = bottom + 1 - top
     cx, cy = (width + 2 - 1) // 2, top + (viewheight + 2 - 1) // 2
     # The start view looks at the horizon: the lower arm lies over the horizon line and the ground, which
@@ -214,6 +247,55 @@ def checkchart(width, height, rows):
     if rows[cy][cx - 2] != background or rows[cy - 3][cx - 12] != background:
         fail(f"the centre cross at ({cx}, {cy}) is not the chart's cross")
     print(f"endtoend: chart centre cross found at ({cx}, {cy}); sky background {background}")
+    return top, width, viewheight
+
+
+def checkplaces(scene, situation, view, rows):
+    """A bright star and the grid's colour where the chart's projection puts Betelgeuse and a grid crossing of
+    the start situation; no grid between the lines. The sky view shows the frame buffer (the view plus two
+    pixels each way) from its top-left corner."""
+    top, width, viewheight = view
+    answer = subprocess.run([scene, "points", situation, str(width + 2), str(viewheight + 2)], check=True,
+                            timeout=300, capture_output=True, text=True).stdout
+    places = {}
+    for line in answer.splitlines():
+        if line.strip():
+            places.setdefault(line.split()[0], []).append(line.split()[1:])
+    print("endtoend: the chart's places:", places)
+
+    def screen(place):
+        return round(float(place[0])), top + round(float(place[1]))
+
+    def near(place, reach):
+        """The pixels within `reach` of the place's pixel, on the screen, as (x, y, colour)."""
+        x, y = screen(place)
+        return [(px, py, rows[py][px]) for py in range(y - reach, y + reach + 1)
+                for px in range(x - reach, x + reach + 1) if 0 <= px < width and top <= py < top + viewheight]
+
+    # The star: bright, and its light centred on the place to a pixel and a half.
+    star = places["star"][0]
+    light = [(px, py, sum(c)) for px, py, c in near(star, 6) if sum(c) > 150]
+    weight = sum(w for _, _, w in light)
+    brightest = max(near(star, 2), key=lambda p: max(p[2]))
+    if max(brightest[2]) < 180 or not weight:
+        fail(f"no bright star at Betelgeuse's place {star}: brightest {brightest}")
+    cx, cy = sum(px * w for px, _, w in light) / weight, sum(py * w for _, py, w in light) / weight
+    sx, sy = float(star[0]), top + float(star[1])
+    if abs(cx - sx) > 1.5 or abs(cy - sy) > 1.5:
+        fail(f"Betelgeuse's light is centred at ({cx:.1f}, {cy:.1f}), the chart puts it at ({sx:.1f}, {sy:.1f})")
+    # The grid: its colour at the crossing and on both lines near it, to a pixel; none inside a cell.
+    grid = tuple(int(places["grid"][0][2][i:i + 2], 16) for i in (0, 2, 4))
+
+    def gridcoloured(p):
+        return max(abs(a - b) for a, b in zip(p[2], grid)) <= 16
+
+    for point in places["grid"]:
+        if not any(gridcoloured(p) for p in near(point, 1)):
+            fail(f"no grid colour {grid} within a pixel of the grid line point {point[:2]}: {near(point, 1)}")
+    if any(gridcoloured(p) for p in near(places["cell"][0], 2)):
+        fail(f"the grid colour {grid} between the grid lines at {places['cell'][0]}")
+    print(f"endtoend: Betelgeuse's light centred at ({cx:.1f}, {cy:.1f}) for ({sx:.1f}, {sy:.1f}); the grid "
+          f"crossing and its lines in {grid} where the chart puts them")
 
 
 if __name__ == "__main__":

@@ -19,7 +19,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from endtoend import FIRST_FRAME, SCREEN, fail, readxwd, startxvfb, writepng  # noqa: E402
+from endtoend import FIRST_FRAME, SCREEN, fail, readxwd, skyviewrows, startxvfb, waitforchart, writepng  # noqa: E402
 
 
 class Keyboard:
@@ -77,11 +77,10 @@ def skyview(fbdir):
     bar (latitude, longitude, limiting magnitudes, the pointer's distance from the centre and the field of view;
     nothing there follows the clock), as a tuple of tuples."""
     width, height, rows = readxwd(os.path.join(fbdir, "Xvfb_screen0"))
-    x = width // 4
-    top = next((y for y in range(height) if sum(rows[y][x]) < 120), None)
-    if top is None:
+    view = skyviewrows(width, height, rows)
+    if view is None:
         fail("no sky view on the screen")
-    bottom = max(y for y in range(top, height) if sum(1 for px in rows[y] if sum(px) < 120) > width // 2)
+    top, bottom = view
     bar3 = height - (height - bottom - 1) // 3
     picture = rows[top + 2:bottom - 2] + rows[bar3:height]
     return width, height, rows, tuple(tuple(r) for r in picture)
@@ -152,6 +151,7 @@ def main():
         keys = Keyboard(display)
         first = Program(program, env, cwd)
         first.waitforframe()
+        waitforchart(fbdir)
         keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # empty sky: no zoom rectangle from a click
         time.sleep(1.0)
         _, _, _, start = skyview(fbdir)
@@ -182,6 +182,7 @@ def main():
 
         second = Program(program, env, cwd, ["--load_situation", saved])
         second.waitforframe()
+        waitforchart(fbdir)
         keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # the pointer where it was for the saved view
         time.sleep(2.0)
         width, height, rows, again = skyview(fbdir)

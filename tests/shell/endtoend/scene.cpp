@@ -1,0 +1,134 @@
+// The known start of the end-to-end run, and where the chart puts things in it.
+//
+//   endtoendscene write SITUATION
+//     Writes a situation file holding a fixed instant (2025-01-15 21:00 UTC, night), the default site (Milan,
+//     Brera), the view about 40 degrees high in the south at the start zoom, and the alt-azimuth grid without labels.
+//     The end-to-end run puts it where the program looks for the user's default situation, so the program's
+//     first frame shows exactly this chart.
+//   endtoendscene points SITUATION WIDTH HEIGHT
+//     Loads the situation as the program does and prints, for a frame buffer of WIDTH x HEIGHT pixels (the sky
+//     view plus two pixels each way), where the chart's projection puts
+//       star X Y            Betelgeuse (alpha Orionis) from its J2000 catalogue place,
+//       grid X Y RRGGBB     the crossing of the grid's 30-degree altitude circle and its 210-degree azimuth line
+//                           (on the grid at every step the start zoom can choose) and the grid's colour, then
+//                           four more points of the two lines, two degrees from the crossing each way,
+//       cell X Y            a point between grid lines (altitude 37, azimuth 217 degrees),
+//       scale P             pixels per degree at the view's centre.
+//     Exits 1 when the frame it draws itself has no bright star within a pixel of the computed place (the
+//     computed place would then not be where the chart draws the star).
+//
+// A test tool of the end-to-end run (tests/shell/endtoend/endtoend.py), not a user command.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "chart/colours.h"
+#include "chart/display.h"
+#include "chart/painter.h"
+#include "chart/screencoords.h"
+#include "chart/stars.h"
+#include "core/base/frames.h"
+#include "core/base/projection.h"
+#include "raster/framebuffer.h"
+#include "shell/situation.h"
+#include "tests/chart/headless/headless.h"
+
+namespace {
+
+constexpr double degree = 3.14159265358979323846 / 180;
+// Betelgeuse, J2000 (Hipparcos, ESA 1997: 05h 55m 10.30536s, +07 24' 25.4304"); its proper motion moves it
+// less than a pixel of the start zoom.
+constexpr double betelgeusera = (5 + 55 / 60.0 + 10.30536 / 3600) * 15 * degree;
+constexpr double betelgeusedec = (7 + 24 / 60.0 + 25.4304 / 3600) * degree;
+
+// The brightest star the last frame drew within a pixel of the place looked for.
+double lookx = 0, looky = 0;
+int brightestnear = 100000;
+void stardrawn(int, int, double x, double y, int magnitude) {
+  if (std::hypot(x - lookx, y - looky) <= 1.0 && magnitude < brightestnear) brightestnear = magnitude;
+}
+
+bool started() {
+  const std::string user =
+      (std::filesystem::temp_directory_path() / ("quilmar-endtoendscene-" + std::to_string(::getpid()))).string();
+  const Tloadresult r = headless::start(headless::buildprogramfolder(), user);
+  std::filesystem::remove_all(user);
+  if (r.exitcode != 0) std::fprintf(stderr, "endtoendscene: start-up failed (%d): %s\n", r.exitcode, r.message.c_str());
+  return r.exitcode == 0;
+}
+
+int write(const std::string& path) {
+  headless::Tscene scene;  // Milan, 2025-01-15 21:00 UTC, the start zoom
+  scene.width = 640;
+  scene.height = 480;
+  scene.azimuth = 172.5;  // off every grid line, so that none crosses the centre cross
+  scene.altitude = 41.5;
+  headless::set(scene);
+  show_altaz_grid = 1;
+  show_grid_labels = 0;
+  show_meridian = 0;
+  headless::frame();
+  if (savesituation(path) != 0) {
+    std::fprintf(stderr, "endtoendscene: cannot write %s\n", path.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int points(const std::string& path, int width, int height) {
+  if (loadsituationfile(path) != 0) {
+    std::fprintf(stderr, "endtoendscene: cannot load %s\n", path.c_str());
+    return 1;
+  }
+  setbackbuffersize(width, height);
+  view_dirty = 1;
+  headless::frame();
+  double x = 0, y = 0;
+  T3dvector d;
+  anglestovector(d, betelgeusera, betelgeusedec, j2000matrix);
+  if (!infront(vectortoscreend(d, x, y, identitymatrix))) {
+    std::fprintf(stderr, "endtoendscene: the star is not in view\n");
+    return 1;
+  }
+  std::printf("star %.2f %.2f\n", x, y);
+  // The star as the stars layer draws it in a frame of our own.
+  lookx = x;
+  looky = y;
+  skyobjecthooks.stardrawn = stardrawn;
+  view_dirty = 1;
+  headless::frame();
+  skyobjecthooks.stardrawn = nullptr;
+  if (brightestnear > 100) {  // magnitudes in hundredths: the star is about 0.5
+    std::fprintf(stderr, "endtoendscene: no bright star drawn within a pixel of (%.2f, %.2f)\n", x, y);
+    return 1;
+  }
+  // The crossing, and points of its two lines two degrees away each way.
+  const double crossing[5][2] = {{210, 30}, {208, 30}, {212, 30}, {210, 28}, {210, 32}};
+  for (const auto& [azimuth, altitude] : crossing) {
+    anglestovector(d, azimuth * degree, altitude * degree, horizonmatrix);
+    if (!infront(vectortoscreend(d, x, y, identitymatrix))) return 1;
+    std::printf("grid %.2f %.2f %06X\n", x, y, screencolours[colour_altazgrid].rgb());
+  }
+  anglestovector(d, 217 * degree, 37 * degree, horizonmatrix);
+  if (!infront(vectortoscreend(d, x, y, identitymatrix))) return 1;
+  std::printf("cell %.2f %.2f\n", x, y);
+  std::printf("scale %.3f\n", chartview.sx * degree);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (!((mode == "write" && argc == 3) || (mode == "points" && argc == 5))) {
+    std::fprintf(stderr, "usage: endtoendscene write SITUATION | points SITUATION WIDTH HEIGHT\n");
+    return 2;
+  }
+  if (!started()) return 1;
+  if (mode == "write") return write(argv[2]);
+  return points(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+}
