@@ -18,6 +18,9 @@
 #include "core/base/uistrings.h"
 #include "raster/fonts.h"
 #include "raster/sprites.h"
+#include "chart/stars.h"
+#include "sky/corrections.h"
+#include "sky/names.h"
 #include "sky/sectors.h"
 
 Tloaderhooks loaderhooks;
@@ -157,6 +160,10 @@ Tloadresult loadskydata() {
     result.exitcode = sectorexitcode(s);  // the store has shown its message
     return result;
   }
+  // The stars layer takes its names from the store's name table (user edits included).
+  starsources.sectornames = [](int s) { return skynames.stars.entries(s); };
+  starsources.sectorcorrections = [](int s) { return starcorrections.sectorpairs(s); };
+  starsources.correctionrecords = [] { return std::span<const std::uint8_t>(starcorrections.records); };
 
   step(text_fonts);
   if (std::string why; loadchartfonts(&why) != 0) note("caratteri: " + why);

@@ -5,6 +5,7 @@
 #include "chart/camera.h"
 #include "chart/deepsky.h"
 #include "chart/loader.h"
+#include "chart/objectsnear.h"
 #include "chart/display.h"
 #include "chart/grids.h"
 #include "chart/outlines.h"
@@ -131,6 +132,15 @@ void installchartservices() {
   };
   services.freeskyview = [] { freeskyview(); };
   services.chartdataloaded = [] { return chartdata_loaded != 0; };
+  // The objects under the latched pointer: the click's choice and the hover text.
+  services.objectsnear = [](std::vector<Tobjectpick>& picks, int capacity, int mode) {
+    std::vector<Tobjecthit> hits;
+    const int n = objectsnear(hits, capacity, mode);
+    picks.clear();
+    for (Tobjecthit& h : hits) picks.push_back({std::move(h.object), std::move(h.text)});
+    return n;
+  };
+  services.nearestobjectname = [](std::string& name, int mode) { return nearestobjectname(name, mode); };
   services.zoomstep = [] { return zoomstep; };
   services.setzoomstep = [](int step) { return setzoomstep(step); };
 }

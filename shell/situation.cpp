@@ -32,6 +32,7 @@
 #include "settings/sites.h"
 #include "shell/startup.h"
 #include "sky/marks.h"
+#include "sky/objectrecords.h"
 #include "sky/visibility.h"
 
 Tsituationstate situationstate;
@@ -176,11 +177,12 @@ bool readlock(Tbytereader& r, Tsituationlock& lock) {
   }
   std::int32_t n = 0;
   if (!readcount(r, n, 1)) return false;
-  if (lock.kind == 8 && n < 64) return false;  // a surface feature's name starts at offset 64
   const std::uint8_t* p = r.take(static_cast<std::size_t>(n));
   if (!p) return false;
   lock.record.assign(p, p + n);
-  return true;
+  // The record must be a copy its kind can have (kind 5 names nothing and is kept as it is).
+  Object checked;
+  return lock.kind == 5 || objectfromcopy(static_cast<Objectkind>(lock.kind), lock.record, checked).ok();
 }
 
 }  // namespace
@@ -445,7 +447,8 @@ Tsituation capturesituation(bool partial, std::uint32_t mask) {
   if (show_asteroids) s.asteroidcount = gather(asteroidlist, situationasteroids, s.asteroids);
   if (show_comets) s.cometcount = gather(cometlist, situationcomets, s.comets);
   if (s.asteroidcount > 0 || s.cometcount > 0) version = 11;
-  if (pointing_mode == 3 && kept.lock.kind == 7) version = 12;
+  if (pointing_mode == 3 && (locked_object.kind == Objectkind::satellite || (!locked_object.valid() && kept.lock.kind == 7)))
+    version = 12;
   if (hasobjectmarks()) version = 13;
   if (partial) version = 14;
   s.version = version;
@@ -482,8 +485,11 @@ Tsituation capturesituation(bool partial, std::uint32_t mask) {
   s.tracks = kept.tracks;
   // A lock is kept while the view stays locked on what the last file locked it on.
   if (pointing_mode == 3) {
+    std::vector<std::uint8_t> copy;
     if (locked_object.kind == Objectkind::body && locked_object.index >= 0 && locked_object.index < bodycount)
       s.lock = Tsituationlock{2, locked_object.index, {}};
+    else if (locked_object.valid() && locked_object.kind != Objectkind::body && copyobjectrecord(locked_object, copy).ok())
+      s.lock = Tsituationlock{static_cast<std::int32_t>(locked_object.kind), 0, std::move(copy)};
     else if (kept.lock.kind != 2)
       s.lock = kept.lock;
   }
@@ -554,11 +560,13 @@ void applysituation(const Tsituation& s) {
     if (pointing_mode == 3) pointing_mode = 0;
     locked_object = Object{};
     kept.lock = s.lock;
-    // A body is locked again from the body table (it carries its current state). Records of the other kinds
-    // are kept for the file, but the view is not locked on them until their owners read them.
+    // A body is locked again from the body table (it carries its current state); the other kinds from their
+    // copies, placed again once the file's own minor bodies are back (below).
     if (s.lock.kind == 2) {
       locked_object = Object::body(s.lock.body);
       lockread = true;
+    } else if (s.lock.kind >= 0 && s.lock.kind != 5) {
+      lockread = objectfromcopy(static_cast<Objectkind>(s.lock.kind), s.lock.record, locked_object).ok();
     }
   }
   if (present(8)) kept.panorama = s.panorama;
@@ -589,6 +597,7 @@ void applysituation(const Tsituation& s) {
     if (s.has(sitblock_asteroids)) situationasteroids.records.clear();
     if (s.has(sitblock_comets)) situationcomets.records.clear();
   }
+  if (lockread && locked_object.kind != Objectkind::body) placeobject(locked_object);
   if (s.has(sitblock_marks)) {
     // The block was read whole by decodesituation; an older file without it clears the marks.
     clearobjectmarks();

@@ -330,7 +330,7 @@ int findobjectbyname(std::string_view text, Tfound& out) {
   for (int i = 0; i < constellationcount; ++i)
     for (int table : {ui_italianname, ui_latinname, ui_abbreviation})
       if (equalsnocase(text, uistring(table + i))) {
-        out.object = Object{Objectkind::constellation, 0, 0, i, 0};
+        out.object = Object{Objectkind::constellation, 0, 0, i, 0, {}};
         return 1;
       }
   // Name tables.

@@ -12,6 +12,16 @@
 
 Tskynames skynames;
 
+std::span<const std::uint8_t> Tnametable::entries(int sector) const {
+  if (sector < 0 || static_cast<std::size_t>(sector) >= spans.size()) return {};
+  const Tnamespan& span = spans[static_cast<std::size_t>(sector)];
+  // makenametable checked every span against the blob; the test stays for tables built by hand.
+  if (span.length <= 0 || span.offset < 0 ||
+      static_cast<std::size_t>(span.offset) + static_cast<std::size_t>(span.length) > blob.size())
+    return {};
+  return {blob.data() + span.offset, static_cast<std::size_t>(span.length)};
+}
+
 namespace {
 
 // The whole file as bytes; false when it cannot be opened or read.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct Tnametable {
   // the sector has no entry with that key or the table is not loaded. The view lies in `blob`.
   std::string_view find(int sector, std::uint32_t key) const;
   bool loaded() const { return !spans.empty(); }
+  // The entries of one sector as they lie in the blob ({int32 key, NUL-terminated text} ascending by key);
+  // empty when the sector has none, is outside 0..6819 or the table is not loaded.
+  std::span<const std::uint8_t> entries(int sector) const;
 };
 
 // The two tables; reset() unloads them.

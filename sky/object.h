@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // Object kinds. The numbers are the kinds of the stored forms (situation files, scripts), kept as they are.
 enum class Objectkind : std::int32_t {
@@ -33,26 +34,46 @@ struct Object {
   std::int32_t index = 0;
   // Minor bodies: 1 when the body is one of those restored from a situation file, 0 one of the database.
   std::int32_t situation = 0;
+  // The record copy the stored forms carry (sky/objectrecords.h), by value: empty for a reference made from a
+  // place in the lists, filled by the stream reader and by takeobjectcopy. An object read back whose row
+  // could not be found again (index or sector -1) is known by its copy alone: positions and names are then
+  // computed from the copy.
+  std::vector<std::uint8_t> record;
 
-  static constexpr Object star(std::int32_t sector, std::int32_t offset) {
-    return {Objectkind::star, sector, offset, 0, 0};
+  static Object star(std::int32_t sector, std::int32_t offset) { return {Objectkind::star, sector, offset, 0, 0, {}}; }
+  static Object deepsky(std::int32_t sector, std::int32_t offset) {
+    return {Objectkind::deepsky, sector, offset, 0, 0, {}};
   }
-  static constexpr Object deepsky(std::int32_t sector, std::int32_t offset) {
-    return {Objectkind::deepsky, sector, offset, 0, 0};
+  static Object body(std::int32_t row) { return {Objectkind::body, 0, 0, row, 0, {}}; }
+  static Object asteroid(std::int32_t row, bool fromsituation = false) {
+    return {Objectkind::asteroid, 0, 0, row, fromsituation ? 1 : 0, {}};
   }
-  static constexpr Object body(std::int32_t row) { return {Objectkind::body, 0, 0, row, 0}; }
-  static constexpr Object asteroid(std::int32_t row, bool fromsituation = false) {
-    return {Objectkind::asteroid, 0, 0, row, fromsituation ? 1 : 0};
+  static Object comet(std::int32_t row, bool fromsituation = false) {
+    return {Objectkind::comet, 0, 0, row, fromsituation ? 1 : 0, {}};
   }
-  static constexpr Object comet(std::int32_t row, bool fromsituation = false) {
-    return {Objectkind::comet, 0, 0, row, fromsituation ? 1 : 0};
+  static Object satellite(std::int32_t row) { return {Objectkind::satellite, 0, 0, row, 0, {}}; }
+  // A constellation label: its row in the chart's label table.
+  static Object constellation(std::int32_t row) { return {Objectkind::constellation, 0, 0, row, 0, {}}; }
+  // A surface feature: `sector` holds the body's row in the body table, `index` the feature's row in that
+  // body's feature list.
+  static Object surfacefeature(std::int32_t body, std::int32_t row) {
+    return {Objectkind::surfacefeature, body, 0, row, 0, {}};
   }
-  static constexpr Object satellite(std::int32_t row) { return {Objectkind::satellite, 0, 0, row, 0}; }
 
   // True for every object but the empty reference.
-  constexpr bool valid() const { return kind != Objectkind::none; }
+  bool valid() const { return kind != Objectkind::none; }
   // Stars and deep-sky objects, which live in the sector store.
-  constexpr bool insectors() const { return kind == Objectkind::star || kind == Objectkind::deepsky; }
+  bool insectors() const { return kind == Objectkind::star || kind == Objectkind::deepsky; }
+  // Whether the reference names a place in the lists (else only its copy is known).
+  bool placed() const {
+    if (insectors()) return sector >= 0;
+    return kind == Objectkind::body || kind == Objectkind::none || index >= 0;
+  }
 
-  friend constexpr bool operator==(const Object&, const Object&) = default;
+  // The same place; two references that are not placed are the same when their copies are equal byte for
+  // byte (sky/objectrecords.h: sameobject compares by the rules of each kind).
+  friend bool operator==(const Object& a, const Object& b) {
+    return a.kind == b.kind && a.sector == b.sector && a.offset == b.offset && a.index == b.index &&
+           a.situation == b.situation && (a.placed() || a.record == b.record);
+  }
 };

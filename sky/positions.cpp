@@ -3,8 +3,16 @@
 #include <cmath>
 
 #include "core/base/bytes.h"
+#include "core/base/timescales.h"
+#include "core/model/skymodel.h"
+#include "core/solarsystem/artsat.h"
+#include "core/solarsystem/bodies.h"
+#include "core/solarsystem/observer.h"
 #include "core/solarsystem/orbits.h"
+#include "sky/object.h"
+#include "sky/objectrecords.h"
 #include "sky/records.h"
+#include "sky/variablestars.h"
 
 namespace {
 
@@ -73,4 +81,163 @@ bool deepskycurrentmagnitude(const std::uint8_t* record, const std::uint8_t* end
   if (far) m += farobserverterm(p, p - camera);
   mag = m;
   return true;
+}
+
+// ---- Any object ------------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr double j2000jd = 2451545.0;
+constexpr double labeldistance = 1e35;  // constellation labels: effectively at infinity
+
+// The record copy of a star or deep-sky object (its own or one from the store).
+bool recordcopy(const Object& object, std::vector<std::uint8_t>& copy) {
+  if (!object.record.empty()) {
+    copy = object.record;
+    return true;
+  }
+  return copysectorrecord(object, copy).ok();
+}
+
+// The minor body of a reference: its row, or the copy decoded into `scratch` when the row is gone.
+Tminorbody* minorbodyof(const Object& object, Tminorbody& scratch) {
+  const bool comet = object.kind == Objectkind::comet;
+  Tminorbodylist& list =
+      object.situation ? (comet ? situationcomets : situationasteroids) : (comet ? cometlist : asteroidlist);
+  if (object.index >= 0 && static_cast<std::size_t>(object.index) < list.records.size())
+    return &list.records[static_cast<std::size_t>(object.index)];
+  if (object.record.size() != static_cast<std::size_t>(minorbodycopybytes)) return nullptr;
+  decodeminorbody(object.record.data(), scratch);
+  return &scratch;
+}
+
+bool positionat(const Object& object, double jd, T3dvector& out) {
+  switch (object.kind) {
+    case Objectkind::star:
+    case Objectkind::deepsky: {
+      std::vector<std::uint8_t> copy;
+      if (!recordcopy(object, copy) || copy.size() < static_cast<std::size_t>(recordpairsize)) return false;
+      const std::uint8_t* end = copy.data() + copy.size() - recordpairsize;
+      return object.kind == Objectkind::star ? starrecordposition(copy.data(), end, jd - j2000jd, jd, out)
+                                             : deepskyrecordposition(copy.data(), end, out);
+    }
+    case Objectkind::body:
+      if (object.index < 0 || object.index >= bodycount || bodytable[object.index].position == nullptr) return false;
+      out = *bodytable[object.index].position;
+      return true;
+    case Objectkind::asteroid:
+    case Objectkind::comet: {
+      Tminorbody scratch{};
+      Tminorbody* m = minorbodyof(object, scratch);
+      if (m == nullptr) return false;
+      minorbodyposition(*m, jd);
+      out = m->position;
+      return true;
+    }
+    case Objectkind::satellite: {
+      if (object.index >= 0 && object.index < satellitecount) {
+        calcsatellite(satellitelist[object.index], jd);
+        out = satellitelist[object.index].position;
+        return true;
+      }
+      if (object.record.size() != static_cast<std::size_t>(satellitecopybytes)) return false;
+      Tsatellite sat;
+      decodesatellitecopy(object.record.data(), sat);
+      calcsatellite(sat, jd);
+      out = sat.position;
+      return true;
+    }
+    case Objectkind::constellation: {
+      std::vector<std::uint8_t> copy;
+      if (!copyobjectrecord(object, copy).ok() || copy.size() < static_cast<std::size_t>(constellationcopybytes))
+        return false;
+      out = T3dvector(loadf3le(copy.data())) * labeldistance;
+      return true;
+    }
+    case Objectkind::surfacefeature: {
+      std::vector<std::uint8_t> copy;
+      if (!copyobjectrecord(object, copy).ok() || copy.size() < static_cast<std::size_t>(surfacefeatureheadbytes))
+        return false;
+      out = surfacefeatureposition(copy);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+T3dvector surfacefeatureposition(std::vector<std::uint8_t>& copy) {
+  if (copy.size() < static_cast<std::size_t>(surfacefeatureheadbytes)) return {0, 0, 0};
+  int row = loadi32le(copy.data() + 40);
+  if (row < 0 || row >= bodycount || bodytable[row].position == nullptr) return {0, 0, 0};
+  T3dvector p;
+  if (bodytable[row].detailsvisible && bodytable[row].orientation != nullptr) {
+    const T3fvector local = loadf3le(copy.data() + 4);
+    p = T3dvector(local) * *bodytable[row].orientation + *bodytable[row].position;
+  } else {
+    // Up the chain of primaries while the details stay hidden (at most the table's length of steps).
+    for (int steps = 0; steps < bodycount && !bodytable[row].detailsvisible; ++steps) {
+      const int up = bodytable[row].primary;
+      if (up <= 0 || up >= bodycount || bodytable[up].position == nullptr) break;
+      row = up;
+    }
+    p = *bodytable[row].position;
+  }
+  const T3dvector d = p - skycamera.position;
+  p = skycamera.position + d + aberrationvector * std::sqrt(d * d);
+  storef64le(copy.data() + 16, p.x);
+  storef64le(copy.data() + 24, p.y);
+  storef64le(copy.data() + 32, p.z);
+  return p;
+}
+
+int objectpositionat(const Object& object, double jdtt, T3dvector& out) { return positionat(object, jdtt, out) ? 1 : 0; }
+
+bool objectposition(const Object& object, T3dvector& out, bool relative) {
+  T3dvector p;
+  if (!positionat(object, currentjd, p)) return false;
+  out = relative ? p - skycamera.position : p;
+  return true;
+}
+
+bool objectmagnitude(const Object& object, int& mag) {
+  switch (object.kind) {
+    case Objectkind::star:
+    case Objectkind::deepsky: {
+      std::vector<std::uint8_t> copy;
+      if (!recordcopy(object, copy) || copy.size() < static_cast<std::size_t>(recordpairsize)) return false;
+      const std::uint8_t* record = copy.data();
+      const std::uint8_t* end = copy.data() + copy.size() - recordpairsize;
+      const bool far = observer_far != 0;
+      if (object.kind == Objectkind::deepsky) return deepskycurrentmagnitude(record, end, far, skycamera.position, mag);
+      int m = 0;
+      if (!starcurrentmagnitude(record, end, days_since_j2000, currentjd, far, skycamera.position, m)) return false;
+      // A variable star: its light curve's magnitude in place of the stored one.
+      if (starfield(record, star_variable, end) != nullptr)
+        m += varstarmagnitude(record, end, currentjd) - starrecordmagnitude(record);
+      mag = m;
+      return true;
+    }
+    case Objectkind::body:
+      if (object.index < 0 || object.index >= bodycount) return false;
+      mag = bodytable[object.index].magnitude;
+      return true;
+    case Objectkind::asteroid:
+    case Objectkind::comet: {
+      Tminorbody scratch{};
+      const Tminorbody* m = minorbodyof(object, scratch);
+      if (m == nullptr) return false;
+      mag = m->magnitude;
+      return true;
+    }
+    case Objectkind::constellation:
+    case Objectkind::satellite:
+    case Objectkind::surfacefeature:
+      mag = 9999;
+      return true;
+    default:
+      return false;
+  }
 }

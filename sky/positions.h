@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/base/vecmath.h"
 
@@ -31,3 +32,30 @@ bool starcurrentmagnitude(const std::uint8_t* record, const std::uint8_t* end, d
                            const T3dvector& camera, int& mag);
 bool deepskycurrentmagnitude(const std::uint8_t* record, const std::uint8_t* end, bool far, const T3dvector& camera,
                             int& mag);
+
+// ---- Any object ------------------------------------------------------------------------------------------------
+struct Object;
+
+// Position of any object (scene frame, metres) at the chart clock (currentjd, days_since_j2000):
+//   stars and deep-sky objects from their record (the copy they carry, else the one in the sector store);
+//   bodies their table position; asteroids, comets and artificial satellites computed for currentjd from
+//   their row (or from their copy when the row is gone); constellation labels 1e35 times their direction;
+//   surface features surfacefeatureposition of their copy.
+// With `relative` the camera position is subtracted. False (out untouched) when the object is the empty
+// reference or its record cannot be had. Stars, deep-sky objects, bodies and minor bodies get no aberration
+// here (objectdirection in core/model/skymodel.h adds it); surface features carry it already.
+bool objectposition(const Object& object, T3dvector& out, bool relative);
+// The same at the Julian date jdtt (days since J2000 = jdtt - 2451545): the sky model's hook for the locked
+// object (core/model/skymodel.h, skyhooks.objectposition). 1 when written.
+int objectpositionat(const Object& object, double jdtt, T3dvector& out);
+// The sky position of a surface-feature copy (sky/objectrecords.h): the body-fixed point turned by its
+// body's orientation and added to the body's position when the body's details are visible, else the position
+// of the first body up its chain of primaries whose details are; then the observer's aberration. Stored
+// into the copy's bytes 16-39 and returned. A copy shorter than its head is left alone (zero vector).
+T3dvector surfacefeatureposition(std::vector<std::uint8_t>& copy);
+
+// Magnitude in 1/100 mag: stars the variable-star magnitude at currentjd (or the stored one), deep-sky
+// objects the stored one, both plus farobserverterm while observer_far is set; bodies their current
+// magnitude; asteroids and comets the computed one of their row or copy; labels, satellites and surface
+// features 9999. False when the object or its record cannot be had.
+bool objectmagnitude(const Object& object, int& mag);

@@ -21,9 +21,12 @@
 
 #include "core/base/bytes.h"
 #include "core/base/datafiles.h"
-#include "sky/names.h"
 #include "core/base/uistrings.h"
+#include "core/model/skymodel.h"
 #include "platform/platform.h"
+#include "sky/corrections.h"
+#include "sky/names.h"
+#include "sky/positions.h"
 #include "sky/records.h"
 
 constinit Tsectorstore sectorstore;
@@ -566,6 +569,7 @@ int loadsectorstore() {
   pump();
 
   loadnametables();  // a table that cannot be read leaves its names out
+  skyhooks.objectposition = objectpositionat;  // the locked star, deep-sky object or surface feature
   if (sectorstorehooks.loadnames) sectorstorehooks.loadnames();
   pump();
   for (int d = 0; d <= 360; ++d) {
@@ -573,8 +577,10 @@ int loadsectorstore() {
     degreesincos.sin[d] = std::sin(a);
     degreesincos.cos[d] = std::cos(a);
   }
+  loadusernames();  // a file that cannot be read gives no names
   if (sectorstorehooks.loadusernames) sectorstorehooks.loadusernames();
   pump();
+  loadcorrections();  // an overlay that cannot be read corrects nothing
   if (sectorstorehooks.loadcorrections) sectorstorehooks.loadcorrections();
   pump();
   const int order = loaddeepskyorder();
@@ -584,6 +590,7 @@ int loadsectorstore() {
 void freesectorstore() {
   unloadsectors();
   skynames.reset();
+  correctionstate.reset();
   if (sectorstorehooks.freenames) sectorstorehooks.freenames();
   closedatafiles();
   sectorstore = Tsectorstore{};

@@ -212,7 +212,7 @@ bool movingobjectat(const T3dvector& u, bool withdisc, Object& found) {
   const auto minorbodies = [&](Tminorbodylist& list, Objectkind kind, bool situation) {
     for (std::size_t i = 0; i < list.records.size(); ++i)
       if (list.records[i].shown)
-        consider({kind, 0, 0, static_cast<std::int32_t>(i), situation ? 1 : 0}, list.records[i].position, true, 0);
+        consider({kind, 0, 0, static_cast<std::int32_t>(i), situation ? 1 : 0, {}}, list.records[i].position, true, 0);
   };
   if (show_asteroids) {
     minorbodies(asteroidlist, Objectkind::asteroid, false);

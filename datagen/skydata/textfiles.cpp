@@ -219,8 +219,8 @@ std::vector<Tgcvsvariable> readvariables(const std::string& path, int* skipped) 
     Tgcvsvariable v;
     long long hip = 0, flag = 0;
     double epoch = 0, rise = 0;
-    if (f.size() < 12 || !parseint(f[0], hip) || hip <= 0 || !optionaldouble(f[3], v.maxmagnitude) ||
-        !(trimmed(f[4]).empty() || parseint(f[4], flag)) || !optionaldouble(f[5], v.min1) ||
+    if (f.size() < 12 || !parseint(f[0], hip) || hip <= 0 || hip > INT32_MAX || !optionaldouble(f[3], v.maxmagnitude) ||
+        !(trimmed(f[4]).empty() || parseint(f[4], flag)) || flag < 0 || flag > 2 || !optionaldouble(f[5], v.min1) ||
         !optionaldouble(f[6], v.min2) || !optionaldouble(f[8], epoch) || !optionaldouble(f[9], v.period) ||
         !optionaldouble(f[10], rise))
       return false;
@@ -244,9 +244,10 @@ std::vector<Twdsdouble> readdoubles(const std::string& path, int* skipped) {
     const auto f = splitfields(line, '\t');
     Twdsdouble d;
     long long hip = 0, year = 0;
-    if (f.size() < 5 || !parseint(f[0], hip) || hip <= 0 || trimmed(f[1]).empty() ||
-        !(trimmed(f[2]).empty() || parseint(f[2], year)) || !optionaldouble(f[3], d.positionangle) ||
-        !optionaldouble(f[4], d.separation))
+    if (f.size() < 5 || !parseint(f[0], hip) || hip <= 0 || hip > INT32_MAX || trimmed(f[1]).empty() ||
+        !(trimmed(f[2]).empty() || parseint(f[2], year)) || year < INT32_MIN || year > INT32_MAX ||
+        !optionaldouble(f[3], d.positionangle) || !optionaldouble(f[4], d.separation) ||
+        !std::isfinite(d.positionangle) || !std::isfinite(d.separation))
       return false;
     d.hip = static_cast<std::int32_t>(hip);
     d.id = trimmed(f[1]);

@@ -21,6 +21,8 @@
 #include "settings/configuration.h"
 #include "shell/situation.h"
 #include "sky/marks.h"
+#include "sky/objectrecords.h"
+#include "core/solarsystem/artsat.h"
 
 namespace {
 
@@ -250,7 +252,11 @@ TEST_F(Situations, RoundTripsOverTheVersionTriggers) {
     }
     if (version == 12) {
       pointing_mode = 3;
-      st.carried.lock = Tsituationlock{7, 0, Tbytes(40, 0x33)};
+      Tsatellite sat{};
+      std::snprintf(sat.name, sizeof sat.name, "HST");
+      Tbytes copy;
+      encodesatellitecopy(sat, copy);
+      st.carried.lock = Tsituationlock{7, 0, copy};
     }
     Tbytes marks;
     if (version == 13) {
@@ -358,6 +364,57 @@ TEST_F(Situations, LockBlockNoneWithLockedSettingsLeavesTheViewFree) {
   ASSERT_EQ(decodesituation(file.data(), file.size(), back), Tsituationerror::none);
   applysituation(back);
   EXPECT_EQ(pointing_mode, 0);
+}
+
+// A lock on a minor body or a satellite is written as its copy and found again in the lists when read, even
+// after they have moved; a copy that its kind cannot have makes the file damaged.
+TEST_F(Situations, LocksOnObjectsWithCopiesComeBack) {
+  Tminorbody vesta{};
+  vesta.number = 4;
+  std::snprintf(vesta.name, sizeof vesta.name, "Vesta");
+  vesta.kind = minorbodyasteroid;
+  Tminorbody ceres = vesta;
+  ceres.number = 1;
+  std::snprintf(ceres.name, sizeof ceres.name, "Ceres");
+  asteroidlist.records = {ceres, vesta};
+  satellitestate.storage.assign(2, Tsatellite{});
+  std::snprintf(satellitestate.storage[0].name, sizeof satellitestate.storage[0].name, "HST");
+  std::snprintf(satellitestate.storage[1].name, sizeof satellitestate.storage[1].name, "ISS (ZARYA)");
+  satellitelist = satellitestate.storage.data();
+  satellitecount = 2;
+  struct Case {
+    Object locked;
+    int version;
+    int index;  // the row after the lists have been reversed
+  };
+  const Case cases[] = {{Object::asteroid(1), 10, 0}, {Object::satellite(1), 12, 0}};
+  for (const Case& c : cases) {
+    pointing_mode = 3;
+    locked_object = c.locked;
+    const Tsituation s = capturesituation(false, 0);
+    EXPECT_EQ(s.version, c.version);
+    EXPECT_EQ(s.lock.kind, static_cast<int>(c.locked.kind));
+    const Tbytes file = encodesituation(s);
+    std::reverse(asteroidlist.records.begin(), asteroidlist.records.end());
+    std::reverse(satellitestate.storage.begin(), satellitestate.storage.end());
+    locked_object = Object{};
+    pointing_mode = 0;
+    Tsituation back;
+    ASSERT_EQ(decodesituation(file.data(), file.size(), back), Tsituationerror::none);
+    applysituation(back);
+    EXPECT_EQ(pointing_mode, 3);
+    EXPECT_EQ(locked_object.kind, c.locked.kind);
+    EXPECT_EQ(locked_object.index, c.index);
+    // The lock record cut by one byte is no copy of its kind.
+    Tsituation cut = s;
+    cut.lock.record.pop_back();
+    const Tbytes broken = encodesituation(cut);
+    EXPECT_EQ(decodesituation(broken.data(), broken.size(), back), Tsituationerror::damaged);
+    std::reverse(asteroidlist.records.begin(), asteroidlist.records.end());
+    std::reverse(satellitestate.storage.begin(), satellitestate.storage.end());
+  }
+  asteroidlist.records.clear();
+  satellitestate.reset();
 }
 
 // Every cut of a valid file and a set of damaged counts: refused or read whole, never half-applied.

@@ -266,9 +266,9 @@ TEST_F(Find, ByNameInOrder) {
   const Object none{};
   const Case cases[] = {
       {"giove", Object::body(5)},
-      {"Orione", Object{Objectkind::constellation, 0, 0, 59, 0}},
-      {"orion", Object{Objectkind::constellation, 0, 0, 59, 0}},
-      {"ORI", Object{Objectkind::constellation, 0, 0, 59, 0}},
+      {"Orione", Object{Objectkind::constellation, 0, 0, 59, 0, {}}},
+      {"orion", Object{Objectkind::constellation, 0, 0, 59, 0, {}}},
+      {"ORI", Object{Objectkind::constellation, 0, 0, 59, 0, {}}},
       {"stella di prova@altra", Object::star(star[f61cyg].sector, star[f61cyg].offset)},
       {"Nebulosa di prova", Object::deepsky(deepsky[m32].sector, deepsky[m32].offset)},
       {"61 Cyg", Object::star(star[f61cyg].sector, star[f61cyg].offset)},

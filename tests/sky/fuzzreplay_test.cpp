@@ -5,6 +5,8 @@
 #include <random>
 
 #include "skytestsupport.h"
+#include "core/solarsystem/artsat.h"
+#include "core/solarsystem/orbits.h"
 #include "tests/sky/fuzz/skyfuzz.h"
 
 namespace {
@@ -87,6 +89,90 @@ TEST(FuzzReplay, NameTablesAndDesignationsOverMutatedInputs) {
     EXPECT_EQ(fuzzreplay::run("cut at " + std::to_string(cut),
                               [&] { skyfuzz::nametablesanddesignations(input.data(), cut); }),
               "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FuzzReplay, ObjectStreamsOverMutatedInputs) {
+  // One object of every kind with a copy, as the writer makes them.
+  std::mt19937 rng(11);
+  std::vector<std::uint8_t> stream, copy;
+  const auto add = [&](Objectkind kind, std::vector<std::uint8_t> bytes) {
+    Object o;
+    ASSERT_TRUE(objectfromcopy(kind, std::move(bytes), o).ok()) << static_cast<int>(kind);
+    ASSERT_TRUE(writeobject(stream, o).ok());
+  };
+  encodestarrecord(skytest::randomstar(rng, 0xFFFFFFFFu, 200), copy);
+  appendi32le(copy, 17);
+  appendi32le(copy, 0);
+  add(Objectkind::star, copy);
+  copy.clear();
+  encodedeepskyrecord(skytest::randomdeepsky(rng, 0xFFFFFu, 200), copy);
+  appendi32le(copy, -1);
+  appendi32le(copy, 40);
+  add(Objectkind::deepsky, copy);
+  ASSERT_TRUE(writeobject(stream, Object::body(5)).ok());
+  Tminorbody ceres{};
+  std::strcpy(ceres.name, "Ceres");
+  encodeminorbodycopy(ceres, copy);
+  add(Objectkind::asteroid, copy);
+  encodeconstellationcopy({0.6f, 0.8f, 0}, 4, 12, copy);
+  add(Objectkind::constellation, copy);
+  Tsatellite sat{};
+  std::strcpy(sat.name, "HST");
+  sat.xno = 0.06;
+  encodesatellitecopy(sat, copy);
+  add(Objectkind::satellite, copy);
+  encodesurfacefeaturecopy(1, {1, 2, 3}, {4, 5, 6}, 10, "Mare Imbrium", copy);
+  add(Objectkind::surfacefeature, copy);
+  appendu8(stream, 255);
+  EXPECT_EQ(fuzzreplay::run("the valid stream", [&] { skyfuzz::readobjects(stream.data(), stream.size()); }), "");
+  for (std::size_t at = 0; at < stream.size(); at += (at < 64 ? 1 : 7)) {
+    for (std::uint8_t value : {std::uint8_t{0}, std::uint8_t{0xFF}, static_cast<std::uint8_t>(stream[at] ^ 0x21)}) {
+      std::vector<std::uint8_t> changed(stream);
+      changed[at] = value;
+      EXPECT_EQ(fuzzreplay::run("byte " + std::to_string(at) + " set to " + std::to_string(value),
+                                [&] { skyfuzz::readobjects(changed.data(), changed.size()); }),
+                "");
+    }
+  }
+  for (std::size_t cut = 0; cut < stream.size(); cut += 3) {
+    std::vector<std::uint8_t> exact(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(cut));
+    EXPECT_EQ(fuzzreplay::run("cut at " + std::to_string(cut), [&] { skyfuzz::readobjects(exact.data(), exact.size()); }),
+              "");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FuzzReplay, CorrectionsAndUserNamesOverMutatedInputs) {
+  // Counts 2, 0, 1, 0; two pairs and one pair; two star records.
+  std::vector<std::uint8_t> input = {96, 2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+  for (std::int32_t v : {0, 0, 30, -1, 4, 18}) appendi32le(input, v);
+  std::vector<std::uint8_t> records;
+  Tstarrecord a;
+  a.magnitude = 50;
+  encodestarrecord(a, records);
+  a.mask = 1u << star_hd;
+  encodestarrecord(a, records);
+  input.insert(input.end(), records.begin(), records.end());
+  input[0] = static_cast<std::uint8_t>(24 * 255 / (input.size() - 17) + 1);  // the split after the pairs
+  EXPECT_EQ(fuzzreplay::run("the valid overlay", [&] { skyfuzz::readcorrections(input.data(), input.size()); }), "");
+  std::vector<std::uint8_t> names;
+  encodeusernames({{1, "Uno"}, {2, "Due"}}, names);
+  for (const std::vector<std::uint8_t>* base : {&input, &names})
+    for (std::size_t at = 0; at < base->size(); ++at)
+      for (std::uint8_t value : {std::uint8_t{0}, std::uint8_t{0xFF}, static_cast<std::uint8_t>((*base)[at] ^ 0x11)}) {
+        std::vector<std::uint8_t> changed(*base);
+        changed[at] = value;
+        EXPECT_EQ(fuzzreplay::run("byte " + std::to_string(at) + " set to " + std::to_string(value),
+                                  [&] { skyfuzz::readcorrections(changed.data(), changed.size()); }),
+                  "");
+      }
 }
 
 }  // namespace

@@ -38,7 +38,7 @@
 #include "raster/imagefiles.h"
 #include "raster/labels.h"
 #include "raster/sprites.h"
-#include "sky/nametables.h"
+#include "sky/names.h"
 #include "sky/records.h"
 #include "sky/sectors.h"
 #include "sky/visibility.h"
@@ -163,43 +163,11 @@ void set(const Tscene& s) {
 void showstars(bool on) { stages[stage_skyobjects].run = on ? drawskyobjectsstage : nullptr; }
 void useplotstars(bool on) { showstars(on); }
 
-namespace {
-
-// The star name table read from the data folder: the header spans and the blob.
-struct Tnametable {
-  std::vector<Tnamespan> spans;
-  std::vector<std::uint8_t> blob;
-};
-Tnametable nametable;
-
-std::vector<std::uint8_t> readwhole(const char* name) {
-  std::vector<std::uint8_t> bytes;
-  std::FILE* f = openoptionaldatafile(name);
-  if (!f) return bytes;
-  std::uint8_t chunk[65536];
-  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
-  std::fclose(f);
-  return bytes;
-}
-
-std::span<const std::uint8_t> sectornames(int s) {
-  if (s < 0 || static_cast<std::size_t>(s) >= nametable.spans.size()) return {};
-  const Tnamespan& span = nametable.spans[static_cast<std::size_t>(s)];
-  if (span.length <= 0 || span.offset < 0 ||
-      static_cast<std::size_t>(span.offset) + static_cast<std::size_t>(span.length) > nametable.blob.size())
-    return {};
-  return {nametable.blob.data() + span.offset, static_cast<std::size_t>(span.length)};
-}
-
-}  // namespace
-
 int loadstarnames() {
-  nametable = Tnametable{};
+  // The start-up loader has read the store's name tables; a table that could not be read leaves names out.
   starsources.sectornames = nullptr;
-  const std::vector<std::uint8_t> header = readwhole(starnameheaderfile);
-  if (!decodenameheader(header.data(), header.size(), nametable.spans)) return -1;
-  nametable.blob = readwhole(starnameblobfile);
-  starsources.sectornames = sectornames;
+  if (!skynames.stars.loaded()) return -1;
+  starsources.sectornames = [](int s) { return skynames.stars.entries(s); };
   return 0;
 }
 

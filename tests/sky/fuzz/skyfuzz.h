@@ -12,8 +12,10 @@
 #include "tests/fuzzcheck.h"
 
 #include "datagen/sky/skywriter.h"
+#include "sky/corrections.h"
 #include "sky/designations.h"
 #include "sky/names.h"
+#include "sky/objectrecords.h"
 #include "sky/records.h"
 #include "sky/sectors.h"
 
@@ -171,6 +173,79 @@ inline void nametablesanddesignations(const std::uint8_t* data, std::size_t size
     const std::string a = stardesignation(exact.data(), exact.data() + exact.size(), mode, " ", -1, -1);
     const std::string b = deepskydesignation(exact.data(), exact.data() + exact.size(), mode, " ", -1, -1, 3);
     FUZZCHECK(a.size() < 64 * size + 64 && b.size() < 64 * size + 64);
+  }
+}
+
+// Object streams: objects are read one after another until the reader refuses. A refused object leaves the
+// empty reference; an accepted one is written back to exactly the bytes it was read from (no lists are
+// loaded, so every object but a body is known by its copy), and its copy has the length its kind gives it.
+inline void readobjects(const std::uint8_t* data, std::size_t size) {
+  Tbytereader r(data, size);
+  std::vector<std::uint8_t> back;
+  while (r.remaining() > 0) {
+    const std::size_t from = r.at;
+    Object o = Object::body(1);
+    if (!readobject(r, o).ok()) {
+      FUZZCHECK(r.bad && !o.valid() && o.record.empty());
+      return;
+    }
+    FUZZCHECK(!r.bad && r.at > from);
+    if (o.valid() && o.kind != Objectkind::body)
+      FUZZCHECK(objectrecordsize(o.kind, o.record.data(), o.record.size()) == static_cast<int>(o.record.size()));
+    back.clear();
+    FUZZCHECK(writeobject(back, o).ok());
+    FUZZCHECK(back.size() == r.at - from && std::memcmp(back.data(), data + from, back.size()) == 0);
+  }
+}
+
+// Correction overlays and user names. The first byte splits the rest into the counts of sectors 0..3 (16
+// bytes), the pair file and the record file. An accepted overlay has every sector's pairs ascending and ended
+// by the terminator, and every replacement a whole record inside the record file; a refused one has every
+// list empty. The whole input read as a user-name file is refused or, when it holds at most 2048 names,
+// written back to the very bytes it was read from.
+inline void readcorrections(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::uint8_t> header(static_cast<std::size_t>(sectorcount) * 8, 0);
+  const std::size_t counts = std::min<std::size_t>(size > 0 ? size - 1 : 0, 16);
+  for (std::size_t i = 0; i < counts; ++i) header[(i / 4) * 8 + 4 + i % 4] = data[1 + i];
+  const std::size_t rest = size > 17 ? size - 17 : 0;
+  const std::size_t split = rest == 0 ? 0 : (data[0] * rest) / 255;
+  std::vector<std::uint8_t> pairs(data + size - rest, data + size - rest + split);
+  std::vector<std::uint8_t> records(data + size - rest + split, data + size);
+  for (bool star : {true, false}) {
+    Tcorrections c;
+    const bool ok = makecorrections(star, header, pairs, records, c).ok();
+    FUZZCHECK(c.loaded());
+    const std::uint8_t* end = c.records.data() + c.records.size();
+    for (int s = 0; s < sectorcount; ++s) {
+      const std::int32_t* p = c.sectorpairs(s);
+      FUZZCHECK(p != nullptr);
+      if (!ok) {
+        FUZZCHECK(p[0] == -1 && p[1] == -1);
+        continue;
+      }
+      std::int64_t previous = -1;
+      for (; p[0] != -1; p += 2) {
+        FUZZCHECK(p[0] > previous);
+        previous = p[0];
+        if (p[1] != -1) {
+          FUZZCHECK(p[1] >= 0 && static_cast<std::size_t>(p[1]) < c.records.size());
+          const std::uint8_t* r = c.records.data() + p[1];
+          FUZZCHECK((star ? starrecordlength(r, end) : deepskyrecordlength(r, end)) > 0);
+        }
+      }
+      FUZZCHECK(p[1] == -1);
+    }
+  }
+  std::vector<Tusername> names;
+  if (decodeusernames(std::span(data, size), names)) {
+    FUZZCHECK(names.size() <= static_cast<std::size_t>(usernamemax));
+    if (loadi32le(data) <= usernamemax) {
+      std::vector<std::uint8_t> back;
+      encodeusernames(names, back);
+      FUZZCHECK(back.size() <= size && std::memcmp(back.data(), data, back.size()) == 0);
+    }
+  } else {
+    FUZZCHECK(names.empty());
   }
 }
 

@@ -1,0 +1,238 @@
+// The objects under the pointer: hit distances, the order of the families and of the entries, the texts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "chart/camera.h"
+#include "chart/constellations.h"
+#include "chart/display.h"
+#include "chart/objectsnear.h"
+#include "core/base/bytes.h"
+#include "core/base/frames.h"
+#include "core/base/projection.h"
+#include "core/base/timescales.h"
+#include "core/model/skymodel.h"
+#include "core/model/view.h"
+#include "core/solarsystem/observer.h"
+#include "datagen/sky/skywriter.h"
+#include "sky/corrections.h"
+#include "sky/designations.h"
+#include "sky/records.h"
+#include "sky/sectors.h"
+#include "sky/visibility.h"
+#include "tests/chart/charttestsupport.h"
+
+namespace {
+
+constexpr double lightyear = 9.4607304725808e15;  // metres
+
+// A star in the view direction (camera at the origin looking along +z) moved by (x, y) pixels.
+Tstarrecord star(double px, double py, int magnitude) {
+  Tstarrecord r;
+  T3dvector d(px * chartview.ux, -py * chartview.uy, 1.0);
+  normalize(d);
+  d *= 10 * lightyear;
+  r.position = tofloat(d);
+  r.magnitude = static_cast<std::int16_t>(magnitude);
+  r.mask = 1u << star_hd;
+  r.hd = 1000 + magnitude;
+  return r;
+}
+
+class ObjectsNear : public charttest::ChartTest {
+ protected:
+  ObjectsNear() : ChartTest(400, 300) {}
+  void SetUp() override {
+    ChartTest::SetUp();
+    ASSERT_EQ(allocsectorstore(), sector_ok);
+    sectorstore.headers = buildsectormesh();  // the corners the nearness test needs
+    deepestsectordepth = 0;
+    chartview.field = 0.1;
+    setchartgeometry();
+    initprojection();
+    star_limit_mag = 600;
+    currentjd = 2451545.0;
+    days_since_j2000 = 0;
+    aberrationvector = {0, 0, 0};
+    observer_far = 0;
+    equatormatrix = identitymatrix;
+    constellationlabels.clear();
+    mouseposition = {chartview.cx, chartview.cy};
+    // The root sector that holds the view direction.
+    marksectorsnear(T3fvector{0, 0, 1}, true);
+    for (int s = 0; s < 20 && sector < 0; ++s)
+      if (sectornearflags[static_cast<std::size_t>(s)]) sector = s;
+    ASSERT_GE(sector, 0);
+  }
+  void TearDown() override {
+    freesectorstore();
+    constellationlabels.clear();
+    ChartTest::TearDown();
+  }
+  void putstars(const std::vector<Tstarrecord>& records) {
+    std::vector<std::uint8_t> bytes;
+    for (const Tstarrecord& r : records) ASSERT_GT(encodestarrecord(r, bytes), 0);
+    Tsectorheader& h = sectorstore.headers[static_cast<std::size_t>(sector)];
+    ASSERT_TRUE(sectorstore.stardata[static_cast<std::size_t>(sector)].resize(bytes.size()));
+    std::memcpy(sectorstore.stardata[static_cast<std::size_t>(sector)].data(), bytes.data(), bytes.size());
+    h.starbytes = static_cast<std::int32_t>(bytes.size());
+    h.starlevel = sectorlevelcount - 1;
+    for (std::int32_t& n : h.starlevelbytes) n = static_cast<std::int32_t>(bytes.size());
+    h.visible = 1;
+  }
+  void putdeepsky(const std::vector<Tdeepskyrecord>& records) {
+    std::vector<std::uint8_t> bytes;
+    for (const Tdeepskyrecord& r : records) ASSERT_GT(encodedeepskyrecord(r, bytes), 0);
+    Tsectorheader& h = sectorstore.headers[static_cast<std::size_t>(sector)];
+    ASSERT_TRUE(sectorstore.deepskydata[static_cast<std::size_t>(sector)].resize(bytes.size()));
+    std::memcpy(sectorstore.deepskydata[static_cast<std::size_t>(sector)].data(), bytes.data(), bytes.size());
+    h.deepskybytes = static_cast<std::int32_t>(bytes.size());
+    h.deepskylevel = sectorlevelcount - 1;
+    for (std::int32_t& n : h.deepskylevelbytes) n = static_cast<std::int32_t>(bytes.size());
+    h.visible = 1;
+  }
+  std::vector<Tobjecthit> near(int max = 16, int mode = 3) {
+    std::vector<Tobjecthit> hits;
+    const int n = objectsnear(hits, max, mode);
+    EXPECT_EQ(n, static_cast<int>(hits.size()));
+    return hits;
+  }
+  int sector = -1;
+};
+
+TEST_F(ObjectsNear, PointObjectsWithinFourPixelsAndLabelsWithinSix) {
+  putstars({star(0, 0, 300)});
+  Tconlabel label;
+  label.direction = {0, 0, 1};
+  label.constellation = 56;
+  constellationlabels.push_back(label);
+  constellation_names = 3;
+  struct Case {
+    int dx, dy;
+    std::size_t found;  // the star, then the label
+  };
+  // Squared pixel distances: 9 and 16 for the star, 25 and 36 for the label.
+  const Case cases[] = {{0, 0, 2}, {3, 0, 2}, {0, -3, 2}, {4, 0, 1}, {0, 4, 1}, {5, 0, 1}, {3, 4, 1}, {6, 0, 0}, {0, 6, 0}};
+  for (const Case& c : cases) {
+    mouseposition = {chartview.cx + c.dx, chartview.cy + c.dy};
+    const std::vector<Tobjecthit> hits = near();
+    ASSERT_EQ(hits.size(), c.found) << c.dx << "," << c.dy;
+    if (c.found == 2) {
+      EXPECT_EQ(hits[0].object.kind, Objectkind::star);
+      EXPECT_EQ(hits[0].object.sector, sector);
+      EXPECT_EQ(hits[0].object.offset, 0);
+      EXPECT_EQ(hits[0].distance, c.dx * c.dx + c.dy * c.dy);
+    }
+    if (c.found >= 1) {
+      EXPECT_EQ(hits.back().object.kind, Objectkind::constellation);
+    }
+  }
+  // With room for one entry the first family that finds something fills it.
+  mouseposition = {chartview.cx, chartview.cy};
+  const std::vector<Tobjecthit> one = near(1);
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0].object.kind, Objectkind::star);
+}
+
+TEST_F(ObjectsNear, BrightestStarFirstAndTexts) {
+  putstars({star(1, 0, 420), star(-1, 1, 150), star(0, 0, 700)});  // the last is fainter than the limit
+  const std::vector<Tobjecthit> hits = near(16, designation_label);
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[0].magnitude, 150);
+  EXPECT_EQ(hits[1].magnitude, 420);
+  EXPECT_EQ(hits[0].text, "HD 1150");
+  // Mode 1 adds the magnitude; mode 0 the position line too.
+  const std::vector<Tobjecthit> full = near(16, 0);
+  ASSERT_EQ(full.size(), 2u);
+  EXPECT_NE(full[0].text.find(" Mv 1.50"), std::string::npos) << full[0].text;
+  EXPECT_NE(full[0].text.find("\r\nAR "), std::string::npos) << full[0].text;
+  // Nothing under the pointer: no name.
+  mouseposition = {10, 10};
+  std::string name = "x";
+  EXPECT_EQ(nearestobjectname(name, 1), 0);
+  EXPECT_EQ(name, "");
+  mouseposition = {chartview.cx, chartview.cy};
+  EXPECT_EQ(nearestobjectname(name, designation_label), 2);
+  EXPECT_EQ(name, "HD 1150");
+}
+
+// A deep-sky object in the view direction moved by (x, y) pixels.
+Tdeepskyrecord deepsky(double px, double py, int magnitude, int messier) {
+  Tdeepskyrecord r;
+  T3dvector d(px * chartview.ux, -py * chartview.uy, 1.0);
+  normalize(d);
+  d *= 1e22;
+  r.position = tofloat(d);
+  r.magnitude = static_cast<std::int16_t>(magnitude);
+  r.type = 1;
+  r.mask = 1u << deepsky_messier;
+  r.messier = messier;
+  return r;
+}
+
+TEST_F(ObjectsNear, DeepSkyObjectsNearestFirstWithinTheLimit) {
+  deepsky_by_size = 0;
+  deepsky_limit_mag = 750;
+  putdeepsky({deepsky(0, 2, 400, 1), deepsky(1, 0, 600, 2), deepsky(-1, -1, 800, 3)});
+  const std::vector<Tobjecthit> hits = near(16, designation_catalogue);
+  ASSERT_EQ(hits.size(), 2u);  // M 3 is fainter than the limit
+  EXPECT_EQ(hits[0].text, "M 2");
+  EXPECT_EQ(hits[1].text, "M 1");
+  EXPECT_LT(hits[0].distance, hits[1].distance);
+  EXPECT_EQ(hits[0].object.kind, Objectkind::deepsky);
+  show_deepsky_symbols = 0;
+  EXPECT_TRUE(near().empty());
+}
+
+TEST_F(ObjectsNear, SwitchedOffFamiliesAreNotSearched) {
+  putstars({star(0, 0, 300)});
+  show_stars = 0;
+  EXPECT_TRUE(near().empty());
+  show_stars = 1;
+  sectorstore.headers[static_cast<std::size_t>(sector)].visible = 0;
+  EXPECT_TRUE(near().empty());
+}
+
+TEST_F(ObjectsNear, CorrectedStarsAreFoundInTheCorrectionRecords) {
+  putstars({star(0, 0, 300), star(20, 0, 310)});
+  // The first record is replaced by one of the correction records, which lies 2 pixels away.
+  std::vector<std::uint8_t> header(static_cast<std::size_t>(sectorcount) * 8, 0), pairs, records;
+  storei32le(header.data() + static_cast<std::size_t>(sector) * 8 + 4, 1);
+  encodestarrecord(star(50, 50, 200), records);
+  const auto at = static_cast<std::int32_t>(records.size());
+  encodestarrecord(star(2, 0, 250), records);
+  appendi32le(pairs, 0);
+  appendi32le(pairs, at);
+  ASSERT_TRUE(makecorrections(true, header, pairs, records, starcorrections).ok());
+  const std::vector<Tobjecthit> hits = near();
+  starcorrections = Tcorrections{};
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].object.sector, -2);
+  EXPECT_EQ(hits[0].object.offset, at);
+  EXPECT_EQ(hits[0].magnitude, 250);
+}
+
+TEST(PositionLine, RightAscensionAndDeclinationOfDate) {
+  struct Case {
+    double ra_h, dec_deg;  // hours, degrees
+    const char* text;
+  };
+  // The values split by hand: 5h35m17.30s = 5.588139 h; -5 deg 23' 28.00'' = -5.391111 deg.
+  const Case cases[] = {
+      {5.0 + 35.0 / 60 + 17.3 / 3600, -(5.0 + 23.0 / 60 + 28.0 / 3600), "\r\nAR 05h35m17.30s  Dec -05 23'28.00''"},
+      {18.0 + 36.0 / 60 + 56.34 / 3600, 38.0 + 47.0 / 60 + 1.3 / 3600, "\r\nAR 18h36m56.34s  Dec +38 47'01.30''"},
+      // Less than a degree south: the sign stays.
+      {0.5, -(30.0 / 60), "\r\nAR 00h30m00.00s  Dec -00 30'00.00''"},
+  };
+  equatormatrix = identitymatrix;
+  for (const Case& c : cases) {
+    const double a = c.ra_h * 3.141592653589793 / 12, d = c.dec_deg * 3.141592653589793 / 180;
+    const T3dvector v(std::cos(d) * std::cos(a) * 1e17, std::sin(d) * 1e17, std::cos(d) * std::sin(a) * 1e17);
+    EXPECT_EQ(positionline(v), c.text);
+  }
+}
+
+}  // namespace
