@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "chart/constellations.h"
+#include "chart/deepsky.h"
 #include "chart/display.h"
 #include "chart/screencoords.h"
 #include "chart/surface.h"
@@ -364,19 +365,8 @@ std::string positionline(const T3dvector& apparent) {
 int objectsnear(std::vector<Tobjecthit>& hits, int max, int mode) {
   hits.clear();
   if (max <= 0) return 0;
-  Tdeepskyswitches switches;
-  switches.limit_mag = deepsky_limit_mag;
-  switches.by_size = deepsky_by_size;
-  switches.all_dark_nebulae = show_all_dark_nebulae;
-  switches.unknown_mag = show_unknown_mag_objects;
-  switches.only_types = only_selected_types;
-  switches.type_selected = deepsky_type_selected;
-  switches.only_catalogues = only_selected_catalogs;
-  switches.catalogue_selected = deepsky_catalog_selected;
-  switches.hide_big_clusters = hide_big_clusters;
-  switches.field = chartview.field;
   Tsearch s{hits, max, mode, static_cast<double>(mouseposition.x), static_cast<double>(mouseposition.y),
-            makedeepskyfilter(switches)};
+            framedeepskyfilter()};
   T3dvector pointer;
   screentovector(pointer, mouseposition.x, mouseposition.y, identitymatrix);
   pointer -= aberrationvector * length(pointer);
