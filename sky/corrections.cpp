@@ -31,28 +31,10 @@ void emptylists(Tcorrections& out) {
   }
 }
 
-// The whole file, or false when it is missing or cannot be read.
-bool readwhole(const char* name, std::vector<std::uint8_t>& out) {
-  out.clear();
-  std::FILE* f = opendatafile(name, "rb");
-  if (f == nullptr) return false;
-  bool ok = true;
-  std::uint8_t chunk[1 << 15];
-  try {
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) out.insert(out.end(), chunk, chunk + n);
-  } catch (const std::bad_alloc&) {
-    ok = false;
-  }
-  if (std::ferror(f) != 0) ok = false;
-  std::fclose(f);
-  if (!ok) out.clear();
-  return ok;
-}
-
 Tstatus loadoverlay(bool star, const char* const files[3], Tcorrections& out) {
   std::vector<std::uint8_t> images[3];
   for (int i = 0; i < 3; ++i)
-    if (!readwhole(files[i], images[i])) {
+    if (!readdatafilebytes(files[i], images[i])) {
       emptylists(out);  // a missing file: no corrections
       return Tstatus::success();
     }
@@ -159,7 +141,7 @@ void encodeusernames(const std::vector<Tusername>& names, std::vector<std::uint8
 Tstatus loadusernames() {
   usernames.clear();
   std::vector<std::uint8_t> bytes;
-  if (!readwhole(usernamefile, bytes)) return Tstatus::success();  // no file: no names
+  if (!readdatafilebytes(usernamefile, bytes)) return Tstatus::success();  // no file: no names
   if (!decodeusernames(bytes, usernames)) return Tstatus::failure(-1, std::string(usernamefile) + ": cut short");
   return Tstatus::success();
 }

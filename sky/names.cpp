@@ -24,26 +24,10 @@ std::span<const std::uint8_t> Tnametable::entries(int sector) const {
 
 namespace {
 
-// The whole file as bytes; false when it cannot be opened or read.
-bool readdatafile(const char* name, std::vector<std::uint8_t>& out) {
-  std::FILE* f = opendatafile(name, "rb");
-  if (f == nullptr) return false;
-  bool ok = true;
-  std::uint8_t chunk[1 << 15];
-  try {
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) out.insert(out.end(), chunk, chunk + n);
-  } catch (const std::bad_alloc&) {
-    ok = false;
-  }
-  if (std::ferror(f) != 0) ok = false;
-  std::fclose(f);
-  return ok;
-}
-
 Tstatus loadtable(const char* headername, const char* blobname, Tnametable& out) {
   std::vector<std::uint8_t> header, blob;
-  if (!readdatafile(headername, header)) return Tstatus::failure(-1, headername);
-  if (!readdatafile(blobname, blob)) return Tstatus::failure(-1, blobname);
+  if (!readdatafilebytes(headername, header)) return Tstatus::failure(-1, headername);
+  if (!readdatafilebytes(blobname, blob)) return Tstatus::failure(-1, blobname);
   Tstatus s = makenametable(std::move(header), std::move(blob), out);
   if (!s.ok()) s.message = std::string(headername) + ": " + s.message;
   return s;

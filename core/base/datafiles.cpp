@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include "core/base/uistrings.h"
@@ -212,6 +214,23 @@ std::FILE* opendatafileasking(const char* name, const char* mode, int* fromcd, i
 std::FILE* opendatafile(const char* name, const char* mode, int* fromcd) {
   int index = -1;
   return opendatafileat(name, mode, fromcd, &index);
+}
+
+bool readdatafilebytes(const char* name, std::vector<std::uint8_t>& out) {
+  out.clear();
+  std::FILE* f = opendatafile(name, "rb");
+  if (f == nullptr) return false;
+  bool ok = true;
+  std::uint8_t chunk[1 << 15];
+  try {
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) out.insert(out.end(), chunk, chunk + n);
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  if (std::ferror(f) != 0) ok = false;
+  std::fclose(f);
+  if (!ok) out.clear();
+  return ok;
 }
 
 std::FILE* openindatafolder(const char* name, const char* mode) {

@@ -41,6 +41,8 @@ inline constexpr int datafilemedianeeded = -2;  // in none of them, and a disc t
 std::FILE* opendatafileat(const char* name, const char* mode, int* fromcd, int* index, Tstatus* status = nullptr);
 // opendatafileat with a fresh index of -1.
 std::FILE* opendatafile(const char* name, const char* mode, int* fromcd = nullptr);
+// The whole data file as bytes (opendatafile, read-only); false and `out` empty when it cannot be opened or read.
+bool readdatafilebytes(const char* name, std::vector<std::uint8_t>& out);
 // For the program's top level, outside any frame: opendatafileat, and while it reports datafilemedianeeded,
 // the question "Inserire il CD di Quilmar" (platform::askokcancel); OK looks for newly mounted media and
 // tries again, Cancel clears `cdsearch` and gives up.
