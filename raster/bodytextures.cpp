@@ -1,8 +1,8 @@
 // Body textures: slots, palettes, the budget and eviction.
 #include "raster/bodytextures.h"
 
-#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "core/base/datafiles.h"
 #include "core/base/timescales.h"
@@ -87,8 +87,7 @@ void buildpriorities(int slot) {
 void placeholder(int slot) {
   Ttexture& t = bodytextures.slots[static_cast<std::size_t>(slot)];
   freetexture(t);
-  t.pixels = static_cast<std::uint8_t*>(std::malloc(64));
-  if (!t.pixels) return;
+  if (!t.allocatepixels(64)) return;
   std::memset(t.pixels, 0xFF, 64);
   if (pngslot(slot)) {
     for (int k = 0; k < 16; ++k) t.pixels[4 * k + 3] = 0;
@@ -203,13 +202,12 @@ void padhorizontexture() {
   const std::size_t pitch = std::size_t{1} << (t.log2pitch & 0xFFFF);
   const std::size_t height = t.width / 2;
   const std::size_t top = (height - t.height) / 2;
-  auto* pixels = static_cast<std::uint8_t*>(std::calloc(pitch * (height + 1) * 4, 1));
-  if (!pixels) return;
-  auto* words = reinterpret_cast<std::uint32_t*>(pixels);
+  Tcbuffer<std::uint8_t[]> padded = ccalloc<std::uint8_t>(pitch * (height + 1) * 4);
+  if (!padded) return;
+  auto* words = reinterpret_cast<std::uint32_t*>(padded.get());
   for (std::size_t i = 0; i < pitch * top; ++i) words[i] = 0xFF7FFFFFu;
-  std::memcpy(pixels + pitch * top * 4, t.pixels, pitch * t.height * 4);
-  std::free(t.pixels);
-  t.pixels = pixels;
+  std::memcpy(padded.get() + pitch * top * 4, t.pixels, pitch * t.height * 4);
+  t.adoptpixels(std::move(padded));
   t.height = static_cast<std::uint32_t>(height);
 }
 

@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "core/base/bytes.h"
+#include "core/base/cbuffer.h"
 #include "raster/additive.h"
 #include "raster/cachefiles.h"
 #include "raster/framebuffer.h"
@@ -42,8 +45,14 @@ int layoutfont(Tbitmapfont& font, const std::vector<Tglyphsource>& sources) {
     if (coverage > maxfontbytes) return -1;
   }
   const std::size_t arraybytes = sources.size() * sizeof(Tbitmapglyph);
-  auto* block = static_cast<std::uint8_t*>(std::calloc(arraybytes + coverage + 1, 1));
-  if (!block) return -2;
+  std::shared_ptr<void> owner;
+  try {
+    owner.reset(std::calloc(arraybytes + coverage + 1, 1), Tcfree{});  // the deleter runs if this throws
+  } catch (const std::bad_alloc&) {
+    return -2;
+  }
+  if (!owner) return -2;
+  auto* block = static_cast<std::uint8_t*>(owner.get());
   auto* glyphs = reinterpret_cast<Tbitmapglyph*>(block);
   std::uint8_t* next = block + arraybytes;
   for (std::size_t i = 0; i < sources.size(); ++i) {
@@ -62,16 +71,13 @@ int layoutfont(Tbitmapfont& font, const std::vector<Tglyphsource>& sources) {
   freefont(font);
   font.count = static_cast<std::uint32_t>(sources.size());
   font.glyphs = glyphs;
+  font.block = std::move(owner);
   return 0;
 }
 
 }  // namespace
 
-void freefont(Tbitmapfont& font) {
-  std::free(font.glyphs);
-  font.glyphs = nullptr;
-  font.count = 0;
-}
+void freefont(Tbitmapfont& font) { font = Tbitmapfont{}; }
 
 int readfont(Tbitmapfont& font, const std::uint8_t* data, std::size_t size, int kind) {
   if (!data) return -1;

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,11 +35,12 @@ struct Tbitmapglyph {
 };
 
 // A bitmap font: count glyphs for the characters 32 .. 32 + count - 1. The glyph array (and the coverage
-// bytes behind it) is one std::malloc block owned by whoever loaded or built the font (freefont); a copy of
-// the record is a shallow copy that shares the block.
+// bytes behind it) is one block from the C heap, shared by the record and its copies: a copy is shallow, and
+// the block is freed when the last record that holds it lets it go (freefont, or the record's end).
 struct Tbitmapfont {
   std::uint32_t count = 0;
   Tbitmapglyph* glyphs = nullptr;
+  std::shared_ptr<void> block;  // owns the memory `glyphs` points into
 };
 
 // File kinds of loadfont.

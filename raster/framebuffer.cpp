@@ -80,8 +80,7 @@ int setupframebuffer() {
   if (!rasterstate.bits || b.width < 1 || b.height < 1 || b.width > maxframebufferside ||
       b.height > maxframebufferside || b.stride < 4 * b.width)
     return -1;
-  Tcbuffer<std::uint8_t*[]> rows(
-      static_cast<std::uint8_t**>(std::malloc(sizeof(std::uint8_t*) * static_cast<std::size_t>(b.height))));
+  Tcbuffer<std::uint8_t*[]> rows = cmalloc<std::uint8_t*>(static_cast<std::size_t>(b.height));
   if (!rows) return -1;
   for (int i = 0; i < b.height; ++i) rows[i] = rasterstate.bits + static_cast<std::size_t>(i) * b.stride;
   rowtable = std::move(rows);

@@ -1,15 +1,16 @@
 // Image file readers and writers: JPEG (libjpeg), PNG (libpng), BMP and TGA.
 //
 // libjpeg and libpng report errors by longjmp. Each function that calls them keeps the objects with
-// destructors outside the guarded region (declared before setjmp), so that a jump skips no destructor.
+// destructors outside the guarded region (declared before setjmp, or in the caller's frame), so that a jump
+// skips no destructor.
 #include "raster/imagefiles.h"
 
 #include <algorithm>
 #include <csetjmp>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include <png.h>
 
@@ -163,36 +164,24 @@ int loadjpegfile(const char* path, Tdib& dib) {
 // ---- PNG reader ----------------------------------------------------------------------------------------------------
 
 namespace {
+
 [[noreturn]] void pngerror(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void pngwarning(png_structp, png_const_charp) {}
-}  // namespace
 
-int readpng(std::FILE* stream, std::uint8_t** pixels, int* width, int* height, bool pow2pitch) {
-  if (!stream) return 1;
-  // 1. The signature.
-  png_byte signature[8];
-  if (std::fread(signature, 1, 8, stream) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
-    std::fclose(stream);
-    return 1;
-  }
-  // 2. Library structures; every library error comes back here.
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngerror, pngwarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  png_infop endinfo = info ? png_create_info_struct(png) : nullptr;
-  if (!endinfo) {
-    png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr);
-    std::fclose(stream);
-    return 1;
-  }
-  std::uint8_t* volatile buffer = nullptr;
-  png_bytep* volatile rows = nullptr;
-  if (setjmp(png_jmpbuf(png))) {
-    std::free(buffer);
-    std::free(rows);
-    png_destroy_read_struct(&png, &info, &endinfo);
-    std::fclose(stream);
-    return 1;
-  }
+// What decodepng hands back. It lives in readpng's frame, which a libpng error (a longjmp into decodepng)
+// never leaves, so the owners here are neither skipped nor left with stale values.
+struct Tpngimage {
+  Tcbuffer<std::uint8_t[]> buffer;  // pitch * (height + 1) pixels
+  Tcbuffer<png_bytep[]> rows;       // height + 1 row pointers into buffer
+  png_uint_32 width = 0, height = 0;
+  std::size_t pitch = 0;  // pixels
+};
+
+// Reads the header and the image after the signature into `image`. false on any library error. The
+// function holds nothing that needs destroying, so the error jump back into it skips no destructor.
+bool decodepng(png_structp png, png_infop info, png_infop endinfo, std::FILE* stream, bool pow2pitch,
+               Tpngimage& image) {
+  if (setjmp(png_jmpbuf(png))) return false;
   // 3. Header.
   png_set_user_limits(png, maximageside, maximageside);
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
@@ -223,30 +212,58 @@ int readpng(std::FILE* stream, std::uint8_t** pixels, int* width, int* height, b
   const std::size_t pitch = pow2pitch ? std::size_t{1} << log2ceil(w) : w;
   if (png_get_rowbytes(png, info) != 4 * static_cast<std::size_t>(w) || !imagesizeok(pitch, h + 1, 4 * pitch))
     png_error(png, "image size");
-  buffer = static_cast<std::uint8_t*>(std::malloc(4 * pitch * (h + 1)));
-  rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * (h + 1)));
-  if (!buffer || !rows) png_error(png, "out of memory");
-  for (png_uint_32 y = 0; y <= h; ++y) rows[y] = buffer + 4 * pitch * y;
+  image.buffer = cmalloc<std::uint8_t>(4 * pitch * (h + 1));
+  image.rows = cmalloc<png_bytep>(std::size_t{h} + 1);
+  if (!image.buffer || !image.rows) png_error(png, "out of memory");
+  for (png_uint_32 y = 0; y <= h; ++y) image.rows[y] = image.buffer.get() + 4 * pitch * y;
   // 7. The image.
-  png_read_image(png, rows);
+  png_read_image(png, image.rows.get());
   png_read_end(png, endinfo);
+  image.width = w;
+  image.height = h;
+  image.pitch = pitch;
+  return true;
+}
+
+}  // namespace
+
+int readpng(std::FILE* stream, Tcbuffer<std::uint8_t[]>& pixels, int* width, int* height, bool pow2pitch) {
+  if (!stream) return 1;
+  // 1. The signature.
+  png_byte signature[8];
+  if (std::fread(signature, 1, 8, stream) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+    std::fclose(stream);
+    return 1;
+  }
+  // 2. Library structures; every library error comes back to decodepng.
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngerror, pngwarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  png_infop endinfo = info ? png_create_info_struct(png) : nullptr;
+  if (!endinfo) {
+    png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr);
+    std::fclose(stream);
+    return 1;
+  }
+  Tpngimage image;
+  const bool ok = decodepng(png, info, endinfo, stream, pow2pitch, image);
   png_destroy_read_struct(&png, &info, &endinfo);
   std::fclose(stream);
+  if (!ok) return 1;
   // 8. Seam padding: each row's first pixel repeated up to the pitch, the last row repeated below.
-  std::uint8_t* out = buffer;
+  const std::size_t w = image.width, h = image.height, pitch = image.pitch;
+  std::uint8_t* out = image.buffer.get();
   for (std::size_t y = 0; y < h; ++y) {
     std::uint8_t* row = out + 4 * pitch * y;
     for (std::size_t x = w; x < pitch; ++x) std::memcpy(row + 4 * x, row, 4);
   }
   std::memcpy(out + 4 * pitch * h, out + 4 * pitch * (h - 1), 4 * pitch);
-  std::free(rows);
-  *pixels = out;
+  pixels = std::move(image.buffer);
   *width = static_cast<int>(w);
   *height = static_cast<int>(h);
   return 0;
 }
 
-int loadpngfile(const char* path, std::uint8_t** pixels, int* width, int* height) {
+int loadpngfile(const char* path, Tcbuffer<std::uint8_t[]>& pixels, int* width, int* height) {
   std::FILE* f = std::fopen(path, "rb");
   return f ? readpng(f, pixels, width, height, false) : 1;
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/base/cbuffer.h"
 #include "raster/framebuffer.h"
 
 // A decoded JPEG in the layout of a Windows DIB: top-down rows (biHeight = -height), each row stride =
@@ -34,12 +35,11 @@ int loadjpegfile(const char* path, Tdib& dib);
 // alpha (0 opaque, 255 transparent; 0 for images without alpha). Palette and grey images are expanded,
 // 16-bit channels stripped to 8, transparency chunks turned into alpha. The pitch is the width, or with
 // pow2pitch the smallest power of two not below it; the pixels from the width to the pitch repeat the
-// row's first pixel and row `height` repeats the last row, so that textures wrap without a seam. The array
-// is allocated with std::malloc (free with std::free). 0 on success, 1 on any failure (nothing allocated).
-// Closes the stream.
-int readpng(std::FILE* stream, std::uint8_t** pixels, int* width, int* height, bool pow2pitch);
+// row's first pixel and row `height` repeats the last row, so that textures wrap without a seam. 0 on
+// success (`pixels` owns the array), 1 on any failure (`pixels` is left as it was). Closes the stream.
+int readpng(std::FILE* stream, Tcbuffer<std::uint8_t[]>& pixels, int* width, int* height, bool pow2pitch);
 // readpng of a file by its path without the power-of-two pitch; 1 when it cannot be opened.
-int loadpngfile(const char* path, std::uint8_t** pixels, int* width, int* height);
+int loadpngfile(const char* path, Tcbuffer<std::uint8_t[]>& pixels, int* width, int* height);
 
 // Image formats of saveimage.
 enum : int { imagejpeg = 0, imagebmp = 1, imagetgafile = 2, imagepngfile = 3 };

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -216,7 +215,7 @@ int loadblendtables(int n) {
   static const int order[tablecount] = {tadd, tintrp, tlight, tlight2, tmult, tnear, tcmult, tcmult2};
   for (int t : order) {
     const long size = blendtablesize(t, n);
-    tablestorage[t].reset(static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(size))));
+    tablestorage[t] = cmalloc<std::uint8_t>(static_cast<std::size_t>(size));
     std::uint8_t* table = tablestorage[t].get();
     if (!table) return -1;
     *tableslot(t) = table;

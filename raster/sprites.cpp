@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "core/base/bytes.h"
@@ -202,9 +203,15 @@ std::string encodestarbitmaps() {
   return out;
 }
 
-int readstarbitmaps(const std::uint8_t* data, std::size_t size, int style) {
-  if (!data || size < headerbytes || size > maxstarfilebytes) return -1;
-  // First pass: every radius in range and the pixels present, before the pool is allocated.
+namespace {
+
+// The table from the bytes of a sprite file, which become its pool: the profiles are moved down over the
+// entries' heads in place, so the file's bytes are the only copy in memory.
+int adoptstarbitmaps(std::vector<std::uint8_t>&& bytes, int style) {
+  std::uint8_t* data = bytes.data();
+  const std::size_t size = bytes.size();
+  if (size < headerbytes || size > maxstarfilebytes) return -1;
+  // Every radius in range and the pixels present before the table changes.
   Tbytereader in(data, size);
   for (int k = 0; k < starspriterows * starspriteclasses; ++k) {
     const std::int32_t radius = in.i32();
@@ -212,13 +219,7 @@ int readstarbitmaps(const std::uint8_t* data, std::size_t size, int style) {
     if (in.bad || radius < 0 || radius > maxstarspriteradius) return -1;
     if (!in.skip(4 * starspritepixels(radius))) return -1;
   }
-  std::vector<std::uint8_t> pool;
-  try {
-    pool.resize(size - headerbytes);
-  } catch (const std::bad_alloc&) {
-    return -2;
-  }
-  // Second pass: the profiles into the pool, the entries pointing at them.
+  // Each head is read before the pixels that follow it move down (never as far as the next head).
   Tstarsprite entries[starspriterows * starspriteclasses];
   std::size_t pos = 0, poolpos = 0;
   for (int c = 0; c < starspriteclasses; ++c) {
@@ -228,19 +229,33 @@ int readstarbitmaps(const std::uint8_t* data, std::size_t size, int style) {
       s.radius = loadi32le(data + pos);
       s.core = std::clamp<std::int32_t>(loadi32le(data + pos + 4), 1, maxstarspriteradius);
       pos += 8;
-      const std::size_t bytes = 4 * starspritepixels(s.radius);
-      std::copy(data + pos, data + pos + bytes, pool.begin() + static_cast<std::ptrdiff_t>(poolpos));
-      s.profile = pool.data() + poolpos;
-      pos += bytes;
-      poolpos += bytes;
+      const std::size_t n = 4 * starspritepixels(s.radius);
+      std::memmove(data + poolpos, data + pos, n);
+      s.profile = data + poolpos;
+      pos += n;
+      poolpos += n;
     }
   }
-  // Moving the vector keeps its buffer, so the profile pointers stay valid.
-  starbitmaps.pool = std::move(pool);
+  // Shrinking the size and moving the vector keep its buffer, so the profile pointers stay valid.
+  bytes.resize(poolpos);
+  starbitmaps.pool = std::move(bytes);
   std::copy(std::begin(entries), std::end(entries), std::begin(starbitmaps.entries));
   starbitmaps.style = style;
   starbitmaps.loaded = true;
   return 0;
+}
+
+}  // namespace
+
+int readstarbitmaps(const std::uint8_t* data, std::size_t size, int style) {
+  if (!data || size < headerbytes || size > maxstarfilebytes) return -1;
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes.assign(data, data + size);
+  } catch (const std::bad_alloc&) {
+    return -2;
+  }
+  return adoptstarbitmaps(std::move(bytes), style);
 }
 
 void freestarbitmaps() {
@@ -260,7 +275,7 @@ int readstarfile(const std::string& name, int style) {
   const int read = raster::readwholestream(f, maxstarfilebytes, bytes);
   std::fclose(f);
   if (read != 0) return read;
-  return readstarbitmaps(bytes.data(), bytes.size(), style);
+  return adoptstarbitmaps(std::move(bytes), style);
 }
 
 // Saves the table to the cache folder; false when it cannot be written.

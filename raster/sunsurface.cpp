@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -323,8 +322,7 @@ int makesuntexture(Ttexture& texture, double jd) {
   setup();
   if (!texture.pixels) {
     texture = Ttexture{};
-    texture.pixels = static_cast<std::uint8_t*>(std::malloc(std::size_t{2048} * 1024));
-    if (!texture.pixels) return -1;
+    if (!texture.allocatepixels(std::size_t{2048} * 1024)) return -1;
     texture.log2pitch = 11;
     texture.width = 2048;
     texture.height = 1024;

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/base/bytes.h"
@@ -31,9 +31,9 @@ bool skipbytes(std::FILE* f, std::size_t n) {
 }
 
 // Pixel memory of rows * rowbytes bytes, zeroed, after the size checks; null when refused.
-std::uint8_t* allocpixels(std::size_t width, std::size_t height, std::size_t rowbytes) {
+Tcbuffer<std::uint8_t[]> allocpixels(std::size_t width, std::size_t height, std::size_t rowbytes) {
   if (!imagesizeok(width, height, rowbytes)) return nullptr;
-  return static_cast<std::uint8_t*>(std::calloc(rowbytes * height, 1));
+  return ccalloc<std::uint8_t>(rowbytes * height);
 }
 
 // ---- Palette argument --------------------------------------------------------------------------------------------
@@ -205,11 +205,10 @@ class Ttruecolourmatch {
 };
 
 // Reads a TGA after its header into rows of `rowpitch` bytes (width indices each): the palette argument,
-// then the rows in file order. Returns 0 or -1; `pixels` is allocated here (zeroed) and owned by the caller
-// on success.
+// then the rows in file order. Returns 0 or -1; `memory` is allocated here (zeroed).
 int readtgabody(std::FILE* f, const Ttgaheader& h, std::uint8_t* palette, std::size_t rowpitch,
-                std::uint8_t*& pixels) {
-  pixels = nullptr;
+                Tcbuffer<std::uint8_t[]>& memory) {
+  memory.reset();
   if (!(tgaindexed(h) || tgagrey(h) || h.type == 2) || !tgadepthok(h)) return -1;
   // Palette argument by type.
   Ttranslation translation;
@@ -238,8 +237,9 @@ int readtgabody(std::FILE* f, const Ttgaheader& h, std::uint8_t* palette, std::s
   } else if (!skipbytes(f, tgamapbytes(h))) {
     return -1;
   }
-  pixels = allocpixels(h.width, h.height, rowpitch);
-  if (!pixels) return -1;
+  memory = allocpixels(h.width, h.height, rowpitch);
+  if (!memory) return -1;
+  std::uint8_t* const pixels = memory.get();
   // Rows in file order, into the top row first when the image is stored top-down.
   Trle rle;
   const std::size_t bytesperpixel = h.pixelbits / 8;
@@ -282,20 +282,19 @@ int texturefrom(Ttexture& t, std::uint8_t* palette, std::FILE* f, int kind) {
   t = Ttexture{};
   initrasterlib();  // the main palette the translation reads
   if (kind == imagepng) {
-    std::uint8_t* pixels = nullptr;
+    Tcbuffer<std::uint8_t[]> pixels;
     int w = 0, h = 0;
-    if (readpng(f, &pixels, &w, &h, true) == 0) {
+    if (readpng(f, pixels, &w, &h, true) == 0) {
       t.width = static_cast<std::uint32_t>(w);
       t.log2pitch = log2ceil(t.width);
       t.height = static_cast<std::uint32_t>(h);
-      t.pixels = pixels;
+      t.adoptpixels(std::move(pixels));
       t.texelbytes = 4;
       return 0;
     }
     f = nullptr;  // readpng closed it
     // A 1 x 1 white placeholder, so that a texture that failed to load can still be drawn.
-    t.pixels = static_cast<std::uint8_t*>(std::malloc(64));
-    if (t.pixels) {
+    if (t.allocatepixels(64)) {
       std::memset(t.pixels, 0xFF, 64);
       t.log2pitch = 2;
       t.height = 1;
@@ -315,8 +314,9 @@ int texturefrom(Ttexture& t, std::uint8_t* palette, std::FILE* f, int kind) {
       translation.build(h.rgb);
     else if (palette != palettekeep)
       storepalette(palette, h.rgb);
-    std::uint8_t* pixels = allocpixels(width, h.height, pitch);
-    if (!pixels) return -1;
+    Tcbuffer<std::uint8_t[]> memory = allocpixels(width, h.height, pitch);
+    if (!memory) return -1;
+    std::uint8_t* const pixels = memory.get();
     for (unsigned y = 0; y < h.height; ++y) {
       std::uint8_t* out = pixels + pitch * y;
       if (!readbytes(f, out, width)) break;
@@ -326,7 +326,7 @@ int texturefrom(Ttexture& t, std::uint8_t* palette, std::FILE* f, int kind) {
     t.width = width;
     t.log2pitch = log2pitch | (h.truecolour ? texture24bit : 0);
     t.height = h.height;
-    t.pixels = pixels;
+    t.adoptpixels(std::move(memory));
     return 0;
   }
   if (kind == imagetga) {
@@ -334,30 +334,38 @@ int texturefrom(Ttexture& t, std::uint8_t* palette, std::FILE* f, int kind) {
     if (!readtgaheader(f, h)) return -1;
     const unsigned log2pitch = log2ceil(h.width);
     const std::size_t pitch = std::size_t{1} << log2pitch;
+    Tcbuffer<std::uint8_t[]> memory;
     if (atendoffile(f)) {
       // Header only: an empty texture of the header's size.
-      std::uint8_t* pixels = allocpixels(h.width, h.height, pitch);
-      if (!pixels) return -1;
+      memory = allocpixels(h.width, h.height, pitch);
+      if (!memory) return -1;
       if (palette && palette != palettekeep) storegreyramp(palette);
-      t = {log2pitch, h.height, pixels, h.width};
-      return 0;
+    } else if (readtgabody(f, h, palette, pitch, memory) != 0) {
+      return -1;
     }
-    std::uint8_t* pixels = nullptr;
-    if (readtgabody(f, h, palette, pitch, pixels) != 0) return -1;
-    t = {log2pitch, h.height, pixels, h.width};
+    t.log2pitch = log2pitch;
+    t.height = h.height;
+    t.width = h.width;
+    t.adoptpixels(std::move(memory));
     return 0;
   }
   return -1;
+}
+
+// The sizes of an image whose owner holds its pixels.
+void setpalimage(Tpalimage& image, std::uint32_t width, std::uint32_t height) {
+  image.width = width;
+  image.height = height;
+  image.pixels = image.owner.get();
 }
 
 int palimagefrom(Tpalimage& image, std::uint8_t* palette, std::FILE* f, int kind) {
   image = Tpalimage{};
   initrasterlib();
   if (kind == imagepng) {
-    std::uint8_t* pixels = nullptr;
     int w = 0, h = 0;
-    if (readpng(f, &pixels, &w, &h, false) != 0) return -1;
-    image = {static_cast<std::uint32_t>(w) | palimagenotindexed, static_cast<std::uint32_t>(h), pixels};
+    if (readpng(f, image.owner, &w, &h, false) != 0) return -1;
+    setpalimage(image, static_cast<std::uint32_t>(w) | palimagenotindexed, static_cast<std::uint32_t>(h));
     return 0;
   }
   if (kind == imagecel) {
@@ -365,19 +373,18 @@ int palimagefrom(Tpalimage& image, std::uint8_t* palette, std::FILE* f, int kind
     if (!readcelheader(f, h)) return -1;
     if (palette && palette != palettekeep) storepalette(palette, h.rgb);
     const std::size_t rowbytes = h.truecolour ? 3 * static_cast<std::size_t>(h.width) : h.width;
-    std::uint8_t* pixels = allocpixels(h.width, h.height, rowbytes);
-    if (!pixels) return -1;
+    image.owner = allocpixels(h.width, h.height, rowbytes);
+    if (!image.owner) return -1;
     for (unsigned y = 0; y < h.height; ++y)
-      if (!readbytes(f, pixels + rowbytes * y, rowbytes)) break;
-    image = {h.width | (h.truecolour ? palimagenotindexed : 0), h.height, pixels};
+      if (!readbytes(f, image.owner.get() + rowbytes * y, rowbytes)) break;
+    setpalimage(image, h.width | (h.truecolour ? palimagenotindexed : 0), h.height);
     return 0;
   }
   if (kind == imagetga) {
     Ttgaheader h;
     if (!readtgaheader(f, h)) return -1;
-    std::uint8_t* pixels = nullptr;
-    if (readtgabody(f, h, palette, h.width, pixels) != 0) return -1;
-    image = {h.width, h.height, pixels};
+    if (readtgabody(f, h, palette, h.width, image.owner) != 0) return -1;
+    setpalimage(image, h.width, h.height);
     return 0;
   }
   return -1;
@@ -414,12 +421,40 @@ int loadpalimage(Tpalimage& image, std::uint8_t* palette, const char* name, int 
   return loadpalimagefrom(image, palette, opendatafile(name, "rb"), kind);
 }
 
-void freetexture(Ttexture& texture) {
-  std::free(texture.pixels);
-  texture = Ttexture{};
+Ttexture& Ttexture::operator=(Ttexture&& other) noexcept {
+  if (this != &other) {
+    log2pitch = std::exchange(other.log2pitch, 0);
+    height = std::exchange(other.height, 0);
+    pixels = std::exchange(other.pixels, nullptr);
+    width = std::exchange(other.width, 0);
+    texelbytes = std::exchange(other.texelbytes, 1);
+    owner = std::move(other.owner);
+  }
+  return *this;
 }
 
-void freepalimage(Tpalimage& image) {
-  std::free(image.pixels);
-  image = Tpalimage{};
+std::uint8_t* Ttexture::allocatepixels(std::size_t bytes, bool zeroed) {
+  owner.reset();
+  owner = zeroed ? ccalloc<std::uint8_t>(bytes) : cmalloc<std::uint8_t>(bytes);
+  pixels = owner.get();
+  return pixels;
 }
+
+void Ttexture::adoptpixels(Tcbuffer<std::uint8_t[]> memory) {
+  owner = std::move(memory);
+  pixels = owner.get();
+}
+
+Tpalimage& Tpalimage::operator=(Tpalimage&& other) noexcept {
+  if (this != &other) {
+    width = std::exchange(other.width, 0);
+    height = std::exchange(other.height, 0);
+    pixels = std::exchange(other.pixels, nullptr);
+    owner = std::move(other.owner);
+  }
+  return *this;
+}
+
+void freetexture(Ttexture& texture) { texture = Ttexture{}; }
+
+void freepalimage(Tpalimage& image) { image = Tpalimage{}; }

@@ -13,16 +13,33 @@
 // palette (blue, green, red, 0) and the indices are kept.
 //
 // Every size read from a file is checked before allocation: at most maximageside pixels a side and
-// maximagebytes of pixel memory. Pixel memory is allocated with std::malloc and owned by the record's
-// holder (freetexture / freepalimage). The loaders share library state while one image is read and are
-// not re-entrant.
+// maximagebytes of pixel memory. Pixel memory comes from the C heap (a failed allocation is a -1, never an
+// exception) and is owned by the record (`owner`); `pixels` points into it, or at memory a caller keeps
+// when it sets `pixels` itself. Records move but do not copy. The loaders share library state while one
+// image is read and are not re-entrant.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
+
+#include "core/base/cbuffer.h"
 
 struct Ttexture {
+  Ttexture() = default;
+  Ttexture(Ttexture&& other) noexcept { *this = std::move(other); }
+  // Takes the other's pixels and sizes; the other is left empty.
+  Ttexture& operator=(Ttexture&& other) noexcept;
+  Ttexture(const Ttexture&) = delete;
+  Ttexture& operator=(const Ttexture&) = delete;
+
+  // Replaces the pixels with `bytes` bytes of the texture's own, uninitialised (zeroed when `zeroed`); the
+  // sizes are left to the caller. Null, and no pixels, when the memory is not available.
+  std::uint8_t* allocatepixels(std::size_t bytes, bool zeroed = false);
+  // Takes C-heap pixel memory as the texture's own (`pixels` points at it).
+  void adoptpixels(Tcbuffer<std::uint8_t[]> memory);
+
   std::uint32_t log2pitch = 0;  // row pitch 2^(log2pitch & 0xFFFF) units (bytes; 4-byte pixels for PNG);
                                 // + texture24bit for 24-bit ".cel" pixels
   std::uint32_t height = 0;     // rows
@@ -30,13 +47,21 @@ struct Ttexture {
   std::uint32_t width = 0;  // used part of each row: bytes for ".cel" (3 * pixels for 24-bit), else pixels
   std::uint32_t texelbytes = 1;  // bytes of one pitch unit: 4 for PNG textures (blue, green, red, inverted alpha),
                                  // 1 for the others
+  Tcbuffer<std::uint8_t[]> owner;  // the pixel memory the texture owns (null when `pixels` is a caller's)
 };
 constexpr std::uint32_t texture24bit = 0x10000;
 
 struct Tpalimage {
+  Tpalimage() = default;
+  Tpalimage(Tpalimage&& other) noexcept { *this = std::move(other); }
+  Tpalimage& operator=(Tpalimage&& other) noexcept;
+  Tpalimage(const Tpalimage&) = delete;
+  Tpalimage& operator=(const Tpalimage&) = delete;
+
   std::uint32_t width = 0;  // pixels; + palimagenotindexed when the pixels are not 8-bit indices
   std::uint32_t height = 0;
   std::uint8_t* pixels = nullptr;  // packed rows; 24-bit ".cel" data 3 bytes a pixel; PNG data as readpng
+  Tcbuffer<std::uint8_t[]> owner;  // the pixel memory the image owns
 };
 constexpr std::uint32_t palimagenotindexed = 0x8000000;
 

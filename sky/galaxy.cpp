@@ -2,7 +2,6 @@
 #include "sky/galaxy.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -173,18 +172,18 @@ bool fileexists(const char* path) {
   return true;
 }
 
-char* dupstring(const char* text) {
+Tcbuffer<char[]> dupstring(const char* text) {
   if (text == nullptr) return nullptr;
   const std::size_t n = std::strlen(text) + 1;
-  char* copy = static_cast<char*>(std::malloc(n));
-  if (copy) std::memcpy(copy, text, n);
+  Tcbuffer<char[]> copy = cmalloc<char>(n);
+  if (copy) std::memcpy(copy.get(), text, n);
   return copy;
 }
 
-char* dupstringcrt(const char* text) {
+std::unique_ptr<char[]> dupstringcrt(const char* text) {
   if (text == nullptr) return nullptr;
   const std::size_t n = std::strlen(text) + 1;
-  char* copy = new char[n];
-  std::memcpy(copy, text, n);
+  auto copy = std::make_unique_for_overwrite<char[]>(n);
+  std::memcpy(copy.get(), text, n);
   return copy;
 }

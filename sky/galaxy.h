@@ -10,7 +10,10 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
+
+#include "core/base/cbuffer.h"
 
 constexpr int galaxyrecordsize = 16;
 extern const char* const galaxydatafile;  // "dati\\galaxy.dat"
@@ -70,7 +73,7 @@ bool fileexists(const char* path);
 
 // ---- String duplicators ----
 
-// A copy of text with its NUL from the C heap (release with std::free); null for a null text.
-char* dupstring(const char* text);
-// A copy of text with its NUL as a character array (release with delete[]); null for a null text.
-char* dupstringcrt(const char* text);
+// A copy of text with its NUL from the C heap; null for a null text or when the memory is not available.
+Tcbuffer<char[]> dupstring(const char* text);
+// A copy of text with its NUL as a character array; null for a null text.
+std::unique_ptr<char[]> dupstringcrt(const char* text);

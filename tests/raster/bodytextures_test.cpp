@@ -2,7 +2,6 @@
 // high-resolution Moon's fallback, the panorama padding and the palettes.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -22,7 +21,7 @@ void fakeload(int slot, std::size_t bytes) {
   t.width = 1024;
   t.height = static_cast<std::uint32_t>(bytes / 1024);
   t.texelbytes = 1;
-  t.pixels = static_cast<std::uint8_t*>(std::calloc(bytes, 1));
+  t.allocatepixels(bytes, true);
   bodytextures.bytesinuse += texturebytes(slot);
 }
 
@@ -166,7 +165,7 @@ TEST_F(BodyTextures, PanoramaIsPaddedToTwoToOne) {
   t.height = 1000;
   t.log2pitch = 12;
   t.texelbytes = 4;
-  t.pixels = static_cast<std::uint8_t*>(std::malloc(std::size_t{4096} * 1001 * 4));
+  ASSERT_NE(t.allocatepixels(std::size_t{4096} * 1001 * 4), nullptr);
   std::memset(t.pixels, 0x11, std::size_t{4096} * 1001 * 4);
   padhorizontexture();
   ASSERT_EQ(t.height, 2048u);

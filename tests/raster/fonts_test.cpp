@@ -66,6 +66,19 @@ TEST(FontLayout, GlyphsArePaddedWithAZeroColumnAndAZeroRow) {
   EXPECT_EQ(font.glyphs, nullptr);
 }
 
+TEST(FontLayout, ACopyKeepsItsGlyphsAfterTheOriginalIsFreed) {
+  // A label queue holds copies of the chart font: freeing or rebuilding the original must not pull the glyphs
+  // from under them (ASan reports a read of freed memory otherwise).
+  Tbitmapfont font = testfont();
+  const Tbitmapfont copy = font;
+  EXPECT_EQ(copy.glyphs, font.glyphs);
+  freefont(font);
+  EXPECT_EQ(font.glyphs, nullptr);
+  const Tbitmapglyph& a = copy.glyphs['A' - 32];
+  ASSERT_EQ(a.width, 2u);
+  EXPECT_EQ(std::vector<std::uint8_t>(a.bits, a.bits + 9), (std::vector<std::uint8_t>{127, 127, 0, 127, 127, 0, 0, 0, 0}));
+}
+
 TEST(FontLayout, MakefontRefusesBytesThatDoNotMatchTheSize) {
   Tbitmapfont font = testfont();
   const Tbitmapglyph* before = font.glyphs;

@@ -94,7 +94,6 @@ class ImageFiles : public ::testing::Test {
     cdsearch = 0;
   }
   void TearDown() override {
-    std::free(pixels);
     freebackbuffer();
     cdsearch = 1;
     fs::remove_all(root);
@@ -102,17 +101,16 @@ class ImageFiles : public ::testing::Test {
   std::string path(const char* name) { return (root / name).string(); }
   // readpng of a file; the pixel array is kept in `pixels`.
   int readpngfile(const char* name, bool pow2) {
-    std::free(pixels);
-    pixels = nullptr;
-    return readpng(std::fopen(path(name).c_str(), "rb"), &pixels, &width, &height, pow2);
+    pixels.reset();
+    return readpng(std::fopen(path(name).c_str(), "rb"), pixels, &width, &height, pow2);
   }
   std::uint32_t png(int x, int y, int pitch) const {
     std::uint32_t v;
-    std::memcpy(&v, pixels + 4 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch) + static_cast<std::size_t>(x)), 4);
+    std::memcpy(&v, pixels.get() + 4 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch) + static_cast<std::size_t>(x)), 4);
     return v;
   }
   fs::path root;
-  std::uint8_t* pixels = nullptr;
+  Tcbuffer<std::uint8_t[]> pixels;
   int width = 0, height = 0;
 };
 
@@ -263,8 +261,8 @@ TEST_F(ImageFiles, BadPngsFailAndLeaveNothingAllocated) {
     EXPECT_EQ(readpngfile("bad.png", false), 1);
     EXPECT_EQ(pixels, nullptr);
   }
-  EXPECT_EQ(loadpngfile(path("missing.png").c_str(), &pixels, &width, &height), 1);
-  EXPECT_EQ(readpng(nullptr, &pixels, &width, &height, false), 1);
+  EXPECT_EQ(loadpngfile(path("missing.png").c_str(), pixels, &width, &height), 1);
+  EXPECT_EQ(readpng(nullptr, pixels, &width, &height, false), 1);
 }
 
 TEST_F(ImageFiles, BmpOfATenByTwoBuffer) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/bytes.h"
@@ -227,6 +228,29 @@ TEST_F(Textures, TgaBottomUpTopDownRunLengthAndIdFieldAllAgree) {
   EXPECT_EQ(used(a), used(b));
   freetexture(a);
   freetexture(b);
+}
+
+TEST_F(Textures, AMovedTextureTakesThePixelsAndLeavesAnEmptyRecord) {
+  Tga indexed{1, 4, 1, true, 8, "", 1, 256, 24, colourmap(), {0, 1, 2, 200}};
+  ASSERT_EQ(texturefrom(texture, palettekeep, indexed.bytes(), imagetga), 0);
+  const std::uint8_t* pixels = texture.pixels;
+  Ttexture moved(std::move(texture));
+  EXPECT_EQ(moved.pixels, pixels);
+  EXPECT_EQ(used(moved), (Bytes{0, 1, 2, 200}));
+  EXPECT_EQ(texture.pixels, nullptr);
+  EXPECT_EQ(texture.width, 0u);
+  EXPECT_EQ(texture.height, 0u);
+  // Assignment frees what the target held and takes the other's pixels.
+  ASSERT_EQ(texturefrom(other, palettekeep, indexed.bytes(), imagetga), 0);
+  other = std::move(moved);
+  EXPECT_EQ(other.pixels, pixels);
+  EXPECT_EQ(moved.pixels, nullptr);
+  // Pixels a caller keeps are drawn from but never freed by the record.
+  std::vector<std::uint8_t> mine(8, 9);
+  Ttexture borrowed;
+  borrowed.pixels = mine.data();
+  freetexture(borrowed);
+  EXPECT_EQ(mine[0], 9);
 }
 
 TEST_F(Textures, TgaColourMapAndGreyRamp) {

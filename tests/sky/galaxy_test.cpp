@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -232,12 +233,10 @@ TEST_F(FileHelpers, CopyFileNewNeverOverwrites) {
 }
 
 TEST(StringHelpers, Duplicates) {
-  char* a = dupstring("Nebulosa");
-  EXPECT_STREQ(a, "Nebulosa");
-  std::free(a);
-  char* b = dupstringcrt("");
-  EXPECT_STREQ(b, "");
-  delete[] b;
+  const Tcbuffer<char[]> a = dupstring("Nebulosa");
+  EXPECT_STREQ(a.get(), "Nebulosa");
+  const std::unique_ptr<char[]> b = dupstringcrt("");
+  EXPECT_STREQ(b.get(), "");
   EXPECT_EQ(dupstring(nullptr), nullptr);
   EXPECT_EQ(dupstringcrt(nullptr), nullptr);
 }
