@@ -9,6 +9,7 @@
 
 #include "chart/camera.h"
 #include "chart/colours.h"
+#include "chart/objectcopies.h"
 #include "core/solarsystem/artsat.h"
 #include "core/base/datafiles.h"
 #include "core/base/frames.h"
@@ -170,6 +171,8 @@ Tloadresult loadskydata() {
 
   step(text_constellations);
   if (!runhook(loaderhooks.constellations, "costellazioni", result)) return result;
+  // Objects of the label table and the surface features get their copies from the chart's tables.
+  installobjectcopyhooks();
 
   step(text_bodyrenderer);
   if (!runhook(loaderhooks.bodyrenderer, "motore vettoriale", result)) return result;

@@ -13,6 +13,7 @@
 #include "raster/fonts.h"
 #include "raster/framebuffer.h"
 #include "raster/labels.h"
+#include "sky/positions.h"
 
 namespace {
 
@@ -80,8 +81,7 @@ void drawobjectmark(const TObjMark& mark) {
   const Object& object = mark.object;
   if (!object.valid()) return;
   T3dvector d;
-  if (!markedobjectposition(mark, d)) return;
-  d -= skycamera.position;
+  if (!objectposition(object, d, true)) return;
   // The observer's aberration for what the position gives geometrically (surface features carry it already;
   // constellation labels and artificial satellites are drawn where they are).
   switch (object.kind) {

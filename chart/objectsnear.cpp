@@ -165,43 +165,50 @@ void nearminorbodies(Tsearch& s, Objectkind kind) {
 
 int clampedlevel(int magnitude) { return std::clamp(magnitude / 100, 1, sectorlevelcount - 1); }
 
-// The stars of sector `sector` (-2: the correction records) in `block`, skipping the corrected offsets.
-void starsnear(Tsearch& s, int sector, std::span<const std::uint8_t> block) {
-  const std::int32_t* corrections = sector >= 0 ? starcorrections.sectorpairs(sector) : nullptr;
+// Visits the records of `block` (stars or deep-sky objects of sector `sector`, -2 the correction records) in
+// their order, skipping those the correction records replace, while the search has room and
+// visit(record, its end, its offset) returns true.
+template <class Visit>
+void eachrecord(Tsearch& s, bool star, int sector, std::span<const std::uint8_t> block, Visit visit) {
+  const Tcorrections& overlay = star ? starcorrections : deepskycorrections;
+  const std::int32_t* corrections = sector >= 0 ? overlay.sectorpairs(sector) : nullptr;
   const std::uint8_t* begin = block.data();
   const std::uint8_t* end = begin + block.size();
-  const bool far = observer_far != 0;
   for (const std::uint8_t* p = begin; p < end && !s.full();) {
-    const std::uint8_t* next = starfieldptr(p, starfieldcount, end);
+    const std::uint8_t* next = star ? starfieldptr(p, starfieldcount, end) : deepskyfieldptr(p, deepskyfieldcount, end);
     if (next == nullptr) break;
     const std::uint8_t* record = p;
     p = next;
+    const auto offset = static_cast<std::int32_t>(record - begin);
     if (corrections) {
-      const auto at = static_cast<std::int32_t>(record - begin);
-      while (corrections[0] != -1 && corrections[0] < at) corrections += 2;
-      if (corrections[0] == at) continue;  // found in the correction records, if it still exists
+      while (corrections[0] != -1 && corrections[0] < offset) corrections += 2;
+      if (corrections[0] == offset) continue;  // found in the correction records, if it still exists
     }
+    if (!visit(record, next, offset)) break;
+  }
+}
+
+// The stars of sector `sector` (-2: the correction records) in `block`.
+void starsnear(Tsearch& s, int sector, std::span<const std::uint8_t> block) {
+  const bool far = observer_far != 0;
+  eachrecord(s, true, sector, block, [&](const std::uint8_t* record, const std::uint8_t* next, std::int32_t offset) {
     const int catalogue = starrecordmagnitude(record);
-    if (catalogue > star_limit_mag) {
-      if (sector >= 0) break;  // brightest first
-      continue;
-    }
+    if (catalogue > star_limit_mag) return sector < 0;  // the sectors hold their stars brightest first
     T3dvector position;
-    if (!starrecordposition(record, next, days_since_j2000, currentjd, position)) continue;
+    if (!starrecordposition(record, next, days_since_j2000, currentjd, position)) return true;
     const T3dvector relative = aberrated(position - skycamera.position);
     double x, y;
     T3dvector view;
-    if (!onscreen(relative, x, y, view)) continue;
+    if (!onscreen(relative, x, y, view)) return true;
     const double d = distance2(s, x, y);
-    if (d >= pointhit) continue;
+    if (d >= pointhit) return true;
     int m = catalogue;
     const bool variable = starfield(record, star_variable, next) != nullptr;
     if (variable) {
       m = varstarmagnitude(record, next, currentjd);
-      if (!far && m > star_limit_mag) continue;
+      if (!far && m > star_limit_mag) return true;
     }
     if (far) m += farobserverterm(position, position - skycamera.position);
-    const int offset = static_cast<int>(record - begin);
     std::string text = stardesignation(record, next, s.mode, separator, sector, offset);
     if (s.mode <= 1) {
       if (const std::uint8_t* f = starfield(record, star_spectrum, next))
@@ -212,23 +219,12 @@ void starsnear(Tsearch& s, int sector, std::span<const std::uint8_t> block) {
     }
     if (s.mode <= 0) text += positionline(relative);
     add(s, Object::star(sector, offset), d, std::move(text), m);
-  }
+    return true;
+  });
 }
 
 void deepskynear(Tsearch& s, int sector, std::span<const std::uint8_t> block) {
-  const std::int32_t* corrections = sector >= 0 ? deepskycorrections.sectorpairs(sector) : nullptr;
-  const std::uint8_t* begin = block.data();
-  const std::uint8_t* end = begin + block.size();
-  for (const std::uint8_t* p = begin; p < end && !s.full();) {
-    const std::uint8_t* next = deepskyfieldptr(p, deepskyfieldcount, end);
-    if (next == nullptr) break;
-    const std::uint8_t* record = p;
-    p = next;
-    if (corrections) {
-      const auto at = static_cast<std::int32_t>(record - begin);
-      while (corrections[0] != -1 && corrections[0] < at) corrections += 2;
-      if (corrections[0] == at) continue;
-    }
+  eachrecord(s, false, sector, block, [&](const std::uint8_t* record, const std::uint8_t* next, std::int32_t offset) {
     const T3dvector relative = aberrated(T3dvector(recordposition(record)) - skycamera.position);
     const std::uint8_t* size = deepskyfield(record, 0, next);
     Tdeepskyobjectkey key;
@@ -236,16 +232,15 @@ void deepskynear(Tsearch& s, int sector, std::span<const std::uint8_t> block) {
     key.magnitude = deepskyrecordmagnitude(record);
     key.mask = recordmask(record);
     key.halfsize = size ? deepskyhalfsize(loadf3le(size), length(relative)) : 0.0;
-    if (!deepskyverdict(s.deepsky, key).shown) continue;
+    if (!deepskyverdict(s.deepsky, key).shown) return true;
     double x, y;
     T3dvector view;
-    if (!onscreen(relative, x, y, view)) continue;
+    if (!onscreen(relative, x, y, view)) return true;
     const double n = length(view);
-    if (cornercos > 0 && n > 0 && !deepskyinviewcone(std::min(1.0, view.z / n), key.halfsize, cornercos)) continue;
+    if (cornercos > 0 && n > 0 && !deepskyinviewcone(std::min(1.0, view.z / n), key.halfsize, cornercos)) return true;
     const double d = distance2(s, x, y);
     const double r = key.halfsize * projectionscale(view) * n * chartview.sx;
-    if (!(d < pointhit || d < r * r)) continue;
-    const int offset = static_cast<int>(record - begin);
+    if (!(d < pointhit || d < r * r)) return true;
     const int magnitude = deepskyrecordmagnitude(record);
     std::string text = deepskydesignation(record, next, s.mode, separator, sector, offset, deepsky_labels);
     if (s.mode <= 1) {
@@ -254,7 +249,8 @@ void deepskynear(Tsearch& s, int sector, std::span<const std::uint8_t> block) {
     }
     if (s.mode <= 0) text += positionline(relative);
     add(s, Object::deepsky(sector, offset), d, std::move(text), magnitude);
-  }
+    return true;
+  });
 }
 
 void sectorsnear(Tsearch& s) {

@@ -241,16 +241,14 @@ bool centreonfound(const Tfound& found) {
       aimcamera(apparent(satellitelist[o.index].position));
       break;
     case Objectkind::constellation: {
-      // The constellation's (first) name label.
-      for (const Tconlabel& label : constellationlabels)
-        if (label.constellation == o.index) {
-          T3dvector d(label.direction.x, label.direction.y, label.direction.z);
-          normalize(d);
-          aimcamera(d);
-          view_dirty = 1;
-          return true;
-        }
-      return false;
+      // The name label (the search gives the constellation's first one).
+      if (o.index < 0 || static_cast<std::size_t>(o.index) >= constellationlabels.size()) return false;
+      const Tconlabel& label = constellationlabels[static_cast<std::size_t>(o.index)];
+      T3dvector d(label.direction.x, label.direction.y, label.direction.z);
+      normalize(d);
+      aimcamera(d);
+      view_dirty = 1;
+      return true;
     }
     default:
       return false;

@@ -72,13 +72,7 @@ bool readone(Tbytereader& r, Tfield& out, std::int64_t& entries, int depth) {
   f.direction.y = r.f32();
   f.direction.z = r.f32();
   const std::uint32_t reserved = r.u32();
-  if (r.bad) return false;
-  const std::uint8_t* start = r.data + r.at;
-  const void* nul = std::memchr(start, 0, r.remaining());
-  if (!nul) return r.bad = true, false;
-  const std::size_t n = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - start);
-  f.label.assign(reinterpret_cast<const char*>(start), n);
-  r.skip(n + 1);
+  if (r.bad || !r.text(f.label)) return false;
   if (f.shape == fieldshape_composite && (reserved & 0xFF000000u) == fieldchildmarker) {
     const std::int64_t children = reserved & fieldchildmax;
     // Every child is an entry of the list and at least a fixed part and a NUL of the bytes left.

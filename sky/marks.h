@@ -3,11 +3,9 @@
 // object (objects compared by sameobject, sky/objectrecords.h), in the order the marks were set. The chart
 // draws the list (chart/objectmarks.h); situation files store it through the codecs here.
 //
-// Stream form of one mark (little-endian): the object, int32 shape, int32 colour, the text with its NUL (a
-// single NUL when there is none). Of the list: int32 count, then the marks in list order.
-// The object: uint8 kind; nothing more for 255 (none); kind 2 int32 body row; other kinds int32 length n of
-// the object's record copy and its n bytes (a star or deep-sky copy: the record, then int32 sector and int32
-// offset it was copied from, sector -1 when not from the sector store).
+// Stream form of one mark (little-endian): the object's stream form (writeobject, sky/objectrecords.h), int32
+// shape, int32 colour, the text with its NUL (a single NUL when there is none). Of the list: int32 count, then
+// the marks in list order.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +13,6 @@
 #include <vector>
 
 #include "core/base/bytes.h"
-#include "core/base/vecmath.h"
 #include "sky/object.h"
 
 // Shape bits, any combination; drawn in this order.
@@ -35,20 +32,11 @@ constexpr std::int32_t markcolourunmarked = 0xFFFFFF;
 constexpr std::size_t markminbytes = 10;
 
 struct TObjMark {
-  Object object;                     // the marked object
-  std::vector<std::uint8_t> record;  // its record copy (empty for bodies, or when none could be made)
-  std::int32_t shape = 0;            // shape bits
-  std::int32_t colour = 0;           // 0x00RRGGBB
-  std::string text;                  // Windows-1252; empty when the mark has none
+  Object object;            // the marked object, carrying its record copy (none for bodies)
+  std::int32_t shape = 0;   // shape bits
+  std::int32_t colour = 0;  // 0x00RRGGBB
+  std::string text;         // Windows-1252; empty when the mark has none
 };
-
-// Two marked objects are the same: bodies by row; stars and deep-sky objects by their copies when both have
-// one (stars without the place behind the record when neither came from the sector store), else by place;
-// the other kinds by their copies.
-bool samemarkedobject(const TObjMark& a, const TObjMark& b);
-// The position (scene frame, metres, relative to the Sun) of a marked object at the chart clock: stars with
-// proper motion and double-star orbit, deep-sky objects, bodies. False for kinds without a position here.
-bool markedobjectposition(const TObjMark& mark, T3dvector& out);
 
 struct Tobjectmarkstate {
   std::vector<TObjMark> marks;  // in the order they were set
@@ -59,9 +47,9 @@ inline std::vector<TObjMark>& objectmarks = objectmarkstate.marks;
 
 // The mark of the object, or null.
 const TObjMark* findobjectmark(const Object& object);
-// Replaces the object's mark (a changed mark moves to the end of the list, so it is drawn last). The mark
-// holds a copy of a star's or deep-sky object's record (so it stays valid when the sector store drops the
-// sector); a null text is none.
+// Replaces the object's mark (a changed mark moves to the end of the list, so it is drawn last). The mark's
+// object carries its record copy (so it stays valid when the sector store drops the sector or a list is
+// reloaded); a null text is none.
 void setobjectmark(const Object& object, std::int32_t shape, std::int32_t colour, const char* text);
 // Removes the object's mark if there is one; the later marks move up.
 void removeobjectmark(const Object& object);
@@ -73,11 +61,10 @@ std::int32_t objectmarkcolour(const Object& object);
 std::string objectmarktext(const Object& object);
 bool hasobjectmarks();
 
-// Appends one mark's stream form. An object without a copy (other than a body) is written as none.
+// Appends one mark's stream form. An object whose copy cannot be made is written as none.
 void appendobjectmark(std::vector<std::uint8_t>& out, const TObjMark& mark);
-// Reads one mark; false (r bad, out a default mark) when the stream ends early or the object is not one
-// (an unknown kind, a body row outside the body table, a copy length its kind cannot have, a star or deep-sky
-// copy that is not one whole record and its place).
+// Reads one mark; false (r bad, out a default mark) when the stream ends early or the object does not read
+// (readobject: an unknown kind, a body row outside the body table, a copy its kind cannot have).
 bool readobjectmark(Tbytereader& r, TObjMark& out);
 // The list's stream form.
 void appendobjectmarks(std::vector<std::uint8_t>& out, const std::vector<TObjMark>& marks);

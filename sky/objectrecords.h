@@ -118,13 +118,15 @@ void encodesurfacefeaturecopy(std::int32_t level, const T3fvector& position, con
 std::string_view surfacefeaturecopyname(const std::vector<std::uint8_t>& copy);
 
 // The chart's tables that objects point into but this module cannot see (constellation labels and surface
-// features): installed by the chart, empty until then (copies of those kinds then fail, and read objects of
-// those kinds stay unplaced).
+// features): installed by the chart (chart/objectcopies.h), empty until then (copies of those kinds then fail,
+// read objects of those kinds stay unplaced, and the name search finds no constellation).
 struct Tobjectcopyhooks {
   // The copy of the label or feature the object names; false when it is not there.
   bool (*copy)(const Object& object, std::vector<std::uint8_t>& out) = nullptr;
   // Places a read object of those kinds from its copy (sets sector and index; index -1 when not found).
   void (*place)(Object& object) = nullptr;
+  // The row of the first label of constellation 0..87 in the label table, -1 when it has none.
+  std::int32_t (*constellationlabel)(std::int32_t constellation) = nullptr;
   void reset() { *this = Tobjectcopyhooks{}; }
 };
 extern Tobjectcopyhooks objectcopyhooks;

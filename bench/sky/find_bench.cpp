@@ -1,47 +1,25 @@
-// Finding objects by designation and by name in the generated data folder beside the executables (the full
-// sky in a Release build: cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-// -DQUILMAR_FETCH_DATA=ON). Each iteration is one whole search; the sector of the object stays loaded after
+// Finding objects by designation and by name in the generated data folder beside the executables
+// (bench/sky/datafolder.h). Each iteration is one whole search; the sector of the object stays loaded after
 // the first, as it does when the user searches again.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
-#include "core/base/datafiles.h"
+#include "bench/sky/datafolder.h"
 #include "core/solarsystem/artsat.h"
 #include "core/solarsystem/minorbodies.h"
 #include "core/solarsystem/orbits.h"
-#include "platform/platform.h"
 #include "sky/find.h"
-#include "sky/sectors.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// The data folder of the build, its store loaded once, the per-user folders in a temporary folder.
+// The data folder with the minor-body and satellite tables loaded too.
 struct Tfinddata {
-  fs::path root;
   bool ok = false;
   Tfinddata() {
-    const fs::path data = fs::path(QUILMAR_BIN_DIR) / "dati";
-    if (!fs::exists(data / "sectors.hdr")) return;
-    root = fs::temp_directory_path() / ("quilmar-find-bench-" + std::to_string(::getpid()));
-    fs::create_directories(root);
-    platform::setprogramfolder(std::string(QUILMAR_BIN_DIR) + "/");
-    setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-    cdsearch = 0;
-    ok = allocsectorstore() == 0 && loadsectorstore() == 0;
+    ok = skybench::datafolder().ok;
+    if (!ok) return;
     loadasteroidtable();
     loadcomettable();
     loadsatellites("dati\\satellit.txt");
-  }
-  ~Tfinddata() {
-    freesectorstore();
-    fs::remove_all(root);
   }
 };
 Tfinddata& data() {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "chart/camera.h"
@@ -89,6 +90,14 @@ class ChartTest : public ::testing::Test {
   }
   // The pixel at (x, y) as 0xRRGGBB.
   static std::uint32_t pixel(int x, int y) { return *raster::pixelat(x, y) & 0xFFFFFFu; }
+  // The pixels drawn (not black), row by row.
+  std::vector<std::pair<int, int>> lit() const {
+    std::vector<std::pair<int, int>> out;
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x)
+        if (pixel(x, y) != 0) out.emplace_back(x, y);
+    return out;
+  }
 
  private:
   int width_, height_;

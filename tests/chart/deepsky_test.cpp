@@ -21,6 +21,7 @@
 #include "sky/records.h"
 #include "sky/sectors.h"
 #include "tests/chart/charttestsupport.h"
+#include "tests/chart/sectortestsupport.h"
 
 namespace {
 
@@ -85,19 +86,7 @@ class DeepSky : public ChartTest {
   // by the indices given. Returns the byte offset of each record.
   static std::vector<int> putsector(int s, const std::vector<Tdeepskyrecord>& records, const std::vector<int>& sizeorder = {},
                                     int firstwithoutmagnitude = -1) {
-    std::vector<std::uint8_t> bytes;
-    std::vector<int> offsets;
-    for (const Tdeepskyrecord& r : records) {
-      offsets.push_back(static_cast<int>(bytes.size()));
-      EXPECT_GT(encodedeepskyrecord(r, bytes), 0);
-    }
-    Tsectorheader& h = sectorstore.headers[static_cast<std::size_t>(s)];
-    EXPECT_TRUE(sectorstore.deepskydata[static_cast<std::size_t>(s)].resize(bytes.size()));
-    std::memcpy(sectorstore.deepskydata[static_cast<std::size_t>(s)].data(), bytes.data(), bytes.size());
-    h.deepskybytes = static_cast<std::int32_t>(bytes.size());
-    h.deepskylevel = sectorlevelcount - 1;
-    for (std::int32_t& n : h.deepskylevelbytes) n = static_cast<std::int32_t>(bytes.size());
-    h.visible = 1;
+    const std::vector<int> offsets = charttest::putdeepskysector(s, records);
     sectorstore.deepskyorderstart.assign(sectorcount, 0);
     sectorstore.deepskyorderdata.clear();
     sectorstore.deepskyorderdata.push_back(-1);  // every other sector: an empty list

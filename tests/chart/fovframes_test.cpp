@@ -54,14 +54,6 @@ class FieldFrames : public ChartTest {
     setchartgeometry(200, 150);
     initprojection();
   }
-  // The lit pixels of the frame buffer.
-  std::vector<std::pair<int, int>> lit() const {
-    std::vector<std::pair<int, int>> out;
-    for (int y = 0; y < 150; ++y)
-      for (int x = 0; x < 200; ++x)
-        if (pixel(x, y) != 0) out.emplace_back(x, y);
-    return out;
-  }
 };
 
 TEST_F(FieldFrames, BasisIsOrthonormalWithItsSecondAxisTowardsTheModesPole) {

@@ -10,6 +10,7 @@
 #include "chart/objectmarks.h"
 #include "charttestsupport.h"
 #include "core/solarsystem/bodies.h"
+#include "sky/objectrecords.h"
 
 namespace {
 
@@ -44,14 +45,6 @@ class ObjectMarks : public ChartTest {
   // The pixel of tangent-plane point (x, y): W / 2 pixels hold `field` tangent units, y grows downwards.
   static double pixelx(double x) { return chartview.cx + x * 100.0 / 0.05; }
   static double pixely(double y) { return chartview.cy - y * 100.0 / 0.05; }
-  // The pixels drawn (anti-aliased edges included).
-  std::vector<std::pair<int, int>> lit() const {
-    std::vector<std::pair<int, int>> out;
-    for (int y = 0; y < 150; ++y)
-      for (int x = 0; x < 200; ++x)
-        if (pixel(x, y) != 0) out.emplace_back(x, y);
-    return out;
-  }
   T3dvector saved;
 };
 
@@ -74,7 +67,7 @@ TEST_F(ObjectMarks, EachShapeLiesWhereItBelongsAroundTheObjectsPixel) {
   };
   for (const Row& row : rows) {
     clearframebuffer(0);
-    drawobjectmark(TObjMark{Object::body(bodymars), {}, row.shape, 0x00FF40, ""});
+    drawobjectmark(TObjMark{Object::body(bodymars), row.shape, 0x00FF40, ""});
     const auto pixels = lit();
     EXPECT_GT(pixels.size(), 8u) << row.shape;
     for (auto [x, y] : pixels) {
@@ -85,9 +78,38 @@ TEST_F(ObjectMarks, EachShapeLiesWhereItBelongsAroundTheObjectsPixel) {
   }
   // All seven together, and the object's own pixel stays dark.
   clearframebuffer(0);
-  drawobjectmark(TObjMark{Object::body(bodymars), {}, 0x7F, 0xFFFFFF, ""});
+  drawobjectmark(TObjMark{Object::body(bodymars), 0x7F, 0xFFFFFF, ""});
   EXPECT_EQ(pixel(static_cast<int>(px), static_cast<int>(py)), 0u);
   EXPECT_GT(lit().size(), 150u);
+}
+
+// Every kind has a position: a mark on a constellation label known only by its copy is drawn at the label's
+// point as it is, a body's with the observer's aberration (exaggerated here to 0.005 rad, 10 pixels).
+TEST_F(ObjectMarks, LabelsAreMarkedWithoutAberrationBodiesWithIt) {
+  const auto centre = [&](const Object& o) {
+    clearframebuffer(0);
+    drawobjectmark(TObjMark{o, markshape_square, 0xFFFFFF, ""});
+    const auto pixels = lit();
+    double x = 0, y = 0;
+    for (auto [px, py] : pixels) x += px, y += py;
+    const double n = pixels.empty() ? 1.0 : static_cast<double>(pixels.size());
+    return std::pair<double, double>{pixels.empty() ? -1e9 : x / n, y / n};
+  };
+  aberrationvector = T3dvector(0.005, 0, 0);
+  T3dvector d(0.01, 0.005, 1);
+  normalize(d);
+  std::vector<std::uint8_t> copy;
+  encodeconstellationcopy(tofloat(d), 0, 59, copy);
+  Object label;
+  ASSERT_TRUE(objectfromcopy(Objectkind::constellation, copy, label).ok());
+  EXPECT_EQ(label.index, -1);  // no label table here: known by its copy alone
+  const auto [lx, ly] = centre(label);
+  EXPECT_NEAR(lx, pixelx(0.01), 1.0);
+  EXPECT_NEAR(ly, pixely(0.005), 1.0);
+  putmars(0.01, 0.005);
+  const auto [mx, my] = centre(Object::body(bodymars));
+  EXPECT_NEAR(mx, pixelx(0.01) + 10.0, 1.0);
+  EXPECT_NEAR(my, pixely(0.005), 1.0);
 }
 
 TEST_F(ObjectMarks, TextIsQueuedAtTheObjectsPixelAndShapeZeroDrawsOnlyIt) {
@@ -123,13 +145,13 @@ TEST_F(ObjectMarks, MarginOfFiftyPixelsAndObjectsBehindTheViewer) {
     const double x = (rasterclip.xmax + row.pixeloffset - chartview.cx) * 0.05 / 100.0;
     putmars(x, 0);
     clearlabels();
-    drawobjectmark(TObjMark{Object::body(bodymars), {}, 0, 0xFFFFFF, "x"});
+    drawobjectmark(TObjMark{Object::body(bodymars), 0, 0xFFFFFF, "x"});
     EXPECT_EQ(labelqueue.count, row.queued) << row.pixeloffset;
   }
   *bodytable[bodymars].position = T3dvector(0, 0, -2.2e11);
   clearlabels();
   clearframebuffer(0);
-  drawobjectmark(TObjMark{Object::body(bodymars), {}, 0x7F, 0xFFFFFF, "x"});
+  drawobjectmark(TObjMark{Object::body(bodymars), 0x7F, 0xFFFFFF, "x"});
   EXPECT_EQ(labelqueue.count, 0);
   EXPECT_TRUE(lit().empty());
   clearlabels();
@@ -139,7 +161,7 @@ TEST_F(ObjectMarks, NegativeModeTurnsTheColour) {
   putmars(0, 0);
   negativemode = 1;
   clearframebuffer(0);
-  drawobjectmark(TObjMark{Object::body(bodymars), {}, markshape_square, 0x20A0F0, ""});
+  drawobjectmark(TObjMark{Object::body(bodymars), markshape_square, 0x20A0F0, ""});
   negativemode = 0;
   // Each byte 255 - (sum of the other two) / 2: red 255 - (0xA0 + 0xF0) / 2, green 255 - (0x20 + 0xF0) / 2,
   // blue 255 - (0x20 + 0xA0) / 2.
@@ -161,7 +183,7 @@ TEST_F(ObjectMarks, PrintDrawsFiveShapesLargerWithoutChevronsOrText) {
   printcolours[colour_telescope] = Tcolourentry{0x00, 0x00, 0xFF, 0, 0, 0};  // red
   painterstate.printcanvas = &canvas;
   clearlabels();
-  drawobjectmark(TObjMark{Object::body(bodymars), {}, 0x7F, 0x0000FF, "Marte"});  // blue
+  drawobjectmark(TObjMark{Object::body(bodymars), 0x7F, 0x0000FF, "Marte"});  // blue
   const float x = std::trunc(static_cast<float>(pixelx(0.01))), y = std::trunc(static_cast<float>(pixely(0.005)));
   const auto lines = canvas.named("line");
   ASSERT_EQ(lines.size(), 4u);

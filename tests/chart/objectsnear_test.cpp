@@ -24,19 +24,13 @@
 #include "sky/sectors.h"
 #include "sky/visibility.h"
 #include "tests/chart/charttestsupport.h"
+#include "tests/chart/sectortestsupport.h"
 
 namespace {
 
-constexpr double lightyear = 9.4607304725808e15;  // metres
-
 // A star in the view direction (camera at the origin looking along +z) moved by (x, y) pixels.
 Tstarrecord star(double px, double py, int magnitude) {
-  Tstarrecord r;
-  T3dvector d(px * chartview.ux, -py * chartview.uy, 1.0);
-  normalize(d);
-  d *= 10 * lightyear;
-  r.position = tofloat(d);
-  r.magnitude = static_cast<std::int16_t>(magnitude);
+  Tstarrecord r = charttest::stardirection(px * chartview.ux, -py * chartview.uy, magnitude);
   r.mask = 1u << star_hd;
   r.hd = 1000 + magnitude;
   return r;
@@ -49,15 +43,7 @@ class ObjectsNear : public charttest::ChartTest {
     ChartTest::SetUp();
     ASSERT_EQ(allocsectorstore(), sector_ok);
     sectorstore.headers = buildsectormesh();  // the corners the nearness test needs
-    deepestsectordepth = 0;
-    chartview.field = 0.1;
-    setchartgeometry();
-    initprojection();
-    star_limit_mag = 600;
-    currentjd = 2451545.0;
-    days_since_j2000 = 0;
-    aberrationvector = {0, 0, 0};
-    observer_far = 0;
+    charttest::smallskyview();
     equatormatrix = identitymatrix;
     constellationlabels.clear();
     mouseposition = {chartview.cx, chartview.cy};
@@ -72,28 +58,8 @@ class ObjectsNear : public charttest::ChartTest {
     constellationlabels.clear();
     ChartTest::TearDown();
   }
-  void putstars(const std::vector<Tstarrecord>& records) {
-    std::vector<std::uint8_t> bytes;
-    for (const Tstarrecord& r : records) ASSERT_GT(encodestarrecord(r, bytes), 0);
-    Tsectorheader& h = sectorstore.headers[static_cast<std::size_t>(sector)];
-    ASSERT_TRUE(sectorstore.stardata[static_cast<std::size_t>(sector)].resize(bytes.size()));
-    std::memcpy(sectorstore.stardata[static_cast<std::size_t>(sector)].data(), bytes.data(), bytes.size());
-    h.starbytes = static_cast<std::int32_t>(bytes.size());
-    h.starlevel = sectorlevelcount - 1;
-    for (std::int32_t& n : h.starlevelbytes) n = static_cast<std::int32_t>(bytes.size());
-    h.visible = 1;
-  }
-  void putdeepsky(const std::vector<Tdeepskyrecord>& records) {
-    std::vector<std::uint8_t> bytes;
-    for (const Tdeepskyrecord& r : records) ASSERT_GT(encodedeepskyrecord(r, bytes), 0);
-    Tsectorheader& h = sectorstore.headers[static_cast<std::size_t>(sector)];
-    ASSERT_TRUE(sectorstore.deepskydata[static_cast<std::size_t>(sector)].resize(bytes.size()));
-    std::memcpy(sectorstore.deepskydata[static_cast<std::size_t>(sector)].data(), bytes.data(), bytes.size());
-    h.deepskybytes = static_cast<std::int32_t>(bytes.size());
-    h.deepskylevel = sectorlevelcount - 1;
-    for (std::int32_t& n : h.deepskylevelbytes) n = static_cast<std::int32_t>(bytes.size());
-    h.visible = 1;
-  }
+  void putstars(const std::vector<Tstarrecord>& records) { charttest::putstarsector(sector, records); }
+  void putdeepsky(const std::vector<Tdeepskyrecord>& records) { charttest::putdeepskysector(sector, records); }
   std::vector<Tobjecthit> near(int max = 16, int mode = 3) {
     std::vector<Tobjecthit> hits;
     const int n = objectsnear(hits, max, mode);

@@ -19,24 +19,16 @@
 #include "sky/records.h"
 #include "sky/sectors.h"
 #include "tests/chart/charttestsupport.h"
+#include "tests/chart/sectortestsupport.h"
 
 namespace {
 
 using charttest::ChartTest;
 
-constexpr double lightyear = 9.4607304725808e15;  // metres
+using charttest::lightyear;
 
-// A star record in the direction (x, y, 1) of the view (camera at the origin looking along +z), 10 light
-// years away.
-Tstarrecord star(double x, double y, int magnitude) {
-  Tstarrecord r;
-  T3dvector d(x, y, 1.0);
-  normalize(d);
-  d *= 10 * lightyear;
-  r.position = tofloat(d);
-  r.magnitude = static_cast<std::int16_t>(magnitude);
-  return r;
-}
+// A star record in the direction (x, y, 1) of the view, 10 light years away.
+Tstarrecord star(double x, double y, int magnitude) { return charttest::stardirection(x, y, magnitude); }
 
 std::vector<charttest::Tdrawnstar>& drawn = charttest::drawnstars;
 
@@ -49,15 +41,7 @@ class Stars : public ChartTest {
     resetstarlayer();
     skyobjecthooks.stardrawn = charttest::recordstar;
     drawn.clear();
-    deepestsectordepth = 0;
-    chartview.field = 0.1;  // gnomonic half extent of the wider side
-    setchartgeometry();
-    initprojection();
-    star_limit_mag = 600;
-    currentjd = 2451545.0;
-    days_since_j2000 = 0;
-    aberrationvector = {0, 0, 0};
-    observer_far = 0;
+    charttest::smallskyview();
     animating = 0;
   }
   void TearDown() override {
@@ -67,23 +51,9 @@ class Stars : public ChartTest {
     animating = 0;
     ChartTest::TearDown();
   }
-  // Puts the records into sector s as its whole block (every level holds all of it) and marks it in view.
-  // Returns the byte offset of each record.
+  // Puts the records into sector s as its whole block and marks it in view; the byte offset of each record.
   static std::vector<int> putsector(int s, const std::vector<Tstarrecord>& records) {
-    std::vector<std::uint8_t> bytes;
-    std::vector<int> offsets;
-    for (const Tstarrecord& r : records) {
-      offsets.push_back(static_cast<int>(bytes.size()));
-      EXPECT_GT(encodestarrecord(r, bytes), 0);
-    }
-    Tsectorheader& h = sectorstore.headers[static_cast<std::size_t>(s)];
-    EXPECT_TRUE(sectorstore.stardata[static_cast<std::size_t>(s)].resize(bytes.size()));
-    std::memcpy(sectorstore.stardata[static_cast<std::size_t>(s)].data(), bytes.data(), bytes.size());
-    h.starbytes = static_cast<std::int32_t>(bytes.size());
-    h.starlevel = sectorlevelcount - 1;
-    for (std::int32_t& n : h.starlevelbytes) n = static_cast<std::int32_t>(bytes.size());
-    h.visible = 1;
-    return offsets;
+    return charttest::putstarsector(s, records);
   }
   static std::vector<int> magnitudes() {
     std::vector<int> m;

@@ -11,6 +11,7 @@
 #include "core/base/bytes.h"
 #include "sky/fovframes.h"
 #include "sky/marks.h"
+#include "sky/objectrecords.h"
 
 namespace markfuzz {
 
@@ -45,14 +46,14 @@ inline void marks(const std::uint8_t* data, std::size_t size) {
     return;
   }
   for (std::size_t i = 0; i < list.size(); ++i)
-    for (std::size_t j = i + 1; j < list.size(); ++j) FUZZCHECK(!samemarkedobject(list[i], list[j]));
+    for (std::size_t j = i + 1; j < list.size(); ++j) FUZZCHECK(!sameobject(list[i].object, list[j].object));
   std::vector<std::uint8_t> again;
   appendobjectmarks(again, list);
   Tbytereader r2(again.data(), again.size());
   std::vector<TObjMark> back;
   FUZZCHECK(decodeobjectmarks(r2, back) && r2.remaining() == 0 && back.size() == list.size());
   for (std::size_t i = 0; i < list.size(); ++i)
-    FUZZCHECK(samemarkedobject(back[i], list[i]) && back[i].record == list[i].record &&
+    FUZZCHECK(sameobject(back[i].object, list[i].object) && back[i].object.record == list[i].object.record &&
               back[i].shape == list[i].shape && back[i].colour == list[i].colour && back[i].text == list[i].text);
   std::vector<std::uint8_t> third;
   appendobjectmarks(third, back);
