@@ -135,16 +135,6 @@ bool foundincorrections(bool deepsky, std::int64_t offset, Tfound& out) {
 
 namespace {
 
-// Calls `visit` on each sector number of the bucket until it returns true.
-template <class F>
-bool scanbucket(Tindex& index, long long position, int size, F visit) {
-  std::vector<int> sectors;
-  if (!readsectorbucket(index.file, position, size, sectors)) return false;
-  for (int s : sectors)
-    if (visit(s)) return true;
-  return false;
-}
-
 // Walks every star record of sector s (all levels loaded) until `test` accepts one; its offset goes to
 // `offset`.
 template <class F>
@@ -162,6 +152,24 @@ bool scansectorstars(int s, F test, int& offset) {
       return true;
     }
     r = next;
+  }
+  return false;
+}
+
+// The first star record that `test` accepts in the sectors of the bucket of `size` bytes at `position` of
+// the index: its sector and offset. False (both -1) when the bucket cannot be read or no record matches.
+template <class F>
+bool locateinbucket(Tindex& index, long long position, int size, F test, int& sector, int& offset) {
+  sector = offset = -1;
+  std::vector<int> sectors;
+  if (!readsectorbucket(index.file, position, size, sectors)) return false;
+  for (int s : sectors) {
+    int found = -1;
+    if (scansectorstars(s, test, found)) {
+      sector = s;
+      offset = found;
+      return true;
+    }
   }
   return false;
 }
@@ -438,20 +446,9 @@ bool TGSCCatalog::Locate(std::string_view text, int& sector, int& offset) const 
   if (!index.file) return false;
   const std::int64_t region = leadingdesignationnumber(text);
   if (region < 0 || region >= (1 << 14)) return false;
-  int found = -1;
-  const bool ok = scanbucket(index, 44 * region, 44, [&](int s) {
-    if (scansectorstars(s, [&](const std::uint8_t* r, const std::uint8_t* e) { return Matches(r, e, text); }, found)) {
-      sector = s;
-      return true;
-    }
-    return false;
-  });
-  if (!ok) {
-    sector = -1;
-    return false;
-  }
-  offset = found;
-  return true;
+  return locateinbucket(
+      index, 44 * region, 44, [&](const std::uint8_t* r, const std::uint8_t* e) { return Matches(r, e, text); },
+      sector, offset);
 }
 
 TTYCHOCatalog::TTYCHOCatalog() : TGSCCatalog("TYC", starprompt) {}
@@ -555,21 +552,9 @@ bool TZoneCatalog::Locate(std::string_view text, int& sector, int& offset) const
   const int b = bucket(zone, number);
   if (b < 0 || number > 0xFFFF) return false;
   const std::uint32_t key = (static_cast<std::uint32_t>(zone) & 0xFFu) | (static_cast<std::uint32_t>(number) << 8);
-  int found = -1;
-  const bool ok = scanbucket(index, static_cast<long long>(b) * bucketsize_, bucketsize_, [&](int s) {
-    if (scansectorstars(s, [&](const std::uint8_t* r, const std::uint8_t* e) { return MatchesPacked(r, e, key); },
-                        found)) {
-      sector = s;
-      return true;
-    }
-    return false;
-  });
-  if (!ok) {
-    sector = -1;
-    return false;
-  }
-  offset = found;
-  return true;
+  return locateinbucket(
+      index, static_cast<long long>(b) * bucketsize_, bucketsize_,
+      [&](const std::uint8_t* r, const std::uint8_t* e) { return MatchesPacked(r, e, key); }, sector, offset);
 }
 
 TBDCatalog::TBDCatalog() : TZoneCatalog("BD", "dati\\BD.SCH", starprompt, star_bd, 70, 32) {}

@@ -1,6 +1,7 @@
 // Finding objects by designation and name (see sky/find.h).
 #include "sky/find.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "core/solarsystem/orbits.h"
 #include "sky/indexfiles.h"
 #include "sky/names.h"
+#include "sky/objectrecords.h"
 #include "sky/records.h"
 #include "sky/sectors.h"
 
@@ -289,20 +291,85 @@ bool findinnametable(const Tnametable& table, std::string_view typed, int& secto
   return false;
 }
 
+// A minor body's stored name in its parts: the designation written in front of the proper name and the
+// proper name itself.
+//   "(2688) Halley"          "2688"       "Halley"     an asteroid with its number
+//   "1P/Halley"              "1P"         "Halley"     a numbered periodic comet
+//   "C/1995 O1 (Hale-Bopp)"  "C/1995 O1"  "Hale-Bopp"  a comet with its discoverers in brackets
+//   "2010 AB12", "C/-43 K1"  -            -            a designation only
+struct Tminorbodyname {
+  std::string_view designation;
+  std::string_view proper;
+};
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// The length of a periodic comet's number and letter ("1P", "73P", "3D", "1I") at the start of the text,
+// 0 when it does not start with one.
+std::size_t periodiccometnumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && isdigit(text[i])) ++i;
+  if (i == 0 || i >= text.size() || (text[i] != 'P' && text[i] != 'D' && text[i] != 'I')) return 0;
+  return i + 1;
+}
+
+Tminorbodyname splitminorbodyname(std::string_view name) {
+  name = trimmed(name);
+  if (name.size() > 2 && name.front() == '(') {
+    const std::size_t close = name.find(')');
+    if (close != std::string_view::npos && close > 1)
+      return {name.substr(1, close - 1), trimmed(name.substr(close + 1))};
+  }
+  if (name.size() > 2 && name.back() == ')') {
+    const std::size_t open = name.rfind('(');
+    if (open != std::string_view::npos && open > 0)
+      return {trimmed(name.substr(0, open)), trimmed(name.substr(open + 1, name.size() - open - 2))};
+  }
+  const std::size_t number = periodiccometnumber(name);
+  if (number > 0 && number < name.size() && name[number] == '/')
+    return {name.substr(0, number), trimmed(name.substr(number + 1))};
+  return {};
+}
+
+// The score of an exact proper name of a numbered periodic comet: above every other score, so that "Halley"
+// or "Encke" is the comet, not the asteroid named after the comet's discoverer (found as "(2688) Halley" or
+// "2688"). A bare name shared by several comets of discovery ("Mrkos", "Herschel") names none of them, and
+// keeps the order of the lists.
+constexpr int periodiccometexact = 6;
+
+// The score of one minor body: the best over its designation, its name as stored and normalised, and the
+// two parts of the name; a numbered periodic comet whose proper name is the typed text scores
+// periodiccometexact.
+int scoreminorbody(const Tminorbody& b, bool comet, std::string_view typed) {
+  const std::string_view designation(b.designation, strnlen(b.designation, sizeof b.designation));
+  const std::string_view name(b.name, strnlen(b.name, sizeof b.name));
+  char normalised[sizeof(Tminorbody::name) + 1];
+  std::memcpy(normalised, name.data(), name.size());
+  normalised[name.size()] = 0;
+  normalizedesignation(normalised, normalised);
+  const Tminorbodyname parts = splitminorbodyname(name);
+  const int proper = scorelowered(parts.proper, typed);
+  if (comet && proper == 5 &&
+      (periodiccometnumber(parts.designation) > 0 || periodiccometnumber(trimmed(designation)) > 0))
+    return periodiccometexact;
+  int score = proper;
+  for (const std::string_view text : {designation, name, std::string_view(normalised), parts.designation})
+    score = std::max(score, scorelowered(text, typed));
+  return score;
+}
+
 // The best minor body of a list for the typed text (lower case): its row and score (-1 and 0 when none
-// scores).
-int bestminorbody(const Tminorbodylist& list, std::string_view typed, int& bestscore) {
+// scores). The earlier record keeps an equal score.
+int bestminorbody(const Tminorbodylist& list, bool comets, std::string_view typed, int& bestscore) {
   int best = -1;
   bestscore = 0;
-  char normalised[sizeof(Tminorbody::name) + 1];
-  for (std::size_t i = 0; i < list.records.size() && bestscore < 5; ++i) {
-    const Tminorbody& b = list.records[i];
-    const int a = scorelowered(std::string_view(b.designation, strnlen(b.designation, sizeof b.designation)), typed);
-    std::memcpy(normalised, b.name, sizeof b.name);
-    normalised[sizeof b.name] = 0;
-    normalizedesignation(normalised, normalised);
-    const int c = scorelowered(normalised, typed);
-    const int score = a > c ? a : c;
+  const int top = comets ? periodiccometexact : 5;
+  for (std::size_t i = 0; i < list.records.size() && bestscore < top; ++i) {
+    const int score = scoreminorbody(list.records[i], comets, typed);
     if (score > bestscore) {
       bestscore = score;
       best = static_cast<int>(i);
@@ -326,11 +393,14 @@ int findobjectbyname(std::string_view text, Tfound& out) {
       out.object = Object::body(i);
       return 1;
     }
-  // Constellations: Italian name, Latin name or abbreviation.
+  // Constellations: Italian name, Latin name or abbreviation; the object is the constellation's (first) name
+  // label in the chart's label table. A constellation without a label is not found here.
   for (int i = 0; i < constellationcount; ++i)
     for (int table : {ui_italianname, ui_latinname, ui_abbreviation})
       if (equalsnocase(text, uistring(table + i))) {
-        out.object = Object{Objectkind::constellation, 0, 0, i, 0, {}};
+        const std::int32_t row = objectcopyhooks.constellationlabel ? objectcopyhooks.constellationlabel(i) : -1;
+        if (row < 0) break;
+        out.object = Object::constellation(row);
         return 1;
       }
   // Name tables.
@@ -352,12 +422,13 @@ int findobjectbyname(std::string_view text, Tfound& out) {
   if (text.empty()) return 0;
   const std::string typed = lowered(text);
   // The best score over all three lists; on equal scores the earlier list (asteroids, comets, satellites)
-  // and within a list the earlier record.
+  // and within a list the earlier record. Only an exact name of a numbered periodic comet outranks an exact
+  // asteroid or satellite name.
   if (!asteroidlist.loaded) loadasteroidtable();
   if (!cometlist.loaded) loadcomettable();
   int asteroidscore = 0, cometscore = 0, satellitescore = 0;
-  const int asteroid = bestminorbody(asteroidlist, typed, asteroidscore);
-  const int comet = asteroidscore < 5 ? bestminorbody(cometlist, typed, cometscore) : -1;
+  const int asteroid = bestminorbody(asteroidlist, false, typed, asteroidscore);
+  const int comet = bestminorbody(cometlist, true, typed, cometscore);
   int satellite = -1;
   for (int i = 0; satellitelist && i < satellitecount && satellitescore < 5 && asteroidscore < 5 && cometscore < 5; ++i) {
     const Tsatellite& s = satellitelist[i];

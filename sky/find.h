@@ -7,7 +7,10 @@
 //   findobjectbyname  bodies, constellations, the star and deep-sky name tables, the two above, then the
 //                     best fuzzy match (namematchscore) among asteroids, comets and artificial satellites
 //                     together: the highest score wins, on equal scores the asteroid, then the comet (so
-//                     "ISS" finds the station, not an asteroid whose name merely holds "iss")
+//                     "ISS" finds the station, not an asteroid whose name merely holds "iss"). A minor
+//                     body is scored on its designation, its name and the two parts of the name ("2688" and
+//                     "Halley" of "(2688) Halley"); the exact name of a numbered periodic comet outranks
+//                     all ("Halley" is 1P/Halley, "2688" the asteroid)
 //
 // The searches only find: the caller centres the chart on the object they report. catalogindexmissing
 // (sky/catalogs.h) tells a missing index file from a missing object.

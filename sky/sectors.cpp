@@ -18,6 +18,7 @@
 #include <new>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "core/base/bytes.h"
 #include "core/base/datafiles.h"
@@ -387,23 +388,16 @@ int sectorexitcode(int result) {
 
 // ---- 2. Buffers ----
 
-Tsectorbuffer::Tsectorbuffer(Tsectorbuffer&& other) noexcept : bytes_(other.bytes_), size_(other.size_) {
-  other.bytes_ = nullptr;
-  other.size_ = 0;
-}
+Tsectorbuffer::Tsectorbuffer(Tsectorbuffer&& other) noexcept
+    : bytes_(std::move(other.bytes_)), size_(std::exchange(other.size_, 0)) {}
 
 Tsectorbuffer& Tsectorbuffer::operator=(Tsectorbuffer&& other) noexcept {
   if (this != &other) {
-    release();
-    bytes_ = other.bytes_;
-    size_ = other.size_;
-    other.bytes_ = nullptr;
-    other.size_ = 0;
+    bytes_ = std::move(other.bytes_);
+    size_ = std::exchange(other.size_, 0);
   }
   return *this;
 }
-
-Tsectorbuffer::~Tsectorbuffer() { release(); }
 
 bool Tsectorbuffer::resize(std::size_t n) {
   if (n == size_) return true;
@@ -415,7 +409,8 @@ bool Tsectorbuffer::resize(std::size_t n) {
     --sectorallocationfailures;
     return false;
   }
-  void* grown = std::realloc(bytes_, n);
+  // realloc keeps the bytes; on success the old block is gone, so the owner lets go of it unfreed.
+  void* grown = std::realloc(bytes_.get(), n);
   if (grown == nullptr) {
     // A shrink that cannot move keeps the larger block.
     if (n < size_) {
@@ -424,14 +419,14 @@ bool Tsectorbuffer::resize(std::size_t n) {
     }
     return false;
   }
-  bytes_ = static_cast<std::uint8_t*>(grown);
+  static_cast<void>(bytes_.release());
+  bytes_.reset(static_cast<std::uint8_t*>(grown));
   size_ = n;
   return true;
 }
 
 void Tsectorbuffer::release() {
-  std::free(bytes_);
-  bytes_ = nullptr;
+  bytes_.reset();
   size_ = 0;
 }
 

@@ -25,6 +25,7 @@
 #include <span>
 #include <vector>
 
+#include "core/base/cbuffer.h"
 #include "core/base/projection.h"  // sectordepthcount and sectorradiuscos of the mesh
 #include "core/base/vecmath.h"
 
@@ -108,10 +109,9 @@ class Tsectorbuffer {
   Tsectorbuffer& operator=(const Tsectorbuffer&) = delete;
   Tsectorbuffer(Tsectorbuffer&& other) noexcept;
   Tsectorbuffer& operator=(Tsectorbuffer&& other) noexcept;
-  ~Tsectorbuffer();
 
-  std::uint8_t* data() { return bytes_; }
-  const std::uint8_t* data() const { return bytes_; }
+  std::uint8_t* data() { return bytes_.get(); }
+  const std::uint8_t* data() const { return bytes_.get(); }
   std::size_t size() const { return size_; }
   // Sets the size to n bytes keeping the first min(n, size) bytes; false (nothing changed) when the
   // memory is not available. n = 0 frees the block.
@@ -119,7 +119,7 @@ class Tsectorbuffer {
   void release();
 
  private:
-  std::uint8_t* bytes_ = nullptr;
+  Tcbuffer<std::uint8_t[]> bytes_;
   std::size_t size_ = 0;
 };
 

@@ -238,9 +238,10 @@ TEST_F(Find, MissingIndexIsToldApart) {
 }
 
 TEST_F(Find, ByNameInOrder) {
-  // Minor bodies and satellites: equal scores keep the earlier record; a better score later wins. Names are
-  // scored in their normalised form (blanks after letters dropped): "Alpha Hale" is ALPHAHALE, so "hale"
-  // scores 3 in both of the first two.
+  // Minor bodies and satellites: equal scores keep the earlier record; a better score later wins. "hale" is
+  // a whole word (4) of both "Alpha Hale" and "Beta Hale". Names as the data folder stores them come
+  // after the bare ones: an asteroid named after a comet's discoverer, and a comet of discovery that
+  // shares its bracketed name with an asteroid.
   Tminorbody a{}, b{}, c{}, d{}, comet{};
   std::strcpy(a.name, "Alpha Hale");
   std::strcpy(b.name, "Beta Hale");
@@ -249,15 +250,29 @@ TEST_F(Find, ByNameInOrder) {
   std::strcpy(comet.designation, "1P");
   std::strcpy(comet.name, "Halley");
   std::strcpy(d.name, "Missouri");  // holds "iss" (score 1): the satellite's 4 wins over it
-  asteroidlist.records = {a, b, c, d};
+  const auto body = [](const char* designation, const char* name) {
+    Tminorbody m{};
+    std::strcpy(m.designation, designation);
+    std::strcpy(m.name, name);
+    return m;
+  };
+  asteroidlist.records = {a, b, c, d, body("02000", "(2000) Herschel"), body("09134", "(9134) Encke")};
   asteroidlist.loaded = true;
-  cometlist.records = {comet};
+  cometlist.records = {comet, body("CI86P010", "C/1786 P1 (Herschel)"), body("0002P", "2P/Encke"),
+                       body("CJ95O010", "C/1995 O1 (Hale-Bopp)")};
   cometlist.loaded = true;
   satellitestate.storage.resize(2);
   std::strcpy(satellitestate.storage[0].name, "NOAA 19");
   std::strcpy(satellitestate.storage[1].name, "ISS (ZARYA)");
   satellitelist = satellitestate.storage.data();
   satellitecount = 2;
+
+  // The chart's label table as the search sees it: Andromeda without a label, every other constellation's
+  // first label one row after its number (so a label row is never taken for a constellation number).
+  struct Hooks {
+    ~Hooks() { objectcopyhooks.reset(); }
+  } hooks;
+  objectcopyhooks.constellationlabel = [](std::int32_t constellation) { return constellation == 0 ? -1 : constellation + 1; };
 
   struct Case {
     const char* text;
@@ -266,9 +281,11 @@ TEST_F(Find, ByNameInOrder) {
   const Object none{};
   const Case cases[] = {
       {"giove", Object::body(5)},
-      {"Orione", Object{Objectkind::constellation, 0, 0, 59, 0, {}}},
-      {"orion", Object{Objectkind::constellation, 0, 0, 59, 0, {}}},
-      {"ORI", Object{Objectkind::constellation, 0, 0, 59, 0, {}}},
+      {"Orione", Object::constellation(60)},
+      {"orion", Object::constellation(60)},
+      {"ORI", Object::constellation(60)},
+      {"Vul", Object::constellation(88)},
+      {"Andromeda", none},  // no label: not a constellation the chart can show
       {"stella di prova@altra", Object::star(star[f61cyg].sector, star[f61cyg].offset)},
       {"Nebulosa di prova", Object::deepsky(deepsky[m32].sector, deepsky[m32].offset)},
       {"61 Cyg", Object::star(star[f61cyg].sector, star[f61cyg].offset)},
@@ -277,6 +294,16 @@ TEST_F(Find, ByNameInOrder) {
       {"ceres", Object::asteroid(2)},
       {"halley", Object::comet(0)},
       {"iss", Object::satellite(1)},
+      {"Encke", Object::comet(2)},  // the periodic comet's own name, not the asteroid (9134) Encke
+      {"ENCKE", Object::comet(2)},
+      {"2P/Encke", Object::comet(2)},
+      {"2P", Object::comet(2)},
+      {"(9134) Encke", Object::asteroid(5)},
+      {"9134", Object::asteroid(5)},
+      {"Herschel", Object::asteroid(4)},  // a comet of discovery outranks nothing
+      {"C/1786 P1", Object::comet(1)},
+      {"Hale-Bopp", Object::comet(3)},
+      {"C/1995 O1 (Hale-Bopp)", Object::comet(3)},
       {"Stella di Prova", none},  // one name of an entry that holds several is not the entry
       {"zzzz", none},
   };
@@ -362,20 +389,29 @@ TEST_F(GeneratedFind, IndexCatalogueThroughTheGenericList) {
 TEST_F(GeneratedFind, MinorBodiesAndSatellites) {
   ASSERT_FALSE(loadsatellites("dati\\satellit.txt"));
   Tfound f;
-  ASSERT_EQ(findobjectbyname("Ceres", f), 1);
-  ASSERT_EQ(f.object.kind, Objectkind::asteroid);
-  EXPECT_EQ(asteroidlist.records[static_cast<std::size_t>(f.object.index)].number, 1);
-  // Asteroids are searched before comets: "Halley" alone is the asteroid (2688) Halley; the comet is found by
-  // its designation.
-  ASSERT_EQ(findobjectbyname("Halley", f), 1);
-  ASSERT_EQ(f.object.kind, Objectkind::asteroid);
-  EXPECT_EQ(asteroidlist.records[static_cast<std::size_t>(f.object.index)].number, 2688);
-  ASSERT_EQ(findobjectbyname("1P/Halley", f), 1);
-  ASSERT_EQ(f.object.kind, Objectkind::comet);
-  EXPECT_NE(std::strstr(cometlist.records[static_cast<std::size_t>(f.object.index)].name, "Halley"), nullptr);
-  ASSERT_EQ(findobjectbyname("Hale-Bopp", f), 1);
-  ASSERT_EQ(f.object.kind, Objectkind::comet);
-  EXPECT_NE(std::strstr(cometlist.records[static_cast<std::size_t>(f.object.index)].name, "Hale-Bopp"), nullptr);
+  // The minor bodies by their names and numbers in the generated tables: a comet by its designation,
+  // number or name; the asteroid named after Halley only by its number.
+  struct Case {
+    const char* text;
+    Objectkind kind;
+    const char* name;  // the stored name of the body found
+  };
+  const Case cases[] = {
+      {"Ceres", Objectkind::asteroid, "(1) Ceres"},
+      {"Halley", Objectkind::comet, "1P/Halley"},
+      {"halley", Objectkind::comet, "1P/Halley"},
+      {"1P/Halley", Objectkind::comet, "1P/Halley"},
+      {"(2688) Halley", Objectkind::asteroid, "(2688) Halley"},
+      {"2688", Objectkind::asteroid, "(2688) Halley"},
+      {"Encke", Objectkind::comet, "2P/Encke"},
+      {"Hale-Bopp", Objectkind::comet, "C/1995 O1 (Hale-Bopp)"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(findobjectbyname(c.text, f), 1) << c.text;
+    ASSERT_EQ(f.object.kind, c.kind) << c.text;
+    const Tminorbodylist& list = c.kind == Objectkind::comet ? cometlist : asteroidlist;
+    EXPECT_STREQ(list.records[static_cast<std::size_t>(f.object.index)].name, c.name) << c.text;
+  }
   ASSERT_EQ(findobjectbyname("ISS", f), 1);
   ASSERT_EQ(f.object.kind, Objectkind::satellite);
   EXPECT_EQ(std::strncmp(satellitelist[f.object.index].name, "ISS", 3), 0);
