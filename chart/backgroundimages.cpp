@@ -120,9 +120,9 @@ int Tbackgroundset::LoadImage(int i, const std::string& name) {
       freetexture(texture);
       return -1;
     }
-    image.texture = texture;
+    image.texture = std::move(texture);
     image.palette = std::move(palette);
-    memory += (std::uint64_t{1} << (texture.log2pitch & 0xFFFF)) * texture.height;
+    memory += (std::uint64_t{1} << (image.texture.log2pitch & 0xFFFF)) * image.texture.height;
     image.drawcount = 0;
     image.lastdrawn = frame;
     ++loadedcount;
@@ -362,16 +362,28 @@ void loadstarlists() {
   for (int i = 0; i < maxbackgroundimages; ++i) {
     Tstarlist& list = backgroundset->images[static_cast<std::size_t>(i)].starlist;
     list = Tstarlist{};
-    const std::string name = "sfondo\\dsky" + std::to_string(i) + ".tgab.txt";
-    std::FILE* f = opendatafile(name.c_str(), "rb");
-    if (!f) continue;
-    std::string text;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() < (std::size_t{16} << 20);)
-      text.append(buffer, got);
-    std::fclose(f);
-    parsestarlist(text, i, list);
+    list.pendingfile = i;
   }
+}
+
+const Tstarlist& readstarlist(int i) {
+  static const Tstarlist none;
+  if (!backgroundset || i < 0 || i >= maxbackgroundimages) return none;
+  Tstarlist& list = backgroundset->images[static_cast<std::size_t>(i)].starlist;
+  if (list.pendingfile < 0) return list;
+  // The file keeps the number the picture had at the start, however pictures were renumbered since.
+  const int file = list.pendingfile;
+  list = Tstarlist{};
+  const std::string name = "sfondo\\dsky" + std::to_string(file) + ".tgab.txt";
+  std::FILE* f = opendatafile(name.c_str(), "rb");
+  if (!f) return list;
+  std::string text;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() < (std::size_t{16} << 20);)
+    text.append(buffer, got);
+  std::fclose(f);
+  parsestarlist(text, file, list);
+  return list;
 }
 
 void freestarlists() {
@@ -382,7 +394,7 @@ void freestarlists() {
 bool drawstarlist(int i) {
   if (!backgroundset || i < 0 || i >= backgroundset->count) return false;
   Tbackgroundimage& image = backgroundset->images[static_cast<std::size_t>(i)];
-  if (image.starlist.stars.empty() || !image.loaded()) return false;
+  if (!image.loaded() || readstarlist(i).stars.empty()) return false;
   const T3x3matrix& view = skycamera.view;
   auto toview = [&](const T3fvector& p) {
     T3dvector d = T3dvector(p) * j2000matrix;

@@ -39,6 +39,7 @@ struct Tliststar {
 struct Tstarlist {
   std::vector<Tliststar> stars;
   float box[4] = {};  // the glow box in picture pixels: xmin, ymin, xmax, ymax
+  int pendingfile = -1;  // the number of the star-list file still to be read at the first draw, -1 once read
 };
 
 struct Tbackgroundimage {
@@ -124,7 +125,10 @@ double starlistreference(int i);
 // one is not counted), computes each star's value, the glow box, the centre brightening and the
 // calibration. false when the text holds no line or is too large.
 bool parsestarlist(const std::string& text, int picture, Tstarlist& out);
+// Star lists are read at the first draw of their picture: loadstarlists marks every picture's list file as
+// still to be read, readstarlist(i) reads picture i's (once), freestarlists empties them all.
 void loadstarlists();
+const Tstarlist& readstarlist(int i);
 void freestarlists();
 // Draws picture i as its listed stars (and a faint glow): false when it has no list.
 bool drawstarlist(int i);

@@ -7,6 +7,7 @@
 
 #include "chart/display.h"
 #include "chart/painter.h"
+#include "chart/screencoords.h"
 #include "core/base/frames.h"
 #include "core/solarsystem/observer.h"
 #include "core/base/projection.h"
@@ -46,6 +47,25 @@ void Tviewstate::reset() {
   setchartgeometry();
   skycamera.position = {0.0, 0.0, 0.0};
   skycamera.view = identitymatrix;
+}
+
+// ---- The first view --------------------------------------------------------------------------------------------
+
+void pointviewinhorizon(double azimuth, double altitude) {
+  constexpr double degree = std::numbers::pi / 180.0;
+  pointing_mode = 2;
+  orientation_mode = 1;
+  T3dvector d;
+  anglestovector(d, azimuth * degree, altitude * degree, horizonmatrix);
+  setviewdirectiond(d);
+  keepviewupright();
+  storeviewinframe();
+  view_dirty = 1;
+}
+
+void setfirstview() {
+  setzoomstep(firstviewzoomstep);
+  pointviewinhorizon(firstviewazimuth, firstviewaltitude);
 }
 
 // ---- Screen geometry ----------------------------------------------------------------------------------------

@@ -52,6 +52,23 @@ extern Tviewstate viewstate;
 inline int& zoomstep = viewstate.zoomstep;
 inline T3fvector& viewdirection = viewstate.viewdirection;
 
+// ---- The first view --------------------------------------------------------------------------------------------
+
+// What the chart shows when the program starts without a default situation: the south, 45 degrees high, with
+// the zenith up, held in altitude and azimuth while the clock runs, at a field of about 105 degrees across the
+// window's longer side (step 18: 1.907 x 0.96^18 = 0.915 rad either side of the centre; 115 to 125 degrees
+// across the diagonal of the usual window shapes).
+inline constexpr double firstviewazimuth = 180.0;  // degrees from north through east
+inline constexpr double firstviewaltitude = 45.0;  // degrees
+inline constexpr int firstviewzoomstep = 18;
+
+// Points the view at an azimuth and altitude (degrees) of the observer's horizon with the zenith up and holds
+// it there (pointing_mode 2, orientation_mode 1). horizonmatrix may still belong to another instant or site:
+// the next sky update keeps the view where it is in the horizon while it computes the new frame.
+void pointviewinhorizon(double azimuth, double altitude);
+// The first view: its direction by pointviewinhorizon and its zoom step. Time, site and display settings stay.
+void setfirstview();
+
 // ---- Screen geometry ----------------------------------------------------------------------------------------
 
 // chartview for a clip of width x height pixels and its current field: centre ((W - 1) / 2, (H - 1) / 2); the

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "chart/camera.h"
 #include "chart/colours.h"
@@ -14,6 +15,7 @@
 #include "chart/skysurfaces.h"
 #include "chart/texturedpoly.h"
 #include "core/base/frames.h"
+#include "core/base/plainvec.h"
 #include "core/base/projection.h"
 #include "core/base/timescales.h"
 #include "core/base/uistrings.h"
@@ -31,15 +33,10 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 
-inline double dot(const T3dvector& a, const T3dvector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline T3dvector cross(const T3dvector& a, const T3dvector& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-inline T3dvector unit(const T3dvector& v) {
-  const double l = std::sqrt(dot(v, v));
-  return l > 0 ? v * (1.0 / l) : v;
-}
-T3dvector column(const T3x3matrix& m, int j) { return {m.m[j], m.m[3 + j], m.m[6 + j]}; }
+using plainvec::column;
+using plainvec::cross;
+using plainvec::dot;
+using plainvec::unit;
 
 Tbody3d* node(int i) {
   return i >= 0 && static_cast<std::size_t>(i) < bodyscene.bodies.size() ? &bodyscene.bodies[static_cast<std::size_t>(i)] : nullptr;
@@ -83,11 +80,25 @@ int loadbodyshapes(std::string& note) {
   }
   bodytextures.sunbody = 0;
   bodytextures.moonbody = 10;
-  // The Sun's first two levels: spheres on the synthetic map of the date.
+  // The Sun's first two levels: spheres on the synthetic map of the date, made (with the map) at the first draw
+  // that needs them. That first map is the one of the start's date, as if it had been made now; a map made
+  // again later (after its memory was lent to other textures) is of the date then, as ever.
   if (Tbody3d* sun = node(0)) {
-    ensuretexture(sunslot);
-    for (int k = 0; k < std::min(2, sun->levels); ++k)
-      buildsphereshape(sun->shape[k], 6.96e8, k == 0 ? 32 : 8, sunslot, 9, polypalette | polyluminous, 0);
+    auto mapdate = std::make_shared<double>(currentjd);
+    for (int k = 0; k < std::min(2, sun->levels); ++k) {
+      const int segments = k == 0 ? 32 : 8;
+      defershape(sun->shape[k], 2 * 6.96e8, [segments, mapdate](int index) {
+        if (std::isnan(*mapdate)) {
+          ensuretexture(sunslot);
+        } else {
+          const double now = std::exchange(currentjd, *mapdate);
+          ensuretexture(sunslot);
+          currentjd = now;
+          *mapdate = std::nan("");
+        }
+        buildsphereshape(index, 6.96e8, segments, sunslot, 9, polypalette | polyluminous, 0);
+      });
+    }
   }
   // The coloured limbs and terminators of Mars, Jupiter and Saturn, the soft terminators of the giants, the
   // Galilean satellites' shadows on each other.
@@ -104,7 +115,7 @@ int loadbodyshapes(std::string& note) {
     for (int step = 0; step < ringmeshcounts[k]; ++step) {
       char name[32];
       std::snprintf(name, sizeof name, ringmeshnames[k], step);
-      const int shape = loadshape(name);
+      const int shape = openshape(name);
       if (shape < 0) {
         char text[600];
         std::snprintf(text, sizeof text, uistring(402), name, static_cast<int>(bodyscene.shapes.size()));
@@ -124,11 +135,16 @@ int loadbodyshapes(std::string& note) {
   // The light at the Sun, the panorama and the zodiacal-light band.
   const int light = 0;
   addbody(origin, x, y, z, 1, &light, always);
-  ensuretexture(horizonslot);
-  const int panorama = addsphereshape(1000.0, 32, horizonslot, 0, 0x10000414, 1);
-  ensuretexture(zodiacalslot);
-  const int zodiacal = addbandshape(1.0e12, 1.178097245096172, 1.9634954084936207, 64, 4, zodiacalslot, zodiacalpalette,
-                                    0xA12, 1);
+  // Both built, with their pictures, at their first draw.
+  const int panorama = defershape(-1, 2 * 1000.0, [](int index) {
+    ensuretexture(horizonslot);
+    buildsphereshape(index, 1000.0, 32, horizonslot, 0, 0x10000414, 1);
+  });
+  const int zodiacal = defershape(-1, 2 * 1.0e12, [](int index) {
+    ensuretexture(zodiacalslot);
+    buildbandshape(index, 1.0e12, 1.178097245096172, 1.9634954084936207, 64, 4, zodiacalslot, zodiacalpalette, 0xA12,
+                   1);
+  });
   if (panorama < 0 || zodiacal < 0 || addbody(origin, x, y, z, 1, &panorama, always) != panoramanode ||
       addbody(origin, x, y, z, 1, &zodiacal, always) != zodiacalnode) {
     note = uistring(400);
@@ -254,7 +270,7 @@ void drawsolidbodies(int) {
     if (std::cos(std::min(pi, cone + std::atan(a))) <= dot(unit(v), view) && static_cast<long long>(a * scale) >= 1)
       b->visible = 1;
     if (i == 10 && r / scale > 1e10) b->visible = 0;
-    const bool enlarge = enlarge_bodies && ((j == 10 && (enlarge_bodies & 2)) || (j != 10 && (enlarge_bodies & 1)));
+    const bool enlarge = enlarged_bodies && ((j == 10 && (enlarged_bodies & 2)) || (j != 10 && (enlarged_bodies & 1)));
     if (enlarge && a * scale < solidbodies.enlargedradius) {
       const double f = enlargementfactor(j, radius, r, scale);
       if (f > 0) {

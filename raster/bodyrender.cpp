@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "core/base/frames.h"
+#include "core/base/plainvec.h"
 #include "core/base/projection.h"
 #include "core/model/view.h"
 #include "core/solarsystem/bodies.h"
@@ -29,14 +30,9 @@ constexpr double pi = 3.14159265358979323846;
 
 // ---- Small vector helpers (plain doubles: these run per vertex) --------------------------------------------------
 
-inline double dot(const T3dvector& a, const T3dvector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline T3dvector cross(const T3dvector& a, const T3dvector& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-inline T3dvector unit(const T3dvector& a) {
-  const double l = std::sqrt(dot(a, a));
-  return l > 0 ? a * (1.0 / l) : a;
-}
+using plainvec::cross;
+using plainvec::dot;
+using plainvec::unit;
 // The camera's rows (right, up, forward) as vectors.
 inline T3dvector camerarow(int i) {
   const T3x3matrix& v = skycamera.view;
@@ -99,15 +95,17 @@ void placebody(int index, bool projected) {
   const int level = chooselevel(b);
   if (level < 0) return;
   const int shapeindex = b.shape[level];
-  const Tshape& s = bodyscene.shapes[static_cast<std::size_t>(shapeindex)];
   const T3dvector origin = tocamera(b.origin - skycamera.position);
   if (shapeindex != 0) {
+    // The radius is known before the mesh is read: a body out of view never reads its mesh.
+    const double radius = bodyscene.shapes[static_cast<std::size_t>(shapeindex)].radius;
     const T3dvector test = projected ? remap(origin) : origin;
-    if (!infrustum(test, s.radius * (b.enlargement > 0 ? b.enlargement : 1.0))) {
+    if (!infrustum(test, radius * (b.enlargement > 0 ? b.enlargement : 1.0))) {
       b.visible = 0;
       return;
     }
   }
+  const Tshape& s = residentshape(shapeindex);
   if (f.vertices.size() + s.vertices.size() > static_cast<std::size_t>(maxframevertices) ||
       f.normals.size() + s.normals.size() > static_cast<std::size_t>(maxframenormals)) {
     ++f.refused;
@@ -674,6 +672,12 @@ void drawpolys() {
       r.textureslot = q.textureslot;
     }
     if (q.flags & polypalette) r.palette = bodypalette(q.palette);
+    // A transparent polygon reading one texel row (a ring annulus along its radial profile) is filtered by
+    // radius with coverage.
+    if ((q.flags & (polytransparent | poly32bit)) == polytransparent) {
+      r.profile = true;
+      for (int j = 1; j < q.n; ++j) r.profile = r.profile && q.uv[j][1] == q.uv[0][1];
+    }
     if (printmode) {
       if (r.flags & polyluminous && !(r.flags & polyshadow)) {
         r.flags = (r.flags & ~polyluminous) | polygoraud;

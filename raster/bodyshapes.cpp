@@ -4,6 +4,7 @@
 #include "raster/bodyshapes.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -30,7 +31,7 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 constexpr char cachename[] = "dati\\shapes.bsh";
 constexpr char cachemagic[8] = {'Q', 'S', 'H', 'A', 'P', 'E', 'S', '1'};
-constexpr std::uint32_t cacheversion = 2;
+constexpr std::uint32_t cacheversion = 3;
 constexpr std::size_t cacheheaderbytes = 12;
 // Limits of one mesh (a shape file or a cache record): beyond them the data are taken as malformed.
 constexpr std::size_t maxmeshvertices = 1 << 20, maxmeshpolys = 1 << 20;
@@ -230,26 +231,29 @@ bool polyvalid(const Tshapepoly& p, std::size_t vertices, std::size_t normals) {
 
 std::string cachepath() { return makepath(platform::usercachefolder(), cachename); }
 
-// Reads the cache file whole at the first load. A file without the current header (another format, damaged,
-// too large) is removed, so that the records appended next start a fresh file instead of piling up behind a
-// header that no start will accept.
+// Checks the cache file's header at the first load. A file without the current header (another format,
+// damaged, too large) is removed, so that the records appended next start a fresh file instead of piling up
+// behind a header that no start will accept.
 void opencache() {
   Tbodyscene& s = bodyscene;
   s.cachestate = 2;
-  s.cachebytes.clear();
   s.cacheoffset = 0;
-  std::FILE* f = openincachefolder(cachename, "rb");
-  if (!f) return;
-  const int r = raster::readwholestream(f, maxcachebytes, s.cachebytes);
-  std::fclose(f);
-  if (r != 0 || s.cachebytes.size() < cacheheaderbytes ||
-      std::memcmp(s.cachebytes.data(), cachemagic, sizeof cachemagic) != 0 ||
-      loadu32le(s.cachebytes.data() + 8) != cacheversion) {
-    s.cachebytes.clear();
+  s.cachefile = cachepath();
+  s.cachesize = 0;
+  s.cacheopen.reset(std::fopen(s.cachefile.c_str(), "rb"));
+  if (!s.cacheopen) return;
+  std::uint8_t header[cacheheaderbytes];
+  struct stat st {};
+  const int fd = fileno(s.cacheopen.get());
+  if (pread(fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) || fstat(fd, &st) != 0 ||
+      static_cast<std::uint64_t>(st.st_size) > maxcachebytes || std::memcmp(header, cachemagic, sizeof cachemagic) != 0 ||
+      loadu32le(header + 8) != cacheversion) {
+    s.cacheopen.reset();
     std::error_code ec;
-    std::filesystem::remove(cachepath(), ec);
+    std::filesystem::remove(s.cachefile, ec);
     return;
   }
+  s.cachesize = static_cast<std::uint64_t>(st.st_size);
   s.cacheoffset = cacheheaderbytes;
   s.cachestate = 1;
 }
@@ -260,12 +264,64 @@ void invalidatecache() {
   if (s.cachestate == 2) return;
   s.cachestate = 2;
   std::error_code ec;
-  const std::string path = cachepath();
   if (s.cacheoffset <= cacheheaderbytes)
-    std::filesystem::remove(path, ec);
+    std::filesystem::remove(s.cachefile, ec);
   else
-    std::filesystem::resize_file(path, s.cacheoffset, ec);
-  s.cachebytes.clear();
+    std::filesystem::resize_file(s.cachefile, s.cacheoffset, ec);
+}
+
+// Reads `n` bytes at `offset` of the open cache into `out`; false when they are not all there.
+bool readcache(std::uint64_t offset, std::size_t n, std::vector<std::uint8_t>& out) {
+  if (!bodyscene.cacheopen) return false;
+  const int fd = fileno(bodyscene.cacheopen.get());
+  try {
+    out.resize(n);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (std::size_t done = 0; done < n;) {
+    const ssize_t got = pread(fd, out.data() + done, n - done, static_cast<off_t>(offset + done));
+    if (got <= 0) return false;
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+// A record's head: the name, the text file's key, the mesh's length and radius. Returns the head's length, 0
+// when it does not stand for that file or is malformed.
+constexpr std::size_t recordkeybytes = 2 + 8 + 8 + 4 + 8;  // the head without the name
+std::size_t readrecordhead(Tbytereader& r, const char* name, std::uint64_t size, std::int64_t mtime,
+                           std::uint32_t& meshbytes, double& radius) {
+  const std::size_t namelength = r.u16();
+  const std::uint8_t* n = r.take(namelength);
+  if (!n || namelength != std::strlen(name) || std::memcmp(n, name, namelength) != 0) return 0;
+  if (r.u64() != size || static_cast<std::int64_t>(r.u64()) != mtime) return 0;
+  meshbytes = r.u32();
+  radius = r.f64();
+  if (r.bad || !std::isfinite(radius) || radius < 0) return 0;
+  return recordkeybytes + namelength;
+}
+
+// `shape` opened from the next cache record when that stands for the file: only the head is read, the mesh
+// waits. False when the record does not match (or the cache cannot be read).
+bool openfromcache(const char* name, std::uint64_t size, std::int64_t mtime, Tshape& shape) {
+  Tbodyscene& s = bodyscene;
+  if (s.cachestate == 0) opencache();
+  if (s.cachestate != 1 || s.cacheoffset >= s.cachesize) return false;
+  const std::size_t headbytes = recordkeybytes + std::strlen(name);
+  std::vector<std::uint8_t> head;
+  if (headbytes > s.cachesize - s.cacheoffset || !readcache(s.cacheoffset, headbytes, head)) return false;
+  Tbytereader r(head.data(), head.size());
+  std::uint32_t meshbytes = 0;
+  double radius = 0;
+  if (readrecordhead(r, name, size, mtime, meshbytes, radius) != headbytes) return false;
+  if (meshbytes > s.cachesize - s.cacheoffset - headbytes) return false;
+  shape = Tshape{};
+  shape.radius = radius;
+  shape.resident = false;
+  shape.source = Tshapesource{name, size, mtime, s.cacheoffset, headbytes + meshbytes, {}, {}};
+  s.cacheoffset += headbytes + meshbytes;
+  return true;
 }
 
 // The text file's size and modification time (nanoseconds), by which cache records are matched.
@@ -391,6 +447,16 @@ int newshape() {
 
 bool validshape(int index) { return index >= 0 && static_cast<std::size_t>(index) < bodyscene.shapes.size(); }
 
+// The polygon flag changes made while a shape waited, in order.
+void applyflagchanges(const Tshapesource& source, Tshape& shape) {
+  for (const auto& change : source.flagchanges)
+    for (Tshapepoly& p : shape.polys) {
+      p.flags = (p.flags | change[0]) & ~change[1];
+      p.edgecolour = change[2];
+      p.terminatorcolour = change[3];
+    }
+}
+
 }  // namespace
 
 // ---- Text shape files ----------------------------------------------------------------------------------------
@@ -479,16 +545,13 @@ int parseshapetext(const std::string& text, Tshape& shape, std::string& error) {
 
 // ---- Shape cache -----------------------------------------------------------------------------------------------
 
-int readshapecache(const char* name, std::uint64_t size, std::int64_t mtime, Tshape& shape) {
-  Tbodyscene& s = bodyscene;
-  if (s.cachestate == 0) opencache();
-  if (s.cachestate != 1) return -1;
+int decodeshaperecord(const std::uint8_t* data, std::size_t size, const char* name, std::uint64_t filesize,
+                      std::int64_t mtime, Tshape& shape) {
   shape = Tshape{};
-  Tbytereader r(s.cachebytes.data() + s.cacheoffset, s.cachebytes.size() - s.cacheoffset);
-  const std::size_t namelength = r.u16();
-  const std::uint8_t* n = r.take(namelength);
-  if (!n || namelength != std::strlen(name) || std::memcmp(n, name, namelength) != 0) return -1;
-  if (r.u64() != size || static_cast<std::int64_t>(r.u64()) != mtime) return -1;
+  Tbytereader r(data, size);
+  std::uint32_t meshbytes = 0;
+  double radius = 0;
+  if (readrecordhead(r, name, filesize, mtime, meshbytes, radius) == 0 || meshbytes != r.remaining()) return -1;
   const std::size_t vertices = r.u32(), normals = r.u32(), polys = r.u32();
   // Every count is checked against the bytes that remain before anything is allocated.
   if (r.bad || vertices > maxmeshvertices || normals > maxmeshvertices || polys > maxmeshpolys ||
@@ -524,12 +587,11 @@ int readshapecache(const char* name, std::uint64_t size, std::int64_t mtime, Tsh
     return -1;
   }
   const std::uint8_t convex = r.u8();
-  if (r.bad || convex > 1) return -1;
+  if (r.bad || convex > 1 || r.remaining() != 0) return -1;
   for (const T3dvector& v : shape.vertices)
     if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return -1;
   finishshape(shape, false);
   shape.convex = convex != 0;
-  s.cacheoffset += r.at;
   return 0;
 }
 
@@ -550,6 +612,10 @@ int appendshapecache(const char* name, std::uint64_t size, std::int64_t mtime, c
     appendu32le(b, static_cast<std::uint32_t>(k));
     appendu32le(b, static_cast<std::uint32_t>(k >> 32));
   }
+  const std::size_t lengthat = b.size();
+  appendu32le(b, 0);  // the mesh's length, filled in below
+  appendf64le(b, shape.radius);
+  const std::size_t meshat = b.size();
   appendu32le(b, static_cast<std::uint32_t>(shape.vertices.size()));
   appendu32le(b, static_cast<std::uint32_t>(shape.normals.size()));
   appendu32le(b, static_cast<std::uint32_t>(shape.polys.size()));
@@ -577,13 +643,15 @@ int appendshapecache(const char* name, std::uint64_t size, std::int64_t mtime, c
     }
   }
   appendu8(b, shape.convex ? 1 : 0);
+  if (b.size() - meshat > UINT32_MAX) return -1;
+  storeu32le(b.data() + lengthat, static_cast<std::uint32_t>(b.size() - meshat));
   std::FILE* f = openincachefolder(cachename, "ab");
   if (!f) return -1;
   const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
   return std::fclose(f) == 0 && ok ? 0 : -1;
 }
 
-int loadshape(const char* name) {
+int openshape(const char* name) {
   Tbodyscene& s = bodyscene;
   if (!s.initialised) initbodyrenderer();
   if (s.shapes.size() >= static_cast<std::size_t>(maxshapes)) {
@@ -599,7 +667,7 @@ int loadshape(const char* name) {
   std::int64_t mtime = 0;
   filekey(f, size, mtime);
   Tshape shape;
-  if (readshapecache(name, size, mtime, shape) == 0) {
+  if (openfromcache(name, size, mtime, shape)) {
     std::fclose(f);
     s.shapes.push_back(std::move(shape));
     return static_cast<int>(s.shapes.size()) - 1;
@@ -616,6 +684,60 @@ int loadshape(const char* name) {
   appendshapecache(name, size, mtime, shape);  // a cache that cannot be written only costs the next start
   s.shapes.push_back(std::move(shape));
   return static_cast<int>(s.shapes.size()) - 1;
+}
+
+int loadshape(const char* name) {
+  const int index = openshape(name);
+  if (index >= 0) residentshape(index);
+  return index;
+}
+
+const Tshape& residentshape(int index) {
+  Tbodyscene& s = bodyscene;
+  Tshape& shape = s.shapes[static_cast<std::size_t>(index)];
+  if (shape.resident) return shape;
+  const Tshapesource source = std::move(shape.source);
+  if (source.build) {
+    shape = Tshape{};
+    source.build(index);
+    Tshape& built = s.shapes[static_cast<std::size_t>(index)];
+    built.resident = true;
+    applyflagchanges(source, built);
+    return built;
+  }
+  Tshape mesh;
+  std::vector<std::uint8_t> record;
+  if (!readcache(source.offset, source.bytes, record) ||
+      decodeshaperecord(record.data(), record.size(), source.name.c_str(), source.size, source.mtime, mesh) != 0) {
+    // The record changed or broke since the start: the text file stands in, and the next start writes the
+    // cache again.
+    std::error_code ec;
+    std::filesystem::remove(s.cachefile, ec);
+    if (s.cachestate == 1) s.cachestate = 2;
+    std::string why = "cannot be read";
+    std::vector<std::uint8_t> bytes;
+    std::FILE* f = opendatafile(source.name.c_str(), "rb");
+    const int r = f ? raster::readwholestream(f, std::size_t{64} << 20, bytes) : -1;
+    if (f) std::fclose(f);
+    if (r != 0 || parseshapetext(std::string(bytes.begin(), bytes.end()), mesh, why) != 0) {
+      s.error = source.name + ": " + why;
+      mesh = Tshape{};
+    }
+  }
+  applyflagchanges(source, mesh);
+  shape = std::move(mesh);
+  return shape;
+}
+
+int defershape(int index, double radius, std::function<void(int)> build) {
+  if (index == -1) index = newshape();
+  if (!validshape(index) || !build) return -1;
+  Tshape& shape = bodyscene.shapes[static_cast<std::size_t>(index)];
+  shape = Tshape{};
+  shape.radius = radius;
+  shape.resident = false;
+  shape.source.build = std::move(build);
+  return index;
 }
 
 // ---- Procedural meshes ---------------------------------------------------------------------------------------------
@@ -678,12 +800,18 @@ void setbodypolyflags(int body, std::uint32_t set, std::uint32_t edgecolour, std
   Tbodyscene& s = bodyscene;
   if (body < 0 || static_cast<std::size_t>(body) >= s.bodies.size()) return;
   const Tbody3d& b = s.bodies[static_cast<std::size_t>(body)];
-  for (int k = 0; k < b.levels; ++k)
-    for (Tshapepoly& p : s.shapes[static_cast<std::size_t>(b.shape[k])].polys) {
+  for (int k = 0; k < b.levels; ++k) {
+    Tshape& shape = s.shapes[static_cast<std::size_t>(b.shape[k])];
+    if (!shape.resident) {
+      shape.source.flagchanges.push_back({set, clear, edgecolour, terminatorcolour});
+      continue;
+    }
+    for (Tshapepoly& p : shape.polys) {
       p.flags = (p.flags | set) & ~clear;
       p.edgecolour = edgecolour;
       p.terminatorcolour = terminatorcolour;
     }
+  }
 }
 
 int loadshapelist(const char* listname, std::string& message) {
@@ -729,7 +857,7 @@ int loadshapelist(const char* listname, std::string& message) {
       const std::string& name = tokens[k];
       double threshold = -1;
       if (k + 1 < tokens.size()) threshold = std::strtod(tokens[k + 1].c_str(), nullptr);
-      const int index = loadshape(name.c_str());
+      const int index = openshape(name.c_str());
       if (index < 0) {
         char text40402[600];
         std::snprintf(text40402, sizeof text40402, uistring(402), name.c_str(),

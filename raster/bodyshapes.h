@@ -28,19 +28,29 @@
 // Shape cache "dati\shapes.bsh" (per-user cache folder), little-endian:
 //   header: the 8 bytes "QSHAPES1", uint32 format version;
 //   records in load order: uint16 name length and the shape file's name; uint64 the text file's size in bytes
-//   and int64 its modification time (nanoseconds), by which a record is known to be current; uint32 vertex,
-//   normal and polygon counts; the vertices and normals (3 doubles each); per polygon uint8 n, uint16 face
-//   normal index, uint32 flags, uint32 texture/palette number, n x (uint16 vertex index, uint16 normal index),
-//   and with flag text n x (int32 u, int32 v) and uint16 texture slot; a uint8, 1 when the shape is convex
+//   and int64 its modification time (nanoseconds), by which a record is known to be current; uint32 the bytes
+//   of the mesh that follows; float64 the mesh's bounding radius (metres); then the mesh: uint32 vertex, normal
+//   and polygon counts; the vertices and normals (3 doubles each); per polygon uint8 n, uint16 face normal
+//   index, uint32 flags, uint32 texture/palette number, n x (uint16 vertex index, uint16 normal index), and with
+//   flag text n x (int32 u, int32 v) and uint16 texture slot; a uint8, 1 when the shape is convex
 //   (`Tshape::convex`), else 0.
 // A record that does not match the text file it stands for (another name, size or date), or that is short or
 // malformed, ends the cache: the file is cut there and every later shape is parsed from its text file and
 // appended. A changed shape file therefore takes effect at the next start without deleting anything.
 //
+// Shapes opened from the cache (openshape) are read lazily: the start-up reads only each record's head (the
+// mesh's size and radius, enough to cull the body) and the mesh is decoded by residentshape at its first draw.
+// A shape whose record turns out damaged then is parsed from its text file instead, and the cache is removed
+// (the next start writes it again).
+//
 // Capacities (fixed): 1024 shapes, 128 scene bodies, 5 levels a body. What would exceed one is refused.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,6 +76,19 @@ struct Tshapepoly {
   std::uint32_t terminatorcolour = 0;           // 0xRRGGBB of the coloured terminator (setbodypolyflags)
 };
 
+// Where the mesh of a shape opened lazily is (a cache record, or a procedural builder), and the polygon flag
+// changes made before it was read (applied in order once it is): each change is {set, clear, edge colour,
+// terminator colour}.
+struct Tshapesource {
+  std::string name;          // the shape file's data name
+  std::uint64_t size = 0;    // the text file's size and date the record stands for
+  std::int64_t mtime = 0;
+  std::uint64_t offset = 0;  // where the record starts in the cache file
+  std::uint64_t bytes = 0;   // the record's length
+  std::function<void(int)> build;  // set for a procedural mesh built at first use (given the shape's index)
+  std::vector<std::array<std::uint32_t, 4>> flagchanges;
+};
+
 // One mesh.
 struct Tshape {
   std::vector<T3dvector> vertices;  // metres, body frame
@@ -74,6 +97,8 @@ struct Tshape {
   double radius = 0;                // bounding radius: largest vertex length; 2 |r| for procedural shapes
   bool convex = false;              // the drawn polygons bound a convex body: those seen wound one way never
                                     // overlap, so they may be drawn in any order
+  bool resident = true;             // false while the mesh waits in the cache (radius is set, the tables empty)
+  Tshapesource source;              // where it waits
 };
 
 // One scene body.
@@ -94,8 +119,15 @@ struct Tbodyscene {
   std::vector<Tbody3d> bodies;
   // Shape cache.
   int cachestate = 0;                    // 0 not opened yet, 1 valid (records being read), 2 invalid (appending)
-  std::vector<std::uint8_t> cachebytes;  // the cache file as read at the first loadshape
-  std::size_t cacheoffset = 0;           // where the next record starts
+  std::string cachefile;                 // its path, as found at the first load
+  // The cache file held open from the first load on: the shapes waiting in it are read from the file they were
+  // found in, whatever another start does to the path meanwhile.
+  struct Tclose {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  std::unique_ptr<std::FILE, Tclose> cacheopen;
+  std::uint64_t cachesize = 0;           // its size then
+  std::uint64_t cacheoffset = 0;         // where the next record starts
   std::string error;                     // what the last failed load found (file and reason)
 
   void reset() { *this = Tbodyscene{}; }
@@ -120,11 +152,19 @@ void freebodyrenderer();
 // file (see the top of this file). Returns the new shape index; -1 when the text file is missing or
 // malformed, the shape table is full or memory runs out (bodyscene.error says which).
 int loadshape(const char* name);
+// The same, but a shape whose cache record is current is not read yet: only its radius is known until
+// residentshape reads it. A missing or malformed text file is found (and refused) here all the same.
+int openshape(const char* name);
+// Shape `index` with its mesh read (from the cache, or from the text file when the record turned out damaged;
+// an empty mesh when neither can be read, bodyscene.error says why). The index must be a shape.
+const Tshape& residentshape(int index);
 // Parses the text of a shape file into `shape`. 0, or -1 with the reason in `error` (line number included).
 int parseshapetext(const std::string& text, Tshape& shape, std::string& error);
-// The two halves of the cache: the next record read into `shape` when it stands for the file `name` of the
-// given size and date (0, else -1); a record appended for that file (0, or -1 when it cannot be written).
-int readshapecache(const char* name, std::uint64_t size, std::int64_t mtime, Tshape& shape);
+// A whole cache record (as appended for the file `name` of the given size and date) decoded into `shape`: 0,
+// or -1 when it is short, malformed or stands for another file.
+int decodeshaperecord(const std::uint8_t* data, std::size_t size, const char* name, std::uint64_t filesize,
+                      std::int64_t mtime, Tshape& shape);
+// Appends a record for that file to the cache (0, or -1 when it cannot be written).
 int appendshapecache(const char* name, std::uint64_t size, std::int64_t mtime, const Tshape& shape);
 
 // Procedural meshes (radius in metres; the texture slot must be resident, raster/bodytextures.h, since its
@@ -146,6 +186,12 @@ int buildsphereshape(int index, double radius, int a, int textureslot, int palet
 int buildbandshape(int index, double radius, double theta0, double theta1, int columns, int rows, int textureslot,
                    int palette, std::uint32_t flags, int inside);
 
+// Defers the building of a procedural mesh to the shape's first use: shape `index` (a new shape when -1) gets
+// the bounding radius the builder will give it and waits; residentshape calls build(index) (which makes the
+// texture it needs resident and builds the mesh into the shape, e.g. with buildsphereshape). Returns the index,
+// or -1 when the index is not a shape or the table is full.
+int defershape(int index, double radius, std::function<void(int)> build);
+
 // ---- Scene bodies ------------------------------------------------------------------------------------------------
 
 // Appends a scene body (visible, enlargement 1) with `count` levels (clamped to 1..5; shapes that are not
@@ -153,14 +199,15 @@ int buildbandshape(int index, double radius, double theta0, double theta1, int c
 int addbody(const T3dvector& origin, const T3dvector& axisx, const T3dvector& axisy, const T3dvector& axisz,
             int count, const int* shapes, const double* thresholds);
 // For every polygon of every level of body `body`: flags = (flags | set) & ~clear, and the edge and terminator
-// colours (0xRRGGBB) stored.
+// colours (0xRRGGBB) stored (for a shape not read yet, when it is read).
 void setbodypolyflags(int body, std::uint32_t set, std::uint32_t edgecolour, std::uint32_t terminatorcolour,
                       std::uint32_t clear);
 
 // "dati\shapes.dat": one scene body per line, pairs of a shape file name and a threshold (at most four pairs,
 // the last one or a negative threshold ends the line), reading stops at the end or at a line beginning "end".
-// Each body is added at (0, 0, 20000) with identity axes. Returns the number of bodies added; -1 when the file
-// is missing (message "Shapes file not found! Verify installation..."), -2 when a shape cannot be loaded
+// Each body is added at (0, 0, 20000) with identity axes; its shapes are opened with openshape. Returns the
+// number of bodies added; -1 when the file is missing (message "Shapes file not found! Verify
+// installation..."), -2 when a shape cannot be loaded
 // (message UI 40402 "Errore nel caricamento %s %d" with the name and the shapes loaded so far). `message`
 // receives the text; the program's top level shows it and ends with exit code 1.
 int loadshapelist(const char* listname, std::string& message);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "chart/camera.h"
 #include "chart/clock.h"
 #include "chart/commands.h"
 #include "chart/loader.h"
@@ -117,7 +118,10 @@ void installcommandservices() {
   chartcommandhooks.togglenightmode = [] { setnightmode(nightmode ? 0 : 1); };
   chartcommandhooks.loaddefaultsituation = [] {
     const std::string path = defaultsituationfile();
-    if (!path.empty()) loadsituationfile(path);
+    if (path.empty())
+      setfirstview();
+    else
+      loadsituationfile(path);
   };
   chartcommandhooks.unlockobject = [] {
     pickmode = 0;
@@ -139,9 +143,11 @@ void installcommandservices() {
   services.setfullscreen = [](int mode) { setfullscreen(mode); };
 
   // The start-up loader's situations: the default one, then the exit situation when the preference asks.
+  // Without a default situation that can be read the chart starts at the first view (chart/camera.h).
   loaderhooks.defaultsituation = [](std::string& note) {
     const std::string path = defaultsituationfile();
     if (path.empty() || loadsituationfile(path) != 0) {
+      setfirstview();
       note = "default.sit: file mancante o illeggibile";
       return 1;
     }

@@ -353,4 +353,38 @@ TEST_F(BackgroundSet, AMissingPictureIsReportedAndTheOthersStayOn) {
   EXPECT_EQ(set.images[1].drawcount, 1);
 }
 
+TEST_F(BackgroundSet, StarListsAreReadAtTheFirstDrawFromTheFileOfTheStartNumber) {
+  // Pictures 0..2 in the user folder; star lists for pictures 1 and 2 only (picture 203's reference magnitude
+  // would differ, so the file number is what the parse is told).
+  memorybudgets.images = 1u << 20;
+  for (int i = 0; i < 3; ++i) writefile(user("dsky" + std::to_string(i) + ".tga"), tga(3, 16, 16));
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(backgroundset->LoadImage(i, "sfondo\\dsky" + std::to_string(i) + ".tga"), 0);
+  backgroundset->count = 3;
+  const std::string one = "1\t2\t128\n5\t6\t200\n", two = "10\t20\t128\n30\t40\t255\n50\t60\t0\n";
+  writefile(user("dsky1.tgab.txt"), std::vector<std::uint8_t>(one.begin(), one.end()));
+  writefile(user("dsky2.tgab.txt"), std::vector<std::uint8_t>(two.begin(), two.end()));
+  loadstarlists();
+  // Nothing is read yet: the lists wait for their first draw.
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(backgroundset->images[static_cast<std::size_t>(i)].starlist.stars.empty());
+  Tstarlist expected;
+  ASSERT_TRUE(parsestarlist(two, 2, expected));
+  // Deleting picture 1 moves picture 2 (with its unread list) down to 1; the list then read is file 2's.
+  backgroundset->current = 1;
+  EXPECT_EQ(backgroundimagecommand(1120), 0);
+  ASSERT_EQ(backgroundset->count, 2);
+  EXPECT_TRUE(readstarlist(0).stars.empty());
+  const Tstarlist& moved = readstarlist(1);
+  ASSERT_EQ(moved.stars.size(), expected.stars.size());
+  for (std::size_t k = 0; k < expected.stars.size(); ++k) {
+    EXPECT_EQ(moved.stars[k].x, expected.stars[k].x);
+    EXPECT_EQ(moved.stars[k].value, expected.stars[k].value);
+  }
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(moved.box[k], expected.box[k]);
+  // Read once: a later change of the file is not seen until the lists are loaded again.
+  fs::remove(user("dsky2.tgab.txt"));
+  EXPECT_EQ(readstarlist(1).stars.size(), 3u);
+  freestarlists();
+  EXPECT_TRUE(readstarlist(1).stars.empty());
+}
+
 }  // namespace

@@ -44,8 +44,13 @@ class SolidBodies : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!bodydata()) return;
-    const std::string user = (std::filesystem::temp_directory_path() / ("quilmar-solidbodies-" + std::to_string(::getpid()))).string();
+    user = (std::filesystem::temp_directory_path() / ("quilmar-solidbodies-" + std::to_string(::getpid()))).string();
     result = headless::start(headless::buildprogramfolder(), user);
+  }
+  // The per-user folders hold the body shape cache (some 30 MB): gone with the suite.
+  static void TearDownTestSuite() {
+    if (!user.empty()) std::filesystem::remove_all(user);
+    user.clear();
   }
   void SetUp() override {
     if (!bodydata()) GTEST_SKIP() << "no body data in " << QUILMAR_BIN_DIR << "/dati";
@@ -54,7 +59,7 @@ class SolidBodies : public ::testing::Test {
     show_milky_way = 0;
     show_zodiacal_light = 0;
     horizon_options = 2;
-    enlarge_bodies = 0;
+    enlarged_bodies = 0;
     // The 3-D pass alone: no limb, terminator, point image or name of the bodies layer, no lines.
     show_planet_terminator = 0;
     show_planet_limb = 0;
@@ -82,6 +87,7 @@ class SolidBodies : public ::testing::Test {
     y = p.y;
   }
   static Tloadresult result;
+  static inline std::string user;
 };
 Tloadresult SolidBodies::result;
 
@@ -95,12 +101,12 @@ TEST_F(SolidBodies, LoaderBuildsTheScene) {
   EXPECT_DOUBLE_EQ(mw.axes[0].x, -galacticmatrix.m[0]);
   // The light is shape 0; the Sun's first levels are spheres on the synthetic map.
   EXPECT_EQ(bodyscene.bodies[lightnode].shape[0], 0);
-  EXPECT_EQ(bodyscene.shapes[static_cast<std::size_t>(bodyscene.bodies[0].shape[0])].polys.size(), 2u * 32 * 32);
+  EXPECT_EQ(residentshape(bodyscene.bodies[0].shape[0]).polys.size(), 2u * 32 * 32);
   // Mars has the coloured limb and terminator, Jupiter the soft terminator too.
-  const Tshapepoly& mars = bodyscene.shapes[static_cast<std::size_t>(bodyscene.bodies[4].shape[0])].polys[0];
+  const Tshapepoly& mars = residentshape(bodyscene.bodies[4].shape[0]).polys[0];
   EXPECT_EQ(mars.flags & (polycolorededge | polycoloredterminator), polycolorededge | polycoloredterminator);
   EXPECT_EQ(mars.edgecolour, 0x3F7Fu);
-  const Tshapepoly& io = bodyscene.shapes[static_cast<std::size_t>(bodyscene.bodies[25].shape[0])].polys[0];
+  const Tshapepoly& io = residentshape(bodyscene.bodies[25].shape[0]).polys[0];
   EXPECT_TRUE(io.flags & polyjupsatshadow);
   EXPECT_TRUE(io.flags & polyjupitershadow);
 }

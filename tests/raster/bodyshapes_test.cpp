@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
+#include "core/base/bytes.h"
 #include "raster/bodyshapes.h"
 #include "raster/bodytextures.h"
 #include "raster/rasterpoly.h"
@@ -379,6 +383,141 @@ TEST_F(Shapes, BodyPolygonFlagsOnEveryLevel) {
   }
   const int bad[1] = {99};
   EXPECT_EQ(addbody({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 1, bad, thresholds), -1);
+}
+
+// Every field of two meshes, compared exactly.
+void expectsamemesh(const Tshape& a, const Tshape& b) {
+  EXPECT_TRUE(a.resident && b.resident);
+  ASSERT_EQ(a.vertices.size(), b.vertices.size());
+  ASSERT_EQ(a.normals.size(), b.normals.size());
+  ASSERT_EQ(a.polys.size(), b.polys.size());
+  for (std::size_t k = 0; k < a.vertices.size(); ++k) EXPECT_EQ(a.vertices[k], b.vertices[k]) << k;
+  for (std::size_t k = 0; k < a.normals.size(); ++k) EXPECT_EQ(a.normals[k], b.normals[k]) << k;
+  for (std::size_t k = 0; k < a.polys.size(); ++k) {
+    const Tshapepoly &p = a.polys[k], &q = b.polys[k];
+    EXPECT_EQ(std::memcmp(p.vertex, q.vertex, sizeof p.vertex), 0) << k;
+    EXPECT_EQ(std::memcmp(p.normal, q.normal, sizeof p.normal), 0) << k;
+    EXPECT_EQ(std::memcmp(p.uv, q.uv, sizeof p.uv), 0) << k;
+    EXPECT_EQ(std::tie(p.n, p.facenormal, p.textureslot, p.flags, p.palette, p.edgecolour, p.terminatorcolour),
+              std::tie(q.n, q.facenormal, q.textureslot, q.flags, q.palette, q.edgecolour, q.terminatorcolour))
+        << k;
+    EXPECT_EQ(p.centroid, q.centroid) << k;
+  }
+  EXPECT_EQ(a.radius, b.radius);
+  EXPECT_EQ(a.convex, b.convex);
+}
+
+TEST_F(Shapes, AShapeOpenedFromTheCacheIsReadAtFirstUseAndEqualsTheEagerLoad) {
+  const Mesh roof = pyramidcube(1.5);
+  writedata("roof.shp", meshshape(roof.vertices, roof.polys));
+  writedata("sq.shp", squareshape("goraud text 0 0 128 0 128 128 0 128 palette 3"));
+  writedata("shapes.dat", "dati\\roof.shp, 10, dati\\sq.shp, -1\n");
+  std::string message;
+  // First start: parsed from the text files (and cached), flags changed on the body's levels.
+  ASSERT_EQ(loadshapelist("dati\\shapes.dat", message), 1) << message;
+  setbodypolyflags(0, polycolorededge, 0x3F7F, 0x1F5F, polygoraud);
+  const Tshape roofeager = bodyscene.shapes[1], squareeager = bodyscene.shapes[2];
+  EXPECT_TRUE(roofeager.resident);
+  // Second start: both wait in the cache, only their radii known; the flag change waits with them.
+  freebodyrenderer();
+  ASSERT_EQ(loadshapelist("dati\\shapes.dat", message), 1) << message;
+  EXPECT_FALSE(bodyscene.shapes[1].resident);
+  EXPECT_TRUE(bodyscene.shapes[1].polys.empty());
+  EXPECT_EQ(bodyscene.shapes[1].radius, roofeager.radius);
+  setbodypolyflags(0, polycolorededge, 0x3F7F, 0x1F5F, polygoraud);
+  EXPECT_FALSE(bodyscene.shapes[2].resident);
+  expectsamemesh(residentshape(1), roofeager);
+  expectsamemesh(residentshape(2), squareeager);
+  EXPECT_EQ(residentshape(2).polys[0].flags, polytext | polypalette | polycolorededge);
+  // Read once: a second call gives the same table.
+  EXPECT_EQ(&residentshape(2), &bodyscene.shapes[2]);
+}
+
+TEST_F(Shapes, ADamagedShapeFileIsStillReportedAtTheStart) {
+  writedata("a.shp", squareshape("goraud"));
+  writedata("b.shp", squareshape("luminous"));
+  writedata("shapes.dat", "dati\\a.shp, -1\ndati\\b.shp, -1\n");
+  std::string message;
+  ASSERT_EQ(loadshapelist("dati\\shapes.dat", message), 2) << message;
+  // b.shp is damaged after it was cached: the start parses it again and refuses it.
+  writedata("b.shp", "4\n0, 0, 0\n");
+  freebodyrenderer();
+  EXPECT_EQ(loadshapelist("dati\\shapes.dat", message), -2);
+  EXPECT_EQ(message, "Errore nel caricamento dati\\b.shp 2");
+  EXPECT_NE(bodyscene.error.find("b.shp"), std::string::npos);
+}
+
+TEST_F(Shapes, ARecordDamagedAfterTheStartFallsBackToTheTextFile) {
+  writedata("a.shp", squareshape("goraud"));
+  writedata("b.shp", squareshape("luminous"));
+  ASSERT_EQ(loadshape("dati\\a.shp"), 1);
+  ASSERT_EQ(loadshape("dati\\b.shp"), 2);
+  freebodyrenderer();
+  ASSERT_EQ(openshape("dati\\a.shp"), 1);
+  ASSERT_EQ(openshape("dati\\b.shp"), 2);
+  ASSERT_FALSE(bodyscene.shapes[1].resident);
+  // Another program cuts the cache in the middle of a's record while the shapes wait.
+  std::filesystem::resize_file(cachefile("shapes.bsh"), 40);
+  EXPECT_EQ(residentshape(1).polys.at(0).flags, polygoraud);
+  EXPECT_EQ(residentshape(2).polys.at(0).flags, polyluminous);
+  EXPECT_EQ(residentshape(2).vertices.size(), 4u);
+  // The broken cache is gone; the next start parses and caches both again.
+  EXPECT_FALSE(std::filesystem::exists(cachefile("shapes.bsh")));
+  freebodyrenderer();
+  ASSERT_EQ(openshape("dati\\a.shp"), 1);
+  ASSERT_EQ(openshape("dati\\b.shp"), 2);
+  EXPECT_TRUE(bodyscene.shapes[2].resident);
+  freebodyrenderer();
+  ASSERT_EQ(openshape("dati\\a.shp"), 1);
+  ASSERT_EQ(openshape("dati\\b.shp"), 2);
+  EXPECT_FALSE(bodyscene.shapes[2].resident);
+  EXPECT_EQ(residentshape(2).polys.at(0).flags, polyluminous);
+}
+
+TEST_F(Shapes, CacheRecordsDecodeOnlyWhole) {
+  writedata("a.shp", squareshape("goraud text 0 0 128 0 128 128 0 128"));
+  ASSERT_EQ(loadshape("dati\\a.shp"), 1);
+  std::ifstream in(cachefile("shapes.bsh"), std::ios::binary);
+  const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::vector<std::uint8_t> record(file.begin() + 12, file.end());
+  const auto key = std::filesystem::file_size(root / "prog" / "dati" / "a.shp");
+  const auto& a = bodyscene.shapes[1];
+  // The head: name length, "dati\\a.shp", the text file's size and date.
+  const std::uint64_t size = loadu64le(record.data() + 2 + 10);
+  const auto mtime = static_cast<std::int64_t>(loadu64le(record.data() + 2 + 10 + 8));
+  ASSERT_EQ(size, key);
+  Tshape s;
+  ASSERT_EQ(decodeshaperecord(record.data(), record.size(), "dati\\a.shp", size, mtime, s), 0);
+  expectsamemesh(s, a);
+  // Another name or key, a byte short, a byte more: refused.
+  EXPECT_EQ(decodeshaperecord(record.data(), record.size(), "dati\\b.shp", size, mtime, s), -1);
+  EXPECT_EQ(decodeshaperecord(record.data(), record.size(), "dati\\a.shp", size + 1, mtime, s), -1);
+  EXPECT_EQ(decodeshaperecord(record.data(), record.size() - 1, "dati\\a.shp", size, mtime, s), -1);
+  std::vector<std::uint8_t> longer = record;
+  longer.push_back(0);
+  EXPECT_EQ(decodeshaperecord(longer.data(), longer.size(), "dati\\a.shp", size, mtime, s), -1);
+}
+
+TEST_F(Shapes, ADeferredProceduralShapeIsBuiltAtFirstUseAsTheEagerOne) {
+  const int eager = addbandshape(1e12, 1.178097245096172, 1.9634954084936207, 64, 4, -1, 22, 0xA12, 1);
+  int builds = 0;
+  const int later = defershape(-1, 2e12, [&builds](int index) {
+    ++builds;
+    buildbandshape(index, 1e12, 1.178097245096172, 1.9634954084936207, 64, 4, -1, 22, 0xA12, 1);
+  });
+  ASSERT_GT(later, eager);
+  const double always[1] = {-1};
+  const int body = addbody({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 1, &later, always);
+  setbodypolyflags(body, polycolorededge, 0x3F7F, 0x1F5F, 0);
+  EXPECT_EQ(builds, 0);
+  EXPECT_FALSE(bodyscene.shapes[static_cast<std::size_t>(later)].resident);
+  EXPECT_EQ(bodyscene.shapes[static_cast<std::size_t>(later)].radius, bodyscene.shapes[static_cast<std::size_t>(eager)].radius);
+  Tshape expected = bodyscene.shapes[static_cast<std::size_t>(eager)];
+  for (Tshapepoly& p : expected.polys) p.flags |= polycolorededge, p.edgecolour = 0x3F7F, p.terminatorcolour = 0x1F5F;
+  expectsamemesh(residentshape(later), expected);
+  residentshape(later);
+  EXPECT_EQ(builds, 1);
+  EXPECT_EQ(defershape(99, 1, [](int) {}), -1);
 }
 
 }  // namespace

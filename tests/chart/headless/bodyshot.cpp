@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   show_centre_cross = 0;
   show_milky_way = milkyway;
   show_zodiacal_light = zodiacal;
-  enlarge_bodies = enlarge;
+  enlarged_bodies = enlarge;
   if (panorama) horizon_options |= 4;
   headless::useplotstars(true);
   if (node < 0) s.zoomstep = static_cast<int>(zoom);

@@ -148,16 +148,16 @@ void set(const Tscene& s) {
   pointing_mode = 2;
   recompute_requested = 1;
   skyframe();
-  T3dvector d;
-  anglestovector(d, s.azimuth * degree, s.altitude * degree, horizonmatrix);
   if (s.target >= 0 && s.target < bodycount && bodytable[s.target].position) {
-    d = *bodytable[s.target].position - skycamera.position;
+    T3dvector d = *bodytable[s.target].position - skycamera.position;
     d += aberrationvector * length(d);
+    setviewdirectiond(d);
+    keepviewupright();
+    storeviewinframe();
+    view_dirty = 1;
+  } else {
+    pointviewinhorizon(s.azimuth, s.altitude);
   }
-  setviewdirectiond(d);
-  keepviewupright();
-  storeviewinframe();
-  view_dirty = 1;
 }
 
 void showstars(bool on) { stages[stage_skyobjects].run = on ? drawskyobjectsstage : nullptr; }

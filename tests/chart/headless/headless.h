@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/camera.h"
 #include "chart/loader.h"
 
 namespace headless {
@@ -18,7 +19,7 @@ struct Tscene {
   // The site: latitude north, longitude east (degrees), height (metres). Milan, Brera observatory.
   double latitude = 45.4697, longitude = 9.1997, elevation = 128.0;
   // The view centre: azimuth from north through east and altitude (degrees), with the horizon up.
-  double azimuth = 180.0, altitude = 45.0;
+  double azimuth = firstviewazimuth, altitude = firstviewaltitude;
   int zoomstep = 12;                 // zoom table step
   int projection = -1;               // -1 automatic, else the projection kind
   int twilight = 0;                  // the twilight simulation of the background (colour item 0's option)

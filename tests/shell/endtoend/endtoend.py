@@ -16,6 +16,7 @@ grab must show a bright star and the grid's colour there, to a pixel or two.
 
 Exit status 0 when every check passes; the grab is written to OUT.png when given (for a person to look at).
 """
+import atexit
 import collections
 import os
 import select
@@ -23,6 +24,7 @@ import signal
 import struct
 import subprocess
 import sys
+import shutil
 import tempfile
 import time
 
@@ -122,6 +124,7 @@ def main():
     scene = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
     bindir = os.path.dirname(program)
     tmp = tempfile.mkdtemp(prefix="quilmar-e2e-")
+    atexit.register(shutil.rmtree, tmp, ignore_errors=True)  # the per-user folders and the screen file
     env = dict(os.environ)
     env.pop("QT_QPA_PLATFORM", None)
     env.pop("WAYLAND_DISPLAY", None)

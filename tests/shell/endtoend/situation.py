@@ -10,11 +10,13 @@ the situation through the save dialog (Shift+F9, a file name, Enter), ends the p
 
 Keys go to the display through the XTest extension (libXtst). Exit status 0 when every check passes.
 """
+import atexit
 import ctypes
 import os
 import signal
 import subprocess
 import sys
+import shutil
 import tempfile
 import time
 
@@ -40,14 +42,15 @@ class Keyboard:
         if not self.dpy:
             fail("cannot open the display for the keys")
 
-    def click(self, x, y):
-        """A left click at (x, y): the window under the pointer takes the keyboard (there is no window manager)."""
+    def click(self, x, y, button=1):
+        """A click at (x, y), left unless told: the window under the pointer takes the keyboard (there is no
+        window manager)."""
         self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
                                                    ctypes.c_ulong]
         self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
         self.xtst.XTestFakeMotionEvent(self.dpy, -1, x, y, 0)
-        self.xtst.XTestFakeButtonEvent(self.dpy, 1, 1, 0)
-        self.xtst.XTestFakeButtonEvent(self.dpy, 1, 0, 0)
+        self.xtst.XTestFakeButtonEvent(self.dpy, button, 1, 0)
+        self.xtst.XTestFakeButtonEvent(self.dpy, button, 0, 0)
         self.x11.XFlush(self.dpy)
         time.sleep(0.5)
 
@@ -84,6 +87,20 @@ def skyview(fbdir):
     bar3 = height - (height - bottom - 1) // 3
     picture = rows[top + 2:bottom - 2] + rows[bar3:height]
     return width, height, rows, tuple(tuple(r) for r in picture)
+
+
+def settledview(fbdir, limit=30.0):
+    """The sky view once it stops changing: two grabs half a second apart that are the same (a loaded machine
+    may take longer than the pauses below to draw a frame). The last grab when it keeps changing."""
+    last = skyview(fbdir)
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        time.sleep(0.5)
+        now = skyview(fbdir)
+        if now[3] == last[3]:
+            return now
+        last = now
+    return last
 
 
 def difference(a, b):
@@ -133,6 +150,7 @@ def main():
     program = os.path.abspath(sys.argv[1])
     out = sys.argv[2] if len(sys.argv) > 2 else None
     tmp = tempfile.mkdtemp(prefix="quilmar-sit-")
+    atexit.register(shutil.rmtree, tmp, ignore_errors=True)  # the per-user folders and the screen file
     env = dict(os.environ)
     env.pop("QT_QPA_PLATFORM", None)
     env.pop("WAYLAND_DISPLAY", None)
@@ -154,22 +172,27 @@ def main():
         waitforchart(fbdir)
         keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # empty sky: no zoom rectangle from a click
         time.sleep(1.0)
-        _, _, _, start = skyview(fbdir)
+        # The first view looks due south: the meridian runs through the centre, where the last bit of a
+        # coordinate read back from a file decides the pixel column it is drawn in. A right click centres the
+        # view off it.
+        keys.click(SCREEN[0] // 5, SCREEN[1] // 2, button=3)
+        time.sleep(1.5)
+        _, _, _, start = settledview(fbdir)
         keys.press("z")
         time.sleep(1.5)
-        _, _, _, zoomed = skyview(fbdir)
+        _, _, _, zoomed = settledview(fbdir)
         if difference(start, zoomed) == 0:
             fail("Z did not change the chart")
         keys.press("BackSpace")
         time.sleep(1.5)
-        _, _, _, undone = skyview(fbdir)
+        _, _, _, undone = settledview(fbdir)
         if difference(start, undone) != 0:
             fail(f"Backspace did not bring the first view back ({difference(start, undone):.4f} differ)")
         print("endtoend: zoom and undo ok")
         keys.press("z")
         keys.press("z")
         time.sleep(1.5)
-        width, height, rows, view = skyview(fbdir)
+        width, height, rows, view = settledview(fbdir)
         keys.press("Shift_L", "F9")
         time.sleep(2.0)
         keys.type("vista")
@@ -185,7 +208,7 @@ def main():
         waitforchart(fbdir)
         keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # the pointer where it was for the saved view
         time.sleep(2.0)
-        width, height, rows, again = skyview(fbdir)
+        width, height, rows, again = settledview(fbdir)
         if out:
             writepng(out, width, height, rows)
         share = difference(view, again)
