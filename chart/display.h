@@ -181,7 +181,6 @@ inline std::int32_t& outline_edit_used = displaywords.outline_edit_used;
 
 // The names the chart layers use for some of them.
 inline std::int32_t& horizon_options = displaywords.horizon_flags;      // bit 1 graduation, 2 cardinal, 4 panorama
-inline std::int32_t& enlarge_bodies = displaywords.enlarged_bodies;
 inline std::int32_t& lightpollution_sodium = displaywords.sodium_light_pollution;
 inline std::int32_t& lightpollution_mercury = displaywords.mercury_light_pollution;
 inline std::int32_t& linetype = displaywords.line_type;                 // what every chart line passes on

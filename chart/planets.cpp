@@ -350,7 +350,7 @@ void drawbody(int i) {
   const double s = projectionscale(at.view);
   double rx = body.radius[0] * s * chartview.sx, ry = body.radius[0] * s * chartview.sy;
   double enlargement = 1.0;
-  if (enlarge_bodies && bodymodelindex(i) >= 0 && solarsystemhooks.magnification)
+  if (enlarged_bodies && bodymodelindex(i) >= 0 && solarsystemhooks.magnification)
     enlargement = solarsystemhooks.magnification(bodymodelindex(i));
   rx *= enlargement, ry *= enlargement;
   if (!(x >= rasterclip.xmin - rx && x <= rasterclip.xmax + rx && y >= rasterclip.ymin - ry &&

@@ -8,6 +8,7 @@
 #include "chart/colours.h"
 #include "chart/solidbodies.h"
 #include "core/base/frames.h"
+#include "core/base/plainvec.h"
 #include "core/base/projection.h"
 #include "core/solarsystem/observer.h"
 #include "raster/bodyrender.h"
@@ -18,8 +19,8 @@ Tskysurfaces skysurfaces;
 
 namespace {
 
-inline double dot(const T3dvector& a, const T3dvector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-T3dvector column(const T3x3matrix& m, int j) { return {m.m[j], m.m[3 + j], m.m[6 + j]}; }
+using plainvec::column;
+using plainvec::dot;
 
 // Leaves only `only` (and the light) drawn, with scale 1.
 void drawonly(int only) {

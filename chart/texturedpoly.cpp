@@ -8,6 +8,7 @@
 
 #include "chart/canvas.h"
 #include "chart/colours.h"
+#include "core/base/plainvec.h"
 #include "core/base/projection.h"
 #include "core/model/view.h"
 #include "core/solarsystem/observer.h"
@@ -27,7 +28,7 @@ struct Tfillvertex {
   double u = 0, v = 0;
 };
 
-inline double dot(const T3dvector& a, const T3dvector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+using plainvec::dot;
 
 std::uint8_t bandflags(double sx, double sy) {
   std::uint8_t f = 0;

@@ -152,6 +152,7 @@ struct Tspan {
   std::uint32_t* dst = nullptr;
   int count = 0;
   i64 u = 0, du = 0, v = 0, dv = 0, i = 0, di = 0, e = 0, de = 0;
+  i64 footprint = 0;  // profile polygons: a pixel's extent along u, 16.16 texels
 };
 
 enum Tmode : int {
@@ -171,19 +172,26 @@ struct Tshading {
 // ---- Vector span kernels ----------------------------------------------------------------------------------------
 // The luminous bilinear 8-bit span (the Milky Way fills the whole sky with it) eight pixels at a time, with the
 // arithmetic of Tbilinear8 and blend4 in 32-bit lanes, so the pixels are exactly those of the scalar loop.
-// Index bytes are read as the aligned 32-bit words that hold them, which stay inside the texture when its
-// pitch is 4 or more and its pixels start on a 4-byte boundary. Returns the pixels drawn (a multiple of 8; the
+// The two index bytes of a texel row are read as one 32-bit word starting at most 4 bytes before the end of
+// the texture's pitch x height bytes (so inside it when its pitch is 4 or more). Returns the pixels drawn (a multiple of 8; the
 // caller draws the rest); 0 when the span's texture coordinates leave 32 bits or the texture does not qualify.
 #if defined(__x86_64__)
 #define QUILMAR_AVX2 __attribute__((target("avx2")))
 QUILMAR_AVX2 inline __m256i clamp8(__m256i a, __m256i hi) {
   return _mm256_min_epi32(_mm256_max_epi32(a, _mm256_setzero_si256()), hi);
 }
-// The palette colours of the index bytes at byte offsets o.
-QUILMAR_AVX2 inline __m256i colour8(const int* words, const int* palette, __m256i o) {
-  const __m256i word = _mm256_i32gather_epi32(words, _mm256_srli_epi32(_mm256_and_si256(o, _mm256_set1_epi32(~3)), 2), 4);
-  const __m256i bits = _mm256_slli_epi32(_mm256_and_si256(o, _mm256_set1_epi32(3)), 3);
-  const __m256i index = _mm256_and_si256(_mm256_srlv_epi32(word, bits), _mm256_set1_epi32(0xFF));
+// The index bytes at byte offsets o and o + 1 (the second only where `same` is clear; else the first again), from
+// one unaligned word read that starts at most at `limit` (the last 4-byte window of the texture).
+QUILMAR_AVX2 inline void indexpair(const std::uint8_t* pixels, __m256i o, __m256i same, __m256i limit, __m256i& i0,
+                                   __m256i& i1) {
+  const __m256i at = _mm256_min_epi32(o, limit);
+  const __m256i word = _mm256_srlv_epi32(_mm256_i32gather_epi32(reinterpret_cast<const int*>(pixels), at, 1),
+                                         _mm256_slli_epi32(_mm256_sub_epi32(o, at), 3));
+  const __m256i byte = _mm256_set1_epi32(0xFF);
+  i0 = _mm256_and_si256(word, byte);
+  i1 = _mm256_blendv_epi8(_mm256_and_si256(_mm256_srli_epi32(word, 8), byte), i0, same);
+}
+QUILMAR_AVX2 inline __m256i colourof(const int* palette, __m256i index) {
   return _mm256_and_si256(_mm256_i32gather_epi32(palette, index, 4), _mm256_set1_epi32(0xFFFFFF));
 }
 // (pa wa + pb wb + pc wc + pd wd) >> 8 on the two 8-bit channels at bits 0 and 16 of each lane.
@@ -198,7 +206,7 @@ QUILMAR_AVX2 inline __m256i mix8(__m256i pa, __m256i pb, __m256i pc, __m256i pd,
 
 QUILMAR_AVX2 int luminousbilinear8x8(const Tspan& s, const Ttexels& t) {
   const int groups = s.count / 8;
-  if (groups == 0 || t.shift < 2 || (reinterpret_cast<std::uintptr_t>(t.pixels) & 3) != 0) return 0;
+  if (groups == 0 || t.shift < 2 || ((t.vmax + 1) << t.shift) > INT32_MAX) return 0;
   const i64 u0 = s.u - 0x8000, v0 = s.v - 0x8000, last = 8 * i64{groups} - 1;
   const auto fits = [](i64 a) { return a >= INT32_MIN && a <= INT32_MAX; };
   if (!fits(u0) || !fits(v0) || !fits(u0 + last * s.du) || !fits(v0 + last * s.dv) || !fits(8 * s.du) ||
@@ -213,8 +221,8 @@ QUILMAR_AVX2 int luminousbilinear8x8(const Tspan& s, const Ttexels& t) {
   const __m256i one = _mm256_set1_epi32(1), byte = _mm256_set1_epi32(0xFF), w256 = _mm256_set1_epi32(256);
   const __m256i umax = _mm256_set1_epi32(static_cast<int>(t.umax)), vmax = _mm256_set1_epi32(static_cast<int>(t.vmax));
   const __m128i shift = _mm_cvtsi32_si128(t.shift);
-  const auto* words = reinterpret_cast<const int*>(t.pixels);
   const auto* palette = reinterpret_cast<const int*>(t.palette);
+  const __m256i limit = _mm256_set1_epi32(static_cast<int>(((t.vmax + 1) << t.shift) - 4));
   std::uint32_t* d = s.dst;
   for (int g = 0; g < groups; ++g, d += 8) {
     const __m256i x0 = _mm256_srai_epi32(u, 16), y0 = _mm256_srai_epi32(v, 16);
@@ -223,10 +231,13 @@ QUILMAR_AVX2 int luminousbilinear8x8(const Tspan& s, const Ttexels& t) {
     const __m256i r0 = _mm256_sll_epi32(clamp8(y0, vmax), shift);
     const __m256i r1 = _mm256_sll_epi32(clamp8(_mm256_add_epi32(y0, one), vmax), shift);
     const __m256i c0 = clamp8(x0, umax), c1 = clamp8(_mm256_add_epi32(x0, one), umax);
-    const __m256i a = colour8(words, palette, _mm256_add_epi32(r0, c0));
-    const __m256i b = colour8(words, palette, _mm256_add_epi32(r0, c1));
-    const __m256i c = colour8(words, palette, _mm256_add_epi32(r1, c0));
-    const __m256i e = colour8(words, palette, _mm256_add_epi32(r1, c1));
+    // Both columns of a row from one read: c1 is c0 + 1 unless the clamp made them one column.
+    const __m256i same = _mm256_cmpeq_epi32(c0, c1);
+    __m256i ia, ib, ic, ie;
+    indexpair(t.pixels, _mm256_add_epi32(r0, c0), same, limit, ia, ib);
+    indexpair(t.pixels, _mm256_add_epi32(r1, c0), same, limit, ic, ie);
+    const __m256i a = colourof(palette, ia), b = colourof(palette, ib);
+    const __m256i c = colourof(palette, ic), e = colourof(palette, ie);
     const __m256i wd = _mm256_srli_epi32(_mm256_mullo_epi32(fx, fy), 8);
     const __m256i wb = _mm256_sub_epi32(fx, wd), wc = _mm256_sub_epi32(fy, wd);
     const __m256i wa = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(w256, fx), fy), wd);
@@ -329,6 +340,51 @@ void drawspan(Tspan s, const Sampler& sample, const Tshading& h) {
       *d = scale(sample(s.u, s.v), factor(s.i));
     }
   }
+}
+
+// The profile span of transparent 8-bit polygons (see Trasterpoly::profile): the texel row under v, each pixel
+// the exact mean of the row's piecewise constant texels over [u - w / 2, u + w / 2], w the footprint (one
+// texel at least, at most maxprofilefootprint, beyond which the mean thins out to a wide sample), index 0
+// counting as uncovered; the buffer shows through by the uncovered part. Reads clamp like the samplers'.
+constexpr i64 maxprofilefootprint = i64{64} << 16;
+void profilespan(Tspan s, const void* sampler, const Tshading&) {
+  const Ttexels& t = static_cast<const Tnearest8*>(sampler)->t;
+  const i64 w = std::clamp<i64>(s.footprint, 0x10000, maxprofilefootprint);
+  const std::uint8_t* row = t.pixels + (clampi(s.v >> 16, t.vmax) << t.shift);
+  std::uint32_t* d = s.dst;
+  for (int k = 0; k < s.count; ++k, ++d, s.u += s.du, s.i += s.di) {
+    const i64 a = s.u - w / 2, b = a + w;
+    i64 covered = 0, sb = 0, sg = 0, sr = 0;
+    for (i64 x = a; x < b;) {
+      const i64 tx = x >> 16;
+      const i64 next = std::min(b, (tx + 1) * 65536);
+      const std::uint8_t index = row[clampi(tx, t.umax)];
+      if (index != 0) {
+        const i64 weight = next - x;
+        const std::uint32_t c = paletteword(t.palette, index);
+        covered += weight;
+        sb += weight * (c & 0xFF);
+        sg += weight * ((c >> 8) & 0xFF);
+        sr += weight * ((c >> 16) & 0xFF);
+      }
+      x = next;
+    }
+    if (covered == 0) continue;
+    const i64 keep = 256 - covered * 256 / w;  // the buffer's part, of 256
+    const i64 f = factor(s.i);
+    const std::uint32_t dst = *d;
+    *d = pack(static_cast<int>((channel(dst, 0) * keep >> 8) + (sb / w * f >> 8)),
+              static_cast<int>((channel(dst, 1) * keep >> 8) + (sg / w * f >> 8)),
+              static_cast<int>((channel(dst, 2) * keep >> 8) + (sr / w * f >> 8)));
+  }
+}
+
+// The footprint along u of a pixel of the span s on a row where the left side steps by l: |du/dx| + |du/dy|,
+// du/dy at a fixed column being the side's u step less its x step times du/dx (saturated to the cap).
+i64 footprintof(const Tspan& s, i64 ldu, i64 ldx) {
+  const i128 dudy = static_cast<i128>(ldu) - (static_cast<i128>(ldx) * s.du >> 16);
+  const i128 sum = (s.du < 0 ? -static_cast<i128>(s.du) : s.du) + (dudy < 0 ? -dudy : dudy);
+  return sum > maxprofilefootprint ? maxprofilefootprint : static_cast<i64>(sum);
 }
 
 using Tspanfn = void (*)(Tspan, const void*, const Tshading&);
@@ -499,6 +555,7 @@ void rasterpolygon(const Trasterpoly& polygon) {
   Tsamplers samplers;
   Tspanfn span = nullptr;
   const void* sampler = nullptr;
+  bool profile = false;
   const Ttexture* texture = polygon.texture;
   if (mode == mode_shadow) {
     span = spanfor<Twhite>(mode);
@@ -530,6 +587,10 @@ void rasterpolygon(const Trasterpoly& polygon) {
       samplers.n8.t = samplers.b8.t = t;
       span = nearest ? spanfor<Tnearest8>(mode) : spanfor<Tbilinear8>(mode);
       sampler = nearest ? static_cast<const void*>(&samplers.n8) : &samplers.b8;
+      if (mode == mode_transparent && polygon.profile && rasterpolystate.bilinear) {
+        profile = true;
+        span = profilespan;
+      }
     }
   }
   Tshading h;
@@ -575,6 +636,7 @@ void rasterpolygon(const Trasterpoly& polygon) {
         s.v = lerp(l.v, r.v, offset, w);
         s.i = lerp(l.i, r.i, offset, w);
         s.e = lerp(l.e, r.e, offset, w);
+        if (profile) s.footprint = footprintof(s, l.du, l.dx);
         span(s, sampler, h);
         drawn += s.count;
       }

@@ -19,8 +19,8 @@
 // Safety: every span is clipped to the clip rectangle and band (rasterclip) and every texel read is clamped
 // to the texture, so any polygon, however large, degenerate or far off the buffer, draws only inside the
 // buffer and reads only inside the texture. All set-up arithmetic is 64-bit. The vector kernel of the luminous
-// bilinear 8-bit mode reads the aligned 4-byte word that holds each texel, which stays inside the texture's
-// pitch x height bytes (it is used only for pitches of 4 bytes or more on 4-byte aligned pixels).
+// bilinear 8-bit mode reads 4-byte words that start no later than 4 bytes before the end of the texture's
+// pitch x height bytes (it is used only for pitches of 4 bytes or more).
 //
 // Two texel samplers with the same modes: bilinear filtering of the four texels around the sample point
 // (8-bit textures filter the palette colours of the four indices), or the nearest texel
@@ -93,6 +93,11 @@ struct Trasterpoly {
   std::uint32_t tint = 0;            // 0xRRGGBB: the hollow tint (polytinted), or the fill of a shadow polygon
   std::uint32_t edgecolour = 0;      // 0xRRGGBB of colorededge
   std::uint32_t terminatorcolour = 0;  // 0xRRGGBB of coloredterminator
+  // Transparent 8-bit polygons that read one texel row as a profile along u (the renderer's ring annuli, whose
+  // textures run by radius): with bilinear filtering on, each pixel averages the row over its footprint along
+  // u (at least one texel) with index 0 as uncovered, and covers the buffer by the covered fraction, so gaps
+  // thinner than a pixel stay continuous instead of breaking into dashes.
+  bool profile = false;
 };
 
 // ---- State -------------------------------------------------------------------------------------------------------
@@ -126,7 +131,10 @@ extern Trasterpolystate rasterpolystate;
 //   32bit                     the same with M = I per pixel
 //   hollow and tinted         dst + grey x tint, saturating
 //   hollow                    dst + texel I / 256, saturating
-//   transparent               palette index 0 keeps dst, else texel I / 256 (nearest texel)
+//   transparent               palette index 0 keeps dst, else texel I / 256 (nearest texel); a profile
+//                             polygon with bilinear on: dst (256 - C) / 256 + avg I / 256, C the covered
+//                             part (of 256) of the pixel's footprint along u, avg the covered texels' sum
+//                             over the footprint
 //   mixed                     index 243 at (u, v) and (u, v + 1): texel I' / 256 + I' - 1 with I' = 2 max(i, 0)
 //   luminous                  the texel
 //   coloredterminator         (texel' I + T(I) C_t) / 256, T(I) = max(0, 2 I - I^2 / 64), saturating

@@ -632,8 +632,8 @@ std::vector<Tcommandrow> maketable() {
   bit(2172, group_planets, show_outer_orbits, 1);
   bit(2068, group_planets, orbit_flags, 2);
   bit(2067, group_planets, sky_marks, 4);
-  bit(2099, group_planets, enlarge_bodies, 2);
-  bit(2091, group_planets, enlarge_bodies, 1);
+  bit(2099, group_planets, enlarged_bodies, 2);
+  bit(2091, group_planets, enlarged_bodies, 1);
   bit(2212, group_planets, show_zodiacal_light, 1);
   bit(2114, group_comets, minor_body_flags, 1);
   bit(2169, group_comets, minor_body_flags, 2);

@@ -1,5 +1,6 @@
 // The main frame.
 #include "shell/mainframe.h"
+#include "shell/nightvisionhooks.h"
 
 #include "shell/dispatcher.h"
 
@@ -69,6 +70,7 @@ TDecoratedFrame2::TDecoratedFrame2(TClientWindow* view) : view_(view) {
   mainframe = this;
   setWindowTitle(qtext(uistring(ui_productname)));
   setWindowIcon(QIcon(QPixmap::fromImage(programicon(64))));
+  installnightvisionhooks([] { invalidateview(); });
   // The sky view over the status bars.
   auto* centre = new QWidget(this);
   layout_ = new QVBoxLayout(centre);
@@ -99,7 +101,10 @@ TDecoratedFrame2::TDecoratedFrame2(TClientWindow* view) : view_(view) {
 TDecoratedFrame2::~TDecoratedFrame2() {
   if (commandlistener_) removecommandlistener(commandlistener_);
   qApp->removeEventFilter(this);
-  if (mainframe == this) mainframe = nullptr;
+  if (mainframe == this) {
+    mainframe = nullptr;
+    removenightvisionhooks();  // the night-vision hooks work on this window; the next one installs its own
+  }
 }
 
 QAction* TDecoratedFrame2::addcommand(QMenu* menu, int id, const QString& text, bool checkable, bool checked) {

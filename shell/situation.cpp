@@ -49,22 +49,10 @@ constexpr std::uint32_t allblocks = 0xFFFFFFFFu;
 
 // ---- Reading helpers -------------------------------------------------------------------------------------------
 
-// A text ending in NUL of at most `limit` characters; false when the NUL is missing or the text is longer.
-bool readtext(Tbytereader& r, std::string& out, std::size_t limit) {
-  const std::uint8_t* start = r.data + r.at;
-  const std::size_t left = r.remaining();
-  const void* nul = r.bad ? nullptr : std::memchr(start, 0, left);
-  if (!nul) return r.bad = true, false;
-  const std::size_t n = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - start);
-  if (n > limit) return r.bad = true, false;
-  out.assign(reinterpret_cast<const char*>(start), n);
-  r.skip(n + 1);
-  return true;
-}
 // Skips a text ending in NUL (no length limit but the bytes left).
 bool skiptext(Tbytereader& r) {
   std::string ignored;
-  return readtext(r, ignored, r.remaining());
+  return r.text(ignored);
 }
 // A count of records of at least `minbytes` each that the bytes left can hold.
 bool readcount(Tbytereader& r, std::int32_t& n, std::size_t minbytes) {
@@ -111,7 +99,7 @@ bool readview(Tbytereader& r, int version, Tsituationview& v) {
   v.centuries = r.f64();
   v.zoomstep = r.i32();
   if (r.bad || v.zoomstep < 0 || v.zoomstep > zoommaxstep) return false;
-  if (!readtext(r, v.sitename, situationsitenamemax)) return false;
+  if (!r.text(v.sitename, situationsitenamemax)) return false;
   v.latitude = r.f64();
   v.longitude = r.f64();
   v.height = r.f64();
@@ -244,7 +232,7 @@ Tsituationerror decodesituation(const std::uint8_t* bytes, std::size_t size, Tsi
     if (p) s.horizonpoints.assign(p, p + static_cast<std::size_t>(s.horizonpointcount) * 8);
   }
   if (present(3)) {
-    if (!readtext(r, s.animsteptext, situationtextmax) || !readtext(r, s.animwaittext, situationtextmax))
+    if (!r.text(s.animsteptext, situationtextmax) || !r.text(s.animwaittext, situationtextmax))
       return damaged();
   }
   if (present(4)) {
@@ -296,7 +284,7 @@ Tsituationerror decodesituation(const std::uint8_t* bytes, std::size_t size, Tsi
       if (!readcount(r, n, 1) || !r.skip(static_cast<std::size_t>(n))) return damaged();
     } else if (mode == 2) {
       std::string name;
-      if (!readtext(r, name, 1023)) return damaged();
+      if (!r.text(name, 1023)) return damaged();
     }
     keep(r, from, s.panorama);
   }
@@ -611,7 +599,7 @@ void applysituation(const Tsituation& s) {
     deepsky_mag_offset = magoffsetunset;
     lightpollution_mercury = 0;
     lightpollution_sodium = 0;
-    enlarge_bodies = 0;
+    enlarged_bodies = 0;
     show_sun_flare = 0;
     show_galactic_grid = 0;
     show_graduated_scales = 1;

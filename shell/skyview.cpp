@@ -29,6 +29,7 @@
 #include "shell/commandline.h"
 #include "shell/displayconvert.h"
 #include "shell/mainframe.h"
+#include "shell/nightvisionhooks.h"
 #include "shell/media.h"
 #include "shell/prompter.h"
 #include "shell/splash.h"
@@ -119,6 +120,9 @@ void setnightmode(int on) {
   on = on ? 1 : 0;
   if (nightmode == on) return;
   nightmode = on;
+  // The ramp, the interface colours, the icons and the arrow of the program's windows (raster/nightvision.h
+  // through the hooks of shell/nightvisionhooks.h); the sky view's own conversion and cursors follow nightmode.
+  setnightvision(on != 0);
   skyviewstate.cursorrefresh = 1;
   skyviewstate.displayinvalid = true;
   invalidateview();
@@ -347,6 +351,7 @@ void TClientWindow::present(QPainter& painter) {
           for (std::uint32_t c : palette16()) table.push_back(0xFF000000u | c);
           convert16colours(pixels, displaycopy_.bits(), static_cast<int>(displaycopy_.bytesPerLine()));
         }
+        for (QRgb& c : table) c = throughramp(c);
         displaycopy_.setColorTable(table);
       }
       skyviewstate.displayinvalid = false;

@@ -2,7 +2,6 @@
 // texture (8-bit with a palette, or 32-bit), Gouraud light across it, with the bilinear and the nearest sampler.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,19 +21,19 @@ struct Tbenchtexture {
     t.width = 1024;
     t.height = 512;
     t.texelbytes = static_cast<std::uint32_t>(bytes);
-    t.pixels = static_cast<std::uint8_t*>(std::malloc(std::size_t{1024} * 513 * bytes));
+    t.allocatepixels(std::size_t{1024} * 513 * bytes);
     for (std::size_t k = 0; k < std::size_t{1024} * 513 * bytes; ++k) t.pixels[k] = static_cast<std::uint8_t>((k * 2654435761u) >> 13);
     if (bytes == 4)
       for (std::size_t k = 3; k < std::size_t{1024} * 513 * 4; k += 4) t.pixels[k] = static_cast<std::uint8_t>(k % 7 ? 0 : 128);
     for (int i = 0; i < 1024; ++i) palette[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 7);
   }
-  ~Tbenchtexture() { std::free(t.pixels); }
 };
 
 struct Tmode {
   const char* name;
   std::uint32_t flags;
   int bytes;
+  bool profile = false;
 };
 const Tmode modes[] = {
     {"plain", polytext | polygoraud, 1},
@@ -47,6 +46,7 @@ const Tmode modes[] = {
     {"32bit-daylight", polytext | polygoraud | poly32bit | polydaylight, 4},
     {"relief", polytext | polygoraud | poly32bit | polybumpmap, 4},
     {"shadow", polyshadow, 1},
+    {"transparent-profile", polytext | polygoraud | polytransparent, 1, true},
 };
 
 void BM_Rasterpolygon(benchmark::State& state) {
@@ -66,6 +66,7 @@ void BM_Rasterpolygon(benchmark::State& state) {
     p.vertex[j].edge = j < 2 ? 0 : 256;
   }
   p.flags = m.flags;
+  p.profile = m.profile;
   p.texture = &tex.t;
   p.palette = tex.palette.data();
   p.flatintensity = 0xFFE0C0;
@@ -79,6 +80,6 @@ void BM_Rasterpolygon(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()) * W * H / 1e6, benchmark::Counter::kIsRate);
   state.SetLabel(std::string(m.name) + (state.range(1) ? " bilinear" : " nearest"));
 }
-BENCHMARK(BM_Rasterpolygon)->ArgsProduct({benchmark::CreateDenseRange(0, 9, 1), {1, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rasterpolygon)->ArgsProduct({benchmark::CreateDenseRange(0, 10, 1), {1, 0}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

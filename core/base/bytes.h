@@ -13,6 +13,9 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
 
 // ---- Loads and stores at a pointer ---------------------------------------------------------------------------
 
@@ -150,4 +153,15 @@ struct Tbytereader {
   }
   float f32() { return std::bit_cast<float>(u32()); }
   double f64() { return std::bit_cast<double>(u64()); }
+  // A text ending in NUL of at most `limit` characters (the NUL read too). False and `bad` when no NUL is
+  // left or the text is longer; `out` is then unchanged.
+  bool text(std::string& out, std::size_t limit = std::numeric_limits<std::size_t>::max()) {
+    const void* nul = bad || remaining() == 0 ? nullptr : std::memchr(data + at, 0, remaining());
+    if (!nul) return bad = true, false;
+    const std::size_t n = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - (data + at));
+    if (n > limit) return bad = true, false;
+    out.assign(reinterpret_cast<const char*>(data + at), n);
+    at += n + 1;
+    return true;
+  }
 };

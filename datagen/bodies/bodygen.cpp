@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ void check(bool ok, const std::string& what) {
     ++failures;
   }
 }
+
+// A colour or grey value in 0..255 units as a byte, rounded and clamped.
+std::uint8_t tobyte(double v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
 // ---- The bodies ------------------------------------------------------------------------------------------------
 
@@ -159,27 +163,33 @@ Timage readmap(const std::string& folder, const std::string& name) {
 
 std::string shapelist;  // the lines of shapes.dat
 
-// Writes the levels of a body (a = finest, finest / 2, ... down to 6) and adds its line: level k is used while
-// the body is at least `pixels[k]` pixels in radius (the threshold is the distance in metres per pixel at which
-// the radius R appears that large: R / pixels).
-void bodylevels(const std::string& code, double rx, double ry, double rz, int finest, int width, int slot, int palette,
-                const std::string& keywords, bool inside = false) {
-  std::vector<int> levels;
-  for (int a = finest; a >= 6 && levels.size() < 4; a /= 2) levels.push_back(a);
-  if (levels.empty()) levels.push_back(6);
-  static const double pixels[4] = {120, 30, 8, 0};
-  const double radius = std::max({rx, ry, rz});
+// Writes a body's levels of detail as <code>0.shp, <code>1.shp, ... (level k's mesh from `mesh(k)`) and adds the
+// body's line to shapes.dat: level k is used while the body of radius R (metres) is at least `pixels[k]` pixels
+// in radius, that is while the distance in metres per pixel is below R / pixels[k]; the last level always (-1).
+void addlevels(const std::string& code, double radius, const std::vector<double>& pixels,
+               const std::function<Tmesh(std::size_t)>& mesh) {
   std::string line;
-  for (std::size_t k = 0; k < levels.size(); ++k) {
+  for (std::size_t k = 0; k < pixels.size(); ++k) {
     const std::string name = code + std::to_string(k) + ".shp";
-    const Tmesh m = ellipsoid(rx, ry, rz, levels[k], width, width / 2, slot, palette, keywords, inside);
-    check(writetext(outpath(name), meshtext(m)), name);
-    const bool last = k + 1 == levels.size();
+    check(writetext(outpath(name), meshtext(mesh(k))), name);
     char threshold[64];
-    std::snprintf(threshold, sizeof threshold, "%.6g", last ? -1.0 : radius / pixels[k]);
+    std::snprintf(threshold, sizeof threshold, "%.6g", k + 1 == pixels.size() ? -1.0 : radius / pixels[k]);
     line += (k ? "," : "") + std::string("dati\\") + name + "," + threshold;
   }
   shapelist += line + "\n";
+}
+
+// The levels of a body with a map: a = finest, finest / 2, ... down to 6, at most four.
+void bodylevels(const std::string& code, double rx, double ry, double rz, int finest, int width, int slot, int palette,
+                const std::string& keywords) {
+  std::vector<int> levels;
+  for (int a = finest; a >= 6 && levels.size() < 4; a /= 2) levels.push_back(a);
+  if (levels.empty()) levels.push_back(6);
+  static const double levelpixels[4] = {120, 30, 8, 0};
+  const std::vector<double> pixels(levelpixels, levelpixels + levels.size());
+  addlevels(code, std::max({rx, ry, rz}), pixels, [&](std::size_t k) {
+    return ellipsoid(rx, ry, rz, levels[k], width, width / 2, slot, palette, keywords, false);
+  });
 }
 
 // ---- Maps ----------------------------------------------------------------------------------------------------------
@@ -329,7 +339,7 @@ void writemoonrelief(const Timage& albedo, const Timage& normals, int width, con
       const double end = (270.0 - longitude / degree - lean / degree) * units;
       const auto byte = [](double v) { return static_cast<std::uint8_t>(static_cast<long long>(std::floor(v)) & 0xFF); };
       std::uint8_t* p = &rgba[4 * (static_cast<std::size_t>(y) * width + x)];
-      p[0] = static_cast<std::uint8_t>(std::clamp(std::lround(255.0 * std::pow(grey, 0.8)), 0L, 255L));  // red: albedo
+      p[0] = tobyte(255.0 * std::pow(grey, 0.8));  // red: albedo
       p[1] = byte(std::lround(end + 3072) / 256.0);   // green: end of the window
       p[2] = byte(std::lround(start - 3072) / 256.0); // blue: start of the window
       p[3] = 255;                                      // opaque
@@ -340,33 +350,29 @@ void writemoonrelief(const Timage& albedo, const Timage& normals, int width, con
 void writemoon() {
   Timage albedo = readmap(options.marble, "marble/data/maps/moon/clementine/clementine.jpg");
   if (albedo.empty()) albedo = makeimage(16, 8, {0.5f, 0.5f, 0.5f, 1});
+  // The mosaic has small holes without data (black): fill them from their surroundings, so that they do not
+  // show as black spots on the lit Moon. Patches up to 1/5000 of the map (about a hundred kilometres across)
+  // count as holes; the large dark areas near the poles are real and stay.
+  fillholes(albedo, 0.06f, albedo.pixels.size() / 5000);
   const Timage normals = readmap(options.stellarium, "stellarium/textures/moon_normals.png");
   writemoonrelief(albedo, normals, 2048, "moo_maph.png");
   writemoonrelief(albedo, normals, 1024, "moo_mapl.png");
   const Timage t = bodytexture(albedo, 1024, moonmap);
   check(writecel(outpath("moo_map.cel"), quantize(t, makepalette({&t}, 0, 255), 0, 255)), "moo_map.cel");
   // Levels: the high-resolution relief, the low-resolution relief, the 8-bit map; the Earth's shadow on all.
-  const double r = bodytable[bodymoon].radius[0];
   struct Tlevel {
     int a, width, slot, palette;
     const char* keywords;
-    double pixels;
-  } levels[] = {{64, 2048, 39, -1, "goraud 32bit bumpmap earthshadow", 250},
-                {32, 1024, 10, -1, "goraud 32bit bumpmap earthshadow", 40},
-                {16, 1024, 40, 2, "goraud earthshadow", 10},
-                {8, 1024, 40, 2, "goraud earthshadow", 0}};
-  std::string line;
-  for (int k = 0; k < 4; ++k) {
+  };
+  static const Tlevel levels[] = {{64, 2048, 39, -1, "goraud 32bit bumpmap earthshadow"},
+                                  {32, 1024, 10, -1, "goraud 32bit bumpmap earthshadow"},
+                                  {16, 1024, 40, 2, "goraud earthshadow"},
+                                  {8, 1024, 40, 2, "goraud earthshadow"}};
+  const double r = bodytable[bodymoon].radius[0];
+  addlevels("moo", r, {250, 40, 10, 0}, [&](std::size_t k) {
     const Tlevel& l = levels[k];
-    const std::string name = "moo" + std::to_string(k) + ".shp";
-    check(writetext(outpath(name), meshtext(ellipsoid(r, r, r, l.a, l.width, l.width / 2, l.slot, l.palette, l.keywords,
-                                                      false))),
-          name);
-    char threshold[64];
-    std::snprintf(threshold, sizeof threshold, "%.6g", k == 3 ? -1.0 : r / l.pixels);
-    line += (k ? "," : "") + std::string("dati\\") + name + "," + threshold;
-  }
-  shapelist += line + "\n";
+    return ellipsoid(r, r, r, l.a, l.width, l.width / 2, l.slot, l.palette, l.keywords, false);
+  });
 }
 
 // ---- The Sun ------------------------------------------------------------------------------------------------------
@@ -386,17 +392,9 @@ void writesun() {
   check(writecel(outpath("sun_map.cel"), cel), "sun_map.cel");
   // The loader rebuilds the first two levels as spheres on the synthetic map; the third is the smallest.
   const double r = bodytable[0].radius[0];
-  std::string line;
-  const int as[3] = {32, 8, 6};
-  const double pixels[3] = {30, 4, 0};
-  for (int k = 0; k < 3; ++k) {
-    const std::string name = "sun" + std::to_string(k) + ".shp";
-    check(writetext(outpath(name), meshtext(ellipsoid(r, r, r, as[k], 2048, 1024, 9, 9, "luminous", false))), name);
-    char threshold[64];
-    std::snprintf(threshold, sizeof threshold, "%.6g", k == 2 ? -1.0 : r / pixels[k]);
-    line += (k ? "," : "") + std::string("dati\\") + name + "," + threshold;
-  }
-  shapelist += line + "\n";
+  static const int as[3] = {32, 8, 6};
+  addlevels("sun", r, {30, 4, 0},
+            [&](std::size_t k) { return ellipsoid(r, r, r, as[k], 2048, 1024, 9, 9, "luminous", false); });
 
   // The butterfly diagram: activity by cycle phase (column) and latitude band (row, 64 the equator). Spots appear
   // near 28 degrees of latitude at the start of a cycle and drift to 6 degrees at its end (Sporer's law); activity
@@ -414,8 +412,7 @@ void writesun() {
         const double centre = 28.0 - 22.0 * p;
         v += amplitude * std::exp(-std::pow((std::fabs(latitude) - centre) / 5.5, 2));
       }
-      butterfly[static_cast<std::size_t>(row) * 128 + column] =
-          static_cast<std::uint8_t>(std::clamp(std::lround(255.0 * std::min(1.0, v)), 0L, 255L));
+      butterfly[static_cast<std::size_t>(row) * 128 + column] = tobyte(255.0 * std::min(1.0, v));
     }
   }
   check(writegreytga(outpath("butterfly.tga"), 128, 128, butterfly), "butterfly.tga");
@@ -433,7 +430,7 @@ void writesun() {
         } else {
           v = r < 0.8 ? 35 + 25 * r : (r < 1 ? 55 + 200 * (r - 0.8) / 0.2 : 255);
         }
-        spot[static_cast<std::size_t>(y) * 64 + x] = static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+        spot[static_cast<std::size_t>(y) * 64 + x] = tobyte(v);
       }
     check(writegreytga(outpath(kind == 0 ? "penumbra.tga" : "umbra.tga"), 64, 64, spot), "spot images");
   }
@@ -590,9 +587,9 @@ void writehorizon() {
         g = 0.30 + 0.08 * stripe - 0.08 * depth;
         b = 0.12 - 0.03 * depth;
       }
-      p[0] = static_cast<std::uint8_t>(std::clamp(std::lround(255 * r * grain), 0L, 255L));
-      p[1] = static_cast<std::uint8_t>(std::clamp(std::lround(255 * g * grain), 0L, 255L));
-      p[2] = static_cast<std::uint8_t>(std::clamp(std::lround(255 * b * grain), 0L, 255L));
+      p[0] = tobyte(255 * r * grain);
+      p[1] = tobyte(255 * g * grain);
+      p[2] = tobyte(255 * b * grain);
       p[3] = 255;
     }
   }
@@ -606,8 +603,7 @@ void writegrey(const std::string& name, int width, int height, double (*f)(doubl
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const double u = (x + 0.5) / width * 2 - 1, v = (y + 0.5) / height * 2 - 1;  // -1..1 across the picture
-      grey[static_cast<std::size_t>(y) * width + x] =
-          static_cast<std::uint8_t>(std::clamp(std::lround(255 * f(u, v)), 0L, 255L));
+      grey[static_cast<std::size_t>(y) * width + x] = tobyte(255 * f(u, v));
     }
   check(writegreytga(outpath(name), width, height, grey), name);
 }

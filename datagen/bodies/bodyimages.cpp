@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -47,16 +46,15 @@ Timage makeimage(int width, int height, std::array<float, 4> fill) {
 Timage readimage(const std::string& path) {
   Timage m;
   if (endswith(path, ".png")) {
-    std::uint8_t* pixels = nullptr;
+    Tcbuffer<std::uint8_t[]> pixels;
     int w = 0, h = 0;
-    if (loadpngfile(path.c_str(), &pixels, &w, &h) != 0) return m;
+    if (loadpngfile(path.c_str(), pixels, &w, &h) != 0) return m;
     m = makeimage(w, h);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
-        const std::uint8_t* p = pixels + 4 * (static_cast<std::size_t>(y) * w + x);
+        const std::uint8_t* p = pixels.get() + 4 * (static_cast<std::size_t>(y) * w + x);
         m.at(x, y) = {p[2] / 255.0f, p[1] / 255.0f, p[0] / 255.0f, (255 - p[3]) / 255.0f};
       }
-    std::free(pixels);
     return m;
   }
   Tdib dib;
@@ -74,6 +72,89 @@ Timage readimage(const std::string& path) {
         m.at(x, y) = {p[2] / 255.0f, p[1] / 255.0f, p[0] / 255.0f, 1.0f};
     }
   return m;
+}
+
+std::size_t fillholes(Timage& image, float threshold, std::size_t maxarea) {
+  const int w = image.width, h = image.height;
+  if (w <= 0 || h <= 0) return 0;
+  const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  const auto index = [w](int x, int y) { return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x); };
+  // 0 bright, 1 dark not yet examined, 2 a hole to fill, 3 a dark region kept.
+  std::vector<std::uint8_t> state(n, 0);
+  for (std::size_t i = 0; i < n; ++i) state[i] = luminance(image.pixels[i]) < threshold ? 1 : 0;
+  std::vector<std::size_t> patch, stack;
+  for (std::size_t start = 0; start < n; ++start) {
+    if (state[start] != 1) continue;
+    patch.clear();
+    stack.assign(1, start);
+    state[start] = 3;
+    while (!stack.empty()) {
+      const std::size_t i = stack.back();
+      stack.pop_back();
+      patch.push_back(i);
+      const int x = static_cast<int>(i % static_cast<std::size_t>(w)), y = static_cast<int>(i / static_cast<std::size_t>(w));
+      const int nx[4] = {(x + 1) % w, (x + w - 1) % w, x, x}, ny[4] = {y, y, y + 1, y - 1};
+      for (int k = 0; k < 4; ++k) {
+        if (ny[k] < 0 || ny[k] >= h) continue;
+        const std::size_t j = index(nx[k], ny[k]);
+        if (state[j] == 1) {
+          state[j] = 3;
+          stack.push_back(j);
+        }
+      }
+    }
+    if (patch.size() <= maxarea)
+      for (std::size_t i : patch) state[i] = 2;
+  }
+  // The rims of the holes, blurred by the map's compression, go with them: two pixels around.
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<std::size_t> rim;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (state[i] != 0) continue;
+      const int x = static_cast<int>(i % static_cast<std::size_t>(w)), y = static_cast<int>(i / static_cast<std::size_t>(w));
+      const int nx[4] = {(x + 1) % w, (x + w - 1) % w, x, x}, ny[4] = {y, y, y + 1, y - 1};
+      for (int k = 0; k < 4; ++k)
+        if (ny[k] >= 0 && ny[k] < h && state[index(nx[k], ny[k])] == 2) {
+          rim.push_back(i);
+          break;
+        }
+    }
+    for (std::size_t i : rim) state[i] = 2;
+  }
+  // Ring by ring: every hole pixel with filled neighbours takes their mean, all of one ring at once.
+  std::size_t filled = 0;
+  std::vector<std::size_t> ring;
+  std::vector<std::array<float, 4>> values;
+  for (;;) {
+    ring.clear();
+    values.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (state[i] != 2) continue;
+      const int x = static_cast<int>(i % static_cast<std::size_t>(w)), y = static_cast<int>(i / static_cast<std::size_t>(w));
+      std::array<float, 4> sum{};
+      int count = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int yy = y + dy;
+          if ((dx == 0 && dy == 0) || yy < 0 || yy >= h) continue;
+          const std::size_t j = index((x + dx + w) % w, yy);
+          if (state[j] == 2) continue;
+          for (int c = 0; c < 4; ++c) sum[static_cast<std::size_t>(c)] += image.pixels[j][static_cast<std::size_t>(c)];
+          ++count;
+        }
+      if (count == 0) continue;
+      for (float& c : sum) c /= static_cast<float>(count);
+      ring.push_back(i);
+      values.push_back(sum);
+    }
+    if (ring.empty()) break;
+    for (std::size_t k = 0; k < ring.size(); ++k) {
+      image.pixels[ring[k]] = values[k];
+      state[ring[k]] = 0;
+    }
+    filled += ring.size();
+  }
+  return filled;
 }
 
 std::array<float, 4> sample(const Timage& image, double x, double y) {

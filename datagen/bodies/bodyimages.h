@@ -22,6 +22,12 @@ Timage makeimage(int width, int height, std::array<float, 4> fill = {0, 0, 0, 1}
 // Reads a PNG or a JPEG (by the file's extension). An empty image when it cannot be read.
 Timage readimage(const std::string& path);
 
+// Fills the holes of a map: connected patches (x wraps around) of pixels darker than `threshold` in
+// luminance and of at most `maxarea` pixels, with a rim of two pixels around them (blurred by compression),
+// take ring by ring from their edge inwards the mean of their filled neighbours. Larger dark regions are left
+// as they are. Returns the pixels filled.
+std::size_t fillholes(Timage& image, float threshold, std::size_t maxarea);
+
 // Bilinear sample at (x, y) in pixels (pixel centres at + 0.5); x wraps around the width, y is clamped.
 std::array<float, 4> sample(const Timage& image, double x, double y);
 // The sample of an equirectangular map at east longitude and latitude (radians): longitude -180 degrees at the

@@ -5,16 +5,16 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/base/plainvec.h"
+
 namespace bodygen {
 
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
 
-T3dvector cross(const T3dvector& a, const T3dvector& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double dot(const T3dvector& a, const T3dvector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+using plainvec::cross;
+using plainvec::dot;
 T3dvector unit(const T3dvector& v) {
   const double l = std::sqrt(dot(v, v));
   return l > 0 ? T3dvector{v.x / l, v.y / l, v.z / l} : v;

@@ -53,6 +53,38 @@ TEST(ByteReader, EmptyBlock) {
   EXPECT_TRUE(in.bad);
 }
 
+// NUL-ended texts: the text without its NUL, the cursor past the NUL; a text longer than the limit or with
+// no NUL before the end reads nothing and turns the reader bad.
+TEST(ByteReader, TextsEndedByNul) {
+  const std::uint8_t block[] = {'a', 'b', 0, 0, 'x', 'y', 'z', 0, 'q'};
+  Tbytereader in(block, sizeof block);
+  std::string t = "old";
+  EXPECT_TRUE(in.text(t));
+  EXPECT_EQ(t, "ab");
+  EXPECT_TRUE(in.text(t, 0));  // the empty text fits any limit
+  EXPECT_EQ(t, "");
+  EXPECT_EQ(in.at, 4u);
+  t = "kept";
+  EXPECT_FALSE(in.text(t, 2));  // "xyz" is longer than 2
+  EXPECT_TRUE(in.bad);
+  EXPECT_EQ(t, "kept");
+  EXPECT_EQ(in.at, 4u);
+
+  Tbytereader exact(block + 4, 4);
+  EXPECT_TRUE(exact.text(t, 3));
+  EXPECT_EQ(t, "xyz");
+  EXPECT_EQ(exact.remaining(), 0u);
+  EXPECT_FALSE(exact.text(t));  // nothing left
+  EXPECT_TRUE(exact.bad);
+
+  Tbytereader unended(block + 8, 1);  // "q" and the end of the block
+  EXPECT_FALSE(unended.text(t));
+  EXPECT_TRUE(unended.bad);
+  EXPECT_EQ(unended.at, 0u);
+  Tbytereader empty(nullptr, 0);
+  EXPECT_FALSE(empty.text(t));
+}
+
 // The appenders write the bytes the loads read back, into either kind of container.
 TEST(ByteAppenders, WriteWhatTheLoadsRead) {
   std::vector<std::uint8_t> v;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -30,9 +29,8 @@ struct Testtexture {
     t.width = static_cast<std::uint32_t>(width);
     t.height = static_cast<std::uint32_t>(height);
     t.texelbytes = static_cast<std::uint32_t>(bytes);
-    t.pixels = static_cast<std::uint8_t*>(std::calloc((std::size_t{1} << shift) * (height + 1) * bytes, 1));
+    t.allocatepixels((std::size_t{1} << shift) * (height + 1) * bytes, true);
   }
-  ~Testtexture() { std::free(t.pixels); }
   void set8(int x, int y, std::uint8_t v) { t.pixels[(y << t.log2pitch) + x] = v; }
   void set32(int x, int y, std::uint32_t v) { std::memcpy(t.pixels + 4 * ((y << t.log2pitch) + x), &v, 4); }
 };
@@ -254,6 +252,82 @@ TEST_F(Rasterpoly, TransparentIndexZeroKeepsTheBuffer) {
   EXPECT_EQ(pixel(1, 0), 0x00112233u);
   EXPECT_EQ(pixel(3, 0), 0x00112233u);
   EXPECT_EQ(rgbof(5, 0), 0xC7C7C7u);
+}
+
+// A profile polygon filling x0..x1, y0..y1 whose u runs as u = ux x + uy y (texels, x and y in pixels) on
+// texel row 0.
+Trasterpoly profilequad(const Testtexture& tex, const std::vector<std::uint8_t>& pal, double x1, double y1,
+                        double ux, double uy) {
+  Trasterpoly p = rectangle(0, 0, x1, y1);
+  const double xs[4] = {0, 0, x1, x1}, ys[4] = {0, y1, y1, 0};
+  for (int j = 0; j < 4; ++j) p.vertex[j].u = static_cast<std::int32_t>((ux * xs[j] + uy * ys[j]) * 128);
+  p.texture = &tex.t;
+  p.palette = pal.data();
+  p.flags = polytext | polytransparent;
+  p.profile = true;
+  return p;
+}
+
+TEST_F(Rasterpoly, ProfileBlendsTheCoveredPartOfAOneTexelBox) {
+  // Magnified (a texel over 4 pixels): each pixel takes the mean of the row over one texel about its sample
+  // point, index 0 uncovered. Centres u = 0.875, 1.375, 1.875 cover 0.375, 0.875 and all of the box:
+  // out = dst (256 - 256 c) / 256 + (200 c) 255 / 256 per channel, truncated at each step.
+  Testtexture tex(2, 1, 1);
+  auto pal = greypalette();
+  tex.set8(0, 0, 0);
+  tex.set8(1, 0, 200);
+  clearframebuffer(0x00112233);
+  rasterpolystate.bilinear = true;
+  rasterpolygon(profilequad(tex, pal, 8, 1, 0.25, 0));
+  EXPECT_EQ(pixel(1, 0), 0x00112233u);  // the box [-0.125, 0.875] holds no covered texel: the buffer is kept
+  EXPECT_EQ(rgbof(3, 0), 0x545F69u);     // keep 160: 17 * 160 / 256 + 74 = 84, 34 -> 95, 51 -> 105
+  EXPECT_EQ(rgbof(5, 0), 0xB0B2B4u);     // keep 32, 175 -> 174: 176, 178, 180
+  EXPECT_EQ(rgbof(7, 0), 0xC7C7C7u);     // fully covered: 200 * 255 / 256
+  // Without bilinear filtering the transparent mode's nearest texel, as for any other polygon.
+  clearframebuffer(0x00112233);
+  rasterpolystate.bilinear = false;
+  rasterpolygon(profilequad(tex, pal, 8, 1, 0.25, 0));
+  EXPECT_EQ(pixel(3, 0), 0x00112233u);
+  EXPECT_EQ(rgbof(5, 0), 0xC7C7C7u);
+}
+
+// The share of light a row of the buffer (or a column) lost to a gap, in pixels, against the fully covered
+// grey 199 on black.
+double lost(int x0, int y0, int dx, int dy, int n) {
+  double sum = 0;
+  for (int k = 0; k < n; ++k) sum += 1.0 - (rgbof(x0 + k * dx, y0 + k * dy) & 0xFF) / 199.0;
+  return sum;
+}
+
+TEST_F(Rasterpoly, ProfileKeepsAGapThinnerThanAPixelOnEveryRow) {
+  // A one-texel gap (texel 29 of 64) minified to a quarter of a pixel. The nearest texel at centres
+  // u = 4 x + 2 never lands in it, so it vanishes; the footprint mean loses exactly its share on each row.
+  Testtexture tex(64, 1, 1);
+  auto pal = greypalette();
+  for (int x = 0; x < 64; ++x) tex.set8(x, 0, x == 29 ? 0 : 200);
+  rasterpolystate.bilinear = true;
+  Trasterpoly across = profilequad(tex, pal, 16, 12, 4, 0);
+  across.profile = false;
+  rasterpolygon(across);
+  for (int y = 0; y < 12; ++y) EXPECT_NEAR(lost(0, y, 1, 0, 16), 0.0, 0.01) << "nearest, row " << y;
+  clearframebuffer(0);
+  across.profile = true;
+  rasterpolygon(across);
+  for (int y = 0; y < 12; ++y) EXPECT_NEAR(lost(0, y, 1, 0, 16), 0.25, 0.02) << "profile, row " << y;
+
+  // Slanted (u = 4 x + y): the footprint is |du/dx| + |du/dy| = 5 texels, its boxes 4 apart overlap, so each
+  // row loses between one and two fifths of a pixel, never nothing (the dashes of nearest sampling).
+  clearframebuffer(0);
+  rasterpolygon(profilequad(tex, pal, 16, 12, 4, 1));
+  for (int y = 0; y < 12; ++y) {
+    EXPECT_GE(lost(0, y, 1, 0, 16), 0.2 - 0.02) << "row " << y;
+    EXPECT_LE(lost(0, y, 1, 0, 16), 0.4 + 0.02) << "row " << y;
+  }
+
+  // Along the columns (u = 4 y): the footprint comes from the rows' step alone.
+  clearframebuffer(0);
+  rasterpolygon(profilequad(tex, pal, 16, 12, 0, 4));
+  for (int x = 0; x < 16; ++x) EXPECT_NEAR(lost(x, 0, 0, 1, 12), 0.25, 0.02) << "column " << x;
 }
 
 TEST_F(Rasterpoly, HollowAddsAndSaturates) {

@@ -23,6 +23,7 @@
 #include "shell/commandline.h"
 #include "shell/displayconvert.h"
 #include "shell/mainframe.h"
+#include "shell/nightvisionhooks.h"
 #include "testsupport.h"
 
 namespace {
@@ -186,6 +187,41 @@ TEST_F(SkyView, NightAndLowDepthConversions) {
   invalidateview();
   ASSERT_TRUE(waitfor([&] { return view->lastshown().colorCount() == 16; }));
   view->setdisplaydepth(0);
+}
+
+TEST_F(SkyView, NightVisionRedrawsTheProgramsOwnWindowsOnly) {
+  installnightvisionhooks([] { invalidateview(); });
+  const QColor base = QApplication::palette().color(QPalette::Active, QPalette::Base);
+  const QColor text = QApplication::palette().color(QPalette::Active, QPalette::Text);
+  const QPalette before = QApplication::palette();
+  setnightmode(1);
+  EXPECT_EQ(nightvisionstate.nightvision, 1);
+  // The luminance 48 of the stand-in frame in red, through the night ramp's red (i / 255)^0.7 x 65280:
+  // python3 -c "print(int((48/255)**0.7*65280)>>8)" gives 79.
+  ASSERT_TRUE(waitfor([&] { return view->lastshown().format() == QImage::Format_Indexed8; }));
+  const QRgb night = view->lastshown().pixel(10, 10);
+  EXPECT_EQ(qRed(night), 79);
+  EXPECT_EQ(qGreen(night), 0);
+  EXPECT_EQ(qBlue(night), 0);
+  // Green and blue darkened to the exponent about 4 and capped at 16051 (65535 less 139 steps of 356).
+  EXPECT_EQ(presentationramp()[255], 65280);
+  EXPECT_EQ(presentationramp()[256 + 255], 16051);
+  EXPECT_EQ(presentationramp()[512 + 255], 16051);
+  EXPECT_LT(presentationramp()[256 + 128], 256 * 128 / 8);
+  // The interface colours of the program: edit fields dark red (element 5, 0x40), their text bright (8, 0xF0).
+  EXPECT_EQ(QApplication::palette().color(QPalette::Active, QPalette::Base), QColor(0x40, 0, 0));
+  EXPECT_EQ(QApplication::palette().color(QPalette::Active, QPalette::Text), QColor(0xF0, 0, 0));
+  EXPECT_EQ(qGreen(QApplication::windowIcon().pixmap(64).toImage().pixel(32, 32)), 0);
+  // Off: every colour as before, the ramp back to identity, the frame in its own colours again.
+  setnightmode(0);
+  EXPECT_EQ(nightvisionstate.nightvision, 0);
+  EXPECT_EQ(QApplication::palette().color(QPalette::Active, QPalette::Base), base);
+  EXPECT_EQ(QApplication::palette().color(QPalette::Active, QPalette::Text), text);
+  // Roles that share one colour element with another (alternate rows with the edit fields) come back too.
+  EXPECT_TRUE(QApplication::palette() == before);
+  EXPECT_TRUE(presentationramp() == Tnightvisionstate::identityramp());
+  ASSERT_TRUE(waitfor([&] { return view->lastshown().format() != QImage::Format_Indexed8; }));
+  removenightvisionhooks();
 }
 
 TEST_F(SkyView, WheelZoomsTwoStepsPerNotch) {

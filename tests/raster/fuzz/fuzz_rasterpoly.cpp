@@ -85,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   p.terminatorcolour = b.u32();
   p.texture = (setup & 8) ? nullptr : &texture;
   p.palette = (setup & 16) ? nullptr : palette.data();
+  p.profile = (setup & 32) != 0;
   if (!rasterstate.mainpalette) initrasterlib();
   rasterpolygon(p);
 

@@ -1,0 +1,178 @@
+// Night vision over Qt.
+#include "shell/nightvisionhooks.h"
+
+#include <array>
+#include <iterator>
+
+#include <QApplication>
+#include <QCursor>
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QPixmap>
+#include <QWidget>
+
+#include "shell/splash.h"
+
+namespace {
+
+Tgammaramp& ramp() {
+  static Tgammaramp r = Tnightvisionstate::identityramp();
+  return r;
+}
+
+// Interface colour elements and the palette roles they stand for (active and inactive groups; with
+// `disabledonly` the disabled group alone).
+struct Trole {
+  int element;
+  QPalette::ColorRole role;
+  bool disabledonly;
+};
+constexpr Trole roles[] = {
+    {15, QPalette::Window, false},          {8, QPalette::WindowText, false},   {5, QPalette::Base, false},
+    {5, QPalette::AlternateBase, false},    {8, QPalette::Text, false},         {15, QPalette::Button, false},
+    {18, QPalette::ButtonText, false},      {13, QPalette::Highlight, false},   {14, QPalette::HighlightedText, false},
+    {24, QPalette::ToolTipBase, false},     {23, QPalette::ToolTipText, false}, {20, QPalette::Light, false},
+    {22, QPalette::Midlight, false},        {16, QPalette::Mid, false},         {21, QPalette::Dark, false},
+    {21, QPalette::Shadow, false},          {17, QPalette::PlaceholderText, false},
+    {17, QPalette::Text, true},             {17, QPalette::WindowText, true},   {17, QPalette::ButtonText, true},
+};
+// The menu elements follow the window and its text.
+constexpr int menu = 4, menutext = 7;
+
+QColor fromword(std::uint32_t w) { return QColor(w & 0xFF, (w >> 8) & 0xFF, (w >> 16) & 0xFF); }
+std::uint32_t toword(const QColor& c) {
+  return static_cast<std::uint32_t>(c.red()) | (static_cast<std::uint32_t>(c.green()) << 8) |
+         (static_cast<std::uint32_t>(c.blue()) << 16);
+}
+
+// Several palette roles share one element, so the words alone cannot give the palette back: the palette read
+// last is kept with its words, and setting exactly those words restores it whole.
+struct Tsavedpalette {
+  QPalette palette;
+  std::array<std::uint32_t, 32> colours{};
+  bool valid = false;
+};
+Tsavedpalette& savedpalette() {
+  static Tsavedpalette s;
+  return s;
+}
+
+void getcolours(std::array<std::uint32_t, 32>& colours) {
+  const QPalette p = QApplication::palette();
+  // Backwards, so that an element shared by several roles reads the first role listed for it.
+  for (auto r = std::rbegin(roles); r != std::rend(roles); ++r)
+    colours[static_cast<std::size_t>(r->element)] =
+        toword(p.color(r->disabledonly ? QPalette::Disabled : QPalette::Active, r->role));
+  colours[menu] = colours[5];
+  colours[menutext] = colours[8];
+  savedpalette() = {p, colours, true};
+}
+
+void setcolours(const std::array<std::uint32_t, 32>& colours) {
+  const Tsavedpalette& saved = savedpalette();
+  if (saved.valid && saved.colours == colours) {
+    QApplication::setPalette(saved.palette);
+    return;
+  }
+  QPalette p = QApplication::palette();
+  for (const Trole& r : roles) {
+    const QColor c = fromword(colours[static_cast<std::size_t>(r.element)]);
+    if (r.disabledonly) {
+      p.setColor(QPalette::Disabled, r.role, c);
+    } else {
+      p.setColor(QPalette::Active, r.role, c);
+      p.setColor(QPalette::Inactive, r.role, c);
+    }
+  }
+  QApplication::setPalette(p);
+}
+
+// The emblem, in red for the night icons (the red of each pixel its luminance).
+void seticons(int big, int) {
+  QImage icon = programicon(64);
+  if (big == 32002) {
+    for (int y = 0; y < icon.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(icon.scanLine(y));
+      for (int x = 0; x < icon.width(); ++x) {
+        const QRgb c = line[x];
+        line[x] = qRgba((qRed(c) + 2 * qGreen(c) + qBlue(c)) / 4, 0, 0, qAlpha(c));
+      }
+    }
+  }
+  const QIcon i(QPixmap::fromImage(icon));
+  QApplication::setWindowIcon(i);
+  for (QWidget* w : QApplication::topLevelWidgets()) w->setWindowIcon(i);
+}
+
+// A red arrow with a dark edge, its hot spot at the tip.
+QCursor nightarrow() {
+  QPixmap pixmap(32, 32);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath arrow;
+  arrow.moveTo(1, 1);
+  arrow.lineTo(1, 22);
+  arrow.lineTo(6.5, 16.5);
+  arrow.lineTo(10.5, 25);
+  arrow.lineTo(14, 23.5);
+  arrow.lineTo(10, 15.5);
+  arrow.lineTo(17, 15.5);
+  arrow.closeSubpath();
+  p.setPen(QPen(QColor(0, 0, 0, 220), 1.5));
+  p.setBrush(QColor(255, 40, 40));
+  p.drawPath(arrow);
+  p.end();
+  return QCursor(pixmap, 1, 1);
+}
+
+// The arrow (cursor 32512) over the program's windows: the night resource sets the red arrow, the standard one
+// gives the windows back their own cursor. The other cursors are left to the windows that show them.
+bool setcursorresource(int cursor, int resource) {
+  if (cursor != 32512) return false;
+  const bool night = resource >= 1700 && resource <= 1714;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (night)
+      w->setCursor(nightarrow());
+    else
+      w->unsetCursor();
+  }
+  return true;
+}
+
+}  // namespace
+
+const Tgammaramp& presentationramp() { return ramp(); }
+
+QRgb throughramp(QRgb c) {
+  const Tgammaramp& r = ramp();
+  return qRgba(r[static_cast<std::size_t>(qRed(c))] >> 8, r[static_cast<std::size_t>(256 + qGreen(c))] >> 8,
+               r[static_cast<std::size_t>(512 + qBlue(c))] >> 8, qAlpha(c));
+}
+
+void installnightvisionhooks(std::function<void()> refresh) {
+  Tnightvisionhooks& h = nightvisionhooks;
+  h = Tnightvisionhooks{};
+  h.getramp = [](Tgammaramp& r) {
+    r = ramp();
+    return true;
+  };
+  h.setramp = [](const Tgammaramp& r) {
+    ramp() = r;
+    return true;
+  };
+  h.getcolours = getcolours;
+  h.setcolours = setcolours;
+  h.seticons = seticons;
+  h.setcursorresource = setcursorresource;
+  h.usercursor = [](const char*) { return std::string(); };  // the program keeps no cursor files of its own
+  h.refresh = std::move(refresh);
+}
+
+void removenightvisionhooks() {
+  nightvisionhooks = Tnightvisionhooks{};
+  savedpalette() = {};
+  ramp() = Tnightvisionstate::identityramp();
+}
