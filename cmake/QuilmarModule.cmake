@@ -39,7 +39,8 @@ function(quilmar_tests_and_bench name)
       add_executable(${name}_tests ${_tests} ${PROJECT_SOURCE_DIR}/tests/environmentguard.cpp)
       target_link_libraries(${name}_tests PRIVATE ${QT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
       target_compile_definitions(${name}_tests PRIVATE ${_definitions})
-      gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+      # Listing the tests of a sanitizer build can take longer than the default 5 s on a loaded machine.
+      gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     endif()
   endif()

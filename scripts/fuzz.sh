@@ -15,4 +15,9 @@ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUILMAR_FUZZ_SECONDS="$seconds"
 cmake --build build/fuzz -j "${QUILMAR_JOBS:-$(nproc)}"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The targets' scratch folders go into a temporary folder of this run, removed however the run ends (a target
+# that crashes or times out skips its own clean-up).
+TMPDIR="$(mktemp -d "${TMPDIR:-/tmp}/quilmar-fuzzrun-XXXXXX")"
+export TMPDIR
+trap 'rm -rf -- "$TMPDIR"' EXIT
 ctest --test-dir build/fuzz -L fuzz --output-on-failure -j "${QUILMAR_JOBS:-$(nproc)}" "$@"

@@ -10,7 +10,16 @@
 #include <stdexcept>
 #include <string>
 
-#if defined(__has_include)
+// The death callback lives in the sanitizer runtime: only a build that links one (ASan under gcc or clang) may
+// call it, though the header is installed with the compiler either way.
+#if defined(__SANITIZE_ADDRESS__)
+#define FUZZCHECK_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FUZZCHECK_SANITIZED 1
+#endif
+#endif
+#if defined(FUZZCHECK_SANITIZED) && defined(__has_include)
 #if __has_include(<sanitizer/common_interface_defs.h>)
 #include <sanitizer/common_interface_defs.h>
 #define FUZZCHECK_DEATH_CALLBACK 1
