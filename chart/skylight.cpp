@@ -16,6 +16,7 @@
 #include "core/base/refraction.h"
 #include "core/solarsystem/bodies.h"
 #include "core/solarsystem/observer.h"
+#include "raster/bodyrender.h"
 #include "raster/labels.h"
 #include "raster/sprites.h"
 #include "sky/visibility.h"
@@ -189,6 +190,9 @@ void skylightstage(int) {
   }
   skylightlevel = skylightlevelof(s);
   landscapelight = landscapelightof(in, s, eclipsefraction, nightfraction);
+  // The renderer lights the landscape (and every polygon lit by daylight) with them in this frame's 3-D layers.
+  renderinputs.daylightlevel = skylightlevel;
+  renderinputs.daylighttint = landscapelight;
 }
 
 // ---- Corona and flare ------------------------------------------------------------------------------------------------

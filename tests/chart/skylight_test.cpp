@@ -7,6 +7,8 @@
 #include <random>
 
 #include "chart/skylight.h"
+#include "chart/colours.h"
+#include "raster/bodyrender.h"
 #include "chart/solarsystem.h"
 #include "chart/display.h"
 #include "core/base/frames.h"
@@ -213,6 +215,38 @@ TEST_F(Skylight, TheStageLowersTheStarLimit) {
   EXPECT_EQ(star_limit_mag, 650);
   horizonmatrix = identitymatrix;
   star_mag_daylight = 0;
+}
+
+// The panorama and every polygon lit by daylight take the frame's sky level and landscape light: full white
+// light with the Sun at the zenith, the night landscape colour and the lowest level with the Sun at the nadir.
+TEST_F(Skylight, TheStageLightsTheLandscapeOfTheFrame) {
+  const double au = 149597870700.0;
+  skycamera.position = {-au, 0, 0};
+  skycamera.view = identitymatrix;
+  observer_body = bodyearth;
+  const Tcolourentry savednight = chartcolours[colour_nightlandscape];
+  chartcolours[colour_nightlandscape].red = 20;
+  chartcolours[colour_nightlandscape].green = 30;
+  chartcolours[colour_nightlandscape].blue = 60;
+  struct Tcase {
+    const char* name;
+    T3x3matrix horizon;
+    int level;
+    std::uint32_t tint;
+  } cases[] = {
+      {"Sun at the zenith", T3x3matrix(0, 1, 0, -1, 0, 0, 0, 0, 1), 128, 0xFFFFFF},
+      {"Sun at the nadir", T3x3matrix(0, -1, 0, 1, 0, 0, 0, 0, 1), 16, 0x141E3C},
+  };
+  for (const Tcase& c : cases) {
+    renderinputs.reset();
+    horizonmatrix = c.horizon;
+    skylightstage(0);
+    EXPECT_EQ(renderinputs.daylightlevel, c.level) << c.name;
+    EXPECT_EQ(renderinputs.daylighttint, c.tint) << c.name;
+  }
+  horizonmatrix = identitymatrix;
+  renderinputs.reset();
+  chartcolours[colour_nightlandscape] = savednight;
 }
 
 TEST_F(Skylight, CoronaBrightness) {
