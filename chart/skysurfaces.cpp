@@ -145,6 +145,21 @@ void drawzodiacallight(int) {
   b.visible = 0;
 }
 
+void reloadhorizonpanorama() {
+  if (!solidbodies.loaded || panoramanode >= static_cast<int>(bodyscene.bodies.size())) return;
+  const int shape = bodyscene.bodies[panoramanode].shape[0];
+  if (shape < 0 || shape >= static_cast<int>(bodyscene.shapes.size()) ||
+      !bodyscene.shapes[static_cast<std::size_t>(shape)].resident)
+    return;
+  unloadtexture(horizonslot);
+  buildpanoramasphere(shape);
+}
+
+void buildpanoramasphere(int index) {
+  ensuretexture(horizonslot);
+  buildsphereshape(index, 1000.0, 32, horizonslot, 0, polydaylight | poly32bit | polygoraud | polytransparent, 1);
+}
+
 void drawpanorama(int) {
   if (!solidbodies.loaded || observer_at_centre || observer_absolute) return;
   drawonly(panoramanode);

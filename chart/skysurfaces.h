@@ -29,6 +29,11 @@ extern Tskysurfaces skysurfaces;
 void drawmilkyway(int pass = 0);
 void drawzodiacallight(int pass = 0);
 void drawpanorama(int pass = 0);
+// Reads the panorama picture ("dati\horizon.png") again and rebuilds the panorama sphere on it, for a picture
+// changed on disk; a panorama not drawn yet is left to its first draw, which reads the picture then.
+void reloadhorizonpanorama();
+// Builds the panorama sphere into shape `index` on the panorama picture (made resident first).
+void buildpanoramasphere(int index);
 void calcmilkywaycolours();
 void calczodiacalcolours();
 // The colour-ramp stage: both ramps.

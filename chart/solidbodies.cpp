@@ -136,10 +136,7 @@ int loadbodyshapes(std::string& note) {
   const int light = 0;
   addbody(origin, x, y, z, 1, &light, always);
   // Both built, with their pictures, at their first draw.
-  const int panorama = defershape(-1, 2 * 1000.0, [](int index) {
-    ensuretexture(horizonslot);
-    buildsphereshape(index, 1000.0, 32, horizonslot, 0, 0x10000414, 1);
-  });
+  const int panorama = defershape(-1, 2 * 1000.0, [](int index) { buildpanoramasphere(index); });
   const int zodiacal = defershape(-1, 2 * 1.0e12, [](int index) {
     ensuretexture(zodiacalslot);
     buildbandshape(index, 1.0e12, 1.178097245096172, 1.9634954084936207, 64, 4, zodiacalslot, zodiacalpalette, 0xA12,

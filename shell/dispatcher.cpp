@@ -22,6 +22,7 @@
 #include "chart/fovframes.h"
 #include "chart/outlines.h"
 #include "chart/painter.h"
+#include "chart/skysurfaces.h"
 #include "core/base/angletext.h"
 #include "core/base/datafiles.h"
 #include "core/base/timescales.h"
@@ -415,7 +416,17 @@ std::vector<Tcommandrow> maketable() {
               [] { horizonoption(horizon_graduation); }, horizonrule(horizon_graduation)));
   add(toggler(2082, M::location, "Visualizza &punti cardinali", 0, false,
               [] { horizonoption(horizon_cardinalpoints); }, horizonrule(horizon_cardinalpoints)));
-  add(missing(2088, M::location, "Visualizza p&aesaggio", 0, "panorama dell'orizzonte non ancora disponibile"));
+  // The panorama: the picture read again when it is turned on, then the offer to keep the zenith up (whether
+  // or not the horizon line is shown).
+  add(toggler(2088, M::location, "Visualizza p&aesaggio", 0, false, [] {
+        togglebit(horizon_options, horizon_panorama);
+        if (!(horizon_options & horizon_panorama)) return;
+        reloadhorizonpanorama();
+        if (orientation_mode != 1 && yes(ui_zenithup, ui_zenithupcaption)) orientation_mode = 1;
+      }, [](Tcommandenable& q) {
+        q.enable(!observer_absolute);
+        q.setcheck((horizon_options & horizon_panorama) ? 1 : 0);
+      }));
   add(missing(2090, M::location, "&Finestra posizionamento...", 0, why_settings));
   add(toggler(2118, M::location, "&Effetti atmosferici", 0, true, [] {
         atmospheric_effects = 1 - atmospheric_effects;

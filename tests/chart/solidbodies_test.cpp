@@ -392,4 +392,39 @@ TEST_F(SolidBodies, MilkyWayFollowsTheGalacticPlane) {
   show_milky_way = 0;
 }
 
+// The panorama is lit by the frame's landscape light: the ground below the horizon is bright by day and dark at
+// night; reading the picture again (as the panorama command does) rebuilds the same sphere.
+TEST_F(SolidBodies, PanoramaTakesTheLandscapeLightOfTheHour) {
+  horizon_options = horizon_panorama;
+  headless::Tscene s;
+  s.width = 320;
+  s.height = 180;
+  s.month = 8;
+  s.day = 1;
+  s.azimuth = 180;
+  s.altitude = 0;
+  const auto ground = [&](int hour) {
+    s.hour = hour;
+    headless::set(s);
+    headless::frame();
+    long sum = 0;
+    for (int x = 0; x < 320; x += 8) {
+      const std::uint32_t c = rgb(x, 170);  // well below the horizon in the middle of the frame
+      sum += static_cast<long>((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF));
+    }
+    return sum / 40;
+  };
+  const long day = ground(11);    // 13:00 in Milan: the Sun some 60 degrees high
+  const long night = ground(23);  // the Sun 25 degrees below the horizon
+  EXPECT_GT(day, 60);
+  EXPECT_LT(night, day / 2);
+  const int shape = bodyscene.bodies[panoramanode].shape[0];
+  const std::size_t polys = residentshape(shape).polys.size();
+  reloadhorizonpanorama();
+  EXPECT_EQ(residentshape(shape).polys.size(), polys);
+  EXPECT_GT(texturebytes(horizonslot), 0u);
+  EXPECT_EQ(ground(11), day);
+  horizon_options = 2;
+}
+
 }  // namespace

@@ -186,6 +186,35 @@ TEST_F(Dispatcher, HorizonGraduationAsksForTheHorizonWhenItIsOff) {
   EXPECT_EQ(querycommand(2143).check, 1);
 }
 
+// The panorama toggles its bit, offers the zenith up when the view is not held upright (whether or not the
+// horizon line is on) and is greyed for an observer at an absolute position.
+TEST_F(Dispatcher, PanoramaTogglesAndOffersTheZenithUp) {
+  show_horizon = 0;
+  horizon_options = horizon_cardinalpoints;
+  orientation_mode = 0;
+  EXPECT_TRUE(querycommand(2088).enabled);
+  EXPECT_EQ(querycommand(2088).check, 0);
+  prompter.answers = {Tanswer::yes};
+  menucommand(2088);
+  EXPECT_EQ(horizon_options, horizon_cardinalpoints | horizon_panorama);
+  EXPECT_EQ(orientation_mode, 1);
+  EXPECT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(querycommand(2088).check, 1);
+  // With the panorama on, the horizon's own options are offered without the horizon line.
+  EXPECT_TRUE(querycommand(2143).enabled);
+  menucommand(2088);
+  EXPECT_EQ(horizon_options, horizon_cardinalpoints);
+  EXPECT_EQ(prompter.asked.size(), 1u);  // turning it off asks nothing
+  orientation_mode = 0;
+  prompter.answers = {Tanswer::no};
+  menucommand(2088);
+  EXPECT_EQ(orientation_mode, 0);
+  EXPECT_EQ(prompter.asked.size(), 2u);
+  observer_absolute = 1;
+  EXPECT_FALSE(querycommand(2088).enabled);
+  observer_absolute = 0;
+}
+
 TEST_F(Dispatcher, ZoomButtonsGreyAtTheTableEnds) {
   setzoomstep(zoommaxstep);
   EXPECT_FALSE(querycommand(2030).enabled);
