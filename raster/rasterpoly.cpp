@@ -86,6 +86,42 @@ struct Tbilinear8 {
                   static_cast<unsigned>((u >> 8) & 0xFF), static_cast<unsigned>((v >> 8) & 0xFF));
   }
 };
+// The bilinear sampler on an affine ramp palette (Tpaletteramp): the four indices weighted as in blend4, and
+// the ramp's ends mixed by that sum s (0..65280) in each channel: (k_c + d_c s) >> 16 with
+// k_c = first_c 65536 + last_c 256 and d_c = last_c - first_c (never negative overall, below 2^24).
+struct Tramp {
+  int k[3] = {0, 0, 0}, d[3] = {0, 0, 0};  // blue, green, red
+};
+inline Tramp rampterms(const Tpaletteramp& r) {
+  Tramp t;
+  for (int c = 0; c < 3; ++c) {
+    const int a = static_cast<int>((r.first >> (8 * c)) & 0xFF), b = static_cast<int>((r.last >> (8 * c)) & 0xFF);
+    t.k[c] = a * 65536 + b * 256;
+    t.d[c] = b - a;
+  }
+  return t;
+}
+struct Tbilinearramp8 {
+  Ttexels t;
+  Tramp ramp;
+  std::uint8_t index(i64 u, i64 v) const {
+    return t.pixels[(clampi(v >> 16, t.vmax) << t.shift) + clampi(u >> 16, t.umax)];
+  }
+  std::uint32_t operator()(i64 u, i64 v) const {
+    u -= 0x8000;
+    v -= 0x8000;
+    const i64 x0 = u >> 16, y0 = v >> 16;
+    const std::uint8_t* r0 = t.pixels + (clampi(y0, t.vmax) << t.shift);
+    const std::uint8_t* r1 = t.pixels + (clampi(y0 + 1, t.vmax) << t.shift);
+    const i64 c0 = clampi(x0, t.umax), c1 = clampi(x0 + 1, t.umax);
+    const int fx = static_cast<int>((u >> 8) & 0xFF), fy = static_cast<int>((v >> 8) & 0xFF);
+    const int wd = (fx * fy) >> 8, wb = fx - wd, wc = fy - wd, wa = 256 - fx - fy + wd;
+    const int sum = r0[c0] * wa + r0[c1] * wb + r1[c0] * wc + r1[c1] * wd;
+    return static_cast<std::uint32_t>((ramp.k[0] + ramp.d[0] * sum) >> 16) |
+           static_cast<std::uint32_t>((ramp.k[1] + ramp.d[1] * sum) >> 16) << 8 |
+           static_cast<std::uint32_t>((ramp.k[2] + ramp.d[2] * sum) >> 16) << 16;
+  }
+};
 // 32-bit samplers have no palette indices: the index modes are never chosen for them.
 struct Tnearest32 {
   Ttexels t;
@@ -171,10 +207,11 @@ struct Tshading {
 
 // ---- Vector span kernels ----------------------------------------------------------------------------------------
 // The luminous bilinear 8-bit span (the Milky Way fills the whole sky with it) eight pixels at a time, with the
-// arithmetic of Tbilinear8 and blend4 in 32-bit lanes, so the pixels are exactly those of the scalar loop.
-// The two index bytes of a texel row are read as one 32-bit word starting at most 4 bytes before the end of
-// the texture's pitch x height bytes (so inside it when its pitch is 4 or more). Returns the pixels drawn (a multiple of 8; the
-// caller draws the rest); 0 when the span's texture coordinates leave 32 bits or the texture does not qualify.
+// arithmetic of Tbilinear8 and blend4 (or of Tbilinearramp8 on a ramp palette) in 32-bit lanes, so the pixels are
+// exactly those of the scalar loop. The two index bytes of a texel row are read as one 32-bit word starting at
+// most 4 bytes before the end of the texture's pitch x height bytes (so inside it when its pitch is 4 or more);
+// lanes past the span's end read clamped texels like the others and are not stored. Returns the pixels drawn
+// (the whole span), or 0 when the span's texture coordinates leave 32 bits or the texture does not qualify.
 #if defined(__x86_64__)
 #define QUILMAR_AVX2 __attribute__((target("avx2")))
 QUILMAR_AVX2 inline __m256i clamp8(__m256i a, __m256i hi) {
@@ -204,8 +241,11 @@ QUILMAR_AVX2 inline __m256i mix8(__m256i pa, __m256i pb, __m256i pc, __m256i pd,
   return _mm256_and_si256(_mm256_srli_epi32(sum, 8), m);
 }
 
-QUILMAR_AVX2 int luminousbilinear8x8(const Tspan& s, const Ttexels& t) {
-  const int groups = s.count / 8;
+// The luminous bilinear span, eight pixels at a time (a masked store for the last, partial group): the palette
+// mix of Tbilinear8 and blend4 in 32-bit lanes, or with `ramp` the ramp mix of Tbilinearramp8.
+template <bool ramp>
+QUILMAR_AVX2 int luminousbilinear8x8(const Tspan& s, const Ttexels& t, const Tramp& rt) {
+  const int count = s.count, groups = (count + 7) / 8;
   if (groups == 0 || t.shift < 2 || ((t.vmax + 1) << t.shift) > INT32_MAX) return 0;
   const i64 u0 = s.u - 0x8000, v0 = s.v - 0x8000, last = 8 * i64{groups} - 1;
   const auto fits = [](i64 a) { return a >= INT32_MIN && a <= INT32_MAX; };
@@ -223,6 +263,9 @@ QUILMAR_AVX2 int luminousbilinear8x8(const Tspan& s, const Ttexels& t) {
   const __m128i shift = _mm_cvtsi32_si128(t.shift);
   const auto* palette = reinterpret_cast<const int*>(t.palette);
   const __m256i limit = _mm256_set1_epi32(static_cast<int>(((t.vmax + 1) << t.shift) - 4));
+  const __m256i kb = _mm256_set1_epi32(rt.k[0]), kg = _mm256_set1_epi32(rt.k[1]), kr = _mm256_set1_epi32(rt.k[2]);
+  const __m256i db = _mm256_set1_epi32(rt.d[0]), dg = _mm256_set1_epi32(rt.d[1]), dr = _mm256_set1_epi32(rt.d[2]);
+  const __m256i tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - 8 * (groups - 1)), lanes);
   std::uint32_t* d = s.dst;
   for (int g = 0; g < groups; ++g, d += 8) {
     const __m256i x0 = _mm256_srai_epi32(u, 16), y0 = _mm256_srai_epi32(v, 16);
@@ -236,26 +279,44 @@ QUILMAR_AVX2 int luminousbilinear8x8(const Tspan& s, const Ttexels& t) {
     __m256i ia, ib, ic, ie;
     indexpair(t.pixels, _mm256_add_epi32(r0, c0), same, limit, ia, ib);
     indexpair(t.pixels, _mm256_add_epi32(r1, c0), same, limit, ic, ie);
-    const __m256i a = colourof(palette, ia), b = colourof(palette, ib);
-    const __m256i c = colourof(palette, ic), e = colourof(palette, ie);
-    const __m256i wd = _mm256_srli_epi32(_mm256_mullo_epi32(fx, fy), 8);
+    // fx fy < 65536: the 16-bit product is exact in the low half of each lane, whose high half is zero.
+    const __m256i wd = _mm256_srli_epi32(_mm256_mullo_epi16(fx, fy), 8);
     const __m256i wb = _mm256_sub_epi32(fx, wd), wc = _mm256_sub_epi32(fy, wd);
     const __m256i wa = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(w256, fx), fy), wd);
-    const __m256i rb = mix8(a, b, c, e, wa, wb, wc, wd);
-    const __m256i ag = mix8(_mm256_srli_epi32(a, 8), _mm256_srli_epi32(b, 8), _mm256_srli_epi32(c, 8),
-                            _mm256_srli_epi32(e, 8), wa, wb, wc, wd);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8)));
+    __m256i out;
+    if constexpr (ramp) {
+      const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(ia, wa), _mm256_mullo_epi32(ib, wb)),
+                                           _mm256_add_epi32(_mm256_mullo_epi32(ic, wc), _mm256_mullo_epi32(ie, wd)));
+      // Each channel's k + d sum lies in [0, 2^24): its byte at bits 16..23.
+      const __m256i ob = _mm256_srli_epi32(_mm256_add_epi32(kb, _mm256_mullo_epi32(db, sum)), 16);
+      const __m256i og = _mm256_srli_epi32(_mm256_add_epi32(kg, _mm256_mullo_epi32(dg, sum)), 8);
+      const __m256i orr = _mm256_add_epi32(kr, _mm256_mullo_epi32(dr, sum));
+      out = _mm256_or_si256(_mm256_or_si256(ob, _mm256_and_si256(og, _mm256_set1_epi32(0xFF00))),
+                            _mm256_and_si256(orr, _mm256_set1_epi32(0xFF0000)));
+    } else {
+      const __m256i a = colourof(palette, ia), b = colourof(palette, ib);
+      const __m256i c = colourof(palette, ic), e = colourof(palette, ie);
+      const __m256i rb = mix8(a, b, c, e, wa, wb, wc, wd);
+      const __m256i ag = mix8(_mm256_srli_epi32(a, 8), _mm256_srli_epi32(b, 8), _mm256_srli_epi32(c, 8),
+                              _mm256_srli_epi32(e, 8), wa, wb, wc, wd);
+      out = _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8));
+    }
+    if (g + 1 < groups)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), out);
+    else
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(d), tail, out);
     u = _mm256_add_epi32(u, du8);
     v = _mm256_add_epi32(v, dv8);
   }
-  return 8 * groups;
+  return count;
 }
 bool hasavx2() {
   static const bool yes = __builtin_cpu_supports("avx2");
   return yes;
 }
 #else
-int luminousbilinear8x8(const Tspan&, const Ttexels&) { return 0; }
+template <bool ramp>
+int luminousbilinear8x8(const Tspan&, const Ttexels&, const Tramp&) { return 0; }
 bool hasavx2() { return false; }
 #endif
 
@@ -266,9 +327,14 @@ void drawspan(Tspan s, const Sampler& sample, const Tshading& h) {
     std::fill(d, d + s.count, h.tint);
     return;
   }
-  if constexpr (mode == mode_luminous && std::is_same_v<Sampler, Tbilinear8>) {
+  if constexpr (mode == mode_luminous &&
+                (std::is_same_v<Sampler, Tbilinear8> || std::is_same_v<Sampler, Tbilinearramp8>)) {
     if (rasterpolystate.vectorspans && hasavx2()) {
-      const int done = luminousbilinear8x8(s, sample.t);
+      int done = 0;
+      if constexpr (std::is_same_v<Sampler, Tbilinearramp8>)
+        done = luminousbilinear8x8<true>(s, sample.t, sample.ramp);
+      else
+        done = luminousbilinear8x8<false>(s, sample.t, Tramp{});
       d += done;
       s.count -= done;
       s.u += done * s.du;
@@ -521,12 +587,29 @@ bool advance(Tchain& c, i64 row) {
 struct Tsamplers {
   Tnearest8 n8;
   Tbilinear8 b8;
+  Tbilinearramp8 ramp8;
   Tnearest32 n32;
   Tbilinear32 b32;
   Twhite white;
 };
 
 }  // namespace
+
+Tpaletteramp paletteramp(const std::uint8_t* palette) {
+  Tpaletteramp r;
+  if (!palette) return r;
+  const std::uint32_t first = paletteword(palette, 0), last = paletteword(palette, 255);
+  for (int k = 0; k < 256; ++k)
+    for (int c = 0; c < 3; ++c) {
+      const int a = static_cast<int>((first >> (8 * c)) & 0xFF), b = static_cast<int>((last >> (8 * c)) & 0xFF);
+      const int below = (a * (256 - k) + b * (k + 1)) / 256 - palette[4 * k + c];
+      if (below < 0 || below > 1) return r;
+    }
+  r.affine = true;
+  r.first = first;
+  r.last = last;
+  return r;
+}
 
 void rasterpolygon(const Trasterpoly& polygon) {
   const int n = polygon.count;
@@ -587,6 +670,12 @@ void rasterpolygon(const Trasterpoly& polygon) {
       samplers.n8.t = samplers.b8.t = t;
       span = nearest ? spanfor<Tnearest8>(mode) : spanfor<Tbilinear8>(mode);
       sampler = nearest ? static_cast<const void*>(&samplers.n8) : &samplers.b8;
+      if (mode == mode_luminous && !nearest && polygon.palette && polygon.ramp.affine) {
+        samplers.ramp8.t = t;
+        samplers.ramp8.ramp = rampterms(polygon.ramp);
+        span = spanthunk<mode_luminous, Tbilinearramp8>;
+        sampler = &samplers.ramp8;
+      }
       if (mode == mode_transparent && polygon.profile && rasterpolystate.bilinear) {
         profile = true;
         span = profilespan;

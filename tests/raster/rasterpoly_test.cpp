@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 #include <cstring>
 #include <vector>
@@ -457,21 +458,20 @@ TEST_F(Rasterpoly, BilinearFiltersBetweenTexelCentres) {
   EXPECT_EQ(rgbof(8, 0) & 0xFF, 200u);
 }
 
-TEST_F(Rasterpoly, VectorSpansDrawTheSamePixelsAsTheScalarLoop) {
-  // Random luminous bilinear polygons on a 64 x 32 palette texture (texture coordinates running off every
-  // side, magnified and minified, spans cut by the buffer's edges), drawn with the vector kernels and with
-  // the scalar loop: the pictures must match pixel for pixel. (Without a vector unit both are scalar.)
-  usebuffer(160, 120);
-  Testtexture tex(64, 32, 1);
-  std::uint32_t seed = 12345;
-  const auto next = [&seed](int range) {
+// A linear congruential sequence of numbers in [0, range).
+struct Testrandom {
+  std::uint32_t seed;
+  int operator()(int range) {
     seed = seed * 1664525u + 1013904223u;
     return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
-  };
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 64; ++x) tex.set8(x, y, static_cast<std::uint8_t>(next(256)));
-  std::vector<std::uint8_t> pal(1024);
-  for (auto& b : pal) b = static_cast<std::uint8_t>(next(256));
+  }
+};
+
+// Random luminous polygons on a 64 x 32 texture over a 160 x 120 buffer: texture coordinates running off every
+// side, magnified and minified, spans cut by the buffer's edges; each polygon in both windings, so that every
+// one draws in one of them.
+std::vector<Trasterpoly> randompolygons(const Testtexture& tex, const std::vector<std::uint8_t>& pal,
+                                        Testrandom& next) {
   std::vector<Trasterpoly> polygons;
   for (int k = 0; k < 120; ++k) {
     Trasterpoly p;
@@ -486,30 +486,161 @@ TEST_F(Rasterpoly, VectorSpansDrawTheSamePixelsAsTheScalarLoop) {
     p.palette = pal.data();
     p.flags = polytext | polyluminous;
     polygons.push_back(p);
-    // The same polygon wound the other way, so that every one draws in one of the two windings.
     std::reverse(p.vertex, p.vertex + p.count);
     polygons.push_back(p);
   }
-  const auto picture = [] {
-    std::vector<std::uint32_t> v(160 * 120);
-    for (int y = 0; y < 120; ++y) std::memcpy(&v[static_cast<std::size_t>(160 * y)], raster::pixelat(0, y), 160 * 4);
-    return v;
+  return polygons;
+}
+
+std::vector<std::uint32_t> picture(int width, int height) {
+  std::vector<std::uint32_t> v(static_cast<std::size_t>(width * height));
+  for (int y = 0; y < height; ++y)
+    std::memcpy(&v[static_cast<std::size_t>(width * y)], raster::pixelat(0, y), static_cast<std::size_t>(width) * 4);
+  return v;
+}
+
+// The two-colour ramp of the chart's sky surfaces: entry i - 1 = (a (257 - i) >> 8) + (b i >> 8) per channel,
+// from a (entry 0) to b (entry 255).
+std::vector<std::uint8_t> tworamp(std::uint32_t a, std::uint32_t b) {
+  std::vector<std::uint8_t> p(1024);
+  for (int i = 1; i <= 256; ++i)
+    for (int c = 0; c < 3; ++c) {
+      const int ca = static_cast<int>((a >> (8 * c)) & 0xFF), cb = static_cast<int>((b >> (8 * c)) & 0xFF);
+      p[static_cast<std::size_t>(4 * (i - 1) + c)] = static_cast<std::uint8_t>(((ca * (257 - i)) >> 8) + ((cb * i) >> 8));
+    }
+  return p;
+}
+
+TEST_F(Rasterpoly, VectorSpansDrawTheSamePixelsAsTheScalarLoop) {
+  // Random luminous bilinear polygons drawn with the vector kernels and with the scalar loop, on a random
+  // palette and on a ramp palette mixed as a ramp: the pictures must match pixel for pixel. (Without a vector
+  // unit both are scalar.)
+  usebuffer(160, 120);
+  Testtexture tex(64, 32, 1);
+  Testrandom next{12345};
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) tex.set8(x, y, static_cast<std::uint8_t>(next(256)));
+  std::vector<std::uint8_t> randompal(1024);
+  for (auto& b : randompal) b = static_cast<std::uint8_t>(next(256));
+  const std::vector<std::uint8_t> ramppal = tworamp(0xC0A080, 0x102030);
+  for (const bool ramp : {false, true}) {
+    SCOPED_TRACE(ramp ? "ramp palette" : "random palette");
+    std::vector<Trasterpoly> polygons = randompolygons(tex, ramp ? ramppal : randompal, next);
+    if (ramp) {
+      ASSERT_TRUE(paletteramp(ramppal.data()).affine);
+      for (Trasterpoly& p : polygons) p.ramp = paletteramp(ramppal.data());
+    }
+    rasterpolystate.pixelsdrawn = 0;
+    int differ = 0;
+    for (const Trasterpoly& p : polygons) {
+      std::vector<std::uint32_t> pictures[2];
+      for (int vector = 0; vector < 2; ++vector) {
+        rasterpolystate.vectorspans = vector != 0;
+        clearframebuffer(0);
+        rasterpolygon(p);
+        pictures[vector] = picture(160, 120);
+      }
+      differ += pictures[0] != pictures[1];
+    }
+    EXPECT_GT(rasterpolystate.pixelsdrawn, 80000) << "pixels drawn in both passes";
+    EXPECT_EQ(differ, 0) << "polygons drawn differently";
+  }
+}
+
+TEST_F(Rasterpoly, PaletteRampRecognisesTwoColourRampsOnly) {
+  struct Tcase {
+    const char* what;
+    std::vector<std::uint8_t> palette;
+    bool affine;
   };
-  std::int64_t drawn = 0;
-  int differ = 0;
-  for (const Trasterpoly& p : polygons) {
-    std::vector<std::uint32_t> pictures[2];
-    for (int vector = 0; vector < 2; ++vector) {
-      rasterpolystate.vectorspans = vector != 0;
+  std::vector<Tcase> cases;
+  cases.push_back({"grey", greypalette(), true});
+  cases.push_back({"dark to light", tworamp(0x000000, 0xFFFFFF), true});
+  cases.push_back({"light to dark", tworamp(0xFFFFFF, 0x000000), true});
+  cases.push_back({"coloured", tworamp(0x6A5A4F, 0x03050C), true});
+  cases.push_back({"one colour", tworamp(0x808080, 0x808080), true});
+  cases.push_back({"black", std::vector<std::uint8_t>(1024), true});
+  std::vector<std::uint8_t> lower = tworamp(0xFFFFFF, 0x000000), higher = lower, lowertwo = lower;
+  lower[4 * 100 + 1] = static_cast<std::uint8_t>(lower[4 * 100 + 1] - 1);
+  cases.push_back({"an entry one less", lower, true});
+  lowertwo[4 * 100 + 1] = static_cast<std::uint8_t>(lowertwo[4 * 100 + 1] - 2);
+  cases.push_back({"an entry two less", lowertwo, false});
+  higher[4 * 200 + 2] = static_cast<std::uint8_t>(higher[4 * 200 + 2] + 1);
+  cases.push_back({"an entry one more", higher, false});
+  std::vector<std::uint8_t> stepped = greypalette();
+  setentry(stepped, 128, 0x404040);
+  cases.push_back({"a step", stepped, false});
+  for (const Tcase& c : cases) {
+    const Tpaletteramp r = paletteramp(c.palette.data());
+    EXPECT_EQ(r.affine, c.affine) << c.what;
+    if (r.affine) {
+      EXPECT_EQ(r.first, c.palette[0] | c.palette[1] << 8 | c.palette[2] << 16) << c.what;
+      EXPECT_EQ(r.last, c.palette[1020] | c.palette[1021] << 8 | c.palette[1022] << 16u) << c.what;
+    }
+  }
+  EXPECT_FALSE(paletteramp(nullptr).affine);
+}
+
+TEST_F(Rasterpoly, RampMixIsWithinTwoOfThePaletteMix) {
+  // Ramp palettes of the chart's kind drawn with and without their ramp: every channel of every pixel within 2
+  // of the mix of the four palette colours. On a texture of one index the ramp mix is the exact line
+  // floor((a (256 - k) + b (k + 1)) / 256), from which the palette entry is at most 1 below.
+  usebuffer(160, 120);
+  Testtexture tex(64, 32, 1);
+  Testrandom next{777};
+  // Smooth areas, sharp steps and noise.
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x)
+      tex.set8(x, y, static_cast<std::uint8_t>(x < 20 ? 8 * x + y : x < 40 ? ((x + y) % 2) * 255 : next(256)));
+  const std::uint32_t ends[][2] = {{0xFFFFFF, 0x000000}, {0x000000, 0xFFFFFF}, {0x6A5A4F, 0x03050C},
+                                   {0x20FF01, 0xFE0080}, {0x7F7F7F, 0x808080}};
+  for (const auto& e : ends) {
+    SCOPED_TRACE(testing::Message() << std::hex << e[0] << " to " << e[1]);
+    const std::vector<std::uint8_t> pal = tworamp(e[0], e[1]);
+    const Tpaletteramp ramp = paletteramp(pal.data());
+    ASSERT_TRUE(ramp.affine);
+    int worst = 0, changed = 0;
+    for (const Trasterpoly& polygon : randompolygons(tex, pal, next)) {
+      Trasterpoly p = polygon;
       clearframebuffer(0);
       rasterpolygon(p);
-      pictures[vector] = picture();
+      const std::vector<std::uint32_t> mixed = picture(160, 120);
+      p.ramp = ramp;
+      clearframebuffer(0);
+      rasterpolygon(p);
+      const std::vector<std::uint32_t> line = picture(160, 120);
+      for (std::size_t k = 0; k < mixed.size(); ++k) {
+        changed += mixed[k] != line[k];
+        for (int c = 0; c < 3; ++c)
+          worst = std::max(worst, std::abs(static_cast<int>((mixed[k] >> (8 * c)) & 0xFF) -
+                                           static_cast<int>((line[k] >> (8 * c)) & 0xFF)));
+      }
     }
-    differ += pictures[0] != pictures[1];
-    drawn = rasterpolystate.pixelsdrawn;
+    EXPECT_LE(worst, 2);
+    for (const int k : {0, 1, 77, 128, 254, 255}) {
+      Testtexture flat(8, 8, 1);
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) flat.set8(x, y, static_cast<std::uint8_t>(k));
+      Trasterpoly p = rectangle(0, 0, 20, 10, 0.3, 0.7, 7.1, 5.9);
+      p.texture = &flat.t;
+      p.palette = pal.data();
+      p.ramp = ramp;
+      p.flags = polytext | polyluminous;
+      clearframebuffer(0);
+      rasterpolygon(p);
+      for (int c = 0; c < 3; ++c) {
+        const int a = static_cast<int>((e[0] >> (8 * c)) & 0xFF), b = static_cast<int>((e[1] >> (8 * c)) & 0xFF);
+        const int expected = (a * (256 - k) + b * (k + 1)) / 256;
+        for (const int x : {0, 9, 13, 19}) {
+          EXPECT_EQ(static_cast<int>((rgbof(x, 5) >> (8 * c)) & 0xFF), expected) << "index " << k << " x " << x;
+          EXPECT_LE(expected - pal[static_cast<std::size_t>(4 * k + c)], 1);
+        }
+      }
+    }
+    if (e[0] != 0x7F7F7F) {
+      EXPECT_GT(changed, 0) << "the ramp mix is in use";
+    }
   }
-  EXPECT_GT(drawn, 80000) << "pixels drawn in both passes";
-  EXPECT_EQ(differ, 0) << "polygons drawn differently";
 }
 
 TEST_F(Rasterpoly, ShadowPolygonsFillWithTheirColour) {
