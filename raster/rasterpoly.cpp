@@ -12,6 +12,7 @@
 #endif
 
 #include <algorithm>
+#include <optional>
 #include <type_traits>
 #include <cstdint>
 #include <cstring>
@@ -583,6 +584,39 @@ bool advance(Tchain& c, i64 row) {
   return false;
 }
 
+// True with the index in k when every texel that the bilinear sampler can read inside the polygon (its texture
+// coordinates' box, clamped, and the next texel on every side) holds one index. The box is at most
+// maxuniformbox texels (false beyond: too dear to scan for what it may save).
+constexpr i64 maxuniformbox = i64{1} << 20;
+bool onetexelindex(const Ttexels& t, const Tedgepoint* p, int n, int& k) {
+  i64 u0 = p[0].u, u1 = p[0].u, v0 = p[0].v, v1 = p[0].v;
+  for (int j = 1; j < n; ++j) {
+    u0 = std::min(u0, p[j].u);
+    u1 = std::max(u1, p[j].u);
+    v0 = std::min(v0, p[j].v);
+    v1 = std::max(v1, p[j].v);
+  }
+  const i64 x0 = clampi((u0 >> 16) - 1, t.umax), x1 = clampi((u1 >> 16) + 1, t.umax);
+  const i64 y0 = clampi((v0 >> 16) - 1, t.vmax), y1 = clampi((v1 >> 16) + 1, t.vmax);
+  const i64 width = x1 - x0 + 1;
+  if (width * (y1 - y0 + 1) > maxuniformbox) return false;
+  const std::uint8_t index = t.pixels[(y0 << t.shift) + x0];
+  const std::uint64_t word = index * 0x0101010101010101ull;
+  for (i64 y = y0; y <= y1; ++y) {
+    const std::uint8_t* row = t.pixels + (y << t.shift) + x0;
+    i64 x = 0;
+    for (; x + 8 <= width; x += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, row + x, 8);
+      if (w != word) return false;
+    }
+    for (; x < width; ++x)
+      if (row[x] != index) return false;
+  }
+  k = index;
+  return true;
+}
+
 // The texel sampler of a polygon, in storage for the span functions.
 struct Tsamplers {
   Tnearest8 n8;
@@ -639,6 +673,7 @@ void rasterpolygon(const Trasterpoly& polygon) {
   Tspanfn span = nullptr;
   const void* sampler = nullptr;
   bool profile = false;
+  std::optional<std::uint32_t> constant;  // a luminous polygon of one colour: its fill
   const Ttexture* texture = polygon.texture;
   if (mode == mode_shadow) {
     span = spanfor<Twhite>(mode);
@@ -670,11 +705,30 @@ void rasterpolygon(const Trasterpoly& polygon) {
       samplers.n8.t = samplers.b8.t = t;
       span = nearest ? spanfor<Tnearest8>(mode) : spanfor<Tbilinear8>(mode);
       sampler = nearest ? static_cast<const void*>(&samplers.n8) : &samplers.b8;
-      if (mode == mode_luminous && !nearest && polygon.palette && polygon.ramp.affine) {
-        samplers.ramp8.t = t;
-        samplers.ramp8.ramp = rampterms(polygon.ramp);
-        span = spanthunk<mode_luminous, Tbilinearramp8>;
-        sampler = &samplers.ramp8;
+      if (mode == mode_luminous && !nearest) {
+        const bool ramp = polygon.palette && polygon.ramp.affine;
+        if (ramp) {
+          samplers.ramp8.t = t;
+          samplers.ramp8.ramp = rampterms(polygon.ramp);
+          span = spanthunk<mode_luminous, Tbilinearramp8>;
+          sampler = &samplers.ramp8;
+        }
+        // Every texel the polygon can read holding one index: that index's colour everywhere, which the
+        // bilinear mix of four equal texels gives exactly (a sum of 256 k in the ramp mix).
+        int k = -1;
+        if (onetexelindex(t, p, n, k)) {
+          if (ramp) {
+            const Tramp r = samplers.ramp8.ramp;
+            const int sum = 256 * k;
+            constant = static_cast<std::uint32_t>((r.k[0] + r.d[0] * sum) >> 16) |
+                       static_cast<std::uint32_t>((r.k[1] + r.d[1] * sum) >> 16) << 8 |
+                       static_cast<std::uint32_t>((r.k[2] + r.d[2] * sum) >> 16) << 16;
+          } else {
+            constant = paletteword(t.palette, static_cast<unsigned>(k));
+          }
+          span = spanthunk<mode_shadow, Twhite>;
+          sampler = &samplers.white;
+        }
       }
       if (mode == mode_transparent && polygon.profile && rasterpolystate.bilinear) {
         profile = true;
@@ -692,6 +746,7 @@ void rasterpolygon(const Trasterpoly& polygon) {
   h.sunangle = rasterpolystate.moonsunangle;
   h.endword = rasterpolystate.reliefendword;
   h.startword = rasterpolystate.reliefstartword;
+  if (constant) h.tint = *constant;
 
   // Left chain forwards, right chain backwards, from the top vertex to the bottom vertex.
   Tchain left, right;

@@ -643,6 +643,58 @@ TEST_F(Rasterpoly, RampMixIsWithinTwoOfThePaletteMix) {
   }
 }
 
+TEST_F(Rasterpoly, LuminousPolygonsOverOneIndexDrawTheMixedColour) {
+  // A luminous bilinear rectangle reading texels 2..5 (u 2.6 to 5.4, v 1.6 to 4.4) of a texture of one index
+  // 40, with texel (1, 3) or (6, 3) (beside what it reads, inside its box plus one texel) or (5, 3) (read)
+  // another index; and one from u 2.2 to 5.9, which reads texels 1 and 6. Each picture must be the picture of
+  // the same polygon mixed texel by texel, which a neighbour it does not read leaves unchanged: drawn once with
+  // the neighbour set and once without, the two agree; a texel it reads changes the pixels next to it.
+  usebuffer(24, 12);
+  std::vector<std::uint8_t> pal = greypalette();
+  setentry(pal, 40, 0x123456);
+  setentry(pal, 200, 0xFEDCBA);
+  const std::vector<std::uint8_t> ramppal = tworamp(0x0A1420, 0xF0E0D0);
+  for (const bool ramp : {false, true})
+    for (const bool vector : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (ramp ? "ramp" : "palette") << (vector ? " vector" : " scalar"));
+      rasterpolystate.vectorspans = vector;
+      const auto draw = [&](int x, int index, double u0 = 2.6, double u1 = 5.4) {
+        Testtexture tex(16, 8, 1);
+        for (int y = 0; y < 8; ++y)
+          for (int u = 0; u < 16; ++u) tex.set8(u, y, 40);
+        if (x >= 0) tex.set8(x, 3, static_cast<std::uint8_t>(index));
+        Trasterpoly p = rectangle(1, 1, 23, 11, u0, 1.6, u1, 4.4);
+        p.texture = &tex.t;
+        p.palette = ramp ? ramppal.data() : pal.data();
+        if (ramp) p.ramp = paletteramp(ramppal.data());
+        p.flags = polytext | polyluminous;
+        clearframebuffer(0);
+        rasterpolygon(p);
+        return picture(24, 12);
+      };
+      const std::vector<std::uint32_t> one = draw(-1, 0);
+      // The ramp's line at index 40: floor((a (256 - 40) + b 41) / 256) per channel.
+      const std::uint32_t colour = ramp ? ((0x0A * 216 + 0xF0 * 41) / 256) << 16 | ((0x14 * 216 + 0xE0 * 41) / 256) << 8 |
+                                              (0x20 * 216 + 0xD0 * 41) / 256
+                                        : 0x123456u;
+      EXPECT_EQ(one[24 * 5 + 12], colour);
+      for (std::size_t k = 0; k < one.size(); ++k)
+        if (one[k] != 0) {
+          EXPECT_EQ(one[k], one[24 * 5 + 12]) << "pixel " << k;
+        }
+      EXPECT_EQ(draw(1, 200), one) << "unread texel left";
+      EXPECT_EQ(draw(6, 200), one) << "unread texel right";
+      EXPECT_EQ(draw(1, 40), one);
+      const std::vector<std::uint32_t> read = draw(5, 200);
+      EXPECT_NE(read[24 * 5 + 22], one[24 * 5 + 22]) << "a read texel mixes in";
+      EXPECT_EQ(read[24 * 5 + 2], one[24 * 5 + 2]);
+      // From u 2.2 to 5.9 the first pixels read texel 1 and the last texel 6.
+      EXPECT_EQ(draw(-1, 0, 2.2, 5.9), one);
+      EXPECT_NE(draw(1, 200, 2.2, 5.9)[24 * 5 + 1], one[24 * 5 + 1]);
+      EXPECT_NE(draw(6, 200, 2.2, 5.9)[24 * 5 + 22], one[24 * 5 + 22]);
+    }
+}
+
 TEST_F(Rasterpoly, ShadowPolygonsFillWithTheirColour) {
   clearframebuffer(0x00FFFFFF);
   Trasterpoly p = rectangle(2, 2, 5, 4);
