@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "core/model/view.h"
+#include "raster/exactdivision.h"
 #include "raster/framebuffer.h"
 #include "raster/palette.h"
 
@@ -321,27 +322,31 @@ int luminousbilinear8x8(const Tspan&, const Ttexels&, const Tramp&) { return 0; 
 bool hasavx2() { return false; }
 #endif
 
+// The span is read field by field until the scalar loop needs a copy of it: a block copy of a span that the
+// caller has just written would wait for the caller's stores (and the frame-buffer stores before them) to reach
+// the cache.
 template <Tmode mode, class Sampler>
-void drawspan(Tspan s, const Sampler& sample, const Tshading& h) {
-  std::uint32_t* d = s.dst;
+void drawspan(const Tspan& span, const Sampler& sample, const Tshading& h) {
   if constexpr (mode == mode_shadow) {
-    std::fill(d, d + s.count, h.tint);
+    std::fill(span.dst, span.dst + span.count, h.tint);
     return;
   }
+  int done = 0;
   if constexpr (mode == mode_luminous &&
                 (std::is_same_v<Sampler, Tbilinear8> || std::is_same_v<Sampler, Tbilinearramp8>)) {
     if (rasterpolystate.vectorspans && hasavx2()) {
-      int done = 0;
       if constexpr (std::is_same_v<Sampler, Tbilinearramp8>)
-        done = luminousbilinear8x8<true>(s, sample.t, sample.ramp);
+        done = luminousbilinear8x8<true>(span, sample.t, sample.ramp);
       else
-        done = luminousbilinear8x8<false>(s, sample.t, Tramp{});
-      d += done;
-      s.count -= done;
-      s.u += done * s.du;
-      s.v += done * s.dv;
+        done = luminousbilinear8x8<false>(span, sample.t, Tramp{});
+      if (done == span.count) return;
     }
   }
+  Tspan s = span;
+  std::uint32_t* d = s.dst + done;
+  s.count -= done;
+  s.u += done * s.du;
+  s.v += done * s.dv;
   // The 32-bit constant mode takes its factor once per span.
   unsigned mr = 0, mg = 0, mb = 0;
   if constexpr (mode == mode_32const) {
@@ -414,7 +419,8 @@ void drawspan(Tspan s, const Sampler& sample, const Tshading& h) {
 // texel at least, at most maxprofilefootprint, beyond which the mean thins out to a wide sample), index 0
 // counting as uncovered; the buffer shows through by the uncovered part. Reads clamp like the samplers'.
 constexpr i64 maxprofilefootprint = i64{64} << 16;
-void profilespan(Tspan s, const void* sampler, const Tshading&) {
+void profilespan(const Tspan& span, const void* sampler, const Tshading&) {
+  Tspan s = span;
   const Ttexels& t = static_cast<const Tnearest8*>(sampler)->t;
   const i64 w = std::clamp<i64>(s.footprint, 0x10000, maxprofilefootprint);
   const std::uint8_t* row = t.pixels + (clampi(s.v >> 16, t.vmax) << t.shift);
@@ -454,9 +460,9 @@ i64 footprintof(const Tspan& s, i64 ldu, i64 ldx) {
   return sum > maxprofilefootprint ? maxprofilefootprint : static_cast<i64>(sum);
 }
 
-using Tspanfn = void (*)(Tspan, const void*, const Tshading&);
+using Tspanfn = void (*)(const Tspan&, const void*, const Tshading&);
 template <Tmode mode, class Sampler>
-void spanthunk(Tspan s, const void* sampler, const Tshading& h) {
+void spanthunk(const Tspan& s, const void* sampler, const Tshading& h) {
   drawspan<mode, Sampler>(s, *static_cast<const Sampler*>(sampler), h);
 }
 
@@ -522,6 +528,22 @@ inline i64 step(i64 a, i64 b, i64 den) {
   if (small(d, 46)) return d * 65536 / den;
   return static_cast<i64>(static_cast<i128>(d) * 65536 / den);
 }
+
+// The start and the step per pixel of an attribute across a span of width den: lerp and step with one
+// reciprocal of the width (the same quotients).
+struct Tdivisor : Texactdivisor {
+  using Texactdivisor::Texactdivisor;
+  i64 interpolate(i64 a, i64 b, i64 num) const {
+    const i64 d = b - a;
+    if (small(d, 31) && small(num, 31) && fits(d * num)) return a + quotient(d * num);
+    return lerp(a, b, num, den);
+  }
+  i64 perpixel(i64 a, i64 b) const {
+    const i64 d = b - a;
+    if (small(d, 36)) return quotient(d * 65536);
+    return step(a, b, den);
+  }
+};
 
 // The vertex attributes in 16.16: texels (1/128 texel * 512), light terms (* 65536).
 struct Tedgepoint {
@@ -772,14 +794,15 @@ void rasterpolygon(const Trasterpoly& polygon) {
         Tspan s;
         s.dst = raster::pixelat(static_cast<int>(c0), static_cast<int>(row));
         s.count = static_cast<int>(c1 - c0);
-        s.du = step(l.u, r.u, w);
-        s.dv = step(l.v, r.v, w);
-        s.di = step(l.i, r.i, w);
-        s.de = step(l.e, r.e, w);
-        s.u = lerp(l.u, r.u, offset, w);
-        s.v = lerp(l.v, r.v, offset, w);
-        s.i = lerp(l.i, r.i, offset, w);
-        s.e = lerp(l.e, r.e, offset, w);
+        const Tdivisor by(w);
+        s.du = by.perpixel(l.u, r.u);
+        s.dv = by.perpixel(l.v, r.v);
+        s.di = by.perpixel(l.i, r.i);
+        s.de = by.perpixel(l.e, r.e);
+        s.u = by.interpolate(l.u, r.u, offset);
+        s.v = by.interpolate(l.v, r.v, offset);
+        s.i = by.interpolate(l.i, r.i, offset);
+        s.e = by.interpolate(l.e, r.e, offset);
         if (profile) s.footprint = footprintof(s, l.du, l.dx);
         span(s, sampler, h);
         drawn += s.count;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/model/view.h"
+#include "raster/exactdivision.h"
 #include "raster/rasterpoly.h"
 #include "tests/raster/raster_test_util.h"
 
@@ -693,6 +694,36 @@ TEST_F(Rasterpoly, LuminousPolygonsOverOneIndexDrawTheMixedColour) {
       EXPECT_NE(draw(1, 200, 2.2, 5.9)[24 * 5 + 1], one[24 * 5 + 1]);
       EXPECT_NE(draw(6, 200, 2.2, 5.9)[24 * 5 + 22], one[24 * 5 + 22]);
     }
+}
+
+TEST(Exactdivision, QuotientsAreThoseOfIntegerDivision) {
+  // Divisors from 1 to beyond 2^32; numerators at and around multiples of the divisor, at the ends of the range
+  // and at random, of either sign: every quotient truncated toward zero like n / d.
+  const std::int64_t top = (std::int64_t{1} << 52) - 1;
+  Testrandom next{4242};
+  int checked = 0;
+  for (const std::int64_t d : {std::int64_t{1}, std::int64_t{2}, std::int64_t{3}, std::int64_t{7}, std::int64_t{65535},
+                               std::int64_t{65536}, std::int64_t{65537}, std::int64_t{1000003},
+                               std::int64_t{2147483647}, (std::int64_t{1} << 33) + 5, top}) {
+    const Texactdivisor by(d);
+    std::vector<std::int64_t> numerators = {0, 1, d - 1, d, d + 1, 2 * d - 1, 2 * d, top, top - 1, top - d, top / d * d,
+                                            top / d * d - 1};
+    for (int k = 0; k < 2000; ++k) {
+      const std::int64_t n = (static_cast<std::int64_t>(next(1 << 26)) << 26 | next(1 << 26)) % top;
+      numerators.push_back(n);
+      numerators.push_back(n / d * d);
+      numerators.push_back(n / d * d - 1);
+    }
+    for (const std::int64_t n : numerators)
+      for (const std::int64_t m : {n, -n}) {
+        if (!Texactdivisor::fits(m)) continue;  // 2 d and beyond for the largest divisors
+        ASSERT_EQ(by.quotient(m), m / d) << m << " / " << d;
+        ++checked;
+      }
+  }
+  EXPECT_GT(checked, 100000);
+  EXPECT_FALSE(Texactdivisor::fits(top + 1));
+  EXPECT_FALSE(Texactdivisor::fits(-top - 1));
 }
 
 TEST_F(Rasterpoly, ShadowPolygonsFillWithTheirColour) {
