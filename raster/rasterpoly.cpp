@@ -243,8 +243,52 @@ QUILMAR_AVX2 inline __m256i mix8(__m256i pa, __m256i pb, __m256i pc, __m256i pd,
   return _mm256_and_si256(_mm256_srli_epi32(sum, 8), m);
 }
 
-// The luminous bilinear span, eight pixels at a time (a masked store for the last, partial group): the palette
-// mix of Tbilinear8 and blend4 in 32-bit lanes, or with `ramp` the ramp mix of Tbilinearramp8.
+// The constants of a luminous bilinear span for the vector kernel.
+struct Tkernelterms {
+  __m256i one, byte, w256, umax, vmax, limit, kb, kg, kr, db, dg, dr;
+  __m128i shift;
+  const std::uint8_t* pixels;
+  const int* palette;
+};
+// Eight pixels at the texel positions u, v (16.16, less half a texel): the palette mix of Tbilinear8 and
+// blend4 in 32-bit lanes, or with `ramp` the ramp mix of Tbilinearramp8.
+template <bool ramp>
+QUILMAR_AVX2 __attribute__((always_inline)) inline __m256i bilineargroup(__m256i u, __m256i v, const Tkernelterms& k) {
+  const __m256i x0 = _mm256_srai_epi32(u, 16), y0 = _mm256_srai_epi32(v, 16);
+  const __m256i fx = _mm256_and_si256(_mm256_srai_epi32(u, 8), k.byte);
+  const __m256i fy = _mm256_and_si256(_mm256_srai_epi32(v, 8), k.byte);
+  const __m256i r0 = _mm256_sll_epi32(clamp8(y0, k.vmax), k.shift);
+  const __m256i r1 = _mm256_sll_epi32(clamp8(_mm256_add_epi32(y0, k.one), k.vmax), k.shift);
+  const __m256i c0 = clamp8(x0, k.umax), c1 = clamp8(_mm256_add_epi32(x0, k.one), k.umax);
+  // Both columns of a row from one read: c1 is c0 + 1 unless the clamp made them one column.
+  const __m256i same = _mm256_cmpeq_epi32(c0, c1);
+  __m256i ia, ib, ic, ie;
+  indexpair(k.pixels, _mm256_add_epi32(r0, c0), same, k.limit, ia, ib);
+  indexpair(k.pixels, _mm256_add_epi32(r1, c0), same, k.limit, ic, ie);
+  // fx fy < 65536: the 16-bit product is exact in the low half of each lane, whose high half is zero.
+  const __m256i wd = _mm256_srli_epi32(_mm256_mullo_epi16(fx, fy), 8);
+  const __m256i wb = _mm256_sub_epi32(fx, wd), wc = _mm256_sub_epi32(fy, wd);
+  const __m256i wa = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(k.w256, fx), fy), wd);
+  if constexpr (ramp) {
+    const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(ia, wa), _mm256_mullo_epi32(ib, wb)),
+                                         _mm256_add_epi32(_mm256_mullo_epi32(ic, wc), _mm256_mullo_epi32(ie, wd)));
+    // Each channel's k + d sum lies in [0, 2^24): its byte at bits 16..23.
+    const __m256i ob = _mm256_srli_epi32(_mm256_add_epi32(k.kb, _mm256_mullo_epi32(k.db, sum)), 16);
+    const __m256i og = _mm256_srli_epi32(_mm256_add_epi32(k.kg, _mm256_mullo_epi32(k.dg, sum)), 8);
+    const __m256i orr = _mm256_add_epi32(k.kr, _mm256_mullo_epi32(k.dr, sum));
+    return _mm256_or_si256(_mm256_or_si256(ob, _mm256_and_si256(og, _mm256_set1_epi32(0xFF00))),
+                           _mm256_and_si256(orr, _mm256_set1_epi32(0xFF0000)));
+  } else {
+    const __m256i a = colourof(k.palette, ia), b = colourof(k.palette, ib);
+    const __m256i c = colourof(k.palette, ic), e = colourof(k.palette, ie);
+    const __m256i rb = mix8(a, b, c, e, wa, wb, wc, wd);
+    const __m256i ag = mix8(_mm256_srli_epi32(a, 8), _mm256_srli_epi32(b, 8), _mm256_srli_epi32(c, 8),
+                            _mm256_srli_epi32(e, 8), wa, wb, wc, wd);
+    return _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8));
+  }
+}
+
+// The luminous bilinear span, eight pixels at a time and a masked store for the last, partial group.
 template <bool ramp>
 QUILMAR_AVX2 int luminousbilinear8x8(const Tspan& s, const Ttexels& t, const Tramp& rt) {
   const int count = s.count, groups = (count + 7) / 8;
@@ -260,56 +304,31 @@ QUILMAR_AVX2 int luminousbilinear8x8(const Tspan& s, const Ttexels& t, const Tra
   __m256i v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(v0)),
                                _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(s.dv))));
   const __m256i du8 = _mm256_set1_epi32(static_cast<int>(8 * s.du)), dv8 = _mm256_set1_epi32(static_cast<int>(8 * s.dv));
-  const __m256i one = _mm256_set1_epi32(1), byte = _mm256_set1_epi32(0xFF), w256 = _mm256_set1_epi32(256);
-  const __m256i umax = _mm256_set1_epi32(static_cast<int>(t.umax)), vmax = _mm256_set1_epi32(static_cast<int>(t.vmax));
-  const __m128i shift = _mm_cvtsi32_si128(t.shift);
-  const auto* palette = reinterpret_cast<const int*>(t.palette);
-  const __m256i limit = _mm256_set1_epi32(static_cast<int>(((t.vmax + 1) << t.shift) - 4));
-  const __m256i kb = _mm256_set1_epi32(rt.k[0]), kg = _mm256_set1_epi32(rt.k[1]), kr = _mm256_set1_epi32(rt.k[2]);
-  const __m256i db = _mm256_set1_epi32(rt.d[0]), dg = _mm256_set1_epi32(rt.d[1]), dr = _mm256_set1_epi32(rt.d[2]);
-  const __m256i tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - 8 * (groups - 1)), lanes);
+  Tkernelterms k;
+  k.one = _mm256_set1_epi32(1);
+  k.byte = _mm256_set1_epi32(0xFF);
+  k.w256 = _mm256_set1_epi32(256);
+  k.umax = _mm256_set1_epi32(static_cast<int>(t.umax));
+  k.vmax = _mm256_set1_epi32(static_cast<int>(t.vmax));
+  k.limit = _mm256_set1_epi32(static_cast<int>(((t.vmax + 1) << t.shift) - 4));
+  k.kb = _mm256_set1_epi32(rt.k[0]);
+  k.kg = _mm256_set1_epi32(rt.k[1]);
+  k.kr = _mm256_set1_epi32(rt.k[2]);
+  k.db = _mm256_set1_epi32(rt.d[0]);
+  k.dg = _mm256_set1_epi32(rt.d[1]);
+  k.dr = _mm256_set1_epi32(rt.d[2]);
+  k.shift = _mm_cvtsi32_si128(t.shift);
+  k.pixels = t.pixels;
+  k.palette = reinterpret_cast<const int*>(t.palette);
   std::uint32_t* d = s.dst;
-  for (int g = 0; g < groups; ++g, d += 8) {
-    const __m256i x0 = _mm256_srai_epi32(u, 16), y0 = _mm256_srai_epi32(v, 16);
-    const __m256i fx = _mm256_and_si256(_mm256_srai_epi32(u, 8), byte);
-    const __m256i fy = _mm256_and_si256(_mm256_srai_epi32(v, 8), byte);
-    const __m256i r0 = _mm256_sll_epi32(clamp8(y0, vmax), shift);
-    const __m256i r1 = _mm256_sll_epi32(clamp8(_mm256_add_epi32(y0, one), vmax), shift);
-    const __m256i c0 = clamp8(x0, umax), c1 = clamp8(_mm256_add_epi32(x0, one), umax);
-    // Both columns of a row from one read: c1 is c0 + 1 unless the clamp made them one column.
-    const __m256i same = _mm256_cmpeq_epi32(c0, c1);
-    __m256i ia, ib, ic, ie;
-    indexpair(t.pixels, _mm256_add_epi32(r0, c0), same, limit, ia, ib);
-    indexpair(t.pixels, _mm256_add_epi32(r1, c0), same, limit, ic, ie);
-    // fx fy < 65536: the 16-bit product is exact in the low half of each lane, whose high half is zero.
-    const __m256i wd = _mm256_srli_epi32(_mm256_mullo_epi16(fx, fy), 8);
-    const __m256i wb = _mm256_sub_epi32(fx, wd), wc = _mm256_sub_epi32(fy, wd);
-    const __m256i wa = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(w256, fx), fy), wd);
-    __m256i out;
-    if constexpr (ramp) {
-      const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(ia, wa), _mm256_mullo_epi32(ib, wb)),
-                                           _mm256_add_epi32(_mm256_mullo_epi32(ic, wc), _mm256_mullo_epi32(ie, wd)));
-      // Each channel's k + d sum lies in [0, 2^24): its byte at bits 16..23.
-      const __m256i ob = _mm256_srli_epi32(_mm256_add_epi32(kb, _mm256_mullo_epi32(db, sum)), 16);
-      const __m256i og = _mm256_srli_epi32(_mm256_add_epi32(kg, _mm256_mullo_epi32(dg, sum)), 8);
-      const __m256i orr = _mm256_add_epi32(kr, _mm256_mullo_epi32(dr, sum));
-      out = _mm256_or_si256(_mm256_or_si256(ob, _mm256_and_si256(og, _mm256_set1_epi32(0xFF00))),
-                            _mm256_and_si256(orr, _mm256_set1_epi32(0xFF0000)));
-    } else {
-      const __m256i a = colourof(palette, ia), b = colourof(palette, ib);
-      const __m256i c = colourof(palette, ic), e = colourof(palette, ie);
-      const __m256i rb = mix8(a, b, c, e, wa, wb, wc, wd);
-      const __m256i ag = mix8(_mm256_srli_epi32(a, 8), _mm256_srli_epi32(b, 8), _mm256_srli_epi32(c, 8),
-                              _mm256_srli_epi32(e, 8), wa, wb, wc, wd);
-      out = _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8));
-    }
-    if (g + 1 < groups)
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), out);
-    else
-      _mm256_maskstore_epi32(reinterpret_cast<int*>(d), tail, out);
+  for (int g = 0; g < count / 8; ++g, d += 8) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), bilineargroup<ramp>(u, v, k));
     u = _mm256_add_epi32(u, du8);
     v = _mm256_add_epi32(v, dv8);
   }
+  if (count % 8 != 0)
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(d), _mm256_cmpgt_epi32(_mm256_set1_epi32(count % 8), lanes),
+                           bilineargroup<ramp>(u, v, k));
   return count;
 }
 bool hasavx2() {
