@@ -5,6 +5,7 @@
 #include "raster/bodyrender.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <numeric>
@@ -647,6 +648,9 @@ void drawpolys() {
   Trenderframe& f = renderframe;
   f.polygonsdrawn = 0;
   rasterpolystate.ensure = [](int slot) { ensuretexture(slot); };
+  // Which palettes are affine ramps (the Milky Way's), found at a palette's first use in this pass.
+  std::array<Tpaletteramp, bodypalettecount> ramps{};
+  std::array<bool, bodypalettecount> rampknown{};
   for (int index : f.drawlist) {
     const Tframepoly& q = f.polys[static_cast<std::size_t>(index)];
     if (q.n < 2) continue;
@@ -671,7 +675,15 @@ void drawpolys() {
       r.texture = &bodytextures.slots[static_cast<std::size_t>(q.textureslot)];
       r.textureslot = q.textureslot;
     }
-    if (q.flags & polypalette) r.palette = bodypalette(q.palette);
+    if (q.flags & polypalette) {
+      r.palette = bodypalette(q.palette);
+      if (r.palette) {
+        const auto k = static_cast<std::size_t>(q.palette);
+        if (!rampknown[k]) ramps[k] = paletteramp(r.palette);
+        rampknown[k] = true;
+        r.ramp = ramps[k];
+      }
+    }
     // A transparent polygon reading one texel row (a ring annulus along its radial profile) is filtered by
     // radius with coverage.
     if ((q.flags & (polytransparent | poly32bit)) == polytransparent) {

@@ -12,11 +12,13 @@
 #endif
 
 #include <algorithm>
+#include <optional>
 #include <type_traits>
 #include <cstdint>
 #include <cstring>
 
 #include "core/model/view.h"
+#include "raster/exactdivision.h"
 #include "raster/framebuffer.h"
 #include "raster/palette.h"
 
@@ -84,6 +86,42 @@ struct Tbilinear8 {
     return blend4(paletteword(t.palette, r0[c0]), paletteword(t.palette, r0[c1]), paletteword(t.palette, r1[c0]),
                   paletteword(t.palette, r1[c1]),
                   static_cast<unsigned>((u >> 8) & 0xFF), static_cast<unsigned>((v >> 8) & 0xFF));
+  }
+};
+// The bilinear sampler on an affine ramp palette (Tpaletteramp): the four indices weighted as in blend4, and
+// the ramp's ends mixed by that sum s (0..65280) in each channel: (k_c + d_c s) >> 16 with
+// k_c = first_c 65536 + last_c 256 and d_c = last_c - first_c (never negative overall, below 2^24).
+struct Tramp {
+  int k[3] = {0, 0, 0}, d[3] = {0, 0, 0};  // blue, green, red
+};
+inline Tramp rampterms(const Tpaletteramp& r) {
+  Tramp t;
+  for (int c = 0; c < 3; ++c) {
+    const int a = static_cast<int>((r.first >> (8 * c)) & 0xFF), b = static_cast<int>((r.last >> (8 * c)) & 0xFF);
+    t.k[c] = a * 65536 + b * 256;
+    t.d[c] = b - a;
+  }
+  return t;
+}
+struct Tbilinearramp8 {
+  Ttexels t;
+  Tramp ramp;
+  std::uint8_t index(i64 u, i64 v) const {
+    return t.pixels[(clampi(v >> 16, t.vmax) << t.shift) + clampi(u >> 16, t.umax)];
+  }
+  std::uint32_t operator()(i64 u, i64 v) const {
+    u -= 0x8000;
+    v -= 0x8000;
+    const i64 x0 = u >> 16, y0 = v >> 16;
+    const std::uint8_t* r0 = t.pixels + (clampi(y0, t.vmax) << t.shift);
+    const std::uint8_t* r1 = t.pixels + (clampi(y0 + 1, t.vmax) << t.shift);
+    const i64 c0 = clampi(x0, t.umax), c1 = clampi(x0 + 1, t.umax);
+    const int fx = static_cast<int>((u >> 8) & 0xFF), fy = static_cast<int>((v >> 8) & 0xFF);
+    const int wd = (fx * fy) >> 8, wb = fx - wd, wc = fy - wd, wa = 256 - fx - fy + wd;
+    const int sum = r0[c0] * wa + r0[c1] * wb + r1[c0] * wc + r1[c1] * wd;
+    return static_cast<std::uint32_t>((ramp.k[0] + ramp.d[0] * sum) >> 16) |
+           static_cast<std::uint32_t>((ramp.k[1] + ramp.d[1] * sum) >> 16) << 8 |
+           static_cast<std::uint32_t>((ramp.k[2] + ramp.d[2] * sum) >> 16) << 16;
   }
 };
 // 32-bit samplers have no palette indices: the index modes are never chosen for them.
@@ -171,10 +209,11 @@ struct Tshading {
 
 // ---- Vector span kernels ----------------------------------------------------------------------------------------
 // The luminous bilinear 8-bit span (the Milky Way fills the whole sky with it) eight pixels at a time, with the
-// arithmetic of Tbilinear8 and blend4 in 32-bit lanes, so the pixels are exactly those of the scalar loop.
-// The two index bytes of a texel row are read as one 32-bit word starting at most 4 bytes before the end of
-// the texture's pitch x height bytes (so inside it when its pitch is 4 or more). Returns the pixels drawn (a multiple of 8; the
-// caller draws the rest); 0 when the span's texture coordinates leave 32 bits or the texture does not qualify.
+// arithmetic of Tbilinear8 and blend4 (or of Tbilinearramp8 on a ramp palette) in 32-bit lanes, so the pixels are
+// exactly those of the scalar loop. The two index bytes of a texel row are read as one 32-bit word starting at
+// most 4 bytes before the end of the texture's pitch x height bytes (so inside it when its pitch is 4 or more);
+// lanes past the span's end read clamped texels like the others and are not stored. Returns the pixels drawn
+// (the whole span), or 0 when the span's texture coordinates leave 32 bits or the texture does not qualify.
 #if defined(__x86_64__)
 #define QUILMAR_AVX2 __attribute__((target("avx2")))
 QUILMAR_AVX2 inline __m256i clamp8(__m256i a, __m256i hi) {
@@ -204,8 +243,55 @@ QUILMAR_AVX2 inline __m256i mix8(__m256i pa, __m256i pb, __m256i pc, __m256i pd,
   return _mm256_and_si256(_mm256_srli_epi32(sum, 8), m);
 }
 
-QUILMAR_AVX2 int luminousbilinear8x8(const Tspan& s, const Ttexels& t) {
-  const int groups = s.count / 8;
+// The constants of a luminous bilinear span for the vector kernel.
+struct Tkernelterms {
+  __m256i one, byte, w256, umax, vmax, limit, kb, kg, kr, db, dg, dr;
+  __m128i shift;
+  const std::uint8_t* pixels;
+  const int* palette;
+};
+// Eight pixels at the texel positions u, v (16.16, less half a texel): the palette mix of Tbilinear8 and
+// blend4 in 32-bit lanes, or with `ramp` the ramp mix of Tbilinearramp8.
+template <bool ramp>
+QUILMAR_AVX2 __attribute__((always_inline)) inline __m256i bilineargroup(__m256i u, __m256i v, const Tkernelterms& k) {
+  const __m256i x0 = _mm256_srai_epi32(u, 16), y0 = _mm256_srai_epi32(v, 16);
+  const __m256i fx = _mm256_and_si256(_mm256_srai_epi32(u, 8), k.byte);
+  const __m256i fy = _mm256_and_si256(_mm256_srai_epi32(v, 8), k.byte);
+  const __m256i r0 = _mm256_sll_epi32(clamp8(y0, k.vmax), k.shift);
+  const __m256i r1 = _mm256_sll_epi32(clamp8(_mm256_add_epi32(y0, k.one), k.vmax), k.shift);
+  const __m256i c0 = clamp8(x0, k.umax), c1 = clamp8(_mm256_add_epi32(x0, k.one), k.umax);
+  // Both columns of a row from one read: c1 is c0 + 1 unless the clamp made them one column.
+  const __m256i same = _mm256_cmpeq_epi32(c0, c1);
+  __m256i ia, ib, ic, ie;
+  indexpair(k.pixels, _mm256_add_epi32(r0, c0), same, k.limit, ia, ib);
+  indexpair(k.pixels, _mm256_add_epi32(r1, c0), same, k.limit, ic, ie);
+  // fx fy < 65536: the 16-bit product is exact in the low half of each lane, whose high half is zero.
+  const __m256i wd = _mm256_srli_epi32(_mm256_mullo_epi16(fx, fy), 8);
+  const __m256i wb = _mm256_sub_epi32(fx, wd), wc = _mm256_sub_epi32(fy, wd);
+  const __m256i wa = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(k.w256, fx), fy), wd);
+  if constexpr (ramp) {
+    const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(ia, wa), _mm256_mullo_epi32(ib, wb)),
+                                         _mm256_add_epi32(_mm256_mullo_epi32(ic, wc), _mm256_mullo_epi32(ie, wd)));
+    // Each channel's k + d sum lies in [0, 2^24): its byte at bits 16..23.
+    const __m256i ob = _mm256_srli_epi32(_mm256_add_epi32(k.kb, _mm256_mullo_epi32(k.db, sum)), 16);
+    const __m256i og = _mm256_srli_epi32(_mm256_add_epi32(k.kg, _mm256_mullo_epi32(k.dg, sum)), 8);
+    const __m256i orr = _mm256_add_epi32(k.kr, _mm256_mullo_epi32(k.dr, sum));
+    return _mm256_or_si256(_mm256_or_si256(ob, _mm256_and_si256(og, _mm256_set1_epi32(0xFF00))),
+                           _mm256_and_si256(orr, _mm256_set1_epi32(0xFF0000)));
+  } else {
+    const __m256i a = colourof(k.palette, ia), b = colourof(k.palette, ib);
+    const __m256i c = colourof(k.palette, ic), e = colourof(k.palette, ie);
+    const __m256i rb = mix8(a, b, c, e, wa, wb, wc, wd);
+    const __m256i ag = mix8(_mm256_srli_epi32(a, 8), _mm256_srli_epi32(b, 8), _mm256_srli_epi32(c, 8),
+                            _mm256_srli_epi32(e, 8), wa, wb, wc, wd);
+    return _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8));
+  }
+}
+
+// The luminous bilinear span, eight pixels at a time and a masked store for the last, partial group.
+template <bool ramp>
+QUILMAR_AVX2 int luminousbilinear8x8(const Tspan& s, const Ttexels& t, const Tramp& rt) {
+  const int count = s.count, groups = (count + 7) / 8;
   if (groups == 0 || t.shift < 2 || ((t.vmax + 1) << t.shift) > INT32_MAX) return 0;
   const i64 u0 = s.u - 0x8000, v0 = s.v - 0x8000, last = 8 * i64{groups} - 1;
   const auto fits = [](i64 a) { return a >= INT32_MIN && a <= INT32_MAX; };
@@ -218,63 +304,68 @@ QUILMAR_AVX2 int luminousbilinear8x8(const Tspan& s, const Ttexels& t) {
   __m256i v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(v0)),
                                _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(s.dv))));
   const __m256i du8 = _mm256_set1_epi32(static_cast<int>(8 * s.du)), dv8 = _mm256_set1_epi32(static_cast<int>(8 * s.dv));
-  const __m256i one = _mm256_set1_epi32(1), byte = _mm256_set1_epi32(0xFF), w256 = _mm256_set1_epi32(256);
-  const __m256i umax = _mm256_set1_epi32(static_cast<int>(t.umax)), vmax = _mm256_set1_epi32(static_cast<int>(t.vmax));
-  const __m128i shift = _mm_cvtsi32_si128(t.shift);
-  const auto* palette = reinterpret_cast<const int*>(t.palette);
-  const __m256i limit = _mm256_set1_epi32(static_cast<int>(((t.vmax + 1) << t.shift) - 4));
+  Tkernelterms k;
+  k.one = _mm256_set1_epi32(1);
+  k.byte = _mm256_set1_epi32(0xFF);
+  k.w256 = _mm256_set1_epi32(256);
+  k.umax = _mm256_set1_epi32(static_cast<int>(t.umax));
+  k.vmax = _mm256_set1_epi32(static_cast<int>(t.vmax));
+  k.limit = _mm256_set1_epi32(static_cast<int>(((t.vmax + 1) << t.shift) - 4));
+  k.kb = _mm256_set1_epi32(rt.k[0]);
+  k.kg = _mm256_set1_epi32(rt.k[1]);
+  k.kr = _mm256_set1_epi32(rt.k[2]);
+  k.db = _mm256_set1_epi32(rt.d[0]);
+  k.dg = _mm256_set1_epi32(rt.d[1]);
+  k.dr = _mm256_set1_epi32(rt.d[2]);
+  k.shift = _mm_cvtsi32_si128(t.shift);
+  k.pixels = t.pixels;
+  k.palette = reinterpret_cast<const int*>(t.palette);
   std::uint32_t* d = s.dst;
-  for (int g = 0; g < groups; ++g, d += 8) {
-    const __m256i x0 = _mm256_srai_epi32(u, 16), y0 = _mm256_srai_epi32(v, 16);
-    const __m256i fx = _mm256_and_si256(_mm256_srai_epi32(u, 8), byte);
-    const __m256i fy = _mm256_and_si256(_mm256_srai_epi32(v, 8), byte);
-    const __m256i r0 = _mm256_sll_epi32(clamp8(y0, vmax), shift);
-    const __m256i r1 = _mm256_sll_epi32(clamp8(_mm256_add_epi32(y0, one), vmax), shift);
-    const __m256i c0 = clamp8(x0, umax), c1 = clamp8(_mm256_add_epi32(x0, one), umax);
-    // Both columns of a row from one read: c1 is c0 + 1 unless the clamp made them one column.
-    const __m256i same = _mm256_cmpeq_epi32(c0, c1);
-    __m256i ia, ib, ic, ie;
-    indexpair(t.pixels, _mm256_add_epi32(r0, c0), same, limit, ia, ib);
-    indexpair(t.pixels, _mm256_add_epi32(r1, c0), same, limit, ic, ie);
-    const __m256i a = colourof(palette, ia), b = colourof(palette, ib);
-    const __m256i c = colourof(palette, ic), e = colourof(palette, ie);
-    const __m256i wd = _mm256_srli_epi32(_mm256_mullo_epi32(fx, fy), 8);
-    const __m256i wb = _mm256_sub_epi32(fx, wd), wc = _mm256_sub_epi32(fy, wd);
-    const __m256i wa = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(w256, fx), fy), wd);
-    const __m256i rb = mix8(a, b, c, e, wa, wb, wc, wd);
-    const __m256i ag = mix8(_mm256_srli_epi32(a, 8), _mm256_srli_epi32(b, 8), _mm256_srli_epi32(c, 8),
-                            _mm256_srli_epi32(e, 8), wa, wb, wc, wd);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8)));
+  for (int g = 0; g < count / 8; ++g, d += 8) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), bilineargroup<ramp>(u, v, k));
     u = _mm256_add_epi32(u, du8);
     v = _mm256_add_epi32(v, dv8);
   }
-  return 8 * groups;
+  if (count % 8 != 0)
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(d), _mm256_cmpgt_epi32(_mm256_set1_epi32(count % 8), lanes),
+                           bilineargroup<ramp>(u, v, k));
+  return count;
 }
 bool hasavx2() {
   static const bool yes = __builtin_cpu_supports("avx2");
   return yes;
 }
 #else
-int luminousbilinear8x8(const Tspan&, const Ttexels&) { return 0; }
+template <bool ramp>
+int luminousbilinear8x8(const Tspan&, const Ttexels&, const Tramp&) { return 0; }
 bool hasavx2() { return false; }
 #endif
 
+// The span is read field by field until the scalar loop needs a copy of it: a block copy of a span that the
+// caller has just written would wait for the caller's stores (and the frame-buffer stores before them) to reach
+// the cache.
 template <Tmode mode, class Sampler>
-void drawspan(Tspan s, const Sampler& sample, const Tshading& h) {
-  std::uint32_t* d = s.dst;
+void drawspan(const Tspan& span, const Sampler& sample, const Tshading& h) {
   if constexpr (mode == mode_shadow) {
-    std::fill(d, d + s.count, h.tint);
+    std::fill(span.dst, span.dst + span.count, h.tint);
     return;
   }
-  if constexpr (mode == mode_luminous && std::is_same_v<Sampler, Tbilinear8>) {
+  int done = 0;
+  if constexpr (mode == mode_luminous &&
+                (std::is_same_v<Sampler, Tbilinear8> || std::is_same_v<Sampler, Tbilinearramp8>)) {
     if (rasterpolystate.vectorspans && hasavx2()) {
-      const int done = luminousbilinear8x8(s, sample.t);
-      d += done;
-      s.count -= done;
-      s.u += done * s.du;
-      s.v += done * s.dv;
+      if constexpr (std::is_same_v<Sampler, Tbilinearramp8>)
+        done = luminousbilinear8x8<true>(span, sample.t, sample.ramp);
+      else
+        done = luminousbilinear8x8<false>(span, sample.t, Tramp{});
+      if (done == span.count) return;
     }
   }
+  Tspan s = span;
+  std::uint32_t* d = s.dst + done;
+  s.count -= done;
+  s.u += done * s.du;
+  s.v += done * s.dv;
   // The 32-bit constant mode takes its factor once per span.
   unsigned mr = 0, mg = 0, mb = 0;
   if constexpr (mode == mode_32const) {
@@ -347,7 +438,8 @@ void drawspan(Tspan s, const Sampler& sample, const Tshading& h) {
 // texel at least, at most maxprofilefootprint, beyond which the mean thins out to a wide sample), index 0
 // counting as uncovered; the buffer shows through by the uncovered part. Reads clamp like the samplers'.
 constexpr i64 maxprofilefootprint = i64{64} << 16;
-void profilespan(Tspan s, const void* sampler, const Tshading&) {
+void profilespan(const Tspan& span, const void* sampler, const Tshading&) {
+  Tspan s = span;
   const Ttexels& t = static_cast<const Tnearest8*>(sampler)->t;
   const i64 w = std::clamp<i64>(s.footprint, 0x10000, maxprofilefootprint);
   const std::uint8_t* row = t.pixels + (clampi(s.v >> 16, t.vmax) << t.shift);
@@ -387,9 +479,9 @@ i64 footprintof(const Tspan& s, i64 ldu, i64 ldx) {
   return sum > maxprofilefootprint ? maxprofilefootprint : static_cast<i64>(sum);
 }
 
-using Tspanfn = void (*)(Tspan, const void*, const Tshading&);
+using Tspanfn = void (*)(const Tspan&, const void*, const Tshading&);
 template <Tmode mode, class Sampler>
-void spanthunk(Tspan s, const void* sampler, const Tshading& h) {
+void spanthunk(const Tspan& s, const void* sampler, const Tshading& h) {
   drawspan<mode, Sampler>(s, *static_cast<const Sampler*>(sampler), h);
 }
 
@@ -456,6 +548,22 @@ inline i64 step(i64 a, i64 b, i64 den) {
   return static_cast<i64>(static_cast<i128>(d) * 65536 / den);
 }
 
+// The start and the step per pixel of an attribute across a span of width den: lerp and step with one
+// reciprocal of the width (the same quotients).
+struct Tdivisor : Texactdivisor {
+  using Texactdivisor::Texactdivisor;
+  i64 interpolate(i64 a, i64 b, i64 num) const {
+    const i64 d = b - a;
+    if (small(d, 31) && small(num, 31) && fits(d * num)) return a + quotient(d * num);
+    return lerp(a, b, num, den);
+  }
+  i64 perpixel(i64 a, i64 b) const {
+    const i64 d = b - a;
+    if (small(d, 36)) return quotient(d * 65536);
+    return step(a, b, den);
+  }
+};
+
 // The vertex attributes in 16.16: texels (1/128 texel * 512), light terms (* 65536).
 struct Tedgepoint {
   i64 x, y, u, v, i, e;
@@ -517,16 +625,66 @@ bool advance(Tchain& c, i64 row) {
   return false;
 }
 
+// True with the index in k when every texel that the bilinear sampler can read inside the polygon (its texture
+// coordinates' box, clamped, and the next texel on every side) holds one index. The box is at most
+// maxuniformbox texels (false beyond: too dear to scan for what it may save).
+constexpr i64 maxuniformbox = i64{1} << 20;
+bool onetexelindex(const Ttexels& t, const Tedgepoint* p, int n, int& k) {
+  i64 u0 = p[0].u, u1 = p[0].u, v0 = p[0].v, v1 = p[0].v;
+  for (int j = 1; j < n; ++j) {
+    u0 = std::min(u0, p[j].u);
+    u1 = std::max(u1, p[j].u);
+    v0 = std::min(v0, p[j].v);
+    v1 = std::max(v1, p[j].v);
+  }
+  const i64 x0 = clampi((u0 >> 16) - 1, t.umax), x1 = clampi((u1 >> 16) + 1, t.umax);
+  const i64 y0 = clampi((v0 >> 16) - 1, t.vmax), y1 = clampi((v1 >> 16) + 1, t.vmax);
+  const i64 width = x1 - x0 + 1;
+  if (width * (y1 - y0 + 1) > maxuniformbox) return false;
+  const std::uint8_t index = t.pixels[(y0 << t.shift) + x0];
+  const std::uint64_t word = index * 0x0101010101010101ull;
+  for (i64 y = y0; y <= y1; ++y) {
+    const std::uint8_t* row = t.pixels + (y << t.shift) + x0;
+    i64 x = 0;
+    for (; x + 8 <= width; x += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, row + x, 8);
+      if (w != word) return false;
+    }
+    for (; x < width; ++x)
+      if (row[x] != index) return false;
+  }
+  k = index;
+  return true;
+}
+
 // The texel sampler of a polygon, in storage for the span functions.
 struct Tsamplers {
   Tnearest8 n8;
   Tbilinear8 b8;
+  Tbilinearramp8 ramp8;
   Tnearest32 n32;
   Tbilinear32 b32;
   Twhite white;
 };
 
 }  // namespace
+
+Tpaletteramp paletteramp(const std::uint8_t* palette) {
+  Tpaletteramp r;
+  if (!palette) return r;
+  const std::uint32_t first = paletteword(palette, 0), last = paletteword(palette, 255);
+  for (int k = 0; k < 256; ++k)
+    for (int c = 0; c < 3; ++c) {
+      const int a = static_cast<int>((first >> (8 * c)) & 0xFF), b = static_cast<int>((last >> (8 * c)) & 0xFF);
+      const int below = (a * (256 - k) + b * (k + 1)) / 256 - palette[4 * k + c];
+      if (below < 0 || below > 1) return r;
+    }
+  r.affine = true;
+  r.first = first;
+  r.last = last;
+  return r;
+}
 
 void rasterpolygon(const Trasterpoly& polygon) {
   const int n = polygon.count;
@@ -556,6 +714,7 @@ void rasterpolygon(const Trasterpoly& polygon) {
   Tspanfn span = nullptr;
   const void* sampler = nullptr;
   bool profile = false;
+  std::optional<std::uint32_t> constant;  // a luminous polygon of one colour: its fill
   const Ttexture* texture = polygon.texture;
   if (mode == mode_shadow) {
     span = spanfor<Twhite>(mode);
@@ -587,6 +746,31 @@ void rasterpolygon(const Trasterpoly& polygon) {
       samplers.n8.t = samplers.b8.t = t;
       span = nearest ? spanfor<Tnearest8>(mode) : spanfor<Tbilinear8>(mode);
       sampler = nearest ? static_cast<const void*>(&samplers.n8) : &samplers.b8;
+      if (mode == mode_luminous && !nearest) {
+        const bool ramp = polygon.palette && polygon.ramp.affine;
+        if (ramp) {
+          samplers.ramp8.t = t;
+          samplers.ramp8.ramp = rampterms(polygon.ramp);
+          span = spanthunk<mode_luminous, Tbilinearramp8>;
+          sampler = &samplers.ramp8;
+        }
+        // Every texel the polygon can read holding one index: that index's colour everywhere, which the
+        // bilinear mix of four equal texels gives exactly (a sum of 256 k in the ramp mix).
+        int k = -1;
+        if (onetexelindex(t, p, n, k)) {
+          if (ramp) {
+            const Tramp r = samplers.ramp8.ramp;
+            const int sum = 256 * k;
+            constant = static_cast<std::uint32_t>((r.k[0] + r.d[0] * sum) >> 16) |
+                       static_cast<std::uint32_t>((r.k[1] + r.d[1] * sum) >> 16) << 8 |
+                       static_cast<std::uint32_t>((r.k[2] + r.d[2] * sum) >> 16) << 16;
+          } else {
+            constant = paletteword(t.palette, static_cast<unsigned>(k));
+          }
+          span = spanthunk<mode_shadow, Twhite>;
+          sampler = &samplers.white;
+        }
+      }
       if (mode == mode_transparent && polygon.profile && rasterpolystate.bilinear) {
         profile = true;
         span = profilespan;
@@ -603,6 +787,7 @@ void rasterpolygon(const Trasterpoly& polygon) {
   h.sunangle = rasterpolystate.moonsunangle;
   h.endword = rasterpolystate.reliefendword;
   h.startword = rasterpolystate.reliefstartword;
+  if (constant) h.tint = *constant;
 
   // Left chain forwards, right chain backwards, from the top vertex to the bottom vertex.
   Tchain left, right;
@@ -628,14 +813,15 @@ void rasterpolygon(const Trasterpoly& polygon) {
         Tspan s;
         s.dst = raster::pixelat(static_cast<int>(c0), static_cast<int>(row));
         s.count = static_cast<int>(c1 - c0);
-        s.du = step(l.u, r.u, w);
-        s.dv = step(l.v, r.v, w);
-        s.di = step(l.i, r.i, w);
-        s.de = step(l.e, r.e, w);
-        s.u = lerp(l.u, r.u, offset, w);
-        s.v = lerp(l.v, r.v, offset, w);
-        s.i = lerp(l.i, r.i, offset, w);
-        s.e = lerp(l.e, r.e, offset, w);
+        const Tdivisor by(w);
+        s.du = by.perpixel(l.u, r.u);
+        s.dv = by.perpixel(l.v, r.v);
+        s.di = by.perpixel(l.i, r.i);
+        s.de = by.perpixel(l.e, r.e);
+        s.u = by.interpolate(l.u, r.u, offset);
+        s.v = by.interpolate(l.v, r.v, offset);
+        s.i = by.interpolate(l.i, r.i, offset);
+        s.e = by.interpolate(l.e, r.e, offset);
         if (profile) s.footprint = footprintof(s, l.du, l.dx);
         span(s, sampler, h);
         drawn += s.count;

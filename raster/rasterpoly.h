@@ -73,6 +73,19 @@ inline constexpr int mixedspecularindex = 243;
 // ---- The drawable polygon ---------------------------------------------------------------------------------------
 inline constexpr int maxrastervertices = 10;
 
+// A palette that is an affine ramp between two colours: entry k (0..255) is, in every channel c,
+// floor((first_c (256 - k) + last_c (k + 1)) / 256) or one less (the ramps the chart builds from two colours).
+// Luminous bilinear polygons on such a palette mix the ramp's ends by the filtered index instead of mixing
+// the four texels' palette colours: per channel (first_c (65536 - s) + last_c (s + 256)) >> 16, s the four
+// indices weighted like the colours of the palette mix (weights summing to 256). That is the palette mix
+// taken on the exact line, so it differs from the palette mix by 0, 1 or 2 in each channel.
+struct Tpaletteramp {
+  bool affine = false;
+  std::uint32_t first = 0, last = 0;  // 0xRRGGBB: the ends (entries 0 and 255)
+};
+// The ramp a palette (256 entries blue, green, red, x) is, or affine false when it is none.
+Tpaletteramp paletteramp(const std::uint8_t* palette);
+
 struct Trastervertex {
   std::int32_t x = 0, y = 0;     // screen, 16.16 pixels
   std::int32_t u = 0, v = 0;     // texture, 1/128 texel
@@ -98,6 +111,9 @@ struct Trasterpoly {
   // u (at least one texel) with index 0 as uncovered, and covers the buffer by the covered fraction, so gaps
   // thinner than a pixel stay continuous instead of breaking into dashes.
   bool profile = false;
+  // The palette is this affine ramp (paletteramp of `palette`; the caller vouches for it): luminous bilinear
+  // polygons then mix the ramp's ends (see Tpaletteramp). Off: the palette colours are mixed.
+  Tpaletteramp ramp;
 };
 
 // ---- State -------------------------------------------------------------------------------------------------------
@@ -136,7 +152,7 @@ extern Trasterpolystate rasterpolystate;
 //                             part (of 256) of the pixel's footprint along u, avg the covered texels' sum
 //                             over the footprint
 //   mixed                     index 243 at (u, v) and (u, v + 1): texel I' / 256 + I' - 1 with I' = 2 max(i, 0)
-//   luminous                  the texel
+//   luminous                  the texel (with bilinear filtering on a ramp palette: the ramp mix, Tpaletteramp)
 //   coloredterminator         (texel' I + T(I) C_t) / 256, T(I) = max(0, 2 I - I^2 / 64), saturating
 //   colorededge               texel' I / 256
 //   otherwise                 texel I / 256

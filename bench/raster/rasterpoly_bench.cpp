@@ -1,5 +1,6 @@
 // Polygon rasterizer throughput (megapixels per second) per mode at 1920 x 1080: a full-screen quad of a 1024 x 512
-// texture (8-bit with a palette, or 32-bit), Gouraud light across it, with the bilinear and the nearest sampler.
+// texture (8-bit with a palette, or 32-bit), Gouraud light across it, with the bilinear and the nearest sampler;
+// luminous-ramp: the luminous mode on a two-colour ramp palette (mixed as a ramp with the bilinear sampler).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -27,6 +28,14 @@ struct Tbenchtexture {
       for (std::size_t k = 3; k < std::size_t{1024} * 513 * 4; k += 4) t.pixels[k] = static_cast<std::uint8_t>(k % 7 ? 0 : 128);
     for (int i = 0; i < 1024; ++i) palette[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 7);
   }
+  // The palette a ramp from 0xC0B0A0 (entry 0) down to 0x080C10 (entry 255), as the chart builds them.
+  void ramp() {
+    const int a[3] = {0xA0, 0xB0, 0xC0}, b[3] = {0x10, 0x0C, 0x08};
+    for (int i = 1; i <= 256; ++i)
+      for (int c = 0; c < 3; ++c)
+        palette[static_cast<std::size_t>(4 * (i - 1) + c)] =
+            static_cast<std::uint8_t>(((a[c] * (257 - i)) >> 8) + ((b[c] * i) >> 8));
+  }
 };
 
 struct Tmode {
@@ -34,6 +43,7 @@ struct Tmode {
   std::uint32_t flags;
   int bytes;
   bool profile = false;
+  bool ramp = false;  // a two-colour ramp palette mixed as a ramp
 };
 const Tmode modes[] = {
     {"plain", polytext | polygoraud, 1},
@@ -47,6 +57,7 @@ const Tmode modes[] = {
     {"relief", polytext | polygoraud | poly32bit | polybumpmap, 4},
     {"shadow", polyshadow, 1},
     {"transparent-profile", polytext | polygoraud | polytransparent, 1, true},
+    {"luminous-ramp", polytext | polyluminous, 1, false, true},
 };
 
 void BM_Rasterpolygon(benchmark::State& state) {
@@ -54,6 +65,7 @@ void BM_Rasterpolygon(benchmark::State& state) {
   const Tmode& m = modes[state.range(0)];
   rasterpolystate.bilinear = state.range(1) != 0;
   Tbenchtexture tex(m.bytes);
+  if (m.ramp) tex.ramp();
   Trasterpoly p;
   p.count = 4;
   const int xs[4] = {0, 0, W, W}, ys[4] = {0, H, H, 0};
@@ -69,6 +81,7 @@ void BM_Rasterpolygon(benchmark::State& state) {
   p.profile = m.profile;
   p.texture = &tex.t;
   p.palette = tex.palette.data();
+  if (m.ramp) p.ramp = paletteramp(p.palette);
   p.flatintensity = 0xFFE0C0;
   p.edgecolour = 0x2040FF;
   p.terminatorcolour = 0xFF8020;
@@ -80,6 +93,6 @@ void BM_Rasterpolygon(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()) * W * H / 1e6, benchmark::Counter::kIsRate);
   state.SetLabel(std::string(m.name) + (state.range(1) ? " bilinear" : " nearest"));
 }
-BENCHMARK(BM_Rasterpolygon)->ArgsProduct({benchmark::CreateDenseRange(0, 10, 1), {1, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rasterpolygon)->ArgsProduct({benchmark::CreateDenseRange(0, 11, 1), {1, 0}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -138,6 +138,30 @@ TEST_F(SolidBodies, ColourRamps) {
   EXPECT_EQ(mw[0], 255);
   EXPECT_EQ(mw[2], 255);
   EXPECT_EQ(mw[4 * 255], 0);
+  // Whatever the colours, the fade by zoom step and the twilight: a two-colour ramp to the background that the
+  // rasterizer recognises as one (and may mix as a ramp).
+  const std::uint8_t shades[][6] = {{0, 0, 0, 255, 255, 255}, {255, 255, 255, 0, 0, 0}, {3, 5, 12, 106, 90, 79},
+                                    {200, 10, 90, 10, 250, 0}};
+  for (const auto& c : shades)
+    for (const int step : {12, 90})
+      for (const int alpha : {127, 40}) {
+        screencolours[colour_background].red = c[0];
+        screencolours[colour_background].green = c[1];
+        screencolours[colour_background].blue = c[2];
+        screencolours[25].red = c[3];
+        screencolours[25].green = c[4];
+        screencolours[25].blue = c[5];
+        screencolours[colour_background].option = alpha != 127;
+        skysurfaces.backgroundalpha = alpha;
+        setzoomstep(step);
+        calcmilkywaycolours();
+        const Tpaletteramp r = paletteramp(bodytextures.palettes[milkywaypalette].data());
+        EXPECT_TRUE(r.affine) << int{c[0]} << " " << int{c[3]} << " step " << step << " alpha " << alpha;
+        EXPECT_EQ(r.last, std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2]);
+      }
+  screencolours[colour_background] = Tcolourentry{};
+  screencolours[25].red = screencolours[25].green = screencolours[25].blue = 255;
+  skysurfaces.backgroundalpha = 127;
   // At zoom step 120 or more the ramp is left as it is.
   bodytextures.palettes[milkywaypalette][0] = 7;
   setzoomstep(130);

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 #include <cstring>
 #include <vector>
 
 #include "core/model/view.h"
+#include "raster/exactdivision.h"
 #include "raster/rasterpoly.h"
 #include "tests/raster/raster_test_util.h"
 
@@ -457,21 +459,20 @@ TEST_F(Rasterpoly, BilinearFiltersBetweenTexelCentres) {
   EXPECT_EQ(rgbof(8, 0) & 0xFF, 200u);
 }
 
-TEST_F(Rasterpoly, VectorSpansDrawTheSamePixelsAsTheScalarLoop) {
-  // Random luminous bilinear polygons on a 64 x 32 palette texture (texture coordinates running off every
-  // side, magnified and minified, spans cut by the buffer's edges), drawn with the vector kernels and with
-  // the scalar loop: the pictures must match pixel for pixel. (Without a vector unit both are scalar.)
-  usebuffer(160, 120);
-  Testtexture tex(64, 32, 1);
-  std::uint32_t seed = 12345;
-  const auto next = [&seed](int range) {
+// A linear congruential sequence of numbers in [0, range).
+struct Testrandom {
+  std::uint32_t seed;
+  int operator()(int range) {
     seed = seed * 1664525u + 1013904223u;
     return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
-  };
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 64; ++x) tex.set8(x, y, static_cast<std::uint8_t>(next(256)));
-  std::vector<std::uint8_t> pal(1024);
-  for (auto& b : pal) b = static_cast<std::uint8_t>(next(256));
+  }
+};
+
+// Random luminous polygons on a 64 x 32 texture over a 160 x 120 buffer: texture coordinates running off every
+// side, magnified and minified, spans cut by the buffer's edges; each polygon in both windings, so that every
+// one draws in one of them.
+std::vector<Trasterpoly> randompolygons(const Testtexture& tex, const std::vector<std::uint8_t>& pal,
+                                        Testrandom& next) {
   std::vector<Trasterpoly> polygons;
   for (int k = 0; k < 120; ++k) {
     Trasterpoly p;
@@ -486,30 +487,243 @@ TEST_F(Rasterpoly, VectorSpansDrawTheSamePixelsAsTheScalarLoop) {
     p.palette = pal.data();
     p.flags = polytext | polyluminous;
     polygons.push_back(p);
-    // The same polygon wound the other way, so that every one draws in one of the two windings.
     std::reverse(p.vertex, p.vertex + p.count);
     polygons.push_back(p);
   }
-  const auto picture = [] {
-    std::vector<std::uint32_t> v(160 * 120);
-    for (int y = 0; y < 120; ++y) std::memcpy(&v[static_cast<std::size_t>(160 * y)], raster::pixelat(0, y), 160 * 4);
-    return v;
+  return polygons;
+}
+
+std::vector<std::uint32_t> picture(int width, int height) {
+  std::vector<std::uint32_t> v(static_cast<std::size_t>(width * height));
+  for (int y = 0; y < height; ++y)
+    std::memcpy(&v[static_cast<std::size_t>(width * y)], raster::pixelat(0, y), static_cast<std::size_t>(width) * 4);
+  return v;
+}
+
+// The two-colour ramp of the chart's sky surfaces: entry i - 1 = (a (257 - i) >> 8) + (b i >> 8) per channel,
+// from a (entry 0) to b (entry 255).
+std::vector<std::uint8_t> tworamp(std::uint32_t a, std::uint32_t b) {
+  std::vector<std::uint8_t> p(1024);
+  for (int i = 1; i <= 256; ++i)
+    for (int c = 0; c < 3; ++c) {
+      const int ca = static_cast<int>((a >> (8 * c)) & 0xFF), cb = static_cast<int>((b >> (8 * c)) & 0xFF);
+      p[static_cast<std::size_t>(4 * (i - 1) + c)] = static_cast<std::uint8_t>(((ca * (257 - i)) >> 8) + ((cb * i) >> 8));
+    }
+  return p;
+}
+
+TEST_F(Rasterpoly, VectorSpansDrawTheSamePixelsAsTheScalarLoop) {
+  // Random luminous bilinear polygons drawn with the vector kernels and with the scalar loop, on a random
+  // palette and on a ramp palette mixed as a ramp: the pictures must match pixel for pixel. (Without a vector
+  // unit both are scalar.)
+  usebuffer(160, 120);
+  Testtexture tex(64, 32, 1);
+  Testrandom next{12345};
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) tex.set8(x, y, static_cast<std::uint8_t>(next(256)));
+  std::vector<std::uint8_t> randompal(1024);
+  for (auto& b : randompal) b = static_cast<std::uint8_t>(next(256));
+  const std::vector<std::uint8_t> ramppal = tworamp(0xC0A080, 0x102030);
+  for (const bool ramp : {false, true}) {
+    SCOPED_TRACE(ramp ? "ramp palette" : "random palette");
+    std::vector<Trasterpoly> polygons = randompolygons(tex, ramp ? ramppal : randompal, next);
+    if (ramp) {
+      ASSERT_TRUE(paletteramp(ramppal.data()).affine);
+      for (Trasterpoly& p : polygons) p.ramp = paletteramp(ramppal.data());
+    }
+    rasterpolystate.pixelsdrawn = 0;
+    int differ = 0;
+    for (const Trasterpoly& p : polygons) {
+      std::vector<std::uint32_t> pictures[2];
+      for (int vector = 0; vector < 2; ++vector) {
+        rasterpolystate.vectorspans = vector != 0;
+        clearframebuffer(0);
+        rasterpolygon(p);
+        pictures[vector] = picture(160, 120);
+      }
+      differ += pictures[0] != pictures[1];
+    }
+    EXPECT_GT(rasterpolystate.pixelsdrawn, 80000) << "pixels drawn in both passes";
+    EXPECT_EQ(differ, 0) << "polygons drawn differently";
+  }
+}
+
+TEST_F(Rasterpoly, PaletteRampRecognisesTwoColourRampsOnly) {
+  struct Tcase {
+    const char* what;
+    std::vector<std::uint8_t> palette;
+    bool affine;
   };
-  std::int64_t drawn = 0;
-  int differ = 0;
-  for (const Trasterpoly& p : polygons) {
-    std::vector<std::uint32_t> pictures[2];
-    for (int vector = 0; vector < 2; ++vector) {
-      rasterpolystate.vectorspans = vector != 0;
+  std::vector<Tcase> cases;
+  cases.push_back({"grey", greypalette(), true});
+  cases.push_back({"dark to light", tworamp(0x000000, 0xFFFFFF), true});
+  cases.push_back({"light to dark", tworamp(0xFFFFFF, 0x000000), true});
+  cases.push_back({"coloured", tworamp(0x6A5A4F, 0x03050C), true});
+  cases.push_back({"one colour", tworamp(0x808080, 0x808080), true});
+  cases.push_back({"black", std::vector<std::uint8_t>(1024), true});
+  std::vector<std::uint8_t> lower = tworamp(0xFFFFFF, 0x000000), higher = lower, lowertwo = lower;
+  lower[4 * 100 + 1] = static_cast<std::uint8_t>(lower[4 * 100 + 1] - 1);
+  cases.push_back({"an entry one less", lower, true});
+  lowertwo[4 * 100 + 1] = static_cast<std::uint8_t>(lowertwo[4 * 100 + 1] - 2);
+  cases.push_back({"an entry two less", lowertwo, false});
+  higher[4 * 200 + 2] = static_cast<std::uint8_t>(higher[4 * 200 + 2] + 1);
+  cases.push_back({"an entry one more", higher, false});
+  std::vector<std::uint8_t> stepped = greypalette();
+  setentry(stepped, 128, 0x404040);
+  cases.push_back({"a step", stepped, false});
+  for (const Tcase& c : cases) {
+    const Tpaletteramp r = paletteramp(c.palette.data());
+    EXPECT_EQ(r.affine, c.affine) << c.what;
+    if (r.affine) {
+      EXPECT_EQ(r.first, c.palette[0] | c.palette[1] << 8 | c.palette[2] << 16) << c.what;
+      EXPECT_EQ(r.last, c.palette[1020] | c.palette[1021] << 8 | c.palette[1022] << 16u) << c.what;
+    }
+  }
+  EXPECT_FALSE(paletteramp(nullptr).affine);
+}
+
+TEST_F(Rasterpoly, RampMixIsWithinTwoOfThePaletteMix) {
+  // Ramp palettes of the chart's kind drawn with and without their ramp: every channel of every pixel within 2
+  // of the mix of the four palette colours. On a texture of one index the ramp mix is the exact line
+  // floor((a (256 - k) + b (k + 1)) / 256), from which the palette entry is at most 1 below.
+  usebuffer(160, 120);
+  Testtexture tex(64, 32, 1);
+  Testrandom next{777};
+  // Smooth areas, sharp steps and noise.
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x)
+      tex.set8(x, y, static_cast<std::uint8_t>(x < 20 ? 8 * x + y : x < 40 ? ((x + y) % 2) * 255 : next(256)));
+  const std::uint32_t ends[][2] = {{0xFFFFFF, 0x000000}, {0x000000, 0xFFFFFF}, {0x6A5A4F, 0x03050C},
+                                   {0x20FF01, 0xFE0080}, {0x7F7F7F, 0x808080}};
+  for (const auto& e : ends) {
+    SCOPED_TRACE(testing::Message() << std::hex << e[0] << " to " << e[1]);
+    const std::vector<std::uint8_t> pal = tworamp(e[0], e[1]);
+    const Tpaletteramp ramp = paletteramp(pal.data());
+    ASSERT_TRUE(ramp.affine);
+    int worst = 0, changed = 0;
+    for (const Trasterpoly& polygon : randompolygons(tex, pal, next)) {
+      Trasterpoly p = polygon;
       clearframebuffer(0);
       rasterpolygon(p);
-      pictures[vector] = picture();
+      const std::vector<std::uint32_t> mixed = picture(160, 120);
+      p.ramp = ramp;
+      clearframebuffer(0);
+      rasterpolygon(p);
+      const std::vector<std::uint32_t> line = picture(160, 120);
+      for (std::size_t k = 0; k < mixed.size(); ++k) {
+        changed += mixed[k] != line[k];
+        for (int c = 0; c < 3; ++c)
+          worst = std::max(worst, std::abs(static_cast<int>((mixed[k] >> (8 * c)) & 0xFF) -
+                                           static_cast<int>((line[k] >> (8 * c)) & 0xFF)));
+      }
     }
-    differ += pictures[0] != pictures[1];
-    drawn = rasterpolystate.pixelsdrawn;
+    EXPECT_LE(worst, 2);
+    for (const int k : {0, 1, 77, 128, 254, 255}) {
+      Testtexture flat(8, 8, 1);
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) flat.set8(x, y, static_cast<std::uint8_t>(k));
+      Trasterpoly p = rectangle(0, 0, 20, 10, 0.3, 0.7, 7.1, 5.9);
+      p.texture = &flat.t;
+      p.palette = pal.data();
+      p.ramp = ramp;
+      p.flags = polytext | polyluminous;
+      clearframebuffer(0);
+      rasterpolygon(p);
+      for (int c = 0; c < 3; ++c) {
+        const int a = static_cast<int>((e[0] >> (8 * c)) & 0xFF), b = static_cast<int>((e[1] >> (8 * c)) & 0xFF);
+        const int expected = (a * (256 - k) + b * (k + 1)) / 256;
+        for (const int x : {0, 9, 13, 19}) {
+          EXPECT_EQ(static_cast<int>((rgbof(x, 5) >> (8 * c)) & 0xFF), expected) << "index " << k << " x " << x;
+          EXPECT_LE(expected - pal[static_cast<std::size_t>(4 * k + c)], 1);
+        }
+      }
+    }
+    if (e[0] != 0x7F7F7F) {
+      EXPECT_GT(changed, 0) << "the ramp mix is in use";
+    }
   }
-  EXPECT_GT(drawn, 80000) << "pixels drawn in both passes";
-  EXPECT_EQ(differ, 0) << "polygons drawn differently";
+}
+
+TEST_F(Rasterpoly, LuminousPolygonsOverOneIndexDrawTheMixedColour) {
+  // A luminous bilinear rectangle reading texels 2..5 (u 2.6 to 5.4, v 1.6 to 4.4) of a texture of one index
+  // 40, with texel (1, 3) or (6, 3) (beside what it reads, inside its box plus one texel) or (5, 3) (read)
+  // another index; and one from u 2.2 to 5.9, which reads texels 1 and 6. Each picture must be the picture of
+  // the same polygon mixed texel by texel, which a neighbour it does not read leaves unchanged: drawn once with
+  // the neighbour set and once without, the two agree; a texel it reads changes the pixels next to it.
+  usebuffer(24, 12);
+  std::vector<std::uint8_t> pal = greypalette();
+  setentry(pal, 40, 0x123456);
+  setentry(pal, 200, 0xFEDCBA);
+  const std::vector<std::uint8_t> ramppal = tworamp(0x0A1420, 0xF0E0D0);
+  for (const bool ramp : {false, true})
+    for (const bool vector : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (ramp ? "ramp" : "palette") << (vector ? " vector" : " scalar"));
+      rasterpolystate.vectorspans = vector;
+      const auto draw = [&](int x, int index, double u0 = 2.6, double u1 = 5.4) {
+        Testtexture tex(16, 8, 1);
+        for (int y = 0; y < 8; ++y)
+          for (int u = 0; u < 16; ++u) tex.set8(u, y, 40);
+        if (x >= 0) tex.set8(x, 3, static_cast<std::uint8_t>(index));
+        Trasterpoly p = rectangle(1, 1, 23, 11, u0, 1.6, u1, 4.4);
+        p.texture = &tex.t;
+        p.palette = ramp ? ramppal.data() : pal.data();
+        if (ramp) p.ramp = paletteramp(ramppal.data());
+        p.flags = polytext | polyluminous;
+        clearframebuffer(0);
+        rasterpolygon(p);
+        return picture(24, 12);
+      };
+      const std::vector<std::uint32_t> one = draw(-1, 0);
+      // The ramp's line at index 40: floor((a (256 - 40) + b 41) / 256) per channel.
+      const std::uint32_t colour = ramp ? ((0x0A * 216 + 0xF0 * 41) / 256) << 16 | ((0x14 * 216 + 0xE0 * 41) / 256) << 8 |
+                                              (0x20 * 216 + 0xD0 * 41) / 256
+                                        : 0x123456u;
+      EXPECT_EQ(one[24 * 5 + 12], colour);
+      for (std::size_t k = 0; k < one.size(); ++k)
+        if (one[k] != 0) {
+          EXPECT_EQ(one[k], one[24 * 5 + 12]) << "pixel " << k;
+        }
+      EXPECT_EQ(draw(1, 200), one) << "unread texel left";
+      EXPECT_EQ(draw(6, 200), one) << "unread texel right";
+      EXPECT_EQ(draw(1, 40), one);
+      const std::vector<std::uint32_t> read = draw(5, 200);
+      EXPECT_NE(read[24 * 5 + 22], one[24 * 5 + 22]) << "a read texel mixes in";
+      EXPECT_EQ(read[24 * 5 + 2], one[24 * 5 + 2]);
+      // From u 2.2 to 5.9 the first pixels read texel 1 and the last texel 6.
+      EXPECT_EQ(draw(-1, 0, 2.2, 5.9), one);
+      EXPECT_NE(draw(1, 200, 2.2, 5.9)[24 * 5 + 1], one[24 * 5 + 1]);
+      EXPECT_NE(draw(6, 200, 2.2, 5.9)[24 * 5 + 22], one[24 * 5 + 22]);
+    }
+}
+
+TEST(Exactdivision, QuotientsAreThoseOfIntegerDivision) {
+  // Divisors from 1 to beyond 2^32; numerators at and around multiples of the divisor, at the ends of the range
+  // and at random, of either sign: every quotient truncated toward zero like n / d.
+  const std::int64_t top = (std::int64_t{1} << 52) - 1;
+  Testrandom next{4242};
+  int checked = 0;
+  for (const std::int64_t d : {std::int64_t{1}, std::int64_t{2}, std::int64_t{3}, std::int64_t{7}, std::int64_t{65535},
+                               std::int64_t{65536}, std::int64_t{65537}, std::int64_t{1000003},
+                               std::int64_t{2147483647}, (std::int64_t{1} << 33) + 5, top}) {
+    const Texactdivisor by(d);
+    std::vector<std::int64_t> numerators = {0, 1, d - 1, d, d + 1, 2 * d - 1, 2 * d, top, top - 1, top - d, top / d * d,
+                                            top / d * d - 1};
+    for (int k = 0; k < 2000; ++k) {
+      const std::int64_t n = (static_cast<std::int64_t>(next(1 << 26)) << 26 | next(1 << 26)) % top;
+      numerators.push_back(n);
+      numerators.push_back(n / d * d);
+      numerators.push_back(n / d * d - 1);
+    }
+    for (const std::int64_t n : numerators)
+      for (const std::int64_t m : {n, -n}) {
+        if (!Texactdivisor::fits(m)) continue;  // 2 d and beyond for the largest divisors
+        ASSERT_EQ(by.quotient(m), m / d) << m << " / " << d;
+        ++checked;
+      }
+  }
+  EXPECT_GT(checked, 100000);
+  EXPECT_FALSE(Texactdivisor::fits(top + 1));
+  EXPECT_FALSE(Texactdivisor::fits(-top - 1));
 }
 
 TEST_F(Rasterpoly, ShadowPolygonsFillWithTheirColour) {

@@ -86,6 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   p.texture = (setup & 8) ? nullptr : &texture;
   p.palette = (setup & 16) ? nullptr : palette.data();
   p.profile = (setup & 32) != 0;
+  if (setup & 64) {  // any two ends: the ramp mix must stay in range whatever the palette holds
+    p.ramp.affine = true;
+    p.ramp.first = b.u32() & 0xFFFFFFu;
+    p.ramp.last = b.u32() & 0xFFFFFFu;
+  }
   if (!rasterstate.mainpalette) initrasterlib();
   rasterpolygon(p);
 
