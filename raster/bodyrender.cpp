@@ -647,6 +647,9 @@ void drawpolys() {
   Trenderframe& f = renderframe;
   f.polygonsdrawn = 0;
   rasterpolystate.ensure = [](int slot) { ensuretexture(slot); };
+  // The frame's shadow quads (a ring's annuli, a satellite's fan) meet along shared sides: one layer, so that
+  // a pixel they share is darkened by their joint coverage.
+  newshadowlayer();
   for (int index : f.drawlist) {
     const Tframepoly& q = f.polys[static_cast<std::size_t>(index)];
     if (q.n < 2) continue;
