@@ -1,6 +1,7 @@
 // The textured polygon rasterizer.
 //
-// Sections: texel samplers; pixel arithmetic; span kernels (one per mode); edge set-up and the row loop.
+// Sections: texel samplers; pixel arithmetic; span kernels (one per mode); edge set-up; shadow polygons (coverage
+// by samples); the row loop.
 //
 // Fixed point: screen x and y, texture u and v (texels) and the light terms i and e all run in 16.16 in 64-bit
 // integers, so no input can overflow them: a vertex is at most 2^31 in any coordinate and the products of the
@@ -12,6 +13,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <type_traits>
 #include <cstdint>
 #include <cstring>
@@ -543,17 +545,32 @@ struct Tsamplers {
 // darkening the pixel again (no light seam where quads meet, no double darkening where they overlap). The memory
 // of a pixel holds while the pixel keeps the colour the layer gave it: anything else drawn over it ends it.
 
-constexpr int shadowsamples = 64;
-constexpr int subrowshift = 10;
+constexpr int samplesshift = 6;
+constexpr int shadowsamples = 1 << samplesshift;
+constexpr int samplestep = 19;  // sample k in sub-column 19 k mod 64
+constexpr int subrowshift = 16 - samplesshift;
 constexpr i64 subrowheight = i64{1} << subrowshift;  // 65536 / shadowsamples
 
-// The x offset of sample k in its pixel, 16.16.
-constexpr i64 sampleoffset(int k) { return ((19 * k) % shadowsamples) * subrowheight + subrowheight / 2; }
+// The x offset of sample k in its pixel, 16.16, less 65535 (so that an arithmetic shift rounds up).
+constexpr i64 sampleoffset(int k) {
+  return ((samplestep * k) % shadowsamples) * subrowheight + subrowheight / 2 - 0xFFFF;
+}
+constexpr auto sampleoffsets = [] {
+  std::array<i64, shadowsamples> a{};
+  for (int k = 0; k < shadowsamples; ++k) a[static_cast<std::size_t>(k)] = sampleoffset(k);
+  return a;
+}();
 
 // First sub-row whose sample line (s + 0.5) / 64 px lies at or below the 16.16 y.
 inline i64 firstsubrow(i64 y) { return (y - subrowheight / 2 + subrowheight - 1) >> subrowshift; }
 
-inline i64 floordiv(i128 a, i64 b) {  // b > 0
+// floor(a / b) for b > 0; in 64 bits when a fits (a 128-bit division is a slow library call).
+inline i64 floordiv(i128 a, i64 b) {
+  if (a >= INT64_MIN && a <= INT64_MAX) {
+    const i64 a64 = static_cast<i64>(a);
+    const i64 q = a64 / b;
+    return q * b > a64 ? q - 1 : q;
+  }
   i128 q = a / b;
   if (q * b > a) --q;
   return static_cast<i64>(q);
@@ -726,8 +743,8 @@ void shadowpolygon(const Tedgepoint* p, int n, int top, int bottom, std::uint32_
   buildsubchain(right, p, n, top, bottom, -1);
   const i64 subtop = firstsubrow(p[top].y), subbottom = firstsubrow(p[bottom].y);  // sub-rows [subtop, subbottom)
   if (subtop >= subbottom) return;
-  const i64 rowfirst = std::max<i64>(subtop >> 6, rasterclip.bandtop);
-  const i64 rowlast = std::min<i64>((subbottom - 1) >> 6, rasterclip.bandbottom);  // 64 sub-rows a row
+  const i64 rowfirst = std::max<i64>(subtop >> samplesshift, rasterclip.bandtop);
+  const i64 rowlast = std::min<i64>((subbottom - 1) >> samplesshift, rasterclip.bandbottom);
   const i64 xmin = rasterclip.xmin, xend = i64{rasterclip.xmax} + 1;
   static std::vector<std::uint64_t> masks;  // the samples of the row's partly covered pixels, from xmin
   if (masks.size() < static_cast<std::size_t>(xend - xmin)) masks.resize(static_cast<std::size_t>(xend - xmin));
@@ -736,25 +753,54 @@ void shadowpolygon(const Tedgepoint* p, int n, int top, int bottom, std::uint32_
     // Each sub-row's pixels [lo, hi): those whose sample of that sub-row lies inside.
     i64 lo[shadowsamples], hi[shadowsamples];
     i64 inner0 = xmin, inner1 = xend, outer0 = xend, outer1 = xmin;
-    for (int k = 0; k < shadowsamples; ++k) {
-      const i64 sub = row * shadowsamples + k;
-      lo[k] = hi[k] = xmin;
-      const Tsubedge* l = sub >= subtop && sub < subbottom ? subedgeat(left, sub) : nullptr;
-      const Tsubedge* r = l ? subedgeat(right, sub) : nullptr;
-      if (r) {
-        const i64 offset = sampleoffset(k) - 0xFFFF;
-        lo[k] = std::clamp((l->boundary() - offset) >> 16, xmin, xend);
-        hi[k] = std::clamp((r->boundary() - offset) >> 16, xmin, xend);
+    const i64 rowsub = row * shadowsamples;
+    const int kfirst = static_cast<int>(std::clamp<i64>(subtop - rowsub, 0, shadowsamples));
+    const int klast = static_cast<int>(std::clamp<i64>(subbottom - rowsub, 0, shadowsamples));
+    if (kfirst > 0 || klast < shadowsamples) inner1 = inner0;  // no pixel is covered by every sample
+    for (int k = 0; k < kfirst; ++k) lo[k] = hi[k] = xmin;
+    for (int k = klast; k < shadowsamples; ++k) lo[k] = hi[k] = xmin;
+    for (int k = kfirst; k < klast;) {
+      const Tsubedge* l = subedgeat(left, rowsub + k);
+      const Tsubedge* r = l ? subedgeat(right, rowsub + k) : nullptr;
+      if (!r) {
+        for (; k < klast; ++k) lo[k] = hi[k] = xmin;
+        inner1 = inner0;
+        break;
       }
-      if (lo[k] >= hi[k]) {
-        lo[k] = hi[k] = xmin;
-        inner1 = inner0;  // no pixel is covered by every sample
-        continue;
+      // Both sides hold up to the first end of either; stepped in place.
+      const int kend = static_cast<int>(std::min<i64>(klast, std::min(l->subend, r->subend) - rowsub));
+      Tsubedge a = *l, b = *r;
+      for (; k < kend; ++k) {
+        const i64 offset = sampleoffsets[static_cast<std::size_t>(k)];
+        const i64 x0 = std::clamp((a.x + (a.rem > 0) - offset) >> 16, xmin, xend);
+        const i64 x1 = std::clamp((b.x + (b.rem > 0) - offset) >> 16, xmin, xend);
+        a.x += a.qstep;
+        a.rem += a.rstep;
+        if (a.rem >= a.den) {
+          a.rem -= a.den;
+          ++a.x;
+        }
+        b.x += b.qstep;
+        b.rem += b.rstep;
+        if (b.rem >= b.den) {
+          b.rem -= b.den;
+          ++b.x;
+        }
+        if (x0 >= x1) {
+          lo[k] = hi[k] = xmin;
+          inner1 = inner0;
+          continue;
+        }
+        lo[k] = x0;
+        hi[k] = x1;
+        inner0 = std::max(inner0, x0);
+        inner1 = std::min(inner1, x1);
+        outer0 = std::min(outer0, x0);
+        outer1 = std::max(outer1, x1);
       }
-      inner0 = std::max(inner0, lo[k]);
-      inner1 = std::min(inner1, hi[k]);
-      outer0 = std::min(outer0, lo[k]);
-      outer1 = std::max(outer1, hi[k]);
+      a.sub = b.sub = rowsub + kend;
+      left.edge = a;
+      right.edge = b;
     }
     if (outer0 >= outer1) continue;
     if (inner0 >= inner1) inner0 = inner1 = outer1;

@@ -427,7 +427,8 @@ TEST_F(SolidBodies, SaturnRingShadowIsABandWithoutGapsNearOpposition) {
     const double length = std::hypot(bx - ax, by - ay);
     thin += length > 2 && -area / 2 / length < 0.5;
     for (double t = 0.1; t <= 0.9; t += 0.25 / std::max(length, 0.25)) {
-      const int px = static_cast<int>(std::floor(ax + (bx - ax) * t)), py = static_cast<int>(std::floor(ay + (by - ay) * t));
+      const int px = static_cast<int>(std::floor(ax + (bx - ax) * t));
+      const int py = static_cast<int>(std::floor(ay + (by - ay) * t));
       if (px < 0 || py < 0 || px >= backbuffer.width || py >= backbuffer.height) continue;
       ++points;
       gaps += rgb(px, py) == 0xFFFFFF;

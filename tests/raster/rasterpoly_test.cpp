@@ -704,8 +704,8 @@ TEST_F(Rasterpoly, HugeShadowPolygonsStayInsideTheClip) {
   const std::int32_t big = 2147483647, small = -2147483647 - 1;
   // A huge triangle whose right side crosses the clip at 45 degrees (x = y + 4.3), and one whose sides all pass
   // outside it.
-  rasterpolygon(shadowpoly({{fixed(6.3 - 30000), fixed(2 - 30000)}, {small, big}, {fixed(6.3 + 30000), fixed(2 + 30000)}},
-                           0xFFFFFF));
+  const std::int32_t top[2] = {fixed(6.3 - 30000), fixed(2 - 30000)}, right[2] = {fixed(6.3 + 30000), fixed(2 + 30000)};
+  rasterpolygon(shadowpoly({{top[0], top[1]}, {small, big}, {right[0], right[1]}}, 0xFFFFFF));
   EXPECT_TRUE(guardclean(2));
   EXPECT_EQ(rgbof(3, 2), 0xFFFFFFu) << "inside";
   EXPECT_EQ(rgbof(8, 9), 0xFFFFFFu) << "inside";
