@@ -548,6 +548,7 @@ struct Tsamplers {
 constexpr int samplesshift = 6;
 constexpr int shadowsamples = 1 << samplesshift;
 constexpr int samplestep = 19;  // sample k in sub-column 19 k mod 64
+constexpr std::uint64_t allsamples = ~std::uint64_t{0};
 constexpr int subrowshift = 16 - samplesshift;
 constexpr i64 subrowheight = i64{1} << subrowshift;  // 65536 / shadowsamples
 
@@ -746,8 +747,8 @@ void shadowpolygon(const Tedgepoint* p, int n, int top, int bottom, std::uint32_
   const i64 rowfirst = std::max<i64>(subtop >> samplesshift, rasterclip.bandtop);
   const i64 rowlast = std::min<i64>((subbottom - 1) >> samplesshift, rasterclip.bandbottom);
   const i64 xmin = rasterclip.xmin, xend = i64{rasterclip.xmax} + 1;
-  static std::vector<std::uint64_t> masks;  // the samples of the row's partly covered pixels, from xmin
-  if (masks.size() < static_cast<std::size_t>(xend - xmin)) masks.resize(static_cast<std::size_t>(xend - xmin));
+  static std::vector<std::uint64_t> masks;  // the sub-rows' toggles of the row's partly covered pixels, from xmin
+  if (masks.size() <= static_cast<std::size_t>(xend - xmin)) masks.resize(static_cast<std::size_t>(xend - xmin) + 1);
   std::int64_t drawn = 0;
   for (i64 row = rowfirst; row <= rowlast; ++row) {
     // Each sub-row's pixels [lo, hi): those whose sample of that sub-row lies inside.
@@ -774,29 +775,23 @@ void shadowpolygon(const Tedgepoint* p, int n, int top, int bottom, std::uint32_
         const i64 offset = sampleoffsets[static_cast<std::size_t>(k)];
         const i64 x0 = std::clamp((a.x + (a.rem > 0) - offset) >> 16, xmin, xend);
         const i64 x1 = std::clamp((b.x + (b.rem > 0) - offset) >> 16, xmin, xend);
-        a.x += a.qstep;
+        // The carries without branches (they come in no predictable order).
         a.rem += a.rstep;
-        if (a.rem >= a.den) {
-          a.rem -= a.den;
-          ++a.x;
-        }
-        b.x += b.qstep;
+        const i64 ca = a.rem >= a.den;
+        a.x += a.qstep + ca;
+        a.rem -= a.den & -ca;
         b.rem += b.rstep;
-        if (b.rem >= b.den) {
-          b.rem -= b.den;
-          ++b.x;
-        }
-        if (x0 >= x1) {
-          lo[k] = hi[k] = xmin;
-          inner1 = inner0;
-          continue;
-        }
-        lo[k] = x0;
+        const i64 cb = b.rem >= b.den;
+        b.x += b.qstep + cb;
+        b.rem -= b.den & -cb;
+        // An empty sub-row (x0 >= x1) empties the interior by itself and leaves the outer range alone.
+        const bool empty = x0 >= x1;
+        lo[k] = empty ? x1 : x0;
         hi[k] = x1;
         inner0 = std::max(inner0, x0);
         inner1 = std::min(inner1, x1);
-        outer0 = std::min(outer0, x0);
-        outer1 = std::max(outer1, x1);
+        outer0 = std::min(outer0, empty ? xend : x0);
+        outer1 = std::max(outer1, empty ? xmin : x1);
       }
       a.sub = b.sub = rowsub + kend;
       left.edge = a;
@@ -804,27 +799,32 @@ void shadowpolygon(const Tedgepoint* p, int n, int top, int bottom, std::uint32_
     }
     if (outer0 >= outer1) continue;
     if (inner0 >= inner1) inner0 = inner1 = outer1;
-    // Partly covered: [outer0, inner0) and [inner1, outer1).
+    // Partly covered: [outer0, inner0) and [inner1, outer1). Each sub-row toggles its bit at its lo and at its hi;
+    // running across, the toggles give every pixel its samples. With an interior every lo lies in [outer0,
+    // inner0] and every hi in [inner1, outer1]; an empty sub-row toggles twice at one place.
     const auto m = [&](i64 x) -> std::uint64_t& { return masks[static_cast<std::size_t>(x - xmin)]; };
-    for (i64 x = outer0; x < inner0; ++x) m(x) = 0;
-    for (i64 x = inner1; x < outer1; ++x) m(x) = 0;
-    for (int k = 0; k < shadowsamples; ++k) {
+    for (i64 x = outer0; x <= inner0; ++x) m(x) = 0;
+    for (i64 x = inner1; x <= outer1; ++x) m(x) = 0;
+    for (int k = kfirst; k < klast; ++k) {
+      if (lo[k] == hi[k]) continue;
       const std::uint64_t bit = std::uint64_t{1} << k;
-      for (i64 x = lo[k], e = std::min(hi[k], inner0); x < e; ++x) m(x) |= bit;
-      for (i64 x = std::max(lo[k], inner1); x < hi[k]; ++x) m(x) |= bit;
+      m(lo[k]) ^= bit;
+      m(hi[k]) ^= bit;
     }
     std::uint32_t* d = raster::pixelat(0, static_cast<int>(row));
     std::fill(d + inner0, d + inner1, tint);
     drawn += inner1 - inner0;
-    const auto partial = [&](i64 a, i64 b) {
-      for (i64 x = a; x < b; ++x)
-        if (m(x)) {
-          shadowpixel(d + x, m(x), tint);
+    const auto partial = [&](i64 a, i64 b, std::uint64_t samples) {
+      for (i64 x = a; x < b; ++x) {
+        samples ^= m(x);
+        if (samples) {
+          shadowpixel(d + x, samples, tint);
           ++drawn;
         }
+      }
     };
-    partial(outer0, inner0);
-    partial(inner1, outer1);
+    partial(outer0, inner0, 0);
+    partial(inner1, outer1, allsamples);
   }
   rasterpolystate.pixelsdrawn += drawn;
 }
