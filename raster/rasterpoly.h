@@ -126,9 +126,10 @@ extern Trasterpolystate rasterpolystate;
 
 // Draws one polygon (see the top of this file). The modes, in the order they are tested (the first that applies
 // draws the polygon; I the pixel's intensity factor):
-//   shadow                    dst (64 - n) / 64 + tint n / 64, n the pixel's samples covered by the shadow
-//                             polygons of the current layer so far (see newshadowlayer); a pixel covered by
-//                             every sample of one polygon takes the tint word itself
+//   shadow                    (b (64 - n) + tint n + 32) / 64 per channel, n the pixel's samples covered by
+//                             the shadow polygons of the current layer so far and b its colour before the first
+//                             of them (see newshadowlayer); a pixel covered by every sample of one polygon takes
+//                             the tint word itself
 //   32bit and bumpmap         relief grey: the red byte lit by I while the Sun angle lies in the texel's window
 //   32bit and (luminous or daylight)   src = texel M / 256 (M the span's first I, or the daylight tint's
 //                             channel), out = (dst T + src (255 - T)) / 256
