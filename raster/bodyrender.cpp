@@ -651,6 +651,9 @@ void drawpolys() {
   // Which palettes are affine ramps (the Milky Way's), found at a palette's first use in this pass.
   std::array<Tpaletteramp, bodypalettecount> ramps{};
   std::array<bool, bodypalettecount> rampknown{};
+  // The frame's shadow quads (a ring's annuli, a satellite's fan) meet along shared sides: one layer, so that
+  // a pixel they share is darkened by their joint coverage.
+  newshadowlayer();
   for (int index : f.drawlist) {
     const Tframepoly& q = f.polys[static_cast<std::size_t>(index)];
     if (q.n < 2) continue;

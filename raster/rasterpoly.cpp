@@ -1,6 +1,7 @@
 // The textured polygon rasterizer.
 //
-// Sections: texel samplers; pixel arithmetic; span kernels (one per mode); edge set-up and the row loop.
+// Sections: texel samplers; pixel arithmetic; span kernels (one per mode); edge set-up; shadow polygons (coverage
+// by samples); the row loop.
 //
 // Fixed point: screen x and y, texture u and v (texels) and the light terms i and e all run in 16.16 in 64-bit
 // integers, so no input can overflow them: a vertex is at most 2^31 in any coordinate and the products of the
@@ -13,9 +14,11 @@
 
 #include <algorithm>
 #include <optional>
+#include <array>
 #include <type_traits>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "core/model/view.h"
 #include "raster/exactdivision.h"
@@ -346,6 +349,8 @@ bool hasavx2() { return false; }
 // the cache.
 template <Tmode mode, class Sampler>
 void drawspan(const Tspan& span, const Sampler& sample, const Tshading& h) {
+  // A plain fill with the tint: the one-colour luminous polygons (shadow polygons have their own coverage
+  // routine, shadowpolygon).
   if constexpr (mode == mode_shadow) {
     std::fill(span.dst, span.dst + span.count, h.tint);
     return;
@@ -668,6 +673,306 @@ struct Tsamplers {
   Twhite white;
 };
 
+
+// ---- Shadow polygons ----------------------------------------------------------------------------------------------
+// A shadow polygon darkens each pixel by the part of it that the polygon covers, measured on 64 samples per
+// pixel: sample k of pixel (x, y) lies at (x + (19 k mod 64 + 0.5) / 64, y + (k + 0.5) / 64), one sample per
+// sub-row and per sub-column (a rank-1 lattice), so that bands thinner than a pixel in any direction still meet
+// samples in every pixel they cross. A sample is inside when it lies in [left side, right side) of its sub-row
+// and at or below the polygon's top, above its bottom; side positions are exact (a rational number per sub-row,
+// the same for every polygon that shares the side), so neighbours sharing a side split its samples between
+// them, each sample to exactly one.
+//
+// Pixels that every sample covers take the tint. A partly covered pixel becomes the mean of its colour and the
+// tint weighted by the covered samples; the layer remembers, for such a pixel, the colour it had before and the
+// samples covered so far, so a later shadow polygon of the same layer adds its samples to the union instead of
+// darkening the pixel again (no light seam where quads meet, no double darkening where they overlap). The memory
+// of a pixel holds while the pixel keeps the colour the layer gave it: anything else drawn over it ends it.
+
+constexpr int samplesshift = 6;
+constexpr int shadowsamples = 1 << samplesshift;
+constexpr int samplestep = 19;  // sample k in sub-column 19 k mod 64
+constexpr std::uint64_t allsamples = ~std::uint64_t{0};
+constexpr int subrowshift = 16 - samplesshift;
+constexpr i64 subrowheight = i64{1} << subrowshift;  // 65536 / shadowsamples
+
+// The x offset of sample k in its pixel, 16.16, less 65535 (so that an arithmetic shift rounds up).
+constexpr i64 sampleoffset(int k) {
+  return ((samplestep * k) % shadowsamples) * subrowheight + subrowheight / 2 - 0xFFFF;
+}
+constexpr auto sampleoffsets = [] {
+  std::array<i64, shadowsamples> a{};
+  for (int k = 0; k < shadowsamples; ++k) a[static_cast<std::size_t>(k)] = sampleoffset(k);
+  return a;
+}();
+
+// First sub-row whose sample line (s + 0.5) / 64 px lies at or below the 16.16 y.
+inline i64 firstsubrow(i64 y) { return (y - subrowheight / 2 + subrowheight - 1) >> subrowshift; }
+
+// floor(a / b) for b > 0; in 64 bits when a fits (a 128-bit division is a slow library call).
+inline i64 floordiv(i128 a, i64 b) {
+  if (a >= INT64_MIN && a <= INT64_MAX) {
+    const i64 a64 = static_cast<i64>(a);
+    const i64 q = a64 / b;
+    return q * b > a64 ? q - 1 : q;
+  }
+  i128 q = a / b;
+  if (q * b > a) --q;
+  return static_cast<i64>(q);
+}
+
+// A side from a to b (a.y < b.y) at one sub-row: its exact x there is x + rem / den (0 <= rem < den), stepped
+// from sub-row to sub-row without rounding.
+struct Tsubedge {
+  i64 subend = 0;  // the first sub-row below the side
+  i64 sub = 0;     // the sub-row of x
+  i64 x = 0, rem = 0, den = 1, qstep = 0, rstep = 0;
+  // The smallest 16.16 abscissa at or right of the side: samples at or right of it are right of the side.
+  i64 boundary() const { return x + (rem > 0); }
+  void step() {
+    ++sub;
+    x += qstep;
+    rem += rstep;
+    if (rem >= den) {
+      rem -= den;
+      ++x;
+    }
+  }
+};
+
+Tsubedge makesubedge(const Tedgepoint& a, const Tedgepoint& b, i64 sub) {
+  Tsubedge g;
+  g.subend = firstsubrow(b.y);
+  g.sub = sub;
+  g.den = b.y - a.y;
+  const i64 dx = b.x - a.x;
+  const i128 num = static_cast<i128>(dx) * (sub * subrowheight + subrowheight / 2 - a.y);
+  const i64 q = floordiv(num, g.den);
+  g.x = a.x + q;
+  g.rem = static_cast<i64>(num - static_cast<i128>(q) * g.den);
+  g.qstep = floordiv(static_cast<i128>(dx) * subrowheight, g.den);
+  g.rstep = dx * subrowheight - g.qstep * g.den;
+  return g;
+}
+
+// A chain of sides from the top vertex to the bottom vertex, followed sub-row by sub-row.
+struct Tsubchain {
+  Tedgepoint points[maxrastervertices + 1];
+  int count = 0;
+  int side = -1;
+  Tsubedge edge;
+};
+
+void buildsubchain(Tsubchain& c, const Tedgepoint* p, int n, int top, int bottom, int direction) {
+  int k = top;
+  c.points[c.count++] = p[k];
+  while (k != bottom && c.count <= n) {
+    k = (k + direction + n) % n;
+    c.points[c.count++] = p[k];
+  }
+}
+
+// The chain's side at sub-row `sub` (sub-rows only increase), stepped there; null when no side covers it.
+const Tsubedge* subedgeat(Tsubchain& c, i64 sub) {
+  if (c.side >= c.count - 1) return nullptr;
+  if (c.side < 0 || sub >= c.edge.subend) {
+    int s = c.side + 1;
+    for (; s < c.count - 1; ++s) {
+      const Tedgepoint& a = c.points[s];
+      const Tedgepoint& b = c.points[s + 1];
+      if (b.y > a.y && firstsubrow(b.y) > sub) break;
+    }
+    c.side = s;
+    if (s >= c.count - 1) return nullptr;
+    c.edge = makesubedge(c.points[s], c.points[s + 1], std::max(sub, firstsubrow(c.points[s].y)));
+  }
+  while (c.edge.sub < sub) c.edge.step();
+  return &c.edge;
+}
+
+// The layer's memory of partly covered pixels: an open-addressed table keyed by the pixel's address; records of
+// an older layer are free slots.
+struct Tshadowrecord {
+  std::uintptr_t key = 0;
+  std::uint64_t samples = 0;  // covered so far
+  std::uint32_t before = 0;   // the colour before the layer's first polygon on it
+  std::uint32_t result = 0;   // the colour the layer gave it
+  std::uint32_t tint = 0;
+  std::uint32_t layer = 0;
+};
+struct Tshadowlayer {
+  std::vector<Tshadowrecord> slots;
+  std::uint32_t layer = 1;
+  std::size_t used = 0;  // records of this layer
+  const std::uint8_t* bits = nullptr;  // the frame buffer the layer belongs to
+  std::size_t size = 0;
+};
+Tshadowlayer shadowlayer;
+constexpr std::size_t minshadowslots = 4096, maxshadowslots = std::size_t{1} << 20;
+
+void startshadowlayer() {
+  Tshadowlayer& t = shadowlayer;
+  t.used = 0;
+  if (++t.layer == 0) {  // the counter wrapped: no stale record may look current
+    for (Tshadowrecord& r : t.slots) r.layer = 0;
+    t.layer = 1;
+  }
+}
+
+std::size_t slotof(const std::vector<Tshadowrecord>& slots, std::uintptr_t key) {
+  return static_cast<std::size_t>((static_cast<std::uint64_t>(key >> 2) * 0x9E3779B97F4A7C15ull) >> 32) &
+         (slots.size() - 1);
+}
+
+// The record of the pixel at `key` in the current layer, made (with layer 0 as "new") when there is none.
+Tshadowrecord& shadowrecord(std::uintptr_t key) {
+  Tshadowlayer& t = shadowlayer;
+  if (2 * (t.used + 1) > t.slots.size()) {
+    if (t.slots.size() >= maxshadowslots) {
+      startshadowlayer();  // full: pixels of the layer so far are no longer joined
+    } else {
+      std::vector<Tshadowrecord> old(std::max(minshadowslots, 2 * t.slots.size()));
+      old.swap(t.slots);
+      for (const Tshadowrecord& r : old) {
+        if (r.layer != t.layer) continue;
+        std::size_t s = slotof(t.slots, r.key);
+        while (t.slots[s].layer == t.layer) s = (s + 1) & (t.slots.size() - 1);
+        t.slots[s] = r;
+      }
+    }
+  }
+  std::size_t s = slotof(t.slots, key);
+  while (t.slots[s].layer == t.layer) {
+    if (t.slots[s].key == key) return t.slots[s];
+    s = (s + 1) & (t.slots.size() - 1);
+  }
+  ++t.used;
+  Tshadowrecord& r = t.slots[s];
+  r.key = key;
+  r.layer = 0;
+  return r;
+}
+
+// (c (64 - n) + tint n) / 64 per channel, rounded.
+inline std::uint32_t shadowmix(std::uint32_t c, std::uint32_t tint, int n) {
+  const int m = shadowsamples - n;
+  return pack((channel(c, 0) * m + channel(tint, 0) * n + shadowsamples / 2) / shadowsamples,
+              (channel(c, 1) * m + channel(tint, 1) * n + shadowsamples / 2) / shadowsamples,
+              (channel(c, 2) * m + channel(tint, 2) * n + shadowsamples / 2) / shadowsamples);
+}
+
+// A partly covered pixel: joins the covered samples with those of the layer's earlier polygons.
+void shadowpixel(std::uint32_t* d, std::uint64_t samples, std::uint32_t tint) {
+  Tshadowrecord& r = shadowrecord(reinterpret_cast<std::uintptr_t>(d));
+  if (r.layer == shadowlayer.layer && r.result == *d && r.tint == tint) {
+    if ((r.samples | samples) == r.samples) return;
+    r.samples |= samples;
+  } else {
+    r.layer = shadowlayer.layer;
+    r.before = *d;
+    r.tint = tint;
+    r.samples = samples;
+  }
+  r.result = *d = shadowmix(r.before, tint, __builtin_popcountll(r.samples));
+}
+
+// Draws a shadow polygon of vertices p (top and bottom as found by rasterpolygon) in the tint.
+void shadowpolygon(const Tedgepoint* p, int n, int top, int bottom, std::uint32_t tint) {
+  if (rasterstate.bits != shadowlayer.bits || rasterstate.size != shadowlayer.size) {
+    startshadowlayer();
+    shadowlayer.bits = rasterstate.bits;
+    shadowlayer.size = rasterstate.size;
+  }
+  Tsubchain left, right;
+  buildsubchain(left, p, n, top, bottom, +1);
+  buildsubchain(right, p, n, top, bottom, -1);
+  const i64 subtop = firstsubrow(p[top].y), subbottom = firstsubrow(p[bottom].y);  // sub-rows [subtop, subbottom)
+  if (subtop >= subbottom) return;
+  const i64 rowfirst = std::max<i64>(subtop >> samplesshift, rasterclip.bandtop);
+  const i64 rowlast = std::min<i64>((subbottom - 1) >> samplesshift, rasterclip.bandbottom);
+  const i64 xmin = rasterclip.xmin, xend = i64{rasterclip.xmax} + 1;
+  static std::vector<std::uint64_t> masks;  // the sub-rows' toggles of the row's partly covered pixels, from xmin
+  if (masks.size() <= static_cast<std::size_t>(xend - xmin)) masks.resize(static_cast<std::size_t>(xend - xmin) + 1);
+  std::int64_t drawn = 0;
+  for (i64 row = rowfirst; row <= rowlast; ++row) {
+    // Each sub-row's pixels [lo, hi): those whose sample of that sub-row lies inside.
+    i64 lo[shadowsamples], hi[shadowsamples];
+    i64 inner0 = xmin, inner1 = xend, outer0 = xend, outer1 = xmin;
+    const i64 rowsub = row * shadowsamples;
+    const int kfirst = static_cast<int>(std::clamp<i64>(subtop - rowsub, 0, shadowsamples));
+    const int klast = static_cast<int>(std::clamp<i64>(subbottom - rowsub, 0, shadowsamples));
+    if (kfirst > 0 || klast < shadowsamples) inner1 = inner0;  // no pixel is covered by every sample
+    for (int k = 0; k < kfirst; ++k) lo[k] = hi[k] = xmin;
+    for (int k = klast; k < shadowsamples; ++k) lo[k] = hi[k] = xmin;
+    for (int k = kfirst; k < klast;) {
+      const Tsubedge* l = subedgeat(left, rowsub + k);
+      const Tsubedge* r = l ? subedgeat(right, rowsub + k) : nullptr;
+      if (!r) {
+        for (; k < klast; ++k) lo[k] = hi[k] = xmin;
+        inner1 = inner0;
+        break;
+      }
+      // Both sides hold up to the first end of either; stepped in place.
+      const int kend = static_cast<int>(std::min<i64>(klast, std::min(l->subend, r->subend) - rowsub));
+      Tsubedge a = *l, b = *r;
+      for (; k < kend; ++k) {
+        const i64 offset = sampleoffsets[static_cast<std::size_t>(k)];
+        const i64 x0 = std::clamp((a.x + (a.rem > 0) - offset) >> 16, xmin, xend);
+        const i64 x1 = std::clamp((b.x + (b.rem > 0) - offset) >> 16, xmin, xend);
+        // The carries without branches (they come in no predictable order).
+        a.rem += a.rstep;
+        const i64 ca = a.rem >= a.den;
+        a.x += a.qstep + ca;
+        a.rem -= a.den & -ca;
+        b.rem += b.rstep;
+        const i64 cb = b.rem >= b.den;
+        b.x += b.qstep + cb;
+        b.rem -= b.den & -cb;
+        // An empty sub-row (x0 >= x1) empties the interior by itself and leaves the outer range alone.
+        const bool empty = x0 >= x1;
+        lo[k] = empty ? x1 : x0;
+        hi[k] = x1;
+        inner0 = std::max(inner0, x0);
+        inner1 = std::min(inner1, x1);
+        outer0 = std::min(outer0, empty ? xend : x0);
+        outer1 = std::max(outer1, empty ? xmin : x1);
+      }
+      a.sub = b.sub = rowsub + kend;
+      left.edge = a;
+      right.edge = b;
+    }
+    if (outer0 >= outer1) continue;
+    if (inner0 >= inner1) inner0 = inner1 = outer1;
+    // Partly covered: [outer0, inner0) and [inner1, outer1). Each sub-row toggles its bit at its lo and at its hi;
+    // running across, the toggles give every pixel its samples. With an interior every lo lies in [outer0,
+    // inner0] and every hi in [inner1, outer1]; an empty sub-row toggles twice at one place.
+    const auto m = [&](i64 x) -> std::uint64_t& { return masks[static_cast<std::size_t>(x - xmin)]; };
+    for (i64 x = outer0; x <= inner0; ++x) m(x) = 0;
+    for (i64 x = inner1; x <= outer1; ++x) m(x) = 0;
+    for (int k = kfirst; k < klast; ++k) {
+      if (lo[k] == hi[k]) continue;
+      const std::uint64_t bit = std::uint64_t{1} << k;
+      m(lo[k]) ^= bit;
+      m(hi[k]) ^= bit;
+    }
+    std::uint32_t* d = raster::pixelat(0, static_cast<int>(row));
+    std::fill(d + inner0, d + inner1, tint);
+    drawn += inner1 - inner0;
+    const auto partial = [&](i64 a, i64 b, std::uint64_t samples) {
+      for (i64 x = a; x < b; ++x) {
+        samples ^= m(x);
+        if (samples) {
+          shadowpixel(d + x, samples, tint);
+          ++drawn;
+        }
+      }
+    };
+    partial(outer0, inner0, 0);
+    partial(inner1, outer1, allsamples);
+  }
+  rasterpolystate.pixelsdrawn += drawn;
+}
+
 }  // namespace
 
 Tpaletteramp paletteramp(const std::uint8_t* palette) {
@@ -685,6 +990,13 @@ Tpaletteramp paletteramp(const std::uint8_t* palette) {
   r.last = last;
   return r;
 }
+
+void Trasterpolystate::reset() {
+  *this = Trasterpolystate{};
+  newshadowlayer();
+}
+
+void newshadowlayer() { startshadowlayer(); }
 
 void rasterpolygon(const Trasterpoly& polygon) {
   const int n = polygon.count;
@@ -707,6 +1019,10 @@ void rasterpolygon(const Trasterpoly& polygon) {
     if (p[j].y > p[bottom].y) bottom = j;
   }
   if (top == bottom || p[top].y == p[bottom].y) return;
+  if (polygon.flags & polyshadow) {
+    shadowpolygon(p, n, top, bottom, polygon.tint & 0xFFFFFFu);
+    return;
+  }
 
   // The texture and the sampler of this polygon.
   const Tmode mode = modeof(polygon.flags);
@@ -716,10 +1032,7 @@ void rasterpolygon(const Trasterpoly& polygon) {
   bool profile = false;
   std::optional<std::uint32_t> constant;  // a luminous polygon of one colour: its fill
   const Ttexture* texture = polygon.texture;
-  if (mode == mode_shadow) {
-    span = spanfor<Twhite>(mode);
-    sampler = &samplers.white;
-  } else if (!texture) {
+  if (!texture) {
     span = spanfor<Twhite>(mode);
     sampler = &samplers.white;
   } else {

@@ -8,6 +8,8 @@
 //   - Vertices are screen points in 16.16 fixed point. Pixel (x, y) covers [x, x + 1) x [y, y + 1) as in
 //     raster/framebuffer.h and is drawn when its centre (x + 0.5, y + 0.5) lies inside the polygon (a centre
 //     on a left or top edge is inside, on a right or bottom edge outside). Attributes are sampled at centres.
+//     Shadow polygons are the exception: they cover each pixel by the part of it they cover, measured on 64
+//     samples per pixel with the same rule (see rasterpolygon and newshadowlayer below).
 //   - Front faces only: a polygon is drawn when its vertices run counter-clockwise as seen on the screen (y
 //     downwards); the other winding draws nothing. The renderer's meshes and the chart's fill hand over front
 //     faces in that order; in a mirrored chart (bit 1 of mirror_view) the order is reversed before set-up, so
@@ -132,7 +134,7 @@ struct Trasterpolystate {
   void (*ensure)(int slot) = nullptr;
   std::int64_t pixelsdrawn = 0;  // pixels written since the last reset (profiling)
 
-  void reset() { *this = Trasterpolystate{}; }
+  void reset();  // the defaults, and a new shadow layer
 };
 extern Trasterpolystate rasterpolystate;
 
@@ -140,7 +142,10 @@ extern Trasterpolystate rasterpolystate;
 
 // Draws one polygon (see the top of this file). The modes, in the order they are tested (the first that applies
 // draws the polygon; I the pixel's intensity factor):
-//   shadow                    the tint word itself (flat fill)
+//   shadow                    (b (64 - n) + tint n + 32) / 64 per channel, n the pixel's samples covered by
+//                             the shadow polygons of the current layer so far and b its colour before the first
+//                             of them (see newshadowlayer); a pixel covered by every sample of one polygon takes
+//                             the tint word itself
 //   32bit and bumpmap         relief grey: the red byte lit by I while the Sun angle lies in the texel's window
 //   32bit and (luminous or daylight)   src = texel M / 256 (M the span's first I, or the daylight tint's
 //                             channel), out = (dst T + src (255 - T)) / 256
@@ -158,5 +163,10 @@ extern Trasterpolystate rasterpolystate;
 //   otherwise                 texel I / 256
 // texel' adds max(0, C_e - e) per channel (the edge colour towards the limb) with colorededge.
 void rasterpolygon(const Trasterpoly& polygon);
+// Starts a new layer of shadow polygons. Within a layer, shadow polygons act on a pixel as one shape, their
+// union: a pixel two of them share (a side between neighbouring quads, an overlap) is darkened by the samples
+// that either covers, once, as long as nothing else has drawn over it in between. The renderer starts a layer
+// with each frame's polygons; a new frame buffer (another address or size) starts one too.
+void newshadowlayer();
 // rasterpolygon: spans are clipped and texel reads clamped, so no guard is needed around it.
 inline void guardedrasterpolygon(const Trasterpoly& polygon) { rasterpolygon(polygon); }

@@ -1,8 +1,11 @@
 // Polygon rasterizer throughput (megapixels per second) per mode at 1920 x 1080: a full-screen quad of a 1024 x 512
 // texture (8-bit with a palette, or 32-bit), Gouraud light across it, with the bilinear and the nearest sampler;
-// luminous-ramp: the luminous mode on a two-colour ramp palette (mixed as a ramp with the bilinear sampler).
+// luminous-ramp: the luminous mode on a two-colour ramp palette (mixed as a ramp with the bilinear sampler);
+// and the shadow polygons of a ring's shadow (BM_Shadowbands).
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -94,5 +97,48 @@ void BM_Rasterpolygon(benchmark::State& state) {
   state.SetLabel(std::string(m.name) + (state.range(1) ? " bilinear" : " nearest"));
 }
 BENCHMARK(BM_Rasterpolygon)->ArgsProduct({benchmark::CreateDenseRange(0, 11, 1), {1, 0}})->Unit(benchmark::kMillisecond);
+
+// Shadow polygons as a ring's shadow on its planet lays them: 10 annuli of 90 quads along an elliptic arc
+// 1800 px wide, each annulus `thickness` hundredths of a pixel across and sharing its sides with its neighbours,
+// drawn as one layer. Mpx/s counts the pixels written (almost all partly covered).
+void BM_Shadowbands(benchmark::State& state) {
+  if (backbuffer.width != W || backbuffer.height != H) setbackbuffersize(W, H);
+  const double thickness = static_cast<double>(state.range(0)) / 100;
+  std::vector<Trasterpoly> quads;
+  const auto at = [&](int annulus, int j, double& x, double& y) {
+    const double phi = 3.14159265358979 * (0.1 + 0.8 * j / 90.0);
+    x = 960 - 900 * std::cos(phi);
+    y = 300 + 500 * std::sin(phi) + annulus * thickness;
+  };
+  for (int annulus = 0; annulus < 10; ++annulus)
+    for (int j = 0; j < 90; ++j) {
+      double x[4], y[4];
+      at(annulus, j, x[0], y[0]);
+      at(annulus + 1, j, x[1], y[1]);
+      at(annulus + 1, j + 1, x[2], y[2]);
+      at(annulus, j + 1, x[3], y[3]);
+      Trasterpoly p;
+      p.count = 4;
+      for (int k = 0; k < 4; ++k) {
+        p.vertex[k].x = static_cast<std::int32_t>(x[k] * 65536);
+        p.vertex[k].y = static_cast<std::int32_t>(y[k] * 65536);
+      }
+      p.flags = polyshadow | polyluminous;
+      quads.push_back(p);
+    }
+  std::int64_t pixels = 0;
+  for (auto _ : state) {
+    newshadowlayer();
+    const std::int64_t before = rasterpolystate.pixelsdrawn;
+    for (const Trasterpoly& p : quads) rasterpolygon(p);
+    pixels += rasterpolystate.pixelsdrawn - before;
+    benchmark::ClobberMemory();
+  }
+  state.counters["Mpx/s"] = benchmark::Counter(static_cast<double>(pixels) / 1e6, benchmark::Counter::kIsRate);
+  char label[64];
+  std::snprintf(label, sizeof label, "10 x 90 quads, %.2f px across each", thickness);
+  state.SetLabel(label);
+}
+BENCHMARK(BM_Shadowbands)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace

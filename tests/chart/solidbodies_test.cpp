@@ -3,6 +3,7 @@
 // checks on the headless chart (the Moon's lit fraction, Io's shadow on Jupiter).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -380,6 +381,86 @@ TEST_F(SolidBodies, SaturnRingsShowAtBothAnsae) {
       for (int dx = -1; dx <= 1; ++dx) litpixels += lit(rgb(static_cast<int>(px) + dx, static_cast<int>(py) + dy));
     EXPECT_GE(litpixels, 7);
   }
+}
+
+// Saturn's ring shadow on the globe near opposition (2028-09-26 22:00 UTC, the rings open some 20 degrees, the
+// Sun a few degrees from behind the observer as seen from Saturn). The frame's shadow quads, drawn alone on white
+// in their drawing order, darken every pixel along the middle of each quad, the quads thinner than a pixel (at
+// the ends of the band, towards the limb) included: no gap of untouched pixels along the band. Sampled at pixel
+// centres such quads broke into dashes, and so did the sliver of shadow left visible beside the rings. In the
+// frame itself the shadow darkens the globe.
+TEST_F(SolidBodies, SaturnRingShadowIsABandWithoutGapsNearOpposition) {
+  headless::Tscene s;
+  s.year = 2028;
+  s.month = 9;
+  s.day = 26;
+  s.hour = 22;
+  centreon(s, 6, 200.0);
+  const std::vector<int> drawlist = renderframe.drawlist;
+  const auto isshadow = [](int k) { return (renderframe.polys[static_cast<std::size_t>(k)].flags & polyshadow) != 0; };
+  const auto snapshot = [] {
+    std::vector<std::uint32_t> v;
+    for (int y = 0; y < backbuffer.height; ++y)
+      for (int x = 0; x < backbuffer.width; ++x) v.push_back(rgb(x, y));
+    return v;
+  };
+  // The frame's polygons again, with and without the shadow quads.
+  clearframebuffer(0);
+  drawpolys();
+  const std::vector<std::uint32_t> with = snapshot();
+  std::erase_if(renderframe.drawlist, isshadow);
+  clearframebuffer(0);
+  drawpolys();
+  const std::vector<std::uint32_t> without = snapshot();
+  renderframe.drawlist = drawlist;
+  long darker = 0;
+  for (std::size_t k = 0; k < with.size(); ++k)
+    darker += (with[k] & 0xFF) + ((with[k] >> 8) & 0xFF) < (without[k] & 0xFF) + ((without[k] >> 8) & 0xFF);
+  EXPECT_GT(darker, 200) << "pixels the shadow darkens in the frame";
+  // The shadow quads alone.
+  clearframebuffer(0xFFFFFF);
+  newshadowlayer();
+  std::vector<const Tframepoly*> quads;
+  for (const int k : drawlist) {
+    if (!isshadow(k)) continue;
+    const Tframepoly& q = renderframe.polys[static_cast<std::size_t>(k)];
+    Trasterpoly r;
+    r.count = q.n;
+    for (int j = 0; j < q.n; ++j) {
+      r.vertex[j].x = renderframe.vertices[static_cast<std::size_t>(q.vertex[j])].sx;
+      r.vertex[j].y = renderframe.vertices[static_cast<std::size_t>(q.vertex[j])].sy;
+    }
+    r.flags = q.flags;
+    rasterpolygon(r);
+    if (q.n == 4) quads.push_back(&q);
+  }
+  // Along the middle of each quad that faces the screen, from the middle of its side v0 v3 (across the band) to
+  // the middle of its side v1 v2, every quarter pixel, leaving out a tenth at either end (where a tapering quad
+  // may cross a pixel's corner only).
+  long points = 0, gaps = 0, thin = 0;
+  for (const Tframepoly* q : quads) {
+    double x[4], y[4];
+    for (int j = 0; j < 4; ++j) {
+      x[j] = renderframe.vertices[static_cast<std::size_t>(q->vertex[j])].sx / 65536.0;
+      y[j] = renderframe.vertices[static_cast<std::size_t>(q->vertex[j])].sy / 65536.0;
+    }
+    double area = 0;
+    for (int j = 0; j < 4; ++j) area += x[j] * y[(j + 1) % 4] - x[(j + 1) % 4] * y[j];
+    if (!(area < 0)) continue;  // turned away: drawn as nothing
+    const double ax = (x[0] + x[3]) / 2, ay = (y[0] + y[3]) / 2, bx = (x[1] + x[2]) / 2, by = (y[1] + y[2]) / 2;
+    const double length = std::hypot(bx - ax, by - ay);
+    thin += length > 2 && -area / 2 / length < 0.5;
+    for (double t = 0.1; t <= 0.9; t += 0.25 / std::max(length, 0.25)) {
+      const int px = static_cast<int>(std::floor(ax + (bx - ax) * t));
+      const int py = static_cast<int>(std::floor(ay + (by - ay) * t));
+      if (px < 0 || py < 0 || px >= backbuffer.width || py >= backbuffer.height) continue;
+      ++points;
+      gaps += rgb(px, py) == 0xFFFFFF;
+    }
+  }
+  EXPECT_GE(thin, 3) << "quads less than half a pixel across";
+  EXPECT_GT(points, 1000);
+  EXPECT_EQ(gaps, 0) << "points along the band left untouched, of " << points;
 }
 
 // The Milky Way layer paints the galactic plane brighter than the galactic pole.

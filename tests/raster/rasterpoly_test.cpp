@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -734,6 +735,202 @@ TEST_F(Rasterpoly, ShadowPolygonsFillWithTheirColour) {
   rasterpolygon(p);
   EXPECT_EQ(drawn(0x00FFFFFF).substr(0, 4 * 17),
             std::string("................\n................\n..###...........\n..###...........\n"));
+}
+
+// ---- Shadow coverage ----------------------------------------------------------------------------------------------
+
+// A shadow polygon of 16.16 vertices in front-face order.
+Trasterpoly shadowpoly(std::initializer_list<std::pair<std::int32_t, std::int32_t>> vertices, std::uint32_t tint = 0) {
+  Trasterpoly p;
+  for (const auto& [x, y] : vertices) {
+    p.vertex[p.count].x = x;
+    p.vertex[p.count].y = y;
+    ++p.count;
+  }
+  p.flags = polyshadow | polyluminous;
+  p.tint = tint;
+  return p;
+}
+std::int32_t fixed(double v) { return static_cast<std::int32_t>(std::lround(v * px)); }
+// The darkening of a white pixel by a black shadow, 0..1.
+double darkening(int x, int y) { return 1 - (rgbof(x, y) & 0xFF) / 255.0; }
+
+// A band 0.3 px across, long and thin like a ring's shadow near opposition, darkens every column (row, for
+// steep bands) it crosses by about its width: no column untouched, none black.
+TEST_F(Rasterpoly, AThinShadowBandDarkensEveryColumnByItsWidth) {
+  struct Tcase {
+    const char* name;
+    double x0, y0, x1, y1;  // the band's upper (left) side from its first to its last column (row)
+    bool steep;             // the band runs down the rows, 0.3 px wide across them
+  };
+  const Tcase cases[] = {
+      {"level", 3, 20.4, 157, 20.4, false},
+      {"gentle slope", 3, 6.15, 157, 41.8, false},
+      {"diagonal", 3, 2.6, 157, 156.6, false},
+      {"steep", 20.3, 3, 61.9, 157, true},
+      {"upright", 80.45, 3, 80.45, 157, true},
+  };
+  usebuffer(160, 160);
+  const double width = 0.3;
+  for (const Tcase& t : cases) {
+    SCOPED_TRACE(t.name);
+    clearframebuffer(0xFFFFFF);
+    const Trasterpoly p =
+        t.steep ? shadowpoly({{fixed(t.x0), fixed(t.y0)}, {fixed(t.x1), fixed(t.y1)},
+                              {fixed(t.x1 + width), fixed(t.y1)}, {fixed(t.x0 + width), fixed(t.y0)}})
+                : shadowpoly({{fixed(t.x0), fixed(t.y0)}, {fixed(t.x0), fixed(t.y0 + width)},
+                              {fixed(t.x1), fixed(t.y1 + width)}, {fixed(t.x1), fixed(t.y1)}});
+    rasterpolygon(p);
+    int untouched = 0, black = 0;
+    double worst = 0;
+    for (int a = 4; a < 156; ++a) {  // columns (rows) that the band crosses from end to end
+      double sum = 0;
+      for (int b = 0; b < 160; ++b) {
+        const int x = t.steep ? b : a, y = t.steep ? a : b;
+        sum += darkening(x, y);
+        black += rgbof(x, y) == 0;
+      }
+      untouched += sum == 0;
+      worst = std::max(worst, std::abs(sum - width));
+    }
+    EXPECT_EQ(untouched, 0);
+    EXPECT_EQ(black, 0);
+    EXPECT_LT(worst, 0.06) << "darkening of a column against the band's width";
+  }
+}
+
+// Quads that share a side draw exactly the pixels of their union, however the side cuts the pixels; a quad
+// drawn twice in one layer darkens once. A new layer between them darkens the shared pixels twice over (a
+// light seam for two halves), which is what the layer prevents.
+TEST_F(Rasterpoly, ShadowQuadsSharingASideDrawTheirUnion) {
+  usebuffer(48, 32);
+  // Even 16.16 coordinates, so that the midpoints of the sides lie exactly on them.
+  const auto even = [](double v) { return 2 * static_cast<std::int32_t>(std::lround(v * px / 2)); };
+  struct Tpoint {
+    std::int32_t x, y;
+  };
+  const auto mid = [](Tpoint a, Tpoint b) { return Tpoint{(a.x + b.x) / 2, (a.y + b.y) / 2}; };
+  const auto quad = [](Tpoint a, Tpoint b, Tpoint c, Tpoint d, std::uint32_t tint) {
+    return shadowpoly({{a.x, a.y}, {b.x, b.y}, {c.x, c.y}, {d.x, d.y}}, tint);
+  };
+  struct Tcase {
+    const char* name;
+    double xs[4], ys[4];  // top left, bottom left, bottom right, top right
+    bool lengthwise;      // cut along the long sides (two annuli) instead of across (two quads of one annulus)
+    std::uint32_t tint;
+  };
+  const Tcase cases[] = {
+      {"cut across", {2.3, 5.1, 44.6, 41.9}, {1.7, 24.4, 29.2, 4.3}, false, 0},
+      {"thin band cut along", {1.2, 1.2, 46.7, 46.7}, {6.31, 6.93, 25.77, 25.02}, true, 0},
+      {"wide band cut along, tinted", {1.2, 1.2, 46.7, 46.7}, {3.31, 12.93, 28.77, 17.02}, true, 0x3060C0},
+  };
+  for (const Tcase& t : cases) {
+    SCOPED_TRACE(t.name);
+    const Tpoint a{even(t.xs[0]), even(t.ys[0])}, b{even(t.xs[1]), even(t.ys[1])}, c{even(t.xs[2]), even(t.ys[2])},
+        d{even(t.xs[3]), even(t.ys[3])};
+    Trasterpoly first, second;
+    if (t.lengthwise) {
+      const Tpoint m = mid(a, b), n = mid(d, c);
+      first = quad(a, m, n, d, t.tint);
+      second = quad(m, b, c, n, t.tint);
+    } else {
+      const Tpoint m = mid(a, d), n = mid(b, c);
+      first = quad(a, b, n, m, t.tint);
+      second = quad(m, n, c, d, t.tint);
+    }
+    const Trasterpoly whole = quad(a, b, c, d, t.tint);
+    const auto draw = [](std::initializer_list<const Trasterpoly*> polygons, bool layers) {
+      clearframebuffer(0xFFFFFF);
+      newshadowlayer();
+      for (const Trasterpoly* p : polygons) {
+        rasterpolygon(*p);
+        if (layers) newshadowlayer();
+      }
+      return rastertest::snapshot();
+    };
+    const auto union_ = draw({&whole}, false);
+    int partial = 0;
+    for (const std::uint32_t v : union_) partial += v != 0xFFFFFF && v != t.tint;
+    EXPECT_GT(partial, 40) << "pixels the union covers in part";
+    EXPECT_EQ(draw({&first, &second}, false), union_);
+    EXPECT_EQ(draw({&second, &first}, false), union_);
+    EXPECT_EQ(draw({&first, &second, &first, &second}, false), union_);
+    EXPECT_NE(draw({&first, &second}, true), union_) << "the cut shows without the layer";
+  }
+}
+
+// A large quad: black inside, its edge pixels darkened by the part they cover, the rest untouched; a tint
+// instead of black mixes the same way.
+TEST_F(Rasterpoly, ALargeShadowIsFullInsideAndPartialAtItsEdges) {
+  usebuffer(16, 12);
+  for (const std::uint32_t tint : {0x000000u, 0x3060C0u}) {
+    SCOPED_TRACE(tint);
+    clearframebuffer(0xFFFFFF);
+    // x 3.25 .. 12.75, y 2.5 .. 9.6
+    rasterpolygon(shadowpoly({{fixed(3.25), fixed(2.5)}, {fixed(3.25), fixed(9.6)}, {fixed(12.75), fixed(9.6)},
+                              {fixed(12.75), fixed(2.5)}},
+                             tint));
+    const auto expected = [&](double cover, int shift) {
+      const double channel = (tint >> shift) & 0xFF;
+      return 255 + (channel - 255) * cover;
+    };
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const double cx = std::clamp(std::min(x + 1.0, 12.75) - std::max(x + 0.0, 3.25), 0.0, 1.0);
+        const double cy = std::clamp(std::min(y + 1.0, 9.6) - std::max(y + 0.0, 2.5), 0.0, 1.0);
+        const double cover = cx * cy;
+        const std::uint32_t v = rgbof(x, y);
+        if (cover == 1) {
+          EXPECT_EQ(v, tint) << x << "," << y;
+        } else if (cover == 0) {
+          EXPECT_EQ(v, 0xFFFFFFu) << x << "," << y;
+        } else {
+          for (int shift : {0, 8, 16})
+            EXPECT_NEAR((v >> shift) & 0xFF, expected(cover, shift), 8) << x << "," << y << " cover " << cover;
+        }
+      }
+  }
+}
+
+// A pixel repainted between two shadow polygons of one layer is shadowed from its new colour: the layer's
+// memory of it ends with the repaint.
+TEST_F(Rasterpoly, AShadowAfterARepaintStartsFromTheNewColour) {
+  usebuffer(16, 12);
+  clearframebuffer(0xFFFFFF);
+  newshadowlayer();
+  const Trasterpoly left = shadowpoly({{fixed(2), fixed(2)}, {fixed(2), fixed(6)}, {fixed(5.5), fixed(6)},
+                                       {fixed(5.5), fixed(2)}});
+  rasterpolygon(left);
+  EXPECT_NEAR(rgbof(5, 3) & 0xFF, 128, 2);
+  Trasterpoly paint = rectangle(4, 2, 7, 6);
+  paint.flags = polyluminous;  // white, untextured
+  rasterpolygon(paint);
+  const Trasterpoly right = shadowpoly({{fixed(5.5), fixed(2)}, {fixed(5.5), fixed(6)}, {fixed(8), fixed(6)},
+                                        {fixed(8), fixed(2)}});
+  rasterpolygon(right);
+  EXPECT_NEAR(rgbof(5, 3) & 0xFF, 128, 2) << "half of the repainted white, not the whole pixel";
+  EXPECT_EQ(rgbof(4, 3), 0xFFFFFFu);
+  EXPECT_EQ(rgbof(6, 3), 0u);
+}
+
+TEST_F(Rasterpoly, HugeShadowPolygonsStayInsideTheClip) {
+  guardframe(2);
+  const std::int32_t big = 2147483647, small = -2147483647 - 1;
+  // A huge triangle whose right side crosses the clip at 45 degrees (x = y + 4.3), and one whose sides all pass
+  // outside it.
+  const std::int32_t top[2] = {fixed(6.3 - 30000), fixed(2 - 30000)}, right[2] = {fixed(6.3 + 30000), fixed(2 + 30000)};
+  rasterpolygon(shadowpoly({{top[0], top[1]}, {small, big}, {right[0], right[1]}}, 0xFFFFFF));
+  EXPECT_TRUE(guardclean(2));
+  EXPECT_EQ(rgbof(3, 2), 0xFFFFFFu) << "inside";
+  EXPECT_EQ(rgbof(8, 9), 0xFFFFFFu) << "inside";
+  EXPECT_EQ(rgbof(12, 2), 0u) << "outside";
+  EXPECT_EQ(rgbof(13, 5), 0u) << "outside";
+  EXPECT_NEAR(rgbof(9, 5) & 0xFF, 255 * 0.755, 8) << "the part left of the side";
+  clearframebuffer(0);
+  rasterpolygon(shadowpoly({{0, small}, {small, big}, {big, big}}, 0xFFFFFF));
+  EXPECT_TRUE(guardclean(2));
+  EXPECT_EQ(rgbof(2, 2), 0xFFFFFFu);
+  EXPECT_EQ(rgbof(13, 9), 0xFFFFFFu);
 }
 
 TEST_F(Rasterpoly, HugePolygonsStayInsideTheClip) {
