@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -184,37 +184,71 @@ TEST_F(SunSurface, ButterflyInterpolatesAlongThePhaseAndWraps) {
 
 // ---- The map ---------------------------------------------------------------------------------------------------------
 
-TEST_F(SunSurface, GroupsOnlyInTheActiveBandAtItsLatitude) {
-  // Only band 40 is active (activity 0.34 at every phase): groups lie within the work square's rows about its
-  // row 320, and the map holds only the two spot values and the photosphere.
-  write("butterfly.tga", greytga(128, 128, [](int, int h) { return std::uint8_t{h == 40 ? 255 : 0}; }));
+TEST_F(SunSurface, GroupsOnlyInTheActiveBandAtItsPlace) {
+  // One active band (activity 0.34 at every phase): its groups lie within the work square (160 rows, 224
+  // columns) about the band's row 8h and its longitude 0.118 h turns, drifting at most some 38 days at the
+  // latitude's rate relative to the reference rate (1.4230704 cos lat + 13.111764 - 14.1844 degrees a day), and
+  // the map holds only the two spot values and the photosphere.
+  struct Case {
+    int band;
+    int mincolumn, maxcolumn;  // of the group's centre
+  } cases[] = {
+      // Band 40 (latitude 33.75): 0.118 x 40 = 4.72 turns, column 1474; drifting back up to 24 columns.
+      {40, 1450, 1475},
+      // Band 25 (latitude 54.84): 2.95 turns, column 1945; drifting forward up to 56 columns: its groups cross
+      // the right edge of the map and go on at the left.
+      {25, 1945, 2001},
+  };
   syntheticspots();
-  int withgroup = 0, drawn = 0;
-  for (int k = 0; k < 40; ++k) {
-    SCOPED_TRACE(k);
-    const double jd = 2451545.0 + 19.1 * k;
-    make(jd);
-    std::set<int> values;
-    int top = mapheight, bottom = -1;
-    for (int y = 0; y < mapheight; ++y)
-      for (int x = 0; x < mapwidth; ++x) {
-        values.insert(at(x, y));
-        if (at(x, y) < 255) top = std::min(top, y), bottom = std::max(bottom, y);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.band);
+    freesunsurface();
+    write("butterfly.tga",
+          greytga(128, 128, [&](int, int h) { return static_cast<std::uint8_t>(h == c.band ? 255 : 0); }));
+    int withgroup = 0, drawn = 0, wrapped = 0;
+    for (int k = 0; k < 40; ++k) {
+      SCOPED_TRACE(k);
+      const double jd = 2451545.0 + 19.1 * k;
+      make(jd);
+      std::array<bool, 256> seen{};
+      int top = mapheight, bottom = -1;
+      bool left = false, right = false;
+      for (int y = 0; y < mapheight; ++y)
+        for (int x = 0; x < mapwidth; ++x) {
+          seen[at(x, y)] = true;
+          if (at(x, y) == 255) continue;
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+          left = left || x < 100;
+          right = right || x >= mapwidth - 100;
+          // Inside the columns the group's work square can cover (modulo the map's width).
+          const int from = c.mincolumn - 112, span = c.maxcolumn + 111 - from;
+          EXPECT_LE(((x - from) % mapwidth + mapwidth) % mapwidth, span) << x;
+        }
+      for (int v = 0; v < 256; ++v)
+        if (seen[static_cast<std::size_t>(v)]) {
+          EXPECT_TRUE(v == 20 || v == 128 || v == 255) << v;
+        }
+      const bool group = bandhasgroup(jd, c.band);
+      withgroup += group;
+      if (!group) {
+        EXPECT_EQ(bottom, -1);
       }
-    for (int v : values) EXPECT_TRUE(v == 20 || v == 128 || v == 255) << v;
-    const bool group = bandhasgroup(jd, 40);
-    withgroup += group;
-    if (!group) EXPECT_EQ(bottom, -1);
-    if (bottom >= 0) {
-      ++drawn;
-      EXPECT_GE(top, 320 - 80);
-      EXPECT_LE(bottom, 320 + 79);
+      if (bottom >= 0) {
+        ++drawn;
+        EXPECT_GE(top, 8 * c.band - 80);
+        EXPECT_LE(bottom, 8 * c.band + 79);
+        wrapped += left && right;
+      }
+    }
+    // Some dates carry a group and some do not, and most groups have spots large enough to show.
+    EXPECT_GT(withgroup, 5);
+    EXPECT_LT(withgroup, 35);
+    EXPECT_GE(drawn, withgroup / 2);
+    if (c.band == 25) {
+      EXPECT_GT(wrapped, 0);
     }
   }
-  // Some dates carry a group and some do not, and most groups have spots large enough to show.
-  EXPECT_GT(withgroup, 5);
-  EXPECT_LT(withgroup, 35);
-  EXPECT_GE(drawn, withgroup / 2);
 }
 
 TEST_F(SunSurface, ABandWithoutActivityNeverCarriesAGroup) {
