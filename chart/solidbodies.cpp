@@ -19,6 +19,7 @@
 #include "core/base/projection.h"
 #include "core/base/timescales.h"
 #include "core/base/uistrings.h"
+#include "core/model/skymodel.h"
 #include "core/solarsystem/bodies.h"
 #include "core/solarsystem/observer.h"
 #include "core/solarsystem/scene.h"
@@ -67,6 +68,8 @@ int loadbodyrenderer(std::string&) {
   // indices.
   if (bodyscene.initialised) freebodyrenderer();
   initbodyrenderer();
+  // The Sun's map is of one date: a recomputation for another date drops it, and the next draw makes it anew.
+  skyhooks.unloadsuntexture = unloadoldsunmap;
   return 0;
 }
 

@@ -152,6 +152,7 @@ int ensuretexture(int slot) {
   int result = 0;
   if (slot == sunslot) {
     result = makesuntexture(t, currentjd);
+    b.sunmapdate = currentjd;
   } else {
     result = loadtexture(t, palettekeep, texturelist[slot], pngslot(slot) ? imagepng : imagecel);
     if (result == 0 && slot == horizonslot) padhorizontexture();
@@ -193,6 +194,12 @@ std::uint64_t unloadtexture(int slot) {
   t.log2pitch = log2pitch;  // the pitch field keeps its value, as the meshes built on it expect
   bodytextures.bytesinuse -= std::min(bodytextures.bytesinuse, size);
   return size;
+}
+
+void unloadoldsunmap() {
+  const Ttexture& t = bodytextures.slots[sunslot];
+  // The same date gives the same map: only a new date (or a map of a NaN date) is made again.
+  if (t.pixels && !(bodytextures.sunmapdate == currentjd)) unloadtexture(sunslot);
 }
 
 void padhorizontexture() {

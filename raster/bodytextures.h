@@ -50,6 +50,7 @@ struct Tbodytextures {
   bool moonfallback = false;         // the high-resolution Moon failed once; its level is gone
   std::array<bool, texturecount> failed{};  // slots whose load failed (the message is shown once)
   int sunbody = 0, moonbody = 10;    // scene bodies of the Sun and the Moon (level changes)
+  double sunmapdate = 0;             // the Julian date the resident Sun's map (slot 9) was made for
 
   void reset() { *this = Tbodytextures{}; }
 };
@@ -68,6 +69,9 @@ int ensuretexture(int slot);
 int evicttexture(int slot);
 // Frees a slot's pixels and returns the bytes it held (0 when it was not loaded).
 std::uint64_t unloadtexture(int slot);
+// Frees the Sun's map (slot 9) when it was made for another date than `currentjd`, so that the next draw makes
+// it again for the chart's date. The sky model calls it at every recomputation (skyhooks.unloadsuntexture).
+void unloadoldsunmap();
 // Pads the panorama (slot 38) to a 2:1 picture when it is less than 5/11 as high as wide: transparent rows
 // (0xFF7FFFFF) above it, opaque black rows below.
 void padhorizontexture();

@@ -58,6 +58,9 @@ constexpr int rowfirst = 48, rowlast = 207, colfirst = 16, collast = 239;
 constexpr int fieldrows = rowlast - rowfirst + 1, fieldcols = collast - colfirst + 1;
 constexpr double cycledays = 4017.75;
 constexpr double cellsteps = 210.17757;  // sequence cells per cycle
+constexpr double pi = 3.14159265358979323846;
+// Sequence positions beyond this have no fractional part left (and would not fit the cell index): no group.
+constexpr double positionlimit = 4503599627370496.0;  // 2^52
 
 struct Tspotsprite {
   int width = 0, height = 0;
@@ -193,6 +196,10 @@ void stamp(const Tspotsprite& sprite, double cx, double cy, double half) {
 // One group at (column, row) of the map.
 void drawgroup(Ttexture& map, int column, int row, double phase, double strength, double seed) {
   const double gain = 0.3 + 0.7 * phase, size = 0.05 * phase + 0.06;
+  // The group's shape interpolates between a weak group (0) and a full one (1); a peak that stands higher above
+  // its threshold draws a full group, not a larger one, which would spill out of the work square and be cut
+  // along its straight edges.
+  strength = std::clamp(strength, 0.0, 1.0);
   std::fill(sun.a.begin(), sun.a.end(), std::uint8_t{255});
   for (int i = 0; i < 20; ++i) {
     const double u = 0.05 * i;
@@ -246,9 +253,11 @@ void drawgroup(Ttexture& map, int column, int row, double phase, double strength
 // ---- Noise -------------------------------------------------------------------------------------------------------------
 
 double perlinnoise(double x, double y, double z) {
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return 0;
   const double fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
-  const int X = static_cast<int>(static_cast<long long>(fx) & 255), Y = static_cast<int>(static_cast<long long>(fy) & 255),
-            Z = static_cast<int>(static_cast<long long>(fz) & 255);
+  // The lattice cell modulo the table's 256 entries (exact for any finite double).
+  const auto cell = [](double f) { return static_cast<int>(f - 256 * std::floor(f / 256)) & 255; };
+  const int X = cell(fx), Y = cell(fy), Z = cell(fz);
   x -= fx;
   y -= fy;
   z -= fz;
@@ -297,6 +306,7 @@ double butterflyactivity(double cycles, int band) {
 
 double sunspotpeak(double position, double threshold) {
   setup();
+  if (!(std::fabs(position) < positionlimit)) return 0;
   const long long c = static_cast<long long>(std::floor(position));
   double height = 0;
   if (peakat(c))
@@ -308,6 +318,7 @@ double sunspotpeak(double position, double threshold) {
 
 double sunspotphase(double position) {
   setup();
+  if (!(std::fabs(position) < positionlimit)) return 0;
   const double fc = std::floor(position);
   const long long c = static_cast<long long>(fc);
   const double q = position - fc;
@@ -337,7 +348,8 @@ int makesuntexture(Ttexture& texture, double jd) {
     const double position = (60.0 * h + cycles) * cellsteps;
     const double strength = sunspotpeak(position, 1 - activity);
     if (strength <= 0) continue;
-    const double sinphi = (64 - h) / 64.0, cosphi = std::sqrt(std::max(0.0, 1 - sinphi * sinphi));
+    // The band's latitude is the one of its row: the map's rows run evenly in latitude, 64 the equator.
+    const double cosphi = std::cos((64 - h) * pi / 128);
     const int row = static_cast<int>((static_cast<long long>(h) * texture.height) >> 7);
     const double phase = sunspotphase(position);
     const double age = phase * 2 * cycledays / cellsteps;  // days

@@ -10,8 +10,11 @@
 // 8-bit: column = cycle phase x 128, row = latitude band, 64 the equator). Each group is a row of 20 spots
 // (the images "dati\penumbra.tga" and "dati\umbra.tga" scaled and merged by minimum) whose sizes follow a
 // life-cycle profile and whose places are perturbed by gradient noise; the group is distorted by a cached
-// turbulence field and merged into the map by minimum. The same date always gives the same Sun: the sequence
-// is drawn once from a generator private to this module, started from a fixed state.
+// turbulence field and merged into the map by minimum. A band's group lies on the band's row (band h at row 8h,
+// latitude (64 - h) x 180/128 degrees) and drifts in longitude at that latitude's rotation rate; its strength
+// shapes it between a weak group (0) and a full one (1), a higher peak drawing a full group. The same date
+// always gives the same Sun: the sequence is drawn once from a generator private to this module, started from
+// a fixed state.
 #pragma once
 
 #include <cstdint>

@@ -396,23 +396,31 @@ void writesun() {
   addlevels("sun", r, {30, 4, 0},
             [&](std::size_t k) { return ellipsoid(r, r, r, as[k], 2048, 1024, 9, 9, "luminous", false); });
 
-  // The butterfly diagram: activity by cycle phase (column) and latitude band (row, 64 the equator). Spots appear
-  // near 28 degrees of latitude at the start of a cycle and drift to 6 degrees at its end (Sporer's law); activity
-  // rises quickly to its maximum a third into the cycle and fades slowly; the next cycle's first groups overlap
-  // the end of the old one at high latitudes.
+  // The butterfly diagram: activity by cycle phase (column) and latitude band (row, 64 the equator; the rows run
+  // evenly in latitude, 180/128 degrees each, as the rows of the Sun's map do). Spots appear near 28 degrees of
+  // latitude at the start of a cycle and drift to 6 degrees at its end (Sporer's law); activity rises to its
+  // maximum some 4 years into the cycle and fades more slowly; the next cycle's first groups overlap the end of
+  // the old one at high latitudes. The map reads activity as value / 750 and a band carries a group when a peak
+  // of the spot sequence stands above 1 - activity: the strongest bands (210, activity 0.28) carry a group
+  // about half of the time, most of them full ones, which gives some ten groups round the Sun at maximum.
   std::vector<std::uint8_t> butterfly(128 * 128);
+  constexpr double peakphase = 0.38, strongest = 210.0;
+  const auto amplitude = [](double phase) {
+    if (phase < 0) return 0.25 * (1 + phase / 0.15);  // the next cycle's first groups
+    const double x = phase / peakphase;
+    return phase < peakphase ? x * x * std::exp(2 * (1 - x))
+                             : std::exp(-1.5 * std::pow((phase - peakphase) / 0.45, 2));
+  };
   for (int row = 0; row < 128; ++row) {
-    const double latitude = std::asin(std::clamp((64.0 - row) / 64.0, -1.0, 1.0)) / degree;
+    const double latitude = (64.0 - row) * 180.0 / 128.0;
     for (int column = 0; column < 128; ++column) {
       double v = 0;
       for (double phase : {column / 128.0, column / 128.0 - 1.0, column / 128.0 + 1.0}) {
         if (phase < -0.15 || phase > 1.0) continue;
-        const double p = std::max(phase, 0.0);
-        const double amplitude = phase < 0 ? 0.3 * (1 + phase / 0.15) : std::pow(p / 0.33, 2) * std::exp(2 * (1 - p / 0.33));
-        const double centre = 28.0 - 22.0 * p;
-        v += amplitude * std::exp(-std::pow((std::fabs(latitude) - centre) / 5.5, 2));
+        const double centre = 28.0 - 22.0 * std::max(phase, 0.0);
+        v += amplitude(phase) * std::exp(-std::pow((std::fabs(latitude) - centre) / 8.0, 2));
       }
-      butterfly[static_cast<std::size_t>(row) * 128 + column] = tobyte(255.0 * std::min(1.0, v));
+      butterfly[static_cast<std::size_t>(row) * 128 + column] = tobyte(strongest * std::min(1.0, v));
     }
   }
   check(writegreytga(outpath("butterfly.tga"), 128, 128, butterfly), "butterfly.tga");

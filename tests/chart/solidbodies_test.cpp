@@ -305,6 +305,38 @@ TEST_F(SolidBodies, MoonLitFractionMatchesItsPhase) {
   }
 }
 
+// The Sun close up shows the spot groups of the chart's date: 2025-06-01 (near the cycle's maximum) has groups on
+// the disc, 2009-01-01 (the minimum) none; the map follows the chart's date from frame to frame.
+TEST_F(SolidBodies, SunShowsTheSpotsOfTheDate) {
+  const auto darkpixels = [](int day, int month, int year) {
+    headless::Tscene s;
+    s.year = year;
+    s.month = month;
+    s.day = day;
+    s.hour = 12;
+    centreon(s, 0, 110.0);
+    const T3dvector d = sceneplacements[0].origin - skycamera.position;
+    double cx, cy;
+    pixelof(d, cx, cy);
+    const double radius = std::tan(std::asin(bodytable[0].radius[0] / length(d))) * chartview.sx;
+    EXPECT_GT(radius, 150);
+    long disc = 0, dark = 0;
+    for (int y = 0; y < backbuffer.height; ++y)
+      for (int x = 0; x < backbuffer.width; ++x)
+        if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) < radius * 0.95) {
+          const std::uint32_t c = rgb(x, y);
+          ++disc;
+          // The photosphere is a light cream (red 255); umbrae and penumbrae are darker browns.
+          dark += ((c >> 16) & 0xFF) < 200;
+        }
+    EXPECT_GT(disc, 2.5 * radius * radius);
+    return dark;
+  };
+  EXPECT_GT(darkpixels(1, 6, 2025), 50);
+  EXPECT_EQ(darkpixels(1, 1, 2009), 0);
+  EXPECT_GT(darkpixels(1, 6, 2025), 50);
+}
+
 // Io's shadow on Jupiter where the geometry puts it: 2025-01-02 23:14 UTC, a shadow transit seen from Milan.
 // Reference offsets from Jupiter's centre (apparent place, arcseconds east and north) computed independently
 // with PyEphem 4.1.4 by tests/chart/ioshadow_reference.py:

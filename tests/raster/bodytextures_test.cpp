@@ -6,8 +6,10 @@
 #include <fstream>
 
 #include "core/base/datafiles.h"
+#include "core/base/timescales.h"
 #include "raster/bodyshapes.h"
 #include "raster/bodytextures.h"
+#include "raster/sunsurface.h"
 #include "tests/raster/raster_test_util.h"
 
 namespace {
@@ -196,6 +198,35 @@ TEST_F(BodyTextures, PalettesComeFromTheCelFiles) {
   EXPECT_EQ(bodypalette(0)[4 * 10], 10);     // a missing file leaves a grey ramp
   EXPECT_EQ(bodypalette(24), nullptr);
   EXPECT_STREQ(palettelist[23], "dati\\ear_map.cel");
+}
+
+TEST_F(BodyTextures, SunMapIsMadeAgainOnlyForAnotherDate) {
+  const double saved = currentjd;
+  currentjd = 2460828.0;
+  ASSERT_EQ(ensuretexture(sunslot), 0);
+  const std::uint8_t* first = bodytextures.slots[sunslot].pixels;
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(bodytextures.bytesinuse, 2048u * 1024u);
+  EXPECT_EQ(bodytextures.sunmapdate, 2460828.0);
+  // A recomputation for the same date (a zoom, a new site) keeps the map.
+  unloadoldsunmap();
+  EXPECT_EQ(bodytextures.slots[sunslot].pixels, first);
+  // Another date drops it; the next use makes it for that date.
+  currentjd += 0.5;
+  unloadoldsunmap();
+  EXPECT_EQ(bodytextures.slots[sunslot].pixels, nullptr);
+  EXPECT_EQ(bodytextures.bytesinuse, 0u);
+  EXPECT_EQ(bodytextures.slots[sunslot].log2pitch & 0xFFFF, 11u);
+  ASSERT_EQ(ensuretexture(sunslot), 0);
+  EXPECT_EQ(bodytextures.sunmapdate, 2460828.5);
+  // Nothing loaded: nothing to drop.
+  unloadtexture(sunslot);
+  currentjd += 1;
+  unloadoldsunmap();
+  EXPECT_EQ(bodytextures.bytesinuse, 0u);
+  EXPECT_TRUE(messages.empty()) << messages;
+  currentjd = saved;
+  freesunsurface();
 }
 
 }  // namespace
