@@ -67,28 +67,36 @@ inline std::uint32_t blend4(std::uint32_t a, std::uint32_t b, std::uint32_t c, s
   return rb | (ag << 8);
 }
 
-struct Tnearest8 {
+// The 8-bit samplers' reads of the index texture, clamped to it: one texel, or the four around (u, v) for a
+// bilinear read (texel centres at half a texel) with the 8-bit fractions between them.
+struct Tindexed8 {
   Ttexels t;
   std::uint8_t index(i64 u, i64 v) const {
     return t.pixels[(clampi(v >> 16, t.vmax) << t.shift) + clampi(u >> 16, t.umax)];
   }
-  std::uint32_t operator()(i64 u, i64 v) const { return paletteword(t.palette, index(u, v)); }
-};
-struct Tbilinear8 {
-  Ttexels t;
-  std::uint8_t index(i64 u, i64 v) const {
-    return t.pixels[(clampi(v >> 16, t.vmax) << t.shift) + clampi(u >> 16, t.umax)];
-  }
-  std::uint32_t operator()(i64 u, i64 v) const {
+  struct Tfour {
+    std::uint8_t a, b, c, d;  // (x0, y0), (x0 + 1, y0), (x0, y0 + 1), (x0 + 1, y0 + 1)
+    unsigned fx, fy;
+  };
+  Tfour around(i64 u, i64 v) const {
     u -= 0x8000;
     v -= 0x8000;
     const i64 x0 = u >> 16, y0 = v >> 16;
     const std::uint8_t* r0 = t.pixels + (clampi(y0, t.vmax) << t.shift);
     const std::uint8_t* r1 = t.pixels + (clampi(y0 + 1, t.vmax) << t.shift);
     const i64 c0 = clampi(x0, t.umax), c1 = clampi(x0 + 1, t.umax);
-    return blend4(paletteword(t.palette, r0[c0]), paletteword(t.palette, r0[c1]), paletteword(t.palette, r1[c0]),
-                  paletteword(t.palette, r1[c1]),
-                  static_cast<unsigned>((u >> 8) & 0xFF), static_cast<unsigned>((v >> 8) & 0xFF));
+    return {r0[c0], r0[c1], r1[c0], r1[c1], static_cast<unsigned>((u >> 8) & 0xFF),
+            static_cast<unsigned>((v >> 8) & 0xFF)};
+  }
+};
+struct Tnearest8 : Tindexed8 {
+  std::uint32_t operator()(i64 u, i64 v) const { return paletteword(t.palette, index(u, v)); }
+};
+struct Tbilinear8 : Tindexed8 {
+  std::uint32_t operator()(i64 u, i64 v) const {
+    const Tfour q = around(u, v);
+    return blend4(paletteword(t.palette, q.a), paletteword(t.palette, q.b), paletteword(t.palette, q.c),
+                  paletteword(t.palette, q.d), q.fx, q.fy);
   }
 };
 // The bilinear sampler on an affine ramp palette (Tpaletteramp): the four indices weighted as in blend4, and
@@ -106,22 +114,13 @@ inline Tramp rampterms(const Tpaletteramp& r) {
   }
   return t;
 }
-struct Tbilinearramp8 {
-  Ttexels t;
+struct Tbilinearramp8 : Tindexed8 {
   Tramp ramp;
-  std::uint8_t index(i64 u, i64 v) const {
-    return t.pixels[(clampi(v >> 16, t.vmax) << t.shift) + clampi(u >> 16, t.umax)];
-  }
   std::uint32_t operator()(i64 u, i64 v) const {
-    u -= 0x8000;
-    v -= 0x8000;
-    const i64 x0 = u >> 16, y0 = v >> 16;
-    const std::uint8_t* r0 = t.pixels + (clampi(y0, t.vmax) << t.shift);
-    const std::uint8_t* r1 = t.pixels + (clampi(y0 + 1, t.vmax) << t.shift);
-    const i64 c0 = clampi(x0, t.umax), c1 = clampi(x0 + 1, t.umax);
-    const int fx = static_cast<int>((u >> 8) & 0xFF), fy = static_cast<int>((v >> 8) & 0xFF);
+    const Tfour q = around(u, v);
+    const int fx = static_cast<int>(q.fx), fy = static_cast<int>(q.fy);
     const int wd = (fx * fy) >> 8, wb = fx - wd, wc = fy - wd, wa = 256 - fx - fy + wd;
-    const int sum = r0[c0] * wa + r0[c1] * wb + r1[c0] * wc + r1[c1] * wd;
+    const int sum = q.a * wa + q.b * wb + q.c * wc + q.d * wd;
     return static_cast<std::uint32_t>((ramp.k[0] + ramp.d[0] * sum) >> 16) |
            static_cast<std::uint32_t>((ramp.k[1] + ramp.d[1] * sum) >> 16) << 8 |
            static_cast<std::uint32_t>((ramp.k[2] + ramp.d[2] * sum) >> 16) << 16;
@@ -445,7 +444,7 @@ void drawspan(const Tspan& span, const Sampler& sample, const Tshading& h) {
 constexpr i64 maxprofilefootprint = i64{64} << 16;
 void profilespan(const Tspan& span, const void* sampler, const Tshading&) {
   Tspan s = span;
-  const Ttexels& t = static_cast<const Tnearest8*>(sampler)->t;
+  const Ttexels& t = static_cast<const Tindexed8*>(sampler)->t;
   const i64 w = std::clamp<i64>(s.footprint, 0x10000, maxprofilefootprint);
   const std::uint8_t* row = t.pixels + (clampi(s.v >> 16, t.vmax) << t.shift);
   std::uint32_t* d = s.dst;
