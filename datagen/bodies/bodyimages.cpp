@@ -332,7 +332,7 @@ bool writecel(const std::string& path, const Tindexed& image) {
 
 bool writegreytga(const std::string& path, int width, int height, const std::vector<std::uint8_t>& grey) {
   // Type 3 (grey, uncompressed), 8 bits, first row at the top (descriptor bit 5).
-  std::vector<std::uint8_t> b(18, 0);
+  std::uint8_t b[18] = {};
   b[2] = 3;
   b[12] = static_cast<std::uint8_t>(width & 0xFF);
   b[13] = static_cast<std::uint8_t>(width >> 8);
@@ -340,8 +340,9 @@ bool writegreytga(const std::string& path, int width, int height, const std::vec
   b[15] = static_cast<std::uint8_t>(height >> 8);
   b[16] = 8;
   b[17] = 0x20;
-  b.insert(b.end(), grey.begin(), grey.end());
-  return writefile(path, [&](std::FILE* f) { return std::fwrite(b.data(), 1, b.size(), f) == b.size(); });
+  return writefile(path, [&](std::FILE* f) {
+    return std::fwrite(b, 1, sizeof b, f) == sizeof b && std::fwrite(grey.data(), 1, grey.size(), f) == grey.size();
+  });
 }
 
 bool writepng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
