@@ -87,6 +87,13 @@ class SolidBodies : public ::testing::Test {
     x = p.x;
     y = p.y;
   }
+  // The disc of scene body `node` (body table row `row`) in the frame just drawn: its centre's pixel and its
+  // radius in pixels; `d` gets the camera-relative vector to the body.
+  static double discof(int node, int row, double& x, double& y, T3dvector& d) {
+    d = sceneplacements[static_cast<std::size_t>(node)].origin - skycamera.position;
+    pixelof(d, x, y);
+    return std::tan(std::asin(bodytable[row].radius[0] / length(d))) * chartview.sx;
+  }
   static Tloadresult result;
   static inline std::string user;
 };
@@ -291,10 +298,9 @@ TEST_F(SolidBodies, MoonLitFractionMatchesItsPhase) {
     const double fraction = (1 + cosi) / 2;
     // The disc: centre and radius on the screen. Lit pixels are those with any light at all: the smooth
     // terminator fades to black over a few pixels and the night side is drawn black.
-    const T3dvector d = sceneplacements[10].origin - skycamera.position;
+    T3dvector d;
     double cx, cy;
-    pixelof(d, cx, cy);
-    const double radius = std::tan(std::asin(bodytable[bodymoon].radius[0] / length(d))) * chartview.sx;
+    const double radius = discof(10, bodymoon, cx, cy, d);
     ASSERT_GT(radius, 150);
     long count = 0;
     for (int y = 0; y < backbuffer.height; ++y)
@@ -315,10 +321,9 @@ TEST_F(SolidBodies, SunShowsTheSpotsOfTheDate) {
     s.day = day;
     s.hour = 12;
     centreon(s, 0, 110.0);
-    const T3dvector d = sceneplacements[0].origin - skycamera.position;
+    T3dvector d;
     double cx, cy;
-    pixelof(d, cx, cy);
-    const double radius = std::tan(std::asin(bodytable[0].radius[0] / length(d))) * chartview.sx;
+    const double radius = discof(0, bodysun, cx, cy, d);
     EXPECT_GT(radius, 150);
     long disc = 0, dark = 0;
     for (int y = 0; y < backbuffer.height; ++y)
@@ -349,10 +354,9 @@ TEST_F(SolidBodies, IoShadowFallsWhereTheGeometryPutsIt) {
   s.minute = 14;
   centreon(s, 5, 205.0);
   // Jupiter's disc: the centroid of the lit pixels near the centre of the frame.
-  const T3dvector jd = sceneplacements[5].origin - skycamera.position;
+  T3dvector jd;
   double jx, jy;
-  pixelof(jd, jx, jy);
-  const double radius = std::tan(std::asin(bodytable[5].radius[0] / length(jd))) * chartview.sx;
+  const double radius = discof(5, bodyjupiter, jx, jy, jd);
   ASSERT_GT(radius, 150);
   // The shadow: black pixels well inside the disc.
   double sx = 0, sy = 0;
