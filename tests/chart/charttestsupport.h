@@ -12,6 +12,7 @@
 #include "chart/camera.h"
 #include "chart/colours.h"
 #include "chart/display.h"
+#include "chart/loader.h"
 #include "chart/painter.h"
 #include "core/base/frames.h"
 #include "core/solarsystem/observer.h"
@@ -33,6 +34,8 @@ inline void resetchart() {
   displaywords.reset();
   chartcolourstate.reset();
   resetpainter();
+  // The painter's stages are back at their defaults: so are the loader's hooks, which a start installs with them.
+  loaderhooks = Tloaderhooks{};
   viewstate.reset();
   printmode = 0;
   printdc = nullptr;
