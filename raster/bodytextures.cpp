@@ -1,6 +1,7 @@
 // Body textures: slots, palettes, the budget and eviction.
 #include "raster/bodytextures.h"
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -198,8 +199,10 @@ std::uint64_t unloadtexture(int slot) {
 
 void unloadoldsunmap() {
   const Ttexture& t = bodytextures.slots[sunslot];
-  // The same date gives the same map: only a new date (or a map of a NaN date) is made again.
-  if (t.pixels && !(bodytextures.sunmapdate == currentjd)) unloadtexture(sunslot);
+  // The spots turn with the Sun by some 13 degrees a day: in a quarter of an hour less than a texel of the map
+  // (0.18 degrees), so a running clock does not make a map every frame. A map of a NaN date is always made again.
+  constexpr double sunmapinterval = 1.0 / 96.0;  // days
+  if (t.pixels && !(std::fabs(currentjd - bodytextures.sunmapdate) < sunmapinterval)) unloadtexture(sunslot);
 }
 
 void padhorizontexture() {

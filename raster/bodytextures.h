@@ -69,8 +69,8 @@ int ensuretexture(int slot);
 int evicttexture(int slot);
 // Frees a slot's pixels and returns the bytes it held (0 when it was not loaded).
 std::uint64_t unloadtexture(int slot);
-// Frees the Sun's map (slot 9) when it was made for another date than `currentjd`, so that the next draw makes
-// it again for the chart's date. The sky model calls it at every recomputation (skyhooks.unloadsuntexture).
+// Frees the Sun's map (slot 9) when it was made for a date a quarter of an hour or more from `currentjd`, so
+// that the next draw makes it again for the chart's date. The sky model calls it at every recomputation (skyhooks.unloadsuntexture).
 void unloadoldsunmap();
 // Pads the panorama (slot 38) to a 2:1 picture when it is less than 5/11 as high as wide: transparent rows
 // (0xFF7FFFFF) above it, opaque black rows below.

@@ -211,6 +211,11 @@ TEST_F(BodyTextures, SunMapIsMadeAgainOnlyForAnotherDate) {
   // A recomputation for the same date (a zoom, a new site) keeps the map.
   unloadoldsunmap();
   EXPECT_EQ(bodytextures.slots[sunslot].pixels, first);
+  // So does a running clock a minute on: the spots have not moved by a texel.
+  currentjd += 60.0 / 86400.0;
+  unloadoldsunmap();
+  EXPECT_EQ(bodytextures.slots[sunslot].pixels, first);
+  currentjd -= 60.0 / 86400.0;
   // Another date drops it; the next use makes it for that date.
   currentjd += 0.5;
   unloadoldsunmap();
