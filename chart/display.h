@@ -18,6 +18,13 @@
 
 #include <cstdint>
 
+// The deep-sky catalogues selected at the first start, in the order of the selection words (Messier, NGC,
+// IC, UGC, UGCA, MCG, PGC, Abell galaxy clusters, Abell planetaries, Sharpless, Barnard, van den Bergh,
+// Perek-Kohoutek, Melotte, Collinder, IRAS): the catalogues of a wide-field chart, with the catalogue filter
+// on; the galaxy surveys, the galaxy clusters and the infrared sources wait until the user selects them or
+// turns the filter off.
+inline constexpr std::int32_t firststartcatalogues[30] = {1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 0};
+
 struct Tdisplaywords {
   // Limits and offsets (1/100 mag).
   std::int32_t deepsky_limit_mag = 750;        // 4: deep-sky limit of the frame (the painter sets it)
@@ -42,10 +49,11 @@ struct Tdisplaywords {
   std::int32_t deepsky_labels = 0;             // 53: bit 1 catalogue numbers, bit 2 names
   std::int32_t show_all_dark_nebulae = 0;      // 55
   std::int32_t show_unknown_mag_objects = 0;   // 56
-  std::int32_t only_selected_catalogs = 0;     // 57
+  std::int32_t only_selected_catalogs = 1;     // 57: at the first start on, with firststartcatalogues
   std::int32_t only_selected_types = 0;        // 58
   std::int32_t deepsky_type_selected[26] = {};     // 59-84: one flag per object type
-  std::int32_t deepsky_catalog_selected[30] = {};  // 85-114: one flag per catalogue (16 in use)
+  std::int32_t deepsky_catalog_selected[30] = {    // 85-114: one flag per catalogue (16 in use)
+      1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 0};
   std::int32_t hide_big_clusters = 1;          // 115: clusters larger than 2 degrees hidden
   std::int32_t show_milky_way = 0;             // 22
   std::int32_t show_zodiacal_light = 0;        // 175: bit 1
@@ -105,6 +113,12 @@ struct Tdisplaywords {
   void reset() { *this = Tdisplaywords{}; }
 };
 extern Tdisplaywords displaywords;
+static_assert([] {
+  const Tdisplaywords d;
+  for (int i = 0; i < 30; ++i)
+    if (d.deepsky_catalog_selected[i] != firststartcatalogues[i]) return false;
+  return true;
+}(), "the first-start catalogue selection is written twice: keep both the same");
 
 // The words under their settings names.
 inline std::int32_t& deepsky_limit_mag = displaywords.deepsky_limit_mag;

@@ -135,10 +135,11 @@ constexpr std::array<Tconfigentry, configwordcount> buildtable() {
   b.word(54, "cfg_reserved_54", &s.cfg_reserved_54, 0);
   b.word(55, "show_all_dark_nebulae", &d.show_all_dark_nebulae, 0);
   b.word(56, "show_unknown_mag_objects", &d.show_unknown_mag_objects, 0);
-  b.word(57, "only_selected_catalogs", &d.only_selected_catalogs, 0);
+  b.word(57, "only_selected_catalogs", &d.only_selected_catalogs, 1);
   b.word(58, "only_selected_types", &d.only_selected_types, 0);
   for (int i = 0; i < 26; ++i) b.word(59 + i, "deepsky_type_selected", &d.deepsky_type_selected[i], 0);
-  for (int i = 0; i < 30; ++i) b.word(85 + i, "deepsky_catalog_selected", &d.deepsky_catalog_selected[i], 0);
+  for (int i = 0; i < 30; ++i)
+    b.word(85 + i, "deepsky_catalog_selected", &d.deepsky_catalog_selected[i], firststartcatalogues[i]);
   b.word(115, "hide_big_clusters", &d.hide_big_clusters, 1);
   b.word(116, "situation_flag_116", &s.situation_flag_116, 1);
   b.word(117, "show_surface_names", &d.show_surface_names, 1);
