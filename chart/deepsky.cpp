@@ -138,11 +138,12 @@ void queuedeepskylabel(const Tframe& f, int kind, double x, double y, float rx, 
   const std::uint32_t colour = chartcolours[item_names].rgb();
   if (!f.canvas) {
     queuelabelfont(kind, static_cast<float>(x), static_cast<float>(y), rx, ry, 1, chartfonts.label, text.c_str(),
-                   colour | f.labelflags, 1, 10, 50);
+                   colour | f.labelflags, 1, 10, 50, labelrank_deepsky);
     return;
   }
   f.canvas->settextcolour(colour);
-  queuelabel(kind, static_cast<float>(x), static_cast<float>(y), rx, ry, &printobjects.printlabelfont, f.canvas, text.c_str());
+  queuelabel(kind, static_cast<float>(x), static_cast<float>(y), rx, ry, &printobjects.printlabelfont, f.canvas, text.c_str(),
+             labelrank_deepsky);
 }
 
 void drawpicture(const Tframe& f, const std::uint8_t* record, const std::uint8_t* size, int type, int magnitude, int row,

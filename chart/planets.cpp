@@ -385,14 +385,15 @@ void drawbody(int i) {
   }
   if (!show_planet_names || !body.name) return;
   const Tcolourentry& names = chartcolours[colour_planetnames];
+  const float rank = static_cast<float>(body.magnitude) / 100.0f;  // placed among the stars by brightness
   if (ChartCanvas* cv = canvas()) {
     cv->settextcolour(names.rgb());
     queuelabel(1, static_cast<float>(xf), static_cast<float>(yf), static_cast<float>(r), static_cast<float>(r),
-               &printobjects.printlabelfont, cv, body.name);
+               &printobjects.printlabelfont, cv, body.name, rank);
     return;
   }
   queuelabelfont(1, static_cast<float>(xf), static_cast<float>(yf), static_cast<float>(r), static_cast<float>(r), 1,
-                 chartfonts.label, body.name, textflags(names.rgb()), 1, 10, 50);
+                 chartfonts.label, body.name, textflags(names.rgb()), 1, 10, 50, rank);
 }
 
 }  // namespace

@@ -359,8 +359,10 @@ std::string labeloffields(const Tstarfields& f, const char* name, bool& isname, 
   return s;
 }
 
+// The label of a star of magnitude m (1/100 mag); brighter stars keep their label places first.
 void queuestarlabel(const Trowcontext& c, const Tstarfields& f, const char* name, double x, double y, int xi, int yi,
-                    int r) {
+                    int r, int m) {
+  const float rank = static_cast<float>(m) / 100.0f;
   bool isname = false, greek = false;
   const std::string text = labeloffields(f, name, isname, greek);
   if (text.empty()) return;
@@ -368,7 +370,7 @@ void queuestarlabel(const Trowcontext& c, const Tstarfields& f, const char* name
   const float fr = static_cast<float>(r);
   if (!printmode) {
     queuelabelfont(0, static_cast<float>(x), static_cast<float>(y), fr, fr, 1, chartfonts.label, text.c_str(),
-                   colour.rgb() | c.labelflags, 1, 10, 50);
+                   colour.rgb() | c.labelflags, 1, 10, 50, rank);
     return;
   }
   if (!c.canvas) return;
@@ -376,7 +378,7 @@ void queuestarlabel(const Trowcontext& c, const Tstarfields& f, const char* name
   Tcanvasfont* font = greek ? &printobjects.printgreekfont : &printobjects.printlabelfont;
   const bool tablename = isname && name && show_star_names;
   queuelabel(0, tablename ? static_cast<float>(x) : static_cast<float>(xi),
-             tablename ? static_cast<float>(y) : static_cast<float>(yi), fr, fr, font, c.canvas, text.c_str());
+             tablename ? static_cast<float>(y) : static_cast<float>(yi), fr, fr, font, c.canvas, text.c_str(), rank);
 }
 
 // The orbit of a double star around its primary at c (relative to the camera, before aberration).
@@ -561,7 +563,7 @@ void drawstarsector(int row) {
     if (star_mag_offset > 0 && starprompt_armed && starsdrawn > maxstars) raisestarprompt();
 
     const int r = printmode ? drawprintstar(c, f, m, xi, yi) : drawscreenstar(c, f, offset, m, px.x, px.y);
-    if (labels) queuestarlabel(c, f, name, px.x, px.y, xi, yi, r);
+    if (labels) queuestarlabel(c, f, name, px.x, px.y, xi, yi, r, m);
     if (skyobjecthooks.stardrawn) skyobjecthooks.stardrawn(row, offset, px.x, px.y, m);
   }
 }
