@@ -15,6 +15,8 @@ Tzonestate zonestate;
 namespace {
 constexpr double kSecondsPerDay = 86400.0;
 constexpr double kMillisecondsPerDay = 86400000.0;
+// From this year on UTC follows TAI by whole seconds.
+constexpr int kWholeLeapSecondsYear = 1972;
 
 // jd rounded to whole milliseconds.
 double roundtomilliseconds(double jd) { return std::floor(jd * kMillisecondsPerDay + 0.5) / kMillisecondsPerDay; }
@@ -25,6 +27,44 @@ Tdatetime& rowrecord(Ttimeform& form, Ttimerow row) {
     case Ttimerow::ut: return form.ut;
     default: return form.local;
   }
+}
+
+// tttoutc, with the universal time rounded to the nearest millisecond: the conversion truncates, so a Julian date a
+// few microseconds under a whole millisecond would show the millisecond before. The next label (the next
+// millisecond, second, leap second 60 or day) is taken when it gives the TT record back.
+void roundedtttoutc(Tdatetime& ut, const Tdatetime& tt) {
+  tttoutc(ut, tt);
+  const double jdtt = datetojd(tt);
+  auto gives = [&](const Tdatetime& label) {
+    Tdatetime back = label;
+    utctott(back, label);
+    return std::fabs(datetojd(back) - jdtt) * kMillisecondsPerDay < 0.5;
+  };
+  if (gives(ut)) return;
+  Tdatetime next = ut;
+  if (next.millisecond < 999) {
+    ++next.millisecond;
+    if (gives(next)) ut = next;
+    return;
+  }
+  next.millisecond = 0;
+  if (ut.second < 59) {
+    ++next.second;
+    if (gives(next)) ut = next;
+    return;
+  }
+  if (ut.second == 59) {
+    next.second = 60;  // a leap second
+    if (gives(next)) {
+      ut = next;
+      return;
+    }
+  }
+  Tdatetime base = ut;
+  base.second = 59;
+  jdtodate(next, datetojd(base) + 1.5 / kMillisecondsPerDay);
+  next.millisecond = 0;
+  if (gives(next)) ut = next;
 }
 
 void fromrow(Ttimeform& form, Ttimerow row, bool systemzone) {
@@ -77,13 +117,15 @@ bool sameregion(const std::string& a, const std::string& b) {
 // ---- The instant in four forms --------------------------------------------------------------------------------------
 
 void timefromjd(Ttimeform& form) {
-  jdtodate(form.tt, form.jd);
-  tttoutc(form.ut, form.tt);
+  // The calendar conversion truncates; half a millisecond more makes it round to the nearest millisecond, so
+  // that a Julian date on a whole millisecond (a step, a preset epoch) shows as that millisecond.
+  jdtodate(form.tt, form.jd + 0.5 / kMillisecondsPerDay);
+  roundedtttoutc(form.ut, form.tt);
   utctolocal(form.local, form.ut, currentdst);
 }
 
 void timefromtt(Ttimeform& form) {
-  tttoutc(form.ut, form.tt);
+  roundedtttoutc(form.ut, form.tt);
   utctolocal(form.local, form.ut, currentdst);
   form.jd = datetojd(form.tt);
 }
@@ -133,12 +175,17 @@ void steptimefield(Ttimeform& form, Ttimerow row, Ttimefield field, int step, bo
     default: break;
   }
   const double before = formdeltat(form);
+  const int yearbefore = form.ut.year;
   form.jd = roundtomilliseconds(form.jd + step * unit_s / kSecondsPerDay);
   timefromjd(form);
-  if (row != Ttimerow::tt) {
-    // The step is in universal time: move TT by the change of Delta T as well.
+  // The step is in universal time: TT moves by the change of Delta T (TT - UT) as well, which keeps the step
+  // exact in UT1 and in the UTC of before 1972, whose offset from TT changed in fractions of a second and at
+  // varying rates. From 1972 on TT - UTC changes only by whole leap seconds, where a step of one second in TT
+  // is one second of UTC (23:59:59, 23:59:60, 00:00:00) and no compensation is wanted.
+  const bool fractional = useut1 || yearbefore < kWholeLeapSecondsYear || form.ut.year < kWholeLeapSecondsYear;
+  if (row != Ttimerow::tt && fractional) {
     const double after = formdeltat(form);
-    form.jd = roundtomilliseconds(form.jd + (before - after) / kSecondsPerDay);
+    form.jd = roundtomilliseconds(form.jd + (after - before) / kSecondsPerDay);
     timefromjd(form);
   }
 }

@@ -51,7 +51,8 @@ struct Ttimeform {
   Tdatetime local;    // in local civil time
 };
 
-// Recomputes the other forms from one (the conversions of core/base/timescales.h). Each sets currentdst to
+// Recomputes the other forms from one (the conversions of core/base/timescales.h; from the Julian date the TT
+// record is rounded to the nearest millisecond). Each sets currentdst to
 // whether daylight time applies to the local record (fromlocal with the system zone: after a second pass with
 // the flag found; with a fixed zone the manual currentdst is kept).
 void timefromjd(Ttimeform& form);
@@ -67,9 +68,10 @@ enum class Ttimerow { tt, ut, local };
 enum class Ttimefield { day, month, year, hour, minute, second, millisecond };
 // One step (+1 or -1) of a field of a row, then every form recomputed. Month: the month wraps 12 <-> 1 carrying
 // the row's year, and the forms follow from that row; year likewise. Day to millisecond: jd moves by the field's
-// unit and is rounded to whole milliseconds; for the universal-time and local rows the change of Delta T is
-// compensated (jd moved again by the difference of Delta T before and after), so that the step is exact in
-// universal time; the TT row is not compensated.
+// unit and is rounded to whole milliseconds; for the universal-time and local rows the change of Delta T (TT - UT)
+// is compensated (jd moved again by Delta T after minus Delta T before), so that the step is exact in UT1 and in
+// the UTC of before 1972; from 1972 on UTC moves with TT but for whole leap seconds, which a step of one second
+// passes one label at a time. The TT row is not compensated.
 void steptimefield(Ttimeform& form, Ttimerow row, Ttimefield field, int step, bool systemzone);
 
 // A millisecond field read as the digits of a decimal fraction: "5" is 500 ms, "005" 5 ms, "" 0.
