@@ -53,18 +53,21 @@ void roundedtttoutc(Tdatetime& ut, const Tdatetime& tt) {
     if (gives(next)) ut = next;
     return;
   }
-  if (ut.second == 59) {
-    next.second = 60;  // a leap second
-    if (gives(next)) {
-      ut = next;
-      return;
-    }
-  }
+  // The next minute (or day); else, on the last second of a day, the leap second 60.
   Tdatetime base = ut;
   base.second = 59;
   jdtodate(next, datetojd(base) + 1.5 / kMillisecondsPerDay);
   next.millisecond = 0;
-  if (gives(next)) ut = next;
+  if (gives(next)) {
+    ut = next;
+    return;
+  }
+  if (ut.second == 59) {
+    next = ut;
+    next.second = 60;
+    next.millisecond = 0;
+    if (gives(next)) ut = next;
+  }
 }
 
 void fromrow(Ttimeform& form, Ttimerow row, bool systemzone) {

@@ -76,6 +76,7 @@ TLocationDialog::TLocationDialog(QWidget* parent)
   addstatic(152, full ? QStringLiteral("''.") : QStringLiteral("''"));
   if (full) addedit(104, new TMyRangeValidator(0, 99));
   addedit(105, new Tletterfilter("NnSs"))->setMaxLength(1);
+  stretch();
   end();
   row();
   addstatic(802, uitext(ui_longitude));
@@ -87,6 +88,7 @@ TLocationDialog::TLocationDialog(QWidget* parent)
   addstatic(155, full ? QStringLiteral("''.") : QStringLiteral("''"));
   if (full) addedit(109, new TMyRangeValidator(0, 99));
   addedit(110, new Tletterfilter("EeOoWw"))->setMaxLength(1);
+  stretch();
   end();
   row();
   addstatic(803, uitext(ui_height));
@@ -115,6 +117,10 @@ TLocationDialog::TLocationDialog(QWidget* parent)
   }
   addbutton(603, QStringLiteral("Mostra cartina"));
   addbuttons();
+  for (int id : {101, 106}) control(id)->setFixedWidth(48);
+  for (int id : {102, 103, 104, 107, 108, 109}) if (QWidget* w = control(id)) w->setFixedWidth(36);
+  for (int id : {105, 110}) control(id)->setFixedWidth(28);
+  for (int id : {801, 802, 803}) control(id)->setMinimumWidth(90);
 
   for (int id = 101; id <= 111; ++id) onchange(id, [this] { readposition(); });
   onchange(301, [this] { sitechosen(); });

@@ -40,7 +40,7 @@ TTimeDialog::TTimeDialog(QWidget* parent)
   setWindowTitle(QStringLiteral("Data e ora"));
   if (!simple) {
     row();
-    addstatic(800, QStringLiteral("Giorno Giuliano"));
+    addstatic(800, QStringLiteral("Giorno Giuliano"))->setMinimumWidth(170);
     addcontrol(100, new TEdit(this));
     end();
     buildrow(803, QStringLiteral("Tempo dinamico (TT)"), kTTrow, 901, false, false);
@@ -50,12 +50,12 @@ TTimeDialog::TTimeDialog(QWidget* parent)
   addstatic(801, QString());
   if (!simple) {
     row();
-    addstatic(805, uitext(ui_deltatutc));
+    addstatic(805, uitext(ui_deltatutc))->setMinimumWidth(170);
     addcontrol(135, new TEdit(this));
     end();
   }
   row();
-  addstatic(806, QStringLiteral("Fuso orario"));
+  addstatic(806, QStringLiteral("Fuso orario"))->setMinimumWidth(170);
   auto* zones = addcombo(302);
   for (int i = 0; i < fixedzonecount; ++i) zones->addItem(fromcp1252(fixedzonetext(i)));
   end();
@@ -140,9 +140,12 @@ TTimeDialog::TTimeDialog(QWidget* parent)
 void TTimeDialog::buildrow(int labelid, const QString& label, const Trowids& ids, int barid, bool freeyear,
                            bool leapsecond) {
   row();
-  addstatic(labelid, label);
-  // The date fields in the order of the date format: 0 year-month-day, 1 day-month-year, 2 month-day-year.
+  addstatic(labelid, label)->setMinimumWidth(170);
+  // The date fields in the order of the date format: 0 year-month-day, 1 day-month-year, 2 month-day-year; the
+  // separators between the fields are labels of their own (150 onwards).
   static constexpr int orders[3][3] = {{2, 1, 0}, {0, 1, 2}, {1, 0, 2}};
+  const QString dateseparator = layout == 0 ? QStringLiteral("-") : QStringLiteral("/");
+  int n = 0;
   for (int k : orders[layout]) {
     TInputValidator* v = nullptr;
     if (k == 0)
@@ -151,14 +154,22 @@ void TTimeDialog::buildrow(int labelid, const QString& label, const Trowids& ids
       v = new TMyRangeValidator(1, 12);
     else if (!freeyear)
       v = new TYearRangeValidator;
-    addedit(ids[static_cast<std::size_t>(k)], v);
+    addedit(ids[static_cast<std::size_t>(k)], v)->setFixedWidth(k == 2 ? 64 : 36);
+    if (++n < 3) addstatic(nextseparator++, dateseparator);
   }
-  addedit(ids[3], new TMyRangeValidator(0, 23));
-  addedit(ids[4], new TMyRangeValidator(0, 59));
-  addedit(ids[5], new TMyRangeValidator(0, leapsecond ? 60 : 59));
-  if (!simple) addedit(ids[6], new TMyRangeValidator(0, 999));
+  addstatic(nextseparator++, QStringLiteral(" "));
+  addedit(ids[3], new TMyRangeValidator(0, 23))->setFixedWidth(36);
+  addstatic(nextseparator++, QStringLiteral(":"));
+  addedit(ids[4], new TMyRangeValidator(0, 59))->setFixedWidth(36);
+  addstatic(nextseparator++, QStringLiteral(":"));
+  addedit(ids[5], new TMyRangeValidator(0, leapsecond ? 60 : 59))->setFixedWidth(36);
+  if (!simple) {
+    addstatic(nextseparator++, QStringLiteral("."));
+    addedit(ids[6], new TMyRangeValidator(0, 999))->setFixedWidth(44);
+  }
   auto* arrows = addcontrol(barid, new TSpinArrows(this));
   connect(arrows, &TSpinArrows::scrolled, this, [this, barid](int code) { spin(barid, code); });
+  stretch();
   end();
 }
 

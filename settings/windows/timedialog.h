@@ -50,4 +50,5 @@ class TTimeDialog : public THelpDialog {
   bool systemzone = true;
   int zoneindex = gmtzoneindex;
   Ttimeform time;
+  int nextseparator = 150;  // ids of the separator labels
 };

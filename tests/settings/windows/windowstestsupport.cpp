@@ -1,0 +1,74 @@
+// Shared pieces of the settings window tests (see windowstestsupport.h).
+#include "windowstestsupport.h"
+
+#include <QPixmap>
+
+#include "chart/commands.h"
+#include "chart/display.h"
+#include "core/base/calendar.h"
+#include "core/base/frames.h"
+#include "core/base/refraction.h"
+#include "core/base/timescales.h"
+#include "core/model/skymodel.h"
+#include "core/model/view.h"
+#include "core/solarsystem/bodies.h"
+#include "core/solarsystem/observer.h"
+#include "settings/quicklocation.h"
+#include "settings/timesetting.h"
+#include "shell/dispatcher.h"
+#include "shell/widgets/helpdialog.h"
+#include "settings/windows/keysdialog.h"
+
+// Under the leak checker: the system libraries below Qt keep some allocations until exit.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\nleak:libglib-2.0.so\n";
+}
+
+QApplication& windowsapplication() {
+  static int argc = 1;
+  static char name[] = "settingswindows_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+namespace {
+void resetprogram() {
+  clockstate.reset();
+  resettimescales();
+  resetcalendarsettings();
+  zonestate.reset();
+  observerstate.reset();
+  atmosphere.reset();
+  vieworientation.reset();
+  skymodelstate.reset();
+  bodystate.reset();
+  chartcommandstate.reset();
+  keystepstate.reset();
+  quicklocationstate.reset();
+  dispatcherhooks.reset();
+  displaywords.reset();
+  initj2000ecliptic();
+}
+}  // namespace
+
+void WindowTest::SetUp() {
+  windowsapplication();
+  settingstest::SettingsTest::SetUp();
+  resetprogram();
+  setprompter(&prompter);
+  setchartchangedhandler({});
+}
+
+void WindowTest::TearDown() {
+  setprompter(nullptr);
+  resetprogram();
+  settingstest::SettingsTest::TearDown();
+}
+
+void grabwindow(QWidget* window, const std::string& name) {
+  const char* folder = std::getenv("QUILMAR_GRAB_DIR");
+  if (!folder || !*folder) return;
+  window->adjustSize();
+  window->grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
+}
