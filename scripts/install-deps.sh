@@ -13,6 +13,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins xvfb xauth
   libx11-6 libxtst6
   qt6-svg-dev poppler-utils ffmpeg
+  npm
 )
 
 missing=()
