@@ -4,7 +4,7 @@
   endtoend_timeplace.py QUILMAR [OUT.png]
 
 On a virtual X display (as tests/shell/endtoend): starts the program, opens "Data e ora" with its key (D), types a
-new Julian date and confirms with Enter, and checks that the chart and the date in the first status bar changed;
+new year into the local date and confirms with Enter, and checks that the chart and the date in the first status bar changed;
 then clicks the site field of the second status bar, which opens "Database località", types "Sydney" into the
 site box, confirms with Enter (and Yes to the new time zone, OK to its notice) and checks that the chart, the site
 field and the latitude and longitude of the third status bar changed. Exit status 0 when every check passes.
@@ -87,14 +87,18 @@ def main():
         time.sleep(1.0)
         start = settled(fbdir)
 
-        # The date: D, a Julian date, Enter.
+        # The date: D opens the dialog (the simplified one of a first start: the local row, year first, which
+        # has the focus); the year 2000, Enter.
         keys.press("d")
         time.sleep(2.0)
         keys.press("Control_L", "a")
-        keys.type("2451545.5")
+        keys.type("2000")
         keys.press("Return")
         time.sleep(2.0)
         dated = settled(fbdir)
+        if os.environ.get("QUILMAR_ENDTOEND_SHOTS"):
+            writepng(os.environ["QUILMAR_ENDTOEND_SHOTS"] + "/start.png", *start["screen"])
+            writepng(os.environ["QUILMAR_ENDTOEND_SHOTS"] + "/dated.png", *dated["screen"])
         if difference(start["chart"], dated["chart"]) == 0:
             fail("the chart did not follow the new date")
         if difference(start["date"], dated["date"]) == 0:

@@ -223,7 +223,11 @@ TEST_F(LocationDialogTest, TheMapClickChangesTheDialogOnly) {
   TLocMap* picture = map->picture();
   ASSERT_TRUE(picture->haspicture()) << "dati\\earth_3.jpg";
   const int w = picture->picture().width(), h = picture->picture().height();
-  grabwindow(map, "sitemap");
+  EXPECT_EQ(w, 2 * h) << "an equirectangular map";
+  map->resize(600, 450);
+  QApplication::processEvents();
+  picture->refresh();
+  grabwindow(map, "sitemap", false);
   // The middle of the picture: 0 N 0 E.
   map->clicked(128 * w, 128 * h);
   EXPECT_NEAR(dialog.working().latitude, 0, 1e-12);

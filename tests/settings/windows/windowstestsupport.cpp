@@ -66,9 +66,9 @@ void WindowTest::TearDown() {
   settingstest::SettingsTest::TearDown();
 }
 
-void grabwindow(QWidget* window, const std::string& name) {
+void grabwindow(QWidget* window, const std::string& name, bool fit) {
   const char* folder = std::getenv("QUILMAR_GRAB_DIR");
   if (!folder || !*folder) return;
-  window->adjustSize();
+  if (fit) window->adjustSize();
   window->grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
 }

@@ -43,5 +43,6 @@ class WindowTest : public settingstest::SettingsTest {
   Tscriptedanswers prompter;
 };
 
-// Saves a picture of the window as <name>.png in $QUILMAR_GRAB_DIR when that is set (to look at the windows).
-void grabwindow(QWidget* window, const std::string& name);
+// Saves a picture of the window as <name>.png in $QUILMAR_GRAB_DIR when that is set (to look at the windows),
+// first fitted to its contents unless `fit` is false.
+void grabwindow(QWidget* window, const std::string& name, bool fit = true);
