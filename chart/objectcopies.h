@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sky/object.h"
+#include "core/base/object.h"
 
 // Installs the three functions below as objectcopyhooks.
 void installobjectcopyhooks();

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/base/vecmath.h"
-#include "sky/object.h"
+#include "core/base/object.h"
 
 struct Tobjecthit {
   Object object;        // stars and deep-sky objects by sector and offset, the others by row

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/base/bytes.h"
-#include "sky/object.h"
+#include "core/base/object.h"
 
 // Shape bits, any combination; drawn in this order.
 enum : std::int32_t {

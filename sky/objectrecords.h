@@ -34,7 +34,7 @@
 #include "core/base/bytes.h"
 #include "core/base/vecmath.h"
 #include "platform/status.h"
-#include "sky/object.h"
+#include "core/base/object.h"
 
 struct Tminorbody;
 struct Tsatellite;
