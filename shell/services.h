@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/painter.h"  // view_dirty: set by every change of the chart, cleared by the painter after a frame
+#include "chart/frame/painter.h"  // view_dirty: set by every change of the chart, cleared by the painter after a frame
 #include "core/base/object.h"
 
 class QWidget;

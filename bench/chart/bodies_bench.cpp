@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "bench/chart/benchsupport.h"
-#include "chart/display.h"
-#include "chart/painter.h"
+#include "chart/frame/painter.h"
+#include "chart/view/display.h"
 #include "core/model/skymodel.h"
 #include "core/solarsystem/minorbodies.h"
 #include "tests/chart/headless/headless.h"

@@ -28,10 +28,10 @@
 
 #include "bench/chart/alloccount.h"
 #include "bench/chart/benchsupport.h"
-#include "chart/deepsky.h"
-#include "chart/display.h"
-#include "chart/painter.h"
-#include "chart/stars.h"
+#include "chart/frame/painter.h"
+#include "chart/layers/deepsky.h"
+#include "chart/layers/stars.h"
+#include "chart/view/display.h"
 #include "core/model/skymodel.h"
 #include "tests/chart/headless/headless.h"
 

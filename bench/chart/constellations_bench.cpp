@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "bench/chart/benchsupport.h"
-#include "chart/display.h"
-#include "chart/painter.h"
+#include "chart/frame/painter.h"
+#include "chart/view/display.h"
 #include "tests/chart/headless/headless.h"
 
 namespace {

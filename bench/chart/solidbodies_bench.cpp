@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "bench/chart/benchsupport.h"
-#include "chart/camera.h"
-#include "chart/display.h"
-#include "chart/painter.h"
+#include "chart/frame/painter.h"
+#include "chart/view/camera.h"
+#include "chart/view/display.h"
 #include "core/model/view.h"
 #include "core/solarsystem/observer.h"
 #include "core/solarsystem/scene.h"

@@ -9,16 +9,16 @@
 #include <utility>
 #include <vector>
 
-#include "chart/camera.h"
-#include "chart/colours.h"
-#include "chart/display.h"
-#include "chart/loader.h"
-#include "chart/painter.h"
+#include "chart/frame/painter.h"
+#include "chart/startup/loader.h"
+#include "chart/view/camera.h"
+#include "chart/view/colours.h"
+#include "chart/view/display.h"
 #include "core/base/frames.h"
-#include "core/solarsystem/observer.h"
 #include "core/base/projection.h"
 #include "core/model/skymodel.h"
 #include "core/model/view.h"
+#include "core/solarsystem/observer.h"
 #include "raster/framebuffer.h"
 #include "raster/labels.h"
 #include "sky/visibility.h"

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "chart/canvas.h"
-#include "chart/constellations.h"
-#include "chart/loader.h"
-#include "chart/screencoords.h"
+#include "chart/layers/constellations.h"
+#include "chart/startup/loader.h"
+#include "chart/view/canvas.h"
+#include "chart/view/screencoords.h"
 #include "core/base/bytes.h"
 #include "core/base/datafiles.h"
 #include "core/base/frames.h"

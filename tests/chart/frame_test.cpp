@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "chart/loader.h"
-#include "chart/stars.h"
-#include "chart/screencoords.h"
-#include "core/solarsystem/minorbodies.h"
+#include "chart/layers/stars.h"
+#include "chart/startup/loader.h"
+#include "chart/view/screencoords.h"
 #include "core/base/timescales.h"
 #include "core/model/skymodel.h"
+#include "core/solarsystem/minorbodies.h"
 #include "sky/records.h"
 #include "sky/sectors.h"
 #include "sky/variablestars.h"

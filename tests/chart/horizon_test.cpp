@@ -8,14 +8,14 @@
 #include <random>
 #include <vector>
 
-#include "chart/canvas.h"
-#include "chart/horizon.h"
-#include "chart/screencoords.h"
+#include "chart/layers/horizon.h"
+#include "chart/view/canvas.h"
+#include "chart/view/screencoords.h"
 #include "core/base/frames.h"
 #include "core/base/refraction.h"
+#include "core/base/uistrings.h"
 #include "core/model/view.h"
 #include "raster/framebuffer.h"
-#include "core/base/uistrings.h"
 #include "tests/chart/chartdatatest.h"
 #include "tests/chart/charttestsupport.h"
 

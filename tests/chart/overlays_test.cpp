@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "chart/canvas.h"
-#include "chart/overlays.h"
-#include "chart/screencoords.h"
+#include "chart/layers/overlays.h"
+#include "chart/view/canvas.h"
+#include "chart/view/screencoords.h"
 #include "core/base/frames.h"
 #include "core/base/uistrings.h"
 #include "core/model/view.h"

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "chart/canvas.h"
-#include "chart/painter.h"
-#include "core/solarsystem/minorbodies.h"
+#include "chart/frame/painter.h"
+#include "chart/view/canvas.h"
 #include "core/base/timescales.h"
+#include "core/solarsystem/minorbodies.h"
 #include "raster/additive.h"
 #include "tests/chart/charttestsupport.h"
 

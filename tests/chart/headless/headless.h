@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "chart/camera.h"
-#include "chart/loader.h"
+#include "chart/startup/loader.h"
+#include "chart/view/camera.h"
 
 namespace headless {
 

@@ -1,0 +1,15 @@
+// The installation of the chart's layers into the frame painter (chart/frame/painter.h), the start-up loader
+// (chart/startup/loader.h) and the hooks of the libraries below.
+#pragma once
+
+// The solar-system layers and the sky's light (chart/layers/solarsystem.h): their drawers into their stages,
+// the palettes and the surface features into the loader and the palette rebuild into the sky model's hooks
+// (loader and sky-model hooks already installed are kept). Call after resetpainter.
+void installsolarsystemlayers();
+// The deep-sky layer: the sky-object drawer's deep-sky hook, the background images' stage, the outline
+// editor's stage, the loader's and the store's hooks of the background images, the legends.
+void installdeepskylayers();
+// The solid bodies and the sky surfaces (chart/layers/solidbodies.h, chart/layers/skysurfaces.h): the two loader
+// hooks, the renderer's release, the stage slots (colour ramps, Milky Way, zodiacal light, panorama, solid
+// bodies, the print image) and the body renderer's print output.
+void installbodylayers();
