@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <numbers>
 
-#include "chart/clock.h"
-#include "chart/display.h"
+#include "chart/view/clock.h"
+#include "chart/view/display.h"
 #include "core/base/angletext.h"
 #include "core/base/timescales.h"
 #include "core/base/uistrings.h"

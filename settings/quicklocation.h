@@ -18,7 +18,7 @@
 #include <string>
 
 #include "core/base/vecmath.h"
-#include "sky/object.h"
+#include "core/base/object.h"
 
 // ---- State ---------------------------------------------------------------------------------------------------
 struct Tquicklocationstate {

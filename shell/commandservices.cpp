@@ -28,6 +28,7 @@
 #include "settings/quicklocation.h"
 #include "settings/windows/padglyphs.h"
 #include "settings/windows/quicklocationpad.h"
+#include "settings/windows/windowhooks.h"
 #include "shell/dispatcher.h"
 #include "shell/lockpopups.h"
 #include "shell/preferences.h"
@@ -148,6 +149,16 @@ void installcommandservices() {
   // The quick location pad: its moves take snapshots and redraw the chart; the painter refreshes it after every
   // frame; a flight's frames keep the observer outside the object it heads for.
   registerpadglyphs();
+  // The settings windows ask through the prompter; the name of a new site through the text dialog.
+  settingswindowhooks.askyes = [](const std::string& text, const std::string& caption) {
+    return ask(text, caption, Tbuttons::yesno) == Tanswer::yes;
+  };
+  settingswindowhooks.notice = [](const std::string& text, const std::string& caption) {
+    ask(text, caption, Tbuttons::ok);
+  };
+  settingswindowhooks.asktext = [](const std::string& title, const std::string& prompt, std::string& text) {
+    return dispatcherhooks.asktext && dispatcherhooks.asktext(title, prompt, text);
+  };
   quicklocationstate.undosnapshot = undosnapshot;
   setquicklocationchanged([] {
     view_dirty = 1;

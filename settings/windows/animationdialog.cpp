@@ -5,10 +5,10 @@
 #include <QGroupBox>
 #include <QRadioButton>
 
-#include "chart/commands.h"
-#include "chart/display.h"
+#include "chart/frame/commands.h"
+#include "chart/view/display.h"
 #include "core/base/angletext.h"
-#include "shell/exportcommands.h"
+#include "shell/widgets/spinarrows.h"
 #include "shell/widgets/uitext.h"
 #include "shell/widgets/validators.h"
 

@@ -5,9 +5,9 @@
 #include <QGroupBox>
 #include <QRadioButton>
 
-#include "chart/commands.h"
-#include "shell/exportcommands.h"
+#include "chart/frame/commands.h"
 #include "shell/widgets/bitmaps.h"
+#include "shell/widgets/spinarrows.h"
 #include "shell/widgets/validators.h"
 
 Tkeystepstate keystepstate;

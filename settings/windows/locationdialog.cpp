@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "chart/display.h"
+#include "chart/view/display.h"
 #include "core/base/angletext.h"
 #include "core/base/refraction.h"
 #include "core/base/timescales.h"
@@ -20,8 +20,7 @@
 #include "settings/quicklocation.h"
 #include "settings/timesetting.h"
 #include "settings/windows/sitemap.h"
-#include "shell/dispatcher.h"
-#include "shell/prompter.h"
+#include "settings/windows/windowhooks.h"
 #include "shell/widgets/typeahead.h"
 #include "shell/widgets/uitext.h"
 #include "shell/widgets/validators.h"
@@ -49,12 +48,12 @@ class Tletterfilter : public TInputValidator {
 
 QString twodigits(int v) { return QString::asprintf("%02d", v); }
 
-bool yesno(int text, int caption) { return ask(uistring(text), uistring(caption), Tbuttons::yesno) == Tanswer::yes; }
-void okbox(int text, int caption) { ask(uistring(text), caption < 0 ? "" : uistring(caption), Tbuttons::ok); }
+bool yesno(int text, int caption) { return askyes(uistring(text), uistring(caption)); }
+void okbox(int text, int caption) { notice(uistring(text), caption < 0 ? "" : uistring(caption)); }
 
 // The site file after an add or a remove: a failure is said (the list in memory keeps the change for this run).
 void savesitelist() {
-  if (savesites() != 0) ask(uistring(ui::sitessavefailed), uistring(40213 - 40000), Tbuttons::ok);
+  if (savesites() != 0) notice(uistring(ui::sitessavefailed), uistring(40213 - 40000));
 }
 }  // namespace
 
@@ -352,9 +351,7 @@ void TLocationDialog::addsite() {
   std::string name;
   for (;;) {
     name.clear();
-    if (!dispatcherhooks.asktext ||
-        !dispatcherhooks.asktext(uistring(ui_namecaption), uistring(ui_nameprompt), name))
-      return;
+    if (!asktext(uistring(ui_namecaption), uistring(ui_nameprompt), name)) return;
     if (name.size() > kNameLimit) name.resize(kNameLimit);
     if (name.find_first_not_of(' ') == std::string::npos) {
       okbox(ui_badname, -1);

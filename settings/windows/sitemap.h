@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "shell/picturewindows.h"
+#include "shell/widgets/picturewindows.h"
 
 class TLocationDialog;
 

@@ -12,7 +12,7 @@
 #include "core/base/timescales.h"
 #include "core/base/uistrings.h"
 #include "settings/configuration.h"
-#include "shell/exportcommands.h"
+#include "shell/widgets/spinarrows.h"
 #include "shell/widgets/uitext.h"
 #include "shell/widgets/validators.h"
 

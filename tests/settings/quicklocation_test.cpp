@@ -5,8 +5,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "chart/clock.h"
-#include "chart/display.h"
+#include "chart/view/clock.h"
+#include "chart/view/display.h"
 #include "core/base/frames.h"
 #include "core/base/refraction.h"
 #include "core/base/timescales.h"

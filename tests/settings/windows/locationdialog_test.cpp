@@ -19,7 +19,6 @@
 #include "settings/timesetting.h"
 #include "settings/windows/locationdialog.h"
 #include "settings/windows/sitemap.h"
-#include "shell/dispatcher.h"
 #include "windowstestsupport.h"
 
 namespace {
@@ -136,14 +135,7 @@ TEST_F(LocationDialogTest, TheSunSwitchesACentreViewToHeliocentric) {
 }
 
 TEST_F(LocationDialogTest, AddingAndRemovingSitesIsSavedAtOnce) {
-  std::vector<std::string> names = {"   ", "roma [italy]", "Monte Mario"};
-  dispatcherhooks.asktext = [&](const std::string&, const std::string&, std::string& text) {
-    if (names.empty()) return false;
-    text = names.front();
-    names.erase(names.begin());
-    return true;
-  };
-  prompter.answers = {Tanswer::ok, Tanswer::ok};  // "Nome non valido", "Questo nome è già presente"
+  prompter.texts = {"   ", "roma [italy]", "Monte Mario"};
   TLocationDialog dialog(nullptr);
   dialog.setupdialog();
   dialog.click(601);
@@ -161,12 +153,12 @@ TEST_F(LocationDialogTest, AddingAndRemovingSitesIsSavedAtOnce) {
   TLocationDialog again(nullptr);
   again.setupdialog();
   again.select(301, 2);
-  prompter.answers = {Tanswer::yes};
+  prompter.answers = {true};
   again.click(602);
   loadsites();
   EXPECT_EQ(site_list.size(), 5u);
   again.select(301, 4);
-  prompter.answers = {Tanswer::yes};
+  prompter.answers = {true};
   again.click(602);
   EXPECT_EQ(again.selection(301), 3);
   EXPECT_EQ(again.text(301), "Roma [Italy]");
@@ -187,7 +179,7 @@ TEST_F(LocationDialogTest, ASiteWithoutAZoneNeverAsks) {
 }
 
 TEST_F(LocationDialogTest, AnotherZoneAsksAndYesSetsIt) {
-  prompter.answers = {Tanswer::yes, Tanswer::ok};
+  prompter.answers = {true};  // and the notice about daylight time
   TLocationDialog dialog(nullptr);
   dialog.setupdialog();
   dialog.select(301, 4);  // Sydney, UTC+10

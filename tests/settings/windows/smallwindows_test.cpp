@@ -3,8 +3,8 @@
 
 #include <numbers>
 
-#include "chart/commands.h"
-#include "chart/display.h"
+#include "chart/frame/commands.h"
+#include "chart/view/display.h"
 #include "core/base/angletext.h"
 #include "core/model/view.h"
 #include "core/solarsystem/observer.h"
@@ -96,11 +96,9 @@ TEST_F(SmallWindows, AnimationOkTakesTheTexts) {
   TAnimationDialog bad(nullptr);
   bad.setupdialog();
   bad.settext(101, "presto");
-  prompter.answers = {Tanswer::ok};
   bad.click(idok);
   EXPECT_NE(bad.result(), idok);
-  ASSERT_EQ(prompter.asked.size(), 1u);
-  EXPECT_EQ(prompter.asked[0].text, "Valore non riconosciuto");
+  EXPECT_NE(messages.find("Valore non riconosciuto"), std::string::npos);
 }
 
 TEST(StepLists, EndsAndNegation) {

@@ -3,8 +3,8 @@
 
 #include <QPixmap>
 
-#include "chart/commands.h"
-#include "chart/display.h"
+#include "chart/frame/commands.h"
+#include "chart/view/display.h"
 #include "core/base/calendar.h"
 #include "core/base/frames.h"
 #include "core/base/refraction.h"
@@ -15,7 +15,6 @@
 #include "core/solarsystem/observer.h"
 #include "settings/quicklocation.h"
 #include "settings/timesetting.h"
-#include "shell/dispatcher.h"
 #include "shell/widgets/helpdialog.h"
 #include "settings/windows/keysdialog.h"
 
@@ -46,7 +45,7 @@ void resetprogram() {
   chartcommandstate.reset();
   keystepstate.reset();
   quicklocationstate.reset();
-  dispatcherhooks.reset();
+  settingswindowhooks.reset();
   displaywords.reset();
   initj2000ecliptic();
 }
@@ -56,14 +55,35 @@ void WindowTest::SetUp() {
   windowsapplication();
   settingstest::SettingsTest::SetUp();
   resetprogram();
-  setprompter(&prompter);
+  prompter.install();
   setchartchangedhandler({});
 }
 
 void WindowTest::TearDown() {
-  setprompter(nullptr);
   resetprogram();
   settingstest::SettingsTest::TearDown();
+}
+
+void Tscriptedanswers::install() {
+  settingswindowhooks.askyes = [this](const std::string& text, const std::string& caption) {
+    asked.push_back({text, caption});
+    if (answers.empty()) {
+      ADD_FAILURE() << "unexpected question: " << text;
+      return false;
+    }
+    const bool yes = answers.front();
+    answers.pop_front();
+    return yes;
+  };
+  settingswindowhooks.notice = [this](const std::string& text, const std::string& caption) {
+    asked.push_back({text, caption});
+  };
+  settingswindowhooks.asktext = [this](const std::string&, const std::string&, std::string& text) {
+    if (texts.empty()) return false;
+    text = texts.front();
+    texts.erase(texts.begin());
+    return true;
+  };
 }
 
 void grabwindow(QWidget* window, const std::string& name, bool fit) {

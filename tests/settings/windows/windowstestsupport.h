@@ -12,30 +12,25 @@
 #include <string>
 #include <vector>
 
-#include "shell/prompter.h"
+#include "settings/windows/windowhooks.h"
 #include "tests/settings/settingstestsupport.h"
 
 QApplication& windowsapplication();
 
-// Answers questions from a script, in order, and records every question; one beyond the script fails the test.
-class Tscriptedanswers : public Tprompter {
- public:
-  std::deque<Tanswer> answers;
-  std::vector<Tquestion> asked;
-  Tanswer ask(const Tquestion& question, QWidget*) override {
-    asked.push_back(question);
-    if (answers.empty()) {
-      ADD_FAILURE() << "unexpected question: " << question.text;
-      return Tanswer::cancel;
-    }
-    const Tanswer answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
+// Answers the windows' Yes/No questions from a script, in order, and records every question and notice (texts
+// Windows-1252); a question beyond the script fails the test. Installed into settingswindowhooks.
+struct Tscriptedanswers {
+  struct Tasked {
+    std::string text, caption;
+  };
+  std::deque<bool> answers;   // true: Yes
+  std::vector<Tasked> asked;  // questions and notices in order
+  std::vector<std::string> texts;  // answers to the text questions, in order (none left: cancelled)
+  void install();
 };
 
 // The program's state at its start (clock, observer, view, sites, zone, display words), a private data folder,
-// the scripted prompter installed.
+// the scripted answers installed.
 class WindowTest : public settingstest::SettingsTest {
  protected:
   void SetUp() override;
