@@ -16,18 +16,18 @@
 #include <string>
 #include <vector>
 
-#include "chart/deepsky.h"
-#include "chart/display.h"
-#include "chart/loader.h"
-#include "chart/painter.h"
-#include "chart/stars.h"
-#include "chart/screencoords.h"
-#include "chart/solarsystem.h"
-#include "core/solarsystem/bodies.h"
-#include "core/solarsystem/minorbodies.h"
+#include "chart/frame/painter.h"
+#include "chart/frame/stages.h"
+#include "chart/layers/deepsky.h"
+#include "chart/layers/stars.h"
+#include "chart/startup/loader.h"
+#include "chart/view/display.h"
+#include "chart/view/screencoords.h"
 #include "core/base/bytes.h"
 #include "core/base/timescales.h"
 #include "core/model/skymodel.h"
+#include "core/solarsystem/bodies.h"
+#include "core/solarsystem/minorbodies.h"
 #include "raster/labels.h"
 #include "sky/deepskyfilter.h"
 #include "sky/records.h"
@@ -362,14 +362,15 @@ TEST_F(ChartFrame, StarsCarryTheirNamesAndLetters) {
   scene.azimuth = 160;
   scene.altitude = 28;
   headless::set(scene);
-  // The labels are queued during the stars layer and drawn at the end of the frame: look at the queue.
-  stages[stage_labels].run = nullptr;
-  stages[stage_annotationlabels].run = nullptr;
+  // The labels are queued during the stars layer and drawn at the end of the frame: look at the queue then.
+  static std::vector<std::string> texts;
+  texts.clear();
+  stageprobe = [](int stage) {
+    if (stage != stage_skyobjects) return;
+    for (int i = 0; i < labelqueue.count; ++i) texts.push_back(labelqueue.entries[static_cast<std::size_t>(i)].text);
+  };
   headless::frame();
-  std::vector<std::string> texts;
-  for (int i = 0; i < labelqueue.count; ++i) texts.push_back(labelqueue.entries[static_cast<std::size_t>(i)].text);
-  clearlabels();
-  resetpainter();
+  stageprobe = nullptr;
   headless::showstars(true);
   show_star_names = 0;
   show_bayer_letters = 0;
@@ -381,12 +382,14 @@ TEST_F(ChartFrame, StarsCarryTheirNamesAndLetters) {
   }));
 }
 
-// The labels of the last frame as the placement left them (recorded by the labels stage below).
+// The labels of the last frame as the placement leaves them: after every stage before the labels stage the
+// queue is placed (placing is done afresh from the queued corners each time, so the labels stage places them
+// the same way) and kept; the last copy is the frame's.
 std::vector<Tlabel> placedlabels;
-void recordlabels(int) {
+void recordlabels(int stage) {
+  if (stage >= stage_labels) return;
   arrangelabels();
   placedlabels.assign(labelqueue.entries.begin(), labelqueue.entries.begin() + labelqueue.count);
-  placelabels();
 }
 
 // What is wrong with the drawn labels of a frame: two drawn labels that overlap, a drawn label over another
@@ -451,9 +454,7 @@ TEST_F(ChartFrame, LabelsNeitherOverlapNorRepeat) {
       {"Mars at zoom 230 with surface names", mars, [] { show_surface_names = 1; }},
   };
   const Tdisplaywords saved = displaywords;
-  installsolarsystemlayers();  // the planets and their surface names (a painter reset of another test takes them)
-  const Tstagefn labelstage = stages[stage_labels].run;
-  stages[stage_labels].run = recordlabels;
+  stageprobe = recordlabels;
   for (const Tview& v : views) {
     SCOPED_TRACE(v.name);
     displaywords = Tdisplaywords{};  // the settings of a first start
@@ -470,7 +471,7 @@ TEST_F(ChartFrame, LabelsNeitherOverlapNorRepeat) {
     EXPECT_EQ(faults.size(), 0u);
   }
   displaywords = saved;
-  stages[stage_labels].run = labelstage;
+  stageprobe = nullptr;
 }
 
 // The deep-sky objects the first view draws, as (row, offset) of their records.
