@@ -141,6 +141,7 @@ void installcommandservices() {
   };
   services.savequicksituation = [] { savequicksituation(-1); };
   services.setfullscreen = [](int mode) { setfullscreen(mode); };
+  services.windowmode = [] { return windowmodestate.windowmode; };
 
   // The start-up loader's situations: the default one, then the exit situation when the preference asks.
   // Without a default situation that can be read the chart starts at the first view (chart/camera.h).

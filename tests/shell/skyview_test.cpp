@@ -331,6 +331,34 @@ TEST_F(SkyView, CommandQueueInOrder) {
   EXPECT_EQ(done.back(), "load /late.vsit");
 }
 
+// "--full_screen=yes" ends in mode 2 (through mode 1 from the normal window); "--full_screen=no" ends in mode 0
+// (through mode 2 from mode 1).
+TEST_F(SkyView, FullScreenOptionsEndInModesTwoAndZero) {
+  struct Tcase {
+    const char* option;
+    int from;
+    std::vector<int> modes;
+  };
+  const Tcase cases[] = {
+      {"--full_screen=yes", 0, {1, 2}}, {"--full_screen=yes", 1, {2}}, {"--full_screen=yes", 2, {2}},
+      {"--full_screen=no", 1, {2, 0}},  {"--full_screen=no", 2, {0}},  {"--full_screen=no", 0, {0}},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " from mode " + std::to_string(c.from));
+    int mode = c.from;
+    std::vector<int> set;
+    services.windowmode = [&mode] { return mode; };
+    services.setfullscreen = [&](int m) {
+      set.push_back(m);
+      mode = m;
+    };
+    pushcommand(c.option);
+    view->armidle();
+    ASSERT_TRUE(waitfor([&] { return commandqueue.strings.empty(); }));
+    EXPECT_EQ(set, c.modes);
+  }
+}
+
 TEST_F(SkyView, NoticeRaisedInsideAFrameIsShownAfterIt) {
   std::size_t askedduring = 99;
   chart.duringpaint = [&] {
