@@ -1,6 +1,7 @@
 #include "shell/widgets/toolbar.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QEnterEvent>
 #include <QLayout>
 #include <QMenu>
@@ -358,6 +359,8 @@ void TButtonGadget2::mousePressEvent(QMouseEvent* event) {
   }
   QAbstractButton::mousePressEvent(event);
 }
+
+void TButtonGadget2::contextMenuEvent(QContextMenuEvent* event) { event->accept(); }
 
 bool TButtonGadget2::fillmenu(QMenu& menu) const {
   const auto items = buttonmenuitems(info.command);

@@ -85,6 +85,9 @@ class TButtonGadget2 : public QAbstractButton {
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  // The right button's press already opened the button's own popup: the context-menu event that follows it is
+  // taken here and goes no further (the frame would offer its toolbar menu).
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   Ttoolbarbutton info;
