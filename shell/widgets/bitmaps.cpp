@@ -68,6 +68,17 @@ void setnightmodesource(std::function<bool()> source) { nightsource() = std::mov
 
 bool nightmodeon() { return nightsource() && nightsource()(); }
 
+namespace {
+std::function<QRgb(QRgb)>& rampsource() {
+  static std::function<QRgb(QRgb)> ramp;
+  return ramp;
+}
+}  // namespace
+
+void setnightrampsource(std::function<QRgb(QRgb)> ramp) { rampsource() = std::move(ramp); }
+
+QRgb throughnightramp(QRgb colour) { return rampsource() ? rampsource()(colour) : colour; }
+
 // ---- TBitButton ---------------------------------------------------------------------------------------------------
 
 TBitButton::TBitButton(QWidget* parent, int firstbitmap) : QAbstractButton(parent) {

@@ -208,9 +208,11 @@ TEST_F(SkyView, NightVisionRedrawsTheProgramsOwnWindowsOnly) {
   EXPECT_EQ(presentationramp()[256 + 255], 16051);
   EXPECT_EQ(presentationramp()[512 + 255], 16051);
   EXPECT_LT(presentationramp()[256 + 128], 256 * 128 / 8);
-  // The interface colours of the program: edit fields dark red (element 5, 0x40), their text bright (8, 0xF0).
-  EXPECT_EQ(QApplication::palette().color(QPalette::Active, QPalette::Base), QColor(0x40, 0, 0));
-  EXPECT_EQ(QApplication::palette().color(QPalette::Active, QPalette::Text), QColor(0xF0, 0, 0));
+  // The interface colours of the program, shown through the same ramp: edit fields dark red (element 5, 0x40),
+  // their text bright (8, 0xF0): python3 -c "print(int((64/255)**0.7*65280)>>8, int((240/255)**0.7*65280)>>8)"
+  // gives 96 244.
+  EXPECT_EQ(QApplication::palette().color(QPalette::Active, QPalette::Base), QColor(96, 0, 0));
+  EXPECT_EQ(QApplication::palette().color(QPalette::Active, QPalette::Text), QColor(244, 0, 0));
   EXPECT_EQ(qGreen(QApplication::windowIcon().pixmap(64).toImage().pixel(32, 32)), 0);
   // Off: every colour as before, the ramp back to identity, the frame in its own colours again.
   setnightmode(0);
