@@ -378,6 +378,16 @@ void TButtonGadget2::mousePressEvent(QMouseEvent* event) {
 
 void TButtonGadget2::contextMenuEvent(QContextMenuEvent* event) { event->accept(); }
 
+bool TButtonGadget2::event(QEvent* event) {
+  // A greyed button takes the mouse without acting on it; the right button opens its popup all the same.
+  if (!isEnabled() && event->type() == QEvent::MouseButtonPress &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+    if (auto* bar = qobject_cast<TDockableGadgetWindow2*>(parentWidget())) bar->popup(this);
+    return true;
+  }
+  return QAbstractButton::event(event);
+}
+
 bool TButtonGadget2::fillmenu(QMenu& menu) const {
   const auto items = buttonmenuitems(info.command);
   if (items.empty()) return false;

@@ -88,6 +88,8 @@ class TButtonGadget2 : public QAbstractButton {
   // The right button's press already opened the button's own popup: the context-menu event that follows it is
   // taken here and goes no further (the frame would offer its toolbar menu).
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // A greyed button still opens its popup on the right button: the popup's commands are enabled one by one.
+  bool event(QEvent* event) override;
 
  private:
   Ttoolbarbutton info;

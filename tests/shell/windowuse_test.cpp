@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include "chart/display.h"
 #include "chart/commands.h"
 #include "core/base/uistrings.h"
+#include "core/model/view.h"
 #include "raster/nightvision.h"
 #include "shell/commandservices.h"
 #include "shell/decorations.h"
@@ -180,6 +182,100 @@ TEST_F(WindowUse, NightVisionTurnsEveryColourOfTheWindowRedDisabledDimmest) {
   press(Qt::Key_V);
   EXPECT_EQ(nightvisionstate.nightvision, 0);
   EXPECT_GT(levels(frame->grab().toImage(), above).other, 0);
+}
+
+// Hands out the scripted files and records the requests.
+class Tscriptedchooser : public Tfilechooser {
+ public:
+  std::vector<std::string> files;
+  std::vector<Tfilerequest> asked;
+  bool choose(const Tfilerequest& request, QWidget*, Tfilechoice& choice) override {
+    asked.push_back(request);
+    if (files.empty()) return false;
+    choice.path = files.front();
+    files.erase(files.begin());
+    return true;
+  }
+};
+
+// Shift+F9 and F9 open their dialogs in the folder of the preference DefaultSaveDir; a file chosen in another
+// folder makes that folder the next dialogs' one.
+TEST_F(WindowUse, SituationDialogsOpenInTheDefaultSaveFolder) {
+  const fs::path root = folders.root();
+  const fs::path chosen = root / "scelta", other = root / "altrove";
+  fs::create_directories(chosen);
+  fs::create_directories(other);
+  preferences.defaultsavedir = chosen.string();
+  Tscriptedchooser chooser;
+  setfilechooser(&chooser);
+  chooser.files = {(chosen / "vista.sit").string(), (other / "seconda.vsit").string(), (other / "seconda.vsit").string()};
+  press(Qt::Key_F9, Qt::ShiftModifier);
+  ASSERT_EQ(chooser.asked.size(), 1u);
+  EXPECT_TRUE(chooser.asked[0].save);
+  EXPECT_EQ(chooser.asked[0].folder, chosen.string() + "/");
+  EXPECT_EQ(chooser.asked[0].defaultextension, "sit");
+  EXPECT_EQ(chooser.asked[0].filters, "File situazione|*.vsit;*.sit|");
+  EXPECT_TRUE(fs::exists(chosen / "vista.sit"));
+  // The next save proposes the file saved, and its folder stays the dialogs' folder.
+  press(Qt::Key_F9, Qt::ShiftModifier);
+  ASSERT_EQ(chooser.asked.size(), 2u);
+  EXPECT_EQ(chooser.asked[1].file, (chosen / "vista.sit").string());
+  EXPECT_TRUE(fs::exists(other / "seconda.vsit"));
+  press(Qt::Key_F9);
+  ASSERT_EQ(chooser.asked.size(), 3u);
+  EXPECT_FALSE(chooser.asked[2].save);
+  EXPECT_EQ(chooser.asked[2].folder, other.string() + "/");
+  preferences.defaultsavedir = "saved";
+}
+
+// Qt's own dialogs speak Italian: the file chooser of F9 offers "Annulla".
+TEST_F(WindowUse, QtDialogsSpeakItalian) {
+  ASSERT_TRUE(installqttranslations()) << "Qt's Italian translations are not installed (qt6-translations-l10n)";
+  QStringList buttons;
+  QTimer::singleShot(300, [&buttons] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+      if (!b->text().isEmpty()) buttons << b->text();
+    dialog->reject();
+  });
+  press(Qt::Key_F9);
+  EXPECT_TRUE(buttons.contains(QStringLiteral("Annulla"))) << buttons.join(QStringLiteral(", ")).toStdString();
+  EXPECT_FALSE(buttons.contains(QStringLiteral("Cancel")));
+  for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+    QCoreApplication::removeTranslator(t);
+    delete t;
+  }
+}
+
+// "Segui equatore celeste" from the orientation button's popup (right button) changes the chart's frame and asks
+// whether the horizon and the atmosphere are to be hidden; Yes hides them.
+TEST_F(WindowUse, FrameChangeFromTheToolbarAsksToHideTheHorizon) {
+  show_horizon = 1;
+  atmospheric_effects = 1;
+  orientation_mode = 1;
+  TButtonGadget2* orientation = toolbar()->button(2055);
+  ASSERT_NE(orientation, nullptr);  // greyed while its dialog is not built; its popup works
+  prompter.answers = {Tanswer::yes};
+  QTimer::singleShot(200, [] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    for (QAction* a : menu->actions())
+      if (a->text() == QStringLiteral("Segui equatore celeste")) {
+        menu->setActiveAction(a);
+        QTest::keyClick(menu, Qt::Key_Return);
+      }
+  });
+  const QPoint at = orientation->mapTo(frame.get(), orientation->rect().center());
+  QTest::mousePress(frame->windowHandle(), Qt::RightButton, {}, at);
+  QTest::mouseRelease(frame->windowHandle(), Qt::RightButton, {}, at);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !prompter.asked.empty(); }, 3000));
+  EXPECT_EQ(orientation_mode, 4);
+  EXPECT_EQ(prompter.asked[0].text, "Vuoi nascondere l'orizzonte e gli effetti atmosferici?");
+  EXPECT_EQ(show_horizon, 0);
+  EXPECT_EQ(atmospheric_effects, 0);
+  atmospheric_effects = 1;
+  orientation_mode = 0;
 }
 
 }  // namespace
