@@ -13,7 +13,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n xvfb xauth
   libx11-6 libxtst6
   qt6-svg-dev poppler-utils ffmpeg
-  desktop-file-utils
+  desktop-file-utils libglib2.0-bin shared-mime-info
 )
 
 missing=()
