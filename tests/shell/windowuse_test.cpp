@@ -20,9 +20,9 @@
 #include <fstream>
 #include <memory>
 
-#include "chart/colours.h"
-#include "chart/display.h"
-#include "chart/commands.h"
+#include "chart/frame/commands.h"
+#include "chart/view/colours.h"
+#include "chart/view/display.h"
 #include "core/base/uistrings.h"
 #include "core/model/view.h"
 #include "raster/nightvision.h"
