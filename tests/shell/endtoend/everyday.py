@@ -6,6 +6,7 @@ screen from the command line, the save folder of the dialogs, the desktop's file
   everyday.py quicksituations QUILMAR SCENE [OUT.png]
   everyday.py fullscreen QUILMAR SCENE
   everyday.py savefolder QUILMAR SCENE
+  everyday.py preview QUILMAR SCENE [OUT.png]
   everyday.py filetypes QUILMAR
   everyday.py install BUILDDIR
 
@@ -236,6 +237,39 @@ def savefolder(program, scene):
         screen.close()
 
 
+# ---- Print preview -------------------------------------------------------------------------------------------
+
+def preview(program, scene, out=None):
+    """"Anteprima di stampa..." from the File menu (Alt+F, A) shows the printed page: white paper with the chart's
+    marks in the middle of the screen, no grey chart background."""
+    env, tmp = userfolders(scene)
+    screen = Display(env, tmp)
+    try:
+        keys = screen.keys
+        p = start(program, env, tmp)
+        waitforchart(screen.fbdir)
+        keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # the keyboard to the window
+        keys.press("Alt_L", "f")
+        time.sleep(1.0)
+        keys.press("a")
+        time.sleep(8.0)
+        width, height, rows = readxwd(os.path.join(screen.fbdir, "Xvfb_screen0"))
+        if out:
+            writepng(out, width, height, rows)
+        # The middle of the screen: the upper part of the page, the chart on paper.
+        box = [px for row in rows[height // 4:height // 2] for px in row[width // 2 - 80:width // 2 + 80]]
+        white = sum(1 for px in box if min(px) >= 235) / len(box)
+        grey = sum(1 for px in box if 100 <= min(px) and max(px) <= 200 and max(px) - min(px) < 16) / len(box)
+        if white < 0.75 or grey > 0.05:
+            fail(f"the preview does not show the paper: {white:.2f} of the middle white, {grey:.2f} grey")
+        keys.press("Escape")
+        time.sleep(1.0)
+        p.end()
+        print(f"everyday: the preview shows the printed page ({white:.2f} of the middle is paper)")
+    finally:
+        screen.close()
+
+
 # ---- The desktop's file types --------------------------------------------------------------------------------
 
 def tool(name):
@@ -340,7 +374,7 @@ def main():
         return 2
     what, target = sys.argv[1], os.path.abspath(sys.argv[2])
     scene = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
-    if what in ("quicksituations", "fullscreen", "savefolder") and not scene:
+    if what in ("quicksituations", "fullscreen", "savefolder", "preview") and not scene:
         print(__doc__)
         return 2
     if what == "usage":
@@ -351,6 +385,8 @@ def main():
         fullscreen(target, scene)
     elif what == "savefolder":
         savefolder(target, scene)
+    elif what == "preview":
+        preview(target, scene, sys.argv[4] if len(sys.argv) > 4 else None)
     elif what == "filetypes":
         filetypes(target)
     elif what == "install":
