@@ -24,6 +24,7 @@
 #include "raster/framebuffer.h"
 #include "raster/labels.h"
 #include "shell/filechooser.h"
+#include "shell/nightvisionhooks.h"
 #include "shell/printcanvas.h"
 #include "shell/printlegend.h"
 #include "shell/prompter.h"
@@ -266,7 +267,18 @@ void previewchart(QWidget* window) {
     if (chartdata_loaded) shownotice(uistring(ui_outofmemory));
     return;
   }
-  TPrintPreview preview(window, page, QSize(printer.width(), printer.height()));
+  // In night vision the paper too is shown in red, through the window's ramp.
+  QImage shown = page;
+  if (nightvisionstate.nightvision) {
+    for (int y = 0; y < shown.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(shown.scanLine(y));
+      for (int x = 0; x < shown.width(); ++x) {
+        const QRgb c = line[x];
+        line[x] = throughramp(qRgb((qRed(c) + 2 * qGreen(c) + qBlue(c)) / 4, 0, 0));
+      }
+    }
+  }
+  TPrintPreview preview(window, shown, QSize(printer.width(), printer.height()));
   // The sky view does not paint while the preview is open.
   skyviewstate.paintbusy = true;
   preview.exec();

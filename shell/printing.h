@@ -74,8 +74,8 @@ QPrinter& programprinter();
 // Print with the print dialog (one page, no page range).
 void printchart(QWidget* window);
 // The print preview: the page as the printer gets it, drawn into a picture at previewresolution dots per inch on
-// the printer's paper and shown in a window of its own (modal; the sky view does not paint meanwhile). Without a
-// printer the print dialog is shown instead, to choose one.
+// the printer's paper and shown in a window of its own (modal; the sky view does not paint meanwhile; in night
+// vision in red, through the window's ramp). Without a printer the print dialog is shown instead, to choose one.
 inline constexpr int previewresolution = 150;
 void previewchart(QWidget* window);
 // The page on the printer's paper as a picture at dpi dots per inch (white paper); a null picture when it
