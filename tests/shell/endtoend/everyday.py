@@ -169,7 +169,7 @@ def fullscreen(program, scene):
         time.sleep(3.0)
         if not coversscreen(screen.fbdir):
             fail("--full_screen=yes: the chart does not cover the screen")
-        keys.click(SCREEN[0] // 2, SCREEN[1] // 2)  # the keyboard to the window
+        keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # empty sky: the keyboard to the window
         keys.press("F11")
         time.sleep(2.0)
         if not coversscreen(screen.fbdir):
@@ -216,6 +216,7 @@ def savefolder(program, scene):
         if not os.path.exists(target):
             others = [os.path.join(r, n) for r, _, ns in os.walk(tmp) for n in ns if n.startswith("qui")]
             fail(f"Shift+F9 did not save into the DefaultSaveDir folder ({others})")
+        keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # the keyboard back to the window (there is no window manager)
         keys.press("z")
         keys.press("z")
         time.sleep(1.5)
