@@ -69,6 +69,6 @@ void installdecorations() {
   setstatussource(windowstatusinputs);
   setchartchangedhandler([] { invalidateview(); });
   setnightmodesource([] { return nightmode != 0; });
-  setnightrampsource(throughramp);
+  setpresentationsource(throughramp);
   settoolbarstatesource([] { return Ttoolbarstate{animating != 0, false}; });
 }

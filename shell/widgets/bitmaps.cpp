@@ -69,15 +69,15 @@ void setnightmodesource(std::function<bool()> source) { nightsource() = std::mov
 bool nightmodeon() { return nightsource() && nightsource()(); }
 
 namespace {
-std::function<QRgb(QRgb)>& rampsource() {
-  static std::function<QRgb(QRgb)> ramp;
-  return ramp;
+std::function<QRgb(QRgb)>& presentation() {
+  static std::function<QRgb(QRgb)> source;
+  return source;
 }
 }  // namespace
 
-void setnightrampsource(std::function<QRgb(QRgb)> ramp) { rampsource() = std::move(ramp); }
+void setpresentationsource(std::function<QRgb(QRgb)> source) { presentation() = std::move(source); }
 
-QRgb throughnightramp(QRgb colour) { return rampsource() ? rampsource()(colour) : colour; }
+QRgb presentationcolour(QRgb colour) { return presentation() ? presentation()(colour) : colour; }
 
 // ---- TBitButton ---------------------------------------------------------------------------------------------------
 

@@ -232,10 +232,10 @@ QImage toolbarglyphimage(const Tglyphchoice& choice, bool enabled, bool night, c
       // disabled control).
       entry = highlight;
     } else if (night && k == 12 && choice.nightglyph) {
-      entry = throughnightramp(entry);  // the night picture's own colour, shown as the display shows it
+      entry = presentationcolour(entry);  // the night picture's own colour, shown as the display shows it
     } else if (night) {
       const int level = static_cast<int>(std::floor(0.3 * qRed(entry) + 0.5 * qGreen(entry) + 0.2 * qBlue(entry)));
-      entry = throughnightramp(qRgb(level, 0, 0));
+      entry = presentationcolour(qRgb(level, 0, 0));
     }
   }
   image.setColorTable(table);

@@ -53,7 +53,7 @@ Tglyphchoice toolbarglyph(int command, int glyph, bool down, bool night, const T
 // The glyph as the button paints it: the picture's background colour (its pixel at 0, 0) becomes the
 // button face; a disabled glyph becomes a silhouette in the highlight colour; in night vision every other
 // palette entry becomes pure red of level 0.3 R + 0.5 G + 0.2 B (except entry 12 of a night picture, kept), and
-// passes through the night ramp (bitmaps.h). A missing picture gives a blank glyph.
+// passes through the presentation ramp (bitmaps.h). A missing picture gives a blank glyph.
 QImage toolbarglyphimage(const Tglyphchoice& choice, bool enabled, bool night, const QPalette& palette);
 
 // The glyph size in pixels.

@@ -183,7 +183,7 @@ TEST_F(Toolbar, NightGlyphsPassThroughTheNightRamp) {
   QPalette palette;
   palette.setColor(QPalette::Disabled, QPalette::Light, QColor(60, 0, 0));
   const QRgb face = palette.color(QPalette::Button).rgb();
-  setnightrampsource([](QRgb c) { return qRgb(qRed(c) / 2, qGreen(c) / 4, qBlue(c) / 4); });
+  setpresentationsource([](QRgb c) { return qRgb(qRed(c) / 2, qGreen(c) / 4, qBlue(c) / 4); });
   const QImage stars = toolbarglyphimage({2001, false}, true, true, palette);
   EXPECT_EQ(stars.colorTable()[11], qRgb(102, 0, 0));  // yellow: 204 red, halved by the ramp
   EXPECT_EQ(stars.colorTable()[13], face);
@@ -195,7 +195,7 @@ TEST_F(Toolbar, NightGlyphsPassThroughTheNightRamp) {
   const QImage off = toolbarglyphimage({2001, false}, false, true, disabled);
   const QRgb silhouette = qRgb(60, 0, 0), disabledface = disabled.color(QPalette::Button).rgb();
   for (const QRgb entry : off.colorTable()) EXPECT_TRUE(entry == disabledface || entry == silhouette);
-  setnightrampsource({});
+  setpresentationsource({});
 }
 
 TEST_F(Toolbar, AMissingGlyphIsBlank) {
