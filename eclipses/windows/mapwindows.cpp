@@ -9,7 +9,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "chart/canvas.h"
+#include "chart/view/canvas.h"
 #include "core/base/uistrings.h"
 #include "eclipses/earthmap.h"
 #include "eclipses/solar.h"

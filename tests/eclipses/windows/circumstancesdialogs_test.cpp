@@ -8,7 +8,7 @@
 #include <numbers>
 #include <string>
 
-#include "chart/canvas.h"
+#include "chart/view/canvas.h"
 #include "eclipses/earthmap.h"
 #include "eclipses/lunar.h"
 #include "eclipses/solar.h"
