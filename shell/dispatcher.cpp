@@ -37,6 +37,7 @@
 #include "platform/platform.h"
 #include "raster/sprites.h"
 #include "settings/configuration.h"
+#include "shell/eclipsehost.h"
 #include "shell/exportcommands.h"
 #include "shell/lockpopups.h"
 #include "shell/mainframe.h"
@@ -545,8 +546,10 @@ std::vector<Tcommandrow> maketable() {
   add(missing(2060, M::settings, "Cerca stella di &guida...", 0, why_telescope));
   add(missing(2036, M::settings, "Controllo &telescopio...", 0, why_telescope));
   // The eclipse searches: no undo snapshot (a map click takes its own).
-  add(toggler(2034, M::settings, "&Eclissi di Luna...", 0, false, [] { runlunareclipsesearch(skyview); }, {}));
-  add(toggler(2043, M::settings, "Eclissi di &Sole...", 0, false, [] { runsolareclipsesearch(skyview); }, {}));
+  add(toggler(2034, M::settings, "&Eclissi di Luna...", 0, false,
+              [] { runlunareclipsesearch(skyview, programeclipsehost()); }, {}));
+  add(toggler(2043, M::settings, "Eclissi di &Sole...", 0, false,
+              [] { runsolareclipsesearch(skyview, programeclipsehost()); }, {}));
   add(missing(2209, M::settings, "Satelliti di Giove...", 0, why_tools));
   add(missing(2069, M::none, "", 0, why_tools));
   add(missing(2032, M::none, "", 0, why_settings));

@@ -1,13 +1,10 @@
 // The lunar and solar eclipse circumstances dialogs.
 #include "eclipses/windows/circumstancesdialogs.h"
 
-#include <QAbstractPrintDialog>
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QTextOption>
 
@@ -18,11 +15,7 @@
 #include "core/solarsystem/observer.h"
 #include "eclipses/earthmap.h"
 #include "eclipses/windows/mapwindows.h"
-#include "eclipses/windows/searchdialogs.h"
 #include "platform/platform.h"
-#include "shell/printing.h"
-#include "shell/services.h"
-#include "shell/skyview.h"
 #include "shell/widgets/bitmaps.h"
 #include "shell/widgets/toolbar.h"
 
@@ -68,24 +61,6 @@ void textcontrol(QLabel* label) {
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
 }
 
-// The print dialog of the program's printer, then the map fitted to the page.
-void printmapwindow(TEarthMapWindow& map, const QString& title, QWidget* owner) {
-  if (eclipsewindowhooks.print) return eclipsewindowhooks.print(map, title, owner);
-  QPrinter& printer = programprinter();
-  QPrintDialog dialog(&printer, owner);
-  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-  dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-  dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-  dialog.setMinMax(1, 1);
-  if (dialog.exec() != QDialog::Accepted) return;
-  printer.setDocName(title);
-  printer.setFromTo(0, 0);
-  QPainter painter;
-  if (!painter.begin(&printer)) return;
-  map.printmap(painter, QSize(printer.width(), printer.height()));
-  painter.end();
-}
-
 // The observer onto the Earth's surface at a place of the map (observer_longitude east negative).
 void moveobserver(const Tmapplace& place) {
   observer_body = bodyearth;
@@ -98,7 +73,7 @@ void moveobserver(const Tmapplace& place) {
 // The chart follows the new place and time.
 void chartfollows() {
   site_changed = 1;
-  invalidateview();
+  chartchanged();
 }
 
 // The magnifier icons of the zoom buttons (the toolbar's zoom pictures).
@@ -118,17 +93,18 @@ QIcon zoomicon(int id, int toolbarpicture) {
 
 // ---- Lunar eclipses ------------------------------------------------------------------------------------------------
 
-TMoonEclipseCircumstancesDialog::TMoonEclipseCircumstancesDialog(QWidget* parent, TMoonEclipse* record)
-    : THelpDialog(parent, 4077), record_(record) {
+TMoonEclipseCircumstancesDialog::TMoonEclipseCircumstancesDialog(QWidget* parent, Teclipsehost& host,
+                                                                 TMoonEclipse* record)
+    : THelpDialog(parent, 4077), host_(host), record_(record) {
   setWindowTitle(QStringLiteral("Eclisse di Luna"));
   // Contacts and positions into the record (kept there), then the windows' vectors.
   const Tlunarmapdata data = lunarmapdata(*record_);
   row();
   textcontrol(addcontrol(801, new TTabbedText(this)));
-  path_ = addcontrol(803, new TMoonUmbraPathWindow(this, data));
+  path_ = addcontrol(803, new TMoonUmbraPathWindow(this, host_, data));
   path_->setFixedSize(diagramsize);
   end();
-  map_ = addcontrol(802, new TMoonMapWindow(this, data));
+  map_ = addcontrol(802, new TMoonMapWindow(this, host_, data));
   map_->setMinimumSize(mapsize);
   map_->SetupWindow();
   row();
@@ -137,9 +113,9 @@ TMoonEclipseCircumstancesDialog::TMoonEclipseCircumstancesDialog(QWidget* parent
   addbutton(idok, QStringLiteral("Chiudi"))->setDefault(true);
   addbutton(idhelp, QStringLiteral("Aiuto"));
   end();
-  oncommand(idprint, [this] { printmapwindow(*map_, windowTitle(), this); });
-  connect(map_, &TJPGWindow::pressed, this, [this](int x, int y) { EvMapClick(static_cast<std::uint32_t>(x), y, true); });
-  connect(map_, &TJPGWindow::dragged, this, [this](int x, int y) { EvMapClick(static_cast<std::uint32_t>(x), y, false); });
+  oncommand(idprint, [this] { map_->printmap(this, windowTitle()); });
+  connect(map_, &TEarthMapWindow::pressed, this, [this](int x, int y) { EvMapClick(static_cast<std::uint32_t>(x), y, true); });
+  connect(map_, &TEarthMapWindow::dragged, this, [this](int x, int y) { EvMapClick(static_cast<std::uint32_t>(x), y, false); });
 }
 
 void TMoonEclipseCircumstancesDialog::setupwindow() {
@@ -149,7 +125,7 @@ void TMoonEclipseCircumstancesDialog::setupwindow() {
 
 void TMoonEclipseCircumstancesDialog::EvMapClick(std::uint32_t x256, int y256, bool press) {
   if (!ready_) return;
-  if (press && services.undosnapshot) services.undosnapshot();
+  if (press) host_.undosnapshot();
   const QSize size = map_->mapsize();
   moveobserver(mapplaceofclick(x256, y256, size.width(), size.height()));
   currentjd = record_->jd;
@@ -158,12 +134,13 @@ void TMoonEclipseCircumstancesDialog::EvMapClick(std::uint32_t x256, int y256, b
 
 // ---- Solar eclipses --------------------------------------------------------------------------------------------------
 
-TSolarEclipseCircumstancesDialog::TSolarEclipseCircumstancesDialog(QWidget* parent, TSolarEclipse* record)
-    : THelpDialog(parent, 4081), record_(record) {
+TSolarEclipseCircumstancesDialog::TSolarEclipseCircumstancesDialog(QWidget* parent, Teclipsehost& host,
+                                                                   TSolarEclipse* record)
+    : THelpDialog(parent, 4081), host_(host), record_(record) {
   setWindowTitle(QStringLiteral("Eclisse di Sole"));
   row();
   textcontrol(addcontrol(801, new TTabbedText(this)));
-  local_ = addcontrol(803, new TSolarUmbraPathWindow(this, record_, &cache_));
+  local_ = addcontrol(803, new TSolarUmbraPathWindow(this, host_, record_, &cache_));
   local_->setFixedSize(diagramsize);
   column();
   QPushButton* zoomin = addbutton(601, QString());
@@ -174,7 +151,7 @@ TSolarEclipseCircumstancesDialog::TSolarEclipseCircumstancesDialog(QWidget* pare
   stretch();
   end();
   end();
-  map_ = addcontrol(802, new TSolarMapWindow(this, *record_));
+  map_ = addcontrol(802, new TSolarMapWindow(this, host_, *record_));
   map_->setMinimumSize(mapsize);
   map_->SetupWindow();
   row();
@@ -185,9 +162,9 @@ TSolarEclipseCircumstancesDialog::TSolarEclipseCircumstancesDialog(QWidget* pare
   end();
   oncommand(601, [this] { CmZoomIn(); });
   oncommand(602, [this] { CmZoomOut(); });
-  oncommand(idprint, [this] { printmapwindow(*map_, windowTitle(), this); });
-  connect(map_, &TJPGWindow::pressed, this, [this](int x, int y) { EvMapClick(static_cast<std::uint32_t>(x), y, true); });
-  connect(map_, &TJPGWindow::dragged, this, [this](int x, int y) { EvMapClick(static_cast<std::uint32_t>(x), y, false); });
+  oncommand(idprint, [this] { map_->printmap(this, windowTitle()); });
+  connect(map_, &TEarthMapWindow::pressed, this, [this](int x, int y) { EvMapClick(static_cast<std::uint32_t>(x), y, true); });
+  connect(map_, &TEarthMapWindow::dragged, this, [this](int x, int y) { EvMapClick(static_cast<std::uint32_t>(x), y, false); });
 }
 
 void TSolarEclipseCircumstancesDialog::setupwindow() {
@@ -202,7 +179,7 @@ void TSolarEclipseCircumstancesDialog::writetext() {
 
 void TSolarEclipseCircumstancesDialog::EvMapClick(std::uint32_t x256, int y256, bool press) {
   if (!ready_) return;
-  if (press && services.undosnapshot) services.undosnapshot();
+  if (press) host_.undosnapshot();
   const QSize size = map_->mapsize();
   moveobserver(mapplaceofclick(x256, y256, size.width(), size.height()));
   // One search of the local circumstances at the observer's new place serves the clock, the text and the view.

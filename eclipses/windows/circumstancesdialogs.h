@@ -6,7 +6,7 @@
 // and 602 (out) over "dati\earth_2.jpg", "dati\earth_3.jpg" and "dati\earth_4.jpg". Both print their map with
 // 603 "Stampa..." and close with 1 "Chiudi".
 //
-// A press on a map takes an undo snapshot and moves the observer onto the Earth at the pressed place; dragging
+// A press on a map takes an undo snapshot (through the host) and moves the observer onto the Earth at the pressed place; dragging
 // with the button held moves it on (the press's snapshot undoes the whole drag). The clock goes to the eclipse's
 // maximum (lunar) or to the local maximum at the new place (solar); the solar dialog's text and local view
 // follow, with one search of the local circumstances per place.
@@ -19,6 +19,7 @@
 
 #include "eclipses/circumstances.h"
 #include "eclipses/records.h"
+#include "eclipses/windows/eclipsehost.h"
 #include "shell/widgets/helpdialog.h"
 
 class TMoonMapWindow;
@@ -30,7 +31,7 @@ class TMoonEclipseCircumstancesDialog : public THelpDialog {
   Q_OBJECT
 
  public:
-  TMoonEclipseCircumstancesDialog(QWidget* parent, TMoonEclipse* record);
+  TMoonEclipseCircumstancesDialog(QWidget* parent, Teclipsehost& host, TMoonEclipse* record);
 
   TMoonMapWindow* mapwindow() const { return map_; }
   TMoonUmbraPathWindow* pathwindow() const { return path_; }
@@ -41,6 +42,7 @@ class TMoonEclipseCircumstancesDialog : public THelpDialog {
   void setupwindow() override;
 
  private:
+  Teclipsehost& host_;
   TMoonEclipse* record_;
   TMoonMapWindow* map_ = nullptr;
   TMoonUmbraPathWindow* path_ = nullptr;
@@ -51,7 +53,7 @@ class TSolarEclipseCircumstancesDialog : public THelpDialog {
   Q_OBJECT
 
  public:
-  TSolarEclipseCircumstancesDialog(QWidget* parent, TSolarEclipse* record);
+  TSolarEclipseCircumstancesDialog(QWidget* parent, Teclipsehost& host, TSolarEclipse* record);
 
   TSolarMapWindow* mapwindow() const { return map_; }
   TSolarUmbraPathWindow* localwindow() const { return local_; }
@@ -69,6 +71,7 @@ class TSolarEclipseCircumstancesDialog : public THelpDialog {
   // The text of the global circumstances and of the local ones at the observer's place.
   void writetext();
 
+  Teclipsehost& host_;
   TSolarEclipse* record_;
   TSolarMapWindow* map_ = nullptr;
   TSolarUmbraPathWindow* local_ = nullptr;

@@ -1,12 +1,14 @@
 // The eclipse maps, the lunar shadow diagram and the solar local view.
 #include "eclipses/windows/mapwindows.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 #include "chart/view/canvas.h"
@@ -14,9 +16,8 @@
 #include "eclipses/earthmap.h"
 #include "eclipses/solar.h"
 #include "eclipses/sunmoon.h"
-#include "shell/nightvisionhooks.h"
-#include "shell/printcanvas.h"
-#include "shell/skyview.h"
+#include "raster/imagefiles.h"
+#include "shell/widgets/bitmaps.h"
 
 namespace {
 
@@ -40,6 +41,24 @@ void opaquetext(ChartCanvas& canvas, int x, int y, const char* text, bool centre
   canvas.text(static_cast<float>(x), static_cast<float>(y), text, (centred ? canvastextcentre : canvastextleft) | canvastexttop);
 }
 
+// The picture of a decoded JPEG (24-bit colour or 8-bit grey rows, top-down or bottom-up); null when the
+// decoder's sizes do not fit its rows.
+QImage dibpicture(const Tdib& dib) {
+  const int width = dib.header.biWidth, height = std::abs(dib.header.biHeight);
+  const int bytes = dib.header.biBitCount / 8;
+  if (width < 1 || height < 1 || (bytes != 1 && bytes != 3)) return {};
+  const std::size_t stride = (static_cast<std::size_t>(width) * bytes + 3) & ~std::size_t{3};
+  if (dib.bits.size() < stride * static_cast<std::size_t>(height)) return {};
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y) {
+    const int row = dib.header.biHeight < 0 ? y : height - 1 - y;
+    const std::uint8_t* p = dib.bits.data() + stride * static_cast<std::size_t>(row);
+    auto* q = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x, p += bytes) q[x] = bytes == 3 ? qRgb(p[2], p[1], p[0]) : qRgb(p[0], p[0], p[0]);
+  }
+  return image;
+}
+
 void filledhead(ChartCanvas& canvas, const Tarrowhead& head) {
   Tcanvaspoint corners[3];
   for (int k = 0; k < 3; ++k) corners[k] = {static_cast<float>(head.corner[k].x), static_cast<float>(head.corner[k].y)};
@@ -60,29 +79,71 @@ QSize earthmapfallbacksize(int level) {
 
 // ---- TEarthMapWindow --------------------------------------------------------------------------------------------------
 
-TEarthMapWindow::TEarthMapWindow(QWidget* parent) : TJPGWindow(parent) {}
+TEarthMapWindow::TEarthMapWindow(QWidget* parent, Teclipsehost& host) : QAbstractScrollArea(parent), host_(host) {
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  horizontalScrollBar()->setSingleStep(1);
+  verticalScrollBar()->setSingleStep(1);
+}
 
 bool TEarthMapWindow::setmapimage(const std::string& name, QSize fallback) {
   mapname_ = name;
-  const bool loaded = LoadImage(name) == 0;
+  Tdib dib;
+  picture_ = loadjpegdata(name.c_str(), dib) == 0 ? dibpicture(dib) : QImage();
+  const bool loaded = !picture_.isNull();
   if (!loaded) {
-    QImage blank(fallback.expandedTo(QSize(2, 2)), QImage::Format_RGB32);
-    blank.fill(earthmapblank);
-    setpicture(blank);
+    picture_ = QImage(fallback.expandedTo(QSize(2, 2)), QImage::Format_RGB32);
+    picture_.fill(earthmapblank);
   }
   discardcomposite();
-  viewport()->update();
+  adjustscroller();
   return loaded;
+}
+
+void TEarthMapWindow::adjustscroller() {
+  const QSize view = viewport()->size();
+  horizontalScrollBar()->setRange(0, std::max(0, picture_.width() - view.width()));
+  verticalScrollBar()->setRange(0, std::max(0, picture_.height() - view.height()));
+  horizontalScrollBar()->setPageStep(std::max(1, view.width()));
+  verticalScrollBar()->setPageStep(std::max(1, view.height()));
+  horizontalScrollBar()->setValue(0);
+  verticalScrollBar()->setValue(0);
+  viewport()->update();
+}
+
+void TEarthMapWindow::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  adjustscroller();
+}
+
+QPoint TEarthMapWindow::pictureposition(QPoint client) const {
+  return {(client.x() + horizontalScrollBar()->value()) * 256, (client.y() + verticalScrollBar()->value()) * 256};
+}
+
+void TEarthMapWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    const QPoint p = pictureposition(event->position().toPoint());
+    emit pressed(p.x(), p.y());
+  }
+  QAbstractScrollArea::mousePressEvent(event);
+}
+
+void TEarthMapWindow::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() & Qt::LeftButton) {
+    const QPoint p = pictureposition(event->position().toPoint());
+    emit dragged(p.x(), p.y());
+  }
+  QAbstractScrollArea::mouseMoveEvent(event);
 }
 
 const QImage& TEarthMapWindow::composite(bool night) {
   if (!composed_.isNull() && composednight_ == night) return composed_;
-  composed_ = picture().convertToFormat(QImage::Format_RGB32);
+  composed_ = picture_.convertToFormat(QImage::Format_RGB32);
   if (night) {
-    // Only the picture's red channel, as the picture windows show it at night.
+    // Only the picture's red channel, as the program's picture windows show it at night.
     for (int y = 0; y < composed_.height(); ++y) {
       auto* q = reinterpret_cast<QRgb*>(composed_.scanLine(y));
-      for (int x = 0; x < composed_.width(); ++x) q[x] = throughramp(qRgb(qRed(q[x]), 0, 0));
+      for (int x = 0; x < composed_.width(); ++x) q[x] = host_.presented(qRgb(qRed(q[x]), 0, 0));
     }
   }
   rasteroverlay(composed_, night);
@@ -91,37 +152,29 @@ const QImage& TEarthMapWindow::composite(bool night) {
 }
 
 void TEarthMapWindow::drawmap(ChartCanvas& canvas, bool night) {
-  if (picture().isNull()) return;
+  if (picture_.isNull()) return;
   const QImage& image = composite(night);
   canvas.image(0, 0, image.width(), image.height(), image.constBits(), image.width(), image.height(),
                static_cast<int>(image.bytesPerLine()));
   vectoroverlay(canvas, night);
 }
 
-void TEarthMapWindow::printmap(QPainter& painter, QSize page) {
-  const QSize size = mapsize();
-  const QSize fitted = fitpicture(page, size);
-  if (fitted.isEmpty()) return;
-  painter.save();
-  painter.scale(static_cast<double>(fitted.width()) / size.width(), static_cast<double>(fitted.height()) / size.height());
-  painter.setClipRect(QRect(QPoint(0, 0), size));
-  TPainterCanvas canvas(painter, false);
-  drawmap(canvas, false);
-  painter.restore();
+void TEarthMapWindow::printmap(QWidget* owner, const QString& title) {
+  host_.print(owner, title, mapsize(), [this](ChartCanvas& canvas) { drawmap(canvas, false); });
 }
 
 void TEarthMapWindow::paintEvent(QPaintEvent*) {
-  const bool night = nightmode != 0;
+  const bool night = nightmodeon();
   QPainter painter(viewport());
   painter.fillRect(viewport()->rect(), night ? QColor(64, 0, 0) : QColor(64, 64, 64));
   painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
-  TPainterCanvas canvas(painter, false);
-  drawmap(canvas, night);
+  drawmap(*host_.canvas(painter), night);
 }
 
 // ---- TMoonMapWindow --------------------------------------------------------------------------------------------------
 
-TMoonMapWindow::TMoonMapWindow(QWidget* parent, const Tlunarmapdata& data) : TEarthMapWindow(parent), data_(data) {}
+TMoonMapWindow::TMoonMapWindow(QWidget* parent, Teclipsehost& host, const Tlunarmapdata& data)
+    : TEarthMapWindow(parent, host), data_(data) {}
 
 void TMoonMapWindow::SetupWindow() { setmapimage(earthmapname(0), earthmapfallbacksize(0)); }
 
@@ -179,13 +232,13 @@ void TMoonMapWindow::DrawHorizonCircle(ChartCanvas& canvas, const T3dvector& sub
 
 // ---- TMoonUmbraPathWindow ------------------------------------------------------------------------------------------------
 
-TMoonUmbraPathWindow::TMoonUmbraPathWindow(QWidget* parent, const Tlunarmapdata& data) : QWidget(parent), data_(data) {}
+TMoonUmbraPathWindow::TMoonUmbraPathWindow(QWidget* parent, Teclipsehost& host, const Tlunarmapdata& data)
+    : QWidget(parent), host_(host), data_(data) {}
 
 void TMoonUmbraPathWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().window());
-  TPainterCanvas canvas(painter, false);
-  drawdiagram(canvas, width(), height(), nightmode != 0);
+  drawdiagram(*host_.canvas(painter), width(), height(), nightmodeon());
 }
 
 void TMoonUmbraPathWindow::drawdiagram(ChartCanvas& canvas, int w, int h, bool night) const {
@@ -245,8 +298,8 @@ void TMoonUmbraPathWindow::drawdiagram(ChartCanvas& canvas, int w, int h, bool n
 
 // ---- TSolarMapWindow ------------------------------------------------------------------------------------------------------
 
-TSolarMapWindow::TSolarMapWindow(QWidget* parent, const TSolarEclipse& eclipse)
-    : TEarthMapWindow(parent), eclipse_(eclipse) {}
+TSolarMapWindow::TSolarMapWindow(QWidget* parent, Teclipsehost& host, const TSolarEclipse& eclipse)
+    : TEarthMapWindow(parent, host), eclipse_(eclipse) {}
 
 TSolarMapWindow::~TSolarMapWindow() = default;
 
@@ -304,13 +357,13 @@ void TSolarMapWindow::vectoroverlay(ChartCanvas& canvas, bool night) {
 
 // ---- TSolarUmbraPathWindow ------------------------------------------------------------------------------------------------
 
-TSolarUmbraPathWindow::TSolarUmbraPathWindow(QWidget* parent, TSolarEclipse* record, Tlocalcache* cache)
-    : QWidget(parent), record_(record), cache_(cache) {}
+TSolarUmbraPathWindow::TSolarUmbraPathWindow(QWidget* parent, Teclipsehost& host, TSolarEclipse* record,
+                                             Tlocalcache* cache)
+    : QWidget(parent), host_(host), record_(record), cache_(cache) {}
 
 void TSolarUmbraPathWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  TPainterCanvas canvas(painter, false);
-  drawview(canvas, width(), height(), nightmode != 0);
+  drawview(*host_.canvas(painter), width(), height(), nightmodeon());
 }
 
 void TSolarUmbraPathWindow::drawview(ChartCanvas& canvas, int w, int h, bool night) {

@@ -1,12 +1,13 @@
 // The child windows of the eclipse circumstances dialogs: the Earth maps of lunar and solar eclipses, the lunar
 // shadow diagram and the solar local view.
 //
-// The maps are picture windows (shell/picturewindows.h) on an equirectangular Earth picture of the data folder,
-// shown at its natural size and scrolled. Everything drawn over the picture is in picture pixels and goes
-// through the chart's drawing interface (chart/canvas.h): on the screen over the window's painter, on paper over
-// the printer's (printmap), so the printed map is the map on the screen. Raster overlays (the visibility stipple,
-// the contours) are set into a copy of the picture, made again only when the picture, the overlay or the
-// night-vision mode changes.
+// The maps are scrolled windows on an equirectangular Earth picture of the data folder, shown at its natural size;
+// a press and a drag with the left button report the picture position in 1/256 pixel, as the program's picture
+// windows do. Everything drawn over the picture is in picture pixels and goes through the chart's drawing
+// interface (chart/view/canvas.h), which the host gives over the window's painter and over the printer's page
+// (printmap), so the printed map is the map on the screen. Raster overlays (the visibility stipple, the contours)
+// are set into a copy of the picture, made again only when the picture, the overlay or the night-vision mode
+// changes.
 //
 // A picture that cannot be read is replaced by a blank one of the size given with its name, so the map always has
 // a size: the clicks, the contours and the printed page need one.
@@ -14,6 +15,7 @@
 // User-interface thread only.
 #pragma once
 
+#include <QAbstractScrollArea>
 #include <QImage>
 #include <QSize>
 #include <QWidget>
@@ -25,7 +27,7 @@
 #include "eclipses/circumstances.h"
 #include "eclipses/contour.h"
 #include "eclipses/records.h"
-#include "shell/picturewindows.h"
+#include "eclipses/windows/eclipsehost.h"
 
 class ChartCanvas;
 class QPainter;
@@ -39,23 +41,29 @@ inline constexpr QRgb earthmapblank = 0xFF203040;
 
 // ---- The map base ---------------------------------------------------------------------------------------------------
 
-class TEarthMapWindow : public TJPGWindow {
+class TEarthMapWindow : public QAbstractScrollArea {
   Q_OBJECT
 
  public:
-  explicit TEarthMapWindow(QWidget* parent);
+  TEarthMapWindow(QWidget* parent, Teclipsehost& host);
 
-  // Loads "dati\..." into the window; when it cannot be read, a blank picture of `fallback` pixels. True when
-  // the picture was read.
+  // Loads "dati\..." (a JPEG) into the window; when it cannot be read, a blank picture of `fallback` pixels.
+  // True when the picture was read.
   bool setmapimage(const std::string& name, QSize fallback);
+  const QImage& picture() const { return picture_; }
   // The picture's size (never empty once an image was set).
-  QSize mapsize() const { return picture().size(); }
+  QSize mapsize() const { return picture_.size(); }
   const std::string& mapname() const { return mapname_; }
 
   // The picture with its overlays, in picture pixels from (0, 0).
   void drawmap(ChartCanvas& canvas, bool night);
-  // The map fitted into a page of `page` device pixels with its proportions kept, in day colours.
-  void printmap(QPainter& painter, QSize page);
+  // Prints the map in day colours through the host's printer.
+  void printmap(QWidget* owner, const QString& title);
+
+ signals:
+  // Picture positions in 1/256 pixel: a left press, a drag with the left button held.
+  void pressed(int x, int y);
+  void dragged(int x, int y);
 
  protected:
   // Sets the raster overlay's pixels into `image` (the picture, red-only at night).
@@ -66,10 +74,18 @@ class TEarthMapWindow : public TJPGWindow {
   void discardcomposite() { composed_ = QImage(); }
 
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+  Teclipsehost& host_;
 
  private:
   const QImage& composite(bool night);
+  void adjustscroller();
+  QPoint pictureposition(QPoint client) const;
 
+  QImage picture_;
   std::string mapname_;
   QImage composed_;
   bool composednight_ = false;
@@ -84,7 +100,7 @@ class TMoonMapWindow : public TEarthMapWindow {
   Q_OBJECT
 
  public:
-  TMoonMapWindow(QWidget* parent, const Tlunarmapdata& data);
+  TMoonMapWindow(QWidget* parent, Teclipsehost& host, const Tlunarmapdata& data);
   // Loads "dati\earth_2.jpg".
   void SetupWindow();
 
@@ -107,7 +123,7 @@ class TMoonUmbraPathWindow : public QWidget {
   Q_OBJECT
 
  public:
-  TMoonUmbraPathWindow(QWidget* parent, const Tlunarmapdata& data);
+  TMoonUmbraPathWindow(QWidget* parent, Teclipsehost& host, const Tlunarmapdata& data);
   // Draws the diagram into a w x h area.
   void drawdiagram(ChartCanvas& canvas, int w, int h, bool night) const;
 
@@ -115,6 +131,7 @@ class TMoonUmbraPathWindow : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  Teclipsehost& host_;
   Tlunarmapdata data_;
 };
 
@@ -128,7 +145,7 @@ class TSolarMapWindow : public TEarthMapWindow {
 
  public:
   // `eclipse` is copied: the window fills its own position cache.
-  TSolarMapWindow(QWidget* parent, const TSolarEclipse& eclipse);
+  TSolarMapWindow(QWidget* parent, Teclipsehost& host, const TSolarEclipse& eclipse);
   ~TSolarMapWindow() override;
 
   // Loads "dati\earth_2.jpg".
@@ -156,13 +173,14 @@ class TSolarUmbraPathWindow : public QWidget {
   Q_OBJECT
 
  public:
-  TSolarUmbraPathWindow(QWidget* parent, TSolarEclipse* record, Tlocalcache* cache);
+  TSolarUmbraPathWindow(QWidget* parent, Teclipsehost& host, TSolarEclipse* record, Tlocalcache* cache);
   void drawview(ChartCanvas& canvas, int w, int h, bool night);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  Teclipsehost& host_;
   TSolarEclipse* record_;
   Tlocalcache* cache_;
 };

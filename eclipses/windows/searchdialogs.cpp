@@ -1,12 +1,15 @@
 // The eclipse search dialogs and the result lists.
 #include "eclipses/windows/searchdialogs.h"
 
+#include <QBoxLayout>
 #include <QCoreApplication>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 
 #include "core/base/calendar.h"
 #include "core/base/timescales.h"
@@ -16,24 +19,34 @@
 #include "eclipses/solar.h"
 #include "eclipses/windows/circumstancesdialogs.h"
 #include "platform/platform.h"
-#include "shell/exportcommands.h"
-#include "shell/prompter.h"
 #include "shell/widgets/progress.h"
-
-Teclipsewindowhooks eclipsewindowhooks;
 
 namespace {
 
 QString qtext(const std::string& cp1252) { return QString::fromStdString(platform::cp1252toutf8(cp1252)); }
 
-// "Nessuna eclisse trovata" in the application's message box, owned by `owner`.
-void noeclipses(QWidget* owner) {
-  Tquestion notice;
-  notice.text = uistring(ui::ecl_none);
-  notice.caption = platform::utf8tocp1252(QCoreApplication::applicationName().toStdString());
-  notice.buttons = Tbuttons::ok;
-  currentprompter().ask(notice, owner);
+// "Nessuna eclisse trovata" in the application's message box.
+void noeclipses() {
+  platform::message(uistring(ui::ecl_none), platform::utf8tocp1252(QCoreApplication::applicationName().toStdString()));
 }
+
+// The spin of a year field: an up and a down arrow; a click reports the scroll code (0 line up, 1 line down).
+class TYearSpin : public QWidget {
+ public:
+  TYearSpin(QWidget* parent, std::function<void(int code)> scrolled) : QWidget(parent) {
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    for (int code : {0, 1}) {
+      auto* arrow = new QToolButton(this);
+      arrow->setArrowType(code == 0 ? Qt::UpArrow : Qt::DownArrow);
+      arrow->setAutoRepeat(true);
+      arrow->setFixedSize(18, 11);
+      box->addWidget(arrow);
+      QObject::connect(arrow, &QToolButton::clicked, this, [scrolled, code] { scrolled(code); });
+    }
+  }
+};
 
 // Runs a search under the progress dialog: the list found, complete or up to the cancel.
 template <class List, class Search>
@@ -45,18 +58,13 @@ List withprogress(QWidget* owner, Search&& search) {
 
 }  // namespace
 
-int runeclipsedialog(THelpDialog& dialog) {
-  if (eclipsewindowhooks.execute) return eclipsewindowhooks.execute(dialog);
-  return dialog.Execute();
-}
-
-void runlunareclipsesearch(QWidget* parent) {
-  TEclipseDialog dialog(parent);
+void runlunareclipsesearch(QWidget* parent, Teclipsehost& host) {
+  TEclipseDialog dialog(parent, host);
   dialog.Execute();
 }
 
-void runsolareclipsesearch(QWidget* parent) {
-  TSolarEclipseDialog dialog(parent);
+void runsolareclipsesearch(QWidget* parent, Teclipsehost& host) {
+  TSolarEclipseDialog dialog(parent, host);
   dialog.Execute();
 }
 
@@ -83,20 +91,18 @@ void TEclipseYearValidator::error(QWidget*) const {
 
 // ---- Search dialogs -------------------------------------------------------------------------------------------------
 
-TEclipseSearchDialog::TEclipseSearchDialog(QWidget* parent, int resourceid, const QString& caption,
-                                           bool penumbraloption)
-    : THelpDialog(parent, resourceid) {
+TEclipseSearchDialog::TEclipseSearchDialog(QWidget* parent, Teclipsehost& host, int resourceid,
+                                           const QString& caption, bool penumbraloption)
+    : THelpDialog(parent, resourceid), host_(host) {
   setWindowTitle(caption);
   row();
   addstatic(802, QStringLiteral("Calcola eclissi dal"));
   addedit(101, new TEclipseYearValidator)->setMaxLength(6);
-  auto* firstspin = addcontrol(901, new TSpinArrows(this));
+  addcontrol(901, new TYearSpin(this, [this](int code) { EvVScroll(code, true); }));
   addstatic(803, QStringLiteral("al"));
   addedit(102, new TEclipseYearValidator)->setMaxLength(6);
-  auto* lastspin = addcontrol(902, new TSpinArrows(this));
+  addcontrol(902, new TYearSpin(this, [this](int code) { EvVScroll(code, false); }));
   end();
-  connect(firstspin, &TSpinArrows::scrolled, this, [this](int code) { EvVScroll(code, true); });
-  connect(lastspin, &TSpinArrows::scrolled, this, [this](int code) { EvVScroll(code, false); });
   if (penumbraloption) addcheck(201, QStringLiteral("Escludi eclissi di penombra"));
   char span[128];
   std::snprintf(span, sizeof span, uistring(ui::ecl_yearspan), eclipsefirstyear, eclipselastyear);
@@ -130,29 +136,29 @@ void TEclipseSearchDialog::EvVScroll(int code, bool firstspin) {
   settext(102, QString::number(years.last));
 }
 
-TEclipseDialog::TEclipseDialog(QWidget* parent)
-    : TEclipseSearchDialog(parent, 4075, QStringLiteral("Eclissi di Luna"), true) {}
+TEclipseDialog::TEclipseDialog(QWidget* parent, Teclipsehost& host)
+    : TEclipseSearchDialog(parent, host, 4075, QStringLiteral("Eclissi di Luna"), true) {}
 
 void TEclipseDialog::search(int first, int last, bool excludepenumbral) {
   QWidget* owner = parentWidget();
   TMoonEclipselist list = withprogress<TMoonEclipselist>(owner, [&](const Teclipseprogress& progress) {
     return findlunareclipses(first, last, excludepenumbral, progress);
   });
-  if (list.empty()) return noeclipses(owner);
-  TEclipseDataDialog result(owner, std::move(list));
-  runeclipsedialog(result);
+  if (list.empty()) return noeclipses();
+  TEclipseDataDialog result(owner, host_, std::move(list));
+  host_.execute(result);
 }
 
-TSolarEclipseDialog::TSolarEclipseDialog(QWidget* parent)
-    : TEclipseSearchDialog(parent, 4079, QStringLiteral("Eclissi di Sole"), false) {}
+TSolarEclipseDialog::TSolarEclipseDialog(QWidget* parent, Teclipsehost& host)
+    : TEclipseSearchDialog(parent, host, 4079, QStringLiteral("Eclissi di Sole"), false) {}
 
 void TSolarEclipseDialog::search(int first, int last, bool) {
   QWidget* owner = parentWidget();
   TSolarEclipselist list = withprogress<TSolarEclipselist>(
       owner, [&](const Teclipseprogress& progress) { return findsolareclipses(first, last, progress); });
-  if (list.empty()) return noeclipses(owner);
-  TSolarEclipseDataDialog result(owner, std::move(list));
-  runeclipsedialog(result);
+  if (list.empty()) return noeclipses();
+  TSolarEclipseDataDialog result(owner, host_, std::move(list));
+  host_.execute(result);
 }
 
 // ---- Result lists ---------------------------------------------------------------------------------------------------
@@ -168,8 +174,8 @@ void sizeresultlist(QListWidget* list, QPushButton* show, QPushButton* close) {
 
 }  // namespace
 
-TEclipseDataDialog::TEclipseDataDialog(QWidget* parent, TMoonEclipselist list)
-    : THelpDialog(parent, 4076), list_(std::move(list)) {
+TEclipseDataDialog::TEclipseDataDialog(QWidget* parent, Teclipsehost& host, TMoonEclipselist list)
+    : THelpDialog(parent, 4076), host_(host), list_(std::move(list)) {
   setWindowTitle(QStringLiteral("Eclissi di Luna"));
   addstatic(801, QStringLiteral("Eclissi nel periodo considerato"));
   QListWidget* box = addlist(501);
@@ -192,12 +198,12 @@ void TEclipseDataDialog::setupwindow() {
 void TEclipseDataDialog::CmShowData() {
   const int i = selection(501);
   if (i < 0 || i >= static_cast<int>(list_.size())) return;
-  TMoonEclipseCircumstancesDialog circumstances(parentWidget(), &list_[static_cast<std::size_t>(i)]);
-  runeclipsedialog(circumstances);
+  TMoonEclipseCircumstancesDialog circumstances(parentWidget(), host_, &list_[static_cast<std::size_t>(i)]);
+  host_.execute(circumstances);
 }
 
-TSolarEclipseDataDialog::TSolarEclipseDataDialog(QWidget* parent, TSolarEclipselist list)
-    : THelpDialog(parent, 4080), list_(std::move(list)) {
+TSolarEclipseDataDialog::TSolarEclipseDataDialog(QWidget* parent, Teclipsehost& host, TSolarEclipselist list)
+    : THelpDialog(parent, 4080), host_(host), list_(std::move(list)) {
   setWindowTitle(QStringLiteral("Eclissi di Sole"));
   addstatic(801, QStringLiteral("Eclissi nel periodo considerato"));
   QListWidget* box = addlist(501);
@@ -220,6 +226,6 @@ void TSolarEclipseDataDialog::setupwindow() {
 void TSolarEclipseDataDialog::CmShowData() {
   const int i = selection(501);
   if (i < 0 || i >= static_cast<int>(list_.size())) return;
-  TSolarEclipseCircumstancesDialog circumstances(parentWidget(), &list_[static_cast<std::size_t>(i)]);
-  runeclipsedialog(circumstances);
+  TSolarEclipseCircumstancesDialog circumstances(parentWidget(), host_, &list_[static_cast<std::size_t>(i)]);
+  host_.execute(circumstances);
 }

@@ -4,6 +4,9 @@
 //   command 2034 "Eclissi di Luna..."  runlunareclipsesearch   TEclipseDialog -> TEclipseDataDialog
 //   command 2043 "Eclissi di Sole..."  runsolareclipsesearch   TSolarEclipseDialog -> TSolarEclipseDataDialog
 //
+// The shell's dispatcher calls them with its host (eclipses/windows/eclipsehost.h), which every dialog and window
+// of the chain keeps.
+//
 // The whole chain runs inside the command: the search dialog's OK closes it, runs the search under the progress
 // dialog and then shows the result list (or "Nessuna eclisse trovata"); the result list opens the circumstances
 // dialogs. The years are those where the searches hold (eclipses/searchyears.h): the year fields refuse anything
@@ -14,29 +17,16 @@
 
 #include <QString>
 
-#include <functional>
-
 #include "eclipses/records.h"
+#include "eclipses/windows/eclipsehost.h"
 #include "shell/widgets/helpdialog.h"
 #include "shell/widgets/validators.h"
 
 class QListWidget;
-class TEarthMapWindow;
 
 // The menu commands: the search dialog of each kind, run modally with `parent` (the sky view) as its parent.
-void runlunareclipsesearch(QWidget* parent);
-void runsolareclipsesearch(QWidget* parent);
-
-// How the chain shows its nested dialogs and prints its maps; tests replace them.
-struct Teclipsewindowhooks {
-  // Runs a dialog of the chain modally (result lists, circumstances): its result. Default: Execute.
-  std::function<int(THelpDialog& dialog)> execute;
-  // Prints a map (default: the print dialog of the program's printer, then the page).
-  std::function<void(TEarthMapWindow& map, const QString& title, QWidget* owner)> print;
-  void reset() { *this = Teclipsewindowhooks{}; }
-};
-extern Teclipsewindowhooks eclipsewindowhooks;
-int runeclipsedialog(THelpDialog& dialog);
+void runlunareclipsesearch(QWidget* parent, Teclipsehost& host);
+void runsolareclipsesearch(QWidget* parent, Teclipsehost& host);
 
 // ---- Year fields --------------------------------------------------------------------------------------------------
 
@@ -65,17 +55,20 @@ class TEclipseSearchDialog : public THelpDialog {
   void EvVScroll(int code, bool firstspin);
 
  protected:
-  TEclipseSearchDialog(QWidget* parent, int resourceid, const QString& caption, bool penumbraloption);
+  TEclipseSearchDialog(QWidget* parent, Teclipsehost& host, int resourceid, const QString& caption,
+                       bool penumbraloption);
   void setupwindow() override;
   // OK: the dialog is closed; run the search and show its result.
   virtual void search(int first, int last, bool excludepenumbral) = 0;
+
+  Teclipsehost& host_;
 };
 
 class TEclipseDialog : public TEclipseSearchDialog {
   Q_OBJECT
 
  public:
-  explicit TEclipseDialog(QWidget* parent);
+  TEclipseDialog(QWidget* parent, Teclipsehost& host);
 
  protected:
   void search(int first, int last, bool excludepenumbral) override;
@@ -85,7 +78,7 @@ class TSolarEclipseDialog : public TEclipseSearchDialog {
   Q_OBJECT
 
  public:
-  explicit TSolarEclipseDialog(QWidget* parent);
+  TSolarEclipseDialog(QWidget* parent, Teclipsehost& host);
 
  protected:
   void search(int first, int last, bool excludepenumbral) override;
@@ -101,7 +94,7 @@ class TEclipseDataDialog : public THelpDialog {
   Q_OBJECT
 
  public:
-  TEclipseDataDialog(QWidget* parent, TMoonEclipselist list);
+  TEclipseDataDialog(QWidget* parent, Teclipsehost& host, TMoonEclipselist list);
   void CmShowData();
   const TMoonEclipselist& list() const { return list_; }
 
@@ -109,6 +102,7 @@ class TEclipseDataDialog : public THelpDialog {
   void setupwindow() override;
 
  private:
+  Teclipsehost& host_;
   TMoonEclipselist list_;
 };
 
@@ -116,7 +110,7 @@ class TSolarEclipseDataDialog : public THelpDialog {
   Q_OBJECT
 
  public:
-  TSolarEclipseDataDialog(QWidget* parent, TSolarEclipselist list);
+  TSolarEclipseDataDialog(QWidget* parent, Teclipsehost& host, TSolarEclipselist list);
   void CmShowData();
   const TSolarEclipselist& list() const { return list_; }
 
@@ -124,5 +118,6 @@ class TSolarEclipseDataDialog : public THelpDialog {
   void setupwindow() override;
 
  private:
+  Teclipsehost& host_;
   TSolarEclipselist list_;
 };

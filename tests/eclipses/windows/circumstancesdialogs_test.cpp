@@ -26,7 +26,7 @@ constexpr double second = 1.0 / 86400;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-class Circumstances : public EclipseWindowTest {
+class CircumstancesDialogs : public EclipseWindowTest {
  protected:
   template <class List>
   static auto pick(List list, int month) {
@@ -50,13 +50,13 @@ class Circumstances : public EclipseWindowTest {
 
 // A press on the lunar map moves the observer there at the maximum with one undo snapshot; dragging moves it on
 // without more snapshots.
-TEST_F(Circumstances, LunarMapClicks) {
+TEST_F(CircumstancesDialogs, LunarMapClicks) {
   writepicture("earth_2.jpg", earthpicture(72, 36));
   TMoonEclipse e = pick(findlunareclipses(2019, 2019, false), 1);
-  TMoonEclipseCircumstancesDialog dialog(nullptr, &e);
+  TMoonEclipseCircumstancesDialog dialog(nullptr, host, &e);
   ASSERT_EQ(dialog.mapwindow()->mapsize(), QSize(72, 36));
   dialog.EvMapClick(36 * 256, 18 * 256, true);  // before the set-up: ignored
-  EXPECT_EQ(snapshots, 0);
+  EXPECT_EQ(host.snapshots, 0);
   dialog.setupdialog();
   observer_body = 5;
   observer_height = 1000;
@@ -84,11 +84,11 @@ TEST_F(Circumstances, LunarMapClicks) {
     EXPECT_EQ(currentjd, e.jd);
     EXPECT_EQ(site_changed, 1);
   }
-  EXPECT_EQ(snapshots, 2);
+  EXPECT_EQ(host.snapshots, 2);
 }
 
 // The lunar map's overlay: a horizon circle and label per contact of the type, the stipple in the picture.
-TEST_F(Circumstances, LunarMapOverlayFollowsTheType) {
+TEST_F(CircumstancesDialogs, LunarMapOverlayFollowsTheType) {
   writepicture("earth_2.jpg", earthpicture(360, 180));
   const struct {
     const char* name;
@@ -97,7 +97,7 @@ TEST_F(Circumstances, LunarMapOverlayFollowsTheType) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TMoonEclipse e = pick(findlunareclipses(c.year, c.year, false), c.month);
-    TMoonEclipseCircumstancesDialog dialog(nullptr, &e);
+    TMoonEclipseCircumstancesDialog dialog(nullptr, host, &e);
     RecordingCanvas map;
     dialog.mapwindow()->drawmap(map, false);
     ASSERT_GE(count(map, "image"), 1);
@@ -121,12 +121,12 @@ TEST_F(Circumstances, LunarMapOverlayFollowsTheType) {
 
 // The solar dialog: the text at the observer's place, a click in the path of totality sets the clock to the
 // local maximum there with one search, the local view draws the discs from the same search.
-TEST_F(Circumstances, SolarMapClickInThePath) {
+TEST_F(CircumstancesDialogs, SolarMapClickInThePath) {
   writepicture("earth_2.jpg", earthpicture(360, 180));
   TSolarEclipse e = pick(findsolareclipses(2024, 2024), 4);
   observer_latitude = 45.47 * degree;
   observer_longitude = -9.19 * degree;
-  TSolarEclipseCircumstancesDialog dialog(nullptr, &e);
+  TSolarEclipseCircumstancesDialog dialog(nullptr, host, &e);
   dialog.setupdialog();
   std::string text = dialog.text(801).toStdString();
   EXPECT_EQ(text.rfind("Eclisse totale\nGrandezza\t= 1.0", 0), 0u) << text;
@@ -137,7 +137,7 @@ TEST_F(Circumstances, SolarMapClickInThePath) {
   int y256;
   position(32.78, -96.80, dialog.mapwindow()->mapsize(), x256, y256);
   dialog.EvMapClick(x256, y256, true);
-  EXPECT_EQ(snapshots, 1);
+  EXPECT_EQ(host.snapshots, 1);
   EXPECT_EQ(dialog.localcache().searches(), 2);
   EXPECT_NEAR(observer_latitude / degree, 32.78, 0.5);
   EXPECT_NEAR(observer_longitude / degree, 96.80, 0.5);
@@ -153,16 +153,16 @@ TEST_F(Circumstances, SolarMapClickInThePath) {
   // A drag: a new place, a new search, no new snapshot.
   position(34.0, -95.0, dialog.mapwindow()->mapsize(), x256, y256);
   dialog.EvMapClick(x256, y256, false);
-  EXPECT_EQ(snapshots, 1);
+  EXPECT_EQ(host.snapshots, 1);
   EXPECT_EQ(dialog.localcache().searches(), 3);
 }
 
 // The local view of a place where the Sun stays below the horizon (88 S in April) is a red cross only.
-TEST_F(Circumstances, LocalViewWithTheSunDown) {
+TEST_F(CircumstancesDialogs, LocalViewWithTheSunDown) {
   TSolarEclipse e = pick(findsolareclipses(2024, 2024), 4);
   observer_latitude = -88 * degree;
   Tlocalcache cache;
-  TSolarUmbraPathWindow window(nullptr, &e, &cache);
+  TSolarUmbraPathWindow window(nullptr, host, &e, &cache);
   RecordingCanvas view;
   window.drawview(view, 264, 150, false);
   const auto lines = view.named("line");
@@ -175,10 +175,10 @@ TEST_F(Circumstances, LocalViewWithTheSunDown) {
   EXPECT_EQ(count(view, "filledellipse"), 0);
 }
 
-TEST_F(Circumstances, ZoomButtonsSwitchThePictures) {
+TEST_F(CircumstancesDialogs, ZoomButtonsSwitchThePictures) {
   writepicture("earth_2.jpg", earthpicture(360, 180));
   TSolarEclipse e = pick(findsolareclipses(2024, 2024), 4);
-  TSolarEclipseCircumstancesDialog dialog(nullptr, &e);
+  TSolarEclipseCircumstancesDialog dialog(nullptr, host, &e);
   dialog.setupdialog();
   EXPECT_EQ(dialog.mapwindow()->mapname(), "dati\\earth_2.jpg");
   for (int i = 0; i < 3; ++i) dialog.click(601);
@@ -192,9 +192,9 @@ TEST_F(Circumstances, ZoomButtonsSwitchThePictures) {
 }
 
 // A picture that cannot be read leaves a blank map of the level's size: clicks and contours still work.
-TEST_F(Circumstances, MissingPictureGivesABlankMapOfItsSize) {
+TEST_F(CircumstancesDialogs, MissingPictureGivesABlankMapOfItsSize) {
   TSolarEclipse e = pick(findsolareclipses(2024, 2024), 4);
-  TSolarMapWindow map(nullptr, e);
+  TSolarMapWindow map(nullptr, host, e);
   EXPECT_FALSE(map.setmapimage("dati\\no_such_earth.jpg", QSize(180, 90)));
   EXPECT_EQ(map.mapsize(), QSize(180, 90));
   EXPECT_EQ(map.picture().pixel(10, 10), earthmapblank);
@@ -205,10 +205,10 @@ TEST_F(Circumstances, MissingPictureGivesABlankMapOfItsSize) {
 
 // The solar map's overlay: contours (white), central-path limits (red) and the central line (green), on the screen
 // and on the printed page.
-TEST_F(Circumstances, SolarMapOverlayOnScreenAndPaper) {
+TEST_F(CircumstancesDialogs, SolarMapOverlayOnScreenAndPaper) {
   writepicture("earth_2.jpg", earthpicture(360, 180));
   TSolarEclipse e = pick(findsolareclipses(2024, 2024), 4);
-  TSolarEclipseCircumstancesDialog dialog(nullptr, &e);
+  TSolarEclipseCircumstancesDialog dialog(nullptr, host, &e);
   TSolarMapWindow* map = dialog.mapwindow();
   int contour = 0, central = 0;
   for (std::uint8_t bits : map->overlay().mask()) {
@@ -222,13 +222,11 @@ TEST_F(Circumstances, SolarMapOverlayOnScreenAndPaper) {
   int green = 0;
   for (const auto& p : screen.named("polyline")) green += p.colour == 0x00FF00;
   EXPECT_GE(green, 1);
-  // The page: a landscape sheet of 1800 x 1200 device pixels; the map fills its width.
-  QImage page(1800, 1200, QImage::Format_RGB32);
-  page.fill(Qt::white);
-  {
-    QPainter painter(&page);
-    map->printmap(painter, page.size());
-  }
+  // "Stampa...": the map on a landscape sheet of 1800 x 1200 device pixels, filling its width.
+  dialog.click(603);
+  ASSERT_EQ(host.printed.size(), 1u);
+  EXPECT_EQ(host.printed[0], "Eclisse di Sole");
+  const QImage& page = host.page;
   int red = 0, line = 0, picture = 0;
   for (int y = 0; y < 900; ++y) {
     for (int x = 0; x < 1800; ++x) {
@@ -243,21 +241,13 @@ TEST_F(Circumstances, SolarMapOverlayOnScreenAndPaper) {
   EXPECT_GT(picture, 100000);
   // Below the map the page stays white.
   EXPECT_EQ(page.pixel(900, 1100), qRgb(255, 255, 255));
-  // The print button hands the map to the print path.
-  TEarthMapWindow* printed = nullptr;
-  eclipsewindowhooks.print = [&](TEarthMapWindow& m, const QString& title, QWidget*) {
-    printed = &m;
-    EXPECT_EQ(title.toStdString(), "Eclisse di Sole");
-  };
-  dialog.click(603);
-  EXPECT_EQ(printed, map);
 }
 
 // Night vision: the contours red and the central limits dark red; the central line red.
-TEST_F(Circumstances, SolarMapAtNight) {
+TEST_F(CircumstancesDialogs, SolarMapAtNight) {
   writepicture("earth_2.jpg", earthpicture(360, 180));
   TSolarEclipse e = pick(findsolareclipses(2024, 2024), 4);
-  TSolarMapWindow map(nullptr, e);
+  TSolarMapWindow map(nullptr, host, e);
   map.SetupWindow();
   RecordingCanvas night;
   map.drawmap(night, true);

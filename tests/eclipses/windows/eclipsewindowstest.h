@@ -1,17 +1,20 @@
 // Shared pieces of the eclipse window tests: the application object, the series tables, a private data folder
-// with a small equirectangular Earth picture, a prompter that records notices, and the chart state put back
-// after each test.
+// with a small equirectangular Earth picture, a host that records what the windows ask of it, the messages shown,
+// and the chart state put back after each test.
 #pragma once
 
 #include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,10 +24,11 @@
 #include "core/solarsystem/ephemerides.h"
 #include "core/base/frames.h"
 #include "core/solarsystem/observer.h"
+#include "eclipses/windows/eclipsehost.h"
 #include "eclipses/windows/searchdialogs.h"
 #include "platform/platform.h"
-#include "shell/prompter.h"
-#include "shell/services.h"
+#include "shell/eclipsehost.h"
+#include "shell/printcanvas.h"
 
 namespace eclipsewindowstest {
 
@@ -36,13 +40,28 @@ inline QApplication& app() {
   return *application;
 }
 
-// Records every question and answers OK (or the first button).
-class Trecordingprompter : public Tprompter {
+// The host of the tests: nested dialogs go to `run` (answered 1 when empty), undo snapshots are counted, pictures
+// are drawn with the program's canvas, and a print draws the picture on a white page of 1800 x 1200 pixels as
+// the program's printing does.
+class Ttesthost final : public Teclipsehost {
  public:
-  std::vector<Tquestion> asked;
-  Tanswer ask(const Tquestion& question, QWidget*) override {
-    asked.push_back(question);
-    return question.buttons == Tbuttons::yesno || question.buttons == Tbuttons::yesnocancel ? Tanswer::yes : Tanswer::ok;
+  std::function<int(THelpDialog& dialog)> run;
+  int snapshots = 0;
+  std::vector<std::string> printed;  // the titles
+  QImage page;
+
+  int execute(THelpDialog& dialog) override { return run ? run(dialog) : 1; }
+  void undosnapshot() override { ++snapshots; }
+  QRgb presented(QRgb colour) override { return colour; }
+  std::unique_ptr<ChartCanvas> canvas(QPainter& painter) override {
+    return std::make_unique<TPainterCanvas>(painter, false);
+  }
+  void print(QWidget*, const QString& title, QSize size, const std::function<void(ChartCanvas&)>& draw) override {
+    printed.push_back(title.toStdString());
+    page = QImage(1800, 1200, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    drawpicturepage(painter, page.size(), size, draw);
   }
 };
 
@@ -66,15 +85,10 @@ class EclipseWindowTest : public ::testing::Test {
     ASSERT_TRUE(folder.isValid());
     setenv("XDG_DATA_HOME", folder.path().toUtf8().constData(), 1);
     resetstate();
-    setprompter(&prompter);
     platform::setmessagehandler([this](const std::string& text, const std::string&) { messages.push_back(text); });
-    services.undosnapshot = [this] { ++snapshots; };
   }
   void TearDown() override {
-    setprompter(nullptr);
     platform::setmessagehandler({});
-    services.reset();
-    eclipsewindowhooks.reset();
     resetstate();
   }
   static void resetstate() {
@@ -93,9 +107,8 @@ class EclipseWindowTest : public ::testing::Test {
   }
 
   QTemporaryDir folder;
-  Trecordingprompter prompter;
+  Ttesthost host;
   std::vector<std::string> messages;
-  int snapshots = 0;
 };
 
 }  // namespace eclipsewindowstest

@@ -36,7 +36,7 @@ class SearchDialogs : public EclipseWindowTest {
 };
 
 TEST_F(SearchDialogs, YearsStartAtTheChartsYearAndSpin) {
-  TSolarEclipseDialog dialog(nullptr);
+  TSolarEclipseDialog dialog(nullptr, host);
   dialog.setupdialog();
   EXPECT_EQ(dialog.windowTitle().toStdString(), "Eclissi di Sole");
   EXPECT_EQ(years(dialog), "2024/2024");
@@ -59,7 +59,7 @@ TEST_F(SearchDialogs, YearsStartAtTheChartsYearAndSpin) {
 
 TEST_F(SearchDialogs, ChartYearOutsideTheSpanStartsAtItsEnd) {
   currentjd = 625000.5;  // -3001
-  TEclipseDialog dialog(nullptr);
+  TEclipseDialog dialog(nullptr, host);
   dialog.setupdialog();
   EXPECT_EQ(years(dialog), "-1400/-1400");
   EXPECT_NE(dialog.control(201), nullptr);
@@ -68,11 +68,11 @@ TEST_F(SearchDialogs, ChartYearOutsideTheSpanStartsAtItsEnd) {
 // Texts that are no year of the span are refused with a message, and nothing is searched.
 TEST_F(SearchDialogs, YearsAreValidated) {
   int shown = 0;
-  eclipsewindowhooks.execute = [&](THelpDialog&) { return ++shown, 1; };
+  host.run = [&](THelpDialog&) { return ++shown, 1; };
   for (const char* typed : {"abc", "", "-2999", "3001", "12x"}) {
     SCOPED_TRACE(typed);
     messages.clear();
-    TEclipseDialog dialog(nullptr);
+    TEclipseDialog dialog(nullptr, host);
     dialog.setupdialog();
     dialog.settext(101, typed);
     dialog.click(idok);
@@ -81,14 +81,13 @@ TEST_F(SearchDialogs, YearsAreValidated) {
     EXPECT_EQ(messages[0], "L'anno deve essere compreso tra -1400 e 3000");
   }
   EXPECT_EQ(shown, 0);
-  EXPECT_TRUE(prompter.asked.empty());
 }
 
 // The lunar search of 2019: two eclipses, listed in order with their UTC dates; the button opens the selected
 // one's circumstances, nothing without a selection.
 TEST_F(SearchDialogs, LunarSearchListsTheYearAndOpensAnEclipse) {
   std::vector<std::string> listed, opened;
-  eclipsewindowhooks.execute = [&](THelpDialog& dialog) {
+  host.run = [&](THelpDialog& dialog) {
     if (auto* result = dynamic_cast<TEclipseDataDialog*>(&dialog)) {
       result->setupdialog();
       listed = lines(*result);
@@ -107,7 +106,7 @@ TEST_F(SearchDialogs, LunarSearchListsTheYearAndOpensAnEclipse) {
     }
     return 1;
   };
-  TEclipseDialog dialog(nullptr);
+  TEclipseDialog dialog(nullptr, host);
   dialog.setupdialog();
   dialog.settext(101, "2019");
   dialog.settext(102, " 2019");
@@ -118,43 +117,40 @@ TEST_F(SearchDialogs, LunarSearchListsTheYearAndOpensAnEclipse) {
   EXPECT_EQ(listed[1], "2019-07-16  21:30 UTC  - parziale");
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].rfind("Eclisse parziale\nGrandezza\t= 0.6", 0), 0u) << opened[0];
-  EXPECT_TRUE(prompter.asked.empty());
+  EXPECT_TRUE(messages.empty());
 }
 
 // Penumbral eclipses left out: 2020 has only penumbral ones, so nothing is found.
 TEST_F(SearchDialogs, NothingFoundSaysSo) {
   int shown = 0;
-  eclipsewindowhooks.execute = [&](THelpDialog&) { return ++shown, 1; };
-  TEclipseDialog lunar(nullptr);
+  host.run = [&](THelpDialog&) { return ++shown, 1; };
+  TEclipseDialog lunar(nullptr, host);
   lunar.setupdialog();
   lunar.settext(101, "2020");
   lunar.settext(102, "2020");
   lunar.setcheck(201, 1);
   lunar.click(idok);
   // A reversed range finds nothing either.
-  TSolarEclipseDialog solar(nullptr);
+  TSolarEclipseDialog solar(nullptr, host);
   solar.setupdialog();
   solar.settext(101, "2020");
   solar.settext(102, "2010");
   solar.click(idok);
   EXPECT_EQ(shown, 0);
-  ASSERT_EQ(prompter.asked.size(), 2u);
-  for (const Tquestion& q : prompter.asked) {
-    EXPECT_EQ(q.text, "Nessuna eclisse trovata");
-    EXPECT_EQ(q.buttons, Tbuttons::ok);
-  }
+  ASSERT_EQ(messages.size(), 2u);
+  for (const std::string& m : messages) EXPECT_EQ(m, "Nessuna eclisse trovata");
 }
 
 TEST_F(SearchDialogs, SolarListLines) {
   std::vector<std::string> listed;
-  eclipsewindowhooks.execute = [&](THelpDialog& dialog) {
+  host.run = [&](THelpDialog& dialog) {
     if (auto* result = dynamic_cast<TSolarEclipseDataDialog*>(&dialog)) {
       result->setupdialog();
       listed = lines(*result);
     }
     return 1;
   };
-  TSolarEclipseDialog dialog(nullptr);
+  TSolarEclipseDialog dialog(nullptr, host);
   dialog.setupdialog();
   dialog.settext(101, "2023");
   dialog.settext(102, "2024");
