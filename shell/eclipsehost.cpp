@@ -7,8 +7,7 @@
 #include <QPrinter>
 
 #include "eclipses/windows/eclipsehost.h"
-#include "shell/nightvisionhooks.h"
-#include "shell/picturewindows.h"
+#include "shell/widgets/picturewindows.h"
 #include "shell/printcanvas.h"
 #include "shell/printing.h"
 #include "shell/services.h"
@@ -23,8 +22,6 @@ class Tprogrameclipsehost final : public Teclipsehost {
   void undosnapshot() override {
     if (services.undosnapshot) services.undosnapshot();
   }
-
-  QRgb presented(QRgb colour) override { return throughramp(colour); }
 
   std::unique_ptr<ChartCanvas> canvas(QPainter& painter) override {
     return std::make_unique<TPainterCanvas>(painter, false);

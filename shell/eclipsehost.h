@@ -1,7 +1,6 @@
 // The program window as the eclipse windows' host (eclipses/windows/eclipsehost.h): their nested dialogs run
 // modally, a press on a map takes an undo snapshot of the chart, their pictures are drawn through the chart's
-// canvas over Qt (shell/printcanvas.h) and printed on the program's printer (shell/printing.h), in night vision
-// through the windows' colour ramp (shell/nightvisionhooks.h).
+// canvas over Qt (shell/printcanvas.h) and printed on the program's printer (shell/printing.h).
 #pragma once
 
 #include <QSize>

@@ -2,11 +2,11 @@
 //
 // The eclipse windows lie below the shell: the shell's dispatcher opens them and hands them its host
 // (shell/eclipsehost.h), and they reach the undo ring, the chart's canvas and the printer only through it. The
-// chart's redraw and the night-vision state come through the dialog framework (chartchanged, nightmodeon).
+// chart's redraw and the night-vision state and ramp come through the dialog framework (chartchanged,
+// nightmodeon, presentationcolour).
 // Tests hand in hosts of their own.
 #pragma once
 
-#include <QRgb>
 #include <QSize>
 #include <QString>
 
@@ -24,8 +24,6 @@ class Teclipsehost {
   virtual int execute(THelpDialog& dialog) = 0;
   // An undo snapshot, before a press on a map moves the observer and the clock.
   virtual void undosnapshot() = 0;
-  // A colour as the program's windows present it (night vision passes colours through its ramp).
-  virtual QRgb presented(QRgb colour) = 0;
   // The chart's drawing interface over a painter active on a widget or a page.
   virtual std::unique_ptr<ChartCanvas> canvas(QPainter& painter) = 0;
   // Prints a picture of `size` pixels, which `draw` draws from (0, 0), fitted to a page of the program's printer

@@ -1,7 +1,6 @@
 // The eclipse maps, the lunar shadow diagram and the solar local view.
 #include "eclipses/windows/mapwindows.h"
 
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -16,7 +15,6 @@
 #include "eclipses/earthmap.h"
 #include "eclipses/solar.h"
 #include "eclipses/sunmoon.h"
-#include "raster/imagefiles.h"
 #include "shell/widgets/bitmaps.h"
 
 namespace {
@@ -41,24 +39,6 @@ void opaquetext(ChartCanvas& canvas, int x, int y, const char* text, bool centre
   canvas.text(static_cast<float>(x), static_cast<float>(y), text, (centred ? canvastextcentre : canvastextleft) | canvastexttop);
 }
 
-// The picture of a decoded JPEG (24-bit colour or 8-bit grey rows, top-down or bottom-up); null when the
-// decoder's sizes do not fit its rows.
-QImage dibpicture(const Tdib& dib) {
-  const int width = dib.header.biWidth, height = std::abs(dib.header.biHeight);
-  const int bytes = dib.header.biBitCount / 8;
-  if (width < 1 || height < 1 || (bytes != 1 && bytes != 3)) return {};
-  const std::size_t stride = (static_cast<std::size_t>(width) * bytes + 3) & ~std::size_t{3};
-  if (dib.bits.size() < stride * static_cast<std::size_t>(height)) return {};
-  QImage image(width, height, QImage::Format_RGB32);
-  for (int y = 0; y < height; ++y) {
-    const int row = dib.header.biHeight < 0 ? y : height - 1 - y;
-    const std::uint8_t* p = dib.bits.data() + stride * static_cast<std::size_t>(row);
-    auto* q = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < width; ++x, p += bytes) q[x] = bytes == 3 ? qRgb(p[2], p[1], p[0]) : qRgb(p[0], p[0], p[0]);
-  }
-  return image;
-}
-
 void filledhead(ChartCanvas& canvas, const Tarrowhead& head) {
   Tcanvaspoint corners[3];
   for (int k = 0; k < 3; ++k) corners[k] = {static_cast<float>(head.corner[k].x), static_cast<float>(head.corner[k].y)};
@@ -79,71 +59,29 @@ QSize earthmapfallbacksize(int level) {
 
 // ---- TEarthMapWindow --------------------------------------------------------------------------------------------------
 
-TEarthMapWindow::TEarthMapWindow(QWidget* parent, Teclipsehost& host) : QAbstractScrollArea(parent), host_(host) {
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  horizontalScrollBar()->setSingleStep(1);
-  verticalScrollBar()->setSingleStep(1);
-}
+TEarthMapWindow::TEarthMapWindow(QWidget* parent, Teclipsehost& host) : TJPGWindow(parent), host_(host) {}
 
 bool TEarthMapWindow::setmapimage(const std::string& name, QSize fallback) {
   mapname_ = name;
-  Tdib dib;
-  picture_ = loadjpegdata(name.c_str(), dib) == 0 ? dibpicture(dib) : QImage();
-  const bool loaded = !picture_.isNull();
+  const bool loaded = LoadImage(name) == 0;
   if (!loaded) {
-    picture_ = QImage(fallback.expandedTo(QSize(2, 2)), QImage::Format_RGB32);
-    picture_.fill(earthmapblank);
+    QImage blank(fallback.expandedTo(QSize(2, 2)), QImage::Format_RGB32);
+    blank.fill(earthmapblank);
+    setpicture(blank);
   }
   discardcomposite();
-  adjustscroller();
-  return loaded;
-}
-
-void TEarthMapWindow::adjustscroller() {
-  const QSize view = viewport()->size();
-  horizontalScrollBar()->setRange(0, std::max(0, picture_.width() - view.width()));
-  verticalScrollBar()->setRange(0, std::max(0, picture_.height() - view.height()));
-  horizontalScrollBar()->setPageStep(std::max(1, view.width()));
-  verticalScrollBar()->setPageStep(std::max(1, view.height()));
-  horizontalScrollBar()->setValue(0);
-  verticalScrollBar()->setValue(0);
   viewport()->update();
-}
-
-void TEarthMapWindow::resizeEvent(QResizeEvent* event) {
-  QAbstractScrollArea::resizeEvent(event);
-  adjustscroller();
-}
-
-QPoint TEarthMapWindow::pictureposition(QPoint client) const {
-  return {(client.x() + horizontalScrollBar()->value()) * 256, (client.y() + verticalScrollBar()->value()) * 256};
-}
-
-void TEarthMapWindow::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) {
-    const QPoint p = pictureposition(event->position().toPoint());
-    emit pressed(p.x(), p.y());
-  }
-  QAbstractScrollArea::mousePressEvent(event);
-}
-
-void TEarthMapWindow::mouseMoveEvent(QMouseEvent* event) {
-  if (event->buttons() & Qt::LeftButton) {
-    const QPoint p = pictureposition(event->position().toPoint());
-    emit dragged(p.x(), p.y());
-  }
-  QAbstractScrollArea::mouseMoveEvent(event);
+  return loaded;
 }
 
 const QImage& TEarthMapWindow::composite(bool night) {
   if (!composed_.isNull() && composednight_ == night) return composed_;
-  composed_ = picture_.convertToFormat(QImage::Format_RGB32);
+  composed_ = picture().convertToFormat(QImage::Format_RGB32);
   if (night) {
     // Only the picture's red channel, as the program's picture windows show it at night.
     for (int y = 0; y < composed_.height(); ++y) {
       auto* q = reinterpret_cast<QRgb*>(composed_.scanLine(y));
-      for (int x = 0; x < composed_.width(); ++x) q[x] = host_.presented(qRgb(qRed(q[x]), 0, 0));
+      for (int x = 0; x < composed_.width(); ++x) q[x] = presentationcolour(qRgb(qRed(q[x]), 0, 0));
     }
   }
   rasteroverlay(composed_, night);
@@ -152,7 +90,7 @@ const QImage& TEarthMapWindow::composite(bool night) {
 }
 
 void TEarthMapWindow::drawmap(ChartCanvas& canvas, bool night) {
-  if (picture_.isNull()) return;
+  if (picture().isNull()) return;
   const QImage& image = composite(night);
   canvas.image(0, 0, image.width(), image.height(), image.constBits(), image.width(), image.height(),
                static_cast<int>(image.bytesPerLine()));

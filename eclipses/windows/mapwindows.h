@@ -1,11 +1,10 @@
 // The child windows of the eclipse circumstances dialogs: the Earth maps of lunar and solar eclipses, the lunar
 // shadow diagram and the solar local view.
 //
-// The maps are scrolled windows on an equirectangular Earth picture of the data folder, shown at its natural size;
-// a press and a drag with the left button report the picture position in 1/256 pixel, as the program's picture
-// windows do. Everything drawn over the picture is in picture pixels and goes through the chart's drawing
-// interface (chart/view/canvas.h), which the host gives over the window's painter and over the printer's page
-// (printmap), so the printed map is the map on the screen. Raster overlays (the visibility stipple, the contours)
+// The maps are picture windows (shell/widgets/picturewindows.h) on an equirectangular Earth picture of the data
+// folder, shown at its natural size and scrolled. Everything drawn over the picture is in picture pixels and goes
+// through the chart's drawing interface (chart/view/canvas.h), which the host gives over the window's painter and
+// over the printer's page (printmap), so the printed map is the map on the screen. Raster overlays (the visibility stipple, the contours)
 // are set into a copy of the picture, made again only when the picture, the overlay or the night-vision mode
 // changes.
 //
@@ -15,7 +14,6 @@
 // User-interface thread only.
 #pragma once
 
-#include <QAbstractScrollArea>
 #include <QImage>
 #include <QSize>
 #include <QWidget>
@@ -28,6 +26,7 @@
 #include "eclipses/contour.h"
 #include "eclipses/records.h"
 #include "eclipses/windows/eclipsehost.h"
+#include "shell/widgets/picturewindows.h"
 
 class ChartCanvas;
 class QPainter;
@@ -41,7 +40,7 @@ inline constexpr QRgb earthmapblank = 0xFF203040;
 
 // ---- The map base ---------------------------------------------------------------------------------------------------
 
-class TEarthMapWindow : public QAbstractScrollArea {
+class TEarthMapWindow : public TJPGWindow {
   Q_OBJECT
 
  public:
@@ -50,20 +49,14 @@ class TEarthMapWindow : public QAbstractScrollArea {
   // Loads "dati\..." (a JPEG) into the window; when it cannot be read, a blank picture of `fallback` pixels.
   // True when the picture was read.
   bool setmapimage(const std::string& name, QSize fallback);
-  const QImage& picture() const { return picture_; }
   // The picture's size (never empty once an image was set).
-  QSize mapsize() const { return picture_.size(); }
+  QSize mapsize() const { return picture().size(); }
   const std::string& mapname() const { return mapname_; }
 
   // The picture with its overlays, in picture pixels from (0, 0).
   void drawmap(ChartCanvas& canvas, bool night);
   // Prints the map in day colours through the host's printer.
   void printmap(QWidget* owner, const QString& title);
-
- signals:
-  // Picture positions in 1/256 pixel: a left press, a drag with the left button held.
-  void pressed(int x, int y);
-  void dragged(int x, int y);
 
  protected:
   // Sets the raster overlay's pixels into `image` (the picture, red-only at night).
@@ -74,18 +67,12 @@ class TEarthMapWindow : public QAbstractScrollArea {
   void discardcomposite() { composed_ = QImage(); }
 
   void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
 
   Teclipsehost& host_;
 
  private:
   const QImage& composite(bool night);
-  void adjustscroller();
-  QPoint pictureposition(QPoint client) const;
 
-  QImage picture_;
   std::string mapname_;
   QImage composed_;
   bool composednight_ = false;

@@ -1,15 +1,12 @@
 // The eclipse search dialogs and the result lists.
 #include "eclipses/windows/searchdialogs.h"
 
-#include <QBoxLayout>
 #include <QCoreApplication>
 #include <QListWidget>
 #include <QPushButton>
-#include <QToolButton>
 
 #include <algorithm>
 #include <cctype>
-#include <functional>
 
 #include "core/base/calendar.h"
 #include "core/base/timescales.h"
@@ -20,6 +17,7 @@
 #include "eclipses/windows/circumstancesdialogs.h"
 #include "platform/platform.h"
 #include "shell/widgets/progress.h"
+#include "shell/widgets/spinarrows.h"
 
 namespace {
 
@@ -29,24 +27,6 @@ QString qtext(const std::string& cp1252) { return QString::fromStdString(platfor
 void noeclipses() {
   platform::message(uistring(ui::ecl_none), platform::utf8tocp1252(QCoreApplication::applicationName().toStdString()));
 }
-
-// The spin of a year field: an up and a down arrow; a click reports the scroll code (0 line up, 1 line down).
-class TYearSpin : public QWidget {
- public:
-  TYearSpin(QWidget* parent, std::function<void(int code)> scrolled) : QWidget(parent) {
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(0);
-    for (int code : {0, 1}) {
-      auto* arrow = new QToolButton(this);
-      arrow->setArrowType(code == 0 ? Qt::UpArrow : Qt::DownArrow);
-      arrow->setAutoRepeat(true);
-      arrow->setFixedSize(18, 11);
-      box->addWidget(arrow);
-      QObject::connect(arrow, &QToolButton::clicked, this, [scrolled, code] { scrolled(code); });
-    }
-  }
-};
 
 // Runs a search under the progress dialog: the list found, complete or up to the cancel.
 template <class List, class Search>
@@ -98,11 +78,13 @@ TEclipseSearchDialog::TEclipseSearchDialog(QWidget* parent, Teclipsehost& host, 
   row();
   addstatic(802, QStringLiteral("Calcola eclissi dal"));
   addedit(101, new TEclipseYearValidator)->setMaxLength(6);
-  addcontrol(901, new TYearSpin(this, [this](int code) { EvVScroll(code, true); }));
+  auto* firstspin = addcontrol(901, new TSpinArrows(this));
   addstatic(803, QStringLiteral("al"));
   addedit(102, new TEclipseYearValidator)->setMaxLength(6);
-  addcontrol(902, new TYearSpin(this, [this](int code) { EvVScroll(code, false); }));
+  auto* lastspin = addcontrol(902, new TSpinArrows(this));
   end();
+  connect(firstspin, &TSpinArrows::scrolled, this, [this](int code) { EvVScroll(code, true); });
+  connect(lastspin, &TSpinArrows::scrolled, this, [this](int code) { EvVScroll(code, false); });
   if (penumbraloption) addcheck(201, QStringLiteral("Escludi eclissi di penombra"));
   char span[128];
   std::snprintf(span, sizeof span, uistring(ui::ecl_yearspan), eclipsefirstyear, eclipselastyear);

@@ -52,7 +52,6 @@ class Ttesthost final : public Teclipsehost {
 
   int execute(THelpDialog& dialog) override { return run ? run(dialog) : 1; }
   void undosnapshot() override { ++snapshots; }
-  QRgb presented(QRgb colour) override { return colour; }
   std::unique_ptr<ChartCanvas> canvas(QPainter& painter) override {
     return std::make_unique<TPainterCanvas>(painter, false);
   }
