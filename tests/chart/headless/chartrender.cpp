@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const std::string user = (std::filesystem::temp_directory_path() / "quilmar-chartrender").string();
+  const std::string user = headless::builduserfolder("chartrender");
   const Tloadresult r = headless::start(headless::buildprogramfolder(), user);
   if (r.exitcode != 0) {
     std::fprintf(stderr, "chartrender: start-up failed (%d): %s\n", r.exitcode, r.message.c_str());

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <numbers>
 #include <span>
+#include <string>
 
 #include <unistd.h>
 
@@ -51,6 +53,12 @@ constexpr double degree = std::numbers::pi / 180.0;
 }
 
 std::string buildprogramfolder() { return std::string(QUILMAR_BIN_DIR) + "/"; }
+
+std::string builduserfolder(const std::string& tag) {
+  char suffix[20];
+  std::snprintf(suffix, sizeof suffix, "-%016zx", std::hash<std::string>{}(buildprogramfolder()));
+  return (std::filesystem::temp_directory_path() / ("quilmar-" + tag + suffix)).string();
+}
 
 Tloadresult start(const std::string& programfolder, const std::string& userroot) {
   namespace fs = std::filesystem;

@@ -33,6 +33,10 @@ struct Tscene {
 Tloadresult start(const std::string& programfolder, const std::string& userroot);
 // The program folder of the build (the folder of the executables).
 std::string buildprogramfolder();
+// A per-user folder for a tool of this build, named after `tag` and the build's program folder: builds with
+// other data folders (the reduced sky of a test build, the full sky of a release build) never share the
+// files one of them caches (the deep-sky size order indexes one data folder's records).
+std::string builduserfolder(const std::string& tag);
 
 // Shows or hides the stars and the deep-sky objects (the display words show_stars and show_deepsky).
 void showstars(bool on);
