@@ -5,7 +5,8 @@
 // messages with time limits, read replies up to a terminator byte, and close it. Every call blocks its
 // caller until it has finished or its time limit has passed; no call waits longer than its limit (a try
 // made after the limit is used up only takes what has already arrived). Results are counts and booleans;
-// nothing is reported otherwise.
+// nothing is reported otherwise. One thread at a time uses the open port (serialinterrupt and
+// serialportavailable excepted).
 //
 // Port names are "COMn" (n >= 1, case-insensitive): a path configured for n in serialconfig, else the n-th
 // serial device found (/dev/ttyS*, then ttyUSB*, then ttyACM*, each by number).
@@ -65,3 +66,14 @@ int serialwritestring(const char* text, int limitms);
 
 // True while a port is open.
 bool serialisopen();
+
+// Whether the port of a COM name could be opened now: its device exists, is a terminal and is not held by
+// another program (or by this one). Opens and closes it at once and touches nothing else of this module, so
+// it may be called while another thread uses the open port. The port dialog lists the ports that pass.
+bool serialportavailable(const std::string& name);
+
+// While set, every wait of a transfer ends at once and every transfer fails: a caller on another thread
+// stops a blocked exchange with it (the telescope link does, when the control panel closes). Any thread may
+// set or clear it; it stays set until cleared.
+void serialinterrupt(bool on);
+bool serialinterrupted();
