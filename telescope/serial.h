@@ -9,7 +9,8 @@
 // serialportavailable excepted).
 //
 // Port names are "COMn" (n >= 1, case-insensitive): a path configured for n in serialconfig, else the n-th
-// serial device found (/dev/ttyS*, then ttyUSB*, then ttyACM*, each by number).
+// serial device found (/dev/ttyS*, then ttyUSB*, then ttyACM*, each by number). The control panel takes the
+// configured paths from the group "SerialPorts" of the preferences file ("COM9=/dev/pts/3").
 //
 // Opening: O_NOCTTY, non-blocking descriptor, exclusive use (TIOCEXCL and an advisory flock, which also
 // holds against a process running as root), raw mode with the requested speed, data bits, parity and stop

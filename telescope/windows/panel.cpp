@@ -7,8 +7,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QSettings>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,7 +28,9 @@
 #include "core/solarsystem/observer.h"
 #include "settings/sites.h"
 #include "shell/widgets/uitext.h"
+#include "platform/platform.h"
 #include "telescope/ascomdriver.h"
+#include "telescope/serial.h"
 #include "telescope/windows/alignment.h"
 #include "telescope/windows/errorwindow.h"
 #include "telescope/windows/host.h"
@@ -44,6 +48,20 @@ Ttelescopefactory& factory() {
 std::unique_ptr<TTelescope> makedriver(int type) { return factory() ? factory()(type) : maketelescope(type); }
 
 QString qtext(const std::string& text) { return fromcp1252(text); }
+
+// The ports the user named in the preferences file: group "SerialPorts", entries "COMn=device path" (a
+// terminal the device scan does not find, such as a pseudo-terminal or a link with a name of its own).
+void readserialportpaths() {
+  QSettings settings(QString::fromStdString(platform::userconfigfolder() + "quilmar.conf"), QSettings::IniFormat);
+  settings.beginGroup(QStringLiteral("SerialPorts"));
+  for (const QString& key : settings.childKeys()) {
+    if (!key.startsWith(QStringLiteral("COM"), Qt::CaseInsensitive)) continue;
+    bool ok = false;
+    const int n = key.mid(3).toInt(&ok);
+    const QString path = settings.value(key).toString();
+    if (ok && n >= 1 && n <= serialportsprobed && !path.isEmpty()) serialconfig.portpaths[n] = path.toStdString();
+  }
+}
 
 // The chart's centre as right ascension and declination of date.
 void chartcentre(double& ra, double& dec) { screentoangles(ra, dec, chartview.cx, chartview.cy, equatormatrix); }
@@ -198,6 +216,7 @@ bool TLX200Window::Connect() {
     return false;
   }
   // 3. Its port.
+  readserialportpaths();
   std::string portname;
   const bool serial = driver->UsesSerialPort();
   if (serial) {
@@ -216,7 +235,9 @@ bool TLX200Window::Connect() {
   });
   for (QWidget* w : findChildren<QWidget*>())
     if (w != control(panel_close) && w != control(panel_help)) w->setEnabled(false);
-  if (QWidget* main = parentWidget()) move(main->geometry().topLeft() + QPoint(30, 42));
+  // Near the top left corner of the chart.
+  if (auto* main = qobject_cast<QMainWindow*>(parentWidget()))
+    move((main->centralWidget() ? main->centralWidget() : main)->mapToGlobal(QPoint(20, 28)));
   Create();
   struct Topen {
     int result = 0;
