@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
@@ -169,6 +170,9 @@ void TLX200Window::build() {
   for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
   close->setDefault(true);
 
+  // The panel keeps the size of what it shows: removed controls take their room with them.
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+
   // Either radio button of the mode group fills the list again; the reversals and the list are read.
   oncommand(panel_rate, [this] { FillRateList(); });
   oncommand(panel_step, [this] { FillRateList(); });
@@ -308,6 +312,7 @@ void TLX200Window::shape(int mask) {
     control(id)->setEnabled(s.position);
   }
   FillRateList();
+  layout()->activate();
   adjustSize();
 }
 
