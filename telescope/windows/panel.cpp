@@ -424,9 +424,19 @@ void TLX200Window::linkfailed() {
 }
 
 void TLX200Window::CmGoToCentre() {
-  if (!(mask_ & telescopecap_goto)) return;
   double ra = 0, dec = 0;
   chartcentre(ra, dec);
+  GoTo(ra, dec);
+}
+
+void TLX200Window::CmSync() {
+  double ra = 0, dec = 0;
+  chartcentre(ra, dec);
+  Sync(ra, dec);
+}
+
+bool TLX200Window::GoTo(double ra, double dec) {
+  if (!connected_ || !(mask_ & telescopecap_goto)) return false;
   // The hourglass until the mount has answered.
   auto wait = std::make_shared<TWaitCursor>();
   auto ok = std::make_shared<bool>(false);
@@ -445,16 +455,16 @@ void TLX200Window::CmGoToCentre() {
            telescoperedraw(false);
          }
        });
+  return true;
 }
 
-void TLX200Window::CmSync() {
-  if (!(mask_ & telescopecap_sync)) return;
-  double ra = 0, dec = 0;
-  chartcentre(ra, dec);
+bool TLX200Window::Sync(double ra, double dec) {
+  if (!connected_ || !(mask_ & telescopecap_sync)) return false;
   auto ok = std::make_shared<bool>(false);
   post([ok, ra, dec](TTelescope& d) { *ok = d.Sync(ra, dec); }, [this, ok] {
     if (!*ok) linkfailed();
   });
+  return true;
 }
 
 void TLX200Window::lookattelescope() {
@@ -572,6 +582,10 @@ void opentelescopecontrol(QWidget* mainwindow) {
   telescopewindow = panel;
   panel->Connect();
 }
+
+bool sendtelescopegoto(double ra, double dec) { return telescopewindow && telescopewindow->GoTo(ra, dec); }
+
+bool sendtelescopesync(double ra, double dec) { return telescopewindow && telescopewindow->Sync(ra, dec); }
 
 bool telescopemarkerposition(double& ra, double& dec) {
   if (telescopestate.telescopetype < 0) return false;

@@ -62,6 +62,11 @@ class TLX200Window : public THelpDialog {
   void Disconnect();
   // Disconnect, then closes the window (result 2).
   void Destroy();
+  // Slews to or synchronises on a target (right ascension and declination of date, radians) on the link, as the
+  // buttons do with the chart's centre: false when not connected or the mask lacks 0x4 (0x2); a failure of
+  // the mount closes the panel with "Errore di comunicazione".
+  bool GoTo(double ra, double dec);
+  bool Sync(double ra, double dec);
 
   // Open has answered 1 (and the panel is shaped).
   bool connected() const { return connected_; }
@@ -124,6 +129,12 @@ extern QPointer<TLX200Window> telescopewindow;
 // Menu command 2036 "Controllo telescopio...": a new panel and a new connection; a panel already open is
 // closed first (its connection ends).
 void opentelescopecontrol(QWidget* mainwindow);
+
+// The go-to and sync of other windows (the object information window) through the open panel, without
+// waiting for the mount: TLX200Window::GoTo and Sync of the panel; false when no panel is connected or its
+// driver cannot. (telescopestate.telescope serves the same calls and waits for the mount's answer.)
+bool sendtelescopegoto(double ra, double dec);
+bool sendtelescopesync(double ra, double dec);
 
 // Makes the driver of a telescope type; the default is maketelescope (tests put drivers of their own here).
 using Ttelescopefactory = std::function<std::unique_ptr<TTelescope>(int type)>;

@@ -313,6 +313,36 @@ TEST_F(Panel, GoToAndSyncAimAtTheChartsCentre) {
   EXPECT_NE(std::find(after.begin() + static_cast<long>(before), after.end(), "CM"), after.end());
 }
 
+// The object information window's way: the published telescope (waits for the mount) or the panel's link.
+TEST_F(Panel, OtherWindowsPointTheTelescopeThroughTheProxyOrThePanel) {
+  Tmountsetup mount(Tprotocol::lx200);
+  EXPECT_FALSE(sendtelescopegoto(1, 0));  // no panel
+  TLX200Window* p = open(601);
+  ASSERT_TRUE(p && p->connected());
+  TTelescope* t = telescopestate.telescope.get();
+  ASSERT_NE(t, nullptr);
+  ASSERT_TRUE(t->GetCapabilities() & telescopecap_goto);
+  EXPECT_TRUE(t->GoTo(2 * hour, 10 * degree));  // answered once the mount has answered
+  double ra = 0;
+  mount.mount->state([&](Tmountstate& s) { ra = s.ra; });
+  EXPECT_NEAR(ra, 2 * hour, 1 * arcsecond);
+  EXPECT_TRUE(t->Sync(3 * hour, 10 * degree));
+  EXPECT_TRUE(sendtelescopegoto(4 * hour, -20 * degree));  // returns at once
+  ASSERT_TRUE(pumpuntil([&] {
+    mount.mount->state([&](Tmountstate& s) { ra = s.ra; });
+    return std::fabs(ra - 4 * hour) < 1 * arcsecond;
+  }));
+  EXPECT_TRUE(sendtelescopesync(5 * hour, -20 * degree));
+  ASSERT_TRUE(pumpuntil([&] {
+    mount.mount->state([&](Tmountstate& s) { ra = s.ra; });
+    return std::fabs(ra - 5 * hour) < 1 * arcsecond;
+  }));
+  // After the panel has closed the published pointer is gone.
+  p->click(panel_close);
+  EXPECT_EQ(telescopestate.telescope, nullptr);
+  EXPECT_FALSE(sendtelescopegoto(1, 0));
+}
+
 TEST_F(Panel, AFailedGoToClosesThePanel) {
   Tmountsetup mount(Tprotocol::lx200, 0.01);
   TLX200Window* p = open(601);
