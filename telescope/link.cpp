@@ -6,9 +6,18 @@
 
 namespace {
 
-// Workers of links that have ended and that nobody has waited for yet.
+// Workers of links that have ended and that nobody has waited for yet. A program that ends without waiting
+// for them (waitforretiredlinks) still ends them: their exchanges are interrupted and they are waited for
+// when this list goes.
+struct Tretired : std::vector<std::thread> {
+  ~Tretired() {
+    serialinterrupt(true);
+    for (std::thread& t : *this)
+      if (t.joinable()) t.join();
+  }
+};
 std::mutex retiredmutex;
-std::vector<std::thread> retired;
+Tretired retired;
 
 // Waits for the workers of the links that ended before (called by a new worker, and at exit).
 void joinretired() {
@@ -16,7 +25,7 @@ void joinretired() {
     std::vector<std::thread> waiting;
     {
       std::lock_guard<std::mutex> lock(retiredmutex);
-      waiting.swap(retired);
+      waiting.swap(static_cast<std::vector<std::thread>&>(retired));
     }
     if (waiting.empty()) return;
     for (std::thread& t : waiting) t.join();
