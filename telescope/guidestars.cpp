@@ -10,7 +10,7 @@
 #include "core/model/skymodel.h"
 #include "core/solarsystem/observer.h"
 #include "sky/designations.h"
-#include "sky/object.h"
+#include "core/base/object.h"
 #include "sky/objectrecords.h"
 #include "sky/positions.h"
 #include "sky/records.h"

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "chart/fovframes.h"
+#include "chart/layers/fovframes.h"
 #include "core/base/frames.h"
 #include "core/base/uistrings.h"
 #include "core/solarsystem/observer.h"

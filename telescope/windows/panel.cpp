@@ -16,10 +16,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "chart/commands.h"
-#include "chart/display.h"
-#include "chart/painter.h"
-#include "chart/screencoords.h"
+#include "chart/frame/commands.h"
+#include "chart/view/display.h"
+#include "chart/frame/painter.h"
+#include "chart/view/screencoords.h"
 #include "core/base/angletext.h"
 #include "core/base/frames.h"
 #include "core/base/projection.h"

@@ -2,7 +2,7 @@
 // and the search over the build's sky data against a walk of every star.
 #include <cmath>
 
-#include "chart/camera.h"
+#include "chart/view/camera.h"
 #include "core/base/timescales.h"
 #include "core/model/skymodel.h"
 #include "core/solarsystem/observer.h"

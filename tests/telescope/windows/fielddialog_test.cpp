@@ -6,7 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "chart/fovframes.h"
+#include "chart/layers/fovframes.h"
 #include "core/base/datafiles.h"
 #include "core/solarsystem/observer.h"
 #include "platform/platform.h"

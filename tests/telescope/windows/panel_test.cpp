@@ -10,8 +10,8 @@
 
 #include <cmath>
 
-#include "chart/display.h"
-#include "chart/painter.h"
+#include "chart/view/display.h"
+#include "chart/frame/painter.h"
 #include "core/base/frames.h"
 #include "core/base/projection.h"
 #include "core/base/timescales.h"
