@@ -184,26 +184,43 @@ bool sendwithack(const char* command) {
 }
 
 // Sends the declination query and reads its reply: 1 in the long format ("sDD*MM:SS#", 10 bytes), 0 in the
-// short one ("sDD*MM#", 7 bytes), -1 when the exchange failed or the reply is no declination.
+// short one ("sDD*MM#", 7 bytes), -1 when the exchange failed, -2 when the reply is no declination.
 int longformat(const char* query) {
   serialpurge();
   unsigned char bytes[10];
   if (!send(query) || serialread(bytes, 7, limitms) != 7) return -1;
   double degrees = 0;
-  if (bytes[6] == '#') return parsedec(std::string(bytes, bytes + 7), &degrees) ? 0 : -1;
-  if (serialread(bytes + 7, 3, limitms) != 3) return -1;
-  return parsedec(std::string(bytes, bytes + 10), &degrees) ? 1 : -1;
+  if (bytes[6] == '#') return parsedec(std::string(bytes, bytes + 7), &degrees) ? 0 : -2;
+  if (serialread(bytes + 7, 3, limitms) != 3) return -2;
+  return parsedec(std::string(bytes, bytes + 10), &degrees) ? 1 : -2;
 }
 
-// The format test of Open. startlong: the format to test first. Returns false when an exchange failed.
+// Throws away what the mount still sends (the late reply of an exchange of an earlier connection) for a
+// second, then what is left in the input.
+void drain() {
+  unsigned char junk[512];
+  serialread(junk, static_cast<int>(sizeof junk), 1000);
+  serialpurge();
+}
+
+// The declination query of the format test, asked once more after a reply that is no declination: a reply
+// that an earlier connection left on its way may have come first.
+int formatreply(const char* query) {
+  const int r = longformat(query);
+  if (r != -2) return r;
+  drain();
+  return longformat(query);
+}
+
+// The format test of Open. preferlong: the format the driver wants. Returns false when an exchange failed.
 bool findformat(bool* lowprecision, const char* query, const char* toggle, bool preferlong) {
-  const int first = longformat(query);
+  const int first = formatreply(query);
   if (first < 0) return false;
   if ((first == 1) != preferlong) {
     // The mount is not in the preferred format: toggle and ask again.
     serialpurge();
     if (!send(toggle)) return false;
-    const int second = longformat(query);
+    const int second = formatreply(query);
     if (second < 0) return false;
     *lowprecision = second == 0;
   } else {

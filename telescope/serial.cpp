@@ -79,7 +79,9 @@ int waitready(short events, long long waitms) {
 
 // One byte in or out, waiting at most waitms for the port to be ready.
 bool transferbyte(unsigned char* byte, bool reading, long long waitms) {
-  if (port.handle < 0 || port.broken || interrupted.load()) return false;
+  // An interrupt ends waiting, and reading; a byte that can go out at once still goes, so that a command is
+  // never cut in two (the mount would read the next one as part of it).
+  if (port.handle < 0 || port.broken || (reading && interrupted.load())) return false;
   const auto start = Tclock::now();
   for (;;) {
     const ssize_t n = reading ? read(port.handle, byte, 1) : write(port.handle, byte, 1);

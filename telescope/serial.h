@@ -73,8 +73,9 @@ bool serialisopen();
 // it may be called while another thread uses the open port. The port dialog lists the ports that pass.
 bool serialportavailable(const std::string& name);
 
-// While set, every wait of a transfer ends at once and every transfer fails: a caller on another thread
-// stops a blocked exchange with it (the telescope link does, when the control panel closes). Any thread may
-// set or clear it; it stays set until cleared.
+// While set, every wait of a transfer ends at once and every read fails; a write goes on only as far as the
+// port takes its bytes without waiting, so that a command already begun is not cut in two. A caller on another
+// thread stops a blocked exchange with it (the telescope link does, when the control panel closes). Any thread
+// may set or clear it; it stays set until cleared.
 void serialinterrupt(bool on);
 bool serialinterrupted();

@@ -359,6 +359,17 @@ TEST_F(LX200, OpenRefusesAReplyThatIsNoDeclination) {
   }
 }
 
+// A late reply of an earlier connection may come first: the format test asks once more.
+TEST_F(LX200, OpenAsksOnceMoreAfterAReplyThatIsNoDeclination) {
+  usemount(Tprotocol::lx200, 0.01);
+  mount->queuefaults({Tmountfault::wrongecho});  // the first reply garbled
+  TLX200 d;
+  EXPECT_EQ(d.Open("COM9"), 1);
+  EXPECT_FALSE(d.lowprecision);
+  EXPECT_EQ(mount->commands(), (std::vector<std::string>{"GD", "GD"}));
+  d.Close();
+}
+
 TEST_F(LX200, APositionReplyOutOfFormatOrRangeIsAFailedRead) {
   struct Tcase {
     const char* name;

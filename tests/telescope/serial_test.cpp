@@ -287,6 +287,9 @@ TEST(SerialReads, AnInterruptEndsAWaitingReadFromAnotherThreadAndHoldsUntilClear
   settle();
   EXPECT_EQ(serialreaduntil(buffer, '#', 8, 5000), 0);
   EXPECT_TRUE(serialinterrupted());
+  // A command is never cut in two: what the port takes at once still goes out.
+  EXPECT_EQ(serialwritestring("#:GR#", 5000), 5);
+  EXPECT_EQ(pty.take(), "#:GR#");
   serialinterrupt(false);
   EXPECT_EQ(serialreaduntil(buffer, '#', 8, 5000), 4);
 }

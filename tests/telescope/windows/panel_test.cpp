@@ -141,7 +141,7 @@ TEST_F(Panel, ThePollMovesTheMarkerAndTheTexts) {
 }
 
 TEST_F(Panel, AFailedPollClosesThePanelFirstThenSaysSo) {
-  Tmountsetup mount(Tprotocol::lx200, 0.01);
+  Tmountsetup mount(Tprotocol::lx200);
   TLX200Window* p = open(601);
   ASSERT_TRUE(p && p->connected());
   mount.mount->queuefaults(std::vector<Tmountfault>(10, Tmountfault::timeout));
@@ -344,7 +344,7 @@ TEST_F(Panel, OtherWindowsPointTheTelescopeThroughTheProxyOrThePanel) {
 }
 
 TEST_F(Panel, AFailedGoToClosesThePanel) {
-  Tmountsetup mount(Tprotocol::lx200, 0.01);
+  Tmountsetup mount(Tprotocol::lx200);
   TLX200Window* p = open(601);
   ASSERT_TRUE(p && p->connected());
   mount.mount->queuefaults(std::vector<Tmountfault>(6, Tmountfault::timeout));
