@@ -4,29 +4,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include "core/base/uistrings.h"
+#include "shell/widgets/spinarrows.h"
 #include "shell/widgets/uitext.h"
 #include "shell/widgets/validators.h"
 #include "telescope/windows/host.h"
-
-// ---- Spin arrows ----------------------------------------------------------------------------------------------------
-
-Tspinarrows::Tspinarrows(QWidget* parent) : QWidget(parent) {
-  auto* box = new QVBoxLayout(this);
-  box->setContentsMargins(0, 0, 0, 0);
-  box->setSpacing(0);
-  for (int code : {0, 1}) {
-    auto* arrow = new QToolButton(this);
-    arrow->setArrowType(code == 0 ? Qt::UpArrow : Qt::DownArrow);
-    arrow->setAutoRepeat(true);
-    arrow->setFixedSize(18, 11);
-    box->addWidget(arrow);
-    connect(arrow, &QToolButton::clicked, this, [this, code] { emit scrolled(code); });
-  }
-}
 
 // ---- Options -------------------------------------------------------------------------------------------------------
 
@@ -55,9 +38,9 @@ TGuideStar::TGuideStar(QWidget* parent) : THelpDialog(parent, 4027) {
     row();
     addstatic(r.label, QString::fromUtf8(r.text))->setMinimumWidth(170);
     addedit(r.edit, new TMyPXPictureValidator(r.picture, false))->setMaximumWidth(70);
-    auto* arrows = addcontrol(r.spin, new Tspinarrows(this));
+    auto* arrows = addcontrol(r.spin, new TSpinArrows(this));
     const int spin = r.spin;
-    connect(arrows, &Tspinarrows::scrolled, this, [this, spin](int code) { EvVScroll(spin, code); });
+    connect(arrows, &TSpinArrows::scrolled, this, [this, spin](int code) { EvVScroll(spin, code); });
     end();
   }
   addradio(701, QStringLiteral("Ordina per magnitudine"));

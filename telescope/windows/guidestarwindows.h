@@ -4,25 +4,10 @@
 // with the first list still open leaves the first list as it was.
 #pragma once
 
-#include <QWidget>
-
 #include <vector>
 
 #include "shell/widgets/helpdialog.h"
 #include "telescope/guidestars.h"
-
-// Two small arrows beside an edit: a click (or a held button) is one line up (code 0) or down (code 1).
-class Tspinarrows : public QWidget {
-  Q_OBJECT
-
- public:
-  explicit Tspinarrows(QWidget* parent);
-  // Acts as a click of an arrow.
-  void line(int code) { emit scrolled(code); }
-
- signals:
-  void scrolled(int code);
-};
 
 class TGuideStar : public THelpDialog {
   Q_OBJECT
