@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QSettings>
+#include <QSpacerItem>
 
 #include <algorithm>
 #include <cstdio>
@@ -170,8 +171,13 @@ void TLX200Window::build() {
   for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
   close->setDefault(true);
 
-  // The panel keeps the size of what it shows: removed controls take their room with them.
+  // The panel keeps the size of what it shows: removed controls take their height with them. Its width stays
+  // that of the whole panel (an empty item as wide as every control shown).
   layout()->setSizeConstraint(QLayout::SetFixedSize);
+  ensurePolished();
+  const QMargins margins = layout()->contentsMargins();
+  layout()->addItem(new QSpacerItem(layout()->sizeHint().width() - margins.left() - margins.right(), 0,
+                                    QSizePolicy::Fixed, QSizePolicy::Fixed));
 
   // Either radio button of the mode group fills the list again; the reversals and the list are read.
   oncommand(panel_rate, [this] { FillRateList(); });

@@ -38,6 +38,7 @@ TEST_F(ErrorWindow, RepeatsAreSuppressedAndAClosedWindowStartsAgainEmpty) {
     SCOPED_TRACE(c.name);
     for (const std::string& r : c.reports) log.AppendMessage("S", r);
     ASSERT_NE(log.window(), nullptr);
+    grabwindow(log.window(), c.lines.size() == 1 ? "errorwindow_once" : "errorwindow_three");
     EXPECT_EQ(log.window()->lines(), c.lines);
     EXPECT_TRUE(log.window()->isVisible());
     // Closing resets: the same error opens a new, empty window and shows its line again.
@@ -205,11 +206,13 @@ TEST_F(Alignment, TheFlowAlignsOnThePairChosen) {
   whenshown<TTSASelect>([&](TTSASelect& select) {
     auto* list = select.control<QListWidget>(501);
     seen.push_back(std::to_string(list->count()) + " " + tocp1252(list->item(1)->text()));
+    grabwindow(&select, "alignment_select");
     // The panel stays usable meanwhile: a second start does nothing.
     p->click(panel_align);
     select.select(501, 1);
     whenshown<TTSAAlign>([&](TTSAAlign& first) {
       seen.push_back(tocp1252(first.windowTitle()) + (first.control(602)->isEnabled() ? " Punta" : ""));
+      grabwindow(&first, "alignment_star");
       first.click(601);  // the chart turns to the star
       whenshown<TTSAAlign>([&](TTSAAlign& second) {
         seen.push_back(tocp1252(second.windowTitle()));

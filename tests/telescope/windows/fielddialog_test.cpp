@@ -45,6 +45,7 @@ class FieldDialog : public coretest::DataFolderTest {
 TEST_F(FieldDialog, TheFirstOpeningShowsTheBuiltInEntriesAndTheLastValues) {
   TFieldDialog d(nullptr);
   d.setupdialog();
+  grabwindow(&d, "fielddialog_eyepiece");
   EXPECT_EQ(items(d, 501), QStringList{QStringLiteral("Definito dall'utente")});
   EXPECT_EQ(items(d, 502), QStringList{QStringLiteral("Definito dall'utente")});
   EXPECT_EQ(d.checkstate(701), 1);  // eyepiece
@@ -61,6 +62,7 @@ TEST_F(FieldDialog, TheFirstOpeningShowsTheBuiltInEntriesAndTheLastValues) {
   EXPECT_FALSE(d.control(102)->isVisibleTo(&d));
   EXPECT_EQ(d.text(103), QStringLiteral("10"));
   EXPECT_EQ(d.text(104), QStringLiteral("50"));
+  grabwindow(&d, "fielddialog_camera");
 }
 
 TEST_F(FieldDialog, OkAddsTheFrameOfAnEyepieceOrASensor) {

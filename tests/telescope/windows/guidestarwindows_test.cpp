@@ -26,6 +26,7 @@ class GuideOptionsDialog : public ::testing::Test {
 TEST_F(GuideOptionsDialog, TheDefaultsTheSpinsAndTheSwap) {
   TGuideStar d(nullptr);
   d.setupdialog();
+  grabwindow(&d, "guidestar_options");
   EXPECT_EQ(d.text(101), QStringLiteral("9.0"));
   EXPECT_EQ(d.text(102), QString());
   EXPECT_EQ(d.text(103), QStringLiteral("180"));
@@ -102,6 +103,7 @@ TEST_F(GuideLists, EachListKeepsItsOwnResultsAndPointsAtThem) {
   ASSERT_EQ(list->count(), static_cast<int>(firststars.size()));
   EXPECT_EQ(list->currentRow(), -1);  // nothing chosen at first
   EXPECT_TRUE(list->item(0)->text().startsWith(QStringLiteral("dist. ")));
+  grabwindow(first, "guidestar_list");
   whenmodal<TGuideStar>([](TGuideStar& d) {
     d.settext(101, QStringLiteral("6.5"));
     d.settext(103, QStringLiteral("600"));

@@ -52,17 +52,18 @@ class Panel : public ::testing::Test {
 TEST_F(Panel, ShapedToTheMaskOfEachDriver) {
   struct Tcase {
     const char* name;
+    const char* picture;
     Tprotocol protocol;
     int button;
     int mask;
     bool directions;
     std::vector<int> buttons;  // command buttons shown
   } cases[] = {
-      {"LX200", Tprotocol::lx200, 601, 0x207FF, true, {601, 602, 603, 604, 605, 606, 607, 608}},
-      {"compatible: the position group, GoTo and the close only", Tprotocol::lx200, 603, 0x1C, false, {602, 603}},
-      {"NexStar: no direction area", Tprotocol::nexstar, 605, 0x1D, false, {602, 603}},
+      {"LX200", "panel_lx200", Tprotocol::lx200, 601, 0x207FF, true, {601, 602, 603, 604, 605, 606, 607, 608}},
+      {"compatible: the position group, GoTo and the close only", "panel_compatible", Tprotocol::lx200, 603, 0x1C, false, {602, 603}},
+      {"NexStar: no direction area", "panel_nexstar", Tprotocol::nexstar, 605, 0x1D, false, {602, 603}},
   };
-  int fullheight = 0;
+  int fullheight = 0, fullwidth = 0;
   for (const Tcase& c : cases) {
     SCOPED_TRACE(c.name);
     Tmountsetup mount(c.protocol);
@@ -70,6 +71,8 @@ TEST_F(Panel, ShapedToTheMaskOfEachDriver) {
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(p->connected());
     EXPECT_EQ(p->capabilities(), c.mask);
+    pumpfor(0.6);  // one poll: the position shown
+    grabwindow(p, c.picture);
     for (int id : {panel_north, panel_south, panel_east, panel_west, panel_ratelist, panel_flipns, panel_flipew})
       EXPECT_EQ(shown(p, id), c.directions) << id;
     EXPECT_TRUE(shown(p, panel_positiongroup));
@@ -82,12 +85,14 @@ TEST_F(Panel, ShapedToTheMaskOfEachDriver) {
     }
     if (c.mask == 0x207FF) {
       fullheight = p->height();
+      fullwidth = p->width();
       // Rate mode first, with the mount's four rates.
       EXPECT_EQ(p->checkstate(panel_rate), 1);
       EXPECT_EQ(p->control<QListWidget>(panel_ratelist)->count(), 4);
       EXPECT_EQ(p->moveselection(), 0);
     } else {
       EXPECT_LT(p->height(), fullheight);  // the panel shrinks by what it removed
+      EXPECT_EQ(p->width(), fullwidth);    // and keeps its width
     }
   }
 }
@@ -205,6 +210,7 @@ TEST_F(Panel, ThePortDialogListsFreePortsAndStartsAtTheLastOne) {
   *telescopehost.preferences.defaultcom = 9;
   TSelectComDialog d(nullptr);
   d.setupdialog();
+  grabwindow(&d, "portdialog");
   EXPECT_EQ(d.ports(), (std::vector<int>{3, 9}));
   EXPECT_EQ(d.text(301), QStringLiteral("COM9"));
   d.select(301, 0);
@@ -469,6 +475,7 @@ TEST_F(Panel, TheTypeDialogWritesCloseInfoBackAsZeroOrOne) {
     *telescopehost.preferences.closeinfo = value;
     TTelescopeTypeDialog d(nullptr);
     d.setupdialog();
+    if (value == 0) grabwindow(&d, "typedialog");
     EXPECT_TRUE(d.control(604)->isHidden());
     EXPECT_TRUE(d.control(606)->isHidden());
     EXPECT_TRUE(d.control(201)->isHidden());

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -147,6 +148,13 @@ void whenshown(std::function<void(T&)> act, double seconds = 10) {
     }
   });
   timer->start();
+}
+
+// Saves a picture of the window as <name>.png in $QUILMAR_GRAB_DIR when that is set (to look at the windows).
+inline void grabwindow(QWidget* window, const std::string& name) {
+  const char* folder = std::getenv("QUILMAR_GRAB_DIR");
+  if (!folder || !*folder || !window) return;
+  window->grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
 }
 
 // Clicks a control of a dialog by id.
