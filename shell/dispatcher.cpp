@@ -628,7 +628,7 @@ std::vector<Tcommandrow> maketable() {
               [] { runsolareclipsesearch(skyview, programeclipsehost()); }, {}));
   add(missing(2209, M::settings, "Satelliti di Giove...", 0, why_tools));
   add(missing(2069, M::none, "", 0, why_tools));
-  add(toggler(2032, M::settings, "Passo dei   add(toggler(2032, M::none, "", 0, false, [] { runkeysdialog(skyview); }, {}));tasti...", 0, false, [] { runkeysdialog(skyview); }, {}));
+  add(toggler(2032, M::settings, "Passo dei tasti...", 0, false, [] { runkeysdialog(skyview); }, {}));
   add(missing(2014, M::none, "", 0, why_settings));
   add(missing(2061, M::none, "", 0, why_settings));
 
