@@ -137,24 +137,35 @@ int TAutostar::Open(const char* portname) {
 
 bool TLX200::Close() { return serialclose(); }
 
+bool lx200decoderightascension(const std::string& reply, bool lowprecision, double* ra) {
+  if (reply.size() < 5) return false;
+  const double hours = static_cast<double>(atolat(reply, 0)) + static_cast<double>(atolat(reply, 3)) / 60 +
+                       static_cast<double>(atolat(reply, 6)) / (lowprecision ? 600 : 3600);
+  if (ra) *ra = hours * pi / 12;
+  return true;
+}
+
+bool lx200decodedeclination(const std::string& reply, bool lowprecision, double* dec) {
+  if (reply.size() < 5) return false;
+  double degrees = static_cast<double>(atolat(reply, 1)) + static_cast<double>(atolat(reply, 4)) / 60;
+  if (!lowprecision) degrees += static_cast<double>(atolat(reply, 7)) / 3600;
+  // The sign comes from the first character, so that -00*20 is -20'.
+  if (reply[0] == '-') degrees = -degrees;
+  if (dec) *dec = degrees * pi / 180;
+  return true;
+}
+
 bool TLX200::GetPosition(double* ra, double* dec) {
   serialpurge();
   if (!send("#:GR#")) return false;
-  const std::string r = readuntil(32);
-  if (r.size() < 5) return false;
-  const double hours = static_cast<double>(atolat(r, 0)) + static_cast<double>(atolat(r, 3)) / 60 +
-                       static_cast<double>(atolat(r, 6)) / (lowprecision ? 600 : 3600);
-
+  double r = 0;
+  if (!lx200decoderightascension(readuntil(32), lowprecision, &r)) return false;
   serialpurge();
   if (!send("#:GD#")) return false;
-  const std::string d = readuntil(32);
-  if (d.size() < 5) return false;
-  double degrees = static_cast<double>(atolat(d, 1)) + static_cast<double>(atolat(d, 4)) / 60;
-  if (!lowprecision) degrees += static_cast<double>(atolat(d, 7)) / 3600;
-  // The sign comes from the first character, so that -00*20 is -20'.
-  if (d[0] == '-') degrees = -degrees;
-  if (ra) *ra = hours * pi / 12;
-  if (dec) *dec = degrees * pi / 180;
+  double d = 0;
+  if (!lx200decodedeclination(readuntil(32), lowprecision, &d)) return false;
+  if (ra) *ra = r;
+  if (dec) *dec = d;
   return true;
 }
 
@@ -223,19 +234,21 @@ bool TLX200::GetDateTime(double* jd) {
   if (!send("#:GL#")) return false;
   const std::string t = readuntil(256);
   if (t.empty()) return false;
-  const long long hour = atolat(t, 0), minute = atolat(t, 3), second = atolat(t, 6);
-
   if (!send("#:GC#")) return false;
   const std::string c = readuntil(256);
   if (c.empty()) return false;
+  if (!send("#:GG#")) return false;
+  const std::string g = readuntil(256);
+  return lx200decodedatetime(t, c, g, jd);
+}
+
+bool lx200decodedatetime(const std::string& t, const std::string& c, const std::string& g, double* jd) {
+  if (t.empty() || c.empty() || g.empty()) return false;
+  const long long hour = atolat(t, 0), minute = atolat(t, 3), second = atolat(t, 6);
   const long long month = atolat(c, 0), day = atolat(c, 3);
   long long year = atolat(c, 6);
   // Two-digit years: 92..99 are 1992..1999, the rest 2000..2091.
   year += year >= 92 ? 1900 : 2000;
-
-  if (!send("#:GG#")) return false;
-  const std::string g = readuntil(256);
-  if (g.empty()) return false;
   // Hours to add to local time to get universal time; fractions of an hour are not read.
   const long long offset = atolat(g, 0);
 
@@ -277,6 +290,16 @@ bool TLX200::GetSite(double* latitude, double* longitude, double* height) {
   if (!send("#:Gg#")) return false;
   const std::string g = readuntil(32);
   if (g.size() < 5) return false;
+  serialpurge();
+  if (!send("#:Gt#")) return false;
+  const std::string t = readuntil(32);
+  if (!lx200decodesite(g, t, latitude, longitude)) return false;
+  if (height) *height = 0;
+  return true;
+}
+
+bool lx200decodesite(const std::string& g, const std::string& t, double* latitude, double* longitude) {
+  if (g.size() < 5 || t.size() < 5) return false;
   // sDDD*MM: the degrees, then past the run of digits and signs one more character (the degree sign).
   const long long e = atolat(g, 0);
   std::size_t i = 0;
@@ -285,17 +308,10 @@ bool TLX200::GetSite(double* latitude, double* longitude, double* height) {
   double lon = (static_cast<double>(e < 0 ? -e : e) + static_cast<double>(minutes) / 60) * pi / 180;
   if (g[0] == '-') lon = -lon;
   if (lon > pi) lon -= twopi;  // the mount counts 0..360 west; the program (-pi, pi]
-
-  serialpurge();
-  if (!send("#:Gt#")) return false;
-  const std::string t = readuntil(32);
-  if (t.size() < 5) return false;
   double lat = (static_cast<double>(atolat(t, 1)) + static_cast<double>(atolat(t, 4)) / 60) * pi / 180;
   if (t[0] == '-') lat = -lat;
-
   if (latitude) *latitude = lat;
   if (longitude) *longitude = lon;
-  if (height) *height = 0;
   return true;
 }
 

@@ -11,6 +11,8 @@
 // most 5 s unless stated. 0xDF is the degree sign of the mount's character set.
 #pragma once
 
+#include <string>
+
 #include "platform/platform.h"
 #include "telescope/telescope.h"
 
@@ -62,6 +64,20 @@ class TLX200Comp : public TTelescope {
 
   bool SetTarget(double ra, double dec);
 };
+
+// ---- Replies of the mount (what the drivers read, decoded apart so that any bytes can be tried on them) ----------
+// The right ascension of a reply to "#:GR#" ("HH:MM:SS#", or "HH:MM.T#" with lowprecision) and the declination of
+// a reply to "#:GD#" ("sDD*MM:SS#" or "sDD*MM#"), radians of date. Numbers are read as atol does (saturating);
+// false when the reply is shorter than 5 bytes.
+bool lx200decoderightascension(const std::string& reply, bool lowprecision, double* ra);
+bool lx200decodedeclination(const std::string& reply, bool lowprecision, double* dec);
+// The Julian date (UT) of the replies to "#:GL#" (local time HH:MM:SS), "#:GC#" (MM/DD/YY) and "#:GG#" (hours to
+// add for UT); false when one of them is empty.
+bool lx200decodedatetime(const std::string& time, const std::string& date, const std::string& offset, double* jd);
+// The site of the replies to "#:Gg#" (sDDD*MM, west positive) and "#:Gt#" (sDD*MM), radians, longitude east
+// negative in (-pi, pi]; false when a reply is shorter than 5 bytes.
+bool lx200decodesite(const std::string& longitude, const std::string& latitude, double* latitudeout,
+                     double* longitudeout);
 
 // Sends the rate command for indices 0..3 ("#:RG#", "#:RC#", "#:RM#", "#:RS#"); true when it went out
 // completely. Any other index sends nothing and returns true (the mount keeps its rate).

@@ -43,23 +43,6 @@ bool scanhex16(const std::string& text, std::size_t* pos, std::uint16_t* value) 
   return true;
 }
 
-// A position reply "rrrr,dddd#" of the text protocols: at least 4 bytes; line feeds and carriage returns
-// before it are skipped; numbers that are not there stay 0.
-bool parsehexposition(const std::string& reply, double* ra, double* dec) {
-  if (reply.size() <= 3) return false;
-  std::size_t i = 0;
-  while (i < reply.size() && (reply[i] == '\n' || reply[i] == '\r')) ++i;
-  std::uint16_t racode = 0;
-  std::uint16_t deccode = 0;
-  if (scanhex16(reply, &i, &racode) && i < reply.size() && reply[i] == ',') {
-    ++i;
-    scanhex16(reply, &i, &deccode);
-  }
-  if (ra) *ra = decodera16(racode);
-  if (dec) *dec = decodedec16(deccode);
-  return true;
-}
-
 // Sends a text command with two angles ("R%04x,%04x", "F%04x,%04x\r") and reads the reply up to '#'.
 bool sendangles(const char* format, double ra, double dec) {
   std::uint16_t r = 0;
@@ -84,6 +67,21 @@ bool encodeangles16(double ra, double dec, std::uint16_t* racode, std::uint16_t*
   const long long d = static_cast<long long>(dec * 65536 / twopi + 0.5);
   if (racode) *racode = static_cast<std::uint16_t>(static_cast<unsigned long long>(r) & 0xFFFFu);
   if (deccode) *deccode = static_cast<std::uint16_t>(static_cast<unsigned long long>(d) & 0xFFFFu);
+  return true;
+}
+
+bool nexstardecodehexposition(const std::string& reply, double* ra, double* dec) {
+  if (reply.size() <= 3) return false;
+  std::size_t i = 0;
+  while (i < reply.size() && (reply[i] == '\n' || reply[i] == '\r')) ++i;
+  std::uint16_t racode = 0;
+  std::uint16_t deccode = 0;
+  if (scanhex16(reply, &i, &racode) && i < reply.size() && reply[i] == ',') {
+    ++i;
+    scanhex16(reply, &i, &deccode);
+  }
+  if (ra) *ra = decodera16(racode);
+  if (dec) *dec = decodedec16(deccode);
   return true;
 }
 
@@ -154,7 +152,7 @@ bool TNexStar11::Close() { return serialclose(); }
 
 bool TNexStar11::GetPosition(double* ra, double* dec) {
   serialpurge();
-  return send("E") && parsehexposition(readuntil(256), ra, dec);
+  return send("E") && nexstardecodehexposition(readuntil(256), ra, dec);
 }
 
 bool TNexStar11::GoTo(double ra, double dec) { return sendangles("R%04x,%04x", ra, dec); }
@@ -180,7 +178,7 @@ bool TUltima2000::Close() { return serialclose(); }
 
 bool TUltima2000::GetPosition(double* ra, double* dec) {
   serialpurge();
-  return send("E\r") && parsehexposition(readuntil(256), ra, dec);
+  return send("E\r") && nexstardecodehexposition(readuntil(256), ra, dec);
 }
 
 bool TUltima2000::Sync(double ra, double dec) { return sendangles("F%04x,%04x\r", ra, dec); }
