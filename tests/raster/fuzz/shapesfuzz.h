@@ -32,8 +32,15 @@ inline void shapes(const std::uint8_t* data, std::size_t size) {
   fuzzfolder::place(fuzzfolder::userdata("shapes.dat"), parts[0]);
   fuzzfolder::place(fuzzfolder::userdata("f.shp"), parts[1]);
   fuzzfolder::place(fuzzfolder::cache("shapes.bsh"), parts[2]);
-  freebodyrenderer();
+  // The renderer's tables (textures, frame) once; the shapes, bodies and cache anew for every input, as a start
+  // finds them.
   initbodyrenderer();
+  bodyscene.shapes.resize(1);
+  bodyscene.bodies.clear();
+  bodyscene.cachestate = 0;
+  bodyscene.cacheopen.reset();
+  bodyscene.cachefile.clear();
+  bodyscene.cachesize = bodyscene.cacheoffset = 0;
   std::string message;
   const int added = loadshapelist("dati\\shapes.dat", message);
   FUZZCHECK(added >= -2);
@@ -47,7 +54,6 @@ inline void shapes(const std::uint8_t* data, std::size_t size) {
       FUZZCHECK(b.shape[k] >= 0 && static_cast<std::size_t>(b.shape[k]) < bodyscene.shapes.size());
   }
   for (std::size_t i = 0; i < bodyscene.shapes.size(); ++i) checkshape(residentshape(static_cast<int>(i)));
-  freebodyrenderer();
 }
 
 }  // namespace shapesfuzz

@@ -70,6 +70,7 @@ inline void preferencesfile(const std::uint8_t* data, std::size_t size) {
   parsecolourtriple(bytesof(data, size));
   if (settings && preferencesusable(preferencespath())) {
     const Tpreferences read = preferences;
+    settings->setAtomicSyncRequired(false);  // a plain write: the body checks what is written, not the disc's flush
     saveregistrysettings(*settings);
     settings.reset();
     std::unique_ptr<QSettings> again = openpreferences();
