@@ -11,6 +11,8 @@
 #include "core/base/timescales.h"
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
+#include "settings/quicklocation.h"
+#include "settings/timesetting.h"
 
 Tsettingsstartupreport loadsettingsatstartup(const Tsettingsstartup& hooks) {
   Tsettingsstartupreport report;
@@ -59,5 +61,7 @@ Tsettingsstartupreport loadsettingsatstartup(const Tsettingsstartup& hooks) {
     report.log += std::string(uistring(why)) + "\n";
   }
   skyhooks.updateobserversite = updateobserversite;
+  skyhooks.keepobserveroutside = keepobserveroutside;
+  zone_index = zoneindexofbias(timezoneinfo.Bias);
   return report;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "chart/screencoords.h"
+#include "chart/view/screencoords.h"
 #include "core/base/projection.h"
 #include "core/base/refraction.h"
 #include "core/model/skymodel.h"
@@ -12,6 +12,7 @@
 #include "settings/configuration.h"
 #include "settings/sites.h"
 #include "shell/mainframe.h"
+#include "shell/nightvisionhooks.h"
 #include "shell/services.h"
 #include "shell/skyview.h"
 #include "shell/widgets/bitmaps.h"
@@ -68,5 +69,6 @@ void installdecorations() {
   setstatussource(windowstatusinputs);
   setchartchangedhandler([] { invalidateview(); });
   setnightmodesource([] { return nightmode != 0; });
+  setpresentationsource(throughramp);
   settoolbarstatesource([] { return Ttoolbarstate{animating != 0, false}; });
 }

@@ -2,7 +2,6 @@
 #include "shell/dispatcher.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QKeySequence>
@@ -14,15 +13,17 @@
 #include <cstdio>
 #include <map>
 
-#include "chart/backgroundimages.h"
-#include "chart/camera.h"
-#include "chart/colours.h"
-#include "chart/commands.h"
-#include "chart/display.h"
-#include "chart/fovframes.h"
-#include "chart/outlines.h"
-#include "chart/painter.h"
-#include "chart/skysurfaces.h"
+#include "chart/editors/backgroundeditor.h"
+#include "chart/editors/outlineeditor.h"
+#include "chart/frame/commands.h"
+#include "chart/frame/painter.h"
+#include "chart/layers/backgroundimages.h"
+#include "chart/layers/fovframes.h"
+#include "chart/layers/outlines.h"
+#include "chart/layers/skysurfaces.h"
+#include "chart/view/camera.h"
+#include "chart/view/colours.h"
+#include "chart/view/display.h"
 #include "core/base/angletext.h"
 #include "core/base/datafiles.h"
 #include "core/base/timescales.h"
@@ -32,8 +33,11 @@
 #include "core/solarsystem/minorbodies.h"
 #include "core/solarsystem/observer.h"
 #include "platform/platform.h"
+#include "raster/sprites.h"
 #include "settings/configuration.h"
+#include "settings/windows/settingswindows.h"
 #include "shell/exportcommands.h"
+#include "shell/filechooser.h"
 #include "shell/lockpopups.h"
 #include "shell/mainframe.h"
 #include "shell/pointing.h"
@@ -43,12 +47,11 @@
 #include "shell/services.h"
 #include "shell/situation.h"
 #include "shell/skyview.h"
-#include "sky/find.h"
 #include "shell/startup.h"
 #include "shell/undo.h"
 #include "shell/widgets/commands.h"
 #include "shell/widgets/toolbar.h"
-#include "raster/sprites.h"
+#include "sky/find.h"
 #include "sky/marks.h"
 #include "sky/sectors.h"
 #include "sky/visibility.h"
@@ -97,6 +100,12 @@ constexpr const char* why_objects = "ricerca degli oggetti non ancora disponibil
 constexpr const char* why_developer = "strumento di sviluppo non disponibile";
 
 bool yes(int text, int caption) { return ask(uistring(text), uistring(caption), Tbuttons::yesno) == Tanswer::yes; }
+
+// A settings dialog with an undo snapshot before it, dropped again when the dialog does not end with OK.
+void dialogwithsnapshot(int (*run)(QWidget*)) {
+  if (services.undosnapshot) services.undosnapshot();
+  if (run(skyview) != 1) undodrop();
+}
 
 // ---- Patterns ---------------------------------------------------------------------------------------------
 
@@ -149,9 +158,30 @@ void zenithquestion() {
   if (show_horizon == 1 && orientation_mode != 1 && yes(ui_zenithup, ui_zenithupcaption)) orientation_mode = 1;
 }
 
+// After a change of the chart's reference frame: the horizon and the atmosphere belong to the horizon's frame, so
+// hiding them is offered (both, or whichever of the two is shown).
+void confirmhidehorizon() {
+  const bool horizon = show_horizon == 1 || (horizon_options & horizon_panorama) != 0;
+  if (horizon && atmospheric_effects == 1) {
+    if (yes(ui::hidehorizonandatmosphere.index, ui::hidehorizonandatmospherecaption.index)) {
+      show_horizon = 0;
+      horizon_options &= ~horizon_panorama;
+      atmospheric_effects = 0;
+    }
+  } else if (horizon && atmospheric_effects == 0) {
+    if (yes(ui::hidehorizon.index, ui::hidehorizoncaption.index)) {
+      show_horizon = 0;
+      horizon_options &= ~horizon_panorama;
+    }
+  } else if (show_horizon == 0 && (horizon_options & horizon_panorama) == 0 && atmospheric_effects == 1) {
+    if (yes(ui::hideatmosphere.index, ui::hideatmospherecaption.index)) atmospheric_effects = 0;
+  }
+}
+
 void framechange(int mode) {
   if (services.undosnapshot) services.undosnapshot();
   orientation_mode = mode;
+  confirmhidehorizon();
 }
 
 void horizonoption(int bit) {
@@ -165,45 +195,42 @@ void horizonoption(int bit) {
 
 // ---- Situation files through the file chooser -------------------------------------------------------------
 
-QString filterof(int text) {
-  // "File situazione|*.vsit;*.sit|" -> "File situazione (*.vsit *.sit)"
-  const QString t = QString::fromUtf8(platform::cp1252toutf8(uistring(text)).c_str());
-  const QStringList parts = t.split('|', Qt::SkipEmptyParts);
-  if (parts.size() < 2) return t;
-  return parts[0] + " (" + QString(parts[1]).replace(';', ' ') + ")";
-}
-QString startfolder() {
-  const std::string saved = apppaths.saved.empty() ? platform::userdatafolder() : apppaths.saved;
-  return QString::fromStdString(saved);
+// The situation dialogs: the filter "File situazione|*.vsit;*.sit|", names without an extension take ".sit",
+// and they open in the folder of the preference DefaultSaveDir.
+Tfilerequest situationrequest(bool save) {
+  Tfilerequest request;
+  request.save = save;
+  request.title = uistring(save ? ui_savesituation : ui_loadsituation);
+  request.filters = uistring(ui_situationfilter);
+  request.defaultextension = "sit";
+  request.folder = savefolder();
+  return request;
 }
 
 void opensituation() {
-  const QString path = QFileDialog::getOpenFileName(skyview, QString::fromUtf8(uistring(ui_loadsituation)),
-                                                    startfolder(), filterof(ui_situationfilter));
-  if (path.isEmpty()) return;
-  const std::string p = path.toStdString();
-  if (loadsituationfile(p) == -1) {
+  Tfilechoice choice;
+  if (!choosefile(situationrequest(false), skyview, choice)) return;
+  setsavedir(choice.path);
+  if (loadsituationfile(choice.path) == -1) {
     shownotice(uistring(ui_errorreading));
     return;
   }
-  situationstate.path = p;
+  situationstate.path = choice.path;
   situationstate.pathnotchosen = false;
 }
 
 void savesituationas() {
-  const QString proposed =
-      situationstate.pathnotchosen ? startfolder() : QString::fromStdString(situationstate.path);
-  QString path = QFileDialog::getSaveFileName(skyview, QString::fromUtf8(uistring(ui_savesituation)), proposed,
-                                              filterof(ui_situationfilter));
-  if (path.isEmpty()) return;
-  if (!path.endsWith(".sit", Qt::CaseInsensitive) && !path.endsWith(".vsit", Qt::CaseInsensitive)) path += ".sit";
+  Tfilerequest request = situationrequest(true);
+  if (!situationstate.pathnotchosen) request.file = situationstate.path;
+  Tfilechoice choice;
+  if (!choosefile(request, skyview, choice)) return;
+  setsavedir(choice.path);
   situation_quicksave = 0;
-  const std::string p = path.toStdString();
-  if (savesituation(p) != 0) {
+  if (savesituation(choice.path) != 0) {
     shownotice(uistring(ui_errorwriting));
     return;
   }
-  situationstate.path = p;
+  situationstate.path = choice.path;
   situationstate.pathnotchosen = false;
 }
 
@@ -349,12 +376,13 @@ std::vector<Tcommandrow> maketable() {
               [](Tcommandenable& q) { q.enable(canredo()); }));
 
   // ---- Time ----
-  add(missing(2011, M::time, "&Varia data e ora...", Qt::Key_D, why_settings));
+  add(toggler(2011, M::time, "&Varia data e ora...", Qt::Key_D, false, [] { dialogwithsnapshot(runtimedialog); }, {}));
   auto risingrule = [](Tcommandenable& q) { q.enable(onsurface()); };
   add(toggler(2040, M::time, "&Sorgere", 0, false, [] { skyviewcommand(2040); }, risingrule));
   add(toggler(2041, M::time, "&Culminare", 0, false, [] { skyviewcommand(2041); }, risingrule));
   add(toggler(2042, M::time, "&Tramontare", 0, false, [] { skyviewcommand(2042); }, risingrule));
-  add(missing(2024, M::time, "&Imposta animazione...", shift | Qt::Key_A, why_settings));
+  add(toggler(2024, M::time, "&Imposta animazione...", shift | Qt::Key_A, false,
+              [] { dialogwithsnapshot(runanimationdialog); }, {}));
   add(toggler(2084, M::time, "&Avvia/ferma animazione", Qt::Key_A, false, [] { skyviewcommand(2084); },
               [](Tcommandenable& q) {
                 if (anim_use_clock)
@@ -395,7 +423,7 @@ std::vector<Tcommandrow> maketable() {
     add(chart(id, M::none, "", key));
 
   // ---- Location and horizon ----
-  add(missing(2013, M::location, "Database &località...", 0, why_settings));
+  add(toggler(2013, M::location, "Database &località...", 0, false, [] { dialogwithsnapshot(runlocationdialog); }, {}));
   add(toggler(2017, M::location, "Visualizza &orizzonte locale", Qt::Key_H, true, [] {
         toggle(show_horizon);
         if (!show_horizon && !(horizon_options & horizon_panorama) && atmospheric_effects == 1 &&
@@ -427,7 +455,7 @@ std::vector<Tcommandrow> maketable() {
         q.enable(!observer_absolute);
         q.setcheck((horizon_options & horizon_panorama) ? 1 : 0);
       }));
-  add(missing(2090, M::location, "&Finestra posizionamento...", 0, why_settings));
+  add(toggler(2090, M::location, "&Finestra posizionamento...", 0, false, [] { openquicklocation(skyview); }, {}));
   add(toggler(2118, M::location, "&Effetti atmosferici", 0, true, [] {
         atmospheric_effects = 1 - atmospheric_effects;
         if (atmospheric_effects == 1 && !show_horizon && !(horizon_options & horizon_panorama) &&
@@ -546,7 +574,7 @@ std::vector<Tcommandrow> maketable() {
   add(missing(2043, M::settings, "Eclissi di &Sole...", 0, why_eclipses));
   add(missing(2209, M::settings, "Satelliti di Giove...", 0, why_tools));
   add(missing(2069, M::none, "", 0, why_tools));
-  add(missing(2032, M::none, "", 0, why_settings));
+  add(toggler(2032, M::settings, "Passo dei   add(toggler(2032, M::none, "", 0, false, [] { runkeysdialog(skyview); }, {}));tasti...", 0, false, [] { runkeysdialog(skyview); }, {}));
   add(missing(2014, M::none, "", 0, why_settings));
   add(missing(2061, M::none, "", 0, why_settings));
 

@@ -3,9 +3,9 @@
 
 #include <QMessageBox>
 #include <QPointer>
-#include <QWindow>
 #include <QPushButton>
 #include <QString>
+#include <QWindow>
 
 #include <cstdio>
 #include <deque>
@@ -58,12 +58,11 @@ Tanswer escapeanswer(Tbuttons buttons) {
 }  // namespace
 
 Tanswer Tmessageboxprompter::ask(const Tquestion& question, QWidget* parent) {
-  // On the heap and watched: a box that goes away unanswered (its owner destroyed while it runs its own event
-  // loop) gives the Esc answer.
-  // The splash window is its owner only for the window system (kept above it, modal): as a widget child the box
+  // The splash window owns a box only for the window system (kept above it, modal): as a widget child the box
   // would be destroyed with the splash under the code that waits for its answer (the first chart frame ends the
-  // splash, and it can be painted from inside the box's event loop). closestartupwindow hands such boxes to the
-  // main frame.
+  // splash, and it can be painted from inside the box's event loop); closestartupwindow hands such boxes to the
+  // main frame. The box is on the heap and watched all the same: one that goes away unanswered gives the Esc
+  // answer.
   const bool splashowned = parent != nullptr && parent == startupwindow;
   QPointer<QMessageBox> owned = new QMessageBox(splashowned ? nullptr : parent);
   QMessageBox& box = *owned;

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "chart/painter.h"  // view_dirty: set by every change of the chart, cleared by the painter after a frame
-#include "sky/object.h"
+#include "chart/frame/painter.h"  // view_dirty: set by every change of the chart, cleared by the painter after a frame
+#include "core/base/object.h"
 
 class QWidget;
 
-// One object found under the pointer: the object (sky/object.h) and the name shown in the choice menu
+// One object found under the pointer: the object (core/base/object.h) and the name shown in the choice menu
 // (Windows-1252).
 struct Tobjectpick {
   Object object;
@@ -50,7 +50,8 @@ struct Tservices {
   // Commands of the command queue that belong to other subsystems.
   std::function<void(const std::string& path)> loadsituation;
   std::function<void(const std::string& path)> executescript;
-  std::function<void(int mode)> setfullscreen;  // 0 window, 1 full screen, 2 apply
+  std::function<void(int mode)> setfullscreen;  // 0 window, 1 full screen without the bars, 2 with them
+  std::function<int()> windowmode;              // the mode now
   std::function<void()> showscriptinterface;
   // After every paint: the status bars and the windows that follow the chart.
   std::function<void()> updatestatusbars;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "chart/display.h"
+#include "chart/view/display.h"
 #include "settings/configuration.h"
 #include "tests/fuzzreplay.h"
 #include "tests/shell/fuzz/doorsfuzz.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "chart/camera.h"
+#include "chart/view/camera.h"
 #include "core/model/skymodel.h"
 #include "core/model/view.h"
 #include "core/solarsystem/observer.h"

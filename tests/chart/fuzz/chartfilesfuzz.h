@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "chart/atmosphere.h"
-#include "chart/backgroundimages.h"
-#include "chart/constellations.h"
-#include "chart/surface.h"
+#include "chart/layers/atmosphere.h"
+#include "chart/layers/backgroundimages.h"
+#include "chart/layers/constellations.h"
+#include "chart/layers/surface.h"
 #include "tests/fuzzcheck.h"
 #include "tests/fuzzfolder.h"
 

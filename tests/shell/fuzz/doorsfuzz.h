@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/camera.h"
+#include "chart/view/camera.h"
 #include "shell/preferences.h"
 #include "shell/search.h"
 #include "shell/singleinstance.h"
