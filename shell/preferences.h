@@ -79,7 +79,7 @@ struct Tpreferences {
 extern Tpreferences preferences;
 
 // The preferences file of the user (QSettings, INI): preferencespath(). The group is set by the readers and
-// writers. Null when the file cannot be used (preferencesusable): the notice UI 43706 is then posted and the
+// writers. Null when the file cannot be used (preferencesusable): the notice UI 43806 is then posted and the
 // program runs on the defaults (loaddefaultregistrysettings) without writing the file.
 std::string preferencespath();
 std::unique_ptr<QSettings> openpreferences();

@@ -1,5 +1,5 @@
 // The notices about the files the program reads: one per file and problem per run (platform::postfilenotice),
-// in the program's words (UI texts 43700 to 43702, with the file's name).
+// in the program's words (UI texts 43800 to 43802, with the file's name).
 #pragma once
 
 #include <string>
