@@ -14,6 +14,7 @@
 #include "core/base/timescales.h"
 #include "core/base/uistrings.h"
 #include "core/model/view.h"
+#include "core/base/wholefile.h"
 #include "platform/platform.h"
 #include "raster/fonts.h"
 #include "raster/sprites.h"
@@ -298,7 +299,7 @@ Tconfigread decodeconfiguration(const std::uint8_t* bytes, std::size_t size) {
 std::string configurationpath() { return platform::userconfigfolder() + "quilmar.cfg"; }
 
 int loadconfiguration(Tconfigread* read) {
-  std::FILE* f = std::fopen(configurationpath().c_str(), "rb");
+  std::FILE* f = openregularfile(configurationpath());
   if (!f) return -1;
   // Bytes beyond the table are ignored, so no more than the table is read.
   std::uint8_t bytes[configfilebytes];

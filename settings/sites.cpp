@@ -167,7 +167,10 @@ Tsitesread loadsites() {
   site_list.push_back(userdefinedsite());
   Tsitesread r;
   std::FILE* f = opendatafile(kSiteFile, "rb");
-  if (!f) return r;
+  if (!f) {
+    r.missing = true;
+    return r;
+  }
   std::vector<std::uint8_t> bytes;
   long size = -1;
   if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
@@ -216,18 +219,27 @@ int selectsite(const std::string& name) {
   for (std::size_t i = 1; i < site_list.size(); ++i) {
     const Tsite& s = site_list[i];
     if (comparesitenames(s.name, name) != 0) continue;
-    site_changed = 1;
+    usesite(s);
     current_site_index = static_cast<int>(i);
-    observer_latitude = s.latitude;
-    observer_longitude = s.longitude;
-    observer_height = s.height;
-    observer_body = s.body;
-    observer_absolute = s.absolute;
-    current_site_name = s.name;
-    current_site = s;
     return 0;
   }
   return -1;
+}
+
+Tsite builtindefaultsite() {
+  return Tsite{defaultsitename, 0.7935963627450106, -0.16056544304666723, 128.0, 3, 4, 0, 0};
+}
+
+void usesite(const Tsite& site) {
+  site_changed = 1;
+  current_site_index = 0;
+  observer_latitude = site.latitude;
+  observer_longitude = site.longitude;
+  observer_height = site.height;
+  observer_body = site.body;
+  observer_absolute = site.absolute;
+  current_site_name = site.name;
+  current_site = site;
 }
 
 // ---- The site from the observer's position --------------------------------------------------------------------

@@ -60,7 +60,9 @@ std::vector<std::string> starnamelist() {
   std::FILE* f = opendatafile("dati\\NAMES.LST", "rt");
   if (!f) return names;
   char line[256];
-  while (std::fgets(line, sizeof line, f)) {
+  std::size_t read = 0;
+  while (read < maxnameslistbytes && std::fgets(line, sizeof line, f)) {
+    read += std::strlen(line) + 1;
     line[std::strcspn(line, "\r\n")] = 0;
     if (line[0]) names.emplace_back(line);
   }

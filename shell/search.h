@@ -28,5 +28,7 @@ long long leadingnumber(const std::string& text);
 void searchnumbercommand(int id);
 void searchnamecommand();
 void searchasteroidcommand();
-// The names of "dati\NAMES.LST", one per non-empty line, cut at the first CR or LF.
+// The names of "dati\NAMES.LST", one per non-empty line, cut at the first CR or LF (and at 255 bytes, the rest
+// of a longer line making names of its own); the file's first maxnameslistbytes bytes, or a little more, are read.
+inline constexpr std::size_t maxnameslistbytes = std::size_t{16} << 20;
 std::vector<std::string> starnamelist();

@@ -1,6 +1,7 @@
 // The splash window and the start-up log.
 #include "shell/splash.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -8,12 +9,15 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QScreen>
+#include <QWindow>
 
 #include <cstdint>
 
 #include "core/solarsystem/minorbodies.h"
 #include "core/base/uistrings.h"
+#include "core/base/wholefile.h"
 #include "platform/platform.h"
+#include "shell/mainframe.h"
 
 TStartupWindow* startupwindow = nullptr;
 bool loadpumping = true;
@@ -41,7 +45,9 @@ Tstartlog::~Tstartlog() { close(); }
 
 bool Tstartlog::open(const std::string& path) {
   close();
-  if (path.empty()) return false;
+  // A log name taken by a FIFO, a device or a link to anything but a regular file of the user's is not
+  // written through (a FIFO would stop the start until someone reads it).
+  if (path.empty() || !wholefile::writablepath(path)) return false;
   file_ = std::fopen(path.c_str(), "w");
   return file_ != nullptr;
 }
@@ -250,6 +256,16 @@ void closestartupwindow() {
   if (!startupwindow) return;
   TStartupWindow* window = startupwindow;
   startupwindow = nullptr;
+  // A notice raised during the start-up may still be open (the first frame can be painted from inside its
+  // event loop): the splash owns it for the window system only (see Tmessageboxprompter), and the main frame
+  // takes it over, so that it stays above the window it concerns.
+  if (const QWindow* splash = window->windowHandle()) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      QWindow* handle = w != window ? w->windowHandle() : nullptr;
+      if (handle && handle->transientParent() == splash)
+        handle->setTransientParent(mainframe ? mainframe->windowHandle() : nullptr);
+    }
+  }
   window->hide();
   delete window;
 }

@@ -16,6 +16,7 @@
 
 #include <cfenv>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "core/base/datafiles.h"
@@ -31,6 +32,7 @@
 #include "shell/singleinstance.h"
 #include "shell/skyview.h"
 #include "shell/splash.h"
+#include "shell/undo.h"
 
 #ifndef QUILMAR_VERSION
 #define QUILMAR_VERSION "0.1"
@@ -125,6 +127,8 @@ int quilmarmain(int argc, char** argv) {
 
   // 2-3. One instance per user; the command line.
   const std::string folder = instancefolder();
+  // Without a runtime folder of the session's, Qt would make its own in /tmp: it gets the program's private one.
+  if (!folder.empty() && !sessionruntimefolder()) setenv("XDG_RUNTIME_DIR", folder.substr(0, folder.size() - 1).c_str(), 1);
   Tinstancelock lock(folder);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
@@ -140,22 +144,32 @@ int quilmarmain(int argc, char** argv) {
   Tinstanceslot slot(folder);
   setmemorybudgets();
   buildapppaths(slot.slot());
+  sweeporphans();  // what killed runs left behind
   versiontext = buildversiontext();
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quilmar"));
   QApplication::setOrganizationName(QStringLiteral("Kestrova"));
   installqttranslations();
-  setprompter(nullptr);
+  // Notices go to message boxes, or, for a run watched by another program, to the file it names.
+  std::unique_ptr<Tlogprompter> logprompter;
+  if (const char* noticelog = std::getenv(noticelogvariable); noticelog && noticelog[0] != '\0')
+    logprompter = std::make_unique<Tlogprompter>(noticelog);
+  setprompter(logprompter.get());
   installdecorations();
   installprintcommands();
   installexportcommands();
   setnoticecaption(apppaths.executable);
 
   // The start-up: preferences, then the window tree.
+  // A preferences file that cannot be used (not a regular file, too large) leaves the defaults, unsaved.
   auto settings = openpreferences();
-  loadregistrysettings(*settings, apppaths.dati);
-  associateonrequest(*settings, [] { registerfiletypes(); });
+  if (settings) {
+    loadregistrysettings(*settings, apppaths.dati);
+    associateonrequest(*settings, [] { registerfiletypes(); });
+  } else {
+    loaddefaultregistrysettings(apppaths.dati);
+  }
 
   auto* splash = new TStartupWindow(versiontext, apppaths.startlog);
   startupwindow = splash;
@@ -173,6 +187,7 @@ int quilmarmain(int argc, char** argv) {
     const int status = services.loadskydata();
     if (status != 0) {
       closestartupwindow();
+      setprompter(nullptr);
       return status;
     }
   }
@@ -198,8 +213,9 @@ int quilmarmain(int argc, char** argv) {
 
   // Shut-down.
   setnightmode(0);
-  saveregistrysettings(*settings);
+  if (settings) saveregistrysettings(*settings);
   closestartupwindow();
   frame.reset();
+  setprompter(nullptr);
   return status;
 }

@@ -11,6 +11,7 @@
 #include "core/base/bytes.h"
 #include "core/base/datafiles.h"
 #include "core/base/vecmath.h"
+#include "core/base/wholefile.h"
 #include "sky/records.h"
 
 Tusnohooks usnohooks;
@@ -52,7 +53,7 @@ std::FILE* openzonefile(const std::string& base, const char* extension) {
     if (folder.back() != '/') folder.push_back('/');
     const std::string path = findpath(folder, name);
     if (!path.empty())
-      if (std::FILE* f = std::fopen(path.c_str(), "rb")) return f;
+      if (std::FILE* f = openregularfile(path)) return f;
   }
   return openfromcd(name.c_str(), "rb");
 }

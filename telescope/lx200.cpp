@@ -274,6 +274,49 @@ int TAutostar::Open(const char* portname) {
 
 bool TLX200::Close() { return serialclose(); }
 
+// ---- Replies decoded apart (the drivers' own parsers, for tests and fuzzing) -------------------------------------
+
+bool lx200decoderightascension(const std::string& reply, bool /*lowprecision: either form is read*/, double* ra) {
+  double hours = 0;
+  if (!parsera(reply, &hours)) return false;
+  if (ra) *ra = hours * pi / 12;
+  return true;
+}
+
+bool lx200decodedeclination(const std::string& reply, bool /*lowprecision: either form is read*/, double* dec) {
+  double degrees = 0;
+  if (!parsedec(reply, &degrees)) return false;
+  if (dec) *dec = degrees * pi / 180;
+  return true;
+}
+
+bool lx200decodedatetime(const std::string& time, const std::string& date, const std::string& offset, double* jd) {
+  int hour = 0, minute = 0, second = 0, year = 0, month = 0, day = 0, hours = 0;
+  if (!parsetime(time, &hour, &minute, &second) || !parsedate(date, &year, &month, &day) ||
+      !parseoffset(offset, &hours))
+    return false;
+  Tsystemtime local;
+  local.wYear = static_cast<std::uint16_t>(year);
+  local.wMonth = static_cast<std::uint16_t>(month);
+  local.wDay = static_cast<std::uint16_t>(day);
+  local.wHour = static_cast<std::uint16_t>(hour);
+  local.wMinute = static_cast<std::uint16_t>(minute);
+  local.wSecond = static_cast<std::uint16_t>(second);
+  if (jd) *jd = systemtimetojd(local) + hours / 24.0;
+  return true;
+}
+
+bool lx200decodesite(const std::string& longitude, const std::string& latitude, double* latitudeout,
+                     double* longitudeout) {
+  double lon = 0, lat = 0;
+  if (!parsesiteangle(longitude, 360, &lon) || !parsesiteangle(latitude, 90, &lat)) return false;
+  lon *= pi / 180;
+  if (lon > pi) lon -= twopi;  // the mount counts 0..360 west; the program (-pi, pi]
+  if (latitudeout) *latitudeout = lat * pi / 180;
+  if (longitudeout) *longitudeout = lon;
+  return true;
+}
+
 bool TLX200::GetPosition(double* ra, double* dec) {
   serialpurge();
   double hours = 0;

@@ -60,6 +60,10 @@ bool sendangles(const char* format, double ra, double dec) {
 
 }  // namespace
 
+bool nexstardecodehexposition(const std::string& reply, double* ra, double* dec) {
+  return parsehexposition(reply, ra, dec);
+}
+
 bool encodeangles16(double ra, double dec, std::uint16_t* racode, std::uint16_t* deccode) {
   if (!std::isfinite(ra) || !std::isfinite(dec)) return false;
   // Whole turns away; the remainders are then within one turn of the spans the mount takes.

@@ -75,7 +75,8 @@ struct Tbackgroundset {
   // Frees picture i's pixels (nothing when not loaded).
   void Release(int i);
   void UpdateQuads();
-  // Reads the index: 0, -1 missing (nothing changes), -2 damaged (nothing changes).
+  // Reads the index: 0, -1 missing (nothing changes), -2 damaged: short, a count it cannot hold, or a placement
+  // that is not a finite number (nothing changes).
   int ReadIndex();
   // Writes the index into the per-user data folder, keeping the previous one as "sfondo\sfondo.bak". 0 or -1.
   int WriteIndex();

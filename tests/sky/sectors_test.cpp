@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/base/uistrings.h"
+#include "platform/platform.h"
+#include "sky/records.h"
 #include "skytestsupport.h"
 
 namespace {
@@ -389,9 +391,9 @@ TEST_F(SectorStore, TruncatedBandFileRollsBackToThePreviousLevel) {
   EXPECT_EQ(sectorstore.loadedsectors, 1);
   EXPECT_EQ(std::vector<std::uint8_t>(sectorstars(8).begin(), sectorstars(8).end()), before);
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "Error reading stars in sector 8");
+  EXPECT_EQ(messages[0], "Il file dati\\sect_6.tab \xE8 danneggiato: le parti illeggibili non sono mostrate.");
 
-  // From empty: the sector stays empty.
+  // From empty: the sector stays empty, the damaged block is not read again and nothing more is said.
   messages.clear();
   ASSERT_EQ(loadsectorstars(8, 0), sector_ok);
   EXPECT_EQ(ensuresector(8, 19, 0), sector_readerror);
@@ -399,6 +401,72 @@ TEST_F(SectorStore, TruncatedBandFileRollsBackToThePreviousLevel) {
   EXPECT_EQ(h.starbytes, 0);
   EXPECT_EQ(sectorstore.loadedsectors, 0);
   EXPECT_EQ(sectorstore.totalstarbytes, 0);
+  EXPECT_TRUE(messages.empty());
+}
+
+// A whole sky read from files cut short, filled with random bytes or missing: every load fails quietly after
+// one notice per file (the old program showed one box per sector and load, hundreds before the window), and
+// what the damaged files hold is left out rather than read as records.
+TEST_F(SectorStore, DamagedOrMissingFilesAreToldOnceAndTheirObjectsLeftOut) {
+  writerandomsky(3, 600, 200);
+  struct Tcase {
+    const char* name;
+    const char* file;  // in the data folder
+    int damage;        // 0 cut to a tenth, 1 random bytes of the same length, 2 removed
+    const char* notice;
+  } cases[] = {
+      {"truncated deepsky.tab", "deepsky.tab", 0,
+       "Il file dati\\deepsky.tab \xE8 danneggiato: le parti illeggibili non sono mostrate."},
+      {"random sect_6.tab", "sect_6.tab", 1,
+       "Il file dati\\sect_6.tab \xE8 danneggiato: le parti illeggibili non sono mostrate."},
+      {"missing deepsky.tab", "deepsky.tab", 2,
+       "Il file dati\\deepsky.tab non \xE8 stato trovato: quello che contiene non \xE8 mostrato."},
+  };
+  const std::vector<std::uint8_t> deepskyfile = readbytes(datafolder() / "deepsky.tab");
+  const std::vector<std::uint8_t> starfile = readbytes(datafolder() / "sect_6.tab");
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    writebytes(datafolder() / "deepsky.tab", deepskyfile);
+    writebytes(datafolder() / "sect_6.tab", starfile);
+    const fs::path file = datafolder() / c.file;
+    std::vector<std::uint8_t> bytes = readbytes(file);
+    if (c.damage == 0) bytes.resize(bytes.size() / 10);
+    if (c.damage == 1) {
+      std::mt19937 rng(11);
+      for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(rng());
+    }
+    if (c.damage == 2)
+      fs::remove(file);
+    else
+      writebytes(file, bytes);
+    freesectorstore();
+    platform::resetfilenotices();
+    messages.clear();
+    ASSERT_EQ(loadsectorstore(), sector_ok);
+    // Three frames' worth of loads over every sector.
+    const bool deep = std::string(c.file) == "deepsky.tab";
+    int failed = 0;
+    for (int frame = 0; frame < 3; ++frame)
+      for (int s = 0; s < (deep ? sectordepthstart[3] : sectordepthstart[1]); ++s)
+        if (ensuresector(s, deep ? 0 : 19, deep ? 19 : 0) != sector_ok) ++failed;
+    EXPECT_GT(failed, 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], c.notice);
+    // What is held is whole records only.
+    for (int s = 0; s < sectorcount; ++s) {
+      for (const bool star : {true, false}) {
+        const std::span<const std::uint8_t> block = star ? sectorstars(s) : sectordeepsky(s);
+        const std::uint8_t* end = block.data() + block.size();
+        for (const std::uint8_t* p = block.data(); p < end;) {
+          const std::uint8_t* next = star ? starfieldptr(p, starfieldcount, end) : deepskyfieldptr(p, deepskyfieldcount, end);
+          ASSERT_NE(next, nullptr) << "sector " << s;
+          const T3fvector v = recordposition(p);
+          ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << "sector " << s;
+          p = next;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(SectorStore, MissingBandFileLeavesTheSectorWithoutStars) {
