@@ -16,7 +16,8 @@
 // as printed, chart and legend, on the paper chosen in the page set-up, with the chart's background left
 // unfilled. Files are written whole or not at all.
 //
-// Commands (from the sky view's menus): 1149 and 2063 print, 1150 preview, 1151 vector export.
+// Commands (from the sky view's menus): 1149 and 2063 print, 1150 preview, 1151 vector export; the dispatcher's
+// 2051 runs the page set-up.
 #pragma once
 
 #include <string>
@@ -73,6 +74,9 @@ QPrinter& programprinter();
 void printchart(QWidget* window);
 // The print preview.
 void previewchart(QWidget* window);
+// "Imposta stampante": the page set-up of the program's printer (paper, orientation, margins), which printing,
+// the preview and the PDF or SVG export then use. 1 when the user confirmed, 2 otherwise.
+int printersetup(QWidget* window);
 // The page set-up, then the file: a PDF or SVG file of the page.
 void exportvector(QWidget* window);
 // Registers the handlers of 1149, 2063, 1150 and 1151 with the command sink (on the sky view).
