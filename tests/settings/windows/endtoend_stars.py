@@ -4,9 +4,9 @@
   endtoend_stars.py QUILMAR [OUT.png]
 
 On a virtual X display (as tests/shell/endtoend): starts the program, opens "Impostazioni > Stelle..." from the
-menu bar with the keyboard (Alt+I, S, Enter), moves the limit slider three magnitudes towards "più stelle" (Tab
-from the first check box to the slider, then PageUp three times) and checks that the chart behind the open
-dialog shows more stars; then closes the dialog with Esc (Annulla) and checks that the chart is the one before.
+menu bar with the keyboard (Alt+I, S until the item is chosen, Enter), moves the limit slider three magnitudes
+towards "più stelle" (Tab from the first check box to the slider, then PageUp three times) and checks that the
+chart behind the open dialog shows more stars; then closes the dialog with Esc (Annulla) and checks that the chart is the one before.
 Stars are counted as lit pixels in the left fifth of the chart, which the dialog in the middle of the screen
 leaves free. Exit status 0 when every check passes.
 """
@@ -24,7 +24,8 @@ from situation import Keyboard, Program  # noqa: E402
 
 STRIP = SCREEN[0] // 5  # the left fifth of the chart
 LIT = 120               # red + green + blue above which a pixel counts as lit
-MENUSPOT = (295, 100)   # inside the open "Impostazioni" menu, left of the dialog
+STARSITEM = (300, 51)   # the row of "Stelle..." in the open "Impostazioni" menu
+DIALOGSPOT = (512, 384)  # the middle of the screen, where the star settings open
 
 
 def leftstrip(fbdir):
@@ -51,11 +52,29 @@ def settled(fbdir, limit=30.0):
     return last, screen
 
 
-def menuopen(fbdir):
-    """Whether the settings menu is down: its light background left of where the dialog comes, over the sky."""
+def pixel(fbdir, spot):
     width, height, rows = readxwd(os.path.join(fbdir, "Xvfb_screen0"))
-    r, g, b = rows[MENUSPOT[1]][MENUSPOT[0]][:3]
-    return r > 200 and g > 200 and b > 200
+    return rows[spot[1]][spot[0]][:3]
+
+
+def light(fbdir, spot):
+    """Whether the screen is a window's light grey at spot (over the dark sky otherwise)."""
+    return all(c > 200 for c in pixel(fbdir, spot))
+
+
+def chosen(fbdir, spot):
+    """Whether the menu item at spot is the chosen one (the highlight is blue)."""
+    r, g, b = pixel(fbdir, spot)
+    return b > 150 and r < 120
+
+
+def waitfor(test, limit):
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        if test():
+            return True
+        time.sleep(0.5)
+    return False
 
 
 def lit(strip):
@@ -94,26 +113,27 @@ def main():
         start, startscreen = settled(fbdir)
         before = lit(start)
 
-        # "Impostazioni" (Alt+I), "Stelle..." (S), Enter: the star settings open. S is the mnemonic of more than
-        # one item ("Eclissi di Sole..." too), so it only selects "Stelle..."; Enter is pressed again while the
-        # menu stays open (a key that comes as the menu opens can be lost).
+        # "Impostazioni" (Alt+I), then S until "Stelle..." is the chosen item (S is the mnemonic of "Eclissi di
+        # Sole..." too, so it moves between the two), Enter: the star settings open in the middle of the screen.
         keys.press("Alt_L", "i")
-        time.sleep(1.0)
-        keys.press("s")
-        time.sleep(0.5)
-        for _ in range(3):
-            keys.press("Return")
-            time.sleep(2.0)
-            if not menuopen(fbdir):
+        time.sleep(1.5)
+        for _ in range(4):
+            keys.press("s")
+            if waitfor(lambda: chosen(fbdir, STARSITEM), 3.0):
                 break
-        if menuopen(fbdir):
-            fail("the menu did not open the star settings")
+        else:
+            fail("the keyboard did not reach \"Stelle...\" in the settings menu")
+        keys.press("Return")
+        if not waitfor(lambda: light(fbdir, DIALOGSPOT), 60.0):
+            fail("the star settings did not open")
+        time.sleep(1.0)
         # The slider follows the first check box; three pages of ten steps of 0.1 mag towards more stars.
         keys.press("Tab")
-        time.sleep(0.3)
+        time.sleep(0.5)
         for _ in range(3):
             keys.press("Page_Up")
             time.sleep(0.5)
+        waitfor(lambda: lit(leftstrip(fbdir)[0]) > before * 1.3, 60.0)
         more, morescreen = settled(fbdir)
         during = lit(more)
         if out:
@@ -127,7 +147,7 @@ def main():
 
         # Esc is Annulla: the stars that came go again.
         keys.press("Escape")
-        time.sleep(2.0)
+        waitfor(lambda: leftstrip(fbdir)[0] == start, 60.0)
         back, backscreen = settled(fbdir)
         after = lit(back)
         if os.environ.get("QUILMAR_ENDTOEND_SHOTS"):
