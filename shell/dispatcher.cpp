@@ -43,6 +43,7 @@
 #include "shell/lockpopups.h"
 #include "shell/mainframe.h"
 #include "shell/pointing.h"
+#include "shell/printing.h"
 #include "shell/preferences.h"
 #include "shell/prompter.h"
 #include "shell/search.h"
@@ -99,7 +100,6 @@ constexpr const char* why_settings = "finestre delle impostazioni non ancora dis
 constexpr const char* why_annotations = "annotazioni non ancora disponibili";
 constexpr const char* why_tools = "strumenti di effemeridi non ancora disponibili";
 constexpr const char* why_script = "script e presentazioni non ancora disponibili";
-constexpr const char* why_export = "esportazione non ancora disponibile";
 constexpr const char* why_objects = "ricerca degli oggetti non ancora disponibile";
 constexpr const char* why_developer = "strumento di sviluppo non disponibile";
 
@@ -397,7 +397,7 @@ std::vector<Tcommandrow> maketable() {
         std::uint8_t& on = preferences.startupsystemtime;
         if (on ? yes(ui_storedtime, ui_defaultcaption) : yes(ui_systemtime, ui_defaultcaption)) on = !on;
       }, [](Tcommandenable& q) { q.setcheck(preferences.startupsystemtime ? 1 : 0); }));
-  add(missing(2051, M::file, "&Imposta stampante...", 0, why_export));
+  add(toggler(2051, M::file, "&Imposta stampante...", 0, false, [] { printersetup(skyview); }, {}));
   // The picture and the film of the chart (their menu items sit with the frame's print items).
   add(toggler(cmd_filmexport, M::none, "", 0, false, [] { exportfilm(skyview); },
               [](Tcommandenable& q) { q.enable(filmexportavailable()); }));
@@ -512,7 +512,7 @@ std::vector<Tcommandrow> maketable() {
         q.enable(!observer_in_space);
         q.setcheck(atmospheric_effects != 0 ? 1 : 0);
       }));
-  add(missing(2126, M::location, "&Rifrazione...", 0, why_settings));
+  add(toggler(2126, M::location, "&Rifrazione...", 0, false, [] { dialogwithsnapshot(runrefractiondialog); }, {}));
   add(missing(2057, M::settings, "Ori&zzonte...", 0, "editor dell'orizzonte non ancora disponibile"));
 
   // ---- View ----
@@ -558,7 +558,7 @@ std::vector<Tcommandrow> maketable() {
                          {2187, ctrl | Qt::Key_Delete}, {1146, ctrl | shift | Qt::Key_D}})
     add(chart(id, M::none, "", key));
   // Orientation.
-  add(missing(2055, M::view, "Or&ientamento...", 0, why_settings));
+  add(toggler(2055, M::view, "Or&ientamento...", 0, false, [] { dialogwithsnapshot(runorientationdialog); }, {}));
   add(toggler(2119, M::none, "", 0, false, [] {
         if (services.undosnapshot) services.undosnapshot();
         orientation_mode = 1;
@@ -593,9 +593,9 @@ std::vector<Tcommandrow> maketable() {
       }, [](Tcommandenable& q) { q.enable(hasobjectmarks()); }));
 
   // ---- Settings ----
-  add(missing(2027, M::settings, "&Stelle...", 0, why_settings));
-  add(missing(2056, M::settings, "&Deep-sky...", 0, why_settings));
-  add(missing(2050, M::settings, "&Pianeti...", 0, why_settings));
+  add(toggler(2027, M::settings, "&Stelle...", 0, false, [] { dialogwithsnapshot(runstardialog); }, {}));
+  add(toggler(2056, M::settings, "&Deep-sky...", 0, false, [] { dialogwithsnapshot(rundeepskydialog); }, {}));
+  add(toggler(2050, M::settings, "&Pianeti...", 0, false, [] { dialogwithsnapshot(runplanetsdialog); }, {}));
   add(missing(2058, M::settings, "&Asteroidi...", 0, why_settings));
   add(missing(2059, M::settings, "&Comete...", 0, why_settings));
   add(toggler(2035, M::settings, "&Visualizza satelliti", 0, false, [] {
@@ -605,9 +605,12 @@ std::vector<Tcommandrow> maketable() {
   add(missing(2046, M::settings, "Carica elementi &TLE", 0, why_settings));
   add(missing(2087, M::settings, "Co&lori...", 0, why_settings));
   add(missing(2804, M::settings, "&Legenda", 0, "legenda non ancora disponibile"));
-  add(missing(2052, M::settings, "Li&nee di riferimento...", 0, why_settings));
-  add(missing(2053, M::settings, "Cos&tellazioni...", 0, why_settings));
-  add(missing(2089, M::settings, "In&quinamento luminoso...", 0, why_settings));
+  add(toggler(2052, M::settings, "Li&nee di riferimento...", 0, false,
+              [] { dialogwithsnapshot(runreferencelinesdialog); }, {}));
+  add(toggler(2053, M::settings, "Cos&tellazioni...", 0, false, [] { dialogwithsnapshot(runconstellationsdialog); },
+              {}));
+  add(toggler(2089, M::settings, "In&quinamento luminoso...", 0, false,
+              [] { dialogwithsnapshot(runlightpollutiondialog); }, {}));
   for (auto [id, text] : {std::pair{1202, "Grafico ore di &buio..."}, {1203, "&Lunario del mese..."},
                           {1204, "&Altezze odierne..."}, {1205, "&Pianeti interni..."},
                           {1206, "&Visibilità istantanea..."}, {1207, "&Cartine supernovae..."}})
@@ -664,8 +667,16 @@ std::vector<Tcommandrow> maketable() {
   add(toggler(2174, M::none, "", 0, true, [] { deepsky_labels ^= 2; }, checkbit(deepsky_labels, 2)));
   for (auto [id, chartid] : {std::pair{2078, 1103}, {2079, 1104}, {2080, 1170}, {2081, 1171}})
     add(chart(id, M::none, "", 0, chartid));
-  add(missing(2107, M::none, "", 0, why_settings));
-  add(missing(2108, M::none, "", 0, why_settings));
+  // The catalogue and type filters: switched off at once, or switched on with their selection, which leaves them
+  // off when it is not confirmed (the snapshot stays either way).
+  add(toggler(2107, M::none, "", 0, true, [] {
+        only_selected_catalogs = 1 - only_selected_catalogs;
+        if (only_selected_catalogs == 1 && runselectcatalogsdialog(skyview) != 1) only_selected_catalogs = 0;
+      }, check(only_selected_catalogs)));
+  add(toggler(2108, M::none, "", 0, true, [] {
+        only_selected_types = 1 - only_selected_types;
+        if (only_selected_types == 1 && runselecttypesdialog(skyview) != 1) only_selected_types = 0;
+      }, check(only_selected_types)));
   // Group options.
   auto option = [&add](int id, Tgroup (*g)(), std::int32_t& x, bool snap = true) {
     add(toggler(id, M::none, "", 0, snap, [g, &x] { groupoption(g(), x); }, check(x)));

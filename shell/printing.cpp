@@ -286,6 +286,11 @@ void previewchart(QWidget* window) {
   giveviewback();
 }
 
+int printersetup(QWidget* window) {
+  QPageSetupDialog setup(&programprinter(), window);
+  return setup.exec() == QDialog::Accepted ? 1 : 2;
+}
+
 void exportvector(QWidget* window) {
   QPrinter& printer = programprinter();
   QPageSetupDialog setup(&printer, window);

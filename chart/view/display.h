@@ -86,8 +86,7 @@ struct Tdisplaywords {
   std::int32_t show_galactic_equator = 0;      // 17
   std::int32_t show_meridian = 1;              // 18
   std::int32_t show_galactic_grid = 0;         // 173
-  std::int32_t show_grid_labels = 1;           // not a configuration word: situation files carry it
-  std::int32_t show_graduated_scales = 1;      // 174
+  std::int32_t show_graduated_scales = 1;      // 174: labels along the grids ("Scale graduate")
   std::int32_t show_centre_cross = 1;          // 20
   std::int32_t sky_marks = 0;                  // 32: bit 1 compass, 2 zenith mark, 4 the Earth's shadow
   std::int32_t screen_overlays = 0;            // not stored: bit 1 scale bar (2 and 4 belong to the grids)
@@ -174,8 +173,9 @@ inline std::int32_t& show_ecliptic = displaywords.show_ecliptic;
 inline std::int32_t& show_galactic_equator = displaywords.show_galactic_equator;
 inline std::int32_t& show_meridian = displaywords.show_meridian;
 inline std::int32_t& show_galactic_grid = displaywords.show_galactic_grid;
-inline std::int32_t& show_grid_labels = displaywords.show_grid_labels;
 inline std::int32_t& show_graduated_scales = displaywords.show_graduated_scales;
+// The name the grids use for it.
+inline std::int32_t& show_grid_labels = displaywords.show_graduated_scales;
 inline std::int32_t& show_centre_cross = displaywords.show_centre_cross;
 inline std::int32_t& sky_marks = displaywords.sky_marks;
 inline std::int32_t& screen_overlays = displaywords.screen_overlays;

@@ -3,12 +3,18 @@
 #include "shell/dispatcher.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -33,6 +39,7 @@
 #include "shell/skyview.h"
 #include "shell/undo.h"
 #include "shell/widgets/commands.h"
+#include "shell/widgets/helpdialog.h"
 #include "testsupport.h"
 
 namespace {
@@ -322,6 +329,118 @@ TEST_F(Dispatcher, SaveAsDefaultWritesTheSituationThatStartUpAndF12Load) {
   situationhooks = situationcalls;
   dispatcherhooks = dispatchercalls;
   searchhooks = searchcalls;
+}
+
+// Runs `action` on the next modal dialog that opens.
+void onnextdialog(std::function<void(QDialog&)> action) {
+  QTimer::singleShot(0, [action] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) {
+      ADD_FAILURE() << "no dialog opened";
+      return;
+    }
+    action(*dialog);
+  });
+}
+
+TEST_F(Dispatcher, TheDisplaySettingsAndTheirOptionDialogsAreNotGreyed) {
+  struct Tcase {
+    int id;
+    Tmenu menu;
+    const char* text;
+  };
+  const Tcase cases[] = {
+      {2027, Tmenu::settings, "&Stelle..."},
+      {2056, Tmenu::settings, "&Deep-sky..."},
+      {2050, Tmenu::settings, "&Pianeti..."},
+      {2052, Tmenu::settings, "Li&nee di riferimento..."},
+      {2053, Tmenu::settings, "Cos&tellazioni..."},
+      {2089, Tmenu::settings, "In&quinamento luminoso..."},
+      {2126, Tmenu::location, "&Rifrazione..."},
+      {2055, Tmenu::view, "Or&ientamento..."},
+      {2051, Tmenu::file, "&Imposta stampante..."},
+      {2032, Tmenu::settings, "Passo dei tasti..."},
+      {2107, Tmenu::none, ""},
+      {2108, Tmenu::none, ""},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.id);
+    const Tcommandrow* r = commandrow(c.id);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->unavailable, nullptr);
+    EXPECT_TRUE(r->action);
+    EXPECT_EQ(r->menu, c.menu);
+    EXPECT_STREQ(r->text, c.text);
+    EXPECT_TRUE(querycommand(c.id).enabled);
+  }
+}
+
+TEST_F(Dispatcher, CatalogueSelectionTurnsTheFilterOffOrAsksForTheCatalogues) {
+  only_selected_catalogs = 1;
+  menucommand(2107);
+  EXPECT_EQ(only_selected_catalogs, 0) << "switched off without a dialog";
+  EXPECT_EQ(snapshots, 1);
+  onnextdialog([](QDialog& d) {
+    EXPECT_EQ(d.windowTitle(), "Selezione cataloghi");
+    qobject_cast<THelpDialog*>(&d)->click(idcancel);
+  });
+  menucommand(2107);
+  EXPECT_EQ(only_selected_catalogs, 0) << "a cancelled selection leaves the filter off";
+  EXPECT_EQ(snapshots, 2) << "the snapshot stays";
+  EXPECT_EQ(querycommand(2107).check, 0);
+  onnextdialog([](QDialog& d) { qobject_cast<THelpDialog*>(&d)->click(idok); });
+  menucommand(2108);
+  EXPECT_EQ(only_selected_types, 1);
+  EXPECT_EQ(querycommand(2108).check, 1);
+}
+
+TEST_F(Dispatcher, AGenericDialogFromTheMenuPutsItsSettingsBackOnCancel) {
+  show_planets = 1;
+  orbit_flags = 2;
+  onnextdialog([](QDialog& d) {
+    auto& dialog = *qobject_cast<THelpDialog*>(&d);
+    EXPECT_EQ(dialog.windowTitle(), "Pianeti");
+    EXPECT_EQ(dialog.checkstate(208), 0) << "inner orbits, bit 1 of orbit_flags";
+    EXPECT_EQ(dialog.checkstate(210), 1) << "satellite orbits, bit 2";
+    dialog.click(201);
+    dialog.click(208);
+    EXPECT_EQ(show_planets, 0);
+    EXPECT_EQ(orbit_flags, 3);
+    dialog.click(idcancel);
+  });
+  menucommand(2050);
+  EXPECT_EQ(show_planets, 1);
+  EXPECT_EQ(orbit_flags, 2);
+  // The orientation from the view menu: the radio buttons are the orientation modes.
+  orientation_mode = 1;
+  onnextdialog([](QDialog& d) {
+    auto& dialog = *qobject_cast<THelpDialog*>(&d);
+    EXPECT_EQ(dialog.checkstate(702), 1);
+    dialog.click(705);
+    dialog.click(idok);
+  });
+  menucommand(2055);
+  EXPECT_EQ(orientation_mode, 4);
+}
+
+TEST_F(Dispatcher, PrinterSetUpChoosesThePageThatPrintingAndExportUse) {
+  QPrinter& printer = programprinter();
+  printer.setPageOrientation(QPageLayout::Portrait);
+  onnextdialog([](QDialog& d) {
+    EXPECT_NE(qobject_cast<QPageSetupDialog*>(&d), nullptr);
+    QRadioButton* landscape = nullptr;
+    for (QRadioButton* b : d.findChildren<QRadioButton*>())
+      if (b->objectName() == "landscape") landscape = b;
+    ASSERT_NE(landscape, nullptr);
+    landscape->click();
+    d.accept();
+  });
+  menucommand(2051);
+  EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+  EXPECT_EQ(snapshots, 0) << "the page set-up takes no snapshot";
+  onnextdialog([](QDialog& d) { d.reject(); });
+  EXPECT_EQ(printersetup(nullptr), 2);
+  printer.setPageOrientation(QPageLayout::Portrait);
 }
 
 // A change of the reference frame offers to hide what belongs to the horizon's frame: the horizon (line or
