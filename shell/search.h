@@ -21,6 +21,8 @@ extern Tsearchhooks searchhooks;
 
 inline constexpr int saonumbermax = 258997;
 inline constexpr int ppmnumbermax = 378910;
+extern const char* const namelistfile;   // "dati\NAMES.LST"
+extern const char* const nameindexfile;  // "dati\NAMES.SCH"
 
 // The leading decimal digits of a text as a number (0 when there are none; large values stay large).
 long long leadingnumber(const std::string& text);
@@ -28,5 +30,7 @@ long long leadingnumber(const std::string& text);
 void searchnumbercommand(int id);
 void searchnamecommand();
 void searchasteroidcommand();
-// The names of "dati\NAMES.LST", one per non-empty line, cut at the first CR or LF.
+// The star names: "dati\NAMES.LST", one per non-empty line, cut at the first CR or LF, whose line k is entry k of
+// the index "dati\NAMES.SCH"; without that list in the data folder, the names of the star name tables sorted
+// without regard to case (as the find-object dialog lists them).
 std::vector<std::string> starnamelist();
