@@ -27,12 +27,12 @@
 #include <string>
 #include <vector>
 
-#include "chart/colours.h"
-#include "chart/display.h"
+#include "chart/view/colours.h"
+#include "chart/view/display.h"
 
 // ---- 1. Settings waiting for their owners -----------------------------------------------------------------
 // The chart's display words, the animation words and the option flags of the screen colour items are the
-// chart's (chart/display.h, chart/colours.h); the table points at them there.
+// chart's (chart/view/display.h, chart/view/colours.h); the table points at them there.
 // The words whose module is not built yet live here, with their start-up defaults, until that module takes
 // them over (it then defines the variable and the table entry points at it). The names below are the names
 // the rest of the program uses; each group says who takes it over.

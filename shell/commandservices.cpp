@@ -14,11 +14,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "chart/camera.h"
-#include "chart/clock.h"
-#include "chart/commands.h"
-#include "chart/loader.h"
-#include "chart/painter.h"
+#include "chart/frame/commands.h"
+#include "chart/frame/painter.h"
+#include "chart/startup/loader.h"
+#include "chart/view/camera.h"
+#include "chart/view/clock.h"
 #include "core/base/calendar.h"
 #include "core/base/datafiles.h"
 #include "core/base/timescales.h"
@@ -28,8 +28,8 @@
 #include "shell/dispatcher.h"
 #include "shell/lockpopups.h"
 #include "shell/preferences.h"
-#include "shell/search.h"
 #include "shell/prompter.h"
+#include "shell/search.h"
 #include "shell/services.h"
 #include "shell/situation.h"
 #include "shell/skyview.h"
@@ -145,7 +145,7 @@ void installcommandservices() {
   services.setfullscreen = [](int mode) { setfullscreen(mode); };
 
   // The start-up loader's situations: the default one, then the exit situation when the preference asks.
-  // Without a default situation that can be read the chart starts at the first view (chart/camera.h).
+  // Without a default situation that can be read the chart starts at the first view (chart/view/camera.h).
   loaderhooks.defaultsituation = [](std::string& note) {
     const std::string path = defaultsituationfile();
     if (path.empty() || loadsituationfile(path) != 0) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "chart/screencoords.h"
+#include "chart/view/screencoords.h"
 #include "core/base/projection.h"
 #include "core/base/refraction.h"
 #include "core/model/skymodel.h"

@@ -9,7 +9,7 @@
 // it is unavailable; it is shown greyed and does nothing.
 //
 // menucommand runs a command in this order: nothing at all while the slide-show control bar is shown; the row's
-// action (ids without a row go to the chart's own commands, chart/commands.h); then the common tail, which
+// action (ids without a row go to the chart's own commands, chart/frame/commands.h); then the common tail, which
 // marks the chart dirty and repaints the sky view (rows may skip it).
 //
 // User-interface thread only.

@@ -14,8 +14,8 @@
 #include <cstring>
 #include <vector>
 
-#include "chart/clock.h"
-#include "chart/painter.h"
+#include "chart/frame/painter.h"
+#include "chart/view/clock.h"
 #include "core/base/uistrings.h"
 #include "core/model/skymodel.h"
 #include "platform/platform.h"

@@ -1,4 +1,4 @@
-// The chart's drawing interface (chart/canvas.h) over a QPainter: what the chart layers draw when the chart is
+// The chart's drawing interface (chart/view/canvas.h) over a QPainter: what the chart layers draw when the chart is
 // printed, previewed, or written as a PDF or SVG file.
 //
 // Coordinates are the painter's logical coordinates: the printing code maps them onto the device (tenths of a
@@ -18,7 +18,7 @@
 #include <map>
 #include <utility>
 
-#include "chart/canvas.h"
+#include "chart/view/canvas.h"
 
 class QPainter;
 

@@ -15,8 +15,8 @@
 
 #include <memory>
 
-#include "chart/loader.h"
-#include "chart/painter.h"
+#include "chart/frame/painter.h"
+#include "chart/startup/loader.h"
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
@@ -26,8 +26,8 @@
 #include "shell/printlegend.h"
 #include "shell/prompter.h"
 #include "shell/services.h"
-#include "shell/widgets/commands.h"
 #include "shell/skyview.h"
+#include "shell/widgets/commands.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Printing, print preview and vector export of the chart.
 //
-// The chart is printed by drawing it with the same frame painter (chart/painter.h) into a canvas over the
+// The chart is printed by drawing it with the same frame painter (chart/frame/painter.h) into a canvas over the
 // printer's QPainter (shell/printcanvas.h) instead of the back buffer. The page is laid out in tenths of a
 // millimetre: the painter's window is the page's size in those units and its viewport the page in device
 // pixels, so everything the chart draws on paper is measured in 0.1 mm whatever the printer's resolution.

@@ -12,21 +12,21 @@
 #include <cstdio>
 #include <vector>
 
-#include "chart/canvas.h"
-#include "chart/colours.h"
-#include "chart/painter.h"
-#include "chart/stars.h"
+#include "chart/frame/painter.h"
+#include "chart/layers/stars.h"
+#include "chart/view/canvas.h"
+#include "chart/view/colours.h"
 #include "core/base/angletext.h"
 #include "core/base/timescales.h"
 #include "core/base/uistrings.h"
 #include "core/solarsystem/bodies.h"
 #include "core/solarsystem/observer.h"
-#include "settings/sites.h"
 #include "raster/labels.h"
+#include "settings/sites.h"
 #include "shell/printcanvas.h"
 #include "shell/printing.h"
-#include "shell/widgets/statusbars.h"
 #include "shell/splash.h"
+#include "shell/widgets/statusbars.h"
 #include "sky/visibility.h"
 
 namespace {

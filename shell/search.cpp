@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "chart/painter.h"
+#include "chart/frame/painter.h"
 #include "core/base/datafiles.h"
 #include "core/base/timescales.h"
 #include "core/base/uistrings.h"

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "chart/painter.h"  // view_dirty: set by every change of the chart, cleared by the painter after a frame
-#include "sky/object.h"
+#include "chart/frame/painter.h"  // view_dirty: set by every change of the chart, cleared by the painter after a frame
+#include "core/base/object.h"
 
 class QWidget;
 
-// One object found under the pointer: the object (sky/object.h) and the name shown in the choice menu
+// One object found under the pointer: the object (core/base/object.h) and the name shown in the choice menu
 // (Windows-1252).
 struct Tobjectpick {
   Object object;

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <tuple>
 
-#include "chart/camera.h"
-#include "chart/colours.h"
-#include "chart/commands.h"
-#include "chart/display.h"
-#include "chart/fovframes.h"
-#include "chart/painter.h"
+#include "chart/frame/commands.h"
+#include "chart/frame/painter.h"
+#include "chart/layers/fovframes.h"
+#include "chart/view/camera.h"
+#include "chart/view/colours.h"
+#include "chart/view/display.h"
 #include "core/base/angletext.h"
 #include "core/base/bytes.h"
 #include "core/base/calendar.h"

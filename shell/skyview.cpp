@@ -18,19 +18,20 @@
 #include <deque>
 #include <map>
 
-#include "chart/backgroundimages.h"
-#include "core/solarsystem/observer.h"
+#include "chart/editors/backgroundeditor.h"
+#include "chart/layers/backgroundimages.h"
 #include "core/base/projection.h"
-#include "core/model/skymodel.h"
 #include "core/base/uistrings.h"
+#include "core/model/skymodel.h"
 #include "core/model/view.h"
+#include "core/solarsystem/observer.h"
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
 #include "shell/commandline.h"
 #include "shell/displayconvert.h"
 #include "shell/mainframe.h"
-#include "shell/nightvisionhooks.h"
 #include "shell/media.h"
+#include "shell/nightvisionhooks.h"
 #include "shell/prompter.h"
 #include "shell/splash.h"
 

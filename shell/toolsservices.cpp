@@ -4,7 +4,7 @@
 #include <QColorDialog>
 #include <QInputDialog>
 
-#include "chart/painter.h"
+#include "chart/frame/painter.h"
 #include "platform/platform.h"
 #include "shell/mainframe.h"
 #include "shell/picturewindows.h"

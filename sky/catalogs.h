@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "sky/deepskyfilter.h"
-#include "sky/object.h"
+#include "core/base/object.h"
 
 // ---- Sources ----------------------------------------------------------------------------------------------------
 

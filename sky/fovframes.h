@@ -1,6 +1,6 @@
 // Field-of-view frames: the outline an eyepiece, a camera or a CCD would show on the sky, as a value type
 // with its stream form. The list of frames on the chart, their drawing and placement live in
-// chart/fovframes.h; situation files store the list through the codecs here.
+// chart/layers/fovframes.h; situation files store the list through the codecs here.
 //
 // Stream form of one frame (little-endian, 44 bytes plus the label):
 //   0   int16    shape

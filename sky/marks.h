@@ -1,7 +1,7 @@
 // Object marks: a small symbol, a colour and an optional text the user puts on any sky object. The mark stays
 // on the object as it moves across the chart and is saved with the situation. One list, at most one mark per
 // object (objects compared by sameobject, sky/objectrecords.h), in the order the marks were set. The chart
-// draws the list (chart/objectmarks.h); situation files store it through the codecs here.
+// draws the list (chart/layers/objectmarks.h); situation files store it through the codecs here.
 //
 // Stream form of one mark (little-endian): the object's stream form (writeobject, sky/objectrecords.h), int32
 // shape, int32 colour, the text with its NUL (a single NUL when there is none). Of the list: int32 count, then
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/base/bytes.h"
-#include "sky/object.h"
+#include "core/base/object.h"
 
 // Shape bits, any combination; drawn in this order.
 enum : std::int32_t {

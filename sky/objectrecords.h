@@ -32,9 +32,9 @@
 #include <vector>
 
 #include "core/base/bytes.h"
+#include "core/base/object.h"
 #include "core/base/vecmath.h"
 #include "platform/status.h"
-#include "sky/object.h"
 
 struct Tminorbody;
 struct Tsatellite;
@@ -118,7 +118,7 @@ void encodesurfacefeaturecopy(std::int32_t level, const T3fvector& position, con
 std::string_view surfacefeaturecopyname(const std::vector<std::uint8_t>& copy);
 
 // The chart's tables that objects point into but this module cannot see (constellation labels and surface
-// features): installed by the chart (chart/objectcopies.h), empty until then (copies of those kinds then fail,
+// features): installed by the chart (chart/layers/objectcopies.h), empty until then (copies of those kinds then fail,
 // read objects of those kinds stay unplaced, and the name search finds no constellation).
 struct Tobjectcopyhooks {
   // The copy of the label or feature the object names; false when it is not there.

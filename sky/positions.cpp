@@ -9,7 +9,7 @@
 #include "core/solarsystem/bodies.h"
 #include "core/solarsystem/observer.h"
 #include "core/solarsystem/orbits.h"
-#include "sky/object.h"
+#include "core/base/object.h"
 #include "sky/objectrecords.h"
 #include "sky/records.h"
 #include "sky/variablestars.h"

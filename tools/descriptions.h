@@ -24,7 +24,7 @@
 #include <string_view>
 
 #include "platform/status.h"
-#include "sky/object.h"
+#include "core/base/object.h"
 
 extern const char* const descriptionfile;  // "dati\desc.dat"
 extern const char* const picturefolder;    // "immagini"

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "chart/display.h"
+#include "chart/view/display.h"
 #include "core/base/bytes.h"
-#include "chart/horizon.h"
-#include "chart/objectcopies.h"
+#include "chart/layers/horizon.h"
+#include "chart/layers/objectcopies.h"
 #include "core/base/datafiles.h"
 #include "core/base/uistrings.h"
 #include "core/solarsystem/bodies.h"

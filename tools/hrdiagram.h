@@ -4,7 +4,7 @@
 // background "dati\hrdiagram.png" is plotted from the Hipparcos stars by the data build (datagen/hrdiagram).
 #pragma once
 
-#include "sky/object.h"
+#include "core/base/object.h"
 
 extern const char* const hrdiagrampicture;  // "dati\hrdiagram.png"
 inline constexpr int hrdiagramside = 520;

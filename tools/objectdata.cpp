@@ -15,10 +15,10 @@
 #include <cstring>
 #include <vector>
 
-#include "chart/deepsky.h"
-#include "chart/display.h"
-#include "chart/moonphase.h"
-#include "chart/screencoords.h"
+#include "chart/layers/deepsky.h"
+#include "chart/view/display.h"
+#include "chart/layers/moonphase.h"
+#include "chart/view/screencoords.h"
 #include "core/base/angletext.h"
 #include "core/base/bytes.h"
 #include "core/base/calendar.h"

@@ -25,7 +25,7 @@
 #include <string_view>
 
 #include "core/base/vecmath.h"
-#include "sky/object.h"
+#include "core/base/object.h"
 
 // The three blocks of text.
 struct Tobjecttexts {

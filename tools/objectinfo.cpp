@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "chart/display.h"
+#include "chart/view/display.h"
 #include "core/base/angletext.h"
 #include "core/base/bytes.h"
 #include "core/base/frames.h"

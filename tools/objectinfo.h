@@ -12,7 +12,7 @@
 
 #include "core/base/vecmath.h"
 #include "platform/status.h"
-#include "sky/object.h"
+#include "core/base/object.h"
 
 // ---- Coordinate systems -----------------------------------------------------------------------------------------
 // 0 apparent alt-azimuth, 1 J2000 equatorial (ICRS), 2 B1950, 3 B1875, 4 mean equatorial of date, 5 apparent

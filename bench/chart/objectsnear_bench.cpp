@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "bench/chart/benchsupport.h"
-#include "chart/display.h"
-#include "chart/objectsnear.h"
+#include "chart/layers/objectsnear.h"
+#include "chart/view/display.h"
 #include "core/model/view.h"
 #include "tests/chart/headless/headless.h"
 

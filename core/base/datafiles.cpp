@@ -198,6 +198,14 @@ std::FILE* opendatafileat(const char* name, const char* mode, int* fromcd, int* 
   return found;
 }
 
+std::FILE* openoptionaldatafile(const char* name) {
+  const int searchdiscs = cdsearch;
+  cdsearch = 0;
+  std::FILE* f = opendatafile(name, "rb");
+  cdsearch = searchdiscs;
+  return f;
+}
+
 std::FILE* opendatafileasking(const char* name, const char* mode, int* fromcd, int* index) {
   for (;;) {
     Tstatus status;

@@ -41,6 +41,9 @@ inline constexpr int datafilemedianeeded = -2;  // in none of them, and a disc t
 std::FILE* opendatafileat(const char* name, const char* mode, int* fromcd, int* index, Tstatus* status = nullptr);
 // opendatafileat with a fresh index of -1.
 std::FILE* opendatafile(const char* name, const char* mode, int* fromcd = nullptr);
+// Opens an optional data file for binary reading without looking on the discs: a file the program can do
+// without is never worth the question for a disc. Null when it is not found.
+std::FILE* openoptionaldatafile(const char* name);
 // The whole data file as bytes (opendatafile, read-only); false and `out` empty when it cannot be opened or read.
 bool readdatafilebytes(const char* name, std::vector<std::uint8_t>& out);
 // For the program's top level, outside any frame: opendatafileat, and while it reports datafilemedianeeded,

@@ -26,7 +26,7 @@
 #include "core/base/vecmath.h"
 #include "core/solarsystem/magnitudes.h"
 #include "core/solarsystem/observer.h"
-#include "sky/object.h"
+#include "core/base/object.h"
 
 // ---- 1. State the update reads (owners in parentheses) ----------------------------------------------------
 // One end of a slide interpolation (the slide-show player).

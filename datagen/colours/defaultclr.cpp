@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "chart/colours.h"
+#include "chart/view/colours.h"
 #include "core/base/datafiles.h"
 
 int main(int argc, char** argv) {

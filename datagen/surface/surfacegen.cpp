@@ -1,4 +1,4 @@
-// Writes "dati\surface.dat" (the chart's named surface features, chart/surface.h) from the planetary
+// Writes "dati\surface.dat" (the chart's named surface features, chart/layers/surface.h) from the planetary
 // nomenclature table of Debian's stellarium-data (usr/share/stellarium/data/nomenclature.dat, gzip text taken
 // from the USGS/IAU Gazetteer of Planetary Nomenclature):
 //   surfacegen NOMENCLATURE.dat OUT/surface.dat

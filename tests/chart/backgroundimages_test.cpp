@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "chart/backgroundimages.h"
-#include "chart/camera.h"
-#include "chart/colours.h"
-#include "chart/display.h"
-#include "chart/painter.h"
+#include "chart/editors/backgroundeditor.h"
+#include "chart/frame/painter.h"
+#include "chart/layers/backgroundimages.h"
+#include "chart/view/camera.h"
+#include "chart/view/colours.h"
+#include "chart/view/display.h"
 #include "core/base/datafiles.h"
 #include "core/base/projection.h"
 #include "core/solarsystem/observer.h"

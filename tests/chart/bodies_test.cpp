@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "chart/loader.h"
-#include "chart/planets.h"
-#include "chart/screencoords.h"
+#include "chart/layers/planets.h"
+#include "chart/startup/loader.h"
+#include "chart/view/screencoords.h"
 #include "core/base/datafiles.h"
 #include "core/base/projection.h"
-#include "core/solarsystem/bodies.h"
 #include "core/solarsystem/artsat.h"
+#include "core/solarsystem/bodies.h"
 #include "sky/sectors.h"
 #include "tests/chart/chartdatatest.h"
 #include "tests/chart/charttestsupport.h"

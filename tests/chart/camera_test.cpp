@@ -4,8 +4,8 @@
 #include <cmath>
 #include <random>
 
-#include "chart/camera.h"
-#include "chart/screencoords.h"
+#include "chart/view/camera.h"
+#include "chart/view/screencoords.h"
 #include "tests/chart/charttestsupport.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "chart/loader.h"
+#include "chart/startup/loader.h"
 #include "core/base/datafiles.h"
 #include "platform/platform.h"
 #include "raster/framebuffer.h"

@@ -9,16 +9,17 @@
 #include <utility>
 #include <vector>
 
-#include "chart/camera.h"
-#include "chart/colours.h"
-#include "chart/display.h"
-#include "chart/loader.h"
-#include "chart/painter.h"
+#include "chart/frame/painter.h"
+#include "chart/startup/chartstate.h"
+#include "chart/startup/loader.h"
+#include "chart/view/camera.h"
+#include "chart/view/colours.h"
+#include "chart/view/display.h"
 #include "core/base/frames.h"
-#include "core/solarsystem/observer.h"
 #include "core/base/projection.h"
 #include "core/model/skymodel.h"
 #include "core/model/view.h"
+#include "core/solarsystem/observer.h"
 #include "raster/framebuffer.h"
 #include "raster/labels.h"
 #include "sky/visibility.h"
@@ -29,14 +30,10 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double degree = kPi / 180.0;
 constexpr double arcsec = degree / 3600.0;
 
-// The chart's own records and the globals of the lower layers that the chart reads, at their start-up values.
+// The chart's own records (resetchartstate) and the globals of the lower layers that the chart reads, at their
+// start-up values.
 inline void resetchart() {
-  displaywords.reset();
-  chartcolourstate.reset();
-  resetpainter();
-  // The painter's stages are back at their defaults: so are the loader's hooks, which a start installs with them.
-  loaderhooks = Tloaderhooks{};
-  viewstate.reset();
+  resetchartstate();
   printmode = 0;
   printdc = nullptr;
   clearlabels();

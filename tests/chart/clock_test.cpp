@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "chart/camera.h"
-#include "chart/clock.h"
-#include "chart/display.h"
-#include "chart/painter.h"
+#include "chart/frame/painter.h"
+#include "chart/view/camera.h"
+#include "chart/view/clock.h"
+#include "chart/view/display.h"
 #include "core/base/calendar.h"
 #include "core/base/timescales.h"
 #include "core/model/skymodel.h"

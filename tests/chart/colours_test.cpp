@@ -9,7 +9,7 @@
 #include <iterator>
 #include <vector>
 
-#include "chart/colours.h"
+#include "chart/view/colours.h"
 #include "core/base/datafiles.h"
 #include "tests/core/testsupport.h"
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "chart/camera.h"
-#include "chart/commands.h"
-#include "chart/display.h"
+#include "chart/frame/commands.h"
+#include "chart/view/camera.h"
+#include "chart/view/display.h"
 #include "core/base/angletext.h"
 #include "core/base/projection.h"
 #include "core/base/timescales.h"

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "chart/canvas.h"
-#include "chart/camera.h"
-#include "chart/colours.h"
-#include "chart/deepsky.h"
-#include "chart/display.h"
-#include "chart/outlines.h"
-#include "chart/painter.h"
-#include "chart/stars.h"
+#include "chart/frame/painter.h"
+#include "chart/layers/deepsky.h"
+#include "chart/layers/outlines.h"
+#include "chart/layers/stars.h"
+#include "chart/view/camera.h"
+#include "chart/view/canvas.h"
+#include "chart/view/colours.h"
+#include "chart/view/display.h"
 #include "core/base/projection.h"
 #include "core/solarsystem/observer.h"
 #include "raster/labels.h"

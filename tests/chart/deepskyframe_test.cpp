@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "chart/deepsky.h"
-#include "chart/display.h"
+#include "chart/layers/deepsky.h"
+#include "chart/view/display.h"
 #include "core/base/projection.h"
 #include "tests/chart/chartdatatest.h"
 #include "tests/chart/charttestsupport.h"

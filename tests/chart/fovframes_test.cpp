@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "chart/canvas.h"
-#include "chart/fovframes.h"
+#include "chart/layers/fovframes.h"
+#include "chart/view/canvas.h"
 #include "charttestsupport.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "chart/canvas.h"
-#include "chart/grids.h"
-#include "chart/screencoords.h"
+#include "chart/layers/grids.h"
+#include "chart/view/canvas.h"
+#include "chart/view/screencoords.h"
 #include "core/base/frames.h"
 #include "core/base/refraction.h"
 #include "core/base/uistrings.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "chart/colours.h"
-#include "chart/loader.h"
+#include "chart/startup/loader.h"
+#include "chart/view/colours.h"
 #include "core/base/datafiles.h"
 #include "core/base/uistrings.h"
 #include "raster/fonts.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "chart/moonphase.h"
+#include "chart/layers/moonphase.h"
 #include "core/base/frames.h"
 #include "core/base/timescales.h"
 #include "core/solarsystem/bodies.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "chart/constellations.h"
-#include "chart/display.h"
-#include "chart/objectcopies.h"
-#include "chart/objectsnear.h"
-#include "chart/surface.h"
+#include "chart/layers/constellations.h"
+#include "chart/layers/objectcopies.h"
+#include "chart/layers/objectsnear.h"
+#include "chart/layers/surface.h"
+#include "chart/view/display.h"
 #include "core/base/bytes.h"
 #include "core/base/vecmath.h"
 #include "core/model/skymodel.h"

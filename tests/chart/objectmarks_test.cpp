@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "chart/canvas.h"
-#include "chart/objectmarks.h"
+#include "chart/layers/objectmarks.h"
+#include "chart/view/canvas.h"
 #include "charttestsupport.h"
 #include "core/solarsystem/bodies.h"
 #include "sky/objectrecords.h"

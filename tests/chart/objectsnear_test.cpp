@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "chart/camera.h"
-#include "chart/constellations.h"
-#include "chart/display.h"
-#include "chart/objectsnear.h"
+#include "chart/layers/constellations.h"
+#include "chart/layers/objectsnear.h"
+#include "chart/view/camera.h"
+#include "chart/view/display.h"
 #include "core/base/bytes.h"
 #include "core/base/frames.h"
 #include "core/base/projection.h"

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "chart/display.h"
-#include "chart/outlines.h"
-#include "chart/painter.h"
+#include "chart/editors/outlineeditor.h"
+#include "chart/frame/painter.h"
+#include "chart/layers/outlines.h"
+#include "chart/view/display.h"
 #include "core/base/datafiles.h"
 #include "core/base/projection.h"
 #include "core/model/view.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "chart/canvas.h"
-#include "chart/overlays.h"
-#include "chart/screencoords.h"
+#include "chart/layers/overlays.h"
+#include "chart/view/canvas.h"
+#include "chart/view/screencoords.h"
 #include "core/base/frames.h"
 #include "core/base/uistrings.h"
 #include "core/model/view.h"
@@ -204,7 +204,7 @@ TEST_F(EarthShadow, TheCirclesAreDrawnAroundTheMoon) {
   headless::showstars(false);
   headless::frame();
   headless::showstars(true);
-  EXPECT_EQ(stages[stage_earthshadow].calls, 1);
+  EXPECT_EQ(stagetimes[stage_earthshadow].calls, 1);
   // Grey rings around the centre.
   int grey = 0;
   for (int y = 0; y < 300; ++y)

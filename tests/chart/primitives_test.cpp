@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "chart/canvas.h"
-#include "chart/primitives.h"
+#include "chart/view/canvas.h"
+#include "chart/view/primitives.h"
 #include "tests/chart/charttestsupport.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "chart/screencoords.h"
+#include "chart/view/screencoords.h"
 #include "tests/chart/charttestsupport.h"
 
 namespace {

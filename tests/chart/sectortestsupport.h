@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "chart/camera.h"
+#include "chart/view/camera.h"
 #include "core/base/frames.h"
 #include "core/base/projection.h"
 #include "core/base/timescales.h"

@@ -6,14 +6,14 @@
 #include <numbers>
 #include <random>
 
-#include "chart/skylight.h"
-#include "chart/colours.h"
-#include "raster/bodyrender.h"
-#include "chart/solarsystem.h"
-#include "chart/display.h"
+#include "chart/layers/skylight.h"
+#include "chart/layers/solarsystem.h"
+#include "chart/view/colours.h"
+#include "chart/view/display.h"
 #include "core/base/frames.h"
 #include "core/base/refraction.h"
 #include "core/solarsystem/bodies.h"
+#include "raster/bodyrender.h"
 #include "tests/chart/charttestsupport.h"
 
 namespace {

@@ -7,14 +7,14 @@
 #include <sstream>
 #include <string>
 
-#include "chart/atmosphere.h"
-#include "chart/comets.h"
-#include "chart/orbits.h"
-#include "chart/planets.h"
-#include "chart/skylight.h"
-#include "chart/solarsystem.h"
-#include "chart/surface.h"
-#include "chart/display.h"
+#include "chart/layers/atmosphere.h"
+#include "chart/layers/comets.h"
+#include "chart/layers/orbits.h"
+#include "chart/layers/planets.h"
+#include "chart/layers/skylight.h"
+#include "chart/layers/solarsystem.h"
+#include "chart/layers/surface.h"
+#include "chart/view/display.h"
 #include "core/solarsystem/bodies.h"
 
 namespace {

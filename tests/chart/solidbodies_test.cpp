@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "chart/camera.h"
-#include "chart/colours.h"
-#include "chart/display.h"
-#include "chart/painter.h"
-#include "chart/screencoords.h"
-#include "chart/skysurfaces.h"
-#include "chart/solidbodies.h"
-#include "chart/texturedpoly.h"
+#include "chart/frame/painter.h"
+#include "chart/layers/skysurfaces.h"
+#include "chart/layers/solidbodies.h"
+#include "chart/layers/texturedpoly.h"
+#include "chart/view/camera.h"
+#include "chart/view/colours.h"
+#include "chart/view/display.h"
+#include "chart/view/screencoords.h"
 #include "core/base/frames.h"
 #include "core/base/projection.h"
 #include "core/base/timescales.h"

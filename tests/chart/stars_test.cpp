@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "chart/canvas.h"
-#include "chart/stardiscs.h"
-#include "chart/solarsystem.h"
-#include "chart/stars.h"
+#include "chart/layers/solarsystem.h"
+#include "chart/layers/stardiscs.h"
+#include "chart/layers/stars.h"
+#include "chart/view/canvas.h"
 #include "core/base/timescales.h"
 #include "core/model/skymodel.h"
 #include "raster/additive.h"

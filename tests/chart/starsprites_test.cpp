@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "chart/canvas.h"
-#include "chart/starsprites.h"
+#include "chart/layers/starsprites.h"
+#include "chart/view/canvas.h"
 #include "raster/fonts.h"
 #include "raster/sprites.h"
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "chart/display.h"
-#include "chart/painter.h"
+#include "chart/frame/painter.h"
+#include "chart/view/display.h"
 #include "shell/preferences.h"
 #include "shell/services.h"
 #include "shell/skyview.h"

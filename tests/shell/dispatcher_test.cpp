@@ -12,12 +12,12 @@
 #include <memory>
 #include <set>
 
-#include "chart/camera.h"
-#include "chart/clock.h"
-#include "chart/commands.h"
-#include "chart/display.h"
-#include "chart/loader.h"
-#include "chart/painter.h"
+#include "chart/frame/commands.h"
+#include "chart/frame/painter.h"
+#include "chart/startup/loader.h"
+#include "chart/view/camera.h"
+#include "chart/view/clock.h"
+#include "chart/view/display.h"
 #include "core/base/timescales.h"
 #include "core/model/skymodel.h"
 #include "core/model/view.h"

@@ -8,11 +8,11 @@
 #include <fstream>
 #include <string>
 
-#include "chart/camera.h"
-#include "chart/commands.h"
-#include "chart/loader.h"
-#include "chart/painter.h"
-#include "chart/screencoords.h"
+#include "chart/frame/commands.h"
+#include "chart/frame/painter.h"
+#include "chart/startup/loader.h"
+#include "chart/view/camera.h"
+#include "chart/view/screencoords.h"
 #include "core/base/calendar.h"
 #include "core/base/frames.h"
 #include "core/base/timescales.h"

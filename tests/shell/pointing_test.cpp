@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-#include "chart/camera.h"
+#include "chart/view/camera.h"
 #include "core/base/frames.h"
 #include "core/base/projection.h"
 #include "core/base/refraction.h"

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "chart/camera.h"
-#include "chart/canvas.h"
-#include "chart/colours.h"
-#include "chart/loader.h"
-#include "chart/painter.h"
+#include "chart/frame/painter.h"
+#include "chart/startup/loader.h"
+#include "chart/view/camera.h"
+#include "chart/view/canvas.h"
+#include "chart/view/colours.h"
 #include "core/base/calendar.h"
 #include "platform/platform.h"
 #include "raster/framebuffer.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "chart/camera.h"
+#include "chart/view/camera.h"
 #include "core/model/skymodel.h"
 #include "core/model/view.h"
 #include "core/solarsystem/observer.h"
@@ -24,7 +24,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "chart/loader.h"
+#include "chart/startup/loader.h"
 #include "raster/framebuffer.h"
 #include "sky/positions.h"
 #include "sky/sectors.h"

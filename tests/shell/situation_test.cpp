@@ -8,21 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "chart/camera.h"
-#include "chart/colours.h"
-#include "chart/display.h"
-#include "chart/fovframes.h"
+#include "chart/layers/fovframes.h"
+#include "chart/view/camera.h"
+#include "chart/view/colours.h"
+#include "chart/view/display.h"
 #include "core/base/bytes.h"
 #include "core/base/timescales.h"
 #include "core/model/skymodel.h"
 #include "core/model/view.h"
+#include "core/solarsystem/artsat.h"
 #include "core/solarsystem/observer.h"
 #include "core/solarsystem/orbits.h"
 #include "settings/configuration.h"
 #include "shell/situation.h"
 #include "sky/marks.h"
 #include "sky/objectrecords.h"
-#include "core/solarsystem/artsat.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "chart/camera.h"
-#include "chart/display.h"
+#include "chart/view/camera.h"
+#include "chart/view/display.h"
 #include "settings/configuration.h"
 #include "tests/core/testsupport.h"
 #include "tests/shell/fuzz/situationfuzz.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/display.h"
+#include "chart/view/display.h"
 #include "core/base/bytes.h"
 #include "core/solarsystem/orbits.h"
 #include "sky/objectrecords.h"

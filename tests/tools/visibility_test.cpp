@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "chart/display.h"
+#include "chart/view/display.h"
 #include "core/base/bytes.h"
 #include "core/base/projection.h"
 #include "core/solarsystem/orbits.h"

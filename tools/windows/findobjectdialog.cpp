@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "chart/display.h"
+#include "chart/view/display.h"
 #include "core/base/timescales.h"
 #include "core/base/uistrings.h"
 #include "core/model/skymodel.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "shell/widgets/helpdialog.h"
-#include "sky/object.h"
+#include "core/base/object.h"
 #include "tools/hrdiagram.h"
 
 class THRGraph : public THelpDialog {

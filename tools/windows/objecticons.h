@@ -5,7 +5,7 @@
 
 #include <QIcon>
 
-#include "sky/object.h"
+#include "core/base/object.h"
 
 // Registers the drawers of the icon numbers (once; later calls do nothing).
 void registerobjecticons();

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "shell/widgets/helpdialog.h"
-#include "sky/object.h"
+#include "core/base/object.h"
 #include "tools/objectdata.h"
 
 class QPlainTextEdit;

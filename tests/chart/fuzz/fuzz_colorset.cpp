@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "chart/colours.h"
+#include "chart/view/colours.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Tcolourtable screen = defaultscreencolours, print = defaultprintcolours;

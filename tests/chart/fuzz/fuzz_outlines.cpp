@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/outlines.h"
+#include "chart/layers/outlines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<Toutline> outlines(1);

@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <string>
 
-#include "chart/camera.h"
-#include "chart/display.h"
-#include "chart/painter.h"
+#include "chart/frame/painter.h"
+#include "chart/view/camera.h"
+#include "chart/view/display.h"
 #include "core/model/view.h"
 #include "core/solarsystem/observer.h"
 #include "core/solarsystem/scene.h"

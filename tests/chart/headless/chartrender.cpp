@@ -22,17 +22,17 @@
 #include <utility>
 #include <vector>
 
-#include "chart/display.h"
-#include "chart/fovframes.h"
-#include "chart/painter.h"
+#include "chart/frame/painter.h"
+#include "chart/layers/fovframes.h"
+#include "chart/view/display.h"
 #include "core/base/frames.h"
 #include "core/base/refraction.h"
 #include "core/model/skymodel.h"
 #include "core/model/view.h"
-#include "sky/sectors.h"
-#include "core/solarsystem/orbits.h"
 #include "core/solarsystem/minorbodies.h"
 #include "core/solarsystem/observer.h"
+#include "core/solarsystem/orbits.h"
+#include "sky/sectors.h"
 #include "tests/chart/headless/headless.h"
 
 int main(int argc, char** argv) {

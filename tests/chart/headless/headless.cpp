@@ -11,28 +11,29 @@
 
 #include <unistd.h>
 
-#include "chart/camera.h"
-#include "chart/canvas.h"
-#include "chart/colours.h"
-#include "chart/display.h"
-#include "chart/grids.h"
-#include "chart/deepsky.h"
-#include "chart/loader.h"
-#include "chart/painter.h"
-#include "chart/solidbodies.h"
-#include "chart/screencoords.h"
-#include "chart/solarsystem.h"
-#include "chart/stars.h"
+#include "chart/frame/painter.h"
+#include "chart/layers/deepsky.h"
+#include "chart/layers/grids.h"
+#include "chart/layers/solarsystem.h"
+#include "chart/layers/solidbodies.h"
+#include "chart/layers/stars.h"
+#include "chart/startup/install.h"
+#include "chart/startup/loader.h"
+#include "chart/view/camera.h"
+#include "chart/view/canvas.h"
+#include "chart/view/colours.h"
+#include "chart/view/display.h"
+#include "chart/view/screencoords.h"
 #include "core/base/calendar.h"
 #include "core/base/datafiles.h"
 #include "core/base/frames.h"
+#include "core/base/projection.h"
+#include "core/base/timescales.h"
+#include "core/model/skymodel.h"
+#include "core/model/view.h"
+#include "core/solarsystem/bodies.h"
 #include "core/solarsystem/observer.h"
 #include "core/solarsystem/scene.h"
-#include "core/base/projection.h"
-#include "core/model/skymodel.h"
-#include "core/base/timescales.h"
-#include "core/solarsystem/bodies.h"
-#include "core/model/view.h"
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
 #include "raster/imagefiles.h"
@@ -160,7 +161,10 @@ void set(const Tscene& s) {
   }
 }
 
-void showstars(bool on) { stages[stage_skyobjects].run = on ? drawskyobjectsstage : nullptr; }
+void showstars(bool on) {
+  show_stars = on ? 1 : 0;
+  show_deepsky = on ? 1 : 0;
+}
 void useplotstars(bool on) { showstars(on); }
 
 int loadstarnames() {

@@ -30,11 +30,11 @@
 
 #include <unistd.h>
 
-#include "chart/colours.h"
-#include "chart/display.h"
-#include "chart/painter.h"
-#include "chart/screencoords.h"
-#include "chart/stars.h"
+#include "chart/frame/painter.h"
+#include "chart/layers/stars.h"
+#include "chart/view/colours.h"
+#include "chart/view/display.h"
+#include "chart/view/screencoords.h"
 #include "core/base/frames.h"
 #include "core/base/projection.h"
 #include "core/solarsystem/observer.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/camera.h"
+#include "chart/view/camera.h"
 #include "shell/situation.h"
 
 namespace situationfuzz {

@@ -21,8 +21,8 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "chart/display.h"
-#include "chart/loader.h"
+#include "chart/view/display.h"
+#include "chart/startup/loader.h"
 #include "core/base/datafiles.h"
 #include "core/model/skymodel.h"
 #include "core/solarsystem/artsat.h"

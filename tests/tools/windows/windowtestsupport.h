@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/display.h"
+#include "chart/view/display.h"
 #include "core/base/bytes.h"
 #include "sky/marks.h"
 #include "sky/objectrecords.h"

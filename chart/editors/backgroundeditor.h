@@ -1,0 +1,23 @@
+// The developer editor of the registered background images (chart/layers/backgroundimages.h): the keys of the sky
+// view that move, scale, shear and turn the current picture, insert and delete pictures, load and save the
+// placement index, and the three-point registration of a picture by image-to-sky point pairs.
+#pragma once
+
+#include <string>
+
+#include "core/base/vecmath.h"
+
+// The editor's command (0 taken, else the id unchanged). 1304 (Escape) always leaves the editor.
+int backgroundimagecommand(int id);
+
+// ---- Registration ---------------------------------------------------------------------------------------------
+
+// The map R with R p_k = s_k for the three pairs: false (R unchanged) when the image points are linearly
+// dependent or too close to it to give a trustworthy map.
+bool solveregistration(const T3fvector image[3], const T3fvector sky[3], T3x3matrix& R);
+// One click of the three-point registration at client pixel (x, y).
+void backgroundpickpoint(int x, int y);
+// The prompt of the current registration step ("" when none runs).
+std::string backgroundregistrationprompt();
+// What the painter's legend shows.
+void backgroundregistrationinfo(int& image, const char*& status, double& step);

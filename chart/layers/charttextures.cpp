@@ -1,0 +1,4 @@
+// Textures of the chart's own layers.
+#include "chart/layers/charttextures.h"
+
+Tcharttextures charttextures;

@@ -1,0 +1,77 @@
+// The deep-sky layer of the chart: the galaxies, clusters and nebulae of the sector store (sectors of
+// depths 0 to 2 and the deep-sky correction records), drawn as a faint textured picture in the early picture
+// pass of a frame, and in the main pass as an outline (chart/layers/outlines.h) when the object is large on the
+// screen or as a chart symbol whose shape tells the type, with an optional designation label.
+//
+// A sector's deep-sky block is ordered by magnitude, its objects without magnitude last; the store also
+// keeps each sector's order by apparent size. The layer walks a sector in up to three passes: by magnitude
+// down to the limit, the objects without magnitude (or the dark nebulae) when asked for, and by decreasing
+// size down to half a per cent of the field when objects are shown by size. Which objects are drawn is
+// decided by the rule of sky/deepskyfilter.h, built once per frame.
+//
+// Symbols by type (colour items 40800 + n):
+//   5 galaxy: ellipse (the projected axes when large)                               13 "Galassie"
+//   6, 8, 12, 19 globular cluster: circle with a cross                              10 "Ammassi globulari"
+//   13, 15, 20 open cluster, 4 galaxy cluster: circle                               9 / 14
+//   2, 9, 10, 17 cluster with nebulosity: square and circle                         9 "Ammassi aperti"
+//   1, 7, 11, 18 nebula: square; 21 supernova remnant: square                       11 "Nebulose" / 14
+//   3 dark nebula: dashed circle                                                    12 "Nebulose oscure"
+//   16 planetary nebula: circle with four ticks; 22 quasar: circle with a diagonal  14 "Altri oggetti"
+//   0, 14, 23, 24, 25: diamond                                                      14
+// Labels use item 15 "Nomi oggetti"; pictures are tinted with item 22 "Vistane".
+//
+// Everything runs on the user-interface thread.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "sky/deepskyfilter.h"
+
+// The deep-sky visibility rule of the current frame, built from the display words and the chart's field
+// (the object search under the pointer uses the same rule, so it finds what the layer draws).
+Tdeepskyfilter framedeepskyfilter();
+
+// Symbol shapes.
+enum class Tdeepskysymbol : int { none, ellipse, circlecross, circle, squarecircle, square, dashedcircle, ticks, diagonal, diamond };
+// The symbol shape and the colour item (0..47) of a type (0..25; others: diamond, item 14).
+Tdeepskysymbol deepskysymboloftype(int type);
+int deepskycolouroftype(int type);
+// The smallest symbol radius in pixels for a line thickness: 5 + 5 (t - 1) / 2 (integer) from 2 on, else 5.
+int deepskyminradius(int linethickness);
+
+// What the layer reads besides the sector blocks. Each may stay null.
+struct Tdeepskysources {
+  // The deep-sky correction pairs of sector s (int32 {offset in the sector's block, offset in the correction
+  // records or -1}, ascending by the first, ended by {-1, -1}); null when none.
+  const std::int32_t* (*sectorcorrections)(int s) = nullptr;
+  // The deep-sky correction records (row -2).
+  std::span<const std::uint8_t> (*correctionrecords)() = nullptr;
+};
+extern Tdeepskysources deepskysources;
+
+// Told of every object the main pass drew (tests and tools): row, record offset, screen position, shape
+// (none for an outline) and the label text ("" when none).
+struct Tdeepskyhooks {
+  void (*objectdrawn)(int row, int offset, double x, double y, Tdeepskysymbol symbol, const char* label) = nullptr;
+  // Told of every picture the picture pass drew: row, offset, opacity 0..127.
+  void (*picturedrawn)(int row, int offset, int opacity) = nullptr;
+};
+extern Tdeepskyhooks deepskyhooks;
+
+struct Tdeepskylayerstate {
+  Tdeepskyfilter filter;  // the rule of the frame being drawn
+  int objectsdrawn = 0;   // objects drawn (symbol, outline or picture) in the last pass
+  void reset() { *this = Tdeepskylayerstate{}; }
+};
+extern Tdeepskylayerstate deepskylayerstate;
+
+// Loads what sector s needs for the frame's limit and draws it (depths 0..2 only).
+void preparedeepskysector(int sector);
+// Draws the objects of a row: a sector index, or -2 for the correction records.
+void drawdeepskysector(int row);
+// The layer's entry for the sky-object drawer (chart/layers/stars.h): every sector of depths 0..2 in view, then the
+// correction records.
+void drawdeepsky();
+
+void resetdeepskylayer();

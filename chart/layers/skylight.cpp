@@ -1,0 +1,261 @@
+// The Sun, the Moon and the light of a chart frame.
+//
+// Sections: geometry; light terms; the stage; corona and flare.
+#include "chart/layers/skylight.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "chart/layers/charttextures.h"
+#include "chart/layers/solarsystem.h"
+#include "chart/view/colours.h"
+#include "chart/view/display.h"
+#include "core/base/frames.h"
+#include "core/base/projection.h"
+#include "core/base/refraction.h"
+#include "core/solarsystem/bodies.h"
+#include "core/solarsystem/observer.h"
+#include "raster/bodyrender.h"
+#include "raster/labels.h"
+#include "raster/sprites.h"
+#include "sky/visibility.h"
+
+constinit Tskylightstate skylightstate;
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+// A scene vector in view coordinates (the rows of the camera).
+T3dvector toview(const T3dvector& v) { return v * skycamera.view; }
+
+// The unit direction of v as floats, and its length.
+T3fvector unitf(const T3dvector& v, double& length) {
+  length = norm(v);
+  if (!(length > 0.0)) return {0.0f, 0.0f, 0.0f};
+  return tofloat(v * (1.0 / length));
+}
+
+double clamp01(double x) { return x > 0.0 ? (x < 1.0 ? x : 1.0) : 0.0; }
+
+}  // namespace
+
+// ---- Geometry --------------------------------------------------------------------------------------------------------
+
+double discoverlapfraction(double rs, double rm, double d) {
+  if (!(rs > 0.0) || !(rm >= 0.0) || !(d >= 0.0) || !std::isfinite(rs) || !std::isfinite(rm) || !std::isfinite(d))
+    return 0.0;
+  if (!(rs + rm > d)) return 0.0;
+  // One disc wholly inside the other (equal concentric discs included: d = 0 is never a lens).
+  if (std::fabs(rm - rs) >= d) return rs <= rm ? 1.0 : (rm / rs) * (rm / rs);
+  // The lens: the segment of each circle beyond the common chord, on unit circles of segment height h.
+  const double a = (rs * rs - rm * rm + d * d) / (2.0 * d);  // from the covered disc's centre to the chord
+  const double hs = std::clamp((rs - a) / rs, 0.0, 2.0);
+  const double hm = std::clamp((a + rm - d) / rm, 0.0, 2.0);
+  auto segment = [](double h) { return std::acos(1.0 - h) - (1.0 - h) * std::sqrt(h * (2.0 - h)); };
+  return std::clamp((segment(hs) + segment(hm) * (rm * rm) / (rs * rs)) / pi, 0.0, 1.0);
+}
+
+void calcsunmoongeometry() {
+  Tsunmoonview& v = sunmoonview;
+  const T3dvector camera = skycamera.position;
+  double sundistance = 0.0, moondistance = 0.0, zenithlength = 0.0;
+  v.sun = unitf(toview(-camera), sundistance);
+  v.sunradius = sundistance > 0.0 ? static_cast<float>(sunradiusmetres / sundistance) : 0.0f;
+  v.zenith = unitf(toview(matrixcolumn(horizonmatrix, 1)), zenithlength);
+  const T3dvector* moon = bodytable[bodymoon].position;
+  v.moon = unitf(toview((moon ? *moon : T3dvector(0, 0, 0)) - camera), moondistance);
+  v.moonradius = moondistance > 0.0 ? static_cast<float>(moonradiusmetres / moondistance) : 0.0f;
+  v.sunaltitude = static_cast<float>(v.zenith * v.sun);
+  v.chord = static_cast<float>(length(v.moon % v.sun));
+  v.cosine = static_cast<float>(v.sun * v.moon);
+  eclipsefraction = v.cosine > 0.0f ? static_cast<float>(discoverlapfraction(v.sunradius, v.moonradius, v.chord)) : 0.0f;
+}
+
+Tmoontint moontintof(const T3dvector& moon, const T3x3matrix& orientation, const T3dvector& camera) {
+  Tmoontint t;
+  // The Moon's position in its own axes: the sub-anti-solar direction, whose angle about the pole turns the
+  // tint with the phase.
+  const T3dvector w = orientation * moon;
+  if (std::isfinite(w.x) && std::isfinite(w.z) && (w.x != 0.0 || w.z != 0.0))
+    t.angle = static_cast<std::uint16_t>(static_cast<std::int64_t>(std::atan2(-w.z, w.x) * 65536.0 / (2.0 * pi)));
+  const double a = norm(moon), b = norm(moon - camera);
+  if (!(a > 0.0) || !(b > 0.0) || !std::isfinite(a) || !std::isfinite(b)) return t;
+  const float c = static_cast<float>(800.0 * ((moon * (moon - camera)) / (a * b) - 0.92));
+  const std::uint16_t s = c > 0.0f ? static_cast<std::uint16_t>(static_cast<std::int32_t>(c * c)) : 0;
+  t.up = static_cast<std::uint16_t>(s - 3072);
+  t.down = static_cast<std::uint16_t>(3072 - s);
+  return t;
+}
+
+// ---- Light terms ---------------------------------------------------------------------------------------------------
+
+float nightfractionof(float sunaltitude) { return static_cast<float>(clamp01(-10.0 * sunaltitude)); }
+
+int daylightreduction(const Tskylightinputs& in, float sunaltitude, float& eclipse, float night) {
+  const double s = sunaltitude;
+  double d = s <= -0.16 ? 0.0 : s > 0.0 ? 1050.0 : std::trunc((s + 0.16) * 6562.5);
+  // A deep eclipse darkens a high sky; near the horizon its effect fades out. The fade never turns the
+  // eclipse into a brightening: the darkening term counts only from half cover upwards.
+  if (eclipse > 0.5f) {
+    eclipse = static_cast<float>(eclipse * clamp01(1.0 + 8.333333333333334 * s));
+    const double g = std::max(0.0, (eclipse - 0.5) * 2.0);
+    d = std::max(0.0, std::trunc(d - 300.0 * g * g));
+  }
+  d = std::trunc(d + 2.0 * in.sodium * night);
+  d = std::trunc(d + 3.0 * in.mercury * night);
+  // Thinner air scatters less light.
+  const double f = in.surfacepressure != 0.0 ? in.airpressure / in.surfacepressure : 0.0;
+  d = std::trunc(d * std::sqrt(std::max(0.0, f)));
+  if (in.observerbody == bodymars) d = std::trunc(d * 0.6);
+  if (in.observerbody == bodytitan) d = std::trunc(d * 1.4);
+  return d > 0.0 ? static_cast<int>(d) : 0;
+}
+
+int skylightlevelof(float sunaltitude) {
+  const double s = sunaltitude;
+  if (s > 0.05) return 128;
+  if (s < -0.15) return 16;
+  return static_cast<int>((s + 0.15) * 5.0 * 112.0 + 16.0);
+}
+
+std::uint32_t landscapelightof(const Tskylightinputs& in, float sunaltitude, float eclipse, float night) {
+  const double s = sunaltitude;
+  const double r43 = ((in.nightlight >> 16) & 255) / 255.0, g43 = ((in.nightlight >> 8) & 255) / 255.0,
+               b43 = (in.nightlight & 255) / 255.0;
+  double r = 1.0, g = 1.0, b = 1.0;
+  if (s < 0.15) {
+    if (s >= 0.0) {
+      g = b = s + 0.85;
+    } else if (s >= -0.2) {
+      const double e = -5.0 * s;
+      g = (1.0 - e) * 0.85 + e * g43;
+      b = (1.0 - e) * 0.85 + e * b43;
+      r = (1.0 - e) + e * r43;
+    } else {
+      r = r43, g = g43, b = b43;
+    }
+  }
+  if (in.sodium != 0) {
+    r += in.sodium * 0.004 * night;
+    g += in.sodium * 0.004 * night;
+  }
+  if (in.mercury != 0) {
+    g += in.mercury * 0.002 * night;
+    b += in.mercury * 0.004 * night;
+  }
+  r = std::min(r, 1.0), g = std::min(g, 1.0), b = std::min(b, 1.0);
+  if (eclipse > 0.5f && s > 0.0) {
+    g = (1.2 - eclipse) * 1.4285714285714286 * g;
+    r = (1.0 - eclipse) * 2.0 * r;
+  }
+  auto byte = [](double c) { return static_cast<std::uint32_t>(std::clamp(std::trunc(255.0 * c), 0.0, 255.0)); };
+  return byte(r) << 16 | byte(g) << 8 | byte(b);
+}
+
+// ---- The stage ----------------------------------------------------------------------------------------------------
+
+namespace {
+
+Tskylightinputs frameinputs() {
+  Tskylightinputs in;
+  in.twilight = chartcolours[colour_background].option != 0;
+  in.daylightlimit = star_mag_daylight != 0;
+  in.sodium = lightpollution_sodium;
+  in.mercury = lightpollution_mercury;
+  in.airpressure = air_pressure;
+  in.observerbody = observer_body;
+  in.surfacepressure =
+      observer_body >= 0 && observer_body < bodycount ? bodytable[observer_body].surfacepressure : 0.0;
+  in.nightlight = chartcolours[colour_nightlandscape].rgb();
+  return in;
+}
+
+}  // namespace
+
+void skylightstage(int) {
+  calcsunmoongeometry();
+  const Tbody& moon = bodytable[bodymoon];
+  skylightstate.moontint = moon.position && moon.orientation
+                               ? moontintof(*moon.position, *moon.orientation, skycamera.position)
+                               : Tmoontint{};
+  const Tskylightinputs in = frameinputs();
+  const float s = sunmoonview.sunaltitude;
+  nightfraction = nightfractionof(s);
+  skylightstate.starlimitreduction = 0;
+  if (in.twilight && in.daylightlimit) {
+    skylightstate.starlimitreduction = daylightreduction(in, s, eclipsefraction, nightfraction);
+    star_limit_mag -= skylightstate.starlimitreduction;
+  }
+  skylightlevel = skylightlevelof(s);
+  landscapelight = landscapelightof(in, s, eclipsefraction, nightfraction);
+  // The renderer lights the landscape (and every polygon lit by daylight) with them in this frame's 3-D layers.
+  renderinputs.daylightlevel = skylightlevel;
+  renderinputs.daylighttint = landscapelight;
+}
+
+// ---- Corona and flare ------------------------------------------------------------------------------------------------
+
+int coronabrightness(bool twilight, bool printing, double airpressure, float eclipse) {
+  if (!twilight || printing) return 127;
+  const double a = clamp01(airpressure * 0.01);
+  return static_cast<int>(127.0 * clamp01(1.0 + (eclipse - 1.0) * 20.0 * a));
+}
+
+void coronaquad(const T3dvector& camera, Tskyquad& quad) {
+  const T3dvector s = -camera;  // camera to Sun
+  const T3dvector axis = std::fabs(s.x + s.z) >= std::fabs(s.y) ? T3dvector(0, 1, 0) : T3dvector(0, 0, 1);
+  T3dvector e = s % axis;
+  normalize(e);
+  T3dvector f = e % s;
+  normalize(f);
+  const double r = 10.0 * bodytable[bodysun].radius[0];
+  const T3dvector corners[4] = {s + r * e, s + r * f, s - r * e, s - r * f};
+  for (int k = 0; k < 4; ++k) quad.corner[k] = tofloat(corners[k]);
+}
+
+void coronastage(int) {
+  if (!solarsystemhooks.drawskyquad || !charttextures.corona.pixels) return;
+  const T3dvector camera = skycamera.position;
+  if (!(norm2(camera) > 0.0)) return;
+  Tskyquad quad;
+  coronaquad(camera, quad);
+  quad.texture = &charttextures.corona;
+  const Tcolourentry& vistane = chartcolours[colour_vistane];
+  quad.colourmode = vistane.option ? 2 : static_cast<std::int32_t>(0x1000000u | vistane.rgb());
+  quad.alpha = coronabrightness(chartcolours[colour_background].option != 0, printmode != 0, air_pressure,
+                                eclipsefraction);
+  if (quad.alpha > 0) solarsystemhooks.drawskyquad(quad);
+}
+
+double flarestrength(double sunpixels, double distance, float eclipse) {
+  if (!(distance > 0.0)) return 0.0;
+  double b = 5e11 / distance;
+  if (sunpixels > 3.0) b *= 3.6 / sunpixels - 0.2;
+  b = std::min(b, 1.0);
+  if (eclipse > 0.3f) b *= std::max(0.0, 1.6 - 2.0 * eclipse);
+  return b;
+}
+
+void sunflarestage(int) {
+  const T3dvector camera = skycamera.position;
+  const double distance = norm(camera);
+  const double b = flarestrength(bodytable[bodysun].radius[0] / distance * chartview.sx, distance, eclipsefraction);
+  if (!(b > 0.0)) return;
+  int code = 0;
+  clipcodef(sunmoonview.sun, code);
+  if (!infront(code)) return;
+  const Tpixel p = projectf(sunmoonview.sun);
+  int level = 255;
+  if ((horizon_options & horizon_panorama) && solarsystemhooks.panoramalevel) {
+    const T3dvector v = horizonmatrix * (-camera);
+    double u = std::atan2(v.z, v.x) / (2.0 * pi);
+    if (u < 0.0) u += 1.0;
+    const double t = (pi / 2.0 - std::atan2(v.y, std::hypot(v.x, v.z))) / pi;
+    const int panorama = solarsystemhooks.panoramalevel(u, t);
+    if (panorama >= 0) level = panorama;
+  }
+  level = static_cast<int>(level * b);
+  if (level != 0) drawflare(p.x, p.y, level);
+}

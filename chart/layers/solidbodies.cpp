@@ -1,0 +1,309 @@
+// The solid bodies of the chart.
+#include "chart/layers/solidbodies.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#include "chart/layers/skysurfaces.h"
+#include "chart/layers/texturedpoly.h"
+#include "chart/view/camera.h"
+#include "chart/view/colours.h"
+#include "chart/view/display.h"
+#include "chart/view/framestate.h"
+#include "core/base/frames.h"
+#include "core/base/plainvec.h"
+#include "core/base/projection.h"
+#include "core/base/timescales.h"
+#include "core/base/uistrings.h"
+#include "core/model/skymodel.h"
+#include "core/solarsystem/bodies.h"
+#include "core/solarsystem/observer.h"
+#include "core/solarsystem/scene.h"
+#include "raster/bodyrender.h"
+#include "raster/bodyshapes.h"
+#include "raster/bodytextures.h"
+#include "raster/labels.h"
+
+Tsolidbodies solidbodies;
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+using plainvec::column;
+using plainvec::cross;
+using plainvec::dot;
+using plainvec::unit;
+
+Tbody3d* node(int i) {
+  return i >= 0 && static_cast<std::size_t>(i) < bodyscene.bodies.size() ? &bodyscene.bodies[static_cast<std::size_t>(i)] : nullptr;
+}
+
+// The bodytable entry of body node i.
+int bodyofnode(int i) { return i < 18 ? i : i + 1; }
+
+// The saved palettes of the tint.
+std::vector<std::array<std::uint8_t, 1024>> savedpalettes;
+
+}  // namespace
+
+// The print output of the renderer: shadow polygons filled flat, the others through the textured print path.
+void printbodypolygon(Trasterpoly& p) {
+  if (p.flags & polyshadow)
+    printpolyflat(p);
+  else
+    printpolytextured(p);
+}
+
+void printimagestage(int pass) { flushprintimage(painterstate.printcanvas, pass); }
+
+// ---- Loading ---------------------------------------------------------------------------------------------------
+
+int loadbodyrenderer(std::string&) {
+  // A load after an earlier one that was never freed starts from an empty scene, so that the nodes keep their
+  // indices.
+  if (bodyscene.initialised) freebodyrenderer();
+  initbodyrenderer();
+  // The Sun's map is of one date: a recomputation for another date drops it, and the next draw makes it anew.
+  skyhooks.unloadsuntexture = unloadoldsunmap;
+  return 0;
+}
+
+int loadbodyshapes(std::string& note) {
+  solidbodies.reset();
+  // The bodies of the shape list, one node per line.
+  std::string message;
+  if (loadshapelist("dati\\shapes.dat", message) < 0) {
+    note = message;
+    return -1;
+  }
+  bodytextures.sunbody = 0;
+  bodytextures.moonbody = 10;
+  // The Sun's first two levels: spheres on the synthetic map of the date, made (with the map) at the first draw
+  // that needs them. That first map is the one of the start's date, as if it had been made now; a map made
+  // again later (after its memory was lent to other textures) is of the date then, as ever.
+  if (Tbody3d* sun = node(0)) {
+    auto mapdate = std::make_shared<double>(currentjd);
+    for (int k = 0; k < std::min(2, sun->levels); ++k) {
+      const int segments = k == 0 ? 32 : 8;
+      defershape(sun->shape[k], 2 * 6.96e8, [segments, mapdate](int index) {
+        if (std::isnan(*mapdate)) {
+          ensuretexture(sunslot);
+        } else {
+          const double now = std::exchange(currentjd, *mapdate);
+          ensuretexture(sunslot);
+          currentjd = now;
+          *mapdate = std::nan("");
+        }
+        buildsphereshape(index, 6.96e8, segments, sunslot, 9, polypalette | polyluminous, 0);
+      });
+    }
+  }
+  // The coloured limbs and terminators of Mars, Jupiter and Saturn, the soft terminators of the giants, the
+  // Galilean satellites' shadows on each other.
+  setbodypolyflags(4, polycolorededge | polycoloredterminator, 0x3F7F, 0x3F7F, 0);
+  setbodypolyflags(5, polycolorededge | polycoloredterminator | polysoftshadow, 0x1F5F, 0x1F5F, 0);
+  setbodypolyflags(6, polycolorededge | polycoloredterminator | polysoftshadow, 0x2F4F, 0x2F4F, 0);
+  setbodypolyflags(7, polysoftshadow, 0, 0, 0);
+  setbodypolyflags(8, polysoftshadow, 0, 0, 0);
+  for (int i = 25; i <= 28; ++i) setbodypolyflags(i, polyjupsatshadow, 0, 0, 0);
+  // The ring meshes and their nodes.
+  const T3dvector origin{0, 0, 0}, x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
+  const double always[1] = {-1};
+  for (int k = 0; k < 3; ++k) {
+    for (int step = 0; step < ringmeshcounts[k]; ++step) {
+      char name[32];
+      std::snprintf(name, sizeof name, ringmeshnames[k], step);
+      const int shape = openshape(name);
+      if (shape < 0) {
+        char text[600];
+        std::snprintf(text, sizeof text, uistring(402), name, static_cast<int>(bodyscene.shapes.size()));
+        note = text;
+        return -1;
+      }
+      solidbodies.ringmeshes[static_cast<std::size_t>(k)].push_back(shape);
+    }
+    addbody(origin, x, y, z, 1, &solidbodies.ringmeshes[static_cast<std::size_t>(k)][0], always);
+  }
+  // The Milky Way sphere in the galactic frame.
+  if (Tbody3d* mw = node(milkywaynode)) {
+    mw->axes[0] = -column(galacticmatrix, 0);
+    mw->axes[1] = column(galacticmatrix, 1);
+    mw->axes[2] = -column(galacticmatrix, 2);
+  }
+  // The light at the Sun, the panorama and the zodiacal-light band.
+  const int light = 0;
+  addbody(origin, x, y, z, 1, &light, always);
+  // Both built, with their pictures, at their first draw.
+  const int panorama = defershape(-1, 2 * 1000.0, [](int index) { buildpanoramasphere(index); });
+  const int zodiacal = defershape(-1, 2 * 1.0e12, [](int index) {
+    ensuretexture(zodiacalslot);
+    buildbandshape(index, 1.0e12, 1.178097245096172, 1.9634954084936207, 64, 4, zodiacalslot, zodiacalpalette, 0xA12,
+                   1);
+  });
+  if (panorama < 0 || zodiacal < 0 || addbody(origin, x, y, z, 1, &panorama, always) != panoramanode ||
+      addbody(origin, x, y, z, 1, &zodiacal, always) != zodiacalnode) {
+    note = uistring(400);
+    return -1;
+  }
+  solidbodies.loaded = true;
+  return 0;
+}
+
+// ---- The pass ----------------------------------------------------------------------------------------------------
+
+double enlargementfactor(int body, double radius, double distance, double scale) {
+  const double a = radius / distance;  // angular radius, radians
+  const double m = std::max(std::log(radius) - 14 + 10, 10.0);
+  if (a * scale >= solidbodies.enlargedradius) return 1.0;
+  double factor = m / (a * scale);
+  const int i = body < 18 ? body : body - 1;
+  if (i == 6 || i == 7) factor *= 0.5;
+  const double cap = body < 11 ? 5000 : 10;
+  if (factor > cap) {
+    if (factor > cap * m) return 0;
+    factor = cap;
+  }
+  return factor;
+}
+
+int ringmeshstep(int k, double elevation) {
+  const double e = std::fabs(elevation);
+  const int index = static_cast<int>(k == 0 ? 2 * e + 0.5 : e + 0.5);
+  const int count = static_cast<int>(solidbodies.ringmeshes[static_cast<std::size_t>(k)].size());
+  return std::clamp(index, 0, std::max(0, count - 1));
+}
+
+void orientring(int k) {
+  Tbody3d* ring = node(ringnodebase + k);
+  Tbody3d* planet = node(ringplanets[k]);
+  if (!ring || !planet || solidbodies.ringmeshes[static_cast<std::size_t>(k)].empty()) return;
+  const T3dvector P = unit(*bodytable[ringplanets[k]].position);
+  const T3dvector N = unit(planet->axes[1]);
+  // A right-handed frame (a mirrored one would turn every ring face away on the screen): y the pole, z the
+  // Sun's direction projected on the ring plane pointing away from the Sun, x = y x z.
+  const T3dvector first = unit(cross(N, P));
+  ring->axes[0] = first;
+  ring->axes[1] = N;
+  ring->axes[2] = unit(cross(first, N));
+  const double elevation = std::asin(std::min(1.0, std::fabs(dot(P, N)))) * 180.0 / pi;
+  const int step = ringmeshstep(k, elevation);
+  solidbodies.ringmesh[static_cast<std::size_t>(k)] = step;
+  ring->levels = 1;
+  ring->shape[0] = solidbodies.ringmeshes[static_cast<std::size_t>(k)][static_cast<std::size_t>(step)];
+  ring->threshold[0] = -1;
+}
+void orientsaturnring() { orientring(0); }
+void orienturanusring() { orientring(1); }
+void orientneptunering() { orientring(2); }
+
+void savebodypalettes() {
+  savedpalettes.clear();
+  for (const auto& p : bodytextures.palettes) savedpalettes.push_back(p);
+}
+
+void tintbodypalettes() {
+  const Tcolourentry& c = chartcolours[colour_planetsurface];
+  for (auto& p : bodytextures.palettes)
+    for (int i = 0; i < 256; ++i) {
+      const int b = p[4 * i], g = p[4 * i + 1], r = p[4 * i + 2];
+      const int t = r + g;
+      const int v = (t + t / 2 + b) / 4;
+      p[4 * i] = static_cast<std::uint8_t>(v * c.blue >> 8);
+      p[4 * i + 1] = static_cast<std::uint8_t>(v * c.green >> 8);
+      p[4 * i + 2] = static_cast<std::uint8_t>(v * c.red >> 8);
+    }
+}
+
+void restorebodypalettes() {
+  for (std::size_t k = 0; k < savedpalettes.size() && k < bodytextures.palettes.size(); ++k)
+    bodytextures.palettes[k] = savedpalettes[k];
+  savedpalettes.clear();
+}
+
+void drawsolidbodies(int) {
+  if (!solidbodies.loaded) return;
+  // 1. The panorama and the zodiacal light have layers of their own.
+  if (Tbody3d* p = node(panoramanode)) p->visible = 0;
+  if (Tbody3d* z = node(zodiacalnode)) z->visible = 0;
+  if (Tbody3d* m = node(milkywaynode)) m->visible = 0;
+  // 2. The body nodes: placed where the sky update put them, drawn when in the view cone and a pixel across.
+  const double scale = chartview.sx;  // pixels per radian at the centre
+  const T3dvector view{viewdirection.x, viewdirection.y, viewdirection.z};
+  const double cone = std::acos(std::clamp(cornercos - 0.02, -1.0, 1.0));
+  for (int i = 0; i < bodynodecount; ++i) {
+    Tbody3d* b = node(i);
+    if (!b) break;
+    b->visible = 0;
+    b->enlargement = 1.0f;
+    if (i == milkywaynode) continue;
+    const int j = bodyofnode(i);
+    b->origin = sceneplacements[i].origin;
+    for (int k = 0; k < 3; ++k) b->axes[k] = sceneplacements[i].axes[k];
+    if (j == observer_body && !observer_in_space) continue;
+    const T3dvector v = *bodytable[j].position - skycamera.position;
+    const double r = std::sqrt(dot(v, v));
+    if (!(r > 0)) continue;
+    const double radius = bodytable[j].radius[0];
+    const double a = radius / r;
+    if (std::cos(std::min(pi, cone + std::atan(a))) <= dot(unit(v), view) && static_cast<long long>(a * scale) >= 1)
+      b->visible = 1;
+    if (i == 10 && r / scale > 1e10) b->visible = 0;
+    const bool enlarge = enlarged_bodies && ((j == 10 && (enlarged_bodies & 2)) || (j != 10 && (enlarged_bodies & 1)));
+    if (enlarge && a * scale < solidbodies.enlargedradius) {
+      const double f = enlargementfactor(j, radius, r, scale);
+      if (f > 0) {
+        b->enlargement = static_cast<float>(f);
+        // Enlarged bodies are drawn when their centre is in the view cone.
+        b->visible = std::cos(std::min(pi, cone + std::atan(a * f))) <= dot(unit(v), view) ? 1 : 0;
+      } else {
+        b->visible = 0;
+      }
+    }
+  }
+  // 3. The shadow cones of this frame.
+  calcshadowcones();
+  // 4. The rings take their planet's flag, scale, place and pole.
+  for (int k = 0; k < 3; ++k) {
+    Tbody3d* ring = node(ringnodebase + k);
+    Tbody3d* planet = node(ringplanets[k]);
+    if (!ring || !planet) continue;
+    ring->visible = planet->visible;
+    ring->enlargement = planet->enlargement;
+    ring->origin = planet->origin;
+    const T3dvector d = *bodytable[ringplanets[k]].position - skycamera.position;
+    if (dot(d, d) < 9e16) ring->visible = 1;
+    orientring(k);
+  }
+  if (Tbody3d* light = node(lightnode)) {
+    light->origin = {0, 0, 0};
+    light->visible = 1;
+  }
+  // 5. Print brightness.
+  solidbodies.printbodyboost = printmode ? ((show_planet_grid || show_planet_terminator) ? 180 : 80) : 0;
+  // 6. The palettes tinted with the planet-surface colour unless it asks for real colours.
+  const bool tint = chartcolours[colour_planetsurface].option == 0;
+  if (tint) {
+    savebodypalettes();
+    tintbodypalettes();
+  }
+  // 7. The Moon's relief terms, then the render.
+  setmoonrelief(*bodytable[bodymoon].orientation, *bodytable[bodymoon].position, skycamera.position);
+  bodytextures.panoramashown = (horizon_options & 4) && !printmode;
+  if (projectionkind != gnomonic)
+    renderbodiesprojected();
+  else
+    renderbodies();
+  // 8. The print transfer.
+  if (printmode && printimage.exists) {
+    printimage.brightness = solidbodies.printbodyboost;
+    solidbodies.printbodyboost = 0;
+    flushprintimage(painterstate.printcanvas, 0);
+  }
+  // 9. The palettes back.
+  if (tint) restorebodypalettes();
+  // The light stays on for the surface layers; the body nodes are left as drawn (the surface layers clear them).
+}

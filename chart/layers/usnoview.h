@@ -1,0 +1,11 @@
+// The USNO-A row of the stars layer: the field of faint stars (sky/usno.h) made to cover the current view.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+// The USNO-A stars for the view of the frame buffer: the directions of its four corners in the J2000 frame
+// (j2000matrix) go to loadusnofield, which reloads the field only when the view has left it. The 18-byte
+// star heads held; the level is not used (the layer filters by magnitude). The shape of
+// Tstarsources::usnofield (chart/layers/stars.h).
+std::span<const std::uint8_t> usnofieldforview(int level);
