@@ -421,9 +421,9 @@ void TStarDialog::updatemarkpage() {
   }
   enable(id_markcolour, mark != nullptr);
   enable(id_marktext, mark != nullptr);
+  // The edit follows the mark's text; without one it is emptied.
   const QString text = mark ? fromcp1252(mark->text) : QString();
-  if (this->text(id_marktext) != text && (mark ? !mark->text.empty() : !this->text(id_marktext).isEmpty()))
-    settext(id_marktext, text);
+  if (this->text(id_marktext) != text) settext(id_marktext, text);
   control<QPushButton>(id_markcolour)->setIcon(colourswatch(markcolour_));
 }
 

@@ -143,10 +143,15 @@ TEST_F(InfoWindow, MarkShapes) {
   };
   w->click(608);
   EXPECT_EQ(objectmarkcolour(o), 0xFF0000);
-  // A shape set elsewhere that is not one of the eight: the circle's button.
+  // A shape set elsewhere that is not one of the eight: the circle's button; the edit follows the mark's text,
+  // and is emptied when the mark has none.
   setobjectmark(o, markshape_hchevrons, 0x00FF00, "x");
   w->refresh();
   EXPECT_EQ(w->checkstate(701), 1);
+  EXPECT_EQ(w->text(102), "x");
+  setobjectmark(o, 4, 0x00FF00, nullptr);
+  w->refresh();
+  EXPECT_EQ(w->text(102), "");
   EXPECT_EQ(markradioofshape(markshape_hchevrons), 701);
   w->click(201);
   EXPECT_EQ(findobjectmark(o), nullptr);
