@@ -36,6 +36,7 @@
 #include "platform/platform.h"
 #include "raster/sprites.h"
 #include "settings/configuration.h"
+#include "settings/windows/settingswindows.h"
 #include "shell/exportcommands.h"
 #include "shell/lockpopups.h"
 #include "shell/mainframe.h"
@@ -100,6 +101,12 @@ constexpr const char* why_objects = "ricerca degli oggetti non ancora disponibil
 constexpr const char* why_developer = "strumento di sviluppo non disponibile";
 
 bool yes(int text, int caption) { return ask(uistring(text), uistring(caption), Tbuttons::yesno) == Tanswer::yes; }
+
+// A settings dialog with an undo snapshot before it, dropped again when the dialog does not end with OK.
+void dialogwithsnapshot(int (*run)(QWidget*)) {
+  if (services.undosnapshot) services.undosnapshot();
+  if (run(skyview) != 1) undodrop();
+}
 
 // ---- Patterns ---------------------------------------------------------------------------------------------
 
@@ -358,12 +365,13 @@ std::vector<Tcommandrow> maketable() {
               [](Tcommandenable& q) { q.enable(canredo()); }));
 
   // ---- Time ----
-  add(missing(2011, M::time, "&Varia data e ora...", Qt::Key_D, why_settings));
+  add(toggler(2011, M::time, "&Varia data e ora...", Qt::Key_D, false, [] { dialogwithsnapshot(runtimedialog); }, {}));
   auto risingrule = [](Tcommandenable& q) { q.enable(onsurface()); };
   add(toggler(2040, M::time, "&Sorgere", 0, false, [] { skyviewcommand(2040); }, risingrule));
   add(toggler(2041, M::time, "&Culminare", 0, false, [] { skyviewcommand(2041); }, risingrule));
   add(toggler(2042, M::time, "&Tramontare", 0, false, [] { skyviewcommand(2042); }, risingrule));
-  add(missing(2024, M::time, "&Imposta animazione...", shift | Qt::Key_A, why_settings));
+  add(toggler(2024, M::time, "&Imposta animazione...", shift | Qt::Key_A, false,
+              [] { dialogwithsnapshot(runanimationdialog); }, {}));
   add(toggler(2084, M::time, "&Avvia/ferma animazione", Qt::Key_A, false, [] { skyviewcommand(2084); },
               [](Tcommandenable& q) {
                 if (anim_use_clock)
@@ -404,7 +412,7 @@ std::vector<Tcommandrow> maketable() {
     add(chart(id, M::none, "", key));
 
   // ---- Location and horizon ----
-  add(missing(2013, M::location, "Database &località...", 0, why_settings));
+  add(toggler(2013, M::location, "Database &località...", 0, false, [] { dialogwithsnapshot(runlocationdialog); }, {}));
   add(toggler(2017, M::location, "Visualizza &orizzonte locale", Qt::Key_H, true, [] {
         toggle(show_horizon);
         if (!show_horizon && !(horizon_options & horizon_panorama) && atmospheric_effects == 1 &&
@@ -436,7 +444,7 @@ std::vector<Tcommandrow> maketable() {
         q.enable(!observer_absolute);
         q.setcheck((horizon_options & horizon_panorama) ? 1 : 0);
       }));
-  add(missing(2090, M::location, "&Finestra posizionamento...", 0, why_settings));
+  add(toggler(2090, M::location, "&Finestra posizionamento...", 0, false, [] { openquicklocation(skyview); }, {}));
   add(toggler(2118, M::location, "&Effetti atmosferici", 0, true, [] {
         atmospheric_effects = 1 - atmospheric_effects;
         if (atmospheric_effects == 1 && !show_horizon && !(horizon_options & horizon_panorama) &&
@@ -555,7 +563,7 @@ std::vector<Tcommandrow> maketable() {
   add(missing(2043, M::settings, "Eclissi di &Sole...", 0, why_eclipses));
   add(missing(2209, M::settings, "Satelliti di Giove...", 0, why_tools));
   add(missing(2069, M::none, "", 0, why_tools));
-  add(missing(2032, M::none, "", 0, why_settings));
+  add(toggler(2032, M::settings, "Passo dei   add(toggler(2032, M::none, "", 0, false, [] { runkeysdialog(skyview); }, {}));tasti...", 0, false, [] { runkeysdialog(skyview); }, {}));
   add(missing(2014, M::none, "", 0, why_settings));
   add(missing(2061, M::none, "", 0, why_settings));
 

@@ -7,7 +7,6 @@
 #include "chart/frame/painter.h"
 #include "platform/platform.h"
 #include "shell/mainframe.h"
-#include "shell/picturewindows.h"
 #include "shell/pointing.h"
 #include "shell/preferences.h"
 #include "shell/prompter.h"
@@ -58,13 +57,6 @@ void installtoolsservices() {
     if (!chosen.isValid()) return false;
     colour = chosen;
     return true;
-  };
-  toolshooks.showpicture = [](QWidget* owner, const QImage& picture, const QString& caption, const QIcon& icon) {
-    auto* view = new TBitmapView(owner, picture);
-    view->setAttribute(Qt::WA_DeleteOnClose);
-    view->setWindowTitle(caption);
-    view->setWindowIcon(icon);
-    view->show();
   };
   toolshooks.closeaftergoto = [] { return preferences.closeinfo != 0; };
   toolshooks.closeaftersync = [] { return false; };

@@ -20,6 +20,7 @@
 
 #include "core/base/datafiles.h"
 #include "core/base/uistrings.h"
+#include "shell/widgets/picturewindows.h"
 #include "shell/widgets/uitext.h"
 #include "shell/widgets/validators.h"
 #include "sky/marks.h"
@@ -318,16 +319,11 @@ void TStarDialog::showpicture() {
   if (image.isNull()) return;
   char caption[600];
   std::snprintf(caption, sizeof caption, uistring(ui::info_picturecaption), tocp1252(windowTitle()).c_str());
-  const QIcon icon = objectwindowicon(object_);
-  if (toolshooks.showpicture) {
-    toolshooks.showpicture(this, image, fromcp1252(caption), icon);
-    return;
-  }
-  auto* view = new QLabel(this, Qt::Window);
+  // The program's picture window, owned by this window (it closes with it).
+  auto* view = new TBitmapView(this, image);
   view->setAttribute(Qt::WA_DeleteOnClose);
-  view->setPixmap(QPixmap::fromImage(image));
   view->setWindowTitle(fromcp1252(caption));
-  view->setWindowIcon(icon);
+  view->setWindowIcon(objectwindowicon(object_));
   view->show();
 }
 

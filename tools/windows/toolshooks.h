@@ -1,15 +1,12 @@
 // What the tools' windows ask of the program around them, as one record of functions that the shell installs
 // at start-up (shell/toolsservices.cpp) and the tests fill with their own. The windows sit below the shell: they
-// reach the chart's centring, the program's questions and its picture windows only through here.
+// reach the chart's centring and the program's questions only through here.
 //
 // Each member may be empty; the windows then do the least they can: centring reports failure, questions are
-// answered by a plain message box, pictures are shown in a plain window, the telescope options read 0.
+// answered by a plain message box, the telescope options read 0.
 #pragma once
 
 #include <QColor>
-#include <QIcon>
-#include <QImage>
-#include <QString>
 #include <functional>
 #include <string>
 
@@ -33,8 +30,6 @@ struct Ttoolshooks {
       asktext;
   // A colour from the user, starting at `colour`: false when cancelled.
   std::function<bool(QWidget* owner, QColor& colour)> choosecolour;
-  // Shows a picture in a window of its own owned by `owner`, titled `caption`.
-  std::function<void(QWidget* owner, const QImage& picture, const QString& caption, const QIcon& icon)> showpicture;
   // The telescope options: close the information window after a go-to, after a sync.
   std::function<bool()> closeaftergoto;
   std::function<bool()> closeaftersync;

@@ -17,6 +17,7 @@
 #include <fstream>
 
 #include "core/solarsystem/orbits.h"
+#include "shell/widgets/picturewindows.h"
 #include "sky/positions.h"
 #include "telescope/ascomdriver.h"
 #include "telescope/chooser.h"
@@ -220,17 +221,13 @@ TEST_F(InfoWindow, Picture) {
   image.fill(Qt::blue);
   ASSERT_TRUE(image.save(QString::fromStdString((root / "user" / "quilmar" / "immagini" / "m.jpg").string())));
   ASSERT_TRUE(savedescription("Giove", "", "m.jpg").ok());
-  QImage shown;
-  QString caption;
-  toolshooks.showpicture = [&](QWidget*, const QImage& picture, const QString& c, const QIcon&) {
-    shown = picture;
-    caption = c;
-  };
   TStarDialog* w = open(Object::body(bodyjupiter));
   EXPECT_FALSE(w->control<QPushButton>(602)->isHidden());
   w->click(602);
-  EXPECT_EQ(shown.size(), QSize(8, 6));
-  EXPECT_EQ(caption, "Immagine di Giove");
+  const QList<TBitmapView*> views = w->findChildren<TBitmapView*>();
+  ASSERT_EQ(views.size(), 1);
+  EXPECT_EQ(views[0]->size(), QSize(8, 6));
+  EXPECT_EQ(views[0]->windowTitle(), "Immagine di Giove");
   std::filesystem::create_directories(root / "user" / "quilmar" / "dati");
   std::ofstream(root / "user" / "quilmar" / "dati" / "desc.dat") << "Giove@@../m.jpg\n";
   TStarDialog* bad = open(Object::body(bodyjupiter));
