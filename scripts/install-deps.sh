@@ -10,9 +10,10 @@ packages=(
   nlohmann-json3-dev libfontconfig-dev
   clang libclang-rt-14-dev tzdata
   python3-pil
-  qt6-base-dev qt6-qpa-plugins xvfb xauth
+  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n xvfb xauth
   libx11-6 libxtst6
   qt6-svg-dev poppler-utils ffmpeg
+  desktop-file-utils libglib2.0-bin shared-mime-info
 )
 
 missing=()

@@ -147,6 +147,7 @@ void installcommandservices() {
   };
   services.savequicksituation = [] { savequicksituation(-1); };
   services.setfullscreen = [](int mode) { setfullscreen(mode); };
+  services.windowmode = [] { return windowmodestate.windowmode; };
 
   // The quick location pad: its moves take snapshots and redraw the chart; the painter refreshes it after every
   // frame; a flight's frames keep the observer outside the object it heads for.

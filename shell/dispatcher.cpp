@@ -2,7 +2,6 @@
 #include "shell/dispatcher.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QKeySequence>
@@ -33,11 +32,14 @@
 #include "core/model/view.h"
 #include "core/solarsystem/minorbodies.h"
 #include "core/solarsystem/observer.h"
+#include "eclipses/windows/searchdialogs.h"
 #include "platform/platform.h"
 #include "raster/sprites.h"
 #include "settings/configuration.h"
 #include "settings/windows/settingswindows.h"
+#include "shell/eclipsehost.h"
 #include "shell/exportcommands.h"
+#include "shell/filechooser.h"
 #include "shell/lockpopups.h"
 #include "shell/mainframe.h"
 #include "shell/pointing.h"
@@ -93,7 +95,6 @@ constexpr int ui_stop = 41909 - 40000;       // "Ferma animazione"
 constexpr const char* why_settings = "finestre delle impostazioni non ancora disponibili";
 constexpr const char* why_annotations = "annotazioni non ancora disponibili";
 constexpr const char* why_tools = "strumenti di effemeridi non ancora disponibili";
-constexpr const char* why_eclipses = "ricerca delle eclissi non ancora disponibile";
 constexpr const char* why_telescope = "controllo del telescopio non ancora disponibile";
 constexpr const char* why_script = "script e presentazioni non ancora disponibili";
 constexpr const char* why_export = "esportazione non ancora disponibile";
@@ -159,9 +160,30 @@ void zenithquestion() {
   if (show_horizon == 1 && orientation_mode != 1 && yes(ui_zenithup, ui_zenithupcaption)) orientation_mode = 1;
 }
 
+// After a change of the chart's reference frame: the horizon and the atmosphere belong to the horizon's frame, so
+// hiding them is offered (both, or whichever of the two is shown).
+void confirmhidehorizon() {
+  const bool horizon = show_horizon == 1 || (horizon_options & horizon_panorama) != 0;
+  if (horizon && atmospheric_effects == 1) {
+    if (yes(ui::hidehorizonandatmosphere.index, ui::hidehorizonandatmospherecaption.index)) {
+      show_horizon = 0;
+      horizon_options &= ~horizon_panorama;
+      atmospheric_effects = 0;
+    }
+  } else if (horizon && atmospheric_effects == 0) {
+    if (yes(ui::hidehorizon.index, ui::hidehorizoncaption.index)) {
+      show_horizon = 0;
+      horizon_options &= ~horizon_panorama;
+    }
+  } else if (show_horizon == 0 && (horizon_options & horizon_panorama) == 0 && atmospheric_effects == 1) {
+    if (yes(ui::hideatmosphere.index, ui::hideatmospherecaption.index)) atmospheric_effects = 0;
+  }
+}
+
 void framechange(int mode) {
   if (services.undosnapshot) services.undosnapshot();
   orientation_mode = mode;
+  confirmhidehorizon();
 }
 
 void horizonoption(int bit) {
@@ -175,45 +197,42 @@ void horizonoption(int bit) {
 
 // ---- Situation files through the file chooser -------------------------------------------------------------
 
-QString filterof(int text) {
-  // "File situazione|*.vsit;*.sit|" -> "File situazione (*.vsit *.sit)"
-  const QString t = QString::fromUtf8(platform::cp1252toutf8(uistring(text)).c_str());
-  const QStringList parts = t.split('|', Qt::SkipEmptyParts);
-  if (parts.size() < 2) return t;
-  return parts[0] + " (" + QString(parts[1]).replace(';', ' ') + ")";
-}
-QString startfolder() {
-  const std::string saved = apppaths.saved.empty() ? platform::userdatafolder() : apppaths.saved;
-  return QString::fromStdString(saved);
+// The situation dialogs: the filter "File situazione|*.vsit;*.sit|", names without an extension take ".sit",
+// and they open in the folder of the preference DefaultSaveDir.
+Tfilerequest situationrequest(bool save) {
+  Tfilerequest request;
+  request.save = save;
+  request.title = uistring(save ? ui_savesituation : ui_loadsituation);
+  request.filters = uistring(ui_situationfilter);
+  request.defaultextension = "sit";
+  request.folder = savefolder();
+  return request;
 }
 
 void opensituation() {
-  const QString path = QFileDialog::getOpenFileName(skyview, QString::fromUtf8(uistring(ui_loadsituation)),
-                                                    startfolder(), filterof(ui_situationfilter));
-  if (path.isEmpty()) return;
-  const std::string p = path.toStdString();
-  if (loadsituationfile(p) == -1) {
+  Tfilechoice choice;
+  if (!choosefile(situationrequest(false), skyview, choice)) return;
+  setsavedir(choice.path);
+  if (loadsituationfile(choice.path) == -1) {
     shownotice(uistring(ui_errorreading));
     return;
   }
-  situationstate.path = p;
+  situationstate.path = choice.path;
   situationstate.pathnotchosen = false;
 }
 
 void savesituationas() {
-  const QString proposed =
-      situationstate.pathnotchosen ? startfolder() : QString::fromStdString(situationstate.path);
-  QString path = QFileDialog::getSaveFileName(skyview, QString::fromUtf8(uistring(ui_savesituation)), proposed,
-                                              filterof(ui_situationfilter));
-  if (path.isEmpty()) return;
-  if (!path.endsWith(".sit", Qt::CaseInsensitive) && !path.endsWith(".vsit", Qt::CaseInsensitive)) path += ".sit";
+  Tfilerequest request = situationrequest(true);
+  if (!situationstate.pathnotchosen) request.file = situationstate.path;
+  Tfilechoice choice;
+  if (!choosefile(request, skyview, choice)) return;
+  setsavedir(choice.path);
   situation_quicksave = 0;
-  const std::string p = path.toStdString();
-  if (savesituation(p) != 0) {
+  if (savesituation(choice.path) != 0) {
     shownotice(uistring(ui_errorwriting));
     return;
   }
-  situationstate.path = p;
+  situationstate.path = choice.path;
   situationstate.pathnotchosen = false;
 }
 
@@ -559,8 +578,11 @@ std::vector<Tcommandrow> maketable() {
   add(missing(1201, M::none, "", 0, why_tools));
   add(missing(2060, M::settings, "Cerca stella di &guida...", 0, why_telescope));
   add(missing(2036, M::settings, "Controllo &telescopio...", 0, why_telescope));
-  add(missing(2034, M::settings, "&Eclissi di Luna...", 0, why_eclipses));
-  add(missing(2043, M::settings, "Eclissi di &Sole...", 0, why_eclipses));
+  // The eclipse searches: no undo snapshot (a map click takes its own).
+  add(toggler(2034, M::settings, "&Eclissi di Luna...", 0, false,
+              [] { runlunareclipsesearch(skyview, programeclipsehost()); }, {}));
+  add(toggler(2043, M::settings, "Eclissi di &Sole...", 0, false,
+              [] { runsolareclipsesearch(skyview, programeclipsehost()); }, {}));
   add(missing(2209, M::settings, "Satelliti di Giove...", 0, why_tools));
   add(missing(2069, M::none, "", 0, why_tools));
   add(toggler(2032, M::settings, "Passo dei   add(toggler(2032, M::none, "", 0, false, [] { runkeysdialog(skyview); }, {}));tasti...", 0, false, [] { runkeysdialog(skyview); }, {}));
