@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
@@ -115,8 +116,14 @@ TSearchObjectDialog::TSearchObjectDialog(QWidget* parent) : THelpDialog(parent, 
     list->setMinimumHeight(220);
     connect(list, &QListWidget::itemDoubleClicked, this, [this] { command(idok); });
   }
-  control<TIncrementalListBox>(id_letters)->setMaximumWidth(120);
-  control<TIncrementalListBox>(id_letters)->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The letter list as wide as its longest name ("omicron") beside its scroll bar.
+  auto* letters = control<TIncrementalListBox>(id_letters);
+  int widest = 0;
+  for (const std::string& letter : bayerletteritems())
+    widest = std::max(widest, letters->fontMetrics().horizontalAdvance(fromcp1252(letter)));
+  letters->setFixedWidth(widest + letters->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                         2 * letters->frameWidth() + 16);
+  letters->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   oncommands(id_firstmode, id_firstmode + modecount - 1, [this](int) { refreshmode(); });
   oncommands(id_firstprefix, id_firstprefix + prefixcount - 1, [this](int id) { insertprefix(id); });
 }

@@ -3,8 +3,10 @@
 // off at the right); with QUILMAR_LOOK_DIR set, the windows are written there as PNG pictures to look at.
 #include <gtest/gtest.h>
 
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 
 #include <cstdlib>
@@ -67,6 +69,17 @@ TEST_F(Look, FindDialogModes) {
     d.choosemode(mode);
     QCoreApplication::processEvents();
     keep(&d, "find-" + std::to_string(mode));
+    if (mode != 1) continue;
+    // Every Bayer letter shows whole beside the list's scroll bar ("omicron" the longest), with the margins the
+    // list's items keep on both sides of their text.
+    auto* letters = d.control<QListWidget>(501);
+    ASSERT_EQ(letters->count(), 67);
+    const int margins = 2 * (letters->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, letters) + 1);
+    for (int i = 0; i < letters->count(); ++i) {
+      const QString text = letters->item(i)->text();
+      EXPECT_LE(letters->fontMetrics().horizontalAdvance(text) + margins, letters->viewport()->width())
+          << text.toStdString();
+    }
   }
 }
 
