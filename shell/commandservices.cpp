@@ -38,6 +38,7 @@
 #include "shell/situation.h"
 #include "shell/skyview.h"
 #include "shell/startup.h"
+#include "shell/toolsservices.h"
 #include "shell/undo.h"
 
 namespace {
@@ -61,6 +62,7 @@ QTimer* pacingtimer() {
 
 void installcommandservices() {
   installdispatcher();
+  installtoolsservices();
   dispatcherhooks.asktext = [](const std::string& title, const std::string& prompt, std::string& text) {
     bool ok = false;
     const QString answer = QInputDialog::getText(

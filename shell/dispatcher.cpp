@@ -62,6 +62,7 @@
 #include "telescope/windows/guidestarwindows.h"
 #include "telescope/windows/host.h"
 #include "telescope/windows/panel.h"
+#include "tools/windows/findobjectdialog.h"
 
 Tdispatcherhooks dispatcherhooks;
 
@@ -286,6 +287,12 @@ void quickpointing() {
   const bool filemissing = catalogindexmissing != 0;
   catalogindexmissing = 0;
   shownotice(uistring(filemissing ? ui_searchfilemissing : ui_notindatabase));
+}
+
+// The find-object dialog: a snapshot before it, forgotten when the dialog is cancelled.
+void findobjectcommand() {
+  if (services.undosnapshot) services.undosnapshot();
+  if (runfindobject(skyview) != idok) undodrop();
 }
 
 // ---- Telescope windows -----------------------------------------------------------------------------------
@@ -519,7 +526,7 @@ std::vector<Tcommandrow> maketable() {
   add(missing(2044, M::view, "&Ingrandimento...", 0, why_settings));
   add(missing(2045, M::view, "Punta coordinate &equatoriali...", 0, why_objects));
   add(missing(2047, M::view, "Punta coordinate &altazimutali...", 0, why_objects));
-  add(missing(2029, M::view, "&Punta oggetto...", Qt::Key_P, why_objects));
+  add(toggler(2029, M::view, "&Punta oggetto...", Qt::Key_P, false, findobjectcommand, {}));
   add(toggler(2188, M::view, "Puntamento &rapido...", Qt::Key_Return, false, quickpointing, {}));
   add(toggler(2012, M::view, "&Blocca oggetto al centro...", shift | Qt::Key_L, false, lockcommand,
               [](Tcommandenable& q) { q.setcheck(pointing_mode == 3 ? 1 : 0); }));

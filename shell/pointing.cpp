@@ -250,6 +250,14 @@ bool centreonfound(const Tfound& found) {
       view_dirty = 1;
       return true;
     }
+    case Objectkind::surfacefeature: {
+      // Its place on its body (the body's centre while the body's details are hidden), aberration included.
+      T3dvector p;
+      if (!objectposition(o, p, true) || norm2(p) == 0) return false;
+      normalize(p);
+      aimcamera(p);
+      break;
+    }
     default:
       return false;
   }

@@ -56,6 +56,6 @@ const std::uint8_t* centreonstarnumber(const char* indexfile, std::int64_t numbe
 // A minor body of the databases or the situation lists (its position computed for the clock first).
 void centreonminorbody(Tminorbody& body);
 // The object a search found (sky/find.h): a star or deep-sky object (of the store or of the correction
-// records), a body, an asteroid or comet row, an artificial satellite or a constellation's name label. The lock
-// follows the object. False (nothing changed) when the object cannot be reached.
+// records), a body, an asteroid or comet row, an artificial satellite, a constellation's name label or a surface
+// feature. The lock follows the object. False (nothing changed) when the object cannot be reached.
 bool centreonfound(const Tfound& found);

@@ -1,6 +1,7 @@
 // The search commands (see shell/search.h).
 #include "shell/search.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -13,17 +14,31 @@
 #include "shell/pointing.h"
 #include "shell/prompter.h"
 #include "shell/skyview.h"
+#include "sky/find.h"
+#include "sky/galaxy.h"
+#include "sky/indexfiles.h"
+#include "tools/descriptions.h"
+#include "tools/findobject.h"
 
 Tsearchhooks searchhooks;
 
-namespace {
+const char* const namelistfile = "dati\\NAMES.LST";
+const char* const nameindexfile = "dati\\NAMES.SCH";
 
-constexpr int ui_nostar = 40231 - 40000;    // "Stella non esistente nel database"
-constexpr int ui_range = 40234 - 40000;     // "Inserisci un intero compreso tra 1 e %d"
+namespace {
 
 void found() {
   view_dirty = 1;
   invalidateview();
+}
+
+// The star names of the name tables in the order of the list: without regard to case.
+std::vector<Tnamedobject> sortednames() {
+  std::vector<Tnamedobject> items = namedobjects(false);
+  std::stable_sort(items.begin(), items.end(), [](const Tnamedobject& a, const Tnamedobject& b) {
+    return comparedescriptionkeys(a.name, b.name) < 0;
+  });
+  return items;
 }
 
 }  // namespace
@@ -45,20 +60,24 @@ void searchnumbercommand(int id) {
   const long long n = leadingnumber(text);
   if (n <= 0 || n > maximum) {
     char message[256];
-    std::snprintf(message, sizeof message, uistring(ui_range), maximum);
+    std::snprintf(message, sizeof message, uistring(ui::find_numberrange), maximum);
     shownotice(message);
     return;
   }
-  if (centreonstarnumber(sao ? "SAO.SCH" : "PPM.SCH", n))
+  if (centreonstarnumber(sao ? saoindexfile : "dati\\PPM.SCH", n))
     found();
   else
-    shownotice(uistring(ui_nostar));
+    shownotice(uistring(ui::find_nostar));
 }
 
 std::vector<std::string> starnamelist() {
   std::vector<std::string> names;
-  std::FILE* f = opendatafile("dati\\NAMES.LST", "rt");
-  if (!f) return names;
+  std::FILE* f = opendatafile(namelistfile, "rt");
+  if (!f) {
+    // No list in the data folder: the proper names of the star name tables, as the find-object dialog lists them.
+    for (const Tnamedobject& item : sortednames()) names.push_back(item.name);
+    return names;
+  }
   char line[256];
   std::size_t read = 0;
   while (read < maxnameslistbytes && std::fgets(line, sizeof line, f)) {
@@ -72,12 +91,23 @@ std::vector<std::string> starnamelist() {
 
 void searchnamecommand() {
   if (!searchhooks.chooseitem) return;
-  const int k = searchhooks.chooseitem("Stella", starnamelist());
-  if (k < 0) return;
-  if (centreonstarnumber("NAMES.SCH", k))
+  const bool listed = fileexists(namelistfile);
+  const std::vector<std::string> names = starnamelist();
+  const int k = searchhooks.chooseitem("Stella", names);
+  if (k < 0 || k >= static_cast<int>(names.size())) return;
+  bool centred = false;
+  if (listed) {
+    centred = centreonstarnumber(nameindexfile, k) != nullptr;
+  } else {
+    const std::vector<Tnamedobject> items = sortednames();
+    Tfound star;
+    centred = static_cast<std::size_t>(k) < items.size() &&
+              findnamedobject(false, items[static_cast<std::size_t>(k)], star) && centreonfound(star);
+  }
+  if (centred)
     found();
   else
-    shownotice(uistring(ui_nostar));
+    shownotice(uistring(ui::find_nostar));
 }
 
 void searchasteroidcommand() {

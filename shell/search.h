@@ -21,6 +21,8 @@ extern Tsearchhooks searchhooks;
 
 inline constexpr int saonumbermax = 258997;
 inline constexpr int ppmnumbermax = 378910;
+extern const char* const namelistfile;   // "dati\NAMES.LST"
+extern const char* const nameindexfile;  // "dati\NAMES.SCH"
 
 // The leading decimal digits of a text as a number (0 when there are none; large values stay large).
 long long leadingnumber(const std::string& text);
@@ -28,7 +30,9 @@ long long leadingnumber(const std::string& text);
 void searchnumbercommand(int id);
 void searchnamecommand();
 void searchasteroidcommand();
-// The names of "dati\NAMES.LST", one per non-empty line, cut at the first CR or LF (and at 255 bytes, the rest
-// of a longer line making names of its own); the file's first maxnameslistbytes bytes, or a little more, are read.
+// The star names: "dati\NAMES.LST", one per non-empty line, cut at the first CR or LF (and at 255 bytes, the
+// rest of a longer line making names of its own), whose line k is entry k of the index "dati\NAMES.SCH"; the
+// file's first maxnameslistbytes bytes, or a little more, are read. Without that list in the data folder, the
+// names of the star name tables sorted without regard to case (as the find-object dialog lists them).
 inline constexpr std::size_t maxnameslistbytes = std::size_t{16} << 20;
 std::vector<std::string> starnamelist();

@@ -107,8 +107,8 @@ using Tsatellitetheory = void (*)(double jdtt, Tbody* const satellites[], const 
 struct Tbodystate {
   T3dvector positions[bodycount], positions1s[bodycount];
   T3x3matrix orientations[bodycount], orientations1s[bodycount];
-  // Jupiter's orientation, and two orientations with the rotation of System I (157.1 + 877.9 d deg) and of
-  // System II (374.95 + 870.536 d deg) in place of W (d days from J2000), for the chart painter.
+  // Jupiter's orientation (its table rotation, System II), and two orientations with the rotation of System I
+  // (157.1 + 877.9 d deg) and of System III (374.95 + 870.536 d deg) in place of W (d days from J2000).
   T3x3matrix jupitermatrices[3];
   Tsatellitetheory marssatellitetheory;     // Phobos, Deimos
   Tsatellitetheory jupitersatellitetheory;  // Io, Europa, Ganymede, Callisto

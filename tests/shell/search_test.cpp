@@ -1,5 +1,6 @@
 // The search commands: the number range, leading digits, the asteroid list and the lock carried to the
-// chosen asteroid.
+// chosen asteroid; over the build's data folder, the SAO number and the star names found through the data
+// folder's index files and name tables.
 #include "shell/search.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,19 @@
 #include "shell/pointing.h"
 #include "shell/skyview.h"
 #include "testsupport.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "chart/startup/loader.h"
+#include "raster/framebuffer.h"
+#include "sky/positions.h"
+#include "sky/sectors.h"
+#include "tests/chart/headless/headless.h"
+#include "tests/core/testsupport.h"
 
 namespace {
 
@@ -93,6 +107,72 @@ TEST_F(Search, CancelledListChangesNothing) {
   chosen = -1;
   searchasteroidcommand();
   for (int i = 0; i < 9; ++i) EXPECT_EQ(skycamera.view.m[i], before.m[i]);
+}
+
+// ---- Over the data folder of the build --------------------------------------------------------------------------
+
+namespace fs = std::filesystem;
+
+class SearchInData : public Search {
+ protected:
+  static void SetUpTestSuite() {
+    if (!fs::exists(fs::path(QUILMAR_BIN_DIR) / "dati" / "sectors.hdr")) return;
+    user = fs::temp_directory_path() / ("quilmar-searchdata-" + std::to_string(::getpid()));
+    fs::remove_all(user);
+    ASSERT_EQ(headless::start(headless::buildprogramfolder(), user.string()).exitcode, 0);
+    started = true;
+  }
+  static void TearDownTestSuite() {
+    if (!started) return;
+    freeskyview();
+    freesectorstore();
+    freebackbuffer();
+    platform::setprogramfolder("");
+    fs::remove_all(user);
+    started = false;
+  }
+  void SetUp() override {
+    if (!started) QUILMAR_SKIP_UNLESS_DATA_REQUIRED("no sky data in the build");
+    Search::SetUp();
+    headless::Tscene scene;
+    scene.width = 320, scene.height = 200;
+    headless::set(scene);
+    headless::frame();
+  }
+  // The angle (radians) between the view's centre and Betelgeuse's place (its J2000 catalogue place).
+  static double fromBetelgeuse() {
+    const double ra = (5 + 55 / 60.0 + 10.3 / 3600) * 15 * 3.14159265358979323846 / 180;
+    const double dec = (7 + 24 / 60.0 + 25.4 / 3600) * 3.14159265358979323846 / 180;
+    const T3dvector b(std::cos(dec) * std::cos(ra), std::sin(dec), std::cos(dec) * std::sin(ra));
+    const T3dvector f(skycamera.view.m[6], skycamera.view.m[7], skycamera.view.m[8]);
+    return std::atan2(length(b % f), b * f);
+  }
+  static inline bool started = false;
+  static inline fs::path user;
+};
+
+// "Cerca stella SAO" with 113271 finds Betelgeuse through "dati\SAO.SCH".
+TEST_F(SearchInData, SaoNumberFindsTheStar) {
+  typed = "113271";
+  searchnumbercommand(106);
+  EXPECT_TRUE(prompter.asked.empty()) << prompter.asked.front().text;
+  EXPECT_LT(fromBetelgeuse(), 0.001);
+}
+
+// Without "dati\NAMES.LST" the name search lists the names of the star name tables and finds the one chosen.
+TEST_F(SearchInData, NameListFromTheNameTables) {
+  ASSERT_FALSE(fs::exists(fs::path(QUILMAR_BIN_DIR) / "dati" / "NAMES.LST"));
+  chosen = -2;
+  searchhooks.chooseitem = [this](const std::string&, const std::vector<std::string>& items) {
+    offered = items;
+    const auto it = std::find(items.begin(), items.end(), "Betelgeuse");
+    return it == items.end() ? -1 : static_cast<int>(it - items.begin());
+  };
+  searchnamecommand();
+  ASSERT_FALSE(offered.empty());
+  EXPECT_NE(std::find(offered.begin(), offered.end(), "Betelgeuse"), offered.end());
+  EXPECT_TRUE(prompter.asked.empty());
+  EXPECT_LT(fromBetelgeuse(), 0.001);
 }
 
 }  // namespace

@@ -16,6 +16,10 @@
 //       scale P             pixels per degree at the view's centre.
 //     Exits 1 when the frame it draws itself has no bright star within a pixel of the computed place (the
 //     computed place would then not be where the chart draws the star).
+//   endtoendscene centre SITUATION HOURS DEGREES
+//     Loads the situation and prints "centre A": the angle in degrees between the view's centre and the place of
+//     J2000 right ascension HOURS and declination DEGREES (the aberration of the observer applied, as the chart
+//     centres objects).
 //
 // A test tool of the end-to-end run (tests/shell/endtoend/endtoend.py), not a user command.
 #include <cmath>
@@ -33,6 +37,7 @@
 #include "chart/view/screencoords.h"
 #include "core/base/frames.h"
 #include "core/base/projection.h"
+#include "core/solarsystem/observer.h"
 #include "raster/framebuffer.h"
 #include "shell/situation.h"
 #include "tests/chart/headless/headless.h"
@@ -120,15 +125,32 @@ int points(const std::string& path, int width, int height) {
   return 0;
 }
 
+int centre(const std::string& path, double hours, double degrees) {
+  if (loadsituationfile(path) != 0) {
+    std::fprintf(stderr, "endtoendscene: cannot load %s\n", path.c_str());
+    return 1;
+  }
+  view_dirty = 1;
+  headless::frame();
+  T3dvector d;
+  anglestovector(d, hours * 15 * degree, degrees * degree, j2000matrix);
+  d += aberrationvector * length(d);
+  const T3dvector forward(skycamera.view.m[6], skycamera.view.m[7], skycamera.view.m[8]);
+  std::printf("centre %.5f\n", std::atan2(length(d % forward), d * forward) / degree);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (!((mode == "write" && argc == 3) || (mode == "points" && argc == 5))) {
-    std::fprintf(stderr, "usage: endtoendscene write SITUATION | points SITUATION WIDTH HEIGHT\n");
+  if (!((mode == "write" && argc == 3) || (mode == "points" && argc == 5) || (mode == "centre" && argc == 5))) {
+    std::fprintf(stderr,
+                 "usage: endtoendscene write SITUATION | points SITUATION WIDTH HEIGHT | centre SITUATION HOURS DEGREES\n");
     return 2;
   }
   if (!started()) return 1;
   if (mode == "write") return write(argv[2]);
+  if (mode == "centre") return centre(argv[2], std::atof(argv[3]), std::atof(argv[4]));
   return points(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
 }

@@ -1,0 +1,260 @@
+// Coordinates, names, icons, marks, telescope place and proper names of an object (see tools/objectinfo.h).
+#include "tools/objectinfo.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "chart/view/display.h"
+#include "core/base/angletext.h"
+#include "core/base/bytes.h"
+#include "core/base/frames.h"
+#include "core/base/refraction.h"
+#include "core/base/uistrings.h"
+#include "core/solarsystem/artsat.h"
+#include "core/solarsystem/bodies.h"
+#include "core/solarsystem/observer.h"
+#include "core/solarsystem/orbits.h"
+#include "sky/corrections.h"
+#include "sky/designations.h"
+#include "sky/marks.h"
+#include "sky/names.h"
+#include "sky/objectrecords.h"
+#include "sky/positions.h"
+#include "sky/records.h"
+#include "sky/sectors.h"
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+// UI text indexes (id - 40000) of the systems' names and axis labels.
+constexpr int systemname = 40610 - 40000;
+constexpr int labelaz = 40620 - 40000, labelalt = 40621 - 40000, labelra = 40622 - 40000,
+              labeldec = 40623 - 40000, labellong = 40624 - 40000, labellat = 40625 - 40000;
+
+constexpr Tcoordinatesystem systems[coordinatesystemcount] = {
+    {systemname + 0, labelaz, labelalt, angledegrees360, true, true, true},
+    {systemname + 1, labelra, labeldec, anglehours, false, false, true},
+    {systemname + 2, labelra, labeldec, anglehours, false, false, true},
+    {systemname + 3, labelra, labeldec, anglehours, false, false, true},
+    {systemname + 4, labelra, labeldec, anglehours, false, false, true},
+    {systemname + 5, labelra, labeldec, anglehours, true, false, true},
+    {systemname + 6, labellong, labellat, angledegrees360, false, false, true},
+    {systemname + 7, labellong, labellat, angledegrees360, true, false, true},
+    {systemname + 8, labellong, labellat, angledegrees360, false, false, true},
+    {systemname + 9, labelra, labeldec, anglehours, false, false, false},
+};
+
+// The frame that turns equator-of-date coordinates into ecliptic coordinates for an obliquity (the form of
+// eclipticj2000matrix).
+T3x3matrix obliquityturn(double obliquity) {
+  const double c = std::cos(obliquity), s = std::sin(obliquity);
+  return T3x3matrix(1, 0, 0, 0, c, s, 0, -s, c);
+}
+
+std::vector<std::uint8_t> recordcopyof(const Object& object) {
+  std::vector<std::uint8_t> copy = object.record;
+  if (copy.empty()) copyobjectrecord(object, copy);
+  return copy;
+}
+
+// The names of an object, '@'-separated, before they are split.
+std::string allnames(const Object& object) {
+  switch (object.kind) {
+    case Objectkind::star:
+    case Objectkind::deepsky: {
+      const std::vector<std::uint8_t> copy = recordcopyof(object);
+      if (copy.size() <= static_cast<std::size_t>(recordpairsize)) return {};
+      const std::uint8_t* record = copy.data();
+      const std::uint8_t* end = record + copy.size() - recordpairsize;
+      // The place in the store names the record in the name tables; a copy alone carries its pair.
+      const int sector = object.placed() ? object.sector : -1;
+      const int offset = object.placed() ? object.offset : -1;
+      return object.kind == Objectkind::star
+                 ? stardesignation(record, end, designation_allnames, "@", sector, offset)
+                 : deepskydesignation(record, end, designation_allnames, "@", sector, offset, deepsky_labels);
+    }
+    case Objectkind::body:
+      if (object.index >= 0 && object.index < bodycount && bodytable[object.index].name)
+        return bodytable[object.index].name;
+      return {};
+    case Objectkind::asteroid:
+    case Objectkind::comet: {
+      const bool comet = object.kind == Objectkind::comet;
+      const Tminorbodylist& list =
+          object.situation ? (comet ? situationcomets : situationasteroids) : (comet ? cometlist : asteroidlist);
+      Tminorbody b{};
+      if (object.index >= 0 && static_cast<std::size_t>(object.index) < list.records.size())
+        b = list.records[static_cast<std::size_t>(object.index)];
+      else if (object.record.size() == static_cast<std::size_t>(minorbodycopybytes))
+        decodeminorbody(object.record.data(), b);
+      else
+        return {};
+      const std::string number = b.number > 0 ? std::to_string(b.number) : std::string(b.designation);
+      return minorbodyname(number, b.name);
+    }
+    case Objectkind::constellation: {
+      const std::vector<std::uint8_t> copy = recordcopyof(object);
+      if (copy.size() < static_cast<std::size_t>(constellationcopybytes)) return {};
+      return constellationname(loadi32le(copy.data() + 16), designation_allnames, "@", 0);
+    }
+    case Objectkind::satellite:
+      if (object.index >= 0 && object.index < satellitecount && satellitelist) return satellitelist[object.index].name;
+      if (object.record.size() == static_cast<std::size_t>(satellitecopybytes))
+        return std::string(reinterpret_cast<const char*>(object.record.data() + 88), strnlen(
+            reinterpret_cast<const char*>(object.record.data() + 88), 64));
+      return {};
+    case Objectkind::surfacefeature:
+      return std::string(surfacefeaturecopyname(recordcopyof(object)));
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+const Tcoordinatesystem& coordinatesystem(int k) {
+  return systems[(k >= 0 && k < coordinatesystemcount) ? k : 1];
+}
+
+T3x3matrix coordinateframe(int k) {
+  switch (k) {
+    case 0: return horizonmatrix;
+    case 2: return b1950matrix;
+    case 3: return b1875matrix;
+    case 4: return precessionmatrix;
+    case 5: return equatormatrix;
+    case 6: return eclipticmatrix;
+    case 7: return obliquityturn(meanobliquity + nutation.obliquity) * equatormatrix;
+    case 8: return galacticmatrix;
+    default: return j2000matrix;
+  }
+}
+
+Tcoordinatetexts coordinatetexts(const Object& object, int k) {
+  if (k < 0 || k >= coordinatesystemcount) k = 1;
+  const Tcoordinatesystem& s = systems[k];
+  Tcoordinatetexts out;
+  out.longitudelabel = uistring(s.longitudelabel);
+  out.latitudelabel = uistring(s.latitudelabel);
+  if (k == 0 && observer_absolute) {
+    out.longitude = out.latitude = "--";
+    return out;
+  }
+  T3dvector p;
+  if (!objectposition(object, p, s.relative)) {
+    out.longitude = out.latitude = "--";
+    return out;
+  }
+  const bool aberrated = object.kind != Objectkind::constellation && object.kind != Objectkind::satellite;
+  if (s.apparent && aberrated) p += aberrationvector * length(p);
+  p = coordinateframe(k) * p;
+  out.longitude = formatlongitude(p, s.longitudestyle, angledecimals);
+  out.latitude = (refraction_on && s.refraction) ? formataltitude(p, angledegrees, angledecimals)
+                                                 : formatlatitude(p, angledegrees, angledecimals);
+  return out;
+}
+
+std::vector<std::string> objectnames(const Object& object) {
+  std::vector<std::string> out;
+  const std::string names = allnames(object);
+  std::size_t start = 0;
+  while (start < names.size()) {
+    std::size_t at = names.find('@', start);
+    if (at == std::string::npos) at = names.size();
+    if (at > start) out.push_back(names.substr(start, at - start));
+    start = at + 1;
+  }
+  return out;
+}
+
+int objecticon(const Object& object) {
+  static constexpr int deepskyicons[26] = {4008, 4005, 4007, 4005, 4009, 4001, 4002, 4005, 4002,
+                                           4007, 4007, 4005, 4002, 4003, 4003, 4003, 4004, 4007,
+                                           4005, 4002, 4003, 4010, 4011, 4003, 1000, 4008};
+  switch (object.kind) {
+    case Objectkind::star: return 1000;
+    case Objectkind::deepsky: {
+      const std::vector<std::uint8_t> copy = recordcopyof(object);
+      if (copy.size() < static_cast<std::size_t>(deepskyheadsize)) return 4008;
+      const int type = deepskyrecordtype(copy.data());
+      return type < 26 ? deepskyicons[type] : 4008;
+    }
+    case Objectkind::body:
+      if (object.index >= 0 && object.index <= bodypluto) return 4017 + object.index;
+      return object.index == bodymoon ? 4012 : 4015;
+    case Objectkind::asteroid: return 4013;
+    case Objectkind::comet: return 4014;
+    case Objectkind::constellation: return 4027;
+    case Objectkind::satellite: return 4028;
+    case Objectkind::surfacefeature: return 4029;
+    default: return 1000;
+  }
+}
+
+std::int32_t markshapeofradio(int id) {
+  static constexpr std::int32_t shapes[markradiocount] = {4, 12, 3, 7, 1, 2, 16, 19};
+  if (id < markradiofirst || id >= markradiofirst + markradiocount) return 4;
+  return shapes[id - markradiofirst];
+}
+
+int markradioofshape(std::int32_t shape) {
+  for (int id = markradiofirst; id < markradiofirst + markradiocount; ++id)
+    if (markshapeofradio(id) == shape) return id;
+  return markradiofirst;
+}
+
+bool telescopetarget(const Object& object, double& ra, double& dec) {
+  T3dvector p;
+  if (!objectposition(object, p, true)) return false;
+  p += aberrationvector * length(p);
+  p = equatormatrix * p;
+  ra = std::atan2(p.z, p.x);
+  if (ra < 0) ra += 2 * pi;
+  dec = std::atan2(p.y, std::hypot(p.x, p.z));
+  return true;
+}
+
+int propernameplace(const Object& object, int& sector, std::uint32_t& key) {
+  if (!object.insectors()) return propername_notable;
+  if (object.sector >= 0) {
+    sector = object.sector;
+    key = static_cast<std::uint32_t>(object.offset);
+    return 0;
+  }
+  if (object.sector == -1) return object.kind == Objectkind::star ? propername_usno : propername_notable;
+  if (object.sector != -2) return propername_notable;
+  // An object of the correction records: the sector and place whose correction it is.
+  const Tcorrections& c = object.kind == Objectkind::star ? starcorrections : deepskycorrections;
+  for (int s = 0; s < sectorcount; ++s) {
+    const std::int32_t* pairs = c.sectorpairs(s);
+    if (!pairs) continue;
+    for (; pairs[0] != -1 || pairs[1] != -1; pairs += 2) {
+      if (pairs[1] == object.offset && pairs[0] >= 0) {
+        sector = s;
+        key = static_cast<std::uint32_t>(pairs[0]);
+        return 0;
+      }
+    }
+  }
+  return propername_corrected;
+}
+
+Tstatus setpropername(const Object& object, std::string_view name) {
+  int sector = 0;
+  std::uint32_t key = 0;
+  const int place = propernameplace(object, sector, key);
+  if (place != 0) return Tstatus::failure(place, {});
+  const bool star = object.kind == Objectkind::star;
+  Tnametable& table = star ? skynames.stars : skynames.deepsky;
+  if (!table.loaded()) return Tstatus::failure(propername_notable, {});
+  if (name.empty()) {
+    if (table.find(sector, key).empty()) return Tstatus::success();
+    deletename(table, sector, key);
+  } else if (!setname(table, sector, key, name)) {
+    return Tstatus::failure(propername_notable, {});
+  }
+  const Tstatus saved = star ? savestarnames() : savedeepskynames();
+  if (!saved.ok()) return Tstatus::failure(propername_notsaved, saved.message);
+  return Tstatus::success();
+}

@@ -1,0 +1,76 @@
+// What the object information window shows besides its data texts, without Qt: the ten coordinate systems and
+// the object's coordinates in them, the object's names, its icon number, the mark shapes of the mark page, the
+// place a telescope is sent to, and the user's proper names of stars and deep-sky objects.
+//
+// Coordinates are those of the sky model at the chart's clock (core/model/skymodel.h); texts are Windows-1252.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/base/vecmath.h"
+#include "platform/status.h"
+#include "core/base/object.h"
+
+// ---- Coordinate systems -----------------------------------------------------------------------------------------
+// 0 apparent alt-azimuth, 1 J2000 equatorial (ICRS), 2 B1950, 3 B1875, 4 mean equatorial of date, 5 apparent
+// equatorial, 6 mean ecliptic of date, 7 apparent ecliptic, 8 galactic, 9 heliocentric J2000 equatorial.
+inline constexpr int coordinatesystemcount = 10;
+
+struct Tcoordinatesystem {
+  int name;          // UI text index (40610 + k)
+  int longitudelabel, latitudelabel;  // UI text indexes of the axis labels
+  unsigned longitudestyle;            // formatangle type: 1 degrees 0..360, 2 hours
+  bool apparent;     // the observer's aberration is applied
+  bool refraction;   // the latitude is shown with the refraction (alt-azimuth)
+  bool relative;     // seen from the observer (else from the Sun)
+};
+const Tcoordinatesystem& coordinatesystem(int k);
+// The frame matrix of system k as the sky model holds it now (F * v: scene -> frame coordinates). The apparent
+// ecliptic is the true equator of date turned about the equinox by the true obliquity.
+T3x3matrix coordinateframe(int k);
+
+struct Tcoordinatetexts {
+  std::string longitudelabel, latitudelabel;
+  std::string longitude, latitude;  // "--" when the system has no meaning for this observer
+};
+// The object's coordinates in system k (0..9; another k counts as 1): "--" for the alt-azimuth system of an
+// observer placed in space without a horizon.
+Tcoordinatetexts coordinatetexts(const Object& object, int k);
+
+// ---- Names and icon -----------------------------------------------------------------------------------------------
+// Every name and designation of the object, in the order the designation texts give them (first the name shown
+// as the window's caption). Empty for the empty reference.
+std::vector<std::string> objectnames(const Object& object);
+// The object's icon number: star 1000; deep-sky objects by type; the Sun and planets 4017 + row, the Moon 4012,
+// other bodies 4015; asteroid 4013; comet 4014; constellation 4027; satellite 4028; surface feature 4029.
+int objecticon(const Object& object);
+
+// ---- Marks --------------------------------------------------------------------------------------------------------
+// The radio buttons 701..708 of the mark page and the shape bits they stand for (sky/marks.h): circle 4, double
+// circle 12, cross 3, crosshair 7, horizontal line 1, vertical line 2, square 16, square crosshair 19.
+inline constexpr int markradiofirst = 701;
+inline constexpr int markradiocount = 8;
+std::int32_t markshapeofradio(int id);
+// The radio button of a stored shape; 701 for a shape that is none of the eight.
+int markradioofshape(std::int32_t shape);
+
+// ---- Telescope ------------------------------------------------------------------------------------------------------
+// Right ascension and declination (radians, true equator and equinox of date) of the object's apparent place,
+// as a telescope is pointed at it. False when the object's position cannot be had.
+bool telescopetarget(const Object& object, double& ra, double& dec);
+
+// ---- Proper names -----------------------------------------------------------------------------------------------------
+// Failure codes of setpropername.
+constexpr int propername_usno = -1;        // a USNO-A star (UI 42540)
+constexpr int propername_corrected = -2;   // added by the data corrections and not found in them (42541, 42542)
+constexpr int propername_notable = -3;     // the kind has no names, or the name table is not loaded
+constexpr int propername_notsaved = -4;    // the table could not be written
+// Where the user name of a star or deep-sky object is kept: its sector row and the byte offset of its record
+// in the sector. An object of the corrections (row -2) is found through the correction pairs of every sector.
+// 0, or propername_usno / propername_corrected / propername_notable.
+int propernameplace(const Object& object, int& sector, std::uint32_t& key);
+// Gives the object the name (an empty name removes the one it has) and writes the name table.
+Tstatus setpropername(const Object& object, std::string_view name);

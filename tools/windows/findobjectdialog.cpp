@@ -1,0 +1,380 @@
+// The find-object dialog (see tools/windows/findobjectdialog.h).
+#include "tools/windows/findobjectdialog.h"
+
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "chart/view/display.h"
+#include "core/base/timescales.h"
+#include "core/base/uistrings.h"
+#include "core/model/skymodel.h"
+#include "core/solarsystem/artsat.h"
+#include "core/solarsystem/bodies.h"
+#include "core/solarsystem/orbits.h"
+#include "shell/widgets/typeahead.h"
+#include "shell/widgets/uitext.h"
+#include "shell/widgets/validators.h"
+#include "sky/designations.h"
+#include "sky/find.h"
+#include "sky/indexfiles.h"
+#include "tools/findobject.h"
+#include "tools/objectdata.h"
+#include "tools/windows/toolshooks.h"
+
+namespace {
+
+constexpr int id_designation = 101;
+constexpr int id_flamsteed = 102;
+constexpr int id_letters = 501;
+constexpr int id_constellations = 502;
+constexpr int id_names = 503;
+constexpr int id_minorbodies = 504;
+constexpr int id_firstprefix = 601;
+constexpr int prefixcount = 9;
+constexpr int id_firstmode = 701;
+constexpr int modecount = 13;
+constexpr int id_hint = 801;
+constexpr int designationmax = 255;
+constexpr int prefixmax = 63;
+
+enum Tmode {
+  mode_propername = 0, mode_bayer, mode_flamsteed, mode_starnumber, mode_constellation, mode_body, mode_asteroid,
+  mode_comet, mode_deepskyname, mode_messier, mode_deepskynumber, mode_satellite, mode_latinconstellation,
+};
+
+const char* const modecaptions[modecount] = {
+    "Stella con nome proprio", "Stella con lettera di Bayer", "Stella con numero di Flamsteed",
+    "Stella con numero di catalogo", "Costellazione", "Pianeta", "Asteroide", "Cometa", "Oggetto con nome proprio",
+    "Oggetto di Messier", "Oggetto con numero di catalogo", "Satellite artificiale", "Costellazione (nome latino)"};
+
+// The list a mode chooses from (0 for the modes that take typed text).
+int listofmode(int mode) {
+  switch (mode) {
+    case mode_bayer: case mode_flamsteed: return id_constellations;
+    case mode_asteroid: case mode_comet: return id_minorbodies;
+    case mode_starnumber: case mode_deepskynumber: return 0;
+    default: return id_names;
+  }
+}
+
+// Items sorted as a sorted list box sorts them: without regard to case.
+using Titems = std::vector<std::pair<QString, int>>;
+void sortitems(Titems& items) {
+  std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+    return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
+  });
+}
+
+// The names of the name tables (modes 0 and 8) in the order the lists show them; the item value is the index.
+std::vector<Tnamedobject>& nameditems(bool deepsky) {
+  static std::vector<Tnamedobject> stars, objects;
+  return deepsky ? objects : stars;
+}
+
+}  // namespace
+
+TSearchObjectDialog::TSearchObjectDialog(QWidget* parent) : THelpDialog(parent, 4018) {
+  setWindowTitle(QStringLiteral("Punta oggetto"));
+  row();
+  column();
+  for (int m = 0; m < modecount; ++m) addradio(id_firstmode + m, QString::fromUtf8(modecaptions[m]));
+  stretch();
+  end();
+  column();
+  QLabel* hint = addstatic(id_hint, QString());
+  hint->setWordWrap(true);
+  hint->setMinimumWidth(300);
+  auto* grid = new QGridLayout;
+  currentbox()->addLayout(grid);
+  for (int k = 0; k < prefixcount; ++k) {
+    auto* b = new QPushButton(this);
+    b->setAutoDefault(false);
+    bind(id_firstprefix + k, b);
+    grid->addWidget(b, k / 3, k % 3);
+  }
+  addedit(id_designation)->setMaxLength(designationmax);
+  addedit(id_flamsteed);
+  row();
+  for (int id : {id_letters, id_constellations}) addcontrol(id, new TIncrementalListBox(this));
+  end();
+  addcontrol(id_names, new TIncrementalListBox(this));
+  addcontrol(id_minorbodies, new TIncrementalListBox(this));
+  stretch();
+  end();
+  end();
+  addbuttons();
+  for (int id : {id_letters, id_constellations, id_names, id_minorbodies}) {
+    auto* list = control<TIncrementalListBox>(id);
+    list->setMinimumHeight(220);
+    connect(list, &QListWidget::itemDoubleClicked, this, [this] { command(idok); });
+  }
+  // The letter list as wide as its longest name ("omicron") beside its scroll bar.
+  auto* letters = control<TIncrementalListBox>(id_letters);
+  int widest = 0;
+  for (const std::string& letter : bayerletteritems())
+    widest = std::max(widest, letters->fontMetrics().horizontalAdvance(fromcp1252(letter)));
+  letters->setFixedWidth(widest + letters->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                         2 * letters->frameWidth() + 16);
+  letters->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  oncommands(id_firstmode, id_firstmode + modecount - 1, [this](int) { refreshmode(); });
+  oncommands(id_firstprefix, id_firstprefix + prefixcount - 1, [this](int id) { insertprefix(id); });
+}
+
+void TSearchObjectDialog::setupwindow() {
+  mode_ = -1;
+  setcheck(id_firstmode, 1);
+  refreshmode();
+}
+
+void TSearchObjectDialog::choosemode(int mode) {
+  if (mode >= 0 && mode < modecount) click(id_firstmode + mode);
+}
+
+void TSearchObjectDialog::refreshmode() {
+  int chosen = -1;
+  for (int m = 0; m < modecount; ++m)
+    if (checkstate(id_firstmode + m) == 1) {
+      chosen = m;
+      break;
+    }
+  if (chosen < 0 || chosen == mode_) return;
+  mode_ = chosen;
+  const auto quiet = live.quiet();
+
+  // Everything hidden and emptied.
+  for (int id : {id_letters, id_constellations, id_names, id_minorbodies}) {
+    auto* list = control<TIncrementalListBox>(id);
+    list->clear();
+    list->ResetSearch();
+    list->hide();
+  }
+  for (int id : {id_designation, id_flamsteed}) {
+    auto* edit = control<TEdit>(id);
+    edit->setinputvalidator(nullptr);
+    edit->clear();
+    edit->hide();
+  }
+  control<QLabel>(id_hint)->hide();
+  for (int k = 0; k < prefixcount; ++k) control<QPushButton>(id_firstprefix + k)->hide();
+
+  const auto fill = [this](int id, const Titems& items) {
+    auto* list = control<TIncrementalListBox>(id);
+    for (const auto& [text, value] : items) {
+      auto* item = new QListWidgetItem(text, list);
+      item->setData(Qt::UserRole, value);
+    }
+    list->show();
+    if (list->count() > 0) list->setCurrentRow(0);
+  };
+  const auto genitives = [] {
+    Titems items;
+    for (int c = 0; c < 88; ++c) items.emplace_back(fromcp1252(uistring(ui::constellationgenitives + c)), c);
+    return items;
+  };
+  Titems items;
+  switch (mode_) {
+    case mode_propername:
+    case mode_deepskyname: {
+      std::vector<Tnamedobject>& named = nameditems(mode_ == mode_deepskyname);
+      named = namedobjects(mode_ == mode_deepskyname);
+      for (std::size_t i = 0; i < named.size(); ++i) items.emplace_back(fromcp1252(named[i].name), static_cast<int>(i));
+      sortitems(items);
+      fill(id_names, items);
+      break;
+    }
+    case mode_bayer: {
+      const std::vector<std::string> letters = bayerletteritems();
+      for (std::size_t i = 0; i < letters.size(); ++i) items.emplace_back(fromcp1252(letters[i]), static_cast<int>(i));
+      fill(id_letters, items);
+      fill(id_constellations, genitives());
+      break;
+    }
+    case mode_flamsteed:
+      fill(id_constellations, genitives());
+      control<TEdit>(id_flamsteed)->setinputvalidator(new TMyRangeValidator(0, 160));
+      control<TEdit>(id_flamsteed)->show();
+      break;
+    case mode_starnumber:
+    case mode_deepskynumber: {
+      const bool star = mode_ == mode_starnumber;
+      settext(id_hint, fromcp1252(uistring(star ? ui::find_starhint : ui::find_deepskyhint)));
+      control<QLabel>(id_hint)->show();
+      for (int k = 0; k < prefixcount; ++k) {
+        auto* b = control<QPushButton>(id_firstprefix + k);
+        b->setText(fromcp1252(uistring((star ? ui::find_starprefixes : ui::find_deepskyprefixes) + k)));
+        b->show();
+      }
+      control<TEdit>(id_designation)->show();
+      break;
+    }
+    case mode_constellation:
+    case mode_latinconstellation: {
+      const Tuitext names = mode_ == mode_constellation ? ui::constellationitaliannames : ui::constellationlatinnames;
+      for (int c = 0; c < 88; ++c) items.emplace_back(fromcp1252(uistring(names + c)), c);
+      sortitems(items);
+      fill(id_names, items);
+      break;
+    }
+    case mode_body:
+      for (const Tplanetlistentry& e : planetlistorder) items.emplace_back(fromcp1252(planetlisttext(e)), e.body);
+      fill(id_names, items);
+      break;
+    case mode_asteroid:
+    case mode_comet: {
+      const bool comet = mode_ == mode_comet;
+      Tminorbodylist& list = comet ? cometlist : asteroidlist;
+      if (list.records.empty()) comet ? calccomets(currentjd) : calcasteroids(currentjd);
+      for (std::size_t i = 0; i < list.records.size(); ++i) {
+        const Tminorbody& b = list.records[i];
+        const std::string number = b.number > 0 ? std::to_string(b.number) : std::string(b.designation);
+        items.emplace_back(fromcp1252(minorbodyname(number, b.name)), static_cast<int>(i));
+      }
+      fill(id_minorbodies, items);
+      break;
+    }
+    case mode_messier:
+      for (const Tmessieritem& m : messierlist()) items.emplace_back(fromcp1252(m.text), m.number);
+      fill(id_names, items);
+      break;
+    case mode_satellite:
+      for (int i = 0; i < satellitecount && satellitelist; ++i)
+        items.emplace_back(fromcp1252(satellitelist[i].name), i);
+      sortitems(items);
+      fill(id_names, items);
+      break;
+    default:
+      break;
+  }
+}
+
+void TSearchObjectDialog::insertprefix(int id) {
+  const QString prefix = text(id).left(prefixmax);
+  auto* edit = control<TEdit>(id_designation);
+  edit->setText(prefix);
+  edit->setFocus(Qt::OtherFocusReason);
+  edit->setCursorPosition(static_cast<int>(prefix.size()));
+}
+
+bool TSearchObjectDialog::centre(const Tfound& found) {
+  if (!toolshooks.centre || !toolshooks.centre(found)) return false;
+  found_ = found;
+  chartchanged();
+  return true;
+}
+
+void TSearchObjectDialog::notfound(bool deepsky) {
+  const bool filemissing = catalogindexmissing != 0;
+  catalogindexmissing = 0;
+  const Tuitext text = filemissing ? ui::find_indexmissing : deepsky ? ui::find_noobject : ui::find_nostar;
+  toolsask(this, uistring(text), "", Ttoolsbuttons::ok);
+}
+
+bool TSearchObjectDialog::search() {
+  found_ = {};
+  // The Flamsteed number is checked first: a refused number keeps the dialog open, nothing searched.
+  if (mode_ == mode_flamsteed && !validateall()) return false;
+  const int listid = listofmode(mode_);
+  auto* list = listid ? control<TIncrementalListBox>(listid) : nullptr;
+  if (list && list->currentRow() < 0) return false;
+  if (mode_ == mode_bayer && control<TIncrementalListBox>(id_letters)->currentRow() < 0) return false;
+  const int value = list ? list->currentItem()->data(Qt::UserRole).toInt() : 0;
+  catalogindexmissing = 0;
+  TWaitCursor wait;
+  Tfound found;
+  bool done = false;
+  bool deepsky = false;
+  switch (mode_) {
+    case mode_propername:
+    case mode_deepskyname: {
+      deepsky = mode_ == mode_deepskyname;
+      const std::vector<Tnamedobject>& named = nameditems(deepsky);
+      done = value >= 0 && static_cast<std::size_t>(value) < named.size() &&
+             findnamedobject(deepsky, named[static_cast<std::size_t>(value)], found) && centre(found);
+      break;
+    }
+    case mode_bayer:
+    case mode_flamsteed: {
+      const bool bayer = mode_ == mode_bayer;
+      const int code = bayer ? bayerlettercode(control<TIncrementalListBox>(id_letters)->currentRow())
+                             : std::atoi(text(id_flamsteed).toLatin1().constData());
+      const int n = findlistrecord(bayer ? bayerlistfile : flamsteedlistfile, value, code);
+      done = n >= 0 && findindexentry(bayer ? bayerindexfile : flamsteedindexfile, false, n, found) && centre(found);
+      break;
+    }
+    case mode_starnumber:
+    case mode_deepskynumber: {
+      deepsky = mode_ == mode_deepskynumber;
+      const std::string designation = tocp1252(text(id_designation).left(designationmax));
+      done = (deepsky ? finddeepsky(designation, found) : findstar(designation, found)) && centre(found);
+      break;
+    }
+    case mode_constellation:
+    case mode_latinconstellation:
+      done = findconstellation(value, found) && centre(found);
+      break;
+    case mode_body:
+      show_planets = 1;
+      found.object = Object::body(value);
+      done = centre(found);
+      break;
+    case mode_asteroid:
+    case mode_comet: {
+      const bool comet = mode_ == mode_comet;
+      Tminorbodylist& bodies = comet ? cometlist : asteroidlist;
+      if (value < 0 || static_cast<std::size_t>(value) >= bodies.records.size()) break;
+      (comet ? show_comets : show_asteroids) |= 1;
+      bodies.records[static_cast<std::size_t>(value)].shown = 1;
+      recompute_requested = 1;
+      found.object = comet ? Object::comet(value) : Object::asteroid(value);
+      done = centre(found);
+      break;
+    }
+    case mode_messier:
+      deepsky = true;
+      done = findindexentry(messierindexfile, true, value, found) && centre(found);
+      break;
+    case mode_satellite: {
+      // Every satellite of that exact name, the last one staying in the centre; none: nothing to say.
+      const std::string name = tocp1252(list->currentItem()->text());
+      bool any = false;
+      for (int i = 0; i < satellitecount && satellitelist; ++i) {
+        if (name != satellitelist[i].name) continue;
+        Tfound one;
+        one.object = Object::satellite(i);
+        any = centre(one) || any;
+      }
+      if (!any) return true;
+      done = true;
+      break;
+    }
+    default:
+      return true;
+  }
+  if (!done) {
+    notfound(deepsky);
+    return true;
+  }
+  if (!objectshownonchart(found_.object))
+    toolsask(this, uistring(ui::find_notshown), uistring(ui::find_notshowncaption), Ttoolsbuttons::ok);
+  if (viewbelowhorizon())
+    toolsask(this, uistring(ui::find_belowhorizon), uistring(ui::find_belowhorizoncaption), Ttoolsbuttons::ok);
+  return true;
+}
+
+void TSearchObjectDialog::command(int id) {
+  if (id == idok && !search()) return;
+  THelpDialog::command(id);
+}
+
+int runfindobject(QWidget* parent) {
+  TSearchObjectDialog dialog(parent);
+  return dialog.Execute();
+}

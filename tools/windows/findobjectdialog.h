@@ -1,0 +1,46 @@
+// The find-object dialog "Punta oggetto", TSearchObjectDialog: the user picks a sky object by kind, from a list
+// or by typing a catalogue designation, and OK (or a double click on a list item) centres the chart on it. The
+// dialog warns when the object is not drawn with the present settings ("non visibile") or lies below the
+// horizon ("sotto l'orizzonte"), then closes; it stays open only when a list mode has no selection or the
+// Flamsteed number is refused.
+//
+// Thirteen radio buttons 701..713 choose the mode (0..12): 0 star by proper name (list 503), 1 Bayer letter
+// (lists 501 letters and 502 constellations), 2 Flamsteed number (edit 102, list 502), 3 star catalogue number
+// (buttons 601..609 insert a prefix into edit 101; static 801 the hint), 4 constellation by Italian name (503),
+// 5 body (503), 6 asteroid (504), 7 comet (504), 8 deep-sky object by proper name (503), 9 Messier object (503),
+// 10 deep-sky catalogue number (as 3), 11 artificial satellite (503), 12 constellation by Latin name (503).
+#pragma once
+
+#include <string>
+
+#include "shell/widgets/helpdialog.h"
+#include "sky/catalogs.h"
+
+class TSearchObjectDialog : public THelpDialog {
+ public:
+  explicit TSearchObjectDialog(QWidget* parent);
+
+  int mode() const { return mode_; }
+  // What the last OK found (object empty when nothing was found or centred).
+  const Tfound& found() const { return found_; }
+  // Switches to a mode as a click on its radio button does.
+  void choosemode(int mode);
+
+ protected:
+  void setupwindow() override;
+  void command(int id) override;
+
+ private:
+  void refreshmode();
+  // The search of the current mode: true when the dialog may close.
+  bool search();
+  bool centre(const Tfound& found);
+  void notfound(bool deepsky);
+  void insertprefix(int id);
+
+  int mode_ = -1;
+  Tfound found_;
+};
+
+// Runs the dialog modally over `parent`; returns its result (1 OK, 2 Cancel).
+int runfindobject(QWidget* parent);

@@ -1,0 +1,525 @@
+// The object information window (see tools/windows/objectinfowindow.h).
+#include "tools/windows/objectinfowindow.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <algorithm>
+#include <cstdio>
+
+#include "core/base/datafiles.h"
+#include "core/base/uistrings.h"
+#include "shell/widgets/picturewindows.h"
+#include "shell/widgets/uitext.h"
+#include "shell/widgets/validators.h"
+#include "sky/marks.h"
+#include "sky/objectrecords.h"
+#include "telescope/telescope.h"
+#include "tools/descriptions.h"
+#include "tools/hrdiagram.h"
+#include "tools/objectinfo.h"
+#include "tools/windows/hrdiagramwindow.h"
+#include "tools/windows/objecticons.h"
+#include "tools/windows/toolshooks.h"
+
+Tobjectwindowstate objectwindowstate;
+
+namespace {
+
+// Control ids of the window.
+constexpr int id_pages = 110;
+constexpr int id_description = 101;
+constexpr int id_marktext = 102;
+constexpr int id_marked = 201;
+constexpr int id_system = 301;
+constexpr int id_coordinates = 401;
+constexpr int id_information = 428;
+constexpr int id_names = 501;
+constexpr int id_centre = 601;
+constexpr int id_picture = 602;
+constexpr int id_propername = 603;
+constexpr int id_savedescription = 604;
+constexpr int id_goto = 606;
+constexpr int id_sync = 607;
+constexpr int id_markcolour = 608;
+constexpr int id_hrdiagram = 609;
+constexpr int id_positionpage = 801;
+constexpr int id_magnitudepage = 802;
+constexpr int id_textlabel = 803;
+constexpr int id_colourlabel = 804;
+constexpr int id_longitudelabel = 1000;
+constexpr int id_longitude = 1002;
+constexpr int id_latitudelabel = 1003;
+constexpr int id_latitude = 1004;
+constexpr int id_summary = 1005;
+
+constexpr int marktextmax = 1024;
+constexpr int propernamemax = 511;
+
+// The texts as Qt shows them: "&&" (a Windows control's escaped ampersand) as "&".
+QString shown(const std::string& text) { return fromcp1252(text).replace(QStringLiteral("&&"), QStringLiteral("&")); }
+
+// A read-only text with tab stops, changed only when its text changes (so that a window refreshed every frame
+// does not flicker or lose its scroll position).
+QPlainTextEdit* datatext(QWidget* parent) {
+  auto* t = new QPlainTextEdit(parent);
+  t->setReadOnly(true);
+  t->setFrameShape(QFrame::StyledPanel);
+  t->setFrameShadow(QFrame::Sunken);
+  t->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Tab stops every eight average characters, as the texts' columns are laid out, and at least as wide as the
+  // words of the rising header ("Sorge", "culmina", "tramonta").
+  const QFontMetrics m = t->fontMetrics();
+  t->setTabStopDistance(std::max(m.averageCharWidth() * 8, m.horizontalAdvance(QStringLiteral("culmina")) + m.averageCharWidth()));
+  return t;
+}
+void settextif(QPlainTextEdit* t, const QString& text) {
+  if (t->toPlainText() == text) return;
+  const int scroll = t->verticalScrollBar()->value();
+  t->setPlainText(text);
+  t->verticalScrollBar()->setValue(scroll);
+}
+
+QIcon colourswatch(const QColor& colour) {
+  QPixmap swatch(16, 16);
+  swatch.fill(colour);
+  QPainter p(&swatch);
+  p.setPen(Qt::black);
+  p.drawRect(0, 0, 15, 15);
+  return QIcon(swatch);
+}
+
+QColor colourofmark(std::int32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+std::int32_t markofcolour(const QColor& c) { return (c.red() << 16) | (c.green() << 8) | c.blue(); }
+
+}  // namespace
+
+// ---- Construction -------------------------------------------------------------------------------------------------
+
+TStarDialog::TStarDialog(QWidget* parent, const Object& object) : THelpDialog(parent, 4001), object_(object) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  // A star or deep-sky object carries its record, so that the window keeps showing it whatever the store does.
+  if (object_.insectors() && object_.record.empty()) takeobjectcopy(object_);
+  markcolour_ = colourofmark(objectmarkcolour(object_));
+  system_ = std::clamp(objectwindowstate.coordsystem, 0, coordinatesystemcount - 1);
+  buildcontrols();
+  // Wide enough for the longest rows of the pages (the Jupiter meridians, the proper motion with its errors).
+  setMinimumWidth(fontMetrics().averageCharWidth() * 84);
+  objectwindowstate.dialogs.emplace_back(this);
+}
+
+TStarDialog::~TStarDialog() {
+  auto& list = objectwindowstate.dialogs;
+  list.erase(std::remove_if(list.begin(), list.end(), [this](const QPointer<TStarDialog>& p) { return !p || p == this; }),
+             list.end());
+  if (parentWidget()) parentWidget()->activateWindow();
+}
+
+void TStarDialog::buildcontrols() {
+  // Coordinates.
+  group(id_coordinates, QStringLiteral("Coordinate"));
+  addcombo(id_system);
+  row();
+  addstatic(id_longitudelabel, QString())->setMinimumWidth(40);
+  addstatic(id_longitude, QString())->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  stretch();
+  end();
+  row();
+  addstatic(id_latitudelabel, QString())->setMinimumWidth(40);
+  addstatic(id_latitude, QString())->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  stretch();
+  end();
+  end();
+  // Summary.
+  group(id_information, QStringLiteral("Informazioni"));
+  QPlainTextEdit* summary = addcontrol(id_summary, datatext(this));
+  summary->setFixedHeight(summary->fontMetrics().lineSpacing() * 6 + 12);
+  end();
+
+  // The pages.
+  tabs_ = addcontrol(id_pages, new QTabWidget(this));
+  auto* description = new QWidget(tabs_);
+  {
+    auto* box = new QVBoxLayout(description);
+    auto* names = new QListWidget(description);
+    names->setFixedHeight(names->fontMetrics().lineSpacing() * 4 + 8);
+    bind(id_names, names);
+    box->addWidget(names);
+    descriptionedit_ = new QPlainTextEdit(description);
+    bind(id_description, descriptionedit_);
+    box->addWidget(descriptionedit_);
+    auto* buttons = new QHBoxLayout;
+    box->addLayout(buttons);
+    for (auto [id, caption] : {std::pair{id_propername, "Aggiungi nome proprio..."},
+                               {id_savedescription, "Salva descrizione"}, {id_picture, "Immagine"}}) {
+      auto* b = new QPushButton(QString::fromUtf8(caption), description);
+      b->setAutoDefault(false);
+      bind(id, b);
+      buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    connect(names, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+      setWindowTitle(item->text());
+    });
+  }
+  auto* position = new QWidget(tabs_);
+  {
+    auto* box = new QVBoxLayout(position);
+    QPlainTextEdit* t = datatext(position);
+    bind(id_positionpage, t);
+    box->addWidget(t);
+  }
+  auto* magnitude = new QWidget(tabs_);
+  {
+    auto* box = new QVBoxLayout(magnitude);
+    QPlainTextEdit* t = datatext(magnitude);
+    bind(id_magnitudepage, t);
+    box->addWidget(t);
+    auto* hr = new QPushButton(QStringLiteral("diag. H-R"), magnitude);
+    hr->setAutoDefault(false);
+    bind(id_hrdiagram, hr);
+    auto* row = new QHBoxLayout;
+    row->addWidget(hr);
+    row->addStretch(1);
+    box->addLayout(row);
+  }
+  auto* mark = new QWidget(tabs_);
+  {
+    auto* box = new QVBoxLayout(mark);
+    auto* marked = new QCheckBox(QStringLiteral("Contrassegno oggetto"), mark);
+    bind(id_marked, marked);
+    box->addWidget(marked);
+    auto* grid = new QGridLayout;
+    box->addLayout(grid);
+    auto* shapes = new QButtonGroup(mark);
+    static const char* const captions[markradiocount] = {"Cerchio",           "Cerchio doppio",  "Croce",
+                                                          "Mirino",            "Linea orizzontale", "Linea verticale",
+                                                          "Quadrato",          "Mirino quadrato"};
+    for (int i = 0; i < markradiocount; ++i) {
+      auto* r = new QRadioButton(QString::fromUtf8(captions[i]), mark);
+      shapes->addButton(r);
+      bind(markradiofirst + i, r);
+      grid->addWidget(r, i % 4, i / 4);
+    }
+    auto* textrow = new QHBoxLayout;
+    box->addLayout(textrow);
+    auto* textlabel = new QLabel(QStringLiteral("Testo"), mark);
+    bind(id_textlabel, textlabel);
+    textrow->addWidget(textlabel);
+    auto* text = new TEdit(mark);
+    text->setMaxLength(marktextmax);
+    bind(id_marktext, text);
+    textrow->addWidget(text);
+    auto* colourrow = new QHBoxLayout;
+    box->addLayout(colourrow);
+    auto* colourlabel = new QLabel(QStringLiteral("Colore"), mark);
+    bind(id_colourlabel, colourlabel);
+    colourrow->addWidget(colourlabel);
+    auto* colour = new QPushButton(QStringLiteral("Colore..."), mark);
+    colour->setAutoDefault(false);
+    bind(id_markcolour, colour);
+    colourrow->addWidget(colour);
+    colourrow->addStretch(1);
+    box->addStretch(1);
+  }
+  tabs_->addTab(description, uitext(40570));
+  tabs_->addTab(position, uitext(40571));
+  const bool minor = object_.kind == Objectkind::asteroid || object_.kind == Objectkind::comet;
+  tabs_->addTab(magnitude, uitext(minor ? 40573 : 40572));
+  tabs_->addTab(mark, uitext(40578));
+
+  // The buttons.
+  row();
+  addbutton(id_centre, QStringLiteral("Centra"));
+  addbutton(id_goto, QStringLiteral("Punta"));
+  addbutton(id_sync, QStringLiteral("Sincronizza"));
+  stretch();
+  QPushButton* close = addbutton(idok, QStringLiteral("Chiudi"));
+  close->setDefault(true);
+  addbutton(idhelp, QStringLiteral("Aiuto"));
+  end();
+
+  // Reactions.
+  onchange(id_system, [this] { showcoordinates(selection(id_system)); });
+  connect(tabs_, &QTabWidget::currentChanged, this, [this](int page) { showdatapage(page); });
+  oncommand(id_centre, [this] { centre(); });
+  oncommand(id_picture, [this] { showpicture(); });
+  oncommand(id_propername, [this] { editpropername(); });
+  oncommand(id_savedescription, [this] { savedescriptiontext(); });
+  oncommand(id_goto, [this] { telescope(true); });
+  oncommand(id_sync, [this] { telescope(false); });
+  oncommand(id_hrdiagram, [this] { openhrdiagram(); });
+  oncommand(id_markcolour, [this] { choosemarkcolour(); });
+  oncommand(id_marked, [this] { updatemark(); });
+  oncommands(markradiofirst, markradiofirst + markradiocount - 1, [this](int) { updatemark(); });
+  onchange(id_marktext, [this] { updatemark(); });
+}
+
+void TStarDialog::setupwindow() {
+  auto* systems = control<QComboBox>(id_system);
+  for (int k = 0; k < coordinatesystemcount; ++k) systems->addItem(uitext(40000 + coordinatesystem(k).name));
+  fillnames();
+  loaddescriptiontext();
+  control<QPushButton>(id_propername)->setVisible(object_.insectors());
+  showcoordinates(system_);
+  tabs_->setCurrentIndex(std::clamp(objectwindowstate.datapage, 0, 3));
+  showdatapage(tabs_->currentIndex());
+  setWindowIcon(objectwindowicon(object_));
+}
+
+// ---- Names, description, picture ------------------------------------------------------------------------------
+
+void TStarDialog::fillnames() {
+  auto* names = control<QListWidget>(id_names);
+  names->clear();
+  const std::vector<std::string> all = objectnames(object_);
+  for (const std::string& name : all) names->addItem(fromcp1252(name));
+  if (!all.empty()) setWindowTitle(fromcp1252(all.front()));
+}
+
+void TStarDialog::loaddescriptiontext() {
+  const Tdescription d = loaddescription(objectdescriptionkey(object_));
+  descriptionedit_->setPlainText(fromcp1252(d.text));
+  // A picture name that is not a plain file name (an old or edited file) is not used.
+  picture_ = validpicturename(d.picture) ? d.picture : std::string();
+  auto* picture = control<QPushButton>(id_picture);
+  picture->setText(picture_.empty() ? uitext(40602) : QStringLiteral("Immagine"));
+  picture->setVisible(!picture_.empty());
+  descriptionedit_->document()->setModified(false);
+}
+
+bool TStarDialog::savedescriptiontext() {
+  const std::string key = objectdescriptionkey(object_);
+  const std::string text = tocp1252(descriptionedit_->toPlainText());
+  const Tstatus status = key.empty() ? Tstatus::failure(description_writefailed, {}) : savedescription(key, text, picture_);
+  if (!status.ok()) {
+    toolsask(this, uistring(ui::info_descriptionnotsaved), uistring(ui::info_error), Ttoolsbuttons::ok);
+    return false;  // the edits stay marked as not saved
+  }
+  descriptionedit_->document()->setModified(false);
+  return true;
+}
+
+void TStarDialog::showpicture() {
+  if (picture_.empty() || !validpicturename(picture_)) return;
+  std::vector<std::uint8_t> bytes;
+  if (!readdatafilebytes((std::string(picturefolder) + "\\" + picture_).c_str(), bytes)) return;
+  const QImage image = QImage::fromData(bytes.data(), static_cast<int>(bytes.size()));
+  if (image.isNull()) return;
+  char caption[600];
+  std::snprintf(caption, sizeof caption, uistring(ui::info_picturecaption), tocp1252(windowTitle()).c_str());
+  // The program's picture window, owned by this window (it closes with it).
+  auto* view = new TBitmapView(this, image);
+  view->setAttribute(Qt::WA_DeleteOnClose);
+  view->setWindowTitle(fromcp1252(caption));
+  view->setWindowIcon(objectwindowicon(object_));
+  view->show();
+}
+
+void TStarDialog::editpropername() {
+  int sector = 0;
+  std::uint32_t key = 0;
+  const int place = propernameplace(object_, sector, key);
+  const bool star = object_.kind == Objectkind::star;
+  if (place == propername_usno) {
+    toolsask(this, uistring(ui::info_usnoname), "", Ttoolsbuttons::ok);
+    return;
+  }
+  if (place == propername_corrected) {
+    toolsask(this, uistring(star ? ui::info_correctedstarname : ui::info_correctedobjectname), "", Ttoolsbuttons::ok);
+    return;
+  }
+  if (place != 0 || !toolshooks.asktext) return;
+  std::string name;
+  if (!toolshooks.asktext(this, tocp1252(windowTitle()),
+                          uistring(star ? ui::info_starnameprompt : ui::info_objectnameprompt), name))
+    return;
+  if (name.size() > propernamemax) name.resize(propernamemax);
+  if (!setpropername(object_, name).ok()) return;
+  fillnames();
+  chartchanged();
+}
+
+// ---- Coordinates, texts, pages ----------------------------------------------------------------------------------
+
+void TStarDialog::showcoordinates(int k, bool fromrefresh) {
+  if (k < 0 || k >= coordinatesystemcount) k = 1;
+  system_ = k;
+  objectwindowstate.coordsystem = k;
+  auto* systems = control<QComboBox>(id_system);
+  if (systems->currentIndex() != k) {
+    const auto quiet = live.quiet();
+    systems->setCurrentIndex(k);
+  }
+  const Tcoordinatetexts c = coordinatetexts(object_, k);
+  settext(id_longitudelabel, fromcp1252(c.longitudelabel));
+  settext(id_latitudelabel, fromcp1252(c.latitudelabel));
+  settext(id_longitude, fromcp1252(c.longitude));
+  settext(id_latitude, fromcp1252(c.latitude));
+  if (!fromrefresh) refresh();
+}
+
+void TStarDialog::refresh() {
+  objectdatatexts(object_, coordinateframe(system_), texts_);
+  showcoordinates(system_, true);
+  settextif(control<QPlainTextEdit>(id_summary), shown(texts_.summary));
+  settextif(control<QPlainTextEdit>(id_positionpage), shown(texts_.position));
+  settextif(control<QPlainTextEdit>(id_magnitudepage), shown(texts_.magnitude));
+  updatemarkpage();
+  TTelescope* scope = telescopestate.telescope.get();
+  const int caps = scope ? scope->GetCapabilities() : 0;
+  enable(id_goto, (caps & telescopecap_goto) != 0);
+  enable(id_sync, (caps & telescopecap_sync) != 0);
+}
+
+void TStarDialog::showdatapage(int page) {
+  if (page < 0 || page > 3) return;
+  objectwindowstate.datapage = page;
+  if (tabs_->currentIndex() != page) tabs_->setCurrentIndex(page);
+  control<QPushButton>(id_propername)->setVisible(object_.insectors());
+  // The H-R diagram needs a star's distance and colour index.
+  const Thrpoint p = hrpoint(object_);
+  control<QPushButton>(id_hrdiagram)->setVisible(object_.kind == Objectkind::star && p.absolutemagnitude > -1000 &&
+                                                  p.colourindex > -1000);
+}
+
+QString TStarDialog::summary() const { return control<QPlainTextEdit>(id_summary)->toPlainText(); }
+QString TStarDialog::positionpage() const { return control<QPlainTextEdit>(id_positionpage)->toPlainText(); }
+QString TStarDialog::magnitudepage() const { return control<QPlainTextEdit>(id_magnitudepage)->toPlainText(); }
+QString TStarDialog::description() const { return descriptionedit_->toPlainText(); }
+void TStarDialog::setdescription(const QString& text) {
+  descriptionedit_->setPlainText(text);
+  descriptionedit_->document()->setModified(true);
+}
+bool TStarDialog::descriptionmodified() const { return descriptionedit_->document()->isModified(); }
+
+// ---- Marks ---------------------------------------------------------------------------------------------------------
+
+void TStarDialog::updatemarkpage() {
+  const auto quiet = live.quiet();
+  const TObjMark* mark = findobjectmark(object_);
+  setcheck(id_marked, mark ? 1 : 0);
+  for (int id = markradiofirst; id < markradiofirst + markradiocount; ++id) {
+    enable(id, mark != nullptr);
+    if (!mark) continue;
+    setcheck(id, id == markradioofshape(mark->shape) ? 1 : 0);
+  }
+  enable(id_markcolour, mark != nullptr);
+  enable(id_marktext, mark != nullptr);
+  // The edit follows the mark's text; without one it is emptied.
+  const QString text = mark ? fromcp1252(mark->text) : QString();
+  if (this->text(id_marktext) != text) settext(id_marktext, text);
+  control<QPushButton>(id_markcolour)->setIcon(colourswatch(markcolour_));
+}
+
+void TStarDialog::updatemark() {
+  if (checkstate(id_marked) == 1) {
+    std::int32_t shape = 4;
+    for (int id = markradiofirst + 1; id < markradiofirst + markradiocount; ++id)
+      if (checkstate(id) == 1) {
+        shape = markshapeofradio(id);
+        break;
+      }
+    std::string text = tocp1252(this->text(id_marktext));
+    if (text.size() > marktextmax) text.resize(marktextmax);
+    setobjectmark(object_, shape, markofcolour(markcolour_), text.c_str());
+  } else {
+    removeobjectmark(object_);
+  }
+  updatemarkpage();
+  chartchanged();
+}
+
+void TStarDialog::choosemarkcolour() {
+  QColor colour = markcolour_;
+  if (!toolshooks.choosecolour || !toolshooks.choosecolour(this, colour)) return;
+  markcolour_ = colour;
+  control<QPushButton>(id_markcolour)->setIcon(colourswatch(markcolour_));
+  updatemark();
+}
+
+// ---- Chart and telescope --------------------------------------------------------------------------------------------
+
+void TStarDialog::centre() {
+  Tfound found;
+  found.object = object_;
+  if (object_.insectors()) found.record = object_.record;
+  if (toolshooks.centre && toolshooks.centre(found)) chartchanged();
+}
+
+void TStarDialog::telescope(bool gotoobject) {
+  TTelescope* scope = telescopestate.telescope.get();
+  if (!scope) return;
+  const int need = gotoobject ? telescopecap_goto : telescopecap_sync;
+  if (!(scope->GetCapabilities() & need)) return;
+  double ra = 0, dec = 0;
+  {
+    TWaitCursor wait;
+    if (!telescopetarget(object_, ra, dec)) return;
+    if (gotoobject) {
+      scope->GoTo(ra, dec);
+      telescopestate.telescopera = ra;
+      telescopestate.telescopedec = dec;
+    } else {
+      scope->Sync(ra, dec);
+    }
+  }
+  const auto& option = gotoobject ? toolshooks.closeaftergoto : toolshooks.closeaftersync;
+  if (option && option()) THelpDialog::command(idok);
+}
+
+void TStarDialog::openhrdiagram() {
+  if (object_.kind != Objectkind::star) return;
+  THRGraph graph(this, object_, tocp1252(windowTitle()).substr(0, 256));
+  graph.Execute();
+}
+
+// ---- Closing ----------------------------------------------------------------------------------------------------------
+
+bool TStarDialog::mayclose() {
+  if (!descriptionedit_->document()->isModified()) return true;
+  // The question comes before the flag is touched: Cancel keeps the window and its edits.
+  switch (toolsask(this, uistring(ui::info_descriptionchanged), uistring(ui::info_descriptionchangedcaption),
+                   Ttoolsbuttons::yesnocancel)) {
+    case Ttoolsanswer::yes: return savedescriptiontext();
+    case Ttoolsanswer::no: descriptionedit_->document()->setModified(false); return true;
+    default: return false;
+  }
+}
+
+void TStarDialog::command(int id) {
+  if ((id == idok || id == idcancel) && !mayclose()) return;
+  THelpDialog::command(id);
+}
+
+// ---- Module ---------------------------------------------------------------------------------------------------------
+
+TStarDialog* openobjectinfo(const Object& object, QWidget* parent, int x, int y) {
+  if (!object.valid()) return nullptr;
+  auto* window = new TStarDialog(parent, object);
+  window->Create();
+  window->move(x, y);
+  return window;
+}
+
+void refreshobjectdialogs() {
+  for (TStarDialog* window : openobjectdialogs()) window->refresh();
+}
+
+std::vector<TStarDialog*> openobjectdialogs() {
+  std::vector<TStarDialog*> out;
+  for (const QPointer<TStarDialog>& p : objectwindowstate.dialogs)
+    if (p) out.push_back(p.data());
+  return out;
+}
