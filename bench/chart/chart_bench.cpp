@@ -119,12 +119,12 @@ const char* const scenenames[] = {"wide", "deep", "negative", "A-grids", "B-milk
 void stagecounters(benchmark::State& state) {
   for (int s : {stage_updatesky, stage_marksectors, stage_clear, stage_backgroundimages, stage_deepskypictures,
                 stage_skyobjects, stage_grids, stage_labels, stage_centrecross, stage_negative})
-    if (stages[s].calls) state.counters[std::string(stages[s].name) + "_us"] = static_cast<double>(stages[s].ns) / 1e3;
+    if (stagetimes[s].calls) state.counters[std::string(stagetable[s].name) + "_us"] = static_cast<double>(stagetimes[s].ns) / 1e3;
   state.counters["deepsky_us"] = static_cast<double>(deepskyns) / 1e3;
   state.counters["deepsky_cpu_us"] = static_cast<double>(deepskycpuns) / 1e3;
   state.counters["deepsky_objects"] = deepskyobjects;
   state.counters["stars"] = starsdrawn;
-  const double ms = static_cast<double>(stages[stage_skyobjects].ns) / 1e6;
+  const double ms = static_cast<double>(stagetimes[stage_skyobjects].ns) / 1e6;
   if (ms > 0) state.counters["stars_per_ms"] = starsdrawn / ms;
 }
 

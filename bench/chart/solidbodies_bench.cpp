@@ -64,8 +64,8 @@ void BM_SolidBodies(benchmark::State& state) {
   const Tshot& s = shots[state.range(0)];
   setshot(s);
   for (auto _ : state) headless::frame();
-  state.counters["solidbodies_us"] = static_cast<double>(stages[stage_solidbodies].ns) / 1e3;
-  state.counters["milkyway_us"] = static_cast<double>(stages[stage_milkyway].ns) / 1e3;
+  state.counters["solidbodies_us"] = static_cast<double>(stagetimes[stage_solidbodies].ns) / 1e3;
+  state.counters["milkyway_us"] = static_cast<double>(stagetimes[stage_milkyway].ns) / 1e3;
   state.counters["drawpolys_us"] = static_cast<double>(renderinputs.stagens[0]) / 1e3;
   state.counters["polygons"] = renderframe.polygonsdrawn;
   state.SetLabel(s.name);

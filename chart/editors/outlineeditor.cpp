@@ -36,8 +36,6 @@ void drawoutlineeditor() {
   }
 }
 
-void outlineeditorstage(int) { drawoutlineeditor(); }
-
 void outlineeditorinfo(int& outline, int& polygon, int& polygons, bool& active) {
   outline = outlinestate.currentoutline;
   polygon = outlinestate.currentpolygon;

@@ -4,8 +4,6 @@
 
 // Draws every outline in the editor's colours (the current polygon in exclusive-or pixels).
 void drawoutlineeditor();
-// The painter's stage of the editor (every frame while outline editing is in use).
-void outlineeditorstage(int pass);
 // One command of the editor (ids of the chart's accelerator table): 0 when it took the command, else the
 // id unchanged. Every other id goes on to the usual handler, and 1304 (Escape) leaves the editor.
 //   1109/1110 next/previous outline, 1117 C load, 1118 Shift+C save, 1120 Shift+R delete the last point,

@@ -3,6 +3,8 @@
 // Sections: state and the stage table; limits; this module's stages; the frame.
 #include "chart/frame/painter.h"
 
+#include "chart/frame/stages.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -34,98 +36,18 @@
 #include "sky/sectors.h"
 #include "sky/visibility.h"
 
-// ---- State and the stage table ---------------------------------------------------------------------------------
+// ---- State ---------------------------------------------------------------------------------
 
 constinit Tpainterhooks painterhooks;
 Tpaintercallbacks paintercallbacks;
 
-namespace {
-
-void updateskystage(int);
-void marksectorsstage(int);
-void clearstage(int);
-void labelsstage(int);
-void centrecrossstage(int);
-void telescopemarkerstage(int);
-void sectorgridstage(int);
-void profilingstage(int);
-void imagehelpstage(int);
-void outlinehelpstage(int);
-void negativestage(int);
-void nothing(int) {}
-
-constexpr Tstageslot slot(const char* name, Tstagefn run = nullptr) { return Tstageslot{name, run, 0, 0}; }
-
-// The stage table of a fresh start: names, and this module's code in its stages.
-constexpr Tstageslot defaultstages[stagecount] = {
-    slot("clock"),
-    slot("setup", nothing),
-    slot("updatesky", updateskystage),
-    slot("skylight"),
-    slot("backgroundcolours"),
-    slot("marksectors", marksectorsstage),
-    slot("clear", clearstage),
-    slot("milkyway"),
-    slot("backgroundimages"),
-    slot("zodiacallight"),
-    slot("deepskypictures", drawskyobjectsstage),
-    slot("corona"),
-    slot("atmosphere"),
-    slot("printimage"),
-    slot("constellationlines", [](int) { drawconlines(); }),
-    slot("asteroids"),
-    slot("comets"),
-    slot("outlineeditor"),
-    slot("skyobjects", drawskyobjectsstage),
-    slot("constellationnames", [](int) { drawconstellationnames(); }),
-    slot("constellationbounds", [](int) { drawconstellationbounds(); }),
-    slot("solidbodies"),
-    slot("planets"),
-    slot("satellites"),
-    slot("grids", drawgridsstage),
-    slot("labels", labelsstage),
-    slot("panorama"),
-    slot("horizon", [](int) { drawhorizon(); }),
-    slot("horizonline", [](int) { drawhorizonline(); }),
-    slot("horizongraduation", [](int) { drawhorizongraduation(); }),
-    slot("cardinalpoints", [](int) { drawcardinalpoints(); }),
-    slot("belowhorizonnotice", [](int) { drawbelowhorizonnotice(); }),
-    slot("compass", [](int) { drawcompass(); }),
-    slot("zenithmark", [](int) { drawzenithmark(); }),
-    slot("scalebar", [](int) { drawscalebar(); }),
-    slot("earthshadow", [](int) { drawearthshadow(); }),
-    slot("centrecross", centrecrossstage),
-    slot("sunflare"),
-    slot("telescopemarker", telescopemarkerstage),
-    slot("tracks"),
-    slot("fields", [](int) { drawfields(); }),
-    slot("textlabels"),
-    slot("objectmarks", [](int) { drawobjectmarks(); }),
-    slot("annotationlabels", labelsstage),
-    slot("callouts"),
-    slot("sectorgrid", sectorgridstage),
-    slot("profiling", profilingstage),
-    slot("imagehelp", imagehelpstage),
-    slot("outlinehelp", outlinehelpstage),
-    slot("negative", negativestage),
-};
-
-}  // namespace
-
-constinit Tstageslot stages[stagecount] = {
-#define STAGE(i) defaultstages[i]
-    STAGE(0),  STAGE(1),  STAGE(2),  STAGE(3),  STAGE(4),  STAGE(5),  STAGE(6),  STAGE(7),  STAGE(8),  STAGE(9),
-    STAGE(10), STAGE(11), STAGE(12), STAGE(13), STAGE(14), STAGE(15), STAGE(16), STAGE(17), STAGE(18), STAGE(19),
-    STAGE(20), STAGE(21), STAGE(22), STAGE(23), STAGE(24), STAGE(25), STAGE(26), STAGE(27), STAGE(28), STAGE(29),
-    STAGE(30), STAGE(31), STAGE(32), STAGE(33), STAGE(34), STAGE(35), STAGE(36), STAGE(37), STAGE(38), STAGE(39),
-    STAGE(40), STAGE(41), STAGE(42), STAGE(43), STAGE(44), STAGE(45), STAGE(46), STAGE(47), STAGE(48), STAGE(49),
-#undef STAGE
-};
-static_assert(stagecount == 50, "the stage table lists every stage");
+Tstagetime stagetimes[stagecount];
+void (*stageprobe)(int stage) = nullptr;
 
 void resetpainter() {
   painterstate.reset();
-  for (int i = 0; i < stagecount; ++i) stages[i] = defaultstages[i];
+  for (Tstagetime& t : stagetimes) t = Tstagetime{};
+  stageprobe = nullptr;
   painterhooks = Tpainterhooks{};
   paintercallbacks = Tpaintercallbacks{};
 }
@@ -156,9 +78,9 @@ namespace {
 
 const Tcolourentry& colourof(int item) { return chartcolours[item]; }
 
-void updateskystage(int) { updatesky(); }
+}  // namespace
 
-void marksectorsstage(int) {
+void markviewsectors() {
   const T3x3matrix& v = skycamera.view;
   T3fvector d{static_cast<float>(v.m[6]), static_cast<float>(v.m[7]), static_cast<float>(v.m[8])};
   normalize(d);
@@ -167,7 +89,7 @@ void marksectorsstage(int) {
   marksectorsinview(skycamera.view, aberrationvector);
 }
 
-void clearstage(int) {
+void clearframe() {
   const Tcolourentry& background = colourof(colour_background);
   if (!printmode) {
     clearframebuffer(background.pixel());
@@ -178,9 +100,7 @@ void clearstage(int) {
     canvas->fillrect(0, 0, rasterclip.width - 1, rasterclip.height - 1, background.rgb());
 }
 
-void labelsstage(int) { placelabels(); }
-
-void centrecrossstage(int) {
+void drawcentrecross() {
   const std::uint32_t c = colourof(colour_centrecross).pixel();
   const int cx = chartview.cx, cy = chartview.cy;
   const unsigned w = static_cast<unsigned>(linethickness > 0 ? linethickness : 1);
@@ -190,7 +110,7 @@ void centrecrossstage(int) {
   drawlinei(cx, cy + 5, cx, cy + 20, c, 0, linetype, w);
 }
 
-void telescopemarkerstage(int) {
+void drawtelescopemarker() {
   double ra = 0, dec = 0;
   if (!painterhooks.telescopeposition || !painterhooks.telescopeposition(ra, dec)) return;
   constexpr double ly_in_au = 63241.978609625665;
@@ -208,7 +128,7 @@ void telescopemarkerstage(int) {
   drawcirclef(fx, fy, 20.0f, c, linetype, w);
 }
 
-void sectorgridstage(int) { drawsectorgrid(); }
+namespace {
 
 // One line of a developer overlay in the label font.
 void overlayline(int y, const char* text, std::uint32_t colour) {
@@ -221,7 +141,9 @@ void overlaylines(int y, const char* const (&lines)[n], std::uint32_t colour) {
   for (const char* line : lines) overlayline(y += 10, line, colour);
 }
 
-void profilingstage(int) {
+}  // namespace
+
+void drawprofilingoverlay() {
   const Tpainterstate& p = painterstate;
   char line[96];
   constexpr std::uint32_t white = 0xFFFFFF;
@@ -264,7 +186,7 @@ void profilingstage(int) {
   painterstate.profilecounters[profile_backgroundinner] = 0;
 }
 
-void imagehelpstage(int) {
+void drawimagehelp() {
   int image = 0;
   const char* status = nullptr;
   double step = 0;
@@ -290,7 +212,7 @@ void imagehelpstage(int) {
   overlaylines(y, keys, grey);
 }
 
-void outlinehelpstage(int) {
+void drawoutlinehelp() {
   int outline = 0, polygon = 0, polygons = 0;
   bool active = false;
   if (painterhooks.outlineeditorinfo) painterhooks.outlineeditorinfo(outline, polygon, polygons, active);
@@ -311,12 +233,10 @@ void outlinehelpstage(int) {
   overlaylines(y, keys, white);
 }
 
-void negativestage(int) {
+void negateframe() {
   chartcolours = screencolours.data();
   negateframebuffer(rasterstate.bits, static_cast<std::size_t>(backbuffer.stride) * backbuffer.height);
 }
-
-}  // namespace
 
 void drawsectorgrid() {
   if (sectorstore.headers.size() != static_cast<std::size_t>(sectorcount)) return;
@@ -363,20 +283,6 @@ void installprintlabels() {
     canvas->settextcolour(colour);
     canvas->text(static_cast<float>(x), static_cast<float>(y), text.c_str(), canvastextleft | canvastexttop);
   };
-}
-
-// Runs one stage when its slot has code: timed, and in print mode bracketed as a layer of the canvas.
-void runstage(int s, int pass = 0) {
-  Tstageslot& slot = stages[s];
-  if (!slot.run) return;
-  ChartCanvas* canvas = printmode ? painterstate.printcanvas : nullptr;
-  const bool layer = canvas && s >= stage_clear;
-  if (layer) canvas->beginlayer(slot.name);
-  const std::int64_t t0 = readtimestamp();
-  slot.run(pass);
-  slot.ns += readtimestamp() - t0;
-  ++slot.calls;
-  if (layer) canvas->endlayer();
 }
 
 // Step: the date stays within the years -1000000 .. 1000000.
@@ -427,151 +333,49 @@ void choosecolours(ChartCanvas* canvas) {
   }
 }
 
-bool atmosphereshown() { return atmospheric_effects && !observer_in_space && !printmode; }
-
 // Depth of nested paints (the one redraw after the star question).
 int paintdepth = 0;
 
-// Steps 3 to 13: everything before the clear. False when the clock ends the frame.
-bool setupframe(ChartCanvas* canvas) {
-  // Pointing follows orientation unless the view is locked on an object.
-  if (pointing_mode != 3) pointing_mode = orientation_mode == 1 ? 2 : orientation_mode == 4 ? 1 : 0;
-  // The simulation clock may end the frame before anything is drawn (animation pacing).
-  if (painterhooks.clockstep) {
-    const std::int64_t c0 = readtimestamp();
-    const bool go = painterhooks.clockstep();
-    stages[stage_clock].ns += readtimestamp() - c0;
-    ++stages[stage_clock].calls;
-    if (!go) {
-      view_dirty = 0;
-      return false;
-    }
-  }
+// Runs stage s when this frame needs it: timed, and in print mode bracketed as a layer of the canvas.
+void runstage(int s) {
+  const Tstage& stage = stagetable[s];
+  if (stage.when && !stage.when()) return;
+  ChartCanvas* canvas = printmode ? painterstate.printcanvas : nullptr;
+  const bool layer = canvas && s >= stage_clear;
+  if (layer) canvas->beginlayer(stage.name);
   const std::int64_t t0 = readtimestamp();
-  clampyears();
-  setchartgeometry();
-  star_limit_mag = starlimitforfield(chartview.field, star_mag_offset);
-  deepsky_limit_mag = deepskylimitforfield(chartview.field, deepsky_mag_offset);
-  if (projection_auto) projectionkind = chartview.field > 0.25 ? azimuthalequidistant : gnomonic;
-  if (painterstate.view_dragging) takedragsnapshot(painterstate.drag);
-  choosecolours(canvas);
-  // Epochs of the frame.
-  prev_days_since_j2000 = days_since_j2000;
-  days_since_j2000 = currentjd - 2451545.0;
-  centuries_since_j1900 = (currentjd - 2415020.0) / 36525.0;
-  // Tracks are cleared when the site or the way the view is held changes, unless a situation asked to keep them.
-  if ((site_changed || pointing_mode != painterstate.lastpointingmode ||
-       orientation_mode != painterstate.lastorientationmode) &&
-      !keep_tracks_once && painterhooks.cleartracks)
-    painterhooks.cleartracks();
-  painterstate.lastpointingmode = pointing_mode;
-  painterstate.lastorientationmode = orientation_mode;
-  stages[stage_setup].ns += readtimestamp() - t0;
-  ++stages[stage_setup].calls;
-  // The sky model, the light of the frame, the projection and the sectors in view.
-  runstage(stage_updatesky);
-  runstage(stage_skylight);
-  runstage(stage_backgroundcolours);
-  runstage(stage_marksectors);
-  return true;
+  stage.draw();
+  stagetimes[s].ns += readtimestamp() - t0;
+  ++stagetimes[s].calls;
+  if (stageprobe) stageprobe(s);
+  if (layer) canvas->endlayer();
 }
 
-// Steps 15 to 31: the layers.
-void drawlayers() {
-  const double field = chartview.field;
-  const bool deepsky = show_deepsky != 0;
-  if (zoomstep < 120 && deepsky && show_milky_way) runstage(stage_milkyway);
-  if (show_deepsky_images && deepsky) runstage(stage_backgroundimages);
-  if (zoomstep < 120 && show_planets && show_zodiacal_light) runstage(stage_zodiacallight);
-  if (deepsky_image_pass && show_deepsky_images && deepsky && stages[stage_deepskypictures].run) {
-    const std::int32_t bysize = deepsky_by_size, stars = show_stars;
-    deepsky_by_size = 1;
-    show_stars = 0;
-    runstage(stage_deepskypictures);
-    deepsky_by_size = bysize;
-    show_stars = stars;
-  }
-  const T3dvector* sunposition = bodytable[bodysun].position;
-  const T3dvector sun = sunposition ? *sunposition - skycamera.position : T3dvector(0, 0, 0) - skycamera.position;
-  constexpr double solarradius = 6.96e8;  // metres
-  if (show_planets && planet_option_28 && norm2(sun) > (1.5 * solarradius) * (1.5 * solarradius))
-    runstage(stage_corona);
-  if (linetype == 1 && atmosphereshown()) runstage(stage_atmosphere);
-  if (show_comets && printmode) runstage(stage_comets, 2);
-  if (printmode) runstage(stage_printimage, 100);
-  const bool figures = show_constellations && show_constellation_figures && field > 0.02;
-  if (linetype != 0 && figures) runstage(stage_constellationlines);
-  if (show_asteroids) runstage(stage_asteroids);
-  if (show_comets) runstage(stage_comets, printmode ? 1 : 0);
-  if (field > 0.001 && outline_edit_used) runstage(stage_outlineeditor);
-  if (stages[stage_skyobjects].run) {
-    const std::uint8_t pass = deepsky_image_pass;
-    deepsky_image_pass = 0;
-    runstage(stage_skyobjects);
-    deepsky_image_pass = pass;
-  }
-  if (linetype == 0 && figures) runstage(stage_constellationlines);
-  if (show_constellations && constellation_names != 0) runstage(stage_constellationnames);
-  if (show_constellations && show_constellation_bounds && field > 0.02) runstage(stage_constellationbounds);
-  if (show_planets && planet_option_28) runstage(stage_solidbodies);
-  if (show_planets) runstage(stage_planets);
-  if (show_satellites) runstage(stage_satellites);
-  if (linetype == 0 && atmosphereshown()) runstage(stage_atmosphere);
-
-  // Grids, horizon and marks.
-  if (show_reference_lines) runstage(stage_grids);
-  runstage(stage_labels);
-  const bool panorama = (horizon_options & horizon_panorama) != 0;
-  if (panorama && !printmode) runstage(stage_panorama);
-  if ((show_horizon || panorama) && !observer_in_space && !observer_at_centre) {
-    if (!panorama || printmode)
-      runstage(stage_horizon);
-    else if (show_horizon)
-      runstage(stage_horizonline);
-    if (horizon_options & horizon_graduation) runstage(stage_horizongraduation);
-    if (horizon_options & horizon_cardinalpoints) runstage(stage_cardinalpoints);
-    runstage(stage_belowhorizonnotice);
-  }
-  if (show_reference_lines) {
-    if (sky_marks & skymark_compass) runstage(stage_compass);
-    if ((sky_marks & skymark_zenith) && !(show_altaz_grid & altazgrid_shown)) runstage(stage_zenithmark);
-    if (screen_overlays & overlay_scalebar) runstage(stage_scalebar);
-  }
-  if (show_planets && (sky_marks & skymark_earthshadow)) runstage(stage_earthshadow);
-  if (show_reference_lines && show_centre_cross && !printmode) runstage(stage_centrecross);
-  if (show_sun_flare && !printmode) runstage(stage_sunflare);
-  if (!printmode) runstage(stage_telescopemarker);
-
-  // Annotations.
-  runstage(stage_tracks);
-  runstage(stage_fields);
-  runstage(stage_textlabels);
-  runstage(stage_objectmarks);
-  runstage(stage_annotationlabels);
-  runstage(stage_callouts);
+void runstages(int first, int last) {
+  for (int s = first; s <= last; ++s) runstage(s);
 }
 
 // The overlay figures of this frame.
 void updateprofile(std::int64_t start) {
   Tpainterstate& p = painterstate;
   std::int64_t* c = p.profilecounters;
+  const auto ns = [](int s) { return stagetimes[s].ns; };
   c[profile_frameloop] = readtimestamp() - start;
   c[profile_total] = p.frameperiod;
-  c[profile_clear] = stages[stage_clear].ns;
-  c[profile_milkyway] = stages[stage_milkyway].ns;
-  c[profile_images] = stages[stage_backgroundimages].ns;
-  c[profile_skyobjects] = stages[stage_skyobjects].ns + stages[stage_deepskypictures].ns;
-  c[profile_bounds] = stages[stage_constellationbounds].ns;
-  c[profile_planets] = stages[stage_planets].ns + stages[stage_solidbodies].ns;
-  c[profile_horizon] = stages[stage_horizon].ns + stages[stage_horizonline].ns + stages[stage_panorama].ns;
-  c[profile_air] = stages[stage_atmosphere].ns;
+  c[profile_clear] = ns(stage_clear);
+  c[profile_milkyway] = ns(stage_milkyway);
+  c[profile_images] = ns(stage_backgroundimages);
+  c[profile_skyobjects] = ns(stage_skyobjects) + ns(stage_deepskypictures);
+  c[profile_bounds] = ns(stage_constellationbounds);
+  c[profile_planets] = ns(stage_planets) + ns(stage_solidbodies);
+  c[profile_horizon] = ns(stage_horizon) + ns(stage_horizonline) + ns(stage_panorama);
+  c[profile_air] = ns(stage_atmosphere) + ns(stage_atmosphereover);
 }
 
 // Steps 32 to 37 of a frame that reached its layers.
 void finishframe(std::int64_t start) {
   Tpainterstate& p = painterstate;
   if (!printmode) {
-    if (p.show_sector_grid) runstage(stage_sectorgrid);
     p.frameperiod = p.framestart ? start - p.framestart : 0;
     p.framestart = start;
     ++p.framecount;
@@ -582,18 +386,18 @@ void finishframe(std::int64_t start) {
       p.secondstart = start;
     }
     updateprofile(start);
-    if (startdebug && p.show_profiling) runstage(stage_profiling);
+  }
+  // The developer overlays (screen only).
+  runstages(stage_sectorgrid, stage_outlinehelp);
+  if (!printmode) {
     p.mousemovecalls = 0;
     p.profilecounters[profile_mousemove] = 0;
-    if (p.image_registration_mode) runstage(stage_imagehelp);
-    if (p.outline_editor_mode) runstage(stage_outlinehelp);
   }
   if (p.view_dragging) restoredragsnapshot(p.drag);
   keep_tracks_once = 0;
   view_dirty = 0;
   frame_ready = printmode ? 0 : 1;
-  if (negativemode && !printmode) runstage(stage_negative);
-  if (printmode) painterstate.printcanvas = nullptr;
+  runstage(stage_negative);
 }
 
 // After a complete frame: the window's refreshes, the splash hand-off and the star question. True when
@@ -622,6 +426,35 @@ bool afterframe() {
 
 }  // namespace
 
+// ---- The painter's set-up stages ------------------------------------------------------------------------------------
+
+void clockstage() {
+  painterstate.clockstopped = painterhooks.clockstep && !painterhooks.clockstep() ? 1 : 0;
+}
+
+void setupframe() {
+  clampyears();
+  setchartgeometry();
+  star_limit_mag = starlimitforfield(chartview.field, star_mag_offset);
+  deepsky_limit_mag = deepskylimitforfield(chartview.field, deepsky_mag_offset);
+  if (projection_auto) projectionkind = chartview.field > 0.25 ? azimuthalequidistant : gnomonic;
+  if (painterstate.view_dragging) takedragsnapshot(painterstate.drag);
+  choosecolours(painterstate.printcanvas);
+  // Epochs of the frame.
+  prev_days_since_j2000 = days_since_j2000;
+  days_since_j2000 = currentjd - 2451545.0;
+  centuries_since_j1900 = (currentjd - 2415020.0) / 36525.0;
+  // Tracks are cleared when the site or the way the view is held changes, unless a situation asked to keep them.
+  if ((site_changed || pointing_mode != painterstate.lastpointingmode ||
+       orientation_mode != painterstate.lastorientationmode) &&
+      !keep_tracks_once && painterhooks.cleartracks)
+    painterhooks.cleartracks();
+  painterstate.lastpointingmode = pointing_mode;
+  painterstate.lastorientationmode = orientation_mode;
+}
+
+// ---- The frame -----------------------------------------------------------------------------------------------------
+
 void paintsky(ChartCanvas* canvas) {
   // Nothing to draw into.
   if (!printmode && (!rasterstate.bits || !rasterstate.rows)) return;
@@ -629,15 +462,23 @@ void paintsky(ChartCanvas* canvas) {
   if (rasterclip.width <= 0 || rasterclip.height <= 0) return;
 
   const std::int64_t start = readtimestamp();
-  for (Tstageslot& s : stages) s.ns = 0, s.calls = 0;
+  for (Tstagetime& t : stagetimes) t = Tstagetime{};
+  painterstate.printcanvas = printmode ? canvas : nullptr;
   ++paintdepth;
   bool again = false;
-  if (setupframe(canvas)) {
-    runstage(stage_clear);
-    drawlayers();
+  // Pointing follows orientation unless the view is locked on an object.
+  if (pointing_mode != 3) pointing_mode = orientation_mode == 1 ? 2 : orientation_mode == 4 ? 1 : 0;
+  // The simulation clock may end the frame before anything is drawn (animation pacing).
+  runstage(stage_clock);
+  if (painterstate.clockstopped) {
+    view_dirty = 0;
+  } else {
+    // Set-up, the sky model, the light of the frame, the projection and the sectors in view; then the layers.
+    runstages(stage_setup, stage_callouts);
     finishframe(start);
     again = afterframe();
   }
+  painterstate.printcanvas = nullptr;
   // The one redraw after a Yes runs nested, so that it cannot ask again.
   if (again) paintsky(canvas);
   --paintdepth;

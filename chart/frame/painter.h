@@ -9,13 +9,9 @@
 // (`printmode` set by the caller): a ChartCanvas (chart/view/canvas.h) given as the argument, which stands for the
 // printer, the preview or an exported vector file; the raster clip record then describes the printed area.
 //
-// Stages. The frame is a fixed sequence of stages (`stages`, in painting order). Stages of this module run
-// their own code; the others are empty slots that the modules drawing those layers fill with their drawer
-// (`stages[stage_milkyway].run = drawmilkyway`). An empty slot costs nothing. Whether a stage runs in a frame
-// (its conditions on the display words, the zoom, the mode) is decided here, so a drawer only draws. Every
-// stage that runs is timed into its slot (nanoseconds and calls of the last frame): benchmarks and the
-// profiling overlay read the times per layer. In print mode each drawing stage is bracketed by
-// ChartCanvas::beginlayer / endlayer with the stage's name.
+// Stages. The frame is the fixed sequence of rows of the stage table (chart/frame/stages.h), each with its
+// drawer and its condition, so a drawer only draws. This module draws the rows that are not a layer's: the
+// set-up, the clear, the centre cross, the telescope marker and the developer overlays.
 //
 // Questions and hand-offs never happen inside the paint. A layer that needs the user's answer (the stars
 // layer's "too many stars") raises it with raisestarprompt; after the frame is complete paintsky asks through
@@ -28,76 +24,10 @@
 #include <cstdint>
 #include <functional>
 
+#include "chart/frame/stages.h"
 #include "chart/view/framestate.h"
 
 class ChartCanvas;
-
-// ---- Stages -------------------------------------------------------------------------------------------------
-// In painting order. The comment names the layer a slot waits for, or says what this module draws.
-enum Tpainterstage : int {
-  stage_clock,                // the simulation clock's step (painterhooks.clockstep); may end the frame early
-  stage_setup,                // this module: geometry, limits, projection, colour table, epochs, track reset
-  stage_updatesky,            // this module: the sky model (core/model/skymodel.h)
-  stage_skylight,             // slot: Sun and Moon geometry, sky light, daylight reduction of the star limit
-  stage_backgroundcolours,    // slot: the Milky Way and zodiacal-light colour ramps
-  stage_marksectors,          // this module: view direction, projection set-up, sectors in view
-  stage_clear,                // this module: the background
-  stage_milkyway,             // slot
-  stage_backgroundimages,     // slot: registered photographs
-  stage_zodiacallight,        // slot
-  stage_deepskypictures,      // the sky-object drawer in its picture pass (deep-sky pictures only; chart/layers/stars.h)
-  stage_corona,               // slot
-  stage_atmosphere,           // slot: under everything with solid lines, after the bodies with additive ones
-  stage_printimage,           // slot: copies the offscreen print image into the canvas (pass = gamma percentage)
-  stage_constellationlines,   // slot: before the stars with solid lines, after them with additive ones
-  stage_asteroids,            // slot
-  stage_comets,               // slot: pass 2 print pre-pass, 1 print, 0 screen
-  stage_outlineeditor,        // slot
-  stage_skyobjects,           // the sky-object drawer: deep-sky symbols and the stars (chart/layers/stars.h)
-  stage_constellationnames,   // slot
-  stage_constellationbounds,  // slot
-  stage_solidbodies,          // slot: the 3-D body pass
-  stage_planets,              // slot
-  stage_satellites,           // slot: artificial satellites
-  stage_grids,                // coordinate grids (chart/layers/grids.h)
-  stage_labels,               // this module: places and draws the labels queued so far
-  stage_panorama,             // slot
-  stage_horizon,              // slot: the filled horizon
-  stage_horizonline,          // slot
-  stage_horizongraduation,    // slot
-  stage_cardinalpoints,       // slot
-  stage_belowhorizonnotice,   // slot
-  stage_compass,              // slot
-  stage_zenithmark,           // slot
-  stage_scalebar,             // slot
-  stage_earthshadow,          // slot
-  stage_centrecross,          // this module
-  stage_sunflare,             // slot
-  stage_telescopemarker,      // this module (the position comes from painterhooks.telescopeposition)
-  stage_tracks,               // slot
-  stage_fields,               // field-of-view frames (chart/layers/fovframes.h)
-  stage_textlabels,           // slot
-  stage_objectmarks,          // the object marks (chart/layers/objectmarks.h)
-  stage_annotationlabels,     // this module: places the annotations' labels
-  stage_callouts,             // slot
-  stage_sectorgrid,           // this module (developer overlay)
-  stage_profiling,            // this module (developer overlay)
-  stage_imagehelp,            // this module (help of the background-image registration mode)
-  stage_outlinehelp,          // this module (help of the outline editor)
-  stage_negative,             // this module: the negative filter of a bright background
-  stagecount
-};
-
-// A stage's code. `pass` tells drawers called more than once what the call is for (stage_comets,
-// stage_printimage); the others ignore it.
-using Tstagefn = void (*)(int pass);
-
-struct Tstageslot {
-  const char* name = "";
-  Tstagefn run = nullptr;
-  std::int64_t ns = 0;  // time spent in the last frame, nanoseconds
-  int calls = 0;        // calls in the last frame
-};
 
 // ---- Hooks and callbacks ------------------------------------------------------------------------------------
 
@@ -135,13 +65,12 @@ struct Tpaintercallbacks {
 };
 extern Tpaintercallbacks paintercallbacks;
 
-// The stages in painting order, with this module's code in its own stages.
-extern Tstageslot stages[stagecount];
+// A test's view of the frame: called after every stage that ran, with its row (stage_...). Empty in the program.
+extern void (*stageprobe)(int stage);
 
 // ---- Operations ---------------------------------------------------------------------------------------------
 
-// The start-up state of the painter: painterstate, the stage slots (empty slots emptied again, this module's
-// stages back to their code, the times zeroed), the hooks and the callbacks.
+// The start-up state of the painter: painterstate, the stage times, the probe, the hooks and the callbacks.
 void resetpainter();
 
 // Draws one frame: into the frame buffer when `canvas` is null and printmode is clear, into `canvas` when
@@ -156,7 +85,26 @@ void paintsky(ChartCanvas* canvas = nullptr);
 int starlimitforfield(double field, int offset);
 int deepskylimitforfield(double field, int offset);
 
+// ---- The painter's own stages (rows of chart/frame/stages.h) ----------------------------------------------------
+
+// The simulation clock's step (painterhooks.clockstep): painterstate.clockstopped when it ends the frame.
+void clockstage();
+// Geometry, limits, automatic projection, drag snapshot, colour table, epochs and the track reset.
+void setupframe();
+// The view direction, the projection set-up and the sectors in view.
+void markviewsectors();
+// The background: the frame buffer, or the canvas's page unless a vector file is exported.
+void clearframe();
+// The cross at the centre of the screen and the telescope's marker.
+void drawcentrecross();
+void drawtelescopemarker();
 // The developer overlay of the sky sectors: the edges of every sector in view at the deepest depth in use
 // and its number.
 void drawsectorgrid();
+// The developer overlays: frame times, and the help texts of the picture and outline editors.
+void drawprofilingoverlay();
+void drawimagehelp();
+void drawoutlinehelp();
+// The colour-preserving negative of the whole frame buffer (negative mode).
+void negateframe();
 

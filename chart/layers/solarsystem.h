@@ -1,5 +1,5 @@
-// The solar-system layers of the chart and the sky's light: their installation into the painter and the
-// services they take from layers that are built elsewhere.
+// The solar-system layers of the chart and the sky's light: the drawers of their stages (chart/frame/stages.h)
+// and the services they take from layers that are built elsewhere.
 //
 //   chart/layers/skylight.h     the Sun and the Moon, the light of the frame, the corona, the Sun's flare
 //   chart/layers/atmosphere.h   the sky's colour: palettes, glows, light pollution

@@ -590,5 +590,3 @@ void drawskyobjects() {
   drawstarsector(-2);
   if (2 * starsdrawn < maxstars) starprompt_armed = 1;
 }
-
-void drawskyobjectsstage(int) { drawskyobjects(); }

@@ -152,8 +152,6 @@ extern Tskyobjecthooks skyobjecthooks;
 // every sector's stars, the USNO field in narrow deep fields and the correction records; re-arms the
 // too-many-stars question once a frame draws fewer than half of maxstars.
 void drawskyobjects();
-// The stage form of drawskyobjects (the painter's slot signature).
-void drawskyobjectsstage(int pass);
 // The stars of one row.
 void drawstarsector(int row);
 // The label of a star record (bounded by end), by the precedence of the layer's switches: the name-table

@@ -26,14 +26,6 @@
 #include "sky/sectors.h"
 
 void installsolarsystemlayers() {
-  stages[stage_skylight].run = skylightstage;
-  stages[stage_corona].run = coronastage;
-  stages[stage_atmosphere].run = atmospherestage;
-  stages[stage_asteroids].run = asteroidsstage;
-  stages[stage_comets].run = cometsstage;
-  stages[stage_planets].run = planetsstage;
-  stages[stage_satellites].run = satellitesstage;
-  stages[stage_sunflare].run = sunflarestage;
   // Loader and sky-model hooks that someone else has installed (a test, another module) are kept.
   if (!loaderhooks.skypalettes) loaderhooks.skypalettes = [](std::string& note) {
     const int read = loadskypalettes();
@@ -53,8 +45,6 @@ void installsolarsystemlayers() {
 
 void installdeepskylayers() {
   skyobjecthooks.drawdeepsky = drawdeepsky;
-  stages[stage_backgroundimages].run = drawbackgroundimages;
-  stages[stage_outlineeditor].run = outlineeditorstage;
   painterhooks.imageregistrationinfo = backgroundregistrationinfo;
   painterhooks.outlineeditorinfo = outlineeditorinfo;
   sectorstorehooks.releasebackgroundimage = releasebackgroundimage;
@@ -83,11 +73,5 @@ void installbodylayers() {
     solidbodies.reset();
   };
   loaderhooks.freepalettes = freepalettes;
-  stages[stage_backgroundcolours].run = updatebackgroundcolours;
-  stages[stage_milkyway].run = drawmilkyway;
-  stages[stage_zodiacallight].run = drawzodiacallight;
-  stages[stage_panorama].run = drawpanorama;
-  stages[stage_solidbodies].run = drawsolidbodies;
-  stages[stage_printimage].run = printimagestage;
   renderinputs.printpolygon = printbodypolygon;
 }

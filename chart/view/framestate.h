@@ -36,6 +36,7 @@ struct Tpainterstate {
   std::uint8_t starprompt_pending = 0;  // a layer raised the star question in this frame
   std::uint8_t printgrey = 0;           // print mode: the printer prints grey (set by the print code)
   std::uint8_t firstframedone = 0;      // the splash hand-off has happened
+  std::uint8_t clockstopped = 0;        // the clock's step ended this frame before anything was drawn
   // Developer tools.
   std::uint8_t show_sector_grid = 0;
   std::uint8_t show_profiling = 0;

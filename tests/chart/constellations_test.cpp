@@ -428,7 +428,7 @@ TEST_F(Constellations, LayersDrawOnTheScreen) {
   int changed = 0;
   for (std::size_t i = 0; i < plain.size(); i += 4) changed += plain[i] != figures[i];  // blue lines
   EXPECT_GT(changed, 500);
-  EXPECT_GT(stages[stage_constellationlines].calls, 0);
+  EXPECT_GT(stagetimes[stage_constellationlines].calls + stagetimes[stage_constellationlinesover].calls, 0);
   show_constellation_figures = 0;
   show_constellation_bounds = 1;
   headless::frame();
@@ -506,7 +506,7 @@ TEST_F(Constellations, PrintFramesDrawLinesAndLabelsOnTheCanvas) {
   for (const auto& c : canvas.calls) {
     if (c.what == "beginlayer") layer = c.text;
     if (c.what != "line") continue;
-    if (layer == "constellationlines") {
+    if (layer == "constellationlines" || layer == "constellationlinesover") {
       ++figurelines;
       EXPECT_EQ(c.colour, printcolours[6].rgb());
     }

@@ -350,14 +350,15 @@ TEST_F(ChartFrame, StarsCarryTheirNamesAndLetters) {
   scene.azimuth = 160;
   scene.altitude = 28;
   headless::set(scene);
-  // The labels are queued during the stars layer and drawn at the end of the frame: look at the queue.
-  stages[stage_labels].run = nullptr;
-  stages[stage_annotationlabels].run = nullptr;
+  // The labels are queued during the stars layer and drawn at the end of the frame: look at the queue then.
+  static std::vector<std::string> texts;
+  texts.clear();
+  stageprobe = [](int stage) {
+    if (stage != stage_skyobjects) return;
+    for (int i = 0; i < labelqueue.count; ++i) texts.push_back(labelqueue.entries[static_cast<std::size_t>(i)].text);
+  };
   headless::frame();
-  std::vector<std::string> texts;
-  for (int i = 0; i < labelqueue.count; ++i) texts.push_back(labelqueue.entries[static_cast<std::size_t>(i)].text);
-  clearlabels();
-  resetpainter();
+  stageprobe = nullptr;
   headless::showstars(true);
   show_star_names = 0;
   show_bayer_letters = 0;

@@ -468,19 +468,20 @@ class HorizonFrames : public charttest::ChartDataTest {
 
 TEST_F(HorizonFrames, NoticeAtTheLowerLeftWhenTheCentreIsBelowEvenWithoutGround) {
   horizon_options = horizon_panorama;  // the landscape instead of the ground: the line alone
-  // No landscape picture is drawn here: only what the horizon layer itself draws is looked at.
-  const auto panorama = stages[stage_panorama].run;
-  stages[stage_panorama].run = nullptr;
+  // The landscape picture is wiped as soon as it is drawn: only what the horizon layer itself draws is looked at.
+  stageprobe = [](int stage) {
+    if (stage == stage_panorama) clearframebuffer(0);
+  };
   headless::set(scene(180, 10));
   headless::frame();
   const int above = lit(0, 380, 300, 399);
   headless::set(scene(180, -10));
   headless::frame();
-  EXPECT_GT(stages[stage_belowhorizonnotice].calls, 0);
-  EXPECT_EQ(stages[stage_horizon].calls, 0);
+  EXPECT_GT(stagetimes[stage_belowhorizonnotice].calls, 0);
+  EXPECT_EQ(stagetimes[stage_horizon].calls, 0);
   EXPECT_GT(lit(0, 380, 300, 399), above + 100);
   EXPECT_EQ(lit(400, 380, 639, 399), 0);  // the notice is short; no ground
-  stages[stage_panorama].run = panorama;
+  stageprobe = nullptr;
 }
 
 TEST_F(HorizonFrames, GroundLineGraduationAndCardinalPoints) {

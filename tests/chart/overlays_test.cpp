@@ -204,7 +204,7 @@ TEST_F(EarthShadow, TheCirclesAreDrawnAroundTheMoon) {
   headless::showstars(false);
   headless::frame();
   headless::showstars(true);
-  EXPECT_EQ(stages[stage_earthshadow].calls, 1);
+  EXPECT_EQ(stagetimes[stage_earthshadow].calls, 1);
   // Grey rings around the centre.
   int grey = 0;
   for (int y = 0; y < 300; ++y)

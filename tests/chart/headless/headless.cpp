@@ -161,7 +161,10 @@ void set(const Tscene& s) {
   }
 }
 
-void showstars(bool on) { stages[stage_skyobjects].run = on ? drawskyobjectsstage : nullptr; }
+void showstars(bool on) {
+  show_stars = on ? 1 : 0;
+  show_deepsky = on ? 1 : 0;
+}
 void useplotstars(bool on) { showstars(on); }
 
 int loadstarnames() {

@@ -34,7 +34,7 @@ Tloadresult start(const std::string& programfolder, const std::string& userroot)
 // The program folder of the build (the folder of the executables).
 std::string buildprogramfolder();
 
-// Shows or hides the stars layer (the sky-object stage) of the frames.
+// Shows or hides the stars and the deep-sky objects (the display words show_stars and show_deepsky).
 void showstars(bool on);
 // The older name of showstars, kept for callers written before the stars layer.
 void useplotstars(bool on);
