@@ -32,15 +32,13 @@
 
 namespace {
 
-constexpr int ui_toomanystars = 40272 - 40000;  // "Si sta visualizzando un cielo con più di %d stelle. ..."
-constexpr int ui_toomanystarscaption = 40273 - 40000;
 
 // The too-many-stars question, asked from the event loop after the frame that raised it; Yes brings the
 // default limit back and draws again.
 void askstarlimitafterframe() {
   char text[1024];
-  std::snprintf(text, sizeof text, uistring(ui_toomanystars), preferences.maxstars);
-  if (ask(text, uistring(ui_toomanystarscaption), Tbuttons::yesno) != Tanswer::yes) return;
+  std::snprintf(text, sizeof text, uistring(ui::toomanystars), preferences.maxstars);
+  if (ask(text, uistring(ui::toomanystarscaption), Tbuttons::yesno) != Tanswer::yes) return;
   if (painterhooks.starlimitdefault) {
     painterhooks.starlimitdefault();
   } else {

@@ -137,7 +137,7 @@ void installcommandservices() {
   services.undosnapshot = undosnapshot;
   services.loadsituation = [](const std::string& path) {
     if (services.undosnapshot) services.undosnapshot();
-    if (loadsituationfile(path) == -1) shownotice(uistring(40218 - 40000));  // "Errore durante la lettura del file"
+    if (loadsituationfile(path) == -1) shownotice(uistring(ui::readerror));  // "Errore durante la lettura del file"
   };
   services.savequicksituation = [] { savequicksituation(-1); };
   services.setfullscreen = [](int mode) { setfullscreen(mode); };

@@ -17,10 +17,6 @@
 #include "raster/export.h"
 #include "shell/widgets/helpdialog.h"
 
-inline constexpr int cmd_quicktga = 1145;
-inline constexpr int cmd_filmexport = 2195;
-inline constexpr int cmd_imageexport = 2196;
-
 // ---- Dialogs ---------------------------------------------------------------------------------------------------
 
 // The size dialogs' common part: the width (edit 101) and height (edit 102) rows, and the number in an edit.

@@ -18,8 +18,6 @@ Tsearchhooks searchhooks;
 
 namespace {
 
-constexpr int ui_nostar = 40231 - 40000;    // "Stella non esistente nel database"
-constexpr int ui_range = 40234 - 40000;     // "Inserisci un intero compreso tra 1 e %d"
 
 void found() {
   view_dirty = 1;
@@ -37,22 +35,22 @@ long long leadingnumber(const std::string& text) {
   return n;
 }
 
-void searchnumbercommand(int id) {
-  const bool sao = id == 106;
+void searchnumbercommand(Tcommand id) {
+  const bool sao = id == Tcommand::searchsao;
   const int maximum = sao ? saonumbermax : ppmnumbermax;
   std::string text;
   if (!searchhooks.asknumber || !searchhooks.asknumber(sao ? "Stella SAO" : "Stella PPM", text)) return;
   const long long n = leadingnumber(text);
   if (n <= 0 || n > maximum) {
     char message[256];
-    std::snprintf(message, sizeof message, uistring(ui_range), maximum);
+    std::snprintf(message, sizeof message, uistring(ui::numberrange), maximum);
     shownotice(message);
     return;
   }
   if (centreonstarnumber(sao ? "SAO.SCH" : "PPM.SCH", n))
     found();
   else
-    shownotice(uistring(ui_nostar));
+    shownotice(uistring(ui::nostar));
 }
 
 std::vector<std::string> starnamelist() {
@@ -75,7 +73,7 @@ void searchnamecommand() {
   if (centreonstarnumber("NAMES.SCH", k))
     found();
   else
-    shownotice(uistring(ui_nostar));
+    shownotice(uistring(ui::nostar));
 }
 
 void searchasteroidcommand() {

@@ -18,8 +18,8 @@ Tcatalogsources catalogsources;
 
 namespace {
 // The texts asking for a star's and an object's designation (UI 42590, 42591).
-const char* const starprompt = uistring(42590 - 40000);
-const char* const deepskyprompt = uistring(42591 - 40000);
+const char* const starprompt = uistring(ui::starprompt);
+const char* const deepskyprompt = uistring(ui::deepskyprompt);
 }  // namespace
 int catalogindexmissing = 0;
 Tcatalogtables catalogtables;

@@ -85,15 +85,16 @@ std::vector<int> windowcommandids() {
 TEST_F(Dispatcher, EveryCommandHasAnActionOrAReason) {
   std::set<int> seen;
   for (const Tcommandrow& r : commandtable()) {
-    EXPECT_TRUE(seen.insert(r.id).second) << "two rows for " << r.id;
+    const int id = commandid(r.id);
+    EXPECT_TRUE(seen.insert(id).second) << "two rows for " << id;
     if (r.unavailable) {
-      EXPECT_GT(std::string(r.unavailable).size(), 10u) << r.id;
-      Tcommandenable q = querycommand(r.id);
-      EXPECT_FALSE(q.enabled) << r.id;
+      EXPECT_GT(std::string(r.unavailable).size(), 10u) << id;
+      Tcommandenable q = querycommand(id);
+      EXPECT_FALSE(q.enabled) << id;
     }
   }
   for (int id : windowcommandids()) {
-    const Tcommandrow* r = commandrow(id);
+    const Tcommandrow* r = commandrow(tocommand(id));
     ASSERT_NE(r, nullptr) << id << " has no row";
     EXPECT_TRUE(r->action || r->unavailable || r->menu != Tmenu::none || r->key != 0 || id == 2191 || id == 1109 ||
                 id == 1110 || id == 2026 || id == 1185)
@@ -107,9 +108,9 @@ TEST_F(Dispatcher, EveryCommandHasAnActionOrAReason) {
 TEST_F(Dispatcher, FilmAndPictureItemsFollowTheScriptAndTheAnimation) {
   auto* view = new TClientWindow;
   auto frame = std::make_unique<TDecoratedFrame2>(view);
-  QAction* film = frame->commandaction(cmd_filmexport);
-  QAction* picture = frame->commandaction(cmd_imageexport);
-  QAction* print = frame->commandaction(cmd_print);
+  QAction* film = frame->commandaction(Tcommand::filmexport);
+  QAction* picture = frame->commandaction(Tcommand::imageexport);
+  QAction* print = frame->commandaction(Tcommand::print);
   ASSERT_TRUE(film && picture && print);
   QMenu* file = nullptr;
   for (QObject* o : film->associatedObjects())
@@ -133,7 +134,7 @@ TEST_F(Dispatcher, FilmAndPictureItemsFollowTheScriptAndTheAnimation) {
     emit file->aboutToShow();
     EXPECT_EQ(film->isEnabled(), c.film) << c.actions << c.running << c.animating;
     EXPECT_EQ(picture->isEnabled(), c.picture) << c.actions << c.running << c.animating;
-    EXPECT_EQ(querycommand(cmd_filmexport).enabled, c.film);
+    EXPECT_EQ(querycommand(commandid(Tcommand::filmexport)).enabled, c.film);
     EXPECT_TRUE(print->isEnabled());
   }
   // After a command the items follow without the menu being opened.
@@ -150,13 +151,13 @@ TEST_F(Dispatcher, GroupOptionNoTogglesYesSwitchesTheGroupOn) {
   show_planets = 0;
   orbit_flags = 0;
   prompter.answers = {Tanswer::no};
-  menucommand(2068);  // "Orbite satelliti"
+  menucommand(Tcommand::satelliteorbits);  // "Orbite satelliti"
   EXPECT_EQ(orbit_flags, 2);
   EXPECT_EQ(show_planets, 0);
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].text, "Attivare la visualizzazione dei pianeti?");
   prompter.answers = {Tanswer::yes};
-  menucommand(2068);
+  menucommand(Tcommand::satelliteorbits);
   EXPECT_EQ(orbit_flags, 2);  // set on Yes, not inverted
   EXPECT_EQ(show_planets, 1);
   EXPECT_EQ(snapshots, 2);
@@ -165,9 +166,9 @@ TEST_F(Dispatcher, GroupOptionNoTogglesYesSwitchesTheGroupOn) {
 TEST_F(Dispatcher, ItalianConstellationNamesTwice) {
   show_constellations = 1;
   constellation_names = 0;
-  menucommand(2115);
+  menucommand(Tcommand::constellationnamesfull);
   EXPECT_EQ(constellation_names, 3);
-  menucommand(2115);
+  menucommand(Tcommand::constellationnamesfull);
   EXPECT_EQ(constellation_names, 0);
   EXPECT_TRUE(prompter.asked.empty());
 }
@@ -179,7 +180,7 @@ TEST_F(Dispatcher, HorizonGraduationAsksForTheHorizonWhenItIsOff) {
   EXPECT_FALSE(querycommand(2082).enabled);
   orientation_mode = 1;
   prompter.answers = {Tanswer::yes};
-  menucommand(2143);
+  menucommand(Tcommand::horizongraduation);
   EXPECT_EQ(horizon_options & horizon_graduation, horizon_graduation);
   EXPECT_EQ(show_horizon, 1);
   EXPECT_TRUE(querycommand(2143).enabled);
@@ -195,19 +196,19 @@ TEST_F(Dispatcher, PanoramaTogglesAndOffersTheZenithUp) {
   EXPECT_TRUE(querycommand(2088).enabled);
   EXPECT_EQ(querycommand(2088).check, 0);
   prompter.answers = {Tanswer::yes};
-  menucommand(2088);
+  menucommand(Tcommand::panorama);
   EXPECT_EQ(horizon_options, horizon_cardinalpoints | horizon_panorama);
   EXPECT_EQ(orientation_mode, 1);
   EXPECT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(querycommand(2088).check, 1);
   // With the panorama on, the horizon's own options are offered without the horizon line.
   EXPECT_TRUE(querycommand(2143).enabled);
-  menucommand(2088);
+  menucommand(Tcommand::panorama);
   EXPECT_EQ(horizon_options, horizon_cardinalpoints);
   EXPECT_EQ(prompter.asked.size(), 1u);  // turning it off asks nothing
   orientation_mode = 0;
   prompter.answers = {Tanswer::no};
-  menucommand(2088);
+  menucommand(Tcommand::panorama);
   EXPECT_EQ(orientation_mode, 0);
   EXPECT_EQ(prompter.asked.size(), 2u);
   observer_absolute = 1;
@@ -230,7 +231,7 @@ TEST_F(Dispatcher, PresentationModeIgnoresEveryCommand) {
   services.scriptbarshown = [] { return true; };
   show_stars = 1;
   view_dirty = 0;
-  for (int id : {2001, 1304, 100, 1101}) menucommand(id);
+  for (Tcommand id : {Tcommand::showstars, Tcommand::keyescape, Tcommand::loadsituation, Tcommand::keyz}) menucommand(id);
   EXPECT_EQ(show_stars, 1);
   EXPECT_EQ(view_dirty, 0);
   EXPECT_EQ(snapshots, 0);
@@ -239,13 +240,13 @@ TEST_F(Dispatcher, PresentationModeIgnoresEveryCommand) {
 TEST_F(Dispatcher, AltTMovesTheDateByOneStepBackwardsWhenNegative) {
   anim_step = -60;
   currentjd = 2451545.0;
-  menucommand(2184);
+  menucommand(Tcommand::animationstepforward);
   EXPECT_NEAR((currentjd - 2451545.0) * 86400.0, -60.0, 1e-4);
   EXPECT_EQ(snapshots, 1);
 }
 
 TEST_F(Dispatcher, FrameChangeTakesASnapshotAndSetsTheMode) {
-  menucommand(2121);
+  menucommand(Tcommand::followecliptic);
   EXPECT_EQ(orientation_mode, 3);
   EXPECT_EQ(querycommand(2121).check, 1);
   EXPECT_EQ(querycommand(2122).check, 0);
@@ -281,10 +282,10 @@ TEST_F(Dispatcher, SaveAsDefaultWritesTheSituationThatStartUpAndF12Load) {
   EXPECT_EQ(path.rfind(folders.root(), 0), 0u) << path;
   show_altaz_grid = 1;
   prompter.answers = {Tanswer::no};
-  menucommand(103);
+  menucommand(Tcommand::savedefaultsituation);
   EXPECT_FALSE(std::filesystem::exists(path));
   prompter.answers = {Tanswer::yes};
-  menucommand(103);
+  menucommand(Tcommand::savedefaultsituation);
   ASSERT_EQ(prompter.asked.size(), 2u);
   EXPECT_EQ(prompter.asked[1].text, "Vuoi sovrascrivere la situazione di default esistente?");
   ASSERT_TRUE(std::filesystem::exists(path));
@@ -302,7 +303,7 @@ TEST_F(Dispatcher, SaveAsDefaultWritesTheSituationThatStartUpAndF12Load) {
   EXPECT_EQ(loaderhooks.defaultsituation(note), 0) << note;
   EXPECT_EQ(show_altaz_grid, 1);
   show_altaz_grid = 0;
-  menucommand(1185);  // F12
+  menucommand(Tcommand::loaddefaultsituation);  // F12
   EXPECT_EQ(show_altaz_grid, 1);
   // Without the file the start-up goes on with a note.
   std::filesystem::remove(path);

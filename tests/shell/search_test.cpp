@@ -61,13 +61,13 @@ TEST_F(Search, NumbersOutsideTheRangeAreRefusedWithTheRange) {
   for (const char* text : {"0", "258998", "abc"}) {
     typed = text;
     prompter.answers = {Tanswer::ok};
-    searchnumbercommand(106);
+    searchnumbercommand(Tcommand::searchsao);
     ASSERT_FALSE(prompter.asked.empty()) << text;
     EXPECT_EQ(prompter.asked.back().text, "Inserisci un intero compreso tra 1 e 258997") << text;
   }
   typed = "378911x";
   prompter.answers = {Tanswer::ok};
-  searchnumbercommand(107);
+  searchnumbercommand(Tcommand::searchppm);
   EXPECT_EQ(prompter.asked.back().text, "Inserisci un intero compreso tra 1 e 378910");
 }
 

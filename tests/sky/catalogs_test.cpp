@@ -167,8 +167,8 @@ TEST(CatalogueTables, OrderAndNames) {
                                  "PGC",       "Abell Galaxy Cl.", "Abell Pln.", "Sharpless", "Barnard",
                                  "van den Bergh", "Perek-Kohoutek", "Melotte", "Collinder", "IRAS", "Generic"};
   for (int i = 0; i < deepskycatalogcount; ++i) EXPECT_STREQ(deepskycatalog(i)->shortname, deepsky[i]);
-  EXPECT_STREQ(starcatalog(0)->prompt, uistring(42590 - 40000));  // "Inserire qui sotto la designazione della stella..."
-  EXPECT_STREQ(deepskycatalog(16)->prompt, uistring(42591 - 40000));
+  EXPECT_STREQ(starcatalog(0)->prompt, uistring(ui::starprompt));
+  EXPECT_STREQ(deepskycatalog(16)->prompt, uistring(ui::deepskyprompt));
   EXPECT_EQ(starcatalog(starcatalogcount), nullptr);
   EXPECT_EQ(deepskycatalog(-1), nullptr);
   // The flag-only catalogues have neither index nor prompt.
