@@ -32,23 +32,27 @@
 
 namespace {
 
-
 // The too-many-stars question, asked from the event loop after the frame that raised it; Yes brings the
 // default limit back and draws again.
 void askstarlimitafterframe() {
   char text[1024];
   std::snprintf(text, sizeof text, uistring(ui::toomanystars), preferences.maxstars);
   if (ask(text, uistring(ui::toomanystarscaption), Tbuttons::yesno) != Tanswer::yes) return;
-  if (painterhooks.starlimitdefault) {
-    painterhooks.starlimitdefault();
-  } else {
-    star_mag_offset = 0;
-  }
+  star_mag_offset = 0;
   starprompt_armed = 1;
   invalidateview();
 }
 
 }  // namespace
+
+void afterchartframe() {
+  // Never a question inside the paint: the frame went on as if the answer were No, and the question comes
+  // after it.
+  if (painterstate.starprompt_pending) {
+    painterstate.starprompt_pending = 0;
+    afterframe(askstarlimitafterframe);
+  }
+}
 
 void installchartservices() {
   // The loader's steps and notes go to the splash window and its start-up log.
@@ -96,13 +100,12 @@ void installchartservices() {
   services.paintsky = [] {
     painterstate.view_dragging = skyviewstate.drag.dragging ? 1 : 0;  // the painter keeps the limits while dragged
     maxstars = preferences.maxstars;  // the stars layer asks above this many stars
+    if (use_usno_stars) {  // the stars layer's USNO-A row reads the folder and catalogue version of the preferences
+      usnofield.folder = preferences.usnofolder;
+      selectusnodiscs(preferences.usnoversion);
+    }
     paintsky();
-  };
-  // Never a question inside the paint: the frame goes on as if the answer were No, and the question comes
-  // after it.
-  paintercallbacks.askstarlimit = [] {
-    afterframe(askstarlimitafterframe);
-    return false;
+    afterchartframe();
   };
   // The USNO-A row: the folder and catalogue version of the preferences. A zone that is not found stops the
   // load inside the frame (the option goes off); its disc is asked for after the frame, and OK switches the
@@ -118,11 +121,6 @@ void installchartservices() {
       invalidateview();
     });
     return false;
-  };
-  starsources.usnofield = [](int level) {
-    usnofield.folder = preferences.usnofolder;
-    selectusnodiscs(preferences.usnoversion);
-    return usnofieldforview(level);
   };
   services.loadskydata = [] {
     const Tloadresult r = loadskydata();

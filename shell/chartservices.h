@@ -4,3 +4,6 @@
 
 // Installs the chart into `services` and the loader's hooks of the settings and the splash window.
 void installchartservices();
+// What the window does after every chart frame it had drawn: the questions a layer raised inside the frame
+// (the too-many-stars question), asked from the event loop afterwards.
+void afterchartframe();

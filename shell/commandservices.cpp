@@ -105,7 +105,6 @@ void installcommandservices() {
     return true;
   };
   simulationclock.hooks.killtimer = [] { pacingtimer()->stop(); };
-  painterhooks.clockstep = simulationclockstep;
   services.pacingtimerpending = [] { return simulationclock.timerpending(); };
 
   // The chart's commands ask through the prompter and take snapshots in the ring.

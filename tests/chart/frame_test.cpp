@@ -195,8 +195,6 @@ TEST_F(ChartFrame, DeveloperOverlaysDraw) {
 // ---- The stars layer on the data folder ----
 
 using charttest::drawnstars;
-using charttest::recordstar;
-using charttest::Tdrawnstar;
 
 // Apparent places of 20 bright stars over the whole sky above Milan (Brera) on 2025-01-15 21:00 UTC: observed
 // azimuth (from north through east) and altitude without refraction, from the Hipparcos (ESA 1997) star table
@@ -241,7 +239,7 @@ void equidistantpixel(double az, double alt, double az0, double alt0, double& x,
 }
 
 TEST_F(ChartFrame, BrightStarsLandWhereTheirApparentPlacesAre) {
-  skyobjecthooks.stardrawn = recordstar;
+  starlayerstate.drawnstars = &drawnstars;
   for (const bool wide : {false, true}) {
     for (const Tbrightstar& star : brightstars) {
       SCOPED_TRACE(std::string(star.name) + (wide ? " at 90 degrees" : " at 10 degrees"));
@@ -274,7 +272,7 @@ TEST_F(ChartFrame, BrightStarsLandWhereTheirApparentPlacesAre) {
       EXPECT_NEAR(best->magnitude, star.magnitude, 150);
     }
   }
-  skyobjecthooks.stardrawn = nullptr;
+  starlayerstate.drawnstars = nullptr;
 }
 
 // Every star of the catalogue in the field and not fainter than the limit, found without the sector walk:
@@ -310,7 +308,7 @@ std::vector<std::pair<int, int>> catalogueinfield() {
 }
 
 TEST_F(ChartFrame, AFrameDrawsEveryStarOfTheFieldDownToTheLimitAndNoOther) {
-  skyobjecthooks.stardrawn = recordstar;
+  starlayerstate.drawnstars = &drawnstars;
   struct Tcase {
     int zoom, projection;
     double azimuth, altitude;
@@ -337,7 +335,7 @@ TEST_F(ChartFrame, AFrameDrawsEveryStarOfTheFieldDownToTheLimitAndNoOther) {
     EXPECT_GT(expected.size(), 10u);
     EXPECT_EQ(drawn, expected) << "limit " << star_limit_mag;
   }
-  skyobjecthooks.stardrawn = nullptr;
+  starlayerstate.drawnstars = nullptr;
 }
 
 TEST_F(ChartFrame, StarsCarryTheirNamesAndLetters) {

@@ -6,6 +6,7 @@
 #include "chart/frame/painter.h"
 #include "chart/view/display.h"
 #include "shell/preferences.h"
+#include "shell/prompter.h"
 #include "shell/services.h"
 #include "shell/skyview.h"
 #include "testsupport.h"
@@ -23,12 +24,13 @@ TEST(ChartServices, StarQuestionComesAfterTheFrame) {
     view_dirty = 0;
     prompter.answers = {answer};
     prompter.asked.clear();
-    // Inside the frame: no question, the frame goes on as with No.
+    // A frame raised the question: at the end of the window's paint it is queued, not asked.
+    painterstate.starprompt_pending = 1;
     paintinprogress = true;
-    ASSERT_TRUE(paintercallbacks.askstarlimit);
-    EXPECT_FALSE(paintercallbacks.askstarlimit());
-    EXPECT_TRUE(prompter.asked.empty());
+    afterchartframe();
     paintinprogress = false;
+    EXPECT_EQ(painterstate.starprompt_pending, 0);
+    EXPECT_TRUE(prompter.asked.empty());
     // After it, from the event loop.
     runafterframe();
     ASSERT_EQ(prompter.asked.size(), 1u);

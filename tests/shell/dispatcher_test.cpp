@@ -293,7 +293,6 @@ TEST_F(Dispatcher, SaveAsDefaultWritesTheSituationThatStartUpAndF12Load) {
 
   // The program's services, for this test only.
   const Tclockhooks clock = simulationclock.hooks;
-  const auto clockstep = painterhooks.clockstep;
   const Tsituationhooks situationcalls = situationhooks;
   const Tdispatcherhooks dispatchercalls = dispatcherhooks;
   const Tsearchhooks searchcalls = searchhooks;
@@ -312,7 +311,6 @@ TEST_F(Dispatcher, SaveAsDefaultWritesTheSituationThatStartUpAndF12Load) {
   removecommandservices();
   loaderhooks = Tloaderhooks{};
   simulationclock.hooks = clock;
-  painterhooks.clockstep = clockstep;
   situationhooks = situationcalls;
   dispatcherhooks = dispatchercalls;
   searchhooks = searchcalls;
