@@ -6,6 +6,8 @@
 #include "core/model/skymodel.h"
 #include "core/base/timescales.h"
 #include "platform/platform.h"
+#include "settings/quicklocation.h"
+#include "settings/timesetting.h"
 
 Tsettingsstartupreport loadsettingsatstartup(const Tsettingsstartup& hooks) {
   Tsettingsstartupreport report;
@@ -40,5 +42,7 @@ Tsettingsstartupreport loadsettingsatstartup(const Tsettingsstartup& hooks) {
   if (!report.sites.report.empty()) report.log += report.sites.report + "\n";
   report.defaultsite = selectsite(defaultsitename);
   skyhooks.updateobserversite = updateobserversite;
+  skyhooks.keepobserveroutside = keepobserveroutside;
+  zone_index = zoneindexofbias(timezoneinfo.Bias);
   return report;
 }

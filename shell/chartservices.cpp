@@ -19,6 +19,7 @@
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
 #include "settings/startup.h"
+#include "settings/windows/settingswindows.h"
 #include "shell/filechooser.h"
 #include "shell/preferences.h"
 #include "shell/prompter.h"
@@ -46,6 +47,8 @@ void askstarlimitafterframe() {
 }  // namespace
 
 void afterchartframe() {
+  // The windows that follow the chart, after every frame not drawn during a drag.
+  if (!painterstate.view_dragging) refreshquicklocation();
   // Never a question inside the paint: the frame went on as if the answer were No, and the question comes
   // after it.
   if (painterstate.starprompt_pending) {

@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include "core/base/uistrings.h"
+#include "platform/platform.h"
+
 Tcommandqueue commandqueue;
 
 void pushcommand(const std::string& text) { commandqueue.strings.push_back(text); }
@@ -37,12 +40,16 @@ std::vector<std::string> handoverstrings(const std::vector<std::string>& args) {
 }
 
 int parsecommandline(const std::vector<std::string>& args, bool anotherinstance,
-                     const Tcommandlineservices& services) {
+                     const Tcommandlineservices& services, Tbadcommandline* bad) {
+  const auto refuse = [bad](const std::string& arg, bool missingfile) {
+    if (bad) *bad = {arg, missingfile};
+    return commandline_bad;
+  };
   // 1. Check every argument in order.
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == option_load_situation || arg == option_execute_script) {
-      if (i + 1 >= args.size()) return commandline_bad;
+      if (i + 1 >= args.size()) return refuse(arg, true);
       ++i;  // the file name, not looked at here
     } else if (arg == option_force_new_instance) {
       anotherinstance = false;
@@ -50,7 +57,7 @@ int parsecommandline(const std::vector<std::string>& args, bool anotherinstance,
       if (services.registerfiletypes) services.registerfiletypes();
       return commandline_associated;
     } else if (!isplainoption(arg)) {
-      return commandline_bad;
+      return refuse(arg, false);
     }
   }
   // 2-3. Another instance runs: hand everything over when it answers.
@@ -59,4 +66,18 @@ int parsecommandline(const std::vector<std::string>& args, bool anotherinstance,
   // 4. A first instance queues its own arguments, empty ones too.
   for (const auto& arg : args) pushcommand(arg);
   return commandline_continue;
+}
+
+std::string commandlineusagetext(const Tbadcommandline& bad) {
+  std::string text;
+  if (bad.argument != "--help" && bad.argument != "-h") {
+    // The argument as the system gave it takes the place of "%s"; the texts around it are Windows-1252.
+    std::string line = platform::cp1252toutf8(uistring(bad.missingfile ? ui::missingfilename : ui::unknownoption));
+    const std::size_t at = line.find("%s");
+    if (at != std::string::npos) line.replace(at, 2, bad.argument);
+    text += "quilmar: " + line + "\n";
+  }
+  text += platform::cp1252toutf8(uistring(ui::commandlineusage));
+  text += "\n";
+  return text;
 }

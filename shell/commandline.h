@@ -46,6 +46,12 @@ inline constexpr int commandline_handedover = 3;  // the arguments went to the r
 inline constexpr int commandline_bad = 4;         // an unknown option, or a file option without its file
 inline constexpr int commandline_associated = 5;  // the file types were registered
 
+// Why a command line was refused: the argument at fault, and whether it is a file option without its file.
+struct Tbadcommandline {
+  std::string argument;
+  bool missingfile = false;
+};
+
 // What the parser needs of the world; each member may be empty (then that step does nothing).
 struct Tcommandlineservices {
   // Writes the file-type registration (fileassoc.h).
@@ -63,9 +69,13 @@ struct Tcommandlineservices {
 // - any other argument returns 4.
 // Then, when anotherinstance is still set, every non-empty argument followed by "--activate" is handed over:
 // 3 when the running instance took them. Otherwise every argument, empty ones too, is pushed into the
-// command queue in its order and the result is 0.
+// command queue in its order and the result is 0. With `bad`, a result of 4 says there what was wrong.
 int parsecommandline(const std::vector<std::string>& args, bool anotherinstance,
-                     const Tcommandlineservices& services);
+                     const Tcommandlineservices& services, Tbadcommandline* bad = nullptr);
+
+// What the program writes on stderr for a refused command line (UTF-8): a line naming the fault (none when the
+// argument asks for help: "--help", "-h"), then the usage with every option.
+std::string commandlineusagetext(const Tbadcommandline& bad);
 
 // The strings a second start hands over: the non-empty arguments in order, then "--activate".
 std::vector<std::string> handoverstrings(const std::vector<std::string>& args);

@@ -25,6 +25,10 @@
 #include "core/base/uistrings.h"
 #include "core/model/skymodel.h"
 #include "platform/platform.h"
+#include "settings/quicklocation.h"
+#include "settings/windows/padglyphs.h"
+#include "settings/windows/quicklocationpad.h"
+#include "settings/windows/windowhooks.h"
 #include "shell/dispatcher.h"
 #include "shell/lockpopups.h"
 #include "shell/preferences.h"
@@ -140,6 +144,27 @@ void installcommandservices() {
   };
   services.savequicksituation = [] { savequicksituation(-1); };
   services.setfullscreen = [](int mode) { setfullscreen(mode); };
+  services.windowmode = [] { return windowmodestate.windowmode; };
+
+  // The quick location pad: its moves take snapshots and redraw the chart; the painter refreshes it after every
+  // frame; a flight's frames keep the observer outside the object it heads for.
+  registerpadglyphs();
+  // The settings windows ask through the prompter; the name of a new site through the text dialog.
+  settingswindowhooks.askyes = [](const std::string& text, const std::string& caption) {
+    return ask(text, caption, Tbuttons::yesno) == Tanswer::yes;
+  };
+  settingswindowhooks.notice = [](const std::string& text, const std::string& caption) {
+    ask(text, caption, Tbuttons::ok);
+  };
+  settingswindowhooks.asktext = [](const std::string& title, const std::string& prompt, std::string& text) {
+    return dispatcherhooks.asktext && dispatcherhooks.asktext(title, prompt, text);
+  };
+  quicklocationstate.undosnapshot = undosnapshot;
+  setquicklocationchanged([] {
+    view_dirty = 1;
+    invalidateview();
+  });
+  installquicklocation();
 
   // The start-up loader's situations: the default one, then the exit situation when the preference asks.
   // Without a default situation that can be read the chart starts at the first view (chart/view/camera.h).
@@ -167,6 +192,7 @@ void installcommandservices() {
 }
 
 void removecommandservices() {
+  closequicklocation();
   if (pacingtimerinstance) pacingtimerinstance->stop();
   removeundofolder();
 }

@@ -12,6 +12,7 @@
 #include "settings/configuration.h"
 #include "settings/sites.h"
 #include "shell/mainframe.h"
+#include "shell/nightvisionhooks.h"
 #include "shell/services.h"
 #include "shell/skyview.h"
 #include "shell/widgets/bitmaps.h"
@@ -68,5 +69,6 @@ void installdecorations() {
   setstatussource(windowstatusinputs);
   setchartchangedhandler([] { invalidateview(); });
   setnightmodesource([] { return nightmode != 0; });
+  setpresentationsource(throughramp);
   settoolbarstatesource([] { return Ttoolbarstate{animating != 0, false}; });
 }

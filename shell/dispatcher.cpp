@@ -2,7 +2,6 @@
 #include "shell/dispatcher.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QKeySequence>
@@ -33,10 +32,14 @@
 #include "core/model/view.h"
 #include "core/solarsystem/minorbodies.h"
 #include "core/solarsystem/observer.h"
+#include "eclipses/windows/searchdialogs.h"
 #include "platform/platform.h"
 #include "raster/sprites.h"
 #include "settings/configuration.h"
+#include "settings/windows/settingswindows.h"
+#include "shell/eclipsehost.h"
 #include "shell/exportcommands.h"
+#include "shell/filechooser.h"
 #include "shell/lockpopups.h"
 #include "shell/mainframe.h"
 #include "shell/pointing.h"
@@ -65,7 +68,6 @@ namespace {
 constexpr const char* why_settings = "finestre delle impostazioni non ancora disponibili";
 constexpr const char* why_annotations = "annotazioni non ancora disponibili";
 constexpr const char* why_tools = "strumenti di effemeridi non ancora disponibili";
-constexpr const char* why_eclipses = "ricerca delle eclissi non ancora disponibile";
 constexpr const char* why_telescope = "controllo del telescopio non ancora disponibile";
 constexpr const char* why_script = "script e presentazioni non ancora disponibili";
 constexpr const char* why_export = "esportazione non ancora disponibile";
@@ -74,6 +76,12 @@ constexpr const char* why_developer = "strumento di sviluppo non disponibile";
 
 bool yes(Tuitext text, Tuitext caption) {
   return ask(uistring(text), uistring(caption), Tbuttons::yesno) == Tanswer::yes;
+}
+
+// A settings dialog with an undo snapshot before it, dropped again when the dialog does not end with OK.
+void dialogwithsnapshot(int (*run)(QWidget*)) {
+  if (services.undosnapshot) services.undosnapshot();
+  if (run(skyview) != 1) undodrop();
 }
 
 // ---- Patterns ---------------------------------------------------------------------------------------------
@@ -127,9 +135,30 @@ void zenithquestion() {
   if (show_horizon == 1 && orientation_mode != 1 && yes(ui::zenithup, ui::zenithupcaption)) orientation_mode = 1;
 }
 
+// After a change of the chart's reference frame: the horizon and the atmosphere belong to the horizon's frame, so
+// hiding them is offered (both, or whichever of the two is shown).
+void confirmhidehorizon() {
+  const bool horizon = show_horizon == 1 || (horizon_options & horizon_panorama) != 0;
+  if (horizon && atmospheric_effects == 1) {
+    if (yes(ui::hidehorizonandatmosphere, ui::hidehorizonandatmospherecaption)) {
+      show_horizon = 0;
+      horizon_options &= ~horizon_panorama;
+      atmospheric_effects = 0;
+    }
+  } else if (horizon && atmospheric_effects == 0) {
+    if (yes(ui::hidehorizon, ui::hidehorizoncaption)) {
+      show_horizon = 0;
+      horizon_options &= ~horizon_panorama;
+    }
+  } else if (show_horizon == 0 && (horizon_options & horizon_panorama) == 0 && atmospheric_effects == 1) {
+    if (yes(ui::hideatmosphere, ui::hideatmospherecaption)) atmospheric_effects = 0;
+  }
+}
+
 void framechange(int mode) {
   if (services.undosnapshot) services.undosnapshot();
   orientation_mode = mode;
+  confirmhidehorizon();
 }
 
 void horizonoption(int bit) {
@@ -143,45 +172,42 @@ void horizonoption(int bit) {
 
 // ---- Situation files through the file chooser -------------------------------------------------------------
 
-QString filterof(Tuitext text) {
-  // "File situazione|*.vsit;*.sit|" -> "File situazione (*.vsit *.sit)"
-  const QString t = QString::fromUtf8(platform::cp1252toutf8(uistring(text)).c_str());
-  const QStringList parts = t.split('|', Qt::SkipEmptyParts);
-  if (parts.size() < 2) return t;
-  return parts[0] + " (" + QString(parts[1]).replace(';', ' ') + ")";
-}
-QString startfolder() {
-  const std::string saved = apppaths.saved.empty() ? platform::userdatafolder() : apppaths.saved;
-  return QString::fromStdString(saved);
+// The situation dialogs: the filter "File situazione|*.vsit;*.sit|", names without an extension take ".sit",
+// and they open in the folder of the preference DefaultSaveDir.
+Tfilerequest situationrequest(bool save) {
+  Tfilerequest request;
+  request.save = save;
+  request.title = uistring(save ? ui::savesituationtitle : ui::loadsituationtitle);
+  request.filters = uistring(ui::situationfilter);
+  request.defaultextension = "sit";
+  request.folder = savefolder();
+  return request;
 }
 
 void opensituation() {
-  const QString path = QFileDialog::getOpenFileName(skyview, QString::fromUtf8(uistring(ui::loadsituationtitle)),
-                                                    startfolder(), filterof(ui::situationfilter));
-  if (path.isEmpty()) return;
-  const std::string p = path.toStdString();
-  if (loadsituationfile(p) == -1) {
+  Tfilechoice choice;
+  if (!choosefile(situationrequest(false), skyview, choice)) return;
+  setsavedir(choice.path);
+  if (loadsituationfile(choice.path) == -1) {
     shownotice(uistring(ui::readerror));
     return;
   }
-  situationstate.path = p;
+  situationstate.path = choice.path;
   situationstate.pathnotchosen = false;
 }
 
 void savesituationas() {
-  const QString proposed =
-      situationstate.pathnotchosen ? startfolder() : QString::fromStdString(situationstate.path);
-  QString path = QFileDialog::getSaveFileName(skyview, QString::fromUtf8(uistring(ui::savesituationtitle)), proposed,
-                                              filterof(ui::situationfilter));
-  if (path.isEmpty()) return;
-  if (!path.endsWith(".sit", Qt::CaseInsensitive) && !path.endsWith(".vsit", Qt::CaseInsensitive)) path += ".sit";
+  Tfilerequest request = situationrequest(true);
+  if (!situationstate.pathnotchosen) request.file = situationstate.path;
+  Tfilechoice choice;
+  if (!choosefile(request, skyview, choice)) return;
+  setsavedir(choice.path);
   situation_quicksave = 0;
-  const std::string p = path.toStdString();
-  if (savesituation(p) != 0) {
+  if (savesituation(choice.path) != 0) {
     shownotice(uistring(ui::writeerror));
     return;
   }
-  situationstate.path = p;
+  situationstate.path = choice.path;
   situationstate.pathnotchosen = false;
 }
 
@@ -327,17 +353,14 @@ std::vector<Tcommandrow> maketable() {
               [](Tcommandenable& q) { q.enable(canredo()); }));
 
   // ---- Time ----
-  add(missing(Tcommand::settime, M::time, "&Varia data e ora...", Qt::Key_D, why_settings));
+  add(toggler(Tcommand::settime, M::time, "&Varia data e ora...", Qt::Key_D, false, [] { dialogwithsnapshot(runtimedialog); }, {}));
   auto risingrule = [](Tcommandenable& q) { q.enable(onsurface()); };
-  add(toggler(Tcommand::jumptorising, M::time, "&Sorgere", 0, false, [] { skyviewcommand(Tcommand::jumptorising); },
-              risingrule));
-  add(toggler(Tcommand::jumptotransit, M::time, "&Culminare", 0, false,
-              [] { skyviewcommand(Tcommand::jumptotransit); }, risingrule));
-  add(toggler(Tcommand::jumptosetting, M::time, "&Tramontare", 0, false,
-              [] { skyviewcommand(Tcommand::jumptosetting); }, risingrule));
-  add(missing(Tcommand::animationsettings, M::time, "&Imposta animazione...", shift | Qt::Key_A, why_settings));
-  add(toggler(Tcommand::animation, M::time, "&Avvia/ferma animazione", Qt::Key_A, false,
-              [] { skyviewcommand(Tcommand::animation); },
+  add(toggler(Tcommand::jumptorising, M::time, "&Sorgere", 0, false, [] { skyviewcommand(Tcommand::jumptorising); }, risingrule));
+  add(toggler(Tcommand::jumptotransit, M::time, "&Culminare", 0, false, [] { skyviewcommand(Tcommand::jumptotransit); }, risingrule));
+  add(toggler(Tcommand::jumptosetting, M::time, "&Tramontare", 0, false, [] { skyviewcommand(Tcommand::jumptosetting); }, risingrule));
+  add(toggler(Tcommand::animationsettings, M::time, "&Imposta animazione...", shift | Qt::Key_A, false,
+              [] { dialogwithsnapshot(runanimationdialog); }, {}));
+  add(toggler(Tcommand::animation, M::time, "&Avvia/ferma animazione", Qt::Key_A, false, [] { skyviewcommand(Tcommand::animation); },
               [](Tcommandenable& q) {
                 if (anim_use_clock)
                   q.settext(uistring(animating ? ui::stopanimation : ui::startanimation));
@@ -386,11 +409,11 @@ std::vector<Tcommandrow> maketable() {
     add(chart(id, M::none, "", key));
 
   // ---- Location and horizon ----
-  add(missing(Tcommand::sites, M::location, "Database &località...", 0, why_settings));
+  add(toggler(Tcommand::sites, M::location, "Database &località...", 0, false, [] { dialogwithsnapshot(runlocationdialog); }, {}));
   add(toggler(Tcommand::showhorizon, M::location, "Visualizza &orizzonte locale", Qt::Key_H, true, [] {
         toggle(show_horizon);
         if (!show_horizon && !(horizon_options & horizon_panorama) && atmospheric_effects == 1 &&
-            yes(ui::hideatmosphere, ui::hideatmospherecaption))
+            yes(ui::removeatmosphere, ui::removeatmospherecaption))
           atmospheric_effects = 0;
         zenithquestion();
       }, [](Tcommandenable& q) {
@@ -418,7 +441,7 @@ std::vector<Tcommandrow> maketable() {
         q.enable(!observer_absolute);
         q.setcheck((horizon_options & horizon_panorama) ? 1 : 0);
       }));
-  add(missing(Tcommand::quicklocation, M::location, "&Finestra posizionamento...", 0, why_settings));
+  add(toggler(Tcommand::quicklocation, M::location, "&Finestra posizionamento...", 0, false, [] { openquicklocation(skyview); }, {}));
   add(toggler(Tcommand::atmosphericeffects, M::location, "&Effetti atmosferici", 0, true, [] {
         atmospheric_effects = 1 - atmospheric_effects;
         if (atmospheric_effects == 1 && !show_horizon && !(horizon_options & horizon_panorama) &&
@@ -549,11 +572,14 @@ std::vector<Tcommandrow> maketable() {
   add(missing(Tcommand::centresaturn, M::none, "", 0, why_tools));
   add(missing(Tcommand::guidestars, M::settings, "Cerca stella di &guida...", 0, why_telescope));
   add(missing(Tcommand::telescopecontrol, M::settings, "Controllo &telescopio...", 0, why_telescope));
-  add(missing(Tcommand::lunareclipses, M::settings, "&Eclissi di Luna...", 0, why_eclipses));
-  add(missing(Tcommand::solareclipses, M::settings, "Eclissi di &Sole...", 0, why_eclipses));
+  // The eclipse searches: no undo snapshot (a map click takes its own).
+  add(toggler(Tcommand::lunareclipses, M::settings, "&Eclissi di Luna...", 0, false,
+              [] { runlunareclipsesearch(skyview, programeclipsehost()); }, {}));
+  add(toggler(Tcommand::solareclipses, M::settings, "Eclissi di &Sole...", 0, false,
+              [] { runsolareclipsesearch(skyview, programeclipsehost()); }, {}));
   add(missing(Tcommand::jupitersatellites, M::settings, "Satelliti di Giove...", 0, why_tools));
   add(missing(Tcommand::redspot, M::none, "", 0, why_tools));
-  add(missing(Tcommand::keysdialog, M::none, "", 0, why_settings));
+  add(toggler(Tcommand::keysdialog, M::settings, "Passo dei tasti...", 0, false, [] { runkeysdialog(skyview); }, {}));
   add(missing(Tcommand::projection, M::none, "", 0, why_settings));
   add(missing(Tcommand::unusedsettings, M::none, "", 0, why_settings));
 

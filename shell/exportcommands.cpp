@@ -5,8 +5,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QScrollBar>
-#include <QToolButton>
-#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -128,20 +126,6 @@ bool TIMGDialog::canclose() {
   preferences.imagexsize = width;
   preferences.imageysize = height;
   return true;
-}
-
-TSpinArrows::TSpinArrows(QWidget* parent) : QWidget(parent) {
-  auto* box = new QVBoxLayout(this);
-  box->setContentsMargins(0, 0, 0, 0);
-  box->setSpacing(0);
-  for (int code : {0, 1}) {
-    auto* arrow = new QToolButton(this);
-    arrow->setArrowType(code == 0 ? Qt::UpArrow : Qt::DownArrow);
-    arrow->setAutoRepeat(true);
-    arrow->setFixedSize(18, 11);
-    box->addWidget(arrow);
-    connect(arrow, &QToolButton::clicked, this, [this, code] { emit scrolled(code); });
-  }
 }
 
 TAVIDialog::TAVIDialog(QWidget* parent) : TExportSizeDialog(parent, 4069, QStringLiteral("Creazione filmato AVI")) {

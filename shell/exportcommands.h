@@ -16,6 +16,7 @@
 
 #include "raster/export.h"
 #include "shell/widgets/helpdialog.h"
+#include "shell/widgets/spinarrows.h"
 
 // ---- Dialogs ---------------------------------------------------------------------------------------------------
 
@@ -39,16 +40,6 @@ class TIMGDialog : public TExportSizeDialog {
  protected:
   void setupwindow() override;
   bool canclose() override;
-};
-
-// The spin arrows beside the frame rate (control 901): line up and line down.
-class TSpinArrows : public QWidget {
-  Q_OBJECT
- public:
-  explicit TSpinArrows(QWidget* parent);
- signals:
-  // 0 line up, 1 line down.
-  void scrolled(int code);
 };
 
 // "Creazione filmato AVI" (template 4069): width 101, height 102, frame rate 103 with the spin arrows 901; OK

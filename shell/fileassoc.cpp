@@ -66,6 +66,23 @@ std::string desktoptext(const std::string& program, const char* name, const char
   return text;
 }
 
+// The program's entry in the desktop's application menu.
+std::string launchertext(const std::string& program) {
+  const std::string exec = desktopexec(program, "");
+  if (exec.empty()) return {};
+  std::string text = "[Desktop Entry]\n";
+  text += "Type=Application\n";
+  text += "Name=" + desktopstring(utf8ui(ui::productname)) + "\n";
+  text += "GenericName=" + desktopstring(utf8ui(ui::launchergenericname)) + "\n";
+  text += "Comment=" + desktopstring(utf8ui(ui::launchercomment)) + "\n";
+  text += "Exec=" + exec + "\n";
+  text += "Icon=quilmar\n";
+  text += "Terminal=false\n";
+  text += "Categories=Science;Astronomy;\n";
+  text += "StartupWMClass=quilmar\n";
+  return text;
+}
+
 int writetextfile(const std::string& path, const std::string& text) {
   const int result = replacefile(path, [&](std::FILE* f) {
     return std::fwrite(text.data(), 1, text.size(), f) == text.size();
@@ -122,6 +139,12 @@ std::string mimepackagetext() {
   text += std::string("  <mime-type type=\"") + situationmimetype + "\">\n";
   text += "    <comment>" + xmlescape(utf8ui(ui::situationfiletype)) + "</comment>\n";
   text += "    <glob pattern=\"*.vsit\"/>\n";
+  // ".sit" is also another program's archive: the situation's own tag at the start of the file tells them apart.
+  text += "    <glob pattern=\"*.sit\"/>\n";
+  text += "    <magic priority=\"60\">\n";
+  for (const char* tag : {"SITUFILE", "SITUAZIONE", "situazione"})
+    text += std::string("      <match type=\"string\" offset=\"0\" value=\"") + tag + "\"/>\n";
+  text += "    </magic>\n";
   text += "  </mime-type>\n";
   text += std::string("  <mime-type type=\"") + scriptmimetype + "\">\n";
   text += "    <comment>" + xmlescape(utf8ui(ui::scriptfiletype)) + "</comment>\n";
@@ -130,6 +153,8 @@ std::string mimepackagetext() {
   text += "</mime-info>\n";
   return text;
 }
+
+std::string launcherdesktoptext(const std::string& program) { return launchertext(program); }
 
 std::string situationdesktoptext(const std::string& program) {
   return desktoptext(program, utf8ui(ui::situationfiletype).c_str(), "--activate --load_situation %f",
@@ -150,12 +175,14 @@ int registerfiletypes(const std::string& program, const std::string& datahome, b
     return -1;
   }
   if (writetextfile(mimefolder + "packages/quilmar.xml", mimepackagetext()) != 0) result = -1;
+  const std::string launcher = launcherdesktoptext(program);
   const std::string situation = situationdesktoptext(program);
   const std::string script = scriptdesktoptext(program);
-  if (situation.empty() || script.empty()) {
+  if (launcher.empty() || situation.empty() || script.empty()) {
     std::fprintf(stderr, "quilmar: the program path cannot be written into a desktop file\n");
     result = -1;
   } else {
+    if (writetextfile(appfolder + "quilmar.desktop", launcher) != 0) result = -1;
     if (writetextfile(appfolder + "quilmar-situation.desktop", situation) != 0) result = -1;
     if (writetextfile(appfolder + "quilmar-script.desktop", script) != 0) result = -1;
   }

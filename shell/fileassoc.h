@@ -3,7 +3,11 @@
 //
 // On a Linux desktop that means, under the user's XDG data folder ($XDG_DATA_HOME, default ~/.local/share)
 // and nowhere else:
-//   mime/packages/quilmar.xml              the two shared-mime-info types with their file-name globs
+//   mime/packages/quilmar.xml              the two shared-mime-info types: situations by the globs "*.vsit"
+//                                          and "*.sit" and by the tag at the start of the file ("SITUFILE",
+//                                          "SITUAZIONE"), which tells a ".sit" situation from another program's
+//                                          archive of that name; scripts by "*.vscr"
+//   applications/quilmar.desktop           the program in the desktop's application menu
 //   applications/quilmar-situation.desktop the handler of application/x-quilmar-situation
 //   applications/quilmar-script.desktop    the handler of application/x-quilmar-script
 //   icons/hicolor/64x64/...                the program's icon and the two types' icons (the emblem drawn here)
@@ -33,12 +37,13 @@ std::string xdgdatahome();
 // UTF-8).
 std::string desktopexec(const std::string& program, const std::string& arguments);
 
-// The three files' texts for the program at `program` (UTF-8).
+// The files' texts for the program at `program` (UTF-8).
 std::string mimepackagetext();
+std::string launcherdesktoptext(const std::string& program);
 std::string situationdesktoptext(const std::string& program);
 std::string scriptdesktoptext(const std::string& program);
 
-// Writes the three files under `datahome` (xdgdatahome() by default) for the program at `program` (its full
+// Writes the files under `datahome` (xdgdatahome() by default) for the program at `program` (its full
 // path). refreshcaches: run the desktop's cache tools afterwards. 0 when every file was written, -1 otherwise
 // (failures go to stderr; the files that could be written stay written).
 int registerfiletypes(const std::string& program, const std::string& datahome, bool refreshcaches = true);

@@ -68,6 +68,7 @@ bool Tdialogfilechooser::choose(const Tfilerequest& request, QWidget* owner, Tfi
   if (request.filterindex >= 1 && request.filterindex <= filters.size())
     dialog.selectNameFilter(filters[request.filterindex - 1]);
   if (!request.defaultextension.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultextension));
+  if (!request.file.empty()) dialog.selectFile(QString::fromStdString(request.file));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   const int index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
   choice.filterindex = index >= 0 ? index + 1 : 1;

@@ -22,6 +22,7 @@ struct Tfilerequest {
   int filterindex = 1;               // the filter shown first, 1-based
   std::string defaultextension;      // added to a name typed without one (no dot)
   std::string folder;                // where the dialog opens (UTF-8)
+  std::string file;                  // the name proposed, a full path that wins over folder (UTF-8); may be empty
 };
 
 struct Tfilechoice {

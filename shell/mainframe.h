@@ -69,6 +69,8 @@ class TDecoratedFrame2 : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // The frame offers no menu of its own on a right click (Qt's list of docks and toolbars).
+  QMenu* createPopupMenu() override { return nullptr; }
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

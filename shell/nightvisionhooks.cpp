@@ -70,10 +70,55 @@ void getcolours(std::array<std::uint32_t, 32>& colours) {
   savedpalette() = {p, colours, true};
 }
 
+// A colour in red: its luminance (as the sky view's night copy weighs it) as the red of a pure red.
+QColor inred(const QColor& c) { return QColor((c.red() + 2 * c.green() + c.blue()) / 4, 0, 0, c.alpha()); }
+
+// The roles a disabled control draws its texts, marks and glyph silhouettes with: dimmer than those of an
+// enabled one (the faces behind them stay as they are).
+constexpr QPalette::ColorRole disabledforeground[] = {
+    QPalette::WindowText, QPalette::Text,        QPalette::ButtonText,      QPalette::BrightText,
+    QPalette::ToolTipText, QPalette::PlaceholderText, QPalette::HighlightedText, QPalette::Link,
+    QPalette::LinkVisited};
+
+// The palette of other interface colours than the saved ones (night vision). Every colour of every group goes
+// through the presentation ramp: the roles of the elements above take their element's colour, every other one
+// its own in red; the disabled group takes the enabled faces and frames, and texts and marks half-way between
+// the button face and the button text, its light (the etching of texts, the silhouettes of disabled toolbar
+// glyphs) as the dark shadow, so that nothing disabled is brighter than what it stands for enabled.
+QPalette nightpalette(const QPalette& day, const std::array<std::uint32_t, 32>& colours) {
+  constexpr QPalette::ColorGroup groups[] = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
+  QPalette p = day;
+  for (QPalette::ColorGroup g : groups)
+    for (int r = 0; r < QPalette::NColorRoles; ++r) {
+      const auto role = static_cast<QPalette::ColorRole>(r);
+      if (role == QPalette::NoRole) continue;
+      p.setColor(g, role, QColor::fromRgba(throughramp(inred(day.color(g, role)).rgba())));
+    }
+  const auto element = [&colours](int e) {
+    return QColor::fromRgba(throughramp(fromword(colours[static_cast<std::size_t>(e)]).rgba()));
+  };
+  for (const Trole& r : roles) {
+    if (r.disabledonly) continue;
+    for (QPalette::ColorGroup g : groups) p.setColor(g, r.role, element(r.element));
+  }
+  const std::uint32_t face = colours[15], text = colours[18];
+  std::uint32_t half = 0;
+  for (int shift : {0, 8, 16}) half |= ((((face >> shift) & 0xFF) + ((text >> shift) & 0xFF)) / 2) << shift;
+  const QColor dimmed = QColor::fromRgba(throughramp(fromword(half).rgba()));
+  for (QPalette::ColorRole role : disabledforeground) p.setColor(QPalette::Disabled, role, dimmed);
+  p.setColor(QPalette::Disabled, QPalette::Light, element(21));
+  p.setColor(QPalette::Disabled, QPalette::Midlight, element(21));
+  return p;
+}
+
 void setcolours(const std::array<std::uint32_t, 32>& colours) {
   const Tsavedpalette& saved = savedpalette();
   if (saved.valid && saved.colours == colours) {
     QApplication::setPalette(saved.palette);
+    return;
+  }
+  if (nightvisionstate.nightvision) {
+    QApplication::setPalette(nightpalette(saved.valid ? saved.palette : QApplication::palette(), colours));
     return;
   }
   QPalette p = QApplication::palette();

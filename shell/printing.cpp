@@ -2,13 +2,15 @@
 #include "shell/printing.h"
 
 #include <QAbstractPrintDialog>
+#include <QDialog>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
+#include <QScreen>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QSvgGenerator>
@@ -23,6 +25,7 @@
 #include "raster/framebuffer.h"
 #include "raster/labels.h"
 #include "shell/filechooser.h"
+#include "shell/nightvisionhooks.h"
 #include "shell/printcanvas.h"
 #include "shell/printlegend.h"
 #include "shell/prompter.h"
@@ -186,17 +189,93 @@ void printchart(QWidget* window) {
   if (!drawn && chartdata_loaded) shownotice(uistring(ui::outofmemory));
 }
 
+QImage previewpage(const QPrinter& printer, int dpi) {
+  const int w = muldiv(printer.width(), dpi, printer.logicalDpiX());
+  const int h = muldiv(printer.height(), dpi, printer.logicalDpiY());
+  if (w < 2 || h < 2 || w > maxframebufferside || h > maxframebufferside) return {};
+  QImage page(w, h, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  QPainter painter(&page);
+  const bool drawn = drawprintpage(painter, w, h, dpi, dpi, printer.colorMode() == QPrinter::GrayScale, false);
+  painter.end();
+  return drawn ? page : QImage();
+}
+
+QRect previewpagerect(int clientwidth, int clientheight, int pagewidth, int pageheight) {
+  int w = clientwidth - 10, h = clientheight - 10;
+  if (w <= 0 || h <= 0 || pagewidth <= 0 || pageheight <= 0) return {};
+  // One side shrinks so that w : h = page width : page height (integer division).
+  if (static_cast<long long>(w) * pageheight > static_cast<long long>(h) * pagewidth)
+    w = static_cast<int>(static_cast<long long>(h) * pagewidth / pageheight);
+  else
+    h = static_cast<int>(static_cast<long long>(w) * pageheight / pagewidth);
+  return {(clientwidth - w) / 2, (clientheight - h) / 2, w, h};
+}
+
+namespace {
+
+// The preview window: the page centred on the workspace colour, with the page's proportions, as large as the
+// window allows less 5 pixels on each side.
+class TPrintPreview : public QDialog {
+ public:
+  TPrintPreview(QWidget* parent, QImage page, QSize device) : QDialog(parent), page_(std::move(page)), device_(device) {
+    setObjectName(QStringLiteral("printpreview"));
+    setWindowTitle(qtext(uistring(ui::printpreviewtitle)));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // A first size: most of the screen's height, in the page's proportions.
+    int height = 700;
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+      height = screen->availableGeometry().height() * 4 / 5;
+    const int width =
+        device_.height() > 0 ? static_cast<int>(static_cast<long long>(height) * device_.width() / device_.height()) : height;
+    resize(width + 10, height + 10);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Dark));
+    const QRect target = previewpagerect(width(), height(), device_.width(), device_.height());
+    if (target.isEmpty()) return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(target, page_);
+  }
+
+ private:
+  QImage page_;
+  QSize device_;
+};
+
+}  // namespace
+
 void previewchart(QWidget* window) {
   QPrinter& printer = programprinter();
-  QPrintPreviewDialog preview(&printer, window);
-  preview.setWindowTitle(qtext(uistring(ui::printpreviewtitle)));
-  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [](QPrinter* target) {
-    QPainter painter;
-    if (!painter.begin(target)) return;
-    drawprintpage(painter, target->width(), target->height(), target->logicalDpiX(), target->logicalDpiY(),
-                  target->colorMode() == QPrinter::GrayScale, false);
-    painter.end();
-  });
+  if (!printer.isValid()) {
+    // No printer to lay the page out on: the print dialog lets the user choose one.
+    QPrintDialog dialog(&printer, window);
+    dialog.exec();
+    return;
+  }
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  const QImage page = previewpage(printer, previewresolution);
+  QGuiApplication::restoreOverrideCursor();
+  if (page.isNull()) {
+    giveviewback();
+    if (chartdata_loaded) shownotice(uistring(ui::outofmemory));
+    return;
+  }
+  // In night vision the paper too is shown in red, through the window's ramp.
+  QImage shown = page;
+  if (nightvisionstate.nightvision) {
+    for (int y = 0; y < shown.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(shown.scanLine(y));
+      for (int x = 0; x < shown.width(); ++x) {
+        const QRgb c = line[x];
+        line[x] = throughramp(qRgb((qRed(c) + 2 * qGreen(c) + qBlue(c)) / 4, 0, 0));
+      }
+    }
+  }
+  TPrintPreview preview(window, shown, QSize(printer.width(), printer.height()));
   // The sky view does not paint while the preview is open.
   skyviewstate.paintbusy = true;
   preview.exec();

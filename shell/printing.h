@@ -21,9 +21,11 @@
 
 #include <string>
 
+class QImage;
 class QPainter;
 class QPageLayout;
 class QPrinter;
+class QRect;
 class QWidget;
 
 // ---- Page geometry ---------------------------------------------------------------------------------------
@@ -66,8 +68,18 @@ int writevectorfile(const std::string& path, Tvectorformat format, const QPageLa
 QPrinter& programprinter();
 // Print with the print dialog (one page, no page range).
 void printchart(QWidget* window);
-// The print preview.
+// The print preview: the page as the printer gets it, drawn into a picture at previewresolution dots per inch on
+// the printer's paper and shown in a window of its own (modal; the sky view does not paint meanwhile; in night
+// vision in red, through the window's ramp). Without a printer the print dialog is shown instead, to choose one.
+inline constexpr int previewresolution = 150;
 void previewchart(QWidget* window);
+// The page on the printer's paper as a picture at dpi dots per inch (white paper); a null picture when it
+// cannot be drawn.
+QImage previewpage(const QPrinter& printer, int dpi);
+// Where the preview window of clientwidth x clientheight pixels shows a page of pagewidth x pageheight device
+// pixels: the client less 5 pixels on each side, one side shortened to the page's proportions (integer
+// division), centred. Empty when nothing fits.
+QRect previewpagerect(int clientwidth, int clientheight, int pagewidth, int pageheight);
 // The page set-up, then the file: a PDF or SVG file of the page.
 void exportvector(QWidget* window);
 // Registers the handlers of 1149, 2063, 1150 and 1151 with the command sink (on the sky view).

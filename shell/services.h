@@ -50,7 +50,8 @@ struct Tservices {
   // Commands of the command queue that belong to other subsystems.
   std::function<void(const std::string& path)> loadsituation;
   std::function<void(const std::string& path)> executescript;
-  std::function<void(int mode)> setfullscreen;  // 0 window, 1 full screen, 2 apply
+  std::function<void(int mode)> setfullscreen;  // 0 window, 1 full screen without the bars, 2 with them
+  std::function<int()> windowmode;              // the mode now
   std::function<void()> showscriptinterface;
   // After every paint: the status bars and the windows that follow the chart.
   std::function<void()> updatestatusbars;

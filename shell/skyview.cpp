@@ -229,7 +229,16 @@ void TClientWindow::executecommand(const std::string& text) {
     top->activateWindow();
   } else if (text == option_full_screen_yes || text == option_full_screen_no) {
     if (services.setfullscreen) {
-      services.setfullscreen(text == option_full_screen_yes ? 1 : 0);
+      // Full screen ends in mode 2, passing through mode 1 from the normal window (which keeps the bars' states
+      // for the way back); the normal window is reached from mode 1 through mode 2 likewise.
+      const int mode = services.windowmode ? services.windowmode() : 0;
+      if (text == option_full_screen_yes) {
+        if (mode == 0) services.setfullscreen(1);
+        services.setfullscreen(2);
+      } else {
+        if (mode == 1) services.setfullscreen(2);
+        services.setfullscreen(0);
+      }
     } else if (text == option_full_screen_yes) {
       window()->showFullScreen();
     } else {

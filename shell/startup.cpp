@@ -4,14 +4,18 @@
 #include "shell/printing.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTranslator>
 
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cfenv>
+#include <cstdio>
 #include <memory>
 
 #include "core/base/datafiles.h"
@@ -82,6 +86,17 @@ std::string buildversiontext() {
   return text;
 }
 
+bool installqttranslations() {
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  if (!translator->load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  QCoreApplication::installTranslator(translator);
+  return true;
+}
+
 void buildapppaths(int slot) {
   if (slot < 0) slot = 0;
   Tapppaths& p = apppaths;
@@ -111,7 +126,9 @@ int quilmarmain(int argc, char** argv) {
   Tcommandlineservices commandline;
   commandline.registerfiletypes = [] { registerfiletypes(); };
   commandline.handover = [&folder](const std::vector<std::string>& strings) { return handoverto(folder, strings); };
-  const int parsed = parsecommandline(args, !lock.held(), commandline);
+  Tbadcommandline bad;
+  const int parsed = parsecommandline(args, !lock.held(), commandline, &bad);
+  if (parsed == commandline_bad) std::fputs(commandlineusagetext(bad).c_str(), stderr);
   if (parsed != commandline_continue) return parsed;
 
   // 4-8. Memory budgets, folders, version text. Each instance has its own slot for the files it alone writes.
@@ -123,6 +140,7 @@ int quilmarmain(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quilmar"));
   QApplication::setOrganizationName(QStringLiteral("Kestrova"));
+  installqttranslations();
   setprompter(nullptr);
   installdecorations();
   installprintcommands();

@@ -36,5 +36,10 @@ std::string buildversiontext();
 // no errors). DATI and COLOR are not created.
 void buildapppaths(int slot);
 
+// Qt's own texts (file choosers, print and page set-up dialogs, standard buttons) in Italian: loads Qt's Italian
+// translation of its base module from Qt's translations folder into the running application. False when it
+// is not installed (Qt's texts then stay English).
+bool installqttranslations();
+
 // The whole program: returns the process exit code.
 int quilmarmain(int argc, char** argv);

@@ -49,12 +49,9 @@ std::string undofile(int index) {
 std::string quicksituationfile(int n) {
   char name[32];
   std::snprintf(name, sizeof name, "qsit%02d.sit", n);
-  if (n < 0) {
-    const std::string folder = platform::usercachefolder();
-    platform::makefolders(folder);
-    return folder + name;
-  }
-  return undofolder() + name;
+  const std::string folder = platform::userdatafolder();
+  platform::makefolders(folder);
+  return folder + name;
 }
 
 void removeundofolder() {

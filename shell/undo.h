@@ -11,9 +11,10 @@
 // (naming the same files).
 //
 // Quick situations are ten user slots (keys 0-9 load, Ctrl+0-9 save: "qsit00.sit" .. "qsit09.sit") and the
-// slot -1 of the exit situation ("qsit-1.sit"). The exit slot lives in the per-user cache folder itself so
-// that the next start finds it; the user slots and the snapshots live in the run's folder, which is removed
-// at exit (two programs running at once never share a ring).
+// slot -1 of the exit situation ("qsit-1.sit"). They are kept across runs in the per-user data folder
+// ($XDG_DATA_HOME/quilmar/), shared by every window of the user. Only the snapshots are per instance: they live
+// in the run's folder under the per-user cache, which is removed at exit (two programs running at once never
+// share a ring).
 //
 // User-interface thread only.
 #pragma once
@@ -42,7 +43,8 @@ inline constexpr int undoslots = 100;
 // The run's folder (created on first use) and the file of ring index i.
 std::string undofolder();
 std::string undofile(int index);
-// The file of quick situation n (0..9, or -1 for the exit situation).
+// The file of quick situation n (0..9, or -1 for the exit situation) in the per-user data folder (created when
+// missing).
 std::string quicksituationfile(int n);
 // Removes the run's folder and everything in it (at exit).
 void removeundofolder();

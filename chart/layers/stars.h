@@ -6,12 +6,12 @@
 // sector's block is sorted brightest first and loaded only down to the level the limit needs, so the walk
 // of a sector ends at its first record fainter than the limit. The sky-object drawer `drawskyobjects` is
 // also the entry of the deep-sky layer: the painter calls it twice per frame (the picture pass, then the
-// symbols and the stars); the deep-sky layer draws through `skyobjecthooks`.
+// symbols and the stars) and it calls the deep-sky layer's drawer (chart/layers/deepsky.h).
 //
 // Rows: a sector index 0..6819, -1 the USNO-A field, -2 the star correction records.
 //
-// Names and corrections come from the store's name table and correction overlay through `starsources`;
-// while a source is empty the layer goes without it (no name-table names, no corrections, no USNO field).
+// Names and corrections come from the sky's name table (sky/names.h) and star correction overlay
+// (sky/corrections.h), the USNO-A row from chart/layers/usnoview.h; while one is empty the layer goes without it.
 //
 // Colour entries used: 0 background, 1 "Stelle" (its option word: natural star colours when non-zero, the
 // entry's own colour when zero), 2 "Nomi stelle", 3 "Lettere di Bayer e numeri di Flamsteed", 37 "Orbite dei

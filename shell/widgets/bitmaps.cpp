@@ -68,6 +68,17 @@ void setnightmodesource(std::function<bool()> source) { nightsource() = std::mov
 
 bool nightmodeon() { return nightsource() && nightsource()(); }
 
+namespace {
+std::function<QRgb(QRgb)>& presentation() {
+  static std::function<QRgb(QRgb)> source;
+  return source;
+}
+}  // namespace
+
+void setpresentationsource(std::function<QRgb(QRgb)> source) { presentation() = std::move(source); }
+
+QRgb presentationcolour(QRgb colour) { return presentation() ? presentation()(colour) : colour; }
+
 // ---- TBitButton ---------------------------------------------------------------------------------------------------
 
 TBitButton::TBitButton(QWidget* parent, int firstbitmap) : QAbstractButton(parent) {

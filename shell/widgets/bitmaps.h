@@ -22,6 +22,10 @@ QImage loadbitmaporblank(int id, QSize blanksize);
 // buttons read it at every paint.
 void setnightmodesource(std::function<bool()> source);
 bool nightmodeon();
+// The colour ramp the program's windows present their pictures through (the night-vision mode's ramp, as the
+// window installs it; default: none, colours as they are).
+void setpresentationsource(std::function<QRgb(QRgb)> source);
+QRgb presentationcolour(QRgb colour);
 
 // The picture button of the script control bar and the quick location pad: four pictures from the number
 // b given (b normal, b + 1 pressed, b + 2 and b + 3 the same for night vision) stretched over the button;

@@ -1,6 +1,7 @@
 #include "shell/widgets/toolbar.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QEnterEvent>
 #include <QLayout>
 #include <QMenu>
@@ -222,17 +223,19 @@ QImage toolbarglyphimage(const Tglyphchoice& choice, bool enabled, bool night, c
   const QRgb face = palette.color(QPalette::Button).rgb();
   const QRgb highlight = palette.color(QPalette::Light).rgb();
   QList<QRgb> table = image.colorTable();
-  if (!enabled)
-    for (QRgb& entry : table)
-      if (!samecolour(entry, background)) entry = highlight;
   for (qsizetype k = 0; k < table.size(); ++k) {
     QRgb& entry = table[k];
-    if (night && k == 12 && choice.nightglyph) continue;
     if (samecolour(entry, background)) {
       entry = face;
+    } else if (!enabled) {
+      // The silhouette in the highlight colour of the palette in force (at night already the dim red of a
+      // disabled control).
+      entry = highlight;
+    } else if (night && k == 12 && choice.nightglyph) {
+      entry = presentationcolour(entry);  // the night picture's own colour, shown as the display shows it
     } else if (night) {
       const int level = static_cast<int>(std::floor(0.3 * qRed(entry) + 0.5 * qGreen(entry) + 0.2 * qBlue(entry)));
-      entry = qRgb(level, 0, 0);
+      entry = presentationcolour(qRgb(level, 0, 0));
     }
   }
   image.setColorTable(table);
@@ -243,12 +246,26 @@ QImage toolbarglyphimage(const Tglyphchoice& choice, bool enabled, bool night, c
 
 namespace {
 
-// Draws the toolbar's gripper as two raised bars, 12 pixels deep.
+// Draws the toolbar's gripper as two raised bars, 12 pixels deep, and the bar's face.
 class Tgripperstyle : public QProxyStyle {
  public:
   int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
     if (metric == PM_ToolBarHandleExtent) return 12;
     return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+
+  // The bar itself in its palette's colours only (the base style's bevel mixes in fixed white and black, which
+  // night vision could not turn red): the face, a light line along the top and a shadow line along the bottom.
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    if (element != CE_ToolBar) {
+      QProxyStyle::drawControl(element, option, painter, widget);
+      return;
+    }
+    const QRect r = option->rect;
+    painter->fillRect(r, option->palette.color(QPalette::Window));
+    painter->fillRect(QRect(r.left(), r.top(), r.width(), 1), option->palette.color(QPalette::Light));
+    painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), option->palette.color(QPalette::Dark));
   }
 
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
@@ -357,6 +374,18 @@ void TButtonGadget2::mousePressEvent(QMouseEvent* event) {
     return;
   }
   QAbstractButton::mousePressEvent(event);
+}
+
+void TButtonGadget2::contextMenuEvent(QContextMenuEvent* event) { event->accept(); }
+
+bool TButtonGadget2::event(QEvent* event) {
+  // A greyed button takes the mouse without acting on it; the right button opens its popup all the same.
+  if (!isEnabled() && event->type() == QEvent::MouseButtonPress &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+    if (auto* bar = qobject_cast<TDockableGadgetWindow2*>(parentWidget())) bar->popup(this);
+    return true;
+  }
+  return QAbstractButton::event(event);
 }
 
 bool TButtonGadget2::fillmenu(QMenu& menu) const {

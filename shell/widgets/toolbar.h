@@ -52,8 +52,8 @@ Tglyphchoice toolbarglyph(int command, int glyph, bool down, bool night, const T
 
 // The glyph as the button paints it: the picture's background colour (its pixel at 0, 0) becomes the
 // button face; a disabled glyph becomes a silhouette in the highlight colour; in night vision every other
-// palette entry becomes pure red of level 0.3 R + 0.5 G + 0.2 B (except entry 12 of a night picture). A
-// missing picture gives a blank glyph.
+// palette entry becomes pure red of level 0.3 R + 0.5 G + 0.2 B (except entry 12 of a night picture, kept), and
+// passes through the presentation ramp (bitmaps.h). A missing picture gives a blank glyph.
 QImage toolbarglyphimage(const Tglyphchoice& choice, bool enabled, bool night, const QPalette& palette);
 
 // The glyph size in pixels.
@@ -85,6 +85,11 @@ class TButtonGadget2 : public QAbstractButton {
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  // The right button's press already opened the button's own popup: the context-menu event that follows it is
+  // taken here and goes no further (the frame would offer its toolbar menu).
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  // A greyed button still opens its popup on the right button: the popup's commands are enabled one by one.
+  bool event(QEvent* event) override;
 
  private:
   Ttoolbarbutton info;

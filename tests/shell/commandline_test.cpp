@@ -74,6 +74,40 @@ TEST(Commandline, OptionTableAndExitCodes) {
   }
 }
 
+// A refused command line names the argument at fault and lists every option of the table.
+TEST(Commandline, RefusedLinesSayWhyAndShowTheUsage) {
+  struct Tusagecase {
+    const char* name;
+    Tstrings args;
+    const char* firstline;  // empty: the usage comes first
+  };
+  const Tusagecase cases[] = {
+      {"unknown option", {"--activate", "--fullscreen"}, "quilmar: opzione sconosciuta: --fullscreen\n"},
+      {"file option without its file", {"--execute_script"}, "quilmar: manca il nome del file dopo --execute_script\n"},
+      {"help", {"--help"}, ""},
+      {"short help", {"-h"}, ""},
+      {"a name that is no option", {"cielo.vsit"}, "quilmar: opzione sconosciuta: cielo.vsit\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    commandqueue.reset();
+    Tbadcommandline bad;
+    ASSERT_EQ(parsecommandline(c.args, false, {}, &bad), commandline_bad);
+    EXPECT_TRUE(drainqueue().empty());
+    const std::string text = commandlineusagetext(bad);
+    const std::string first = c.firstline;
+    EXPECT_EQ(text.substr(0, first.size()), first);
+    EXPECT_EQ(text.compare(first.size(), 5, "Uso: "), 0) << text;
+    for (const char* option : {option_load_situation, option_execute_script, option_activate, option_full_screen_yes,
+                               option_full_screen_no, option_show_script_interface, option_force_new_instance,
+                               option_associate_files})
+      EXPECT_NE(text.find(option), std::string::npos) << option;
+    // UTF-8 for the terminal ("è" of the Windows-1252 table).
+    EXPECT_NE(text.find("gi\xC3\xA0 aperto"), std::string::npos);
+    EXPECT_EQ(text.back(), '\n');
+  }
+}
+
 TEST(Commandline, QueueIsFirstInFirstOut) {
   commandqueue.reset();
   EXPECT_FALSE(popcommand().has_value());

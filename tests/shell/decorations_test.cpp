@@ -2,7 +2,10 @@
 // paint, answering F1 over a button and the hints of the menus.
 #include "shell/decorations.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QStatusTipEvent>
 #include <QKeyEvent>
 
@@ -104,6 +107,39 @@ TEST_F(Decorations, F1OverAToolbarButtonOpensTopic20000PlusItsId) {
   QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
   QCoreApplication::sendEvent(frame.get(), &f1);
   EXPECT_EQ(topic, 22001);
+}
+
+// A right click on a toolbar button, through the window as the mouse gives it, opens the button's popup and
+// nothing else: the frame adds no menu of its own, neither there nor over the toolbar's empty part.
+TEST_F(Decorations, RightClickOnAButtonOpensOnlyItsPopup) {
+  setcommandhandler(2001, [](int) {});
+  services.updatestatusbars();
+  frame->resize(1000, 600);
+  frame->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+  auto* toolbar = frame->findChild<TDockableGadgetWindow2*>();
+  TButtonGadget2* stars = toolbar->button(2001);
+  ASSERT_TRUE(stars->isEnabled());
+  const auto openmenus = [] {
+    std::vector<QMenu*> menus;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->isVisible()) menus.push_back(menu);
+    return menus;
+  };
+  const QPoint at = stars->mapTo(frame.get(), stars->rect().center());
+  QTest::mousePress(frame->windowHandle(), Qt::RightButton, {}, at);
+  QTest::mouseRelease(frame->windowHandle(), Qt::RightButton, {}, at);
+  QCoreApplication::processEvents();
+  auto menus = openmenus();
+  ASSERT_EQ(menus.size(), 1u);
+  ASSERT_FALSE(menus[0]->actions().isEmpty());
+  EXPECT_EQ(menus[0]->actions().front()->text(), QStringLiteral("Aumenta stelle"));
+  menus[0]->close();
+  // The toolbar's empty end.
+  const QPoint empty = toolbar->mapTo(frame.get(), QPoint(toolbar->width() - 3, toolbar->height() / 2));
+  QTest::mouseClick(frame->windowHandle(), Qt::RightButton, {}, empty);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(openmenus().empty());
 }
 
 }  // namespace

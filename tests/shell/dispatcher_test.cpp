@@ -17,6 +17,7 @@
 #include "chart/startup/loader.h"
 #include "chart/view/camera.h"
 #include "chart/view/clock.h"
+#include "chart/view/colours.h"
 #include "chart/view/display.h"
 #include "core/base/timescales.h"
 #include "core/model/skymodel.h"
@@ -246,6 +247,7 @@ TEST_F(Dispatcher, AltTMovesTheDateByOneStepBackwardsWhenNegative) {
 }
 
 TEST_F(Dispatcher, FrameChangeTakesASnapshotAndSetsTheMode) {
+  prompter.answers = {Tanswer::no, Tanswer::no};  // the horizon question of whatever the start shows
   menucommand(Tcommand::followecliptic);
   EXPECT_EQ(orientation_mode, 3);
   EXPECT_EQ(querycommand(2121).check, 1);
@@ -314,6 +316,60 @@ TEST_F(Dispatcher, SaveAsDefaultWritesTheSituationThatStartUpAndF12Load) {
   situationhooks = situationcalls;
   dispatcherhooks = dispatchercalls;
   searchhooks = searchcalls;
+}
+
+// A change of the reference frame offers to hide what belongs to the horizon's frame: the horizon (line or
+// panorama) and the atmosphere together, or whichever of them is shown.
+TEST_F(Dispatcher, FrameChangeOffersToHideTheHorizonAndTheAtmosphere) {
+  struct Tcase {
+    const char* name;
+    int command;
+    std::int32_t horizon, panorama, atmosphere;
+    Tanswer answer;
+    const char* question;  // empty: nothing asked
+    std::int32_t horizonafter, panoramaafter, atmosphereafter;
+  };
+  const char* both = "Vuoi nascondere l'orizzonte e gli effetti atmosferici?";
+  const char* horizon = "Vuoi nascondere l'orizzonte?";
+  const char* atmosphere = "Vuoi nascondere gli effetti atmosferici?";
+  const Tcase cases[] = {
+      {"line and atmosphere, yes", 2120, 1, 0, 1, Tanswer::yes, both, 0, 0, 0},
+      {"panorama and atmosphere, yes", 2121, 0, 1, 1, Tanswer::yes, both, 0, 0, 0},
+      {"line and atmosphere, no", 2122, 1, 1, 1, Tanswer::no, both, 1, 1, 1},
+      {"line only, yes", 2123, 1, 0, 0, Tanswer::yes, horizon, 0, 0, 0},
+      {"panorama only, yes", 2208, 0, 1, 0, Tanswer::yes, horizon, 0, 0, 0},
+      {"atmosphere only, yes", 2120, 0, 0, 1, Tanswer::yes, atmosphere, 0, 0, 0},
+      {"atmosphere only, no", 2121, 0, 0, 1, Tanswer::no, atmosphere, 0, 0, 1},
+      {"nothing shown", 2122, 0, 0, 0, Tanswer::yes, "", 0, 0, 0},
+  };
+  const std::int32_t atmospheresaved = atmospheric_effects;
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    show_horizon = c.horizon;
+    horizon_options = horizon_graduation | (c.panorama ? horizon_panorama : 0);
+    atmospheric_effects = c.atmosphere;
+    orientation_mode = 1;
+    prompter.asked.clear();
+    prompter.answers.clear();
+    if (*c.question) prompter.answers.push_back(c.answer);
+    const int before = snapshots;
+    menucommand(static_cast<Tcommand>(c.command));
+    EXPECT_EQ(snapshots, before + 1);
+    EXPECT_EQ(querycommand(c.command).check, 1);  // the chart follows the new frame
+    if (*c.question) {
+      ASSERT_EQ(prompter.asked.size(), 1u);
+      EXPECT_EQ(prompter.asked[0].text, c.question);
+      EXPECT_EQ(prompter.asked[0].caption, "Attenzione");
+      EXPECT_EQ(prompter.asked[0].buttons, Tbuttons::yesno);
+    } else {
+      EXPECT_TRUE(prompter.asked.empty());
+    }
+    EXPECT_EQ(show_horizon, c.horizonafter);
+    EXPECT_EQ((horizon_options & horizon_panorama) != 0, c.panoramaafter != 0);
+    EXPECT_EQ(horizon_options & horizon_graduation, horizon_graduation);
+    EXPECT_EQ(atmospheric_effects, c.atmosphereafter);
+  }
+  atmospheric_effects = atmospheresaved;
 }
 
 TEST_F(Dispatcher, MenusAndKeysComeFromTheTable) {

@@ -51,7 +51,17 @@ TEST(FileAssociations, RegisteringTwiceGivesTheSameFiles) {
   const std::string mime = readfile(home + "mime/packages/quilmar.xml");
   const std::string situation = readfile(home + "applications/quilmar-situation.desktop");
   const std::string script = readfile(home + "applications/quilmar-script.desktop");
+  const std::string launcher = readfile(home + "applications/quilmar.desktop");
   EXPECT_NE(mime.find("<glob pattern=\"*.vsit\"/>"), std::string::npos);
+  EXPECT_NE(mime.find("<glob pattern=\"*.sit\"/>"), std::string::npos);
+  EXPECT_NE(mime.find("<match type=\"string\" offset=\"0\" value=\"SITUFILE\"/>"), std::string::npos);
+  EXPECT_NE(mime.find("<match type=\"string\" offset=\"0\" value=\"SITUAZIONE\"/>"), std::string::npos);
+  // The program in the application menu: shown, with its icon, started without arguments.
+  EXPECT_NE(launcher.find("Name=Quilmar\n"), std::string::npos);
+  EXPECT_NE(launcher.find("Exec=\"/home/me/My Programs/quilmar\"\n"), std::string::npos);
+  EXPECT_NE(launcher.find("Icon=quilmar\n"), std::string::npos);
+  EXPECT_NE(launcher.find("Categories=Science;Astronomy;\n"), std::string::npos);
+  EXPECT_EQ(launcher.find("NoDisplay"), std::string::npos);
   EXPECT_NE(mime.find("<glob pattern=\"*.vscr\"/>"), std::string::npos);
   EXPECT_NE(mime.find("<comment>File situazione di Quilmar</comment>"), std::string::npos);
   EXPECT_NE(mime.find("<comment>Script di Quilmar</comment>"), std::string::npos);
@@ -65,13 +75,14 @@ TEST(FileAssociations, RegisteringTwiceGivesTheSameFiles) {
   EXPECT_EQ(readfile(home + "mime/packages/quilmar.xml"), mime);
   EXPECT_EQ(readfile(home + "applications/quilmar-situation.desktop"), situation);
   EXPECT_EQ(readfile(home + "applications/quilmar-script.desktop"), script);
+  EXPECT_EQ(readfile(home + "applications/quilmar.desktop"), launcher);
   EXPECT_EQ(readfile(home + "applications/other.desktop"), "[Desktop Entry]\n");
   const std::string icon = home + "icons/hicolor/64x64/apps/quilmar.png";
   EXPECT_EQ(readfile(icon).substr(0, 8), "\x89PNG\r\n\x1a\n");
   EXPECT_EQ(QImage(QString::fromStdString(icon)).size(), QSize(64, 64));
   std::size_t files = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) files += entry.is_regular_file();
-  EXPECT_EQ(files, 7u);  // six of ours and the user's one: no temporary file left
+  EXPECT_EQ(files, 8u);  // seven of ours and the user's one: no temporary file left
 }
 
 TEST(FileAssociations, UnwritablePathIsAFailureButNotACrash) {

@@ -2,10 +2,15 @@
 // files of the chart read back by independent readers (pdftoppm, pdftotext, Python's XML parser).
 #include "shell/printing.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -259,6 +264,117 @@ TEST_F(PrintedChart, AVectorFileThatCannotBeWrittenLeavesNothing) {
   { std::ofstream(old) << "old"; }
   EXPECT_EQ(writevectorfile(old.string(), Tvectorformat::svg, a4), 0);
   EXPECT_GT(fs::file_size(old), 1000u);
+}
+
+// Grey-level difference of two pictures over their common part, forgiving a shift of up to two pixels (two
+// renderers, or two scalings, place an edge a pixel apart): each pixel of a is compared with the closest grey
+// level among the pixels of b within two pixels of it. The mean over all pixels, and how many differ by more than
+// 96 levels.
+struct Tdifference {
+  double mean = 1e9;
+  int far = 0;
+};
+Tdifference difference(const QImage& a, const QImage& b) {
+  Tdifference d;
+  const int w = std::min(a.width(), b.width()), h = std::min(a.height(), b.height());
+  if (w <= 0 || h <= 0) return d;
+  long long sum = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int g = qGray(a.pixel(x, y));
+      int best = 255;
+      for (int v = std::max(0, y - 2); v <= std::min(h - 1, y + 2); ++v)
+        for (int u = std::max(0, x - 2); u <= std::min(w - 1, x + 2); ++u)
+          best = std::min(best, std::abs(g - qGray(b.pixel(u, v))));
+      sum += best;
+      d.far += best > 96 ? 1 : 0;
+    }
+  d.mean = static_cast<double>(sum) / (static_cast<double>(w) * h);
+  return d;
+}
+
+// The preview window's page: the window less 5 pixels on each side, in the page's proportions, centred.
+TEST(PrintPreview, PageCentredInThePagesProportions) {
+  struct Tcase {
+    int cw, ch, pw, ph;
+    QRect want;
+  };
+  const Tcase cases[] = {
+      {610, 810, 4960, 7016, QRect(22, 5, 565, 800)},    // A4 portrait: too wide, w = 800 x 4960 / 7016
+      {1010, 610, 7016, 4960, QRect(81, 5, 848, 600)},   // landscape: w = 600 x 7016 / 4960
+      {110, 110, 100, 100, QRect(5, 5, 100, 100)},
+      {10, 500, 100, 100, QRect()},                       // nothing left
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cw) + "x" + std::to_string(c.ch));
+    EXPECT_EQ(previewpagerect(c.cw, c.ch, c.pw, c.ph), c.want);
+  }
+}
+
+// The preview shows what the printer gets. The page is printed into a PDF file (as "Stampa..." prints it, to a
+// PDF printer), which poppler's pdftoppm rasterizes as an independent reader; the preview is opened as the
+// command opens it and its window grabbed; the page it shows, scaled to the raster's size, must match it: the
+// same white paper around the chart, the same stars and labels (no grey background, no scrambled page).
+TEST_F(PrintedChart, PreviewShowsThePrintedPage) {
+  const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+  if (pdftoppm.isEmpty()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+  QPrinter& printer = programprinter();
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setPageOrientation(QPageLayout::Portrait);
+  printer.setFullPage(true);
+  printer.setColorMode(QPrinter::Color);
+  const QString pdf = QString::fromStdString((user / "printed.pdf").string());
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+  {
+    QPainter painter;
+    ASSERT_TRUE(painter.begin(&printer));
+    ASSERT_TRUE(drawprintpage(painter, printer.width(), printer.height(), printer.logicalDpiX(), printer.logicalDpiY(),
+                              false, false));
+    painter.end();
+  }
+  constexpr int dpi = previewresolution;
+  QProcess raster;
+  raster.start(pdftoppm, {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                          pdf, QString::fromStdString((user / "printed").string())});
+  ASSERT_TRUE(raster.waitForFinished(60000));
+  const QImage printed = QImage(QString::fromStdString((user / "printed.png").string())).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(printed.isNull());
+  printer.setOutputFileName(QString());
+  printer.setOutputFormat(QPrinter::NativeFormat);
+
+  // The preview command, its window grabbed once it shows the page.
+  QImage shown;
+  QSize device(printer.width(), printer.height());
+  QTimer::singleShot(0, [&shown] {
+    QWidget* preview = QApplication::activeModalWidget();
+    if (!preview || preview->objectName() != QStringLiteral("printpreview")) return;
+    preview->resize(600, 800);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    shown = preview->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    preview->close();
+  });
+  previewchart(nullptr);
+  ASSERT_FALSE(shown.isNull()) << "the preview window did not open";
+  if (const char* folder = std::getenv("QUILMAR_TEST_PICTURES")) {
+    shown.save(QString::fromUtf8(folder) + "/preview.png");
+    printed.save(QString::fromUtf8(folder) + "/printed.png");
+  }
+  const QRect where = previewpagerect(shown.width(), shown.height(), device.width(), device.height());
+  ASSERT_FALSE(where.isEmpty());
+  // The window shows the preview's page, scaled into its place.
+  const QImage page = previewpage(printer, previewresolution);
+  ASSERT_FALSE(page.isNull());
+  const QImage inwindow = shown.copy(where);
+  const QImage expected = page.scaled(where.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const Tdifference window = difference(inwindow, expected);
+  EXPECT_LT(window.mean, 2.0);
+  // The page is the printed one: the PDF rasterized at the same resolution, pixel by pixel in grey levels; the
+  // two renderers differ only along the edges of marks and letters.
+  if (const char* folder = std::getenv("QUILMAR_TEST_PICTURES")) page.save(QString::fromUtf8(folder) + "/previewpage.png");
+  const Tdifference paper = difference(page, printed);
+  EXPECT_LT(paper.mean, 4.0);  // a grey chart background alone would give some 60
+  EXPECT_LT(paper.far, page.width() * page.height() / 200);
 }
 
 }  // namespace

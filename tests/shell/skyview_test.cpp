@@ -208,9 +208,11 @@ TEST_F(SkyView, NightVisionRedrawsTheProgramsOwnWindowsOnly) {
   EXPECT_EQ(presentationramp()[256 + 255], 16051);
   EXPECT_EQ(presentationramp()[512 + 255], 16051);
   EXPECT_LT(presentationramp()[256 + 128], 256 * 128 / 8);
-  // The interface colours of the program: edit fields dark red (element 5, 0x40), their text bright (8, 0xF0).
-  EXPECT_EQ(QApplication::palette().color(QPalette::Active, QPalette::Base), QColor(0x40, 0, 0));
-  EXPECT_EQ(QApplication::palette().color(QPalette::Active, QPalette::Text), QColor(0xF0, 0, 0));
+  // The interface colours of the program, shown through the same ramp: edit fields dark red (element 5, 0x40),
+  // their text bright (8, 0xF0): python3 -c "print(int((64/255)**0.7*65280)>>8, int((240/255)**0.7*65280)>>8)"
+  // gives 96 244.
+  EXPECT_EQ(QApplication::palette().color(QPalette::Active, QPalette::Base), QColor(96, 0, 0));
+  EXPECT_EQ(QApplication::palette().color(QPalette::Active, QPalette::Text), QColor(244, 0, 0));
   EXPECT_EQ(qGreen(QApplication::windowIcon().pixmap(64).toImage().pixel(32, 32)), 0);
   // Off: every colour as before, the ramp back to identity, the frame in its own colours again.
   setnightmode(0);
@@ -329,6 +331,34 @@ TEST_F(SkyView, CommandQueueInOrder) {
   view->armidle();
   ASSERT_TRUE(waitfor([&] { return done.size() == 4; }));
   EXPECT_EQ(done.back(), "load /late.vsit");
+}
+
+// "--full_screen=yes" ends in mode 2 (through mode 1 from the normal window); "--full_screen=no" ends in mode 0
+// (through mode 2 from mode 1).
+TEST_F(SkyView, FullScreenOptionsEndInModesTwoAndZero) {
+  struct Tcase {
+    const char* option;
+    int from;
+    std::vector<int> modes;
+  };
+  const Tcase cases[] = {
+      {"--full_screen=yes", 0, {1, 2}}, {"--full_screen=yes", 1, {2}}, {"--full_screen=yes", 2, {2}},
+      {"--full_screen=no", 1, {2, 0}},  {"--full_screen=no", 2, {0}},  {"--full_screen=no", 0, {0}},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " from mode " + std::to_string(c.from));
+    int mode = c.from;
+    std::vector<int> set;
+    services.windowmode = [&mode] { return mode; };
+    services.setfullscreen = [&](int m) {
+      set.push_back(m);
+      mode = m;
+    };
+    pushcommand(c.option);
+    view->armidle();
+    ASSERT_TRUE(waitfor([&] { return commandqueue.strings.empty(); }));
+    EXPECT_EQ(set, c.modes);
+  }
 }
 
 TEST_F(SkyView, NoticeRaisedInsideAFrameIsShownAfterIt) {

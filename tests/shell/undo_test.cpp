@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "shell/undo.h"
+#include "testsupport.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -117,6 +122,29 @@ TEST_F(Undo, QuickSituationNames) {
   EXPECT_EQ(written.back(), quicksituationfile(3));
   loadquicksituation(3);
   EXPECT_EQ(loaded.back(), quicksituationfile(3));
+}
+
+// The ten user slots and the exit slot are kept in the per-user data folder across runs; the end of a run removes
+// its snapshots only.
+TEST_F(Undo, QuickSituationsOutliveTheRun) {
+  Tuserfolders folders;
+  undohooks.write = [](const std::string& path) {
+    std::ofstream(path) << "SITUFILE10";
+    return 0;
+  };
+  for (int n : {-1, 0, 9}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(std::filesystem::path(quicksituationfile(n)).parent_path(),
+              std::filesystem::path(platform::userdatafolder()).parent_path());
+    EXPECT_EQ(savequicksituation(n), 0);
+  }
+  undosnapshot();
+  const std::string snapshot = undofile(0);
+  ASSERT_TRUE(std::filesystem::exists(snapshot));
+  EXPECT_EQ(snapshot.rfind(platform::usercachefolder(), 0), 0u);
+  removeundofolder();  // the run ends
+  EXPECT_FALSE(std::filesystem::exists(snapshot));
+  for (int n : {-1, 0, 9}) EXPECT_TRUE(std::filesystem::exists(quicksituationfile(n))) << n;
 }
 
 }  // namespace

@@ -177,6 +177,27 @@ TEST_F(Toolbar, ADisabledGlyphIsASilhouetteInTheHighlightColour) {
   for (const QRgb entry : g.colorTable()) EXPECT_TRUE(entry == face || entry == light);
 }
 
+// At night the glyphs' colours pass through the window's night ramp, the night picture's own entry 12 too; a
+// disabled glyph's silhouette is the palette's highlight as it is (the night palette has made it dim already).
+TEST_F(Toolbar, NightGlyphsPassThroughTheNightRamp) {
+  QPalette palette;
+  palette.setColor(QPalette::Disabled, QPalette::Light, QColor(60, 0, 0));
+  const QRgb face = palette.color(QPalette::Button).rgb();
+  setpresentationsource([](QRgb c) { return qRgb(qRed(c) / 2, qGreen(c) / 4, qBlue(c) / 4); });
+  const QImage stars = toolbarglyphimage({2001, false}, true, true, palette);
+  EXPECT_EQ(stars.colorTable()[11], qRgb(102, 0, 0));  // yellow: 204 red, halved by the ramp
+  EXPECT_EQ(stars.colorTable()[13], face);
+  const QRgb own = loadbitmap(2533).colorTable()[12];
+  const QImage night = toolbarglyphimage({2533, true}, true, true, palette);
+  EXPECT_EQ(night.colorTable()[12], qRgb(qRed(own) / 2, qGreen(own) / 4, qBlue(own) / 4));
+  QPalette disabled = palette;  // as a disabled button's own palette is
+  disabled.setCurrentColorGroup(QPalette::Disabled);
+  const QImage off = toolbarglyphimage({2001, false}, false, true, disabled);
+  const QRgb silhouette = qRgb(60, 0, 0), disabledface = disabled.color(QPalette::Button).rgb();
+  for (const QRgb entry : off.colorTable()) EXPECT_TRUE(entry == disabledface || entry == silhouette);
+  setpresentationsource({});
+}
+
 TEST_F(Toolbar, AMissingGlyphIsBlank) {
   QPalette palette;
   const QImage g = toolbarglyphimage({4242, false}, true, false, palette);

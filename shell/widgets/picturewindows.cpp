@@ -1,7 +1,7 @@
 // Picture windows and window printing.
-#include "shell/picturewindows.h"
+#include "shell/widgets/picturewindows.h"
 
-#include "shell/nightvisionhooks.h"
+#include "shell/widgets/bitmaps.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -128,7 +128,7 @@ void TJPGWindow::paintEvent(QPaintEvent*) {
     QImage red = picture_.copy();
     for (int y = 0; y < red.height(); ++y) {
       auto* q = reinterpret_cast<QRgb*>(red.scanLine(y));
-      for (int x = 0; x < red.width(); ++x) q[x] = throughramp(qRgb(qRed(q[x]), 0, 0));
+      for (int x = 0; x < red.width(); ++x) q[x] = presentationcolour(qRgb(qRed(q[x]), 0, 0));
     }
     painter.drawImage(target, red);
   } else {

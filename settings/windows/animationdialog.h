@@ -1,0 +1,25 @@
+// "Controlli animazione": the animation's mode (701 fixed step, 702 continuous), its step (101, spin 901 through
+// the signed step list) and its wait (102, spin 902 through the non-negative list), and 201 to follow the
+// computer's clock. The settings follow the controls at once; Cancel puts back the mode, the clock choice and the
+// two texts and parses them again.
+#pragma once
+
+#include "shell/widgets/helpdialog.h"
+
+class TAnimationDialog : public THelpDialog {
+  Q_OBJECT
+
+ public:
+  explicit TAnimationDialog(QWidget* parent);
+  // The spin arrows beside 101 (901) and 102 (902): code 0 line up, 1 line down.
+  void spin(int barid, int code);
+
+ protected:
+  void setupwindow() override;
+
+ private:
+  void modechosen(bool invalidate);
+  void clockchecked();
+};
+
+int runanimationdialog(QWidget* parent);

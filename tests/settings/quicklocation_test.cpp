@@ -1,0 +1,198 @@
+// The quick location pad's moves and the flights of the observer: the dead zones, the latitude limit and the
+// longitude wrap, the height slider, the position text, and a flight that ends beside a moving planet.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "chart/view/clock.h"
+#include "chart/view/display.h"
+#include "core/base/frames.h"
+#include "core/base/refraction.h"
+#include "core/base/timescales.h"
+#include "core/base/uistrings.h"
+#include "core/model/skymodel.h"
+#include "core/model/view.h"
+#include "core/solarsystem/bodies.h"
+#include "core/solarsystem/observer.h"
+#include "settings/quicklocation.h"
+#include "settings/sites.h"
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+constexpr double deg = pi / 180;
+
+class QuickPad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset();
+    quicklocationstate.undosnapshot = [this] { ++snapshots; };
+    quicklocationstate.ticks = [this] { return now; };
+  }
+  void TearDown() override { reset(); }
+  static void reset() {
+    observerstate.reset();
+    atmosphere.reset();
+    vieworientation.reset();
+    skymodelstate.reset();
+    bodystate.reset();
+    simulationclock.reset();
+    resetsites();
+    quicklocationstate.reset();
+    initj2000ecliptic();
+  }
+  int snapshots = 0;
+  std::int64_t now = 1000;
+};
+
+TEST_F(QuickPad, TheDeadZoneDoesNothing) {
+  observer_latitude = 0.5;
+  observer_longitude = 0.25;
+  current_site_index = 7;
+  struct {
+    float u, v;
+  } const inside[] = {{0.5f, 0.5f}, {0.59f, 0.5f}, {0.5f, 0.41f}, {0.57f, 0.57f}};
+  for (const auto& c : inside) {
+    SCOPED_TRACE(std::to_string(c.u) + "," + std::to_string(c.v));
+    EXPECT_FALSE(quickpad(c.u, c.v));
+  }
+  EXPECT_EQ(snapshots, 0) << "no undo snapshot";
+  EXPECT_EQ(observer_latitude, 0.5);
+  EXPECT_EQ(observer_longitude, 0.25);
+  EXPECT_EQ(current_site_index, 7);
+  EXPECT_FALSE(quickheight(0.45f));
+  EXPECT_FALSE(quickheight(0.55f));
+  EXPECT_EQ(snapshots, 0);
+}
+
+TEST_F(QuickPad, CubicResponseOutsideTheDeadZone) {
+  // r = 0.6: (0.6 - 0.2) x 1.25 = 0.5, cubed 0.125; the step is 0.1 x 0.125 radians of longitude.
+  EXPECT_TRUE(quickpad(0.8f, 0.5f));
+  EXPECT_NEAR(observer_longitude, 0.0125, 1e-6);
+  EXPECT_NEAR(observer_latitude, 0, 1e-6);
+  EXPECT_EQ(snapshots, 1);
+  EXPECT_EQ(current_site_index, 0);
+  EXPECT_EQ(current_site_name, uistring(40300 - 40000));
+}
+
+TEST_F(QuickPad, LatitudeStopsAtThePoleAndLongitudeWraps) {
+  observer_latitude = 89 * deg;
+  EXPECT_TRUE(quickpad(0.5f, 1.0f));  // full deflection along v: +0.1 rad of latitude
+  EXPECT_DOUBLE_EQ(observer_latitude, pi / 2);
+  observer_latitude = -89.5 * deg;
+  EXPECT_TRUE(quickpad(0.5f, 0.0f));
+  EXPECT_DOUBLE_EQ(observer_latitude, -pi / 2);
+  observer_longitude = 179 * deg;
+  EXPECT_TRUE(quickpad(1.0f, 0.5f));  // +0.1 rad past 180 degrees
+  EXPECT_NEAR(observer_longitude, 179 * deg + 0.1 - 2 * pi, 1e-12);
+  EXPECT_GE(observer_longitude, -pi);
+  observer_longitude = -179.9 * deg;
+  EXPECT_TRUE(quickpad(0.0f, 0.5f));
+  EXPECT_NEAR(observer_longitude, -179.9 * deg - 0.1 + 2 * pi, 1e-12);
+}
+
+TEST_F(QuickPad, TheSliderClimbsFasterHigherUp) {
+  observer_height = 0;
+  EXPECT_TRUE(quickheight(0.0f));  // the top: full deflection up
+  EXPECT_NEAR(observer_height, 100, 1e-9);
+  observer_height = 10000;
+  EXPECT_TRUE(quickheight(0.0f));
+  EXPECT_NEAR(observer_height, 10000 + 100 * (10 + 1), 1e-9);
+  EXPECT_TRUE(quickheight(1.0f));  // the bottom: down as fast
+  EXPECT_NEAR(observer_height, 11100 - 100 * (11.1 + 1), 1e-9);
+  EXPECT_EQ(snapshots, 3);
+}
+
+TEST_F(QuickPad, BackToTheSite) {
+  current_site = Tsite{"Brera", 45.4697 * deg, -9.1997 * deg, 128, 3, 4, 0, 0};
+  observer_latitude = 0;
+  observer_height = 5000;
+  quickbacktosite();
+  EXPECT_EQ(observer_latitude, current_site.latitude);
+  EXPECT_EQ(observer_longitude, current_site.longitude);
+  EXPECT_EQ(observer_height, 128);
+  EXPECT_EQ(current_site_name, "Brera");
+  EXPECT_EQ(snapshots, 1);
+}
+
+TEST_F(QuickPad, ThePositionText) {
+  observer_latitude = 45.5 * deg;
+  observer_longitude = -9.25 * deg;
+  observer_height = 128;
+  const std::string text = quicklocationtext();
+  EXPECT_EQ(text.rfind("Lat: ", 0), 0u) << text;
+  EXPECT_NE(text.find("\r\nLon: "), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\nAlt: 128"), std::string::npos) << text;
+  observer_absolute = 1;
+  EXPECT_EQ(quicklocationtext().rfind("Lat ec: ", 0), 0u);
+  EXPECT_NE(quicklocationtext().find("\r\nDist: "), std::string::npos);
+}
+
+TEST(Approach, DistancesByKind) {
+  EXPECT_EQ(approachdistance(Object::star(1, 2)), 2991957413200.0);
+  EXPECT_EQ(approachdistance(Object::deepsky(1, 2)), 9.46073047573656e16);
+  EXPECT_EQ(approachdistance(Object::body(bodymars)), 2 * bodytable[bodymars].radius[0]);
+  EXPECT_EQ(approachdistance(Object::body(bodysun)), 2 * bodytable[bodysun].radius[0] + 1495978706600.0);
+  EXPECT_EQ(approachdistance(Object::satellite(0)), 1e4);
+  EXPECT_EQ(approachdistance(Object::constellation(3)), 0);
+}
+
+TEST_F(QuickPad, NoFlightWithoutALockOrWhenAlreadyThere) {
+  EXPECT_FALSE(startflight());
+  pointing_mode = 3;
+  locked_object = Object::body(bodymars);
+  bodystate.positions[bodymars] = {1e11, 0, 0};
+  skycamera.position = {1e11 + bodytable[bodymars].radius[0] * 1.5, 0, 0};  // within twice the radius
+  EXPECT_FALSE(startflight());
+  EXPECT_FALSE(flight_active);
+}
+
+TEST_F(QuickPad, TheFlightEndsBesideAMovingPlanet) {
+  const double radius = bodytable[bodymars].radius[0];
+  pointing_mode = 3;
+  locked_object = Object::body(bodymars);
+  T3dvector& mars = bodystate.positions[bodymars];
+  mars = {2e11, 1e10, 0};
+  skycamera.position = {1.5e11, 0, 0};
+  currentjd = 2460000.5;
+  ASSERT_TRUE(startflight());
+  EXPECT_TRUE(flight_active);
+  EXPECT_EQ(animating, 1);
+  EXPECT_EQ(observer_absolute, 1);
+  EXPECT_EQ(simulationclock.siteflight.endtick - simulationclock.siteflight.starttick, 15000);
+  EXPECT_NEAR(norm(flight_end - mars), 2 * radius, 1e-3 * radius);
+  // The planet moves 1000 km/s (far faster than any, so that the following shows); the sky update moves the camera along the flight on every frame and calls
+  // keepobserveroutside, which aims the flight's end at the planet again.
+  const T3dvector start = flight_start;
+  const T3dvector velocity{0, 0, 1e6};
+  const double frame_s = 0.05;
+  for (double t = 0; t <= 15.0 + 1e-9; t += frame_s) {
+    mars += velocity * frame_s;
+    const double f = std::min(1.0, t / 15.0);
+    skycamera.position = start + (flight_end - start) * f;
+    keepobserveroutside();
+  }
+  const double missed = norm(skycamera.position - mars) - 2 * radius;
+  EXPECT_LT(std::fabs(missed), norm(velocity) * frame_s + 1) << "within one frame's motion of the planet";
+  EXPECT_NEAR(norm(flight_end - mars), 2 * radius, 1e-3 * radius);
+  EXPECT_GT(norm(skycamera.position - T3dvector{2e11, 1e10, 0}) - 2 * radius, 1e6) << "not where the planet was";
+  stopflight();
+  EXPECT_FALSE(flight_active);
+  EXPECT_EQ(animating, 0);
+}
+
+TEST_F(QuickPad, AroundALockedObjectAtTheSameDistance) {
+  pointing_mode = 3;
+  locked_object = Object::body(bodymars);
+  bodystate.positions[bodymars] = {1e11, 0, 0};
+  skycamera.position = {1e11, 0, -1e9};  // looking along +z at the planet, screen x along +x
+  skycamera.view = identitymatrix;
+  EXPECT_TRUE(quickpad(1.0f, 0.5f));
+  EXPECT_NEAR(norm(skycamera.position - bodystate.positions[bodymars]), 1e9, 1);
+  EXPECT_GT(skycamera.position.x - 1e11, 0.09e9) << "moved along the screen's x axis";
+  EXPECT_EQ(observer_absolute, 1);
+  EXPECT_EQ(orientation_mode, 0);
+}
+
+}  // namespace
