@@ -30,6 +30,8 @@
 #include "sky/usno.h"
 #include "telescope/telescope.h"
 
+#include <QCoreApplication>
+
 #include <cstdio>
 
 namespace {
@@ -132,7 +134,10 @@ void installchartservices() {
   // The USNO-A row: the folder and catalogue version of the preferences. A zone that is not found stops the
   // load inside the frame (the option goes off); its disc is asked for after the frame, and OK switches the
   // option on again so that the next frame reads the field.
-  sectorstorehooks.freeusnofield = freeusnofield;
+  // Between the steps of the sky store's load the splash window keeps painting itself.
+  sectorstorehooks.pumpmessages = [] {
+    if (loadpumping) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  };
   usnohooks.askdisc = [](int disc, const std::string& path) {
     afterframe([disc, path] {
       char text[1200];
