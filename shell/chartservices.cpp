@@ -28,7 +28,7 @@
 #include "shell/splash.h"
 #include "sky/sectors.h"
 #include "sky/usno.h"
-#include "telescope/telescope.h"
+#include "telescope/windows/panel.h"
 
 #include <QCoreApplication>
 
@@ -47,22 +47,6 @@ void askstarlimitafterframe() {
   invalidateview();
 }
 
-// The telescope marker's source: the connected driver's position of date, read at each frame; the last
-// position read is kept in telescopestate for the control panel.
-class Tconnectedtelescope final : public Ttelescopesource {
- public:
-  bool position(double& rightascension, double& declination) override {
-    Ttelescopestate& t = telescopestate;
-    if (!t.telescope || t.telescopetype < 0) return false;
-    double ra = 0, dec = 0;
-    if (!t.telescope->GetPosition(&ra, &dec)) return false;
-    t.telescopera = rightascension = ra;
-    t.telescopedec = declination = dec;
-    return true;
-  }
-};
-Tconnectedtelescope connectedtelescope;
-
 }  // namespace
 
 void afterchartframe() {
@@ -78,7 +62,7 @@ void afterchartframe() {
 
 void installchartservices() {
   // The frame's telescope marker follows the driver the telescope windows connect.
-  painterclients.telescope = &connectedtelescope;
+  painterclients.telescope = &telescopemarker();
   // The loader's steps and notes go to the splash window and its start-up log.
   loaderhooks.step = [](const std::string& text) {
     if (startupwindow) startupwindow->Step(text);

@@ -57,6 +57,10 @@
 #include "sky/marks.h"
 #include "sky/sectors.h"
 #include "sky/visibility.h"
+#include "telescope/windows/fielddialog.h"
+#include "telescope/windows/guidestarwindows.h"
+#include "telescope/windows/host.h"
+#include "telescope/windows/panel.h"
 
 Tdispatcherhooks dispatcherhooks;
 
@@ -68,7 +72,6 @@ namespace {
 constexpr const char* why_settings = "finestre delle impostazioni non ancora disponibili";
 constexpr const char* why_annotations = "annotazioni non ancora disponibili";
 constexpr const char* why_tools = "strumenti di effemeridi non ancora disponibili";
-constexpr const char* why_telescope = "controllo del telescopio non ancora disponibile";
 constexpr const char* why_script = "script e presentazioni non ancora disponibili";
 constexpr const char* why_export = "esportazione non ancora disponibile";
 constexpr const char* why_objects = "ricerca degli oggetti non ancora disponibile";
@@ -105,7 +108,7 @@ Tgroup group_asteroids() { return {reinterpret_cast<std::int32_t*>(&show_asteroi
 bool groupyes(const Tgroup& g) {
   if (*g.master) return false;
   // The caption of every group question is "Attenzione" (the planets' lies before its question).
-  const Tuitext caption = g.question.index == ui::askplanets.index ? ui::askplanetscaption : g.question + 1;
+  const Tuitext caption = g.question.index == ui::askplanets.index ? ui::warningcaption : g.question + 1;
   if (!yes(g.question, caption)) return false;
   *g.master = 1;
   return true;
@@ -255,6 +258,47 @@ void quickpointing() {
   const bool filemissing = catalogindexmissing != 0;
   catalogindexmissing = 0;
   shownotice(uistring(filemissing ? ui::searchfilemissing : ui::notindatabase));
+}
+
+// ---- Telescope windows -----------------------------------------------------------------------------------
+
+// What the telescope windows reach of the program: the main frame, the chart's redraw and centring, the
+// program's questions and the preferences they keep. Filled at the first telescope command.
+void telescopewindowsready() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  telescopehost.mainwindow = [] { return static_cast<QWidget*>(mainframe); };
+  telescopehost.redraw = [](bool) {
+    view_dirty = 1;
+    invalidateview();
+  };
+  telescopehost.centreonradec = [](double ra, double dec) { centreonradec(ra, dec); };
+  telescopehost.centreonstar = [](const std::uint8_t* record, const std::uint8_t* end) { centreonstar(record, end); };
+  telescopehost.notice = [](const std::string& text, const std::string& caption) {
+    if (caption.empty())
+      shownotice(text);
+    else
+      ask(text, caption, Tbuttons::ok);
+  };
+  telescopehost.askyes = [](const std::string& text, const std::string& caption) {
+    return ask(text, caption, Tbuttons::yesno) == Tanswer::yes;
+  };
+  telescopehost.asktext = [](const std::string& title, const std::string& prompt, std::string& text) {
+    return dispatcherhooks.asktext && dispatcherhooks.asktext(title, prompt, text);
+  };
+  Tpreferences& p = preferences;
+  telescopehost.preferences = {&p.closeinfo,         &p.defaultcom,     &p.lasttelescope,      &p.lasteyepiece,
+                               &p.lastsensor,        &p.lasttelescopefocal, &p.lastsensorfldx, &p.lastsensorfldy,
+                               &p.lasteyefl,         &p.lasteyefld,     &p.lastfieldfocustype, &p.lastfieldrelative};
+  installtelescopewindows();
+}
+
+// The field dialog: an undo snapshot first, dropped when the dialog is cancelled.
+void fielddialogcommand() {
+  telescopewindowsready();
+  if (services.undosnapshot) services.undosnapshot();
+  if (runfielddialog(skyview) != 1) undodrop();
 }
 
 // ---- Enabler helpers ----------------------------------------------------------------------------------------
@@ -530,7 +574,7 @@ std::vector<Tcommandrow> maketable() {
     add(toggler(id, M::none, "", 0, true, [id] { lookathorizon(id); }, horizonlook));
 
   // ---- Annotations ----
-  add(missing(Tcommand::addfield, M::annotations, "Aggiungi &campo oculare/fotocamera/CCD...", 0, why_annotations));
+  add(toggler(Tcommand::addfield, M::annotations, "Aggiungi &campo oculare/fotocamera/CCD...", 0, false, fielddialogcommand, {}));
   add(missing(Tcommand::addtext, M::annotations, "Aggiungi &testo...", 0, why_annotations));
   add(toggler(Tcommand::trackobject, M::annotations, "T&raccia oggetto...", 0, false, [] {
         if (pickmode == 2)
@@ -570,8 +614,14 @@ std::vector<Tcommandrow> maketable() {
     add(missing(id, M::settings, text,
                 id == Tcommand::darknessgraph ? Qt::Key_G : id == Tcommand::lunarcalendar ? Qt::Key_L : 0, why_tools));
   add(missing(Tcommand::centresaturn, M::none, "", 0, why_tools));
-  add(missing(Tcommand::guidestars, M::settings, "Cerca stella di &guida...", 0, why_telescope));
-  add(missing(Tcommand::telescopecontrol, M::settings, "Controllo &telescopio...", 0, why_telescope));
+  add(toggler(Tcommand::guidestars, M::settings, "Cerca stella di &guida...", 0, false, [] {
+        telescopewindowsready();
+        findguidestars(skyview);
+      }, {}));
+  add(toggler(Tcommand::telescopecontrol, M::settings, "Controllo &telescopio...", 0, false, [] {
+        telescopewindowsready();
+        opentelescopecontrol(mainframe);
+      }, {}));
   // The eclipse searches: no undo snapshot (a map click takes its own).
   add(toggler(Tcommand::lunareclipses, M::settings, "&Eclissi di Luna...", 0, false,
               [] { runlunareclipsesearch(skyview, programeclipsehost()); }, {}));

@@ -66,8 +66,9 @@ TEST(ChartServices, StarQuestionComesAfterTheFrame) {
   setprompter(nullptr);
 }
 
-// The simulated telescope connected as the telescope windows connect a driver, pointing at the middle of the
-// view: the chart started by the program's start-up draws the marker's circle there.
+// The simulated telescope connected as the control panel connects a driver, pointing at the middle of the
+// view, its position read as the panel reads it: the chart started with the program's services draws the
+// marker's circle there.
 class TelescopeMarker : public charttest::ChartDataTest {
  protected:
   void TearDown() override {
@@ -101,6 +102,8 @@ TEST_F(TelescopeMarker, TheConnectedTelescopeIsMarked) {
   telescopestate.telescope = maketelescope(telescopetype_ascom);
   telescopestate.telescopetype = telescopetype_ascom;
   ASSERT_EQ(telescopestate.telescope->Open("COM1"), 1);
+  // The control panel keeps the position it reads from the mount; the marker shows it.
+  ASSERT_TRUE(telescopestate.telescope->GetPosition(&telescopestate.telescopera, &telescopestate.telescopedec));
   headless::frame();
   const auto with = headless::pixels();
   headless::showstars(true);

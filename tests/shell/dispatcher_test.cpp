@@ -88,6 +88,11 @@ TEST_F(Dispatcher, EveryCommandHasAnActionOrAReason) {
   for (const Tcommandrow& r : commandtable()) {
     const int id = commandid(r.id);
     EXPECT_TRUE(seen.insert(id).second) << "two rows for " << id;
+    // A menu text is a short item text: no program text, no bracket pairs, at most one mnemonic.
+    const std::string text = r.text;
+    EXPECT_EQ(text.find_first_of("(){};\""), std::string::npos) << id << ": " << text;
+    EXPECT_EQ(text.find("  "), std::string::npos) << id << ": " << text;
+    EXPECT_LE(text.size(), 48u) << id << ": " << text;
     if (r.unavailable) {
       EXPECT_GT(std::string(r.unavailable).size(), 10u) << id;
       Tcommandenable q = querycommand(id);
