@@ -31,7 +31,6 @@ constexpr double kAny = std::numeric_limits<double>::infinity();
 constexpr int kBodies = 34;                // entries of the body table
 constexpr double kMaxPressure_hPa = 1e6;   // above any surface of the body table (Venus: 92,000 hPa)
 constexpr double kMaxBias_min = 24 * 60;   // a time-zone bias of a day either way
-constexpr int kUiWriteError = 40213 - 40000;  // "Errore durante la scrittura del file"
 
 // ---- The table, built once at compile time ---------------------------------------------------------------------
 // Rows are added in file order; the builder checks that every word is filled exactly once.
@@ -322,6 +321,6 @@ int saveconfiguration() {
 
 int saveconfigurationcommand() {
   const int result = saveconfiguration();
-  if (result != 0) showmessage(uistring(kUiWriteError));
+  if (result != 0) showmessage(uistring(ui::writeerror));
   return result;
 }

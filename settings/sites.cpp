@@ -23,7 +23,6 @@ Tsitestate sitestate;
 namespace {
 
 constexpr const char* kSiteFile = "dati\\location.dat";
-constexpr int kUiUserDefined = 40300 - 40000;  // "Definito dall'utente"
 constexpr std::size_t kRecordNumbers = 3 * 8 + 4;  // latitude, longitude, height, four bytes
 constexpr std::size_t kMinRecord = 1 + kRecordNumbers;  // an empty name and the numbers
 // Largest site file read: far above any real list (the generated one is about 150 kB).
@@ -78,7 +77,7 @@ void resetsites() { sitestate = Tsitestate{}; }
 
 Tsite userdefinedsite() {
   Tsite s;
-  s.name = uistring(kUiUserDefined);
+  s.name = uistring(ui::userdefinedsite);
   return s;
 }
 
@@ -301,7 +300,7 @@ void updateobserversite() {
       observer_height = g.height;
     }
   }
-  current_site_name = uistring(kUiUserDefined);
+  current_site_name = uistring(ui::userdefinedsite);
   current_site_index = 0;
 
   // The air at the new height.

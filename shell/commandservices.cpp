@@ -111,7 +111,6 @@ void installcommandservices() {
     return true;
   };
   simulationclock.hooks.killtimer = [] { pacingtimer()->stop(); };
-  painterhooks.clockstep = simulationclockstep;
   services.pacingtimerpending = [] { return simulationclock.timerpending(); };
 
   // The chart's commands ask through the prompter and take snapshots in the ring.
@@ -143,7 +142,7 @@ void installcommandservices() {
   services.undosnapshot = undosnapshot;
   services.loadsituation = [](const std::string& path) {
     if (services.undosnapshot) services.undosnapshot();
-    if (loadsituationfile(path) == -1) shownotice(uistring(40218 - 40000));  // "Errore durante la lettura del file"
+    if (loadsituationfile(path) == -1) shownotice(uistring(ui::readerror));  // "Errore durante la lettura del file"
   };
   services.savequicksituation = [] { savequicksituation(-1); };
   services.setfullscreen = [](int mode) { setfullscreen(mode); };
@@ -167,7 +166,6 @@ void installcommandservices() {
     view_dirty = 1;
     invalidateview();
   });
-  paintercallbacks.refreshquicklocation = refreshquicklocation;
   installquicklocation();
 
   // The start-up loader's situations: the default one, then the exit situation when the preference asks.

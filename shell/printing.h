@@ -16,8 +16,8 @@
 // as printed, chart and legend, on the paper chosen in the page set-up, with the chart's background left
 // unfilled. Files are written whole or not at all.
 //
-// Commands (from the sky view's menus): 1149 and 2063 print, 1150 preview, 1151 vector export; the dispatcher's
-// 2051 runs the page set-up.
+// Commands (from the sky view's menus): Tcommand::print and printbutton, printpreview, exportvector; the
+// dispatcher's printersetup runs the page set-up.
 #pragma once
 
 #include <string>
@@ -28,11 +28,6 @@ class QPageLayout;
 class QPrinter;
 class QRect;
 class QWidget;
-
-inline constexpr int cmd_print = 1149;
-inline constexpr int cmd_printbutton = 2063;
-inline constexpr int cmd_printpreview = 1150;
-inline constexpr int cmd_exportvector = 1151;
 
 // ---- Page geometry ---------------------------------------------------------------------------------------
 

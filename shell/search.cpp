@@ -52,8 +52,8 @@ long long leadingnumber(const std::string& text) {
   return n;
 }
 
-void searchnumbercommand(int id) {
-  const bool sao = id == 106;
+void searchnumbercommand(Tcommand id) {
+  const bool sao = id == Tcommand::searchsao;
   const int maximum = sao ? saonumbermax : ppmnumbermax;
   std::string text;
   if (!searchhooks.asknumber || !searchhooks.asknumber(sao ? "Stella SAO" : "Stella PPM", text)) return;

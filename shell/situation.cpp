@@ -41,8 +41,6 @@ Tsituationhooks situationhooks;
 
 namespace {
 
-constexpr int ui_newversion = 40229 - 40000;  // "Questo file è stato creato con una nuova versione di Quilmar. ..."
-constexpr int ui_notsituation = 40230 - 40000;  // "Questo non è un file situazione valido"
 
 constexpr std::size_t labelfixedbytes = 12 + 4 + 4 + 60;
 constexpr std::size_t trackpointbytes = 68;
@@ -639,7 +637,7 @@ int loadsituationfile(const std::string& path) {
   const Tsituationerror e = decodesituation(bytes.data(), bytes.size(), s);
   if (e != Tsituationerror::none) {
     if (situationhooks.notice)
-      situationhooks.notice(uistring(e == Tsituationerror::newerversion ? ui_newversion : ui_notsituation));
+      situationhooks.notice(uistring(e == Tsituationerror::newerversion ? ui::newerversion : ui::notsituation));
     return -2;
   }
   applysituation(s);

@@ -417,7 +417,7 @@ void TClientWindow::storepoint(const QPoint& point, bool latch) {
 
 bool TClientWindow::confirmunlock() {
   if (pointing_mode != 3) return true;
-  if (ask(uistring(ui_unlockquestion), uistring(ui_attention), Tbuttons::yesno) != Tanswer::yes) return false;
+  if (ask(uistring(ui::unlockquestion), uistring(ui::unlockcaption), Tbuttons::yesno) != Tanswer::yes) return false;
   pointing_mode = 0;
   pickmode = 0;
   if (services.unlockobject) {

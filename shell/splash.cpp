@@ -26,8 +26,6 @@ namespace {
 
 constexpr int picturewidth = 359;
 constexpr int pictureheight = 297;
-constexpr int ui_caption = 40080 - 40000;  // "Avvio di Quilmar"
-constexpr int ui_loading = 40285 - 40000;  // "Caricamento..."
 
 QString qtext(const std::string& text) { return QString::fromStdString(platform::cp1252toutf8(text)); }
 
@@ -154,7 +152,7 @@ int progresspercent(int count, int total) {
 TStartupWindow::TStartupWindow(const std::string& versiontext, const std::string& logpath)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       version_(versiontext), picture_(splashpicture()) {
-  setWindowTitle(qtext(uistring(ui_caption)));
+  setWindowTitle(qtext(uistring(ui::startupcaption)));
   setAttribute(Qt::WA_OpaquePaintEvent);
   const QSize size = picture_.isNull() ? QSize(320, 240) : picture_.size();
   setFixedSize(size);
@@ -226,7 +224,8 @@ void TStartupWindow::draw(QPainter& p) {
   p.drawText(steparea, Qt::AlignLeft | Qt::AlignTop, step);
   p.restore();
   // 5. "Caricamento...".
-  p.drawText(QRect(QPoint(16, 190), QPoint(w - 32, h - 16)), Qt::AlignLeft | Qt::AlignTop, qtext(uistring(ui_loading)));
+  p.drawText(QRect(QPoint(16, 190), QPoint(w - 32, h - 16)), Qt::AlignLeft | Qt::AlignTop,
+             qtext(uistring(ui::loading)));
   // 6. The bar: outer frame (16, 210)-(w - 16, 228) exclusive of its right and bottom edges, inner one pixel in.
   const QRect outer(16, 210, w - 32, 18);
   p.setPen(Qt::black);

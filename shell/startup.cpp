@@ -43,11 +43,6 @@ std::string versiontext;
 
 namespace {
 
-constexpr int ui_productname = 40010 - 40000;  // "Quilmar"
-constexpr int ui_version = 40280 - 40000;      // "   versione "
-constexpr int ui_createmainwindow = 40440 - 40000;
-constexpr int ui_createtoolbars = 40441 - 40000;
-constexpr int ui_setupmainwindow = 40439 - 40000;
 
 std::string executablepath() {
   char link[4096];
@@ -85,8 +80,8 @@ void watchsignals(QObject* owner) {
 }  // namespace
 
 std::string buildversiontext() {
-  std::string text = uistring(ui_productname);
-  text += uistring(ui_version);
+  std::string text = uistring(ui::productname);
+  text += uistring(ui::versiontext);
   text += QUILMAR_VERSION;
   text += "\n";
   text += "\xA9 2026 Kestrova\n";
@@ -174,13 +169,13 @@ int quilmarmain(int argc, char** argv) {
   auto* splash = new TStartupWindow(versiontext, apppaths.startlog);
   startupwindow = splash;
   splash->show();
-  splash->Step(uistring(ui_createmainwindow));
+  splash->Step(uistring(ui::createmainwindow));
 
   auto* view = new TClientWindow;
   auto frame = std::make_unique<TDecoratedFrame2>(view);
-  splash->Step(uistring(ui_createtoolbars));
+  splash->Step(uistring(ui::createtoolbars));
   if (services.decorateframe) services.decorateframe(frame.get());
-  if (startupwindow) startupwindow->Step(uistring(ui_setupmainwindow));
+  if (startupwindow) startupwindow->Step(uistring(ui::setupmainwindow));
 
   const bool loaded = services.chartdataloaded && services.chartdataloaded();
   if (!loaded && services.loadskydata) {

@@ -30,6 +30,7 @@
 #include "sky/names.h"
 #include "sky/positions.h"
 #include "sky/records.h"
+#include "sky/usno.h"
 
 constinit Tsectorstore sectorstore;
 constinit Tsectorstorehooks sectorstorehooks;
@@ -526,7 +527,7 @@ int freeleastusedsector(int fatal) {
     return sectorstorehooks.releasebackgroundimage && sectorstorehooks.releasebackgroundimage(-1) != -1;
   };
   if (sectorstore.totalstarbytes < std::int64_t{sectormemorybudget} && releaseimage()) return 0;
-  if (!use_usno_stars && sectorstorehooks.freeusnofield) sectorstorehooks.freeusnofield();
+  if (!use_usno_stars) freeusnofield();
 
   int chosen = -1;
   std::int32_t oldest = std::numeric_limits<std::int32_t>::min();
@@ -556,7 +557,7 @@ void unloadsectors() {
   sectorstore.loadedsectors = 0;
   sectorstore.totalstarbytes = 0;
   sectorstore.totaldeepskybytes = 0;
-  if (!use_usno_stars && sectorstorehooks.freeusnofield) sectorstorehooks.freeusnofield();
+  if (!use_usno_stars) freeusnofield();
 }
 
 // ---- 5. Start-up and exit ----
@@ -610,7 +611,6 @@ int loadsectorstore() {
 
   loadnametables();  // a table that cannot be read leaves its names out
   skyhooks.objectposition = objectpositionat;  // the locked star, deep-sky object or surface feature
-  if (sectorstorehooks.loadnames) sectorstorehooks.loadnames();
   pump();
   for (int d = 0; d <= 360; ++d) {
     const double a = d * (std::numbers::pi / 180.0);
@@ -618,10 +618,8 @@ int loadsectorstore() {
     degreesincos.cos[d] = std::cos(a);
   }
   loadusernames();  // a file that cannot be read gives no names
-  if (sectorstorehooks.loadusernames) sectorstorehooks.loadusernames();
   pump();
   loadcorrections();  // an overlay that cannot be read corrects nothing
-  if (sectorstorehooks.loadcorrections) sectorstorehooks.loadcorrections();
   pump();
   const int order = loaddeepskyorder();
   return order == sector_nomemory ? order : sector_ok;
@@ -631,7 +629,6 @@ void freesectorstore() {
   unloadsectors();
   skynames.reset();
   correctionstate.reset();
-  if (sectorstorehooks.freenames) sectorstorehooks.freenames();
   closedatafiles();
   sectorstore = Tsectorstore{};
   sectornearflags.clear();

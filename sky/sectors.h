@@ -137,13 +137,6 @@ struct Tsectorstorehooks {
   // Background-image cache of the chart painter: frees the least recently used image other than `keep`
   // (-1: any) and returns its index, or -1 when none could be freed.
   int (*releasebackgroundimage)(int keep) = nullptr;
-  // USNO field: frees the field buffer when one is held (buffer freed, star count 0, bounds reset).
-  void (*freeusnofield)() = nullptr;
-  // Sector names, user names and correction overlays: loaded by loadsectorstore, freed by freesectorstore.
-  void (*loadnames)() = nullptr;
-  void (*loadusernames)() = nullptr;
-  void (*loadcorrections)() = nullptr;
-  void (*freenames)() = nullptr;
   // The shell's start-up window: called between two steps of loadsectorstore so that the splash can update
   // itself. Never called inside a frame (platform::frameinprogress).
   void (*pumpmessages)() = nullptr;

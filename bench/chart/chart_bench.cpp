@@ -41,35 +41,9 @@
 
 namespace {
 
-// The deep-sky layer timed inside the sky-object stages: the layer's hook wrapped.
-// Wall time and this thread's processor time (the figure that a loaded machine does not inflate).
-void (*deepskylayer)() = nullptr;
-std::int64_t deepskyns = 0, deepskycpuns = 0;
-int deepskyobjects = 0;
-std::int64_t threadcpuns() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-void timeddeepsky() {
-  const auto t0 = std::chrono::steady_clock::now();
-  const std::int64_t c0 = threadcpuns();
-  deepskylayer();
-  deepskycpuns += threadcpuns() - c0;
-  deepskyns += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
-  deepskyobjects += deepskylayerstate.objectsdrawn;
-}
-
-// The chart started, with the deep-sky layer timed.
+// The chart started.
 bool started() {
-  static const bool ok = [] {
-    const bool up = chartbench::started("chart");
-    if (up && skyobjecthooks.drawdeepsky) {
-      deepskylayer = skyobjecthooks.drawdeepsky;
-      skyobjecthooks.drawdeepsky = timeddeepsky;
-    }
-    return up;
-  }();
+  static const bool ok = chartbench::started("chart");
   return ok;
 }
 
@@ -138,9 +112,9 @@ void stagecounters(benchmark::State& state) {
   for (int s : {stage_updatesky, stage_marksectors, stage_clear, stage_backgroundimages, stage_deepskypictures,
                 stage_skyobjects, stage_grids, stage_labels, stage_centrecross, stage_negative})
     if (stagetimes[s].calls) state.counters[std::string(stagetable[s].name) + "_us"] = static_cast<double>(stagetimes[s].ns) / 1e3;
-  state.counters["deepsky_us"] = static_cast<double>(deepskyns) / 1e3;
-  state.counters["deepsky_cpu_us"] = static_cast<double>(deepskycpuns) / 1e3;
-  state.counters["deepsky_objects"] = deepskyobjects;
+  state.counters["deepsky_us"] = static_cast<double>(deepskylayerstate.ns) / 1e3;
+  state.counters["deepsky_cpu_us"] = static_cast<double>(deepskylayerstate.cpuns) / 1e3;
+  state.counters["deepsky_objects"] = deepskylayerstate.objectscounted;
   state.counters["stars"] = starsdrawn;
   const double ms = static_cast<double>(stagetimes[stage_skyobjects].ns) / 1e6;
   if (ms > 0) state.counters["stars_per_ms"] = starsdrawn / ms;
@@ -166,8 +140,8 @@ void frames(benchmark::State& state, bool cold) {
       state.ResumeTiming();
     }
     const long long before = heapallocations();
-    deepskyns = deepskycpuns = 0;
-    deepskyobjects = 0;
+    deepskylayerstate.ns = deepskylayerstate.cpuns = 0;
+    deepskylayerstate.objectscounted = 0;
     headless::frame();
     allocs = heapallocations() - before;
   }

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "chart/layers/texturedpoly.h"
+#include "chart/view/commandids.h"
 #include "core/base/vecmath.h"
 #include "raster/texture.h"
 
@@ -81,7 +82,7 @@ struct Tbackgroundset {
   // Writes the index into the per-user data folder, keeping the previous one as "sfondo\sfondo.bak". 0 or -1.
   int WriteIndex();
   void Draw();
-  int Command(int id);
+  Tcommand Command(Tcommand id);
   Ttexturedfill& Polygon(int i) { return images[static_cast<std::size_t>(i)].polygon; }
 };
 

@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "chart/layers/backgroundimages.h"
 #include "chart/layers/charttextures.h"
 #include "chart/layers/planets.h"
 #include "chart/layers/skylight.h"
 #include "chart/layers/solarsystem.h"
+#include "chart/layers/stardiscs.h"
+#include "chart/layers/stars.h"
 #include "chart/view/canvas.h"
 #include "chart/view/colours.h"
 #include "chart/view/display.h"
@@ -62,10 +65,8 @@ Tplace placebody(const Tminorbody& body) {
 int drawpoint(const Tplace& p, int m, int brightness, const Tcolourentry& colour) {
   if (ChartCanvas* cv = canvas()) {
     (void)cv;
-    if (!solarsystemhooks.printstardisc) return 1;
     const double b = std::exp((m - star_limit_mag) * discfalloff) * discbrightness * 10.0;
-    return solarsystemhooks.printstardisc(p.x, p.y, static_cast<int>(1000.0 * b), colour.red, colour.green,
-                                          colour.blue);
+    return drawstardisc(p.x, p.y, static_cast<int>(1000.0 * b), colour.red, colour.green, colour.blue);
   }
   return drawstarftinted(static_cast<float>(p.xf), static_cast<float>(p.yf), brightness, 6, colour.red, colour.green,
                          colour.blue);
@@ -143,8 +144,8 @@ void drawasteroid(Tminorbody& body) {
   const Tplace p = placebody(body);
   if (p.code != clipinside) return;
   int m = body.magnitude;
-  if (!printmode && star_twinkling && animating == 1 && solarsystemhooks.twinklenoise) {
-    const double s = solarsystemhooks.twinklenoise(currentjd * 86400.0, twinkleseed(body));
+  if (!printmode && star_twinkling && animating == 1) {
+    const double s = twinklenoise(currentjd * 86400.0, twinkleseed(body));
     const double s2 = std::min(s * s, 2.5);
     m = static_cast<int>(m + (15.0 - std::rand() * 30.0 / 32767.0) * s2);
   }
@@ -181,9 +182,7 @@ bool unitcross(const T3dvector& a, const T3dvector& b, T3dvector& out) {
 }
 
 void drawcomettextures(const Tminorbody& body, const Tcometsize& size) {
-  if (!solarsystemhooks.drawskyquad) return;
-  int alpha = 127;
-  if (solarsystemhooks.backgroundimagealpha) alpha = solarsystemhooks.backgroundimagealpha();
+  const int alpha = backgroundimagealpha();
   if (alpha == 0) return;
   const T3dvector c = T3dvector(tofloat(body.position - skycamera.position));
   const T3dvector& camera = skycamera.position;
@@ -202,7 +201,8 @@ void drawcomettextures(const Tminorbody& body, const Tcometsize& size) {
     const T3dvector corners[4] = {c - b * u, c - b * w, c + b * u, c + b * w};
     for (int k = 0; k < 4; ++k) quad.corner[k] = tofloat(corners[k]);
     quad.texture = &charttextures.coma;
-    solarsystemhooks.drawskyquad(quad);
+    quad.palette = charttextures.comapalette.data();
+    drawskyquad(quad);
   }
   // The tail points away from the Sun as the observer sees it; seen end-on it has no extent.
   T3dvector n, tv;
@@ -212,7 +212,8 @@ void drawcomettextures(const Tminorbody& body, const Tcometsize& size) {
                                 c + 0.1 * a * n + 0.99 * a * tv, c - 0.1 * a * n + 0.99 * a * tv};
   for (int k = 0; k < 4; ++k) quad.corner[k] = tofloat(corners[k]);
   quad.texture = &charttextures.tail;
-  solarsystemhooks.drawskyquad(quad);
+  quad.palette = charttextures.tailpalette.data();
+  drawskyquad(quad);
 }
 
 // The tail line: 20 steps in view space from the head to the tail's end.

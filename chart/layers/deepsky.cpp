@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <string>
 
 #include "chart/layers/backgroundimages.h"
@@ -20,13 +21,12 @@
 #include "raster/additive.h"
 #include "raster/fonts.h"
 #include "raster/labels.h"
+#include "sky/corrections.h"
 #include "sky/designations.h"
 #include "sky/records.h"
 #include "sky/sectors.h"
 #include "sky/visibility.h"
 
-Tdeepskysources deepskysources;
-Tdeepskyhooks deepskyhooks;
 Tdeepskylayerstate deepskylayerstate;
 
 Tdeepskyfilter framedeepskyfilter() {
@@ -164,7 +164,8 @@ void drawpicture(const Tframe& f, const std::uint8_t* record, const std::uint8_t
   picture.polygon.colourmode = vistanecolourmode();
   picture.Draw(j2000matrix, nullptr);
   ++deepskylayerstate.objectsdrawn;
-  if (deepskyhooks.picturedrawn) deepskyhooks.picturedrawn(row, offset, picture.polygon.alpha);
+  if (deepskylayerstate.drawnobjects)
+    deepskylayerstate.drawnobjects->push_back({row, offset, 0, 0, Tdeepskysymbol::none, "", picture.polygon.alpha});
 }
 
 // Draws one object of a row; may set one of the two stop flags (the record lies in [record, end)).
@@ -214,7 +215,7 @@ void drawdeepskyobject(const Tframe& f, const std::uint8_t* record, const std::u
   const double X = c.x, Y = c.y;
   auto told = [&](Tdeepskysymbol symbol) {
     ++deepskylayerstate.objectsdrawn;
-    if (deepskyhooks.objectdrawn) deepskyhooks.objectdrawn(row, offset, X, Y, symbol, label.c_str());
+    if (deepskylayerstate.drawnobjects) deepskylayerstate.drawnobjects->push_back({row, offset, X, Y, symbol, label, -1});
   };
 
   // Outline.
@@ -337,14 +338,14 @@ void drawdeepskysector(int row) {
   std::span<const std::uint8_t> block;
   const std::int32_t* corrections = nullptr;
   if (row == -2) {
-    if (deepskysources.correctionrecords) block = deepskysources.correctionrecords();
+    block = deepskycorrections.records;
   } else {
     if (row < 0 || row >= sectorcount || sectorstore.headers.size() != static_cast<std::size_t>(sectorcount)) return;
     const Tsectorheader& h = sectorstore.headers[static_cast<std::size_t>(row)];
     block = sectordeepsky(row);
     const std::int32_t wanted = std::max(0, h.deepskylevelbytes[deepskylevel(f.filter)]);
     if (block.size() > static_cast<std::size_t>(wanted)) block = block.first(static_cast<std::size_t>(wanted));
-    if (deepskysources.sectorcorrections) corrections = deepskysources.sectorcorrections(row);
+    corrections = deepskycorrections.sectorpairs(row);
   }
   if (!(f.symbols || deepsky_image_pass) || !show_deepsky || block.empty()) return;
   const std::uint8_t* begin = block.data();
@@ -436,19 +437,33 @@ void preparedeepskysector(int s) {
   drawdeepskysector(s);
 }
 
+namespace {
+
+// This thread's processor time, nanoseconds (the figure a loaded machine does not inflate).
+std::int64_t threadcpuns() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+}  // namespace
+
 void drawdeepsky() {
+  const std::int64_t t0 = readtimestamp(), c0 = threadcpuns();
   deepskylayerstate.filter = framedeepskyfilter();
   deepskylayerstate.objectsdrawn = 0;
-  if (sectorstore.headers.size() != static_cast<std::size_t>(sectorcount)) return;
-  const int deepest = std::clamp(deepestsectordepth, 0, 2);
-  for (int s = 0; s < sectordepthstart[deepest + 1]; ++s) preparedeepskysector(s);
-  drawdeepskysector(-2);
+  if (sectorstore.headers.size() == static_cast<std::size_t>(sectorcount)) {
+    const int deepest = std::clamp(deepestsectordepth, 0, 2);
+    for (int s = 0; s < sectordepthstart[deepest + 1]; ++s) preparedeepskysector(s);
+    drawdeepskysector(-2);
+  }
+  deepskylayerstate.ns += readtimestamp() - t0;
+  deepskylayerstate.cpuns += threadcpuns() - c0;
+  deepskylayerstate.objectscounted += deepskylayerstate.objectsdrawn;
 }
 
 void resetdeepskylayer() {
   deepskylayerstate.reset();
-  deepskysources = Tdeepskysources{};
-  deepskyhooks = Tdeepskyhooks{};
   resetoutlines();
   resetbackgroundimages();
 }

@@ -170,6 +170,11 @@ int loadbodyshapes(std::string& note) {
 
 // ---- The pass ----------------------------------------------------------------------------------------------------
 
+float bodynodeenlargement(int node) {
+  const Tbody3d* b = node >= 0 && node < bodynodecount ? ::node(node) : nullptr;
+  return b && b->visible ? b->enlargement : 1.0f;
+}
+
 double enlargementfactor(int body, double radius, double distance, double scale) {
   const double a = radius / distance;  // angular radius, radians
   const double m = std::max(std::log(radius) - 14 + 10, 10.0);

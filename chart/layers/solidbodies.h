@@ -75,6 +75,9 @@ void savebodypalettes();
 void tintbodypalettes();
 void restorebodypalettes();
 
+// The scale factor the last solid-body pass gave body node `node` (1: true size; also for a node that was not
+// drawn or does not exist).
+float bodynodeenlargement(int node);
 // The enlargement factor of a body of radius `radius` metres seen `distance` metres away at `scale` pixels per
 // radian, with the caps of the pass (5000 for the Sun, planets and the Moon, 10 for satellites); 0 when the body
 // is too small even for that (hidden); 1 when it needs none.

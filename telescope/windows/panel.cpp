@@ -600,12 +600,26 @@ bool telescopemarkerposition(double& ra, double& dec) {
   return true;
 }
 
+namespace {
+class Tpanelmarker final : public Ttelescopesource {
+ public:
+  bool position(double& rightascension, double& declination) override {
+    return telescopemarkerposition(rightascension, declination);
+  }
+};
+}  // namespace
+
+Ttelescopesource& telescopemarker() {
+  static Tpanelmarker marker;
+  return marker;
+}
+
 void installtelescopewindows() {
   static bool done = false;
   if (done) return;
   done = true;
   // The chart's telescope marker, from the panel's state.
-  painterhooks.telescopeposition = telescopemarkerposition;
+  painterclients.telescope = &telescopemarker();
   installascomwindows();
   // The connection ends with the program: the port is closed before the process goes.
   if (auto* app = QCoreApplication::instance()) {

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/frame/painter.h"
 #include "shell/widgets/helpdialog.h"
 #include "telescope/control.h"
 #include "telescope/link.h"
@@ -141,8 +142,10 @@ using Ttelescopefactory = std::function<std::unique_ptr<TTelescope>(int type)>;
 void settelescopefactory(Ttelescopefactory factory);
 
 // The chart's telescope marker (painter -> telescope): the position the panel keeps while a telescope type
-// is chosen. Installed into painterhooks.telescopeposition by installtelescopewindows.
+// is chosen. telescopemarker() is the painter's client (painterclients.telescope, chart/frame/painter.h) that
+// answers with it; the shell installs it at start-up and installtelescopewindows again.
 bool telescopemarkerposition(double& ra, double& dec);
+Ttelescopesource& telescopemarker();
 
 // Installs what the telescope windows give the rest of the program: the chart's telescope marker, the ASCOM
 // error window and driver chooser, and the end of the connection when the program quits. Once.

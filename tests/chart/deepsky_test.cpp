@@ -49,15 +49,7 @@ Tdeepskyrecord object(int type, int magnitude, double half = 0, double x = 0, do
   return r;
 }
 
-struct Tdrawn {
-  int row, offset;
-  double x, y;
-  Tdeepskysymbol symbol;
-};
-std::vector<Tdrawn> drawn;
-void record(int row, int offset, double x, double y, Tdeepskysymbol symbol, const char*) {
-  drawn.push_back({row, offset, x, y, symbol});
-}
+std::vector<Tdrawndeepsky> drawn;
 
 class DeepSky : public ChartTest {
  protected:
@@ -66,7 +58,7 @@ class DeepSky : public ChartTest {
     ChartTest::SetUp();
     ASSERT_EQ(allocsectorstore(), sector_ok);
     resetdeepskylayer();
-    deepskyhooks.objectdrawn = record;
+    deepskylayerstate.drawnobjects = &drawn;
     drawn.clear();
     chartview.field = 0.1;
     setchartgeometry();
@@ -105,7 +97,7 @@ class DeepSky : public ChartTest {
   // The indices (into `offsets`) of the objects drawn, in drawing order.
   static std::vector<int> drawnindices(const std::vector<int>& offsets) {
     std::vector<int> out;
-    for (const Tdrawn& d : drawn)
+    for (const Tdrawndeepsky& d : drawn)
       for (std::size_t i = 0; i < offsets.size(); ++i)
         if (offsets[i] == d.offset) out.push_back(static_cast<int>(i));
     return out;

@@ -207,8 +207,6 @@ TEST_F(ChartFrame, DeveloperOverlaysDraw) {
 // ---- The stars layer on the data folder ----
 
 using charttest::drawnstars;
-using charttest::recordstar;
-using charttest::Tdrawnstar;
 
 // Apparent places of 20 bright stars over the whole sky above Milan (Brera) on 2025-01-15 21:00 UTC: observed
 // azimuth (from north through east) and altitude without refraction, from the Hipparcos (ESA 1997) star table
@@ -253,7 +251,7 @@ void equidistantpixel(double az, double alt, double az0, double alt0, double& x,
 }
 
 TEST_F(ChartFrame, BrightStarsLandWhereTheirApparentPlacesAre) {
-  skyobjecthooks.stardrawn = recordstar;
+  starlayerstate.drawnstars = &drawnstars;
   for (const bool wide : {false, true}) {
     for (const Tbrightstar& star : brightstars) {
       SCOPED_TRACE(std::string(star.name) + (wide ? " at 90 degrees" : " at 10 degrees"));
@@ -286,7 +284,7 @@ TEST_F(ChartFrame, BrightStarsLandWhereTheirApparentPlacesAre) {
       EXPECT_NEAR(best->magnitude, star.magnitude, 150);
     }
   }
-  skyobjecthooks.stardrawn = nullptr;
+  starlayerstate.drawnstars = nullptr;
 }
 
 // Every star of the catalogue in the field and not fainter than the limit, found without the sector walk:
@@ -322,7 +320,7 @@ std::vector<std::pair<int, int>> catalogueinfield() {
 }
 
 TEST_F(ChartFrame, AFrameDrawsEveryStarOfTheFieldDownToTheLimitAndNoOther) {
-  skyobjecthooks.stardrawn = recordstar;
+  starlayerstate.drawnstars = &drawnstars;
   struct Tcase {
     int zoom, projection;
     double azimuth, altitude;
@@ -349,7 +347,7 @@ TEST_F(ChartFrame, AFrameDrawsEveryStarOfTheFieldDownToTheLimitAndNoOther) {
     EXPECT_GT(expected.size(), 10u);
     EXPECT_EQ(drawn, expected) << "limit " << star_limit_mag;
   }
-  skyobjecthooks.stardrawn = nullptr;
+  starlayerstate.drawnstars = nullptr;
 }
 
 TEST_F(ChartFrame, StarsCarryTheirNamesAndLetters) {
@@ -474,12 +472,6 @@ TEST_F(ChartFrame, LabelsNeitherOverlapNorRepeat) {
   stageprobe = nullptr;
 }
 
-// The deep-sky objects the first view draws, as (row, offset) of their records.
-std::vector<std::pair<int, int>> drawndeepsky;
-void recorddeepsky(int row, int offset, double, double, Tdeepskysymbol, const char*) {
-  drawndeepsky.emplace_back(row, offset);
-}
-
 // The first view at the default settings draws the objects of the catalogues selected at the first start,
 // never a dark nebula without magnitude (LDN 1641, 1647 and 1648 were drawn by their size), and no symbol that
 // covers a quarter of the frame. (On the reduced sky every object is a Messier or NGC object.)
@@ -489,11 +481,15 @@ TEST_F(ChartFrame, TheFirstViewShowsTheCataloguesOfAWideFieldChart) {
   headless::Tscene scene;
   scene.width = 1280;
   scene.height = 800;
-  drawndeepsky.clear();
-  deepskyhooks.objectdrawn = recorddeepsky;
+  std::vector<Tdrawndeepsky> drawnobjects;
+  deepskylayerstate.drawnobjects = &drawnobjects;
   headless::set(scene);
   headless::frame();
-  deepskyhooks.objectdrawn = nullptr;
+  deepskylayerstate.drawnobjects = nullptr;
+  // Only the symbol and outline passes: the picture pass may visit an object a second time.
+  std::vector<std::pair<int, int>> drawndeepsky;
+  for (const Tdrawndeepsky& d : drawnobjects)
+    if (d.opacity < 0) drawndeepsky.emplace_back(d.row, d.offset);
   EXPECT_GT(drawndeepsky.size(), 50u);
   const double maxradius = std::sqrt(1280.0 * 800.0) / 4;  // a square of twice this side covers a quarter
   int checked = 0;

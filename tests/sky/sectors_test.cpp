@@ -13,6 +13,7 @@
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
 #include "sky/records.h"
+#include "sky/usno.h"
 #include "skytestsupport.h"
 
 namespace {
@@ -634,18 +635,13 @@ TEST_F(SectorStore, UnloadAndFreeResetEverything) {
 
 TEST_F(SectorStore, DegreeTablesAndHooks) {
   writerandomsky(2, 10, 10);
-  int pumps = 0, names = 0, usernames = 0, corrections = 0;
-  static int* counters[4];
-  counters[0] = &pumps, counters[1] = &names, counters[2] = &usernames, counters[3] = &corrections;
-  sectorstorehooks.pumpmessages = [] { ++*counters[0]; };
-  sectorstorehooks.loadnames = [] { ++*counters[1]; };
-  sectorstorehooks.loadusernames = [] { ++*counters[2]; };
-  sectorstorehooks.loadcorrections = [] { ++*counters[3]; };
+  static int pumps;
+  pumps = 0;
+  sectorstorehooks.pumpmessages = [] { ++pumps; };
   const int result = loadsectorstore();
   sectorstorehooks = Tsectorstorehooks{};
   ASSERT_EQ(result, sector_ok);
   EXPECT_GT(pumps, 4);
-  EXPECT_EQ(names + usernames + corrections, 3);
   EXPECT_EQ(degreesincos.sin[0], 0.0);
   EXPECT_EQ(degreesincos.cos[0], 1.0);
   EXPECT_NEAR(degreesincos.sin[90], 1.0, 1e-15);
@@ -657,11 +653,10 @@ TEST_F(SectorStore, UnderBudgetABackgroundImageGoesFirstAndTheUsnoFieldWhenHidde
   writeclustersky(10, {100, 300});
   ASSERT_EQ(loadsectorstore(), sector_ok);
   ASSERT_EQ(ensuresector(10, 19, 0), sector_ok);
-  static int images, usno;
+  static int images;
   images = 2;
-  usno = 0;
   sectorstorehooks.releasebackgroundimage = [](int keep) { return keep == -1 && images > 0 ? --images : -1; };
-  sectorstorehooks.freeusnofield = [] { ++usno; };
+  usnofield.raLo = 1, usnofield.raHi = 2, usnofield.decLo = 0, usnofield.decHi = 1;  // a field is held
   use_usno_stars = 1;
   EXPECT_EQ(freeleastusedsector(0), 0);  // an image, the sector stays
   EXPECT_EQ(images, 1);
@@ -670,7 +665,7 @@ TEST_F(SectorStore, UnderBudgetABackgroundImageGoesFirstAndTheUsnoFieldWhenHidde
   use_usno_stars = 0;
   EXPECT_EQ(freeleastusedsector(0), 0);
   EXPECT_EQ(sectorstore.headers[10].starlevel, 0);
-  EXPECT_EQ(usno, 1);
+  EXPECT_EQ(usnofield.raLo, -1) << "the hidden USNO field is freed";
   EXPECT_EQ(images, 1);
   EXPECT_EQ(freeleastusedsector(1), 0);  // under budget again: the last image
   EXPECT_EQ(images, 0);

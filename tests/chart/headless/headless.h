@@ -42,10 +42,6 @@ std::string builduserfolder(const std::string& tag);
 void showstars(bool on);
 // The older name of showstars, kept for callers written before the stars layer.
 void useplotstars(bool on);
-// Reads the star name table of the data folder ("dati\\sectname.hdr", "dati\\sectname.dat") and gives it to
-// the stars layer as its source of names, until the sector store holds its own name tables. 0, or -1 when
-// the files are missing or damaged (the layer then goes without names).
-int loadstarnames();
 
 // Sets the frame buffer size, the instant, the site and the view of the scene.
 void set(const Tscene& scene);

@@ -53,8 +53,10 @@ constexpr double betelgeusedec = (7 + 24 / 60.0 + 25.4304 / 3600) * degree;
 // The brightest star the last frame drew within a pixel of the place looked for.
 double lookx = 0, looky = 0;
 int brightestnear = 100000;
-void stardrawn(int, int, double x, double y, int magnitude) {
-  if (std::hypot(x - lookx, y - looky) <= 1.0 && magnitude < brightestnear) brightestnear = magnitude;
+std::vector<Tdrawnstar> drawnstars;
+void lookatdrawnstars() {
+  for (const Tdrawnstar& d : drawnstars)
+    if (std::hypot(d.x - lookx, d.y - looky) <= 1.0 && d.magnitude < brightestnear) brightestnear = d.magnitude;
 }
 
 bool started() {
@@ -103,10 +105,11 @@ int points(const std::string& path, int width, int height) {
   // The star as the stars layer draws it in a frame of our own.
   lookx = x;
   looky = y;
-  skyobjecthooks.stardrawn = stardrawn;
+  starlayerstate.drawnstars = &drawnstars;
   view_dirty = 1;
   headless::frame();
-  skyobjecthooks.stardrawn = nullptr;
+  starlayerstate.drawnstars = nullptr;
+  lookatdrawnstars();
   if (brightestnear > 100) {  // magnitudes in hundredths: the star is about 0.5
     std::fprintf(stderr, "endtoendscene: no bright star drawn within a pixel of (%.2f, %.2f)\n", x, y);
     return 1;

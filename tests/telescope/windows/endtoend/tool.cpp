@@ -24,12 +24,12 @@ int menu() {
   int enabled = 0;
   for (const Tcommandrow& row : commandtable()) {
     if (row.menu != Tmenu::settings) continue;
-    if (row.id == 2036) {
+    if (row.id == Tcommand::telescopecontrol) {
       std::printf("%d\n", enabled);
       return 0;
     }
     Tcommandenable q;
-    q.id = row.id;
+    q.id = commandid(row.id);
     menucommandenable(q);
     if (q.enabled) ++enabled;
   }
