@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <map>
 
+#include "annotations/script.h"
 #include "chart/editors/backgroundeditor.h"
 #include "chart/editors/outlineeditor.h"
 #include "chart/frame/commands.h"
@@ -40,9 +41,11 @@
 #include "shell/filechooser.h"
 #include "shell/lockpopups.h"
 #include "shell/mainframe.h"
+#include "shell/media.h"
 #include "shell/pointing.h"
 #include "shell/preferences.h"
 #include "shell/prompter.h"
+#include "shell/scriptcommands.h"
 #include "shell/search.h"
 #include "shell/services.h"
 #include "shell/situation.h"
@@ -679,12 +682,32 @@ std::vector<Tcommandrow> maketable() {
   bit(2170, group_asteroids, minor_body_flags, 4);
 
   // ---- Script, slide show and window mode ----
-  for (auto [id, text, key] : {std::tuple{2131, "&Nuovo script", 0}, {2139, "&Apri script...", 0},
-                               {2138, "&Salva script", 0}, {2137, "&Modifica script...", 0},
-                               {2132, "&Esegui script", 0}, {2190, "Esegui dalla &diapositiva...", 0},
-                               {2092, "", 0}, {2093, "", 0}, {2133, "", Qt::Key_PageUp + 0},
-                               {2134, "", Qt::Key_PageDown + 0}, {2135, "", 0}, {2136, "", 0}})
-    add(missing(id, id == 2092 || id == 2093 || id >= 2133 ? M::none : M::script, text, key, why_script));
+  // Every script command but the new, open and save ones needs a script with at least one action.
+  const auto hasscript = [](Tcommandenable& q) { q.enable(scriptactioncount() > 0); };
+  const auto runningtext = [](int running, int stopped) {
+    return [running, stopped](Tcommandenable& q) {
+      q.enable(scriptactioncount() > 0);
+      q.settext(uistring(scriptstate.running ? running : stopped));
+    };
+  };
+  add(toggler(2131, M::script, "Crea &nuovo script...", 0, false, [] { newscriptcommand(skyview); }, {}));
+  add(toggler(2139, M::script, "&Apri script...", 0, false, [] { openscriptcommand(skyview); }, {}));
+  add(toggler(2138, M::script, "&Salva script...", 0, false, [] { savescriptcommand(skyview); }, hasscript));
+  add(missing(2137, M::script, "&Modifica script...", 0, "editor degli script non ancora disponibile"));
+  add(toggler(2132, M::script, "&Esegui script...", 0, false, runscriptcommand, [](Tcommandenable& q) {
+        q.enable(scriptactioncount() > 0);
+        q.settext(uistring(scriptstate.running ? ui::stopscript.index : ui::runscript.index));
+        q.setcheck(scriptstate.running ? 1 : 0);
+      }));
+  add(toggler(2190, M::script, "Esegui dalla &diapositiva...", 0, false, [] { runfromslide(false); },
+              runningtext(ui::jumptoslide.index, ui::runfromslide.index)));
+  add(toggler(2092, M::none, "", 0, false, scriptbuttoncommand, hasscript));
+  add(toggler(2093, M::none, "", 0, false, [] { runfromslide(true); },
+              runningtext(ui::jumptoslide.index, ui::runfromslide.index)));
+  add(toggler(2133, M::none, "", Qt::Key_PageUp, false, scriptpageup, {}));
+  add(toggler(2134, M::none, "", Qt::Key_PageDown, false, scriptpagedown, {}));
+  add(toggler(2135, M::none, "", 0, false, scriptescape, {}));
+  add(missing(2136, M::none, "", 0, why_script));
   add(toggler(2140, M::none, "", Qt::Key_F11, false, [] {
         const int mode = windowmodestate.windowmode - 1;
         setfullscreen(mode < 0 ? 2 : mode);
@@ -785,12 +808,20 @@ void menucommand(int id) {
     invalidateview();
     return;
   }
+  // Enter and Esc place a video form of the script editor first.
+  if ((id == 1303 || id == 1304) && diaplacementkey(id) == 0) {
+    invalidateview();
+    return;
+  }
   const Tcommandrow* row = commandrow(id);
   bool tail = true;
   if (id == 1304) {
     // Escape: close an open lock or track choice first.
     if (pickmode != 0) {
       closepickpopup();
+    } else if (scriptstate.running) {
+      scriptescape();
+      return;
     } else {
       skyviewcommand(1304);
     }

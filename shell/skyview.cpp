@@ -18,6 +18,8 @@
 #include <deque>
 #include <map>
 
+#include "annotations/callouts.h"
+#include "annotations/script.h"
 #include "chart/editors/backgroundeditor.h"
 #include "chart/layers/backgroundimages.h"
 #include "core/base/projection.h"
@@ -283,6 +285,8 @@ void TClientWindow::resizebackbuffer() {
   skyviewstate.displayinvalid = true;
   const QPoint offset = mapTo(window(), QPoint(0, 0));
   medialayer().setclipping(offset.x(), offset.y(), offset.x() + width(), offset.y() + height());
+  // The clips over the chart keep their place and size relative to the width the script was made for.
+  medialayer().scaleaviforms(backbuffer.width, scriptstate.referencewidth);
 }
 
 void TClientWindow::paintEvent(QPaintEvent*) {
@@ -475,6 +479,7 @@ void TClientWindow::mousePressEvent(QMouseEvent* event) {
   Tskyviewstate& s = skyviewstate;
   storepoint(point, true);
   if (event->button() == Qt::RightButton) {
+    clearcallouts();
     closeaviforms();
     if (services.undosnapshot) services.undosnapshot();
     return;

@@ -1,5 +1,6 @@
 // The program's start and end.
 #include "shell/startup.h"
+#include "shell/scriptcommands.h"
 #include "shell/exportcommands.h"
 #include "shell/printing.h"
 
@@ -150,6 +151,7 @@ int quilmarmain(int argc, char** argv) {
   installdecorations();
   installprintcommands();
   installexportcommands();
+  installscriptcommands();
   setnoticecaption(apppaths.executable);
 
   // The start-up: preferences, then the window tree.
@@ -200,6 +202,7 @@ int quilmarmain(int argc, char** argv) {
   setnightmode(0);
   saveregistrysettings(*settings);
   closestartupwindow();
+  removescriptcommands();
   frame.reset();
   return status;
 }
