@@ -33,10 +33,12 @@
 #include "core/model/view.h"
 #include "core/solarsystem/minorbodies.h"
 #include "core/solarsystem/observer.h"
+#include "eclipses/windows/searchdialogs.h"
 #include "platform/platform.h"
 #include "raster/sprites.h"
 #include "settings/configuration.h"
 #include "settings/windows/settingswindows.h"
+#include "shell/eclipsehost.h"
 #include "shell/exportcommands.h"
 #include "shell/filechooser.h"
 #include "shell/lockpopups.h"
@@ -95,7 +97,6 @@ constexpr int ui_stop = 41909 - 40000;       // "Ferma animazione"
 constexpr const char* why_settings = "finestre delle impostazioni non ancora disponibili";
 constexpr const char* why_annotations = "annotazioni non ancora disponibili";
 constexpr const char* why_tools = "strumenti di effemeridi non ancora disponibili";
-constexpr const char* why_eclipses = "ricerca delle eclissi non ancora disponibile";
 constexpr const char* why_telescope = "controllo del telescopio non ancora disponibile";
 constexpr const char* why_script = "script e presentazioni non ancora disponibili";
 constexpr const char* why_export = "esportazione non ancora disponibile";
@@ -573,8 +574,11 @@ std::vector<Tcommandrow> maketable() {
   add(missing(1201, M::none, "", 0, why_tools));
   add(missing(2060, M::settings, "Cerca stella di &guida...", 0, why_telescope));
   add(missing(2036, M::settings, "Controllo &telescopio...", 0, why_telescope));
-  add(missing(2034, M::settings, "&Eclissi di Luna...", 0, why_eclipses));
-  add(missing(2043, M::settings, "Eclissi di &Sole...", 0, why_eclipses));
+  // The eclipse searches: no undo snapshot (a map click takes its own).
+  add(toggler(2034, M::settings, "&Eclissi di Luna...", 0, false,
+              [] { runlunareclipsesearch(skyview, programeclipsehost()); }, {}));
+  add(toggler(2043, M::settings, "Eclissi di &Sole...", 0, false,
+              [] { runsolareclipsesearch(skyview, programeclipsehost()); }, {}));
   add(missing(2209, M::settings, "Satelliti di Giove...", 0, why_tools));
   add(missing(2069, M::none, "", 0, why_tools));
   add(toggler(2032, M::settings, "Passo dei   add(toggler(2032, M::none, "", 0, false, [] { runkeysdialog(skyview); }, {}));tasti...", 0, false, [] { runkeysdialog(skyview); }, {}));

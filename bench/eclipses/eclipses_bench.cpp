@@ -2,13 +2,17 @@
 //   1 every solar eclipse of 1000 years (1500-2499)      2 every lunar eclipse of the same years
 //   3 the contacts of one lunar eclipse                   4 the local maximum at one place (cache filled)
 //   5 the cache of a solar eclipse record (64 positions)
-// Items per second: eclipses found (1, 2), calls (3 to 5).
+//   6 the contours of the solar map of 2017-08-21 on a map of 720 x 360 (the smallest Earth picture)
+//   7 the visibility stipple of a lunar eclipse map of 2880 x 1440 (the largest)
+// Items per second: eclipses found (1, 2), calls (3 to 5), places computed (6), pixels (7).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 
 #include "core/solarsystem/ephemerides.h"
+#include "eclipses/contour.h"
+#include "eclipses/earthmap.h"
 #include "eclipses/lunar.h"
 #include "eclipses/solar.h"
 
@@ -91,10 +95,38 @@ void BM_solareclipsecache(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// 6.
+void BM_solarmapoverlay(benchmark::State& state) {
+  if (!ready()) return state.SkipWithError("tables missing");
+  long places = 0;
+  for (auto _ : state) {
+    TSolarEclipse e;
+    e.jd = 2457987.2685;
+    e.type = solartotal;
+    Tsolaroverlay overlay(e, 720, 360);
+    overlay.compute();
+    places += overlay.places();
+    benchmark::DoNotOptimize(overlay.tracer().mask().data());
+  }
+  state.SetItemsProcessed(places);
+}
+
+// 7.
+void BM_visibilitystipple(benchmark::State& state) {
+  const T3dvector p1(0.6, 0.3, 0.74), p4(0.2, 0.31, 0.93);
+  for (auto _ : state) {
+    const std::vector<std::uint8_t> black = visibilitystipple(2880, 1440, p1, p4);
+    benchmark::DoNotOptimize(black.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 2880 * 1440);
+}
+
 BENCHMARK(BM_findsolareclipses_1000years)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_findlunareclipses_1000years)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_lunareclipsecontacts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_localeclipsemaximum)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_solareclipsecache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_solarmapoverlay)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_visibilitystipple)->Unit(benchmark::kMillisecond);
 
 }  // namespace
