@@ -96,10 +96,16 @@ bool savebeforereplacing(QWidget* owner) {
   return true;
 }
 
-void readpackage(const std::string& path) {
-  TWaitCursor wait;
-  const Tstatus status = readscriptpackage(path);
+// Reads a package under the wait cursor; false after the notice when it was refused (the script in memory,
+// with its modified flag, stays as it was).
+bool readpackage(const std::string& path) {
+  Tstatus status;
+  {
+    TWaitCursor wait;
+    status = readscriptpackage(path);
+  }
   if (!status.ok()) shownotice(uistring(40218 - 40000));  // "Errore durante la lettura del file"
+  return status.ok();
 }
 
 }  // namespace
@@ -154,15 +160,14 @@ void openscriptcommand(QWidget* owner) {
   Tfilechoice choice;
   if (!choosefile(scriptrequest(false), owner, choice)) return;
   setsavedir(choice.path);
-  if (scriptstate.running) endscript();
-  readpackage(choice.path);
+  if (scriptstate.running) stopscript();
+  if (readpackage(choice.path)) scriptstate.modified = false;
   updatecaption();
-  scriptstate.modified = false;
 }
 
 void newscriptcommand(QWidget* owner) {
   if (!savebeforereplacing(owner)) return;
-  if (scriptstate.running) endscript();
+  if (scriptstate.running) stopscript();
   newscript();
   scriptstate.modified = false;
   updatecaption();
@@ -224,15 +229,9 @@ void scriptescape() {
 }
 
 void executescriptfile(const std::string& path) {
-  if (scriptstate.running) endscript();
-  {
-    TWaitCursor wait;
-    const Tstatus status = readscriptpackage(path);
-    if (!status.ok()) {
-      shownotice(uistring(40218 - 40000));  // "Errore durante la lettura del file"
-      return;
-    }
-  }
+  // A script handed over while another runs replaces it (stopped, not ended: presentation mode goes on).
+  if (scriptstate.running) stopscript();
+  if (!readpackage(path)) return;
   updatecaption();
   scriptstate.modified = false;
   runscript();

@@ -30,6 +30,7 @@
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
 #include "shell/commandline.h"
+#include "shell/dispatcher.h"
 #include "shell/displayconvert.h"
 #include "shell/mainframe.h"
 #include "shell/media.h"
@@ -571,6 +572,11 @@ void TClientWindow::keyPressEvent(QKeyEvent* event) {
     } else if (services.syncavitime) {
       services.syncavitime();
     }
+    event->accept();
+    return;
+  } else if (event->key() == Qt::Key_Escape && services.scriptrunning && services.scriptrunning()) {
+    // Esc stops a running slide show (an open lock or track choice closes first).
+    menucommand(1304);
     event->accept();
     return;
   }
