@@ -2,10 +2,12 @@
 #include "shell/scriptcommands.h"
 
 #include <QMainWindow>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "annotations/callouts.h"
 #include "annotations/script.h"
@@ -31,6 +33,16 @@
 
 namespace {
 
+// The player goes on from inside a chart frame when a timed action ends (the clock's hook): what it does to
+// the windows (repaints, child windows made or deleted, the frame's geometry) then waits until the frame is
+// over, in the order asked.
+void outsideframe(std::function<void()> work) {
+  if (platform::frameinprogress())
+    QTimer::singleShot(0, std::move(work));
+  else
+    work();
+}
+
 // The player's side of the window.
 class Tshellscripthost : public Tscripthost {
  public:
@@ -50,15 +62,18 @@ class Tshellscripthost : public Tscripthost {
   }
   bool filmrecording() override { return avirecording; }
   void playsound(const std::string& path, int scriptms) override {
-    if (!avirecording) medialayer().playmp3(path, scriptms);
+    if (avirecording) return;
+    outsideframe([=] { medialayer().playmp3(path, scriptms); });
   }
   void showclip(const std::string& path, int x, int y, int referencewidth, int scriptms) override {
-    showaviform(mainframe, skyview, path, x, y, backbuffer.width, referencewidth, scriptms);
+    outsideframe([=] { showaviform(mainframe, skyview, path, x, y, backbuffer.width, referencewidth, scriptms); });
   }
-  void setcliptime(int scriptms) override { medialayer().setavitime(scriptms); }
-  void closemedia() override { closeaviforms(); }
-  void refreshtoolbar() override { ::refreshtoolbar(); }
-  void leavefullscreen() override { setfullscreen(0); }
+  void setcliptime(int scriptms) override {
+    outsideframe([scriptms] { medialayer().setavitime(scriptms); });
+  }
+  void closemedia() override { outsideframe([] { closeaviforms(); }); }
+  void refreshtoolbar() override { outsideframe([] { ::refreshtoolbar(); }); }
+  void leavefullscreen() override { outsideframe([] { setfullscreen(0); }); }
   void invalidate() override {
     view_dirty = 1;
     invalidateview();

@@ -90,8 +90,9 @@ def main():
         # Presentation mode through a second start: Esc ends the program without a question.
         handover = subprocess.run([program, "--show_script_interface"], env=env, cwd=os.path.join(tmp, "cwd"),
                                   capture_output=True, timeout=120)
-        if handover.returncode != 0:
-            fail(f"the second start ended with {handover.returncode}: {handover.stderr.decode(errors='replace')}")
+        if handover.returncode != 3:  # 3: the running instance took the arguments
+            fail(f"the second start ended with {handover.returncode}, not 3 (handed over): "
+                 + handover.stderr.decode(errors="replace"))
         waitfortitle(env, "Controllo script")
         keys.click(SCREEN[0] // 5, SCREEN[1] // 2)
         keys.press("Escape")
