@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <map>
 
+#include "annotations/script.h"
 #include "chart/editors/backgroundeditor.h"
 #include "chart/editors/outlineeditor.h"
 #include "chart/frame/commands.h"
@@ -42,10 +43,12 @@
 #include "shell/filechooser.h"
 #include "shell/lockpopups.h"
 #include "shell/mainframe.h"
+#include "shell/media.h"
 #include "shell/pointing.h"
 #include "shell/printing.h"
 #include "shell/preferences.h"
 #include "shell/prompter.h"
+#include "shell/scriptcommands.h"
 #include "shell/search.h"
 #include "shell/services.h"
 #include "shell/situation.h"
@@ -755,19 +758,32 @@ std::vector<Tcommandrow> maketable() {
   bit(Tcommand::asteroidsymbols, group_asteroids, minor_body_flags, 4);
 
   // ---- Script, slide show and window mode ----
-  for (auto [id, text, key] : {std::tuple{Tcommand::newscript, "&Nuovo script", 0},
-                               {Tcommand::openscript, "&Apri script...", 0}, {Tcommand::savescript, "&Salva script", 0},
-                               {Tcommand::editscript, "&Modifica script...", 0},
-                               {Tcommand::runscript, "&Esegui script", 0},
-                               {Tcommand::runfromslidemenu, "Esegui dalla &diapositiva...", 0},
-                               {Tcommand::script, "", 0}, {Tcommand::runfromslide, "", 0},
-                               {Tcommand::keypageup, "", Qt::Key_PageUp + 0},
-                               {Tcommand::keypagedown, "", Qt::Key_PageDown + 0}, {Tcommand::scriptnext, "", 0},
-                               {Tcommand::scriptactionlist, "", 0}})
-    add(missing(id,
-                id == Tcommand::script || id == Tcommand::runfromslide || id >= Tcommand::keypageup ? M::none
-                                                                                                 : M::script,
-                text, key, why_script));
+  // Every script command but the new, open and save ones needs a script with at least one action.
+  const auto hasscript = [](Tcommandenable& q) { q.enable(scriptactioncount() > 0); };
+  const auto runningtext = [](int running, int stopped) {
+    return [running, stopped](Tcommandenable& q) {
+      q.enable(scriptactioncount() > 0);
+      q.settext(uistring(scriptstate.running ? running : stopped));
+    };
+  };
+  add(toggler(Tcommand::newscript, M::script, "Crea &nuovo script...", 0, false, [] { newscriptcommand(skyview); }, {}));
+  add(toggler(Tcommand::openscript, M::script, "&Apri script...", 0, false, [] { openscriptcommand(skyview); }, {}));
+  add(toggler(Tcommand::savescript, M::script, "&Salva script...", 0, false, [] { savescriptcommand(skyview); }, hasscript));
+  add(missing(Tcommand::editscript, M::script, "&Modifica script...", 0, "editor degli script non ancora disponibile"));
+  add(toggler(Tcommand::runscript, M::script, "&Esegui script...", 0, false, runscriptcommand, [](Tcommandenable& q) {
+        q.enable(scriptactioncount() > 0);
+        q.settext(uistring(scriptstate.running ? ui::stopscript.index : ui::runscript.index));
+        q.setcheck(scriptstate.running ? 1 : 0);
+      }));
+  add(toggler(Tcommand::runfromslidemenu, M::script, "Esegui dalla &diapositiva...", 0, false, [] { runfromslide(false); },
+              runningtext(ui::jumptoslide.index, ui::runfromslide.index)));
+  add(toggler(Tcommand::script, M::none, "", 0, false, scriptbuttoncommand, hasscript));
+  add(toggler(Tcommand::runfromslide, M::none, "", 0, false, [] { runfromslide(true); },
+              runningtext(ui::jumptoslide.index, ui::runfromslide.index)));
+  add(toggler(Tcommand::keypageup, M::none, "", Qt::Key_PageUp, false, scriptpageup, {}));
+  add(toggler(Tcommand::keypagedown, M::none, "", Qt::Key_PageDown, false, scriptpagedown, {}));
+  add(toggler(Tcommand::scriptnext, M::none, "", 0, false, scriptescape, {}));
+  add(missing(Tcommand::scriptactionlist, M::none, "", 0, why_script));
   add(toggler(Tcommand::fullscreen, M::none, "", Qt::Key_F11, false, [] {
         const int mode = windowmodestate.windowmode - 1;
         setfullscreen(mode < 0 ? 2 : mode);
@@ -867,12 +883,20 @@ void menucommand(Tcommand id) {
     invalidateview();
     return;
   }
+  // Enter and Esc place a video form of the script editor first.
+  if ((id == Tcommand::keyenter || id == Tcommand::keyescape) && diaplacementkey(commandid(id)) == 0) {
+    invalidateview();
+    return;
+  }
   const Tcommandrow* row = commandrow(id);
   bool tail = true;
   if (id == Tcommand::keyescape) {
     // Escape: close an open lock or track choice first.
     if (pickmode != 0) {
       closepickpopup();
+    } else if (scriptstate.running) {
+      scriptescape();
+      return;
     } else {
       skyviewcommand(Tcommand::keyescape);
     }

@@ -224,7 +224,7 @@ bool TDecoratedFrame2::canclose() {
   // 1. An unsaved script.
   if (services.scriptactioncount && services.scriptmodified && services.scriptactioncount() > 0 &&
       services.scriptmodified()) {
-    const Tanswer answer = ask(uistring(ui::savescript), uistring(ui::savescriptcaption), Tbuttons::yesnocancel);
+    const Tanswer answer = ask(uistring(ui::savescriptquestion), uistring(ui::savescriptquestioncaption), Tbuttons::yesnocancel);
     if (answer == Tanswer::cancel) return false;
     if (answer == Tanswer::yes && (!services.savescriptcommand || services.savescriptcommand(this) != 0)) return false;
   }

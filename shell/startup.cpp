@@ -1,5 +1,6 @@
 // The program's start and end.
 #include "shell/startup.h"
+#include "shell/scriptcommands.h"
 #include "shell/exportcommands.h"
 #include "shell/printing.h"
 
@@ -154,6 +155,7 @@ int quilmarmain(int argc, char** argv) {
   installdecorations();
   installprintcommands();
   installexportcommands();
+  installscriptcommands();
   setnoticecaption(apppaths.executable);
 
   // The start-up: preferences, then the window tree.
@@ -210,6 +212,7 @@ int quilmarmain(int argc, char** argv) {
   setnightmode(0);
   if (settings) saveregistrysettings(*settings);
   closestartupwindow();
+  removescriptcommands();
   frame.reset();
   setprompter(nullptr);
   return status;

@@ -20,6 +20,10 @@
 //     Loads the situation and prints "centre A": the angle in degrees between the view's centre and the place of
 //     J2000 right ascension HOURS and declination DEGREES (the aberration of the observer applied, as the chart
 //     centres objects).
+//   endtoendscene script PACKAGE
+//     Writes a slide-show script package of three slides of the same night (south, east, west, each at its own
+//     zoom): slide 1 pauses 1 s, slide 2 waits for a key, slide 3 pauses 1 s. The package committed beside this
+//     file (threeslides.vscr) was written by it.
 //
 // A test tool of the end-to-end run (tests/shell/endtoend/endtoend.py), not a user command.
 #include <cmath>
@@ -30,6 +34,8 @@
 
 #include <unistd.h>
 
+#include "annotations/script.h"
+#include "annotations/scriptpackage.h"
 #include "chart/frame/painter.h"
 #include "chart/layers/stars.h"
 #include "chart/view/colours.h"
@@ -143,17 +149,55 @@ int centre(const std::string& path, double hours, double degrees) {
   return 0;
 }
 
+int script(const std::string& path) {
+  const std::string folder =
+      (std::filesystem::temp_directory_path() / ("quilmar-endtoendscript-" + std::to_string(::getpid()))).string() + "/";
+  std::filesystem::create_directories(folder);
+  scriptstate.folder = folder;
+  const struct {
+    double azimuth, altitude;
+    int zoomstep;
+    const char* title;
+    const char* action;
+  } slides[] = {{172.5, 41.5, 12, "Verso sud", "PAUSE 1 s"},
+                {90.0, 30.0, 30, "Verso est", "WAITKEY"},
+                {270.0, 25.0, 6, "Verso ovest", "PAUSE 1 s"}};
+  int n = 0;
+  for (const auto& slide : slides) {
+    headless::Tscene scene;
+    scene.width = 640;
+    scene.height = 480;
+    scene.azimuth = slide.azimuth;
+    scene.altitude = slide.altitude;
+    scene.zoomstep = slide.zoomstep;
+    headless::set(scene);
+    show_altaz_grid = 1;
+    headless::frame();
+    char name[32];
+    std::snprintf(name, sizeof name, "SS%06d.SIT", n++);
+    if (savesituation(folder + name) != 0) return 1;
+    scriptactions.push_back(TSingleAction{std::string("NEWDIA \"") + name + "\",\"" + slide.title + "\",802"});
+    scriptactions.push_back(TSingleAction{slide.action});
+  }
+  const Tstatus status = writescriptpackage(path);
+  std::filesystem::remove_all(folder);
+  if (!status.ok()) std::fprintf(stderr, "endtoendscene: cannot write %s: %s\n", path.c_str(), status.message.c_str());
+  return status.ok() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (!((mode == "write" && argc == 3) || (mode == "points" && argc == 5) || (mode == "centre" && argc == 5))) {
-    std::fprintf(stderr,
-                 "usage: endtoendscene write SITUATION | points SITUATION WIDTH HEIGHT | centre SITUATION HOURS DEGREES\n");
+  if (!((mode == "write" && argc == 3) || (mode == "points" && argc == 5) || (mode == "centre" && argc == 5) ||
+        (mode == "script" && argc == 3))) {
+    std::fprintf(stderr, "usage: endtoendscene write SITUATION | points SITUATION WIDTH HEIGHT | centre SITUATION HOURS "
+                         "DEGREES | script PACKAGE\n");
     return 2;
   }
   if (!started()) return 1;
   if (mode == "write") return write(argv[2]);
   if (mode == "centre") return centre(argv[2], std::atof(argv[3]), std::atof(argv[4]));
+  if (mode == "script") return script(argv[2]);
   return points(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
 }
