@@ -36,7 +36,10 @@
 #include "platform/platform.h"
 #include "raster/sprites.h"
 #include "settings/configuration.h"
+#include "settings/windows/advanceddialog.h"
+#include "settings/windows/pointtodialogs.h"
 #include "settings/windows/settingswindows.h"
+#include "settings/windows/skywindows.h"
 #include "shell/eclipsehost.h"
 #include "shell/exportcommands.h"
 #include "shell/filechooser.h"
@@ -285,6 +288,46 @@ void quickpointing() {
   shownotice(uistring(filemissing ? ui_searchfilemissing : ui_notindatabase));
 }
 
+// The point-to-coordinate dialogs: with the view locked on an object, first the question whether to turn it
+// anyway (No does nothing); after OK an undo snapshot, the lock ended and the view centred (the latitude held
+// within the poles, so that a typed 90 degrees and some minutes does not turn the view over the pole).
+void pointtocoordinates(bool altaz) {
+  const bool locked = pointing_mode == 3;
+  if (locked && !yes(ui::pointinglocked.index, ui::pointinglockedcaption.index)) return;
+  double longitude = 0, latitude = 0;
+  const int result = altaz ? runpointaltazdialog(skyview, longitude, latitude)
+                           : runpointradecdialog(skyview, longitude, latitude);
+  if (result != 1) return;
+  if (services.undosnapshot) services.undosnapshot();
+  if (locked) {
+    pointing_mode = 0;
+    if (services.unlockobject)
+      services.unlockobject();
+    else
+      locked_object = Object{};
+  }
+  if (altaz)
+    centreonaltaz(longitude, pointtolatitude(latitude));
+  else
+    centreonradec(longitude, pointtolatitude(latitude));
+  view_dirty = 1;
+  invalidateview();
+}
+
+// The advanced configuration: the preferences it edits go in and come back.
+void advancedconfiguration() {
+  Tadvancedpreferences p;
+  p.maxstars = preferences.maxstars;
+  p.usnoversion = preferences.usnoversion;
+  p.usnofolder = preferences.usnofolder;
+  p.closeinfo = preferences.closeinfo;
+  if (runadvancedconfig(skyview, p) != 1) return;
+  preferences.maxstars = p.maxstars;
+  preferences.usnoversion = p.usnoversion;
+  preferences.usnofolder = p.usnofolder;
+  preferences.closeinfo = p.closeinfo;
+}
+
 // ---- Enabler helpers ----------------------------------------------------------------------------------------
 
 std::function<void(Tcommandenable&)> check(const std::int32_t& x) {
@@ -362,7 +405,7 @@ std::vector<Tcommandrow> maketable() {
   add(toggler(2125, M::file, "&Finestre di dialogo semplificate", 0, false, [] { toggle(simplified_dialogs); },
               check(simplified_dialogs)));
   add(missing(2183, M::file, "Ce&rca dati sul CD", 0, "dati su CD non gestiti"));
-  add(missing(2189, M::file, "Configurazione a&vanzata...", 0, why_settings));
+  add(toggler(2189, M::file, "Configurazione a&vanzata...", 0, false, advancedconfiguration, {}));
   add(missing(2206, M::file, "Car&ica campi di vista", 0, why_annotations));
   add(missing(2207, M::file, "&Salva campi di vista", 0, why_annotations));
   add(toggler(2054, M::none, "", 0, false, [] { saveconfigurationcommand(); }, {}));
@@ -472,9 +515,9 @@ std::vector<Tcommandrow> maketable() {
   add(missing(2057, M::settings, "Ori&zzonte...", 0, "editor dell'orizzonte non ancora disponibile"));
 
   // ---- View ----
-  add(missing(2044, M::view, "&Ingrandimento...", 0, why_settings));
-  add(missing(2045, M::view, "Punta coordinate &equatoriali...", 0, why_objects));
-  add(missing(2047, M::view, "Punta coordinate &altazimutali...", 0, why_objects));
+  add(toggler(2044, M::view, "&Ingrandimento...", 0, false, [] { dialogwithsnapshot(runzoomdialog); }, {}));
+  add(toggler(2045, M::view, "Punta coordinate &equatoriali...", 0, false, [] { pointtocoordinates(false); }, {}));
+  add(toggler(2047, M::view, "Punta coordinate &altazimutali...", 0, false, [] { pointtocoordinates(true); }, {}));
   add(missing(2029, M::view, "&Punta oggetto...", Qt::Key_P, why_objects));
   add(toggler(2188, M::view, "Puntamento &rapido...", Qt::Key_Return, false, quickpointing, {}));
   add(toggler(2012, M::view, "&Blocca oggetto al centro...", shift | Qt::Key_L, false, lockcommand,
@@ -559,8 +602,13 @@ std::vector<Tcommandrow> maketable() {
         recompute_requested = 1;
       }, [](Tcommandenable& q) { q.setcheck(show_satellites); }));
   add(missing(2046, M::settings, "Carica elementi &TLE", 0, why_settings));
-  add(missing(2087, M::settings, "Co&lori...", 0, why_settings));
-  add(missing(2804, M::settings, "&Legenda", 0, "legenda non ancora disponibile"));
+  add(toggler(2087, M::settings, "Co&lori...", 0, false, [] { runcolourdialog(skyview); }, {}));
+  add(toggler(2804, M::settings, "&Legenda", 0, false, [] {
+        if (legendshown())
+          closelegenda();
+        else
+          openlegenda(skyview);
+      }, [](Tcommandenable& q) { q.setcheck(legendshown() ? 1 : 0); }));
   add(missing(2052, M::settings, "Li&nee di riferimento...", 0, why_settings));
   add(missing(2053, M::settings, "Cos&tellazioni...", 0, why_settings));
   add(missing(2089, M::settings, "In&quinamento luminoso...", 0, why_settings));
@@ -579,7 +627,7 @@ std::vector<Tcommandrow> maketable() {
   add(missing(2209, M::settings, "Satelliti di Giove...", 0, why_tools));
   add(missing(2069, M::none, "", 0, why_tools));
   add(toggler(2032, M::settings, "Passo dei   add(toggler(2032, M::none, "", 0, false, [] { runkeysdialog(skyview); }, {}));tasti...", 0, false, [] { runkeysdialog(skyview); }, {}));
-  add(missing(2014, M::none, "", 0, why_settings));
+  add(toggler(2014, M::none, "", 0, false, [] { dialogwithsnapshot(runprojectiondialog); }, {}));
   add(missing(2061, M::none, "", 0, why_settings));
 
   // ---- Display switches (toolbar buttons and their popups) ----

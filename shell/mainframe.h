@@ -66,6 +66,8 @@ class TDecoratedFrame2 : public QMainWindow {
   bool canclose();
   // The commands of the view submenu (2801 status bars, 2802 toolbar, 2803 whole sky).
   void frameviewcommand(int id);
+  // The whole-sky window was closed by its own close box: its item is unchecked.
+  void wholeskyclosed();
   // The menu action of a command id (null when the menus have none).
   QAction* commandaction(int id) const;
   // Enables the print and export items as the command enabler answers for their ids (when the file menu

@@ -12,3 +12,10 @@ int runkeysdialog(QWidget* parent);       // key steps
 void openquicklocation(QWidget* parent);  // "Posizionamento"
 void refreshquicklocation();
 void closequicklocation();
+
+// Display settings: magnification, projection, colours, advanced configuration (settings/windows/advanced.h for
+// the preferences it edits), the point-to-coordinate dialogs (settings/windows/pointtodialogs.h), and the
+// whole-sky overview, the legend and the about box (settings/windows/skywindows.h).
+int runzoomdialog(QWidget* parent);        // "Imposta ingrandimento"
+int runprojectiondialog(QWidget* parent);  // "Impostazioni mappa"
+int runcolourdialog(QWidget* parent);      // "Imposta colori"
