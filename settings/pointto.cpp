@@ -53,9 +53,12 @@ Tanglefields azimuthfields(double azimuth) {
 }
 
 Tanglefields altitudefields(double altitude) {
-  const double h = altitude * 180.0 / pi + absorb;
-  Tanglefields f = split(std::fabs(h), 100.0, "%02d");
-  f.whole = (h < 0 ? "-" : "+") + std::to_string(static_cast<int>(std::fabs(h)));
+  // The absorbing term goes onto the magnitude: added to a negative angle it would pull -0.5 degrees down to
+  // 0 29' 59.99".
+  const double h = altitude * 180.0 / pi;
+  const double magnitude = std::fabs(h) + absorb;
+  Tanglefields f = split(magnitude, 100.0, "%02d");
+  f.whole = (h < 0 ? "-" : "+") + std::to_string(static_cast<int>(magnitude));
   return f;
 }
 

@@ -24,7 +24,8 @@ struct Tanglefields {
 
 // Azimuth: A = a 180/pi + 1e-13, less 360 when A >= 360 (the degrees never show 360).
 Tanglefields azimuthfields(double azimuth);
-// Altitude: the whole degrees of |H| after the sign of H ("-0" for every altitude between -1 and 0 degrees).
+// Altitude: the whole degrees of |H| + 1e-13 after the sign of H ("-0" for every altitude between -1 and 0
+// degrees; the absorbing term is added to the magnitude, so -0.5 degrees shows 0 30' 00.00").
 Tanglefields altitudefields(double altitude);
 // Right ascension: hours R = alpha 12/pi + 1e-13, less 24 when R >= 24; the fraction in thousandths.
 Tanglefields rightascensionfields(double ra);
