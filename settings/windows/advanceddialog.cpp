@@ -277,7 +277,10 @@ void TAdvancedConfig::apply() {
     if (checkstate(707 + k) != 1) continue;
     if (k - 1 != font_size) {
       font_size = k - 1;
-      loadchartfonts();
+      if (advancedconfigstate.reloadfonts)
+        advancedconfigstate.reloadfonts();
+      else
+        loadchartfonts();
     }
     break;
   }

@@ -35,6 +35,8 @@ struct Tadvancedconfigstate {
   int advancedconfigtab = 0;
   // The folder chooser (UTF-8 path; true when one was chosen). Empty: Qt's folder dialog.
   std::function<bool(const std::string& title, std::string& folder)> choosefolder;
+  // Reloads the chart fonts after a new font size. Empty: loadchartfonts.
+  std::function<void()> reloadfonts;
   void reset() { *this = Tadvancedconfigstate{}; }
 };
 extern Tadvancedconfigstate advancedconfigstate;

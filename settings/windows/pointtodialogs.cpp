@@ -104,8 +104,11 @@ void TPtCoord2Dialog::fill() {
 void TPtCoord2Dialog::readfields() {
   az = readazimuth(fields(101));
   alt = readaltitude(fields(106));
-  // A typed azimuth is no compass point.
+  // A typed azimuth is no compass point (an exclusive group would keep its last button checked).
+  QButtonGroup* points = control<QRadioButton>(compassfirst)->group();
+  if (points) points->setExclusive(false);
   for (int id = compassfirst; id <= compasslast; ++id) setcheck(id, 0);
+  if (points) points->setExclusive(true);
 }
 
 void TPtCoord2Dialog::compasschosen(int id) {
