@@ -140,7 +140,7 @@ void TLegenda::paintEvent(QPaintEvent*) {
   p.drawImage(0, 0, image);
   const QColor ink = night ? QColor(255, 0, 0) : QColor(0, 255, 0);
   QFont font = p.font();
-  font.setPixelSize(11);
+  font.setPixelSize(9);
   p.setFont(font);
   p.setPen(ink);
   for (const Tlegendrow& row : legendrows()) p.drawText(32, row.y + 4, fromcp1252(uistring(row.text - 40000)));
@@ -201,6 +201,7 @@ void TAboutDialog::paintEvent(QPaintEvent*) {
   font.setPixelSize(10);
   font.setBold(false);
   p.setFont(font);
+  p.fillRect(QRect(8, 54, aboutwidth - 16, 198), QColor(0, 0, 0, 120));
   p.setPen(QColor(205, 210, 225));
   p.drawText(QRect(14, 58, aboutwidth - 28, 190), Qt::AlignLeft | Qt::TextWordWrap, credits);
 }
