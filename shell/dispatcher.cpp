@@ -516,6 +516,8 @@ std::vector<Tcommandrow> maketable() {
 
   // ---- View ----
   add(toggler(2044, M::view, "&Ingrandimento...", 0, false, [] { dialogwithsnapshot(runzoomdialog); }, {}));
+  // The projection dialog has no item of its own in the program's menus: it sits under the magnification.
+  add(toggler(2014, M::view, "Pr&oiezione...", 0, false, [] { dialogwithsnapshot(runprojectiondialog); }, {}));
   add(toggler(2045, M::view, "Punta coordinate &equatoriali...", 0, false, [] { pointtocoordinates(false); }, {}));
   add(toggler(2047, M::view, "Punta coordinate &altazimutali...", 0, false, [] { pointtocoordinates(true); }, {}));
   add(missing(2029, M::view, "&Punta oggetto...", Qt::Key_P, why_objects));
@@ -627,7 +629,7 @@ std::vector<Tcommandrow> maketable() {
   add(missing(2209, M::settings, "Satelliti di Giove...", 0, why_tools));
   add(missing(2069, M::none, "", 0, why_tools));
   add(toggler(2032, M::settings, "Passo dei   add(toggler(2032, M::none, "", 0, false, [] { runkeysdialog(skyview); }, {}));tasti...", 0, false, [] { runkeysdialog(skyview); }, {}));
-  add(toggler(2014, M::none, "", 0, false, [] { dialogwithsnapshot(runprojectiondialog); }, {}));
+
   add(missing(2061, M::none, "", 0, why_settings));
 
   // ---- Display switches (toolbar buttons and their popups) ----

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "chart/view/display.h"
+#include "chart/view/framestate.h"
 #include "core/base/calendar.h"
 #include "core/base/uistrings.h"
 #include "raster/fonts.h"
@@ -263,6 +264,7 @@ void TAdvancedConfig::apply() {
   auto stars = static_cast<std::uint32_t>(integerof(text(101)));
   stars = std::clamp<std::uint32_t>(stars, 1000u, 10000000u);
   prefs.maxstars = static_cast<std::int32_t>(stars);
+  starprompt_armed = 1;  // the too-many-stars question may be asked again
   prefs.usnoversion = checkstate(701) == 1 ? 1 : checkstate(702) == 1 ? 2 : 0;
   selectusnodiscs(prefs.usnoversion);
   prefs.usnofolder = workingfolder;
