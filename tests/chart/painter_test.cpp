@@ -240,7 +240,8 @@ TEST_F(Painter, ConditionsOfTheLayers) {
   // Narrow fields and deep zooms leave out what cannot be seen there.
   zoomstep = 120;
   chartview.field = 0.02;
-  observer_in_space = 1;  // no horizon, no atmosphere
+  observer_absolute = 1;  // in space (so the sky model says too): no horizon, no atmosphere
+  observer_in_space = 1;
   show_altaz_grid = 1;    // the grid shows the zenith: no zenith mark
   startdebug = 0;         // no profiling overlay
   paintsky();
@@ -263,6 +264,7 @@ TEST_F(Painter, ConditionsOfTheLayers) {
     EXPECT_EQ(count(s), 0) << stagetable[s].name;
   EXPECT_EQ(count(stage_skyobjects), 1);  // always drawn; it reads the switches itself
   EXPECT_EQ(count(stage_labels), 1);
+  observer_absolute = 0;
 }
 
 TEST_F(Painter, PrintLayersInOrderOnTheCanvas) {
