@@ -53,6 +53,7 @@ void TZoomDialog::setupwindow() {
   slider->SetTicFreq(1);
   slider->MoveThumb(openingstep);
   preview(openingstep);
+  slider->setFocus();  // the keys move the slider from the start
 }
 
 double TZoomDialog::diagonalfield() {

@@ -4,10 +4,11 @@
   endtoend_display.py QUILMAR [OUT.png]
 
 On a virtual X display (as tests/shell/endtoend): starts the program and, through its menus and keys,
-  1. "Impostazioni > Colori...": types "sf" to select "Sfondo", opens the colour chooser on the swatch, types
-     the colour ff0000 and confirms: the chart's background turns red at once; "Annulla" puts the chart back
-     exactly as it was;
-  2. "Vista > Ingrandimento...": the first preset (270 degrees) widens the chart at once; Esc puts it back;
+  1. "Impostazioni > Colori...": types "sf" to select "Sfondo" and chooses "Stampa": the chart shows the print
+     colours (a white background) at once; "Annulla" puts the chart back exactly as it was;
+  2. "Vista > Ingrandimento...": Home takes the slider to the widest field, which the chart shows at once; Esc
+     puts it back;
+     "Vista > Proiezione...": the next projection and OK change the chart;
   3. "Vista > Punta coordinate equatoriali...": a new right ascension and OK turn the chart;
   4. "Impostazioni > Visualizza... > Tutto il cielo": the whole-sky overview appears, and goes with the same item;
   5. "Impostazioni > Legenda": the legend appears.
@@ -102,32 +103,30 @@ def main():
         keys.type("sf")  # the list's type-ahead: "Sfondo"
         time.sleep(0.5)
         keys.press("Tab")  # the swatch
-        keys.press("space")
+        keys.press("Tab")  # "Simula crepuscolo", the option of "Sfondo"
+        keys.press("Tab")  # "Schermo"
+        keys.press("Down")  # "Stampa": the chart shows the print set, white, while it is edited
         time.sleep(2.0)
-        keys.press("Alt_L", "h")  # the chooser's "HTML:" field
-        keys.press("Control_L", "a")
-        keys.type("ff0000")
-        keys.press("Return")
-        time.sleep(2.0)
-        red = screen.settled()
+        printed = screen.settled()
         if shots:
             writepng(shots + "/colours.png", *screen.grab())
-        reds = share(red, lambda px: px[0] > 200 and px[1] < 60 and px[2] < 60)
-        if reds < 0.3:
-            fail(f"the chart's background did not turn red ({reds:.3f} of it is red)")
+        whites = share(printed, lambda px: min(px) > 200)
+        if whites < 0.3:
+            fail(f"the chart did not show the print colours ({whites:.3f} of it is white)")
         keys.press("Escape")  # "Annulla"
         time.sleep(2.0)
         back = screen.settled()
         if difference(start, back) > 0.002:
             fail(f"Annulla did not restore the chart ({difference(start, back):.3f} of it differs)")
-        print(f"endtoend: the background turned red ({reds:.3f} of the chart) and Annulla restored it")
+        print(f"endtoend: the print set showed at once ({whites:.3f} of the chart white) and Annulla restored it")
 
-        # 2. Magnification: the first item of "Vista"; its first preset has the focus.
+        # 2. Magnification: the first item of "Vista"; its slider has the focus.
+        keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # the keyboard back to the sky view
         keys.press("Alt_L", "v")
         time.sleep(0.8)
         keys.press("Return")
         time.sleep(2.0)
-        keys.press("space")
+        keys.press("Home")  # the slider has the focus: the widest field, 270 degrees
         time.sleep(2.0)
         wide = screen.settled()
         if shots:
@@ -139,9 +138,26 @@ def main():
         back = screen.settled()
         if difference(start, back) > 0.002:
             fail(f"Esc did not restore the zoom ({difference(start, back):.3f} of the chart differs)")
-        print(f"endtoend: the zoom preset changed the chart ({difference(start, wide):.3f}) and Esc restored it")
+        print(f"endtoend: the widest zoom changed the chart ({difference(start, wide):.3f}) and Esc restored it")
+
+        # 2b. Projection: "Vista > Proiezione..."; the radio after the checked one ("Automatico" at the start is
+        # followed by the gnomonic projection) and OK.
+        keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # the keyboard back to the sky view
+        keys.press("Alt_L", "v")
+        time.sleep(0.8)
+        keys.press("o")
+        time.sleep(2.0)
+        keys.press("Down")
+        keys.press("Return")
+        time.sleep(2.0)
+        projected = screen.settled()
+        if difference(back, projected) < 0.02:
+            fail("the chart did not follow the new projection")
+        print(f"endtoend: the new projection changed the chart ({difference(back, projected):.3f})")
+        start = projected
 
         # 3. Point to a right ascension and declination.
+        keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # the keyboard back to the sky view
         keys.press("Alt_L", "v")
         time.sleep(0.8)
         keys.press("e")
@@ -156,6 +172,7 @@ def main():
         print(f"endtoend: the typed coordinates turned the chart ({difference(start, turned):.3f})")
 
         # 4. The overview: the last item of "Impostazioni" is the "Visualizza..." submenu.
+        keys.click(SCREEN[0] // 5, SCREEN[1] // 2)
         before = screen.grab()
         keys.press("Alt_L", "i")
         time.sleep(0.8)
