@@ -60,6 +60,10 @@
 #include "sky/marks.h"
 #include "sky/sectors.h"
 #include "sky/visibility.h"
+#include "telescope/windows/fielddialog.h"
+#include "telescope/windows/guidestarwindows.h"
+#include "telescope/windows/host.h"
+#include "telescope/windows/panel.h"
 
 Tdispatcherhooks dispatcherhooks;
 
@@ -97,7 +101,6 @@ constexpr int ui_stop = 41909 - 40000;       // "Ferma animazione"
 constexpr const char* why_settings = "finestre delle impostazioni non ancora disponibili";
 constexpr const char* why_annotations = "annotazioni non ancora disponibili";
 constexpr const char* why_tools = "strumenti di effemeridi non ancora disponibili";
-constexpr const char* why_telescope = "controllo del telescopio non ancora disponibile";
 constexpr const char* why_script = "script e presentazioni non ancora disponibili";
 constexpr const char* why_export = "esportazione non ancora disponibile";
 constexpr const char* why_objects = "ricerca degli oggetti non ancora disponibile";
@@ -326,6 +329,47 @@ void advancedconfiguration() {
   preferences.usnoversion = p.usnoversion;
   preferences.usnofolder = p.usnofolder;
   preferences.closeinfo = p.closeinfo;
+}
+
+// ---- Telescope windows -----------------------------------------------------------------------------------
+
+// What the telescope windows reach of the program: the main frame, the chart's redraw and centring, the
+// program's questions and the preferences they keep. Filled at the first telescope command.
+void telescopewindowsready() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  telescopehost.mainwindow = [] { return static_cast<QWidget*>(mainframe); };
+  telescopehost.redraw = [](bool) {
+    view_dirty = 1;
+    invalidateview();
+  };
+  telescopehost.centreonradec = [](double ra, double dec) { centreonradec(ra, dec); };
+  telescopehost.centreonstar = [](const std::uint8_t* record, const std::uint8_t* end) { centreonstar(record, end); };
+  telescopehost.notice = [](const std::string& text, const std::string& caption) {
+    if (caption.empty())
+      shownotice(text);
+    else
+      ask(text, caption, Tbuttons::ok);
+  };
+  telescopehost.askyes = [](const std::string& text, const std::string& caption) {
+    return ask(text, caption, Tbuttons::yesno) == Tanswer::yes;
+  };
+  telescopehost.asktext = [](const std::string& title, const std::string& prompt, std::string& text) {
+    return dispatcherhooks.asktext && dispatcherhooks.asktext(title, prompt, text);
+  };
+  Tpreferences& p = preferences;
+  telescopehost.preferences = {&p.closeinfo,         &p.defaultcom,     &p.lasttelescope,      &p.lasteyepiece,
+                               &p.lastsensor,        &p.lasttelescopefocal, &p.lastsensorfldx, &p.lastsensorfldy,
+                               &p.lasteyefl,         &p.lasteyefld,     &p.lastfieldfocustype, &p.lastfieldrelative};
+  installtelescopewindows();
+}
+
+// The field dialog: an undo snapshot first, dropped when the dialog is cancelled.
+void fielddialogcommand() {
+  telescopewindowsready();
+  if (services.undosnapshot) services.undosnapshot();
+  if (runfielddialog(skyview) != 1) undodrop();
 }
 
 // ---- Enabler helpers ----------------------------------------------------------------------------------------
@@ -577,7 +621,7 @@ std::vector<Tcommandrow> maketable() {
   for (int id : {2074, 2075, 2076, 2077}) add(toggler(id, M::none, "", 0, true, [id] { lookathorizon(id); }, horizonlook));
 
   // ---- Annotations ----
-  add(missing(2065, M::annotations, "Aggiungi &campo oculare/fotocamera/CCD...", 0, why_annotations));
+  add(toggler(2065, M::annotations, "Aggiungi &campo oculare/fotocamera/CCD...", 0, false, fielddialogcommand, {}));
   add(missing(2064, M::annotations, "Aggiungi &testo...", 0, why_annotations));
   add(toggler(2062, M::annotations, "T&raccia oggetto...", 0, false, [] {
         if (pickmode == 2)
@@ -619,8 +663,14 @@ std::vector<Tcommandrow> maketable() {
                           {1206, "&Visibilità istantanea..."}, {1207, "&Cartine supernovae..."}})
     add(missing(id, M::settings, text, id == 1202 ? Qt::Key_G : id == 1203 ? Qt::Key_L : 0, why_tools));
   add(missing(1201, M::none, "", 0, why_tools));
-  add(missing(2060, M::settings, "Cerca stella di &guida...", 0, why_telescope));
-  add(missing(2036, M::settings, "Controllo &telescopio...", 0, why_telescope));
+  add(toggler(2060, M::settings, "Cerca stella di &guida...", 0, false, [] {
+        telescopewindowsready();
+        findguidestars(skyview);
+      }, {}));
+  add(toggler(2036, M::settings, "Controllo &telescopio...", 0, false, [] {
+        telescopewindowsready();
+        opentelescopecontrol(mainframe);
+      }, {}));
   // The eclipse searches: no undo snapshot (a map click takes its own).
   add(toggler(2034, M::settings, "&Eclissi di Luna...", 0, false,
               [] { runlunareclipsesearch(skyview, programeclipsehost()); }, {}));
@@ -628,8 +678,7 @@ std::vector<Tcommandrow> maketable() {
               [] { runsolareclipsesearch(skyview, programeclipsehost()); }, {}));
   add(missing(2209, M::settings, "Satelliti di Giove...", 0, why_tools));
   add(missing(2069, M::none, "", 0, why_tools));
-  add(toggler(2032, M::settings, "Passo dei   add(toggler(2032, M::none, "", 0, false, [] { runkeysdialog(skyview); }, {}));tasti...", 0, false, [] { runkeysdialog(skyview); }, {}));
-
+  add(toggler(2032, M::settings, "Passo dei tasti...", 0, false, [] { runkeysdialog(skyview); }, {}));
   add(missing(2061, M::none, "", 0, why_settings));
 
   // ---- Display switches (toolbar buttons and their popups) ----

@@ -149,7 +149,8 @@ const std::vector<Tvalue>& writtenvalues() {
       real("LastEyeFL", &P::lasteyefl, 1e-3, 1e5),
       real("LastEyeFld", &P::lasteyefld, 1e-3, 360.0),
       integer("LastFieldFocusType", &P::lastfieldfocustype, 0, 255),
-      integer("LastFieldRelative", &P::lastfieldrelative, 0, 1),
+      // 0 fixed to the map, 1 to the horizon, 2 to the view direction.
+      integer("LastFieldRelative", &P::lastfieldrelative, 0, 2),
   };
   return table;
 }

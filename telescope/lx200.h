@@ -9,6 +9,11 @@
 // Commands are ASCII texts; replies end with '#' unless one character is expected. Each exchange starts by
 // discarding stale input. Writes count as done only when every byte went out within 5 s; reads wait at
 // most 5 s unless stated. 0xDF is the degree sign of the mount's character set.
+//
+// Replies that carry values are checked against their formats and ranges (right ascension 00:00:00 to
+// 23:59:59, declination and latitude within 90 degrees, longitude within 360, a date that exists, a time of
+// day, a UTC offset within 24 hours): one that fails is a failed exchange, never a value. A target is sent
+// in 00..23 hours, so that the rounding to the format's unit wraps 23:59:59.8 to 00:00:00.
 #pragma once
 
 #include "platform/platform.h"
@@ -55,8 +60,8 @@ class TLX200Comp : public TTelescope {
  public:
   int Open(const char* portname) override;
   bool Close() override;
-  // Sends the target and the slew command; stores the target in telescopera/telescopedec, since the
-  // driver cannot read the position.
+  // Sends the target and the slew command. The driver cannot read the position: its caller shows the target
+  // as the telescope's position (the telescope link does, on its owner's thread).
   bool GoTo(double ra, double dec) override;
   int GetCapabilities() override;
 

@@ -10,6 +10,9 @@
 // ascension is brought into [0, 2 pi) by whole turns, the declination into [-pi/2, pi/2] (whole turns, then
 // the poles); each times
 // 65536 / 2 pi plus 0.5, truncated towards zero, low 16 bits.
+//
+// A position reply of the text protocols must be "rrrr,dddd#" (four hexadecimal digits each, after any line
+// feeds and carriage returns); any other reply is a failed read, never a position of 0 h, 0 degrees.
 #pragma once
 
 #include <cstdint>

@@ -87,6 +87,11 @@ TEST_F(Dispatcher, EveryCommandHasAnActionOrAReason) {
   std::set<int> seen;
   for (const Tcommandrow& r : commandtable()) {
     EXPECT_TRUE(seen.insert(r.id).second) << "two rows for " << r.id;
+    // A menu text is a short item text: no program text, no bracket pairs, at most one mnemonic.
+    const std::string text = r.text;
+    EXPECT_EQ(text.find_first_of("(){};\""), std::string::npos) << r.id << ": " << text;
+    EXPECT_EQ(text.find("  "), std::string::npos) << r.id << ": " << text;
+    EXPECT_LE(text.size(), 48u) << r.id << ": " << text;
     if (r.unavailable) {
       EXPECT_GT(std::string(r.unavailable).size(), 10u) << r.id;
       Tcommandenable q = querycommand(r.id);
