@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "settings/startup.h"
 #include "settings/windows/settingswindows.h"
+#include "settings/windows/skywindows.h"
 #include "shell/filechooser.h"
 #include "shell/preferences.h"
 #include "shell/prompter.h"
@@ -52,7 +53,10 @@ void askstarlimitafterframe() {
 
 void afterchartframe() {
   // The windows that follow the chart, after every frame not drawn during a drag.
-  if (!painterstate.view_dragging) refreshquicklocation();
+  if (!painterstate.view_dragging) {
+    refreshquicklocation();
+    refreshskywindows();
+  }
   refreshtoolwindowsafterframe();
   // Never a question inside the paint: the frame went on as if the answer were No, and the question comes
   // after it.

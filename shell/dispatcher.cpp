@@ -37,7 +37,10 @@
 #include "platform/platform.h"
 #include "raster/sprites.h"
 #include "settings/configuration.h"
+#include "settings/windows/advanceddialog.h"
+#include "settings/windows/pointtodialogs.h"
 #include "settings/windows/settingswindows.h"
+#include "settings/windows/skywindows.h"
 #include "shell/eclipsehost.h"
 #include "shell/exportcommands.h"
 #include "shell/filechooser.h"
@@ -270,6 +273,46 @@ void findobjectcommand() {
   if (runfindobject(skyview) != idok) undodrop();
 }
 
+// The point-to-coordinate dialogs: with the view locked on an object, first the question whether to turn it
+// anyway (No does nothing); after OK an undo snapshot, the lock ended and the view centred (the latitude held
+// within the poles, so that a typed 90 degrees and some minutes does not turn the view over the pole).
+void pointtocoordinates(bool altaz) {
+  const bool locked = pointing_mode == 3;
+  if (locked && !yes(ui::pointinglocked, ui::pointinglockedcaption)) return;
+  double longitude = 0, latitude = 0;
+  const int result = altaz ? runpointaltazdialog(skyview, longitude, latitude)
+                           : runpointradecdialog(skyview, longitude, latitude);
+  if (result != 1) return;
+  if (services.undosnapshot) services.undosnapshot();
+  if (locked) {
+    pointing_mode = 0;
+    if (services.unlockobject)
+      services.unlockobject();
+    else
+      locked_object = Object{};
+  }
+  if (altaz)
+    centreonaltaz(longitude, pointtolatitude(latitude));
+  else
+    centreonradec(longitude, pointtolatitude(latitude));
+  view_dirty = 1;
+  invalidateview();
+}
+
+// The advanced configuration: the preferences it edits go in and come back.
+void advancedconfiguration() {
+  Tadvancedpreferences p;
+  p.maxstars = preferences.maxstars;
+  p.usnoversion = preferences.usnoversion;
+  p.usnofolder = preferences.usnofolder;
+  p.closeinfo = preferences.closeinfo;
+  if (runadvancedconfig(skyview, p) != 1) return;
+  preferences.maxstars = p.maxstars;
+  preferences.usnoversion = p.usnoversion;
+  preferences.usnofolder = p.usnofolder;
+  preferences.closeinfo = p.closeinfo;
+}
+
 // ---- Telescope windows -----------------------------------------------------------------------------------
 
 // What the telescope windows reach of the program: the main frame, the chart's redraw and centring, the
@@ -390,7 +433,7 @@ std::vector<Tcommandrow> maketable() {
               [] { toggle(simplified_dialogs); },
               check(simplified_dialogs)));
   add(missing(Tcommand::searchcd, M::file, "Ce&rca dati sul CD", 0, "dati su CD non gestiti"));
-  add(missing(Tcommand::advancedconfiguration, M::file, "Configurazione a&vanzata...", 0, why_settings));
+  add(toggler(Tcommand::advancedconfiguration, M::file, "Configurazione a&vanzata...", 0, false, advancedconfiguration, {}));
   add(missing(Tcommand::loadfields, M::file, "Car&ica campi di vista", 0, why_annotations));
   add(missing(Tcommand::savefields, M::file, "&Salva campi di vista", 0, why_annotations));
   add(toggler(Tcommand::saveconfiguration, M::none, "", 0, false, [] { saveconfigurationcommand(); }, {}));
@@ -511,9 +554,11 @@ std::vector<Tcommandrow> maketable() {
   add(missing(Tcommand::horizoneditor, M::settings, "Ori&zzonte...", 0, "editor dell'orizzonte non ancora disponibile"));
 
   // ---- View ----
-  add(missing(Tcommand::zoomsettings, M::view, "&Ingrandimento...", 0, why_settings));
-  add(missing(Tcommand::pointequatorial, M::view, "Punta coordinate &equatoriali...", 0, why_objects));
-  add(missing(Tcommand::pointaltazimuth, M::view, "Punta coordinate &altazimutali...", 0, why_objects));
+  add(toggler(Tcommand::zoomsettings, M::view, "&Ingrandimento...", 0, false, [] { dialogwithsnapshot(runzoomdialog); }, {}));
+  // The projection dialog has no item of its own in the program's menus: it sits under the magnification.
+  add(toggler(Tcommand::projection, M::view, "Pr&oiezione...", 0, false, [] { dialogwithsnapshot(runprojectiondialog); }, {}));
+  add(toggler(Tcommand::pointequatorial, M::view, "Punta coordinate &equatoriali...", 0, false, [] { pointtocoordinates(false); }, {}));
+  add(toggler(Tcommand::pointaltazimuth, M::view, "Punta coordinate &altazimutali...", 0, false, [] { pointtocoordinates(true); }, {}));
   add(toggler(Tcommand::findobject, M::view, "&Punta oggetto...", Qt::Key_P, false, findobjectcommand, {}));
   add(toggler(Tcommand::quickpointing, M::view, "Puntamento &rapido...", Qt::Key_Return, false, quickpointing, {}));
   add(toggler(Tcommand::lockobject, M::view, "&Blocca oggetto al centro...", shift | Qt::Key_L, false, lockcommand,
@@ -610,8 +655,13 @@ std::vector<Tcommandrow> maketable() {
         recompute_requested = 1;
       }, [](Tcommandenable& q) { q.setcheck(show_satellites); }));
   add(missing(Tcommand::loadtle, M::settings, "Carica elementi &TLE", 0, why_settings));
-  add(missing(Tcommand::colours, M::settings, "Co&lori...", 0, why_settings));
-  add(missing(Tcommand::legend, M::settings, "&Legenda", 0, "legenda non ancora disponibile"));
+  add(toggler(Tcommand::colours, M::settings, "Co&lori...", 0, false, [] { runcolourdialog(skyview); }, {}));
+  add(toggler(Tcommand::legend, M::settings, "&Legenda", 0, false, [] {
+        if (legendshown())
+          closelegenda();
+        else
+          openlegenda(skyview);
+      }, [](Tcommandenable& q) { q.setcheck(legendshown() ? 1 : 0); }));
   add(toggler(Tcommand::referencelinesettings, M::settings, "Li&nee di riferimento...", 0, false,
               [] { dialogwithsnapshot(runreferencelinesdialog); }, {}));
   add(toggler(Tcommand::constellationsettings, M::settings, "Cos&tellazioni...", 0, false, [] { dialogwithsnapshot(runconstellationsdialog); },
@@ -642,7 +692,6 @@ std::vector<Tcommandrow> maketable() {
   add(missing(Tcommand::jupitersatellites, M::settings, "Satelliti di Giove...", 0, why_tools));
   add(missing(Tcommand::redspot, M::none, "", 0, why_tools));
   add(toggler(Tcommand::keysdialog, M::settings, "Passo dei tasti...", 0, false, [] { runkeysdialog(skyview); }, {}));
-  add(missing(Tcommand::projection, M::none, "", 0, why_settings));
   add(missing(Tcommand::unusedsettings, M::none, "", 0, why_settings));
 
   // ---- Display switches (toolbar buttons and their popups) ----

@@ -22,6 +22,7 @@
 
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
+#include "settings/windows/skywindows.h"
 #include "shell/commandline.h"
 #include "shell/exportcommands.h"
 #include "shell/printing.h"
@@ -30,6 +31,7 @@
 #include "shell/services.h"
 #include "shell/skyview.h"
 #include "shell/splash.h"
+#include "shell/startup.h"
 #include "shell/widgets/commands.h"
 #include "shell/widgets/toolbar.h"
 
@@ -150,6 +152,14 @@ void TDecoratedFrame2::buildmenus() {
   for (Tcommand id : {Tcommand::statusbars, Tcommand::toolbar, Tcommand::wholesky}) {
     connect(actions_[id], &QAction::triggered, this, [this, id] { frameviewcommand(id); });
   }
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&?"));
+  connect(addcommand(help, Tcommand::about, QStringLiteral("&Riguardo Quilmar..."), false, false), &QAction::triggered,
+          this, [this] { runaboutdialog(this, buildversiontext()); });
+}
+
+void TDecoratedFrame2::wholeskyclosed() {
+  wholeskyshown_ = false;
+  if (QAction* action = commandaction(Tcommand::wholesky)) action->setChecked(false);
 }
 
 void TDecoratedFrame2::refreshfileitems() {

@@ -58,6 +58,8 @@ class TDecoratedFrame2 : public QMainWindow {
   bool canclose();
   // The commands of the view submenu (status bars, toolbar, whole sky).
   void frameviewcommand(Tcommand id);
+  // The whole-sky window was closed by its own close box: its item is unchecked.
+  void wholeskyclosed();
   // The menu action of a command id (null when the menus have none).
   QAction* commandaction(Tcommand id) const;
   // Enables the print and export items as the command enabler answers for their ids (when the file menu

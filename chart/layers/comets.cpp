@@ -137,6 +137,22 @@ Tcometsize cometsize(double h, double k, double rh) {
   return s;
 }
 
+// ---- Symbols ----------------------------------------------------------------------------------------------------------
+
+void drawasteroidsymbol(int x, int y, const Tcolourentry& colour) {
+  if (ChartCanvas* cv = canvas()) {
+    drawdiamond(x, y, 10, colour);
+    cv->line(static_cast<float>(x - 10), static_cast<float>(y), static_cast<float>(x + 10), static_cast<float>(y));
+    cv->line(static_cast<float>(x), static_cast<float>(y - 10), static_cast<float>(x), static_cast<float>(y + 10));
+    return;
+  }
+  drawdiamond(x, y, 5, colour);
+  drawhlinew(x - 4, y, x + 4, colour.rgb(), linetype, penwidth());
+  drawlinei(x, y - 4, x, y + 4, colour.rgb(), 1, linetype, penwidth());
+}
+
+void drawcometsymbol(int x, int y, const Tcolourentry& colour) { drawdiamond(x, y, printmode ? 10 : 5, colour); }
+
 // ---- Asteroids ------------------------------------------------------------------------------------------------------
 
 void drawasteroid(Tminorbody& body) {
@@ -153,17 +169,7 @@ void drawasteroid(Tminorbody& body) {
   const double t = std::max(0.0, (star_limit_mag - m) * 0.006);
   const int r = drawpoint(p, m, static_cast<int>(1.0 + 5.0 * t * (2.0 + t / 2.0)), colour);
   if (!(minor_body_flags & 4)) return;
-  if (ChartCanvas* cv = canvas()) {
-    drawdiamond(p.x, p.y, 10, colour);
-    cv->line(static_cast<float>(p.x - 10), static_cast<float>(p.y), static_cast<float>(p.x + 10),
-             static_cast<float>(p.y));
-    cv->line(static_cast<float>(p.x), static_cast<float>(p.y - 10), static_cast<float>(p.x),
-             static_cast<float>(p.y + 10));
-  } else {
-    drawdiamond(p.x, p.y, 5, colour);
-    drawhlinew(p.x - 4, p.y, p.x + 4, colour.rgb(), linetype, penwidth());
-    drawlinei(p.x, p.y - 4, p.x, p.y + 4, colour.rgb(), 1, linetype, penwidth());
-  }
+  drawasteroidsymbol(p.x, p.y, colour);
   queuename(body, p.x, p.y, r, chartcolours[colour_asteroidnames]);
 }
 
@@ -259,7 +265,7 @@ void drawcomet(Tminorbody& body, int mode) {
   if (p.code == clipinside && m <= star_limit_mag && mode != 2 && !symbols && !printmode)
     r = drawpoint(p, m, pointbrightness(m, star_limit_mag), chartcolours[colour_comets]);
   if (p.code == clipinside && symbols && mode != 2) {
-    drawdiamond(p.x, p.y, printmode ? 10 : 5, chartcolours[colour_comets]);
+    drawcometsymbol(p.x, p.y, chartcolours[colour_comets]);
     queuename(body, p.x, p.y, r, chartcolours[colour_cometnames]);
   }
   if (!pictures && !symbols) return;

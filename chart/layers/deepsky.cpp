@@ -133,6 +133,42 @@ struct Tpen {
   }
 };
 
+// The figure of a symbol other than the galaxy's ellipse, radius r, ticks m long.
+void drawshape(const Tpen& pen, Tdeepskysymbol symbol, double X, double Y, int r, int m) {
+  switch (symbol) {
+    case Tdeepskysymbol::square: pen.square(X, Y, r); break;
+    case Tdeepskysymbol::squarecircle: pen.square(X, Y, r); pen.circle(X, Y, r, false); break;
+    case Tdeepskysymbol::circle: pen.circle(X, Y, r, false); break;
+    case Tdeepskysymbol::dashedcircle: pen.circle(X, Y, r, true); break;
+    case Tdeepskysymbol::circlecross:
+      pen.circle(X, Y, r, false);
+      pen.line(X - r + 1, Y, X + r - 1, Y, 1);
+      if (pen.f.canvas) {
+        pen.line(X, Y - r + 1, X, Y + r - 1, 1);
+      } else {
+        pen.line(X, Y - r + 1, X, Y - 1, 1);
+        pen.line(X, Y + 1, X, Y + r - 1, 1);
+      }
+      break;
+    case Tdeepskysymbol::ticks:
+      pen.circle(X, Y, r, false);
+      pen.line(X, Y - r - m, X, Y - r);
+      pen.line(X, Y + r + m, X, Y + r);
+      pen.line(X - r - m, Y, X - r, Y);
+      pen.line(X + r + m, Y, X + r, Y);
+      break;
+    case Tdeepskysymbol::diagonal:
+      pen.circle(X, Y, r, false);
+      pen.line(X - r, Y - r, X + r, Y + r, 1);
+      break;
+    default: {
+      std::vector<Tcanvaspoint> p{{pen.fix(X - r), pen.fix(Y)}, {pen.fix(X), pen.fix(Y - r)}, {pen.fix(X + r), pen.fix(Y)}, {pen.fix(X), pen.fix(Y + r)}};
+      pen.polyline(p, true);
+      break;
+    }
+  }
+}
+
 void queuedeepskylabel(const Tframe& f, int kind, double x, double y, float rx, float ry, const std::string& text) {
   const std::uint32_t colour = chartcolours[item_names].rgb();
   if (!f.canvas) {
@@ -266,38 +302,7 @@ void drawdeepskyobject(const Tframe& f, const std::uint8_t* record, const std::u
 
   int r = m;
   if (size) r = std::max(m, static_cast<int>(std::sqrt(std::trunc((D1 + D2) / 8))));
-  switch (style.symbol) {
-    case Tdeepskysymbol::square: pen.square(X, Y, r); break;
-    case Tdeepskysymbol::squarecircle: pen.square(X, Y, r); pen.circle(X, Y, r, false); break;
-    case Tdeepskysymbol::circle: pen.circle(X, Y, r, false); break;
-    case Tdeepskysymbol::dashedcircle: pen.circle(X, Y, r, true); break;
-    case Tdeepskysymbol::circlecross:
-      pen.circle(X, Y, r, false);
-      pen.line(X - r + 1, Y, X + r - 1, Y, 1);
-      if (f.canvas) {
-        pen.line(X, Y - r + 1, X, Y + r - 1, 1);
-      } else {
-        pen.line(X, Y - r + 1, X, Y - 1, 1);
-        pen.line(X, Y + 1, X, Y + r - 1, 1);
-      }
-      break;
-    case Tdeepskysymbol::ticks:
-      pen.circle(X, Y, r, false);
-      pen.line(X, Y - r - m, X, Y - r);
-      pen.line(X, Y + r + m, X, Y + r);
-      pen.line(X - r - m, Y, X - r, Y);
-      pen.line(X + r + m, Y, X + r, Y);
-      break;
-    case Tdeepskysymbol::diagonal:
-      pen.circle(X, Y, r, false);
-      pen.line(X - r, Y - r, X + r, Y + r, 1);
-      break;
-    default: {
-      std::vector<Tcanvaspoint> p{{pen.fix(X - r), pen.fix(Y)}, {pen.fix(X), pen.fix(Y - r)}, {pen.fix(X + r), pen.fix(Y)}, {pen.fix(X), pen.fix(Y + r)}};
-      pen.polyline(p, true);
-      break;
-    }
-  }
+  drawshape(pen, style.symbol, X, Y, r, m);
   if (!label.empty()) queuedeepskylabel(f, f.canvas ? 1 : 3, X, Y, static_cast<float>(r), static_cast<float>(r), label);
   told(style.symbol);
 }
@@ -329,6 +334,18 @@ bool corrected(const std::int32_t* pairs, int offset) {
 }
 
 }  // namespace
+
+void drawdeepskysymbol(Tdeepskysymbol symbol, double x, double y, int r, std::uint32_t rgb) {
+  Tframe f;
+  f.m0 = deepskyminradius(linethickness);
+  const Tpen pen{f, rgb};
+  if (symbol == Tdeepskysymbol::ellipse) {
+    drawellipsepoly(static_cast<float>(x + 0.5), static_cast<float>(y + 0.5), static_cast<float>(r),
+                    static_cast<float>(3 * r / 5), rgb, linetype, static_cast<unsigned>(linethickness));
+    return;
+  }
+  if (symbol != Tdeepskysymbol::none) drawshape(pen, symbol, x, y, r, f.m0);
+}
 
 // ---- Rows ---------------------------------------------------------------------------------------------------------------
 

@@ -39,6 +39,10 @@ enum class Tdeepskysymbol : int { none, ellipse, circlecross, circle, squarecirc
 // The symbol shape and the colour item (0..47) of a type (0..25; others: diamond, item 14).
 Tdeepskysymbol deepskysymboloftype(int type);
 int deepskycolouroftype(int type);
+// The screen symbol of a shape centred on (x, y) with radius r (the galaxy's ellipse r by 3r/5 wide, the
+// planetary nebula's ticks as long as the smallest radius) in a colour 0xRRGGBB, drawn with the chart's line
+// style as the layer draws an object's symbol (the legend shows the layer's own symbols this way).
+void drawdeepskysymbol(Tdeepskysymbol symbol, double x, double y, int r, std::uint32_t rgb);
 // The smallest symbol radius in pixels for a line thickness: 5 + 5 (t - 1) / 2 (integer) from 2 on, else 5.
 int deepskyminradius(int linethickness);
 

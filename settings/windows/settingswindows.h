@@ -25,3 +25,10 @@ int runplanetsdialog(QWidget* parent);         // "Pianeti"
 int runreferencelinesdialog(QWidget* parent);  // "Linee di riferimento"
 int runconstellationsdialog(QWidget* parent);  // "Costellazioni"
 int runorientationdialog(QWidget* parent);     // "Orientamento"
+
+// Display settings: magnification, projection, colours, advanced configuration (settings/windows/advanced.h for
+// the preferences it edits), the point-to-coordinate dialogs (settings/windows/pointtodialogs.h), and the
+// whole-sky overview, the legend and the about box (settings/windows/skywindows.h).
+int runzoomdialog(QWidget* parent);        // "Imposta ingrandimento"
+int runprojectiondialog(QWidget* parent);  // "Impostazioni mappa"
+int runcolourdialog(QWidget* parent);      // "Imposta colori"
