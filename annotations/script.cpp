@@ -298,10 +298,13 @@ std::string scriptlinefile(const std::string& line) {
 }
 
 bool safescriptfilename(const std::string& name) {
-  if (name.empty() || name.size() > 255 || name.find("..") != std::string::npos) return false;
+  if (name.empty() || name == "." || name.size() > 255 || name.find("..") != std::string::npos) return false;
   for (const char c : name)
     if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32 || c == 127) return false;
-  return true;
+  // The file on the disc has the name in UTF-8, where a letter above 127 takes two or three bytes: it must
+  // still fit in one name of the file system (255 bytes), also with the suffix of the temporary file an
+  // atomic save writes first ("name.XXXXXX").
+  return platform::cp1252toutf8(name).size() <= 240;
 }
 
 // ---- State ------------------------------------------------------------------------------------------------------

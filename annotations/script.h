@@ -105,9 +105,9 @@ inline int scriptreferencewidth(const TSingleAction& action) { return scriptrefe
 // rest after the fifth field), or an empty text.
 std::string scriptlinefile(const std::string& line);
 
-// Whether a bare file name may stand in a line and in the working folder: not empty, at most 255 bytes, no
-// '/' or '\\', no "..", no control character. Names from packages and from lines are checked with it before
-// a file is opened or created.
+// Whether a bare file name may stand in a line and in the working folder: not empty, at most 255 bytes (240 in
+// the UTF-8 form the disc stores), no '/' or '\\', not "." and no "..", no control character. Names from packages and from
+// lines are checked with it before a file is opened or created.
 bool safescriptfilename(const std::string& name);
 
 // ---- 2. The script and its state ---------------------------------------------------------------------------------

@@ -132,7 +132,9 @@ Tstatus readscriptpackage(const std::string& path) {
   newscript();
   for (const Tscriptmember& m : package.members) {
     const std::string file = scriptfilepath(m.name);
-    const auto write = [&m](std::FILE* f) { return std::fwrite(m.bytes.data(), 1, m.bytes.size(), f) == m.bytes.size(); };
+    const auto write = [&m](std::FILE* f) {
+      return m.bytes.empty() || std::fwrite(m.bytes.data(), 1, m.bytes.size(), f) == m.bytes.size();
+    };
     if (writefileatomically(file, write) != 0) {
       scriptactions.clear();
       return failure(scriptpackage_cannotwrite, file, "cannot be written");

@@ -131,6 +131,10 @@ TEST_F(Package, ADamagedOrUnsafePackageLeavesTheScriptAndTheFolderAlone) {
       {"an absolute name", package({"STARTSOUND /tmp/x.wav"}, {{"/tmp/x.wav", "x"}}), scriptpackage_unsafename},
       {"a backslash name", package({"STARTSOUND ..\\x.wav"}, {{"..\\x.wav", "x"}}), scriptpackage_unsafename},
       {"a name with a control byte", package({"STARTSOUND x"}, {{"a\nb", "x"}}), scriptpackage_unsafename},
+      // 200 letters "\xe9" are 200 bytes in the package but 400 in the UTF-8 name of the file on the disc.
+      {"the folder itself as a name", package({"STARTSOUND x"}, {{".", ""}}), scriptpackage_unsafename},
+      {"a name too long for the disc", package({"STARTSOUND x"}, {{std::string(200, '\xe9'), "x"}}),
+       scriptpackage_unsafename},
       {"a length past the end", longer, scriptpackage_damaged},
       {"a line without its end", nolineend, scriptpackage_damaged},
       {"a line too long", hugeline, scriptpackage_damaged},
