@@ -6,10 +6,13 @@
 #include <numbers>
 
 #include "chart/layers/moonphase.h"
+#include "core/base/frames.h"
 #include "core/base/timescales.h"
 #include "core/model/risings.h"
 #include "core/solarsystem/bodies.h"
+#include "core/solarsystem/moons.h"
 #include "core/solarsystem/observer.h"
+#include "core/solarsystem/orbits.h"
 #include "core/solarsystem/scene.h"
 
 namespace {
@@ -416,6 +419,65 @@ void lunariocell(int firstweekday, int day, bool fiverows, int& row, int& column
   column = d % 7;
   row = d / 7;
   if (fiverows && row >= 5) row = 0;
+}
+
+// ---- Jupiter's satellites -------------------------------------------------------------------------------------
+
+void jovianoffsets(double jdtt, double offsets[4]) {
+  calcframesfor(jdtt);
+  updatebody(jdtt, bodyearth);
+  const T3dvector earth = *bodytable[bodyearth].position;
+  updatebody(jdtt, bodyjupiter);
+  // One light-time pass: Jupiter moves about 13 km/s against the Earth, its moons up to 17 km/s about it.
+  const double lighttime = length(*bodytable[bodyjupiter].position - earth) * secondspermetre / 86400.0;
+  const double retarded = jdtt - lighttime;
+  updatebody(retarded, bodyjupiter);
+  Tbody* const moons[4] = {&bodytable[bodyio], &bodytable[bodyeuropa], &bodytable[bodyganymede],
+                           &bodytable[bodycallisto]};
+  const Tbody& jupiter = bodytable[bodyjupiter];
+  jupitersatellites(retarded, moons, jupiter);
+  const T3dvector b = *jupiter.position - earth;
+  const T3dvector pole = T3dvector(0, 1, 0) * *jupiter.orientation;
+  T3dvector e = b % pole;
+  normalize(e);
+  const double radius = jupiter.radius[0];
+  for (int i = 0; i < 4; ++i) {
+    const T3dvector a = *moons[i]->position - *jupiter.position;
+    offsets[i] = -(a * e) / radius;
+  }
+}
+
+bool computejovianmonth(Tjovianmonth& m, double jd, int monthoffset) {
+  const Talmanacmonth shown = almanacmonth(jd, monthoffset);
+  if (shown.year == m.year && shown.month == m.month) return false;
+  m.year = shown.year;
+  m.month = shown.month;
+  int daylight = shown.daylight;
+  const double start = localdaytojd(m.year, m.month, 1, 0, 0, daylight);
+  const double end = localdaytojd(m.year, m.month, daysinmonth(m.year, m.month) + 1, 0, 0, daylight);
+  const int count = std::min(static_cast<int>(std::floor((end - start) / 0.05 + 1e-6)) + 1, joviansamplecapacity);
+  const Tbodystate saved = bodystate;
+  const Tbody records[5] = {bodytable[bodyjupiter], bodytable[bodyio], bodytable[bodyeuropa],
+                            bodytable[bodyganymede], bodytable[bodycallisto]};
+  {
+    Tsavedbodies state;
+    for (int n = 0; n < count; ++n) {
+      const double t = start + n * 0.05;
+      Tdatetime local;
+      int dst = 0;
+      jdtolocaldate(local, t + 0.5 / 86400, dst);  // dates are truncated: midnight stays on its day
+      m.day[n] = local.day;
+      double offsets[4];
+      jovianoffsets(t, offsets);
+      for (int i = 0; i < 4; ++i) m.offset[i][n] = offsets[i];
+    }
+  }
+  bodystate = saved;
+  bodytable[bodyjupiter] = records[0];
+  for (int i = 0; i < 4; ++i) bodytable[bodyio + i] = records[i + 1];
+  calcframes();
+  m.last = count - 1;
+  return true;
 }
 
 // ---- Great Red Spot --------------------------------------------------------------------------------------------

@@ -124,6 +124,27 @@ void moondiscpolygon(double cx, double cy, double cxv, double cyv, double vx, do
 // move to row 0.
 void lunariocell(int firstweekday, int day, bool fiverows, int& row, int& column);
 
+// ---- Jupiter's satellites -------------------------------------------------------------------------------------
+
+// The apparent east-west offsets of Io, Europa, Ganymede and Callisto from Jupiter's centre seen from the Earth's
+// centre at jdtt, in Jupiter equatorial radii, across Jupiter's pole as seen: negative to the east (the diagram's
+// left). Jupiter and its moons are taken at the date their light left them. Moves the body table's Earth,
+// Jupiter and the four moons and the frames: callers restore them (computejovianmonth does).
+void jovianoffsets(double jdtt, double offsets[4]);
+
+// 20 samples a day (every 0.05 day from local 00:00 of day 1 to local 00:00 of day 1 of the next month, both
+// included) for the month of jd moved by monthoffset.
+inline constexpr int joviansamplecapacity = 1000;
+struct Tjovianmonth {
+  int year = 0, month = -1000;  // month -1000 forces a recomputation
+  double offset[4][joviansamplecapacity];
+  int day[joviansamplecapacity];  // the local day of the month of each sample
+  int last = -1;                  // index of the last sample
+};
+// Recomputes the samples when the month differs from the one held; returns true when it did. The body table and
+// the frames are put back as they were.
+bool computejovianmonth(Tjovianmonth& m, double jd, int monthoffset);
+
 // ---- Great Red Spot --------------------------------------------------------------------------------------------
 
 // Sets redspot_longitude (core/solarsystem/scene.h) when degrees lies in 0 .. 359 and returns true; leaves it

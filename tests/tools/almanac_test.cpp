@@ -418,6 +418,74 @@ TEST(Lunariocell, DaysOfTheGrid) {
   EXPECT_EQ(firstweekdayofmonth(2024, 9), 0);
 }
 
+// ---- Jupiter's satellites -------------------------------------------------------------------------------------
+
+struct Tjovianreference {
+  const char* name;
+  double jdut;
+  double east[4];  // Io, Europa, Ganymede, Callisto: east of Jupiter in its radii
+};
+const Tjovianreference jovianreference[] = {
+#include "tests/tools/jovian_reference.inc"
+};
+
+// The moons' offsets agree with PyEphem's apparent places in side and phase: east is negative (left). PyEphem's
+// satellite places are about 6 % closer to the planet than the orbits' sizes give (its Io never passes 5.56
+// radii, the orbit's 421700 km are 5.90), so the sizes are checked against the orbits below.
+TEST_F(AlmanacTest, JovianOffsetsAgreeWithPyEphem) {
+  for (const Tjovianreference& r : jovianreference) {
+    SCOPED_TRACE(r.name);
+    double offsets[4];
+    savebodystate();
+    jovianoffsets(r.jdut + 69.2 / 86400, offsets);
+    restorebodystate();
+    calcframes();
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(offsets[i], -r.east[i], 0.1 + 0.12 * std::fabs(r.east[i]));
+    }
+  }
+}
+
+TEST_F(AlmanacTest, JovianMonthHasTwentySamplesADay) {
+  struct Case {
+    const char* name;
+    int year, month;
+    int samples;
+    int lastday;  // of the last sample
+  } cases[] = {
+      {"January 2024: 31 days, 620 intervals, the last at midnight of February 1", 2024, 1, 621, 1},
+      {"March 2024 loses an hour to daylight time: the last sample at 23:48 on the 31st", 2024, 3, 620, 31},
+      {"February 2024: 29 days", 2024, 2, 581, 1},
+  };
+  Tjovianmonth m;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double jd = midmonth(c.year, c.month);
+    const T3dvector io = *bodytable[bodyio].position;
+    ASSERT_TRUE(computejovianmonth(m, jd, 0));
+    EXPECT_EQ(m.last + 1, c.samples);
+    EXPECT_EQ(m.day[0], 1);
+    EXPECT_EQ(m.day[19], 1);
+    EXPECT_EQ(m.day[20], 2);
+    EXPECT_EQ(m.day[m.last], c.lastday);
+    EXPECT_EQ(m.day[m.last - 1], daysinmonth(c.year, c.month));
+    // Io's orbit (421700 km) is 5.90 radii, Callisto's (1882700 km) 26.3.
+    double ioextent = 0, callistoextent = 0;
+    for (int n = 0; n <= m.last; ++n) {
+      ioextent = std::fmax(ioextent, std::fabs(m.offset[0][n]));
+      callistoextent = std::fmax(callistoextent, std::fabs(m.offset[3][n]));
+    }
+    EXPECT_GT(ioextent, 5.5);
+    EXPECT_LT(ioextent, 6.2);
+    EXPECT_GT(callistoextent, 24);
+    EXPECT_LT(callistoextent, 27);
+    // The body table is as it was.
+    EXPECT_EQ(bodytable[bodyio].position->x, io.x);
+    EXPECT_FALSE(computejovianmonth(m, jd, 0));
+  }
+}
+
 // ---- Great Red Spot --------------------------------------------------------------------------------------------
 
 TEST(Redspot, OnlyWholeDegreesUpTo359AreTaken) {
