@@ -32,10 +32,12 @@
 #include "core/model/view.h"
 #include "core/solarsystem/minorbodies.h"
 #include "core/solarsystem/observer.h"
+#include "core/solarsystem/scene.h"
 #include "eclipses/windows/searchdialogs.h"
 #include "platform/platform.h"
 #include "raster/sprites.h"
 #include "settings/configuration.h"
+#include "settings/sites.h"
 #include "settings/windows/settingswindows.h"
 #include "shell/eclipsehost.h"
 #include "shell/exportcommands.h"
@@ -57,6 +59,7 @@
 #include "sky/marks.h"
 #include "sky/sectors.h"
 #include "sky/visibility.h"
+#include "tools/windows/almanacwindows.h"
 #include "tools/windows/findobjectdialog.h"
 
 Tdispatcherhooks dispatcherhooks;
@@ -334,6 +337,24 @@ Tcommandrow missing(int id, Tmenu menu, const char* text, int key, const char* w
   r.notail = true;
   return r;
 }
+// The almanac windows' looks from the preferences and the chart's state.
+Talmanacsettings almanacsettings() {
+  Talmanacsettings a;
+  a.nightmode = nightmode != 0;
+  a.sitename = current_site_name;
+  a.backcolour = static_cast<std::uint32_t>(preferences.tavrobackcolor);
+  a.backcolourset = preferences.tavrobackcolorset;
+  a.mooncolours[0] = static_cast<std::uint32_t>(preferences.tavrocolorio);
+  a.mooncolours[1] = static_cast<std::uint32_t>(preferences.tavrocoloreuropa);
+  a.mooncolours[2] = static_cast<std::uint32_t>(preferences.tavrocolorganimede);
+  a.mooncolours[3] = static_cast<std::uint32_t>(preferences.tavrocolorcallisto);
+  a.linecolour = static_cast<std::uint32_t>(preferences.tavrocolorlines);
+  a.linethickness = preferences.tavrolinethickness;
+  a.fiverows = preferences.tavrolunario5rows;
+  a.nolibration = preferences.tavrolunarionolib;
+  return a;
+}
+
 Tcommandrow toggler(int id, Tmenu menu, const char* text, int key, bool snap, std::function<void()> action,
                     std::function<void(Tcommandenable&)> enable) {
   Tcommandrow r;
@@ -574,8 +595,16 @@ std::vector<Tcommandrow> maketable() {
   for (auto [id, text] : {std::pair{1202, "Grafico ore di &buio..."}, {1203, "&Lunario del mese..."},
                           {1204, "&Altezze odierne..."}, {1205, "&Pianeti interni..."},
                           {1206, "&Visibilità istantanea..."}, {1207, "&Cartine supernovae..."}})
-    add(missing(id, M::settings, text, id == 1202 ? Qt::Key_G : id == 1203 ? Qt::Key_L : 0, why_tools));
-  add(missing(1201, M::none, "", 0, why_tools));
+    if (id == 1202)
+      add(toggler(id, M::settings, text, Qt::Key_G, false, [] { opendarknesswindow(skyview, almanacsettings()); }, {}));
+    else if (id == 1203)
+      add(toggler(id, M::settings, text, Qt::Key_L, false, [] { openlunario(skyview, almanacsettings()); }, {}));
+    else
+      add(missing(id, M::settings, text, 0, why_tools));
+  add(toggler(1201, M::none, "", 0, true, [] {
+        centreonbodyindex(bodysaturn);
+        setzoomstep(221);
+      }, {}));
   add(missing(2060, M::settings, "Cerca stella di &guida...", 0, why_telescope));
   add(missing(2036, M::settings, "Controllo &telescopio...", 0, why_telescope));
   // The eclipse searches: no undo snapshot (a map click takes its own).
@@ -583,8 +612,15 @@ std::vector<Tcommandrow> maketable() {
               [] { runlunareclipsesearch(skyview, programeclipsehost()); }, {}));
   add(toggler(2043, M::settings, "Eclissi di &Sole...", 0, false,
               [] { runsolareclipsesearch(skyview, programeclipsehost()); }, {}));
-  add(missing(2209, M::settings, "Satelliti di Giove...", 0, why_tools));
-  add(missing(2069, M::none, "", 0, why_tools));
+  add(toggler(2209, M::settings, "Satelliti di Giove...", 0, false,
+              [] { opengioviario(skyview, almanacsettings()); }, {}));
+  add(toggler(2069, M::none, "", 0, false, [] {
+        if (openredspotdialog(skyview) == 1) {
+          preferences.redspotlongitude = redspot_longitude;
+          view_dirty = 1;
+          skyview->update();
+        }
+      }, {}));
   add(toggler(2032, M::settings, "Passo dei   add(toggler(2032, M::none, "", 0, false, [] { runkeysdialog(skyview); }, {}));tasti...", 0, false, [] { runkeysdialog(skyview); }, {}));
   add(missing(2014, M::none, "", 0, why_settings));
   add(missing(2061, M::none, "", 0, why_settings));
