@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -564,6 +565,9 @@ W* openalmanac(QPointer<W>& window, QWidget* parent, const Talmanacsettings& set
     return window;
   }
   window->restart();
+  // The whole screen also where no window manager maximises it.
+  if (QScreen* screen = parent ? parent->screen() : window->screen())
+    window->setGeometry(screen->availableGeometry());
   window->showMaximized();
   return window;
 }

@@ -7,7 +7,7 @@ shortcuts of their entries in the menu, as a user opens them.
 On a virtual X display (tests/shell/endtoend/endtoend.py): the program starts in the known situation of the
 endtoendscene tool (SCENE). The run presses G and waits for a window titled "Grafico delle ore di buio per ...",
 grabs the screen (OUT-PREFIX_darkness.png when given) and checks that the graph is drawn (its dark blue night
-lines), presses Escape, gives the keyboard back to the chart with a click on its menu bar, presses L and waits for
+lines), clicks into it and presses Escape, gives the keyboard back to the chart with a click on its menu bar, presses L and waits for
 "Lunario del mese di ..." and grabs it (OUT-PREFIX_lunario.png).
 
 Exit status 0 when every check passes.
@@ -92,6 +92,9 @@ def main():
         print(f"almanac: {night} pixels of night lines")
         if night < 300:
             fail("the darkness-hours graph shows no night lines")
+        # The keyboard to the graph (a click on its empty lower right corner), then Escape closes it.
+        keys.click(window[1] + window[3] - 60, window[2] + window[4] - 20)
+        time.sleep(1.0)
         keys.press("Escape")
         time.sleep(1.5)
         if windows.waitfor(lambda name: name.startswith("Grafico delle ore di buio"), 1):
