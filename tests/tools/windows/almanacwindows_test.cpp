@@ -63,6 +63,30 @@ TEST_F(AlmanacWindowTest, DarknessWindowStepsMonthsAndDraws) {
   save(w.render(true), "darkness_print.png");
 }
 
+TEST_F(AlmanacWindowTest, TabCyclesTheThreeButtons) {
+  TLunario w(nullptr);
+  w.resize(1000, 700);
+  w.show();
+  windowtest::app().processEvents();
+  const auto tab = [&] {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QWidget* target = w.focusWidget() ? w.focusWidget() : &w;
+    QApplication::sendEvent(target, &press);
+  };
+  w.setFocus();
+  tab();
+  EXPECT_EQ(w.focusWidget(), w.button(TAlmanacWindow::id_next));
+  tab();
+  EXPECT_EQ(w.focusWidget(), w.button(TAlmanacWindow::id_previous));
+  tab();
+  EXPECT_EQ(w.focusWidget(), w.button(TAlmanacWindow::id_print));
+  tab();
+  EXPECT_EQ(w.focusWidget(), w.button(TAlmanacWindow::id_next));
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&w, &escape);
+  EXPECT_FALSE(w.isVisible());
+}
+
 TEST_F(AlmanacWindowTest, MonthButtonsStopAtTheLimits) {
   TDarknessWindow w(nullptr);
   w.resize(900, 600);
