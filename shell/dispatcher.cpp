@@ -59,6 +59,7 @@
 #include "sky/marks.h"
 #include "sky/sectors.h"
 #include "sky/visibility.h"
+#include "tools/planettable.h"
 #include "tools/windows/almanacwindows.h"
 #include "tools/windows/findobjectdialog.h"
 
@@ -741,7 +742,14 @@ std::vector<Tcommandrow> maketable() {
       }, {}));
 
   // ---- Developer menu ----
-  add(missing(2048, M::debug, "Crea file posizioni pianeti", 0, why_developer));
+  // "planets.txt" goes to the per-user data folder; a file that cannot be written is said.
+  add(toggler(2048, M::debug, "Crea file posizioni pianeti", 0, false, [] {
+        const std::string folder = platform::userdatafolder();
+        platform::makefolders(folder);
+        const Tstatus status = writeplanetstable(folder + "planets.txt");
+        if (!status.ok()) platform::message(status.message, uistring(ui::redspot_errorcaption));
+        skyview->update();
+      }, {}));
   add(missing(2124, M::debug, "Controlla integrità &heap...", 0, why_developer));
   add(toggler(2127, M::debug, "Visualizza limiti &settori...", 0, true,
               [] { painterstate.show_sector_grid = 1 - painterstate.show_sector_grid; },
