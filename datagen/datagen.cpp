@@ -160,9 +160,17 @@ int main(int argc, char** argv) {
       r.magnitudesmended);
   appendformat(text, "SAO %d, HD %d, HR %d, Bayer %d, Flamsteed %d, proper names %d\n", r.sao, r.hd, r.hr, r.bayer, r.flamsteed,
       r.propernames);
+  appendformat(text, "proper names: one per star, the IAU's (western sky culture references %d and %d) for %d stars, "
+               "Kunitzsch and Smart's (reference %d) for %d more; other names left out\n",
+               starnameref_iaucatalogue, starnameref_iaunaming, r.propernamesiau, starnameref_kunitzschsmart,
+               r.propernamesdictionary);
   appendformat(text, "variables %d (light curves %d), doubles %d\n", r.variables, r.variablecurves, r.doubles);
   appendformat(text, "deep sky: %d from the catalogue, %d merged with OpenNGC, %d added from OpenNGC, %d names\n", r.sourcedeepsky,
       r.openngcmerged, r.openngcadded, r.deepskynames);
+  appendformat(text, "deep-sky names given to several objects: %d, each kept by the brightest (or first named) of them\n",
+               r.sharednames);
+  appendformat(text, "deep-sky designations given to several objects: %d, each kept by the brightest (or first) of them\n",
+               r.shareddesignations);
   appendformat(text, "constellations: %d figures, %d segments, %d labels (%d moved inside their constellation), "
                "%d boundary segments; SAO numbers of figure stars from another component %d, of the whole system %d\n",
                constellations.figures, constellations.segments, constellations.labels, constellations.labelsmoved,

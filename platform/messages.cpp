@@ -2,6 +2,7 @@
 #include "platform/platform.h"
 
 #include <cstdio>
+#include <set>
 #include <utility>
 
 namespace platform {
@@ -56,6 +57,21 @@ void postnotice(Tnoticestatus status, const std::string& text, const std::string
 }
 
 void setnoticequeue(bool open) { noticestate().queueopen = open; }
+
+namespace {
+std::set<std::pair<std::string, Tfileproblem>>& postedfilenotices() {
+  static std::set<std::pair<std::string, Tfileproblem>> posted;
+  return posted;
+}
+}  // namespace
+
+bool postfilenotice(const std::string& file, Tfileproblem problem, const std::string& text) {
+  if (!postedfilenotices().emplace(file, problem).second) return false;
+  postnotice(Tnoticestatus::warning, text);
+  return true;
+}
+
+void resetfilenotices() { postedfilenotices().clear(); }
 
 std::vector<Tnotice> takenotices() { return std::exchange(noticestate().waiting, {}); }
 

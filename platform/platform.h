@@ -66,6 +66,21 @@ void setnoticequeue(bool open);
 std::vector<Tnotice> takenotices();
 std::size_t waitingnotices();
 
+// ---- Notices about files ---------------------------------------------------------------------------------------
+// A file the program reads can fail the same way many times (every sector of a damaged star file, every
+// frame): the user hears of each file and problem once per run. `file` names the file as the program does
+// ("dati\deepsky.tab" or a path).
+enum class Tfileproblem {
+  missing,     // not found
+  damaged,     // found, but short or holding what its format cannot hold
+  notregular,  // a FIFO, a device, a folder or anything else that is not a regular file, or far too large
+};
+// Posts a warning notice with `text` (postnotice) the first time this file and problem come up in the run;
+// afterwards nothing is posted for them. True when the notice was posted.
+bool postfilenotice(const std::string& file, Tfileproblem problem, const std::string& text);
+// Forgets which file notices were posted (tests; a new run starts with none).
+void resetfilenotices();
+
 // ---- Messages and questions -------------------------------------------------------------------------------
 // For the window's own commands and the program's top level, never for code that may run inside a frame.
 // text and caption are Windows-1252.

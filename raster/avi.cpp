@@ -29,6 +29,7 @@
 #include <new>
 
 #include "core/base/bytes.h"
+#include "core/base/uistrings.h"
 #include "raster/jpegsupport.h"
 
 namespace {
@@ -47,11 +48,6 @@ constexpr std::uint32_t superindexbytes = 24 + 16 * superindexcapacity;
 constexpr char streamname[] = "Quilmar Video Stream";
 
 // UI texts of failures.
-constexpr int ui_cannotcreate = 41847 - 40000;  // "Impossibile creare il file"
-constexpr int ui_nomemory = 41848 - 40000;      // "Memoria insufficiente"
-constexpr int ui_cannotopen = 41850 - 40000;    // "Impossibile aprire il file"
-constexpr int ui_cannotfinish = 41852 - 40000;  // "Impossibile creare il file AVI"
-constexpr int ui_cannotwrite = 41861 - 40000;   // "Impossibile scrivere i dati nello stream"
 
 // ---- Motion-JPEG frames ---------------------------------------------------------------------------------------
 
@@ -291,9 +287,9 @@ int createavi(Taviwriter& writer, const std::string& path, const Tbitmapinfohead
   const int width = frame.biWidth, height = frame.biHeight < 0 ? -frame.biHeight : frame.biHeight;
   if (width < 1 || height < 1 || width > maxfilmside || height > maxfilmside || fps < 1 || fps > maxfilmrate ||
       path.empty())
-    return ui_cannotcreate;
+    return ui::avicannotcreate.index;
   std::unique_ptr<Tavistate> s(new (std::nothrow) Tavistate);
-  if (!s) return ui_nomemory;
+  if (!s) return ui::avioutofmemory.index;
   s->path = path;
   s->compression = compression;
   s->width = width;
@@ -305,7 +301,7 @@ int createavi(Taviwriter& writer, const std::string& path, const Tbitmapinfohead
   s->file = std::fopen(s->temporary.c_str(), "wb");
   if (!s->file) {
     s->temporary.clear();
-    return ui_cannotopen;
+    return ui::avicannotopen.index;
   }
   std::setvbuf(s->file, nullptr, _IOFBF, 1 << 20);
 
@@ -404,22 +400,22 @@ int createavi(Taviwriter& writer, const std::string& path, const Tbitmapinfohead
   cc("LIST");
   u32(0);
   cc("movi");
-  if (!s->write(h)) return ui_cannotopen;  // the state's destructor removes the file
+  if (!s->write(h)) return ui::avicannotopen.index;  // the state's destructor removes the file
   writer.state = std::move(s);
   return 0;
 }
 
 int writeaviframe(Taviwriter& writer, const std::uint8_t* bits, const Tbitmapinfoheader& frame) {
   Tavistate* s = writer.state.get();
-  if (!s || s->failed || !bits) return ui_cannotwrite;
+  if (!s || s->failed || !bits) return ui::avicannotwrite.index;
   const int height = frame.biHeight < 0 ? -frame.biHeight : frame.biHeight;
-  if (frame.biWidth != s->width || height != s->height) return ui_cannotwrite;
+  if (frame.biWidth != s->width || height != s->height) return ui::avicannotwrite.index;
   const bool bottomup = frame.biHeight > 0;
   std::vector<std::uint8_t>& data = s->framebytes;
   if (s->compression.codec == Tavicodec::mjpeg) {
     if (s->encoder.encode(bits, s->width, s->height, bottomup, s->compression.quality, data) != 0) {
       s->failed = true;
-      return ui_cannotwrite;
+      return ui::avicannotwrite.index;
     }
   } else {
     // 24-bit rows, bottom-up, padded to four bytes.
@@ -437,7 +433,7 @@ int writeaviframe(Taviwriter& writer, const std::uint8_t* bits, const Tbitmapinf
   // The part would outgrow its limit with this frame and the indexes that close it: the next part begins.
   const std::int64_t indexes = 32 + (s->part == 0 ? 24 : 8) * static_cast<std::int64_t>(s->entries.size() + 1) + 8;
   if (!s->entries.empty() && s->position - s->riffstart + chunk + indexes > avisegmentbytes) {
-    if (!s->endpart() || !s->beginpart()) return ui_cannotwrite;
+    if (!s->endpart() || !s->beginpart()) return ui::avicannotwrite.index;
     ++s->part;
   }
   const std::int64_t at = s->position - (s->movistart + 8);
@@ -445,7 +441,8 @@ int writeaviframe(Taviwriter& writer, const std::uint8_t* bits, const Tbitmapinf
   storeu32le(header, s->chunkid);
   storeu32le(header + 4, size);
   const std::uint8_t pad = 0;
-  if (!s->write(header, 8) || !s->write(data.data(), size) || ((size & 1) && !s->write(&pad, 1))) return ui_cannotwrite;
+  if (!s->write(header, 8) || !s->write(data.data(), size) || ((size & 1) && !s->write(&pad, 1)))
+    return ui::avicannotwrite.index;
   s->entries.push_back({static_cast<std::uint32_t>(at), size});
   s->largestchunk = std::max(s->largestchunk, size);
   ++writer.frames;
@@ -455,7 +452,8 @@ int writeaviframe(Taviwriter& writer, const std::uint8_t* bits, const Tbitmapinf
 int closeavi(Taviwriter& writer) {
   std::unique_ptr<Tavistate> s = std::move(writer.state);
   if (!s) return 0;
-  if (s->failed || writer.frames == 0) return s->failed ? ui_cannotwrite : 0;  // the destructor removes the file
+  // The destructor removes the file.
+  if (s->failed || writer.frames == 0) return s->failed ? ui::avicannotwrite.index : 0;
   bool ok = s->endpart();
   const std::uint32_t total = static_cast<std::uint32_t>(writer.frames);
   const std::uint32_t buffer = s->largestchunk + 8;
@@ -479,8 +477,8 @@ int closeavi(Taviwriter& writer) {
   ok = ok && std::fflush(s->file) == 0 && !std::ferror(s->file);
   const bool closed = std::fclose(s->file) == 0;
   s->file = nullptr;
-  if (!ok || !closed) return ui_cannotwrite;
-  if (std::rename(s->temporary.c_str(), s->path.c_str()) != 0) return ui_cannotfinish;
+  if (!ok || !closed) return ui::avicannotwrite.index;
+  if (std::rename(s->temporary.c_str(), s->path.c_str()) != 0) return ui::avicannotfinish.index;
   s->temporary.clear();  // the film has its name: nothing to remove
   return 0;
 }

@@ -18,6 +18,7 @@
 #include "core/base/bytes.h"
 #include "core/base/datafiles.h"
 #include "core/base/uistrings.h"
+#include "core/base/wholefile.h"
 #include "platform/platform.h"
 #include "raster/bodyrender.h"
 #include "raster/bodytextures.h"
@@ -240,7 +241,7 @@ void opencache() {
   s.cacheoffset = 0;
   s.cachefile = cachepath();
   s.cachesize = 0;
-  s.cacheopen.reset(std::fopen(s.cachefile.c_str(), "rb"));
+  s.cacheopen.reset(openregularfile(s.cachefile));
   if (!s.cacheopen) return;
   std::uint8_t header[cacheheaderbytes];
   struct stat st {};
@@ -814,6 +815,20 @@ void setbodypolyflags(int body, std::uint32_t set, std::uint32_t edgecolour, std
   }
 }
 
+std::string printablename(const std::string& name) {
+  constexpr std::size_t shown = 60;
+  std::string text;
+  for (std::size_t i = 0; i < name.size() && i < shown; ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    // Windows-1252 characters the fonts and the window can show; control bytes and the holes of the code page
+    // become '?'.
+    const bool printable = (c >= 0x20 && c != 0x7F && c != 0x81 && c != 0x8D && c != 0x8F && c != 0x90 && c != 0x9D);
+    text += printable ? static_cast<char>(c) : '?';
+  }
+  if (name.size() > shown) text += "...";
+  return text;
+}
+
 int loadshapelist(const char* listname, std::string& message) {
   std::FILE* f = opendatafile(listname, "rb");
   if (!f) {
@@ -859,8 +874,9 @@ int loadshapelist(const char* listname, std::string& message) {
       if (k + 1 < tokens.size()) threshold = std::strtod(tokens[k + 1].c_str(), nullptr);
       const int index = openshape(name.c_str());
       if (index < 0) {
+        // The name comes from the file: shown as text only (a damaged file holds any bytes).
         char text40402[600];
-        std::snprintf(text40402, sizeof text40402, uistring(402), name.c_str(),
+        std::snprintf(text40402, sizeof text40402, uistring(402), printablename(name).c_str(),
                       static_cast<int>(bodyscene.shapes.size()));
         message = text40402;
         return -2;

@@ -211,3 +211,6 @@ void setbodypolyflags(int body, std::uint32_t set, std::uint32_t edgecolour, std
 // (message UI 40402 "Errore nel caricamento %s %d" with the name and the shapes loaded so far). `message`
 // receives the text; the program's top level shows it and ends with exit code 1.
 int loadshapelist(const char* listname, std::string& message);
+// A name read from a file as a notice may show it: at most 60 characters (then "..."), every byte that is not a
+// printable Windows-1252 character turned into '?'.
+std::string printablename(const std::string& name);

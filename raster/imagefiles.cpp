@@ -16,6 +16,7 @@
 
 #include "core/base/bytes.h"
 #include "core/base/datafiles.h"
+#include "core/base/wholefile.h"
 #include "raster/jpegsupport.h"
 #include "raster/texture.h"
 
@@ -157,7 +158,7 @@ int loadjpegdata(const char* name, Tdib& dib) {
 }
 
 int loadjpegfile(const char* path, Tdib& dib) {
-  std::FILE* f = std::fopen(path, "rb");
+  std::FILE* f = openregularfile(path);
   return f ? decodejpegdib(f, dib) : -1;
 }
 
@@ -264,7 +265,7 @@ int readpng(std::FILE* stream, Tcbuffer<std::uint8_t[]>& pixels, int* width, int
 }
 
 int loadpngfile(const char* path, Tcbuffer<std::uint8_t[]>& pixels, int* width, int* height) {
-  std::FILE* f = std::fopen(path, "rb");
+  std::FILE* f = openregularfile(path);
   return f ? readpng(f, pixels, width, height, false) : 1;
 }
 

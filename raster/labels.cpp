@@ -1,4 +1,4 @@
-// Deferred labels: the queue, the overlap rule and the placement passes.
+// Deferred labels: the queue, the overlap rule and the placement.
 #include "raster/labels.h"
 
 #include <algorithm>
@@ -17,8 +17,6 @@ namespace {
 // The search around an anchor stops after this many one-pixel steps on each side, whatever the anchor's
 // size: no label is useful farther out than a frame buffer is wide.
 constexpr int maxlabelreach = maxframebufferside;
-// At most this many labels are moved around per visited label before it gives up.
-constexpr int maxobstacles = 5;
 
 // A free entry at the end of the queue (the capacity grows by labelqueuegrowth); null when memory is short.
 Tlabel* newentry() {
@@ -96,7 +94,7 @@ bool overlapsany(const Tlabel& l, int n, const Tlabel* const* list) {
 
 int queuelabelfont(int kind, float anchorx, float anchory, float radiusx, float radiusy, int align,
                    const Tbitmapfont& font, const char* text, std::uint32_t flags, int spacing, int lineheight,
-                   int extra) {
+                   int extra, float rank) {
   Tlabel* l = newentry();
   if (!l) return -1;
   const Ttextextent e = textextent(font, text, spacing);
@@ -113,12 +111,14 @@ int queuelabelfont(int kind, float anchorx, float anchory, float radiusx, float 
   l->spacing = spacing;
   l->lineheight = lineheight;
   l->extra = extra;
+  l->rank = rank;
+  l->shown = true;
   ++labelqueue.count;
   return 0;
 }
 
 int queuelabel(int kind, float anchorx, float anchory, float radiusx, float radiusy, void* font, void* dc,
-               const char* text) {
+               const char* text, float rank) {
   const Tprintlabelhooks& hooks = printlabelhooks;
   if (!hooks.measure || !hooks.alignment || !hooks.colour) return -1;
   Tlabel* l = newentry();
@@ -147,6 +147,25 @@ int queuelabel(int kind, float anchorx, float anchory, float radiusx, float radi
   l->kind = kind;
   l->colour = hooks.colour(dc);
   l->spacing = l->lineheight = l->extra = 0;
+  l->rank = rank;
+  l->shown = true;
+  ++labelqueue.count;
+  return 0;
+}
+
+int queuelabelobstacle(float x, float y, float width, float height) {
+  Tlabel* l = newentry();
+  if (!l) return -1;
+  l->text.clear();
+  const float rx = width / 2, ry = height / 2;
+  placebox(*l, x + rx, y + ry, rx, ry, textcentrex | textcentrey, 0, 0);
+  l->font = Tbitmapfont{};
+  l->printfont = nullptr;
+  l->kind = 0;  // the square always blocks
+  l->colour = 0;
+  l->spacing = l->lineheight = l->extra = 0;
+  l->rank = labelrank_other;
+  l->shown = false;
   ++labelqueue.count;
   return 0;
 }
@@ -206,180 +225,399 @@ bool findfreeposition(Tlabel& label, int n, const Tlabel* const* list) {
 
 namespace {
 
-// The edges a scan tests: the box [x0, x1) x [y0, y1) and, when the anchor blocks, its square (computed as
-// labeloverlaps computes them, so the tests give the same answers).
-struct Tlabelbox {
+// An obstacle of the placement: a placed label's box or a blocking anchor square, [x0, x1) x [y0, y1), of
+// label `owner`. The edges are computed as labeloverlaps computes them, so the tests give the same answers.
+struct Tobstacle {
   float x0, y0, x1, y1;
-  float ax0, ay0, ax1, ay1;
-  bool blocks;
+  int owner;
 };
-Tlabelbox boxof(const Tlabel& l) {
-  Tlabelbox b;
-  b.x0 = l.x;
-  b.y0 = l.y;
-  b.x1 = l.x + static_cast<float>(l.width);
-  b.y1 = l.y + static_cast<float>(l.height);
-  b.ax0 = l.anchorx - l.radiusx;
-  b.ay0 = l.anchory - l.radiusy;
-  b.ax1 = b.ax0 + 2 * l.radiusx;
-  b.ay1 = b.ay0 + 2 * l.radiusy;
-  b.blocks = anchorblocks(l);
-  return b;
-}
-// labeloverlaps(l, the label of b).
-inline bool overlapsbox(const Tlabel& l, const Tlabelbox& b) {
-  const float x1 = l.x + static_cast<float>(l.width), y1 = l.y + static_cast<float>(l.height);
-  if (l.x < b.x1 && b.x0 < x1 && l.y < b.y1 && b.y0 < y1) return true;
-  return b.blocks && l.x < b.ax1 && b.ax0 < x1 && l.y < b.ay1 && b.ay0 < y1;
-}
 
-// A grid over the labels' boxes and blocking anchor squares, so that a scan tests only the labels near
-// the visited one. Each label is listed once, in queue order, in every cell its box or square touches; cell
-// coordinates are
-// clamped to the grid, which keeps any two touching rectangles in a shared cell however far out they lie.
-// A rectangle with a NaN edge overlaps nothing and is not listed.
-class Tlabelgrid {
+// The part of the plane where a label may be placed, [x0, x1) x [y0, y1): on the screen the frame buffer
+// (a spot whose box lies wholly outside it would hide the label), in print everywhere.
+struct Tframe {
+  float x0 = -INFINITY, y0 = -INFINITY, x1 = INFINITY, y1 = INFINITY;
+  bool holds(float x, float y, float w, float h) const { return x < x1 && x0 < x + w && y < y1 && y0 < y + h; }
+};
+
+// The obstacles in a grid of cells over the queued labels, so that a query reads only the obstacles near a
+// box. Cell coordinates are clamped to the grid, which keeps two overlapping rectangles in a shared cell
+// however far out they lie; a rectangle that would cover more than bigcells cells goes into a list that
+// every query reads. A rectangle with a NaN edge overlaps nothing and is not kept.
+class Tobstaclegrid {
  public:
-  void build(const std::vector<Tlabelbox>& boxes, int count) {
-    // The grid spans the finite edges of the boxes as queued (cells of at least 32 pixels, at most 64 a side).
-    float lo[2] = {0, 0}, hi[2] = {0, 0};
-    bool any[2] = {false, false};
-    const auto extend = [&](float v, int axis) {
-      if (!std::isfinite(v)) return;
-      v = std::clamp(v, -1e7f, 1e7f);
-      lo[axis] = any[axis] ? std::min(lo[axis], v) : v;
-      hi[axis] = any[axis] ? std::max(hi[axis], v) : v;
-      any[axis] = true;
-    };
-    for (int k = 0; k < count; ++k) {
-      const Tlabelbox& b = boxes[static_cast<std::size_t>(k)];
-      extend(b.x0, 0), extend(b.x1, 0), extend(b.y0, 1), extend(b.y1, 1);
-    }
+  // Empties the grid and spans it over [x0, x1] x [y0, y1] (finite), in cells of at least 16 pixels.
+  void reset(float x0, float y0, float x1, float y1) {
+    origin_[0] = x0, origin_[1] = y0;
+    const float span[2] = {x1 - x0, y1 - y0};
     for (int axis = 0; axis < 2; ++axis) {
-      origin_[axis] = lo[axis];
-      cell_[axis] = std::max(32.0f, (hi[axis] - lo[axis]) / static_cast<float>(maxside));
-      side_[axis] = std::clamp(static_cast<int>((hi[axis] - lo[axis]) / cell_[axis]) + 1, 1, maxside);
+      cell_[axis] = std::max(16.0f, span[axis] / static_cast<float>(maxside));
+      side_[axis] = std::clamp(static_cast<int>(span[axis] / cell_[axis]) + 1, 1, maxside);
     }
-    cells_.resize(static_cast<std::size_t>(side_[0]) * side_[1]);
+    cells_.resize(static_cast<std::size_t>(side_[0]) * static_cast<std::size_t>(side_[1]));
     for (auto& c : cells_) c.clear();
-    for (int k = 0; k < count; ++k) add(k, boxes[static_cast<std::size_t>(k)]);
-    seen_.assign(static_cast<std::size_t>(count), 0);
+    big_.clear();
+    obstacles_.clear();
+    seen_.clear();
     stamp_ = 0;
   }
-  // Moves label k from the box `before` to the box `after` (its square stays).
-  void move(int k, const Tlabelbox& before, const Tlabelbox& after) {
-    if (before.x0 == after.x0 && before.y0 == after.y0) return;
-    forcells(before.x0, before.y0, before.x1, before.y1, [&](std::vector<int>& c) {
-      const auto it = std::lower_bound(c.begin(), c.end(), k);
-      if (it != c.end() && *it == k) c.erase(it);
-    });
-    // The square's cells lost their entry where the old box shared them: list both again.
-    forcells(after.x0, after.y0, after.x1, after.y1, [&](std::vector<int>& c) { insert(c, k); });
-    if (after.blocks) forcells(after.ax0, after.ay0, after.ax1, after.ay1, [&](std::vector<int>& c) { insert(c, k); });
+  // An obstacle of no area still counts: a box that holds it strictly inside overlaps it, as in labeloverlaps.
+  void add(const Tobstacle& o) {
+    if (std::isnan(o.x0) || std::isnan(o.y0) || std::isnan(o.x1) || std::isnan(o.y1)) return;
+    const int cx0 = cellof(std::min(o.x0, o.x1), 0), cx1 = cellof(std::max(o.x0, o.x1), 0);
+    const int cy0 = cellof(std::min(o.y0, o.y1), 1), cy1 = cellof(std::max(o.y0, o.y1), 1);
+    const int id = static_cast<int>(obstacles_.size());
+    obstacles_.push_back(o);
+    seen_.push_back(0);
+    if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > bigcells) {
+      big_.push_back(id);
+      return;
+    }
+    for (int cy = cy0; cy <= cy1; ++cy)
+      for (int cx = cx0; cx <= cx1; ++cx) cells_[index(cx, cy)].push_back(id);
   }
-  // The first label in queue order, other than `self`, that l overlaps; -1 when none. Cells list their
-  // labels in queue order, so each cell is read only up to its first overlap.
-  int firstoverlap(const Tlabel& l, int self, const std::vector<Tlabelbox>& boxes) {
-    if (++stamp_ == 0) {
-      std::fill(seen_.begin(), seen_.end(), 0);
+  // Whether the box [x, x + w) x [y, y + h) overlaps an obstacle not of label `self` (ends at the first).
+  bool blocked(float x, float y, float w, float h, int self) const {
+    const float x1 = x + w, y1 = y + h;
+    if (std::isnan(x) || std::isnan(y) || std::isnan(x1) || std::isnan(y1)) return false;
+    const auto hits = [&](int id) {
+      const Tobstacle& o = obstacles_[static_cast<std::size_t>(id)];
+      return o.owner != self && x < o.x1 && o.x0 < x1 && y < o.y1 && o.y0 < y1;
+    };
+    for (const int id : big_)
+      if (hits(id)) return true;
+    const int cx0 = cellof(x, 0), cx1 = cellof(x1, 0), cy0 = cellof(y, 1), cy1 = cellof(y1, 1);
+    for (int cy = cy0; cy <= cy1; ++cy)
+      for (int cx = cx0; cx <= cx1; ++cx)
+        for (const int id : cells_[index(cx, cy)])
+          if (hits(id)) return true;
+    return false;
+  }
+  // Calls f once for every obstacle not of label `self` that the box [x, x + w) x [y, y + h) overlaps.
+  template <class F>
+  void overlapping(float x, float y, float w, float h, int self, F f) {
+    const float x1 = x + w, y1 = y + h;
+    if (std::isnan(x) || std::isnan(y) || std::isnan(x1) || std::isnan(y1)) return;
+    if (++stamp_ == 0) {  // the stamps wrapped: start them again
+      std::fill(seen_.begin(), seen_.end(), 0u);
       stamp_ = 1;
     }
-    int first = -1;
-    forcells(l.x, l.y, l.x + static_cast<float>(l.width), l.y + static_cast<float>(l.height), [&](std::vector<int>& c) {
-      for (int m : c) {
-        if (first >= 0 && m >= first) break;
-        if (m == self || seen_[static_cast<std::size_t>(m)] == stamp_) continue;
-        seen_[static_cast<std::size_t>(m)] = stamp_;
-        if (overlapsbox(l, boxes[static_cast<std::size_t>(m)])) {
-          first = m;
-          break;
-        }
-      }
-    });
-    return first;
+    const auto test = [&](int id) {
+      if (seen_[static_cast<std::size_t>(id)] == stamp_) return;
+      seen_[static_cast<std::size_t>(id)] = stamp_;
+      const Tobstacle& o = obstacles_[static_cast<std::size_t>(id)];
+      if (o.owner != self && x < o.x1 && o.x0 < x1 && y < o.y1 && o.y0 < y1) f(o);
+    };
+    for (const int id : big_) test(id);
+    const int cx0 = cellof(x, 0), cx1 = cellof(x1, 0), cy0 = cellof(y, 1), cy1 = cellof(y1, 1);
+    for (int cy = cy0; cy <= cy1; ++cy)
+      for (int cx = cx0; cx <= cx1; ++cx)
+        for (const int id : cells_[index(cx, cy)]) test(id);
   }
 
  private:
   static constexpr int maxside = 64;
+  static constexpr int bigcells = 64;
   int cellof(float v, int axis) const {
     const float c = (v - origin_[axis]) / cell_[axis];
     if (!(c > 0)) return 0;  // also -inf
     return c >= static_cast<float>(side_[axis] - 1) ? side_[axis] - 1 : static_cast<int>(c);
   }
-  template <class F>
-  void forcells(float x0, float y0, float x1, float y1, F f) {
-    if (std::isnan(x0) || std::isnan(y0) || std::isnan(x1) || std::isnan(y1)) return;
-    const int cx0 = cellof(x0, 0), cx1 = cellof(x1, 0), cy0 = cellof(y0, 1), cy1 = cellof(y1, 1);
-    for (int cy = cy0; cy <= cy1; ++cy)
-      for (int cx = cx0; cx <= cx1; ++cx) f(cells_[static_cast<std::size_t>(cy) * side_[0] + cx]);
+  std::size_t index(int cx, int cy) const {
+    return static_cast<std::size_t>(cy) * static_cast<std::size_t>(side_[0]) + static_cast<std::size_t>(cx);
   }
-  static void insert(std::vector<int>& c, int k) {
-    const auto it = std::lower_bound(c.begin(), c.end(), k);
-    if (it == c.end() || *it != k) c.insert(it, k);
-  }
-  // Labels are added in queue order, so appending keeps every cell in order.
-  void add(int k, const Tlabelbox& b) {
-    forcells(b.x0, b.y0, b.x1, b.y1, [&](std::vector<int>& c) { c.push_back(k); });
-    if (b.blocks)
-      forcells(b.ax0, b.ay0, b.ax1, b.ay1, [&](std::vector<int>& c) {
-        if (c.empty() || c.back() != k) c.push_back(k);
-      });
-  }
-  float origin_[2] = {0, 0}, cell_[2] = {32, 32};
+  float origin_[2] = {0, 0}, cell_[2] = {16, 16};
   int side_[2] = {1, 1};
-  std::vector<std::vector<int>> cells_;
-  std::vector<unsigned> seen_;
+  std::vector<Tobstacle> obstacles_;        // every obstacle, by its id
+  std::vector<std::vector<int>> cells_;     // the ids of the obstacles each cell holds
+  std::vector<int> big_;                    // ids of obstacles too large for the cells
+  std::vector<unsigned> seen_;              // per obstacle: the query that last tested it
   unsigned stamp_ = 0;
 };
 
+bool finitebox(const Tlabel& l) {
+  return std::isfinite(l.x) && std::isfinite(l.y) && std::isfinite(l.x + static_cast<float>(l.width)) &&
+         std::isfinite(l.y + static_cast<float>(l.height));
+}
+
+// A placed label's box with labelgap pixels left and right of it.
+Tobstacle boxobstacle(const Tlabel& l, int owner) {
+  constexpr auto gap = static_cast<float>(labelgap);
+  return {l.x - gap, l.y, l.x + static_cast<float>(l.width) + gap, l.y + static_cast<float>(l.height), owner};
+}
+Tobstacle anchorobstacle(const Tlabel& l, int owner) {
+  const float x0 = l.anchorx - l.radiusx, y0 = l.anchory - l.radiusy;
+  return {x0, y0, x0 + 2 * l.radiusx, y0 + 2 * l.radiusy, owner};
+}
+
+// The search of findfreeposition against every obstacle of the grid. Along each side the label slides
+// one pixel at a time in findfreeposition; here a blocked spot jumps at once by the whole steps that the
+// obstacles met there still cover (every step skipped overlaps one of them; the step that may clear them is
+// tested), which finds the same first free step of each side. The sides are then compared in
+// findfreeposition's order: the smallest step wins, and at equal steps above before below (left before
+// right), the step to the right (down) before the one to the left (up).
+class Tspotsearch {
+ public:
+  // `lists` hold the obstacles near each side: above, below, left, right (their memory is reused from label to
+  // label).
+  Tspotsearch(Tobstaclegrid& grid, const Tframe& frame, const Tlabel& l, int self, std::vector<Tobstacle> (&lists)[4])
+      : grid_(grid), frame_(frame), l_(l), self_(self), lists_(lists) {}
+
+  // The first free spot, as findfreeposition would choose it; false when there is none.
+  bool find(float& x, float& y) {
+    const int w = l_.width, h = l_.height;
+    const float ax = l_.anchorx, ay = l_.anchory, rx = l_.radiusx, ry = l_.radiusy;
+    const float xc = ax - static_cast<float>(w / 2), yc = ay - static_cast<float>(h / 2);
+    const float reachx = static_cast<float>(w / 2) + rx, reachy = static_cast<float>(h / 2) + ry;
+    const float above = ay - ry - static_cast<float>(h), below = ay + ry;
+    const float left = ax - rx - static_cast<float>(w), right = ax + rx;
+    bool toabove = true, tobelow = true, toleft = true, toright = true;
+    if (l_.kind == 5) {
+      if (l_.align & textcentrex)
+        toleft = toright = false;
+      else if (l_.align & textright)
+        toright = false;
+      else
+        toleft = false;
+      if (l_.align & textcentrey)
+        toabove = tobelow = false;
+      else if (l_.align & textbottom)
+        tobelow = false;
+      else
+        toabove = false;
+    }
+    // Phase 1: above and below, sliding sideways; phase 2: left and right, sliding up and down.
+    struct Tside {
+      bool allowed;
+      float fixed;
+      int sign;
+    };
+    const Tside phase1[4] = {{toabove, above, 1}, {toabove, above, -1}, {tobelow, below, 1}, {tobelow, below, -1}};
+    const Tside phase2[4] = {{toleft, left, 1}, {toleft, left, -1}, {toright, right, 1}, {toright, right, -1}};
+    // The obstacles of the four sides, gathered at once from the grid, each into the list of every side whose
+    // strip it meets (the two directions of a side share its list).
+    Tstrip strips[4];
+    bool used[4];
+    Tstrip all{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (int side = 0; side < 4; ++side) {
+      const bool horizontal = side < 2;
+      const Tside* sides = horizontal ? phase1 : phase2;
+      const int k = (side % 2) * 2;
+      used[side] = sides[k].allowed || sides[k + 1].allowed;
+      lists_[side].clear();
+      if (!used[side]) continue;
+      strips[side] = stripof(horizontal, sides[k].fixed, horizontal ? xc : yc, horizontal ? reachx : reachy);
+      const Tstrip& t = strips[side];
+      all = {std::fmin(all.x0, t.x0), std::fmin(all.y0, t.y0), std::fmax(all.x1, t.x1), std::fmax(all.y1, t.y1)};
+    }
+    grid_.overlapping(all.x0, all.y0, all.x1 - all.x0, all.y1 - all.y0, self_, [&](const Tobstacle& o) {
+      for (int side = 0; side < 4; ++side) {
+        const Tstrip& t = strips[side];
+        if (used[side] && t.x0 < o.x1 && o.x0 < t.x1 && t.y0 < o.y1 && o.y0 < t.y1) lists_[side].push_back(o);
+      }
+    });
+    for (int phase = 0; phase < 2; ++phase) {
+      const bool horizontal = phase == 0;
+      const Tside* sides = horizontal ? phase1 : phase2;
+      int best = -1;
+      long long beststep = 0;
+      for (int k = 0; k < 4; ++k) {
+        if (!sides[k].allowed) continue;
+        const float base = horizontal ? xc : yc, reach = horizontal ? reachx : reachy;
+        // A later side wins only with a smaller step: its search ends before the best step found so far.
+        const float limit = best < 0 ? reach : std::fmin(reach, static_cast<float>(beststep));
+        const long long step =
+            firstfree(lists_[phase * 2 + k / 2], horizontal, sides[k].fixed, base, sides[k].sign, limit);
+        if (step >= 0 && (best < 0 || step < beststep)) best = k, beststep = step;
+      }
+      if (best < 0) continue;
+      const float s = static_cast<float>(beststep);
+      const float slid = sides[best].sign > 0 ? (horizontal ? xc : yc) + s : (horizontal ? xc : yc) - s;
+      x = horizontal ? slid : sides[best].fixed;
+      y = horizontal ? sides[best].fixed : slid;
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  // The first step n (0 <= n < reach, n < maxlabelreach) at which the box at base + sign n along the
+  // sliding axis (the other coordinate `fixed`) overlaps no obstacle of `nearby`; -1 when none.
+  long long firstfree(const std::vector<Tobstacle>& nearby, bool horizontal, float fixed, float base, int sign,
+                      float reach) const {
+    const auto w = static_cast<float>(l_.width), h = static_cast<float>(l_.height);
+    // The frame across the slide: a side that lies wholly beside the frame has no spot.
+    if (horizontal ? !(fixed < frame_.y1 && frame_.y0 < fixed + h) : !(fixed < frame_.x1 && frame_.x0 < fixed + w))
+      return -1;
+    const float lo = horizontal ? frame_.x0 : frame_.y0, hi = horizontal ? frame_.x1 : frame_.y1;
+    const float size = horizontal ? w : h;
+    long long n = 0;
+    while (n < maxlabelreach && static_cast<float>(n) < reach) {
+      const float s = static_cast<float>(n);
+      const float at = sign > 0 ? base + s : base - s;
+      const float x = horizontal ? at : fixed, y = horizontal ? fixed : at;
+      const float x1 = x + w, y1 = y + h;
+      // How far the box must slide to clear every obstacle this spot overlaps, and to reach into the frame.
+      double clear = 0;
+      bool blocked = false;
+      if (!(at < hi && lo < at + size)) {
+        if (sign > 0 ? !(at < hi) : !(lo < at + size)) return -1;  // past the frame: it only gets farther
+        blocked = true;
+        clear = sign > 0 ? static_cast<double>(lo) - at - size : static_cast<double>(at) - hi;
+      }
+      for (const Tobstacle& o : nearby) {
+        if (!(x < o.x1 && o.x0 < x1 && y < o.y1 && o.y0 < y1)) continue;
+        blocked = true;
+        const double need = horizontal ? (sign > 0 ? static_cast<double>(o.x1) - x : static_cast<double>(x) + w - o.x0)
+                                       : (sign > 0 ? static_cast<double>(o.y1) - y : static_cast<double>(y) + h - o.y0);
+        clear = std::max(clear, need);
+      }
+      if (!blocked) return n;
+      // Whole steps short of that distance still overlap (the coordinates are floats: a step that ends within
+      // rounding of an obstacle's edge is tested rather than skipped).
+      const double jump = std::floor(clear);
+      n += jump < 1 ? 1 : jump < maxlabelreach ? static_cast<long long>(jump) : maxlabelreach;
+    }
+    return -1;
+  }
+
+  // The strip of every position a box sliding along one side reaches, widened by a pixel against rounding:
+  // [x0, x1) x [y0, y1).
+  struct Tstrip {
+    float x0, y0, x1, y1;
+  };
+  Tstrip stripof(bool horizontal, float fixed, float base, float reach) const {
+    const auto w = static_cast<float>(l_.width), h = static_cast<float>(l_.height);
+    const float r = std::min(reach, static_cast<float>(maxlabelreach));
+    const float lo = base - r - 1, hi = base + r + (horizontal ? w : h) + 1;
+    if (horizontal) return {lo, fixed - 1, hi, fixed + h + 1};
+    return {fixed - 1, lo, fixed + w + 1, hi};
+  }
+  Tobstaclegrid& grid_;
+  const Tframe& frame_;
+  const Tlabel& l_;
+  int self_;
+  std::vector<Tobstacle> (&lists_)[4];
+};
+
+// Whether some spot the label may take (its queued box, and the boxes of the sides findfreeposition slides
+// along) reaches into the frame.
+bool reachesframe(const Tlabel& l, const Tframe& frame) {
+  const auto w = static_cast<float>(l.width), h = static_cast<float>(l.height);
+  const float reachx = std::min(static_cast<float>(l.width / 2) + l.radiusx, static_cast<float>(maxlabelreach));
+  const float reachy = std::min(static_cast<float>(l.height / 2) + l.radiusy, static_cast<float>(maxlabelreach));
+  const float xc = l.anchorx - static_cast<float>(l.width / 2), yc = l.anchory - static_cast<float>(l.height / 2);
+  const float x0 = std::fmin(l.x0, std::fmin(xc - reachx, l.anchorx - l.radiusx - w)) - 1;
+  const float x1 = std::fmax(l.x0 + w, std::fmax(xc + reachx + w, l.anchorx + l.radiusx + w)) + 1;
+  const float y0 = std::fmin(l.y0, std::fmin(yc - reachy, l.anchory - l.radiusy - h)) - 1;
+  const float y1 = std::fmax(l.y0 + h, std::fmax(yc + reachy + h, l.anchory + l.radiusy + h)) + 1;
+  return x0 < frame.x1 && frame.x0 < x1 && y0 < frame.y1 && frame.y0 < y1;
+}
+
 // Kept between frames so that their memory is reused.
-std::vector<Tlabelbox> labelboxes;
-Tlabelgrid labelgrid;
+Tobstaclegrid obstaclegrid;
+std::vector<int> placementorder;
+std::vector<Tobstacle> sideobstacles[4];
 
 }  // namespace
 
 void arrangelabels() {
   Tlabelqueue& q = labelqueue;
   const int count = q.count;
-  if (count > q.limit || count < 2) return;
-  try {
-    labelboxes.resize(static_cast<std::size_t>(count));
-    for (int k = 0; k < count; ++k) labelboxes[static_cast<std::size_t>(k)] = boxof(q.entries[static_cast<std::size_t>(k)]);
-    labelgrid.build(labelboxes, count);
-  } catch (const std::bad_alloc&) {
-    return;  // no placement this frame: the labels are drawn where they were queued
+  if (count <= 0) return;
+  const auto entry = [&](int k) -> Tlabel& { return q.entries[static_cast<std::size_t>(k)]; };
+  // On the screen a label is placed only where its box reaches into the frame buffer; an obstacle farther
+  // from the frame than the largest label reaches then never matters, and is left out.
+  Tframe frame;
+  float margin = 0;
+  if (!printmode && rasterclip.width > 0 && rasterclip.height > 0) {
+    frame = {static_cast<float>(rasterclip.xmin), static_cast<float>(rasterclip.ymin),
+             static_cast<float>(rasterclip.xmax + 1), static_cast<float>(rasterclip.ymax + 1)};
+    for (int k = 0; k < count; ++k)
+      margin = std::max(margin, static_cast<float>(std::max(entry(k).width, entry(k).height)));
+    margin += labelgap + 1;
   }
-  for (int pass = 0; pass < 4; ++pass)
-    for (int visit = 0; visit < count; ++visit) {
-      const int i = pass % 2 == 0 ? count - 1 - visit : visit;
-      Tlabel& l = q.entries[static_cast<std::size_t>(i)];
-      const Tlabel* obstacles[maxobstacles];
-      int n = 0;
-      // The first label in queue order that l overlaps becomes an obstacle and l moves clear of its
-      // obstacles; then the search starts again from the first label (at most maxobstacles + 1 times).
-      for (int step = 0; step <= maxobstacles; ++step) {
-        const int m = labelgrid.firstoverlap(l, i, labelboxes);
-        if (m < 0) break;
-        if (n == maxobstacles) {
-          l.x = l.x0;
-          l.y = l.y0;
-          break;
-        }
-        obstacles[n++] = &q.entries[static_cast<std::size_t>(m)];
-        if (!findfreeposition(l, n, obstacles)) {
-          l.x = l.x0;
-          l.y = l.y0;
-          break;
-        }
-      }
-      const Tlabelbox moved = boxof(l);
-      try {
-        labelgrid.move(i, labelboxes[static_cast<std::size_t>(i)], moved);
-      } catch (const std::bad_alloc&) {
-        return;  // the labels placed so far keep their places
-      }
-      labelboxes[static_cast<std::size_t>(i)] = moved;
+  const Tframe near{frame.x0 - margin, frame.y0 - margin, frame.x1 + margin, frame.y1 + margin};
+  try {
+    // The grid spans the finite edges of the boxes as queued (on the screen, only as far as the frame and its
+    // margin: farther boxes fall into the edge cells).
+    float lo[2] = {0, 0}, hi[2] = {0, 0};
+    bool any = false;
+    for (int k = 0; k < count; ++k) {
+      Tlabel& l = entry(k);
+      l.x = l.x0;
+      l.y = l.y0;
+      if (!finitebox(l)) continue;
+      const float x0 = std::clamp(l.x, std::max(-1e7f, near.x0), std::min(1e7f, near.x1));
+      const float y0 = std::clamp(l.y, std::max(-1e7f, near.y0), std::min(1e7f, near.y1));
+      const float x1 = std::clamp(l.x + static_cast<float>(l.width), std::max(-1e7f, near.x0), std::min(1e7f, near.x1));
+      const float y1 = std::clamp(l.y + static_cast<float>(l.height), std::max(-1e7f, near.y0), std::min(1e7f, near.y1));
+      lo[0] = any ? std::min(lo[0], x0) : x0, lo[1] = any ? std::min(lo[1], y0) : y0;
+      hi[0] = any ? std::max(hi[0], x1) : x1, hi[1] = any ? std::max(hi[1], y1) : y1;
+      any = true;
     }
+    obstaclegrid.reset(lo[0], lo[1], hi[0], hi[1]);
+    // Every blocking anchor is an obstacle from the start, whether its own label finds a place or not.
+    for (int k = 0; k < count; ++k) {
+      const Tlabel& l = entry(k);
+      if (!anchorblocks(l)) continue;
+      const Tobstacle o = anchorobstacle(l, k);
+      if (o.x0 < near.x1 && near.x0 < o.x1 && o.y0 < near.y1 && near.y0 < o.y1) obstaclegrid.add(o);
+    }
+    placementorder.resize(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) placementorder[static_cast<std::size_t>(k)] = k;
+    std::stable_sort(placementorder.begin(), placementorder.end(), [&](int a, int b) {
+      const float ra = entry(a).rank, rb = entry(b).rank;
+      return ra < rb || (!std::isnan(ra) && std::isnan(rb));  // a NaN rank goes last
+    });
+  } catch (const std::bad_alloc&) {
+    for (int k = 0; k < count; ++k) entry(k).shown = false;  // no placement, so nothing is drawn
+    return;
+  }
+  for (const int i : placementorder) {
+    Tlabel& l = entry(i);
+    l.shown = false;
+    if (!finitebox(l) || !reachesframe(l, frame)) continue;
+    bool free = frame.holds(l.x, l.y, static_cast<float>(l.width), static_cast<float>(l.height)) &&
+                !obstaclegrid.blocked(l.x, l.y, static_cast<float>(l.width), static_cast<float>(l.height), i);
+    if (!free) {
+      float x = 0, y = 0;
+      bool found = false;
+      try {
+        found = Tspotsearch(obstaclegrid, frame, l, i, sideobstacles).find(x, y);
+      } catch (const std::bad_alloc&) {
+        found = false;  // no memory for the search: the label is not drawn
+      }
+      if (found && std::isfinite(x) && std::isfinite(y)) {
+        l.x = x;
+        l.y = y;
+        free = finitebox(l);
+      }
+      if (!free) {
+        l.x = l.x0;
+        l.y = l.y0;
+        continue;
+      }
+    }
+    try {
+      obstaclegrid.add(boxobstacle(l, i));
+    } catch (const std::bad_alloc&) {
+      continue;  // a label that cannot be kept as an obstacle is not drawn
+    }
+    l.shown = true;
+  }
+}
+
+void drawlabels() {
+  for (int i = 0; i < labelqueue.count; ++i) {
+    const Tlabel& l = labelqueue.entries[static_cast<std::size_t>(i)];
+    if (!l.shown) continue;
+    if (printmode) {
+      if (printlabelhooks.draw)
+        printlabelhooks.draw(l.printfont, printdc, l.colour, wholepixel(l.x), wholepixel(l.y), l.text);
+    } else {
+      drawtextf(l.font, l.x, l.y, l.text.c_str(), l.colour, l.spacing, l.lineheight);
+    }
+  }
 }
 
 void clearlabels() {
@@ -389,14 +627,6 @@ void clearlabels() {
 
 void placelabels() {
   arrangelabels();
-  for (int i = 0; i < labelqueue.count; ++i) {
-    const Tlabel& l = labelqueue.entries[static_cast<std::size_t>(i)];
-    if (printmode) {
-      if (printlabelhooks.draw)
-        printlabelhooks.draw(l.printfont, printdc, l.colour, wholepixel(l.x), wholepixel(l.y), l.text);
-    } else {
-      drawtextf(l.font, l.x, l.y, l.text.c_str(), l.colour, l.spacing, l.lineheight);
-    }
-  }
+  drawlabels();
   clearlabels();
 }

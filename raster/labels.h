@@ -1,17 +1,21 @@
 // Deferred labels and their placement.
 //
 // Object names on the chart are not drawn where they are asked for. During a frame every label goes into a
-// queue with its anchor object (a point with a half-size); at the end of the frame placelabels moves each
-// label that overlaps another label or another label's anchor object, in one-pixel steps around its own
-// anchor, to the first free spot, and then draws them all. Screen frames draw with the bitmap fonts
-// (fonts.h); print frames through the print hooks below.
+// queue with its anchor object (a point with a half-size); at the end of the frame placelabels gives each
+// label a place and draws those that have one. A label keeps its queued place when that is free; else it
+// moves, in one-pixel steps around its own anchor, to the first free spot; a label that finds no free spot
+// is not drawn. Free means clear of the labels already placed (and a few pixels beside them) and of every
+// blocking anchor object, and on the screen inside the frame: no two drawn labels overlap and no label
+// covers a star or a small object that has a label of its own, nor a text the chart drew in place.
 //
-// Priority: the passes visit the labels from the last queued to the first, then the other way, twice; a
-// visited label moves and the labels it overlaps stay, so of two labels queued at the same spot the later
-// one moves. Placement is skipped when more than labelplacementlimit labels are queued. A scan looks the
-// first overlapping label up in a grid of the boxes and anchor squares, which answers as testing every
-// label in queue order would.
+// Priority: labels are placed in the order of their rank (lower first), labels of equal rank in queue
+// order. Stars and solar-system bodies rank by their magnitude, deep-sky objects after them and everything
+// else after those (labelrank_*), so the brighter objects keep their places and the faint ones give way.
+// A placement query looks the obstacles near a box up in a grid, and a search along a side jumps past each
+// obstacle it meets instead of trying every pixel, so placement runs for every frame however many labels
+// are queued.
 //
+// Screen frames draw with the bitmap fonts (fonts.h); print frames through the print hooks below.
 // The queue is library state (one chart, one UI thread); nothing here is thread-safe.
 #pragma once
 
@@ -39,15 +43,23 @@ struct Tlabel {
   std::uint32_t colour = 0;        // screen: the text flags word of drawtextf; print: the text colour
   int spacing = 0, lineheight = 0;  // passed to drawtextf
   int extra = 0;                   // the caller's last text argument, kept with the label (not drawn)
+  float rank = 0;                  // placement order: lower ranks are placed first (labelrank_*)
+  bool shown = true;               // placed: drawn by drawlabels (false when no free spot was found)
 };
 
-// The queue: the deferral switch, the placement limit and the entries. Entries are kept between frames
-// (capacity grows by 1024); count returns to 0 after every placelabels.
-constexpr int labelplacementlimit = 500;
+// Pixels kept free beside a placed label, left and right: two labels on one line never run into one word.
+constexpr int labelgap = 3;
+
+// Ranks of the placement order. Stars and bodies pass their magnitude (in magnitudes, brighter first); the
+// deep-sky layer passes labelrank_deepsky, after every star; other labels keep labelrank_other, after those.
+constexpr float labelrank_deepsky = 1000.0f;
+constexpr float labelrank_other = 2000.0f;
+
+// The queue: the deferral switch and the entries. Entries are kept between frames (capacity grows by
+// 1024); count returns to 0 after every placelabels.
 constexpr std::size_t labelqueuegrowth = 1024;
 struct Tlabelqueue {
   std::uint8_t deferred = 1;          // labels are queued (always 1)
-  int limit = labelplacementlimit;    // no placement above this many labels
   std::vector<Tlabel> entries;        // entries.size() is the capacity
   int count = 0;
 };
@@ -73,16 +85,21 @@ extern void* printdc;
 // Screen labels: measures the text with the font (width = the advance of every character the font has,
 // height = its tallest glyph), puts the box beside the anchor by the alignment (centred horizontally:
 // x = ax - w / 2; right: x = ax - (w + rx); else x = ax + rx; likewise vertically; alignment 5 puts the
-// label below the anchor, y = ay + ry) and appends the label. 0, or -1 when memory runs out (the label is
-// dropped).
+// label below the anchor, y = ay + ry) and appends the label with its placement rank. 0, or -1 when memory
+// runs out (the label is dropped).
 int queuelabelfont(int kind, float anchorx, float anchory, float radiusx, float radiusy, int align,
                    const Tbitmapfont& font, const char* text, std::uint32_t flags, int spacing, int lineheight,
-                   int extra);
+                   int extra, float rank = labelrank_other);
 // Print labels: measures with the device context, takes its alignment (TA_ value v: v & 0x18 adds 4,
 // v & 8 adds 8, v & 2 adds 2, v & 6 adds 1) and text colour, works on whole pixels. 0 or -1 as above; -1
 // also when the print hooks are not installed.
 int queuelabel(int kind, float anchorx, float anchory, float radiusx, float radiusy, void* font, void* dc,
-               const char* text);
+               const char* text, float rank = labelrank_other);
+
+// A box [x, x + width) x [y, y + height) that no label may cover: a text the chart draws in place (the
+// scales of the reference lines). Queued as an entry without text (never drawn) whose blocking anchor square
+// is the box. 0, or -1 when memory runs out.
+int queuelabelobstacle(float x, float y, float width, float height);
 
 // 1 when A's box intersects B's box or B's blocking anchor square (boxes that only touch do not
 // intersect), else 0.
@@ -91,10 +108,17 @@ int labeloverlaps(const Tlabel& a, const Tlabel& b);
 // sliding sideways; then left or right, sliding up and down). True when one was found; else the label
 // stays at the last spot tried.
 bool findfreeposition(Tlabel& label, int n, const Tlabel* const* list);
-// The placement passes over the queued labels, without drawing (placelabels runs it first).
+// Places the queued labels, without drawing (placelabels runs it first): in rank order, each label starts at
+// its queued corner, stays there when that overlaps no label placed before it (widened by labelgap on both
+// sides) and no other label's blocking anchor square, else moves to the spot findfreeposition would choose
+// among those obstacles; with none free it goes back to its queued corner and is not shown. On the screen
+// (not printmode, a frame buffer set) a spot counts only where the box reaches into the frame buffer: a
+// label that cannot reach it is not shown. A label whose box is not finite is not shown. Every call places
+// afresh from the queued corners.
 void arrangelabels();
-// End of frame: arrangelabels, draws every queued label in queue order, frees the texts and empties the
-// queue.
+// Draws the shown labels in queue order (screen: drawtextf; print: the print hooks), without placing them.
+void drawlabels();
+// End of frame: arrangelabels, drawlabels, then frees the texts and empties the queue.
 void placelabels();
 // Empties the queue without drawing.
 void clearlabels();

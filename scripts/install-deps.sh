@@ -13,6 +13,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n xvfb xauth
   libx11-6 libxtst6
   qt6-svg-dev poppler-utils ffmpeg
+  qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   desktop-file-utils libglib2.0-bin shared-mime-info
 )
 

@@ -14,6 +14,7 @@
 #include "core/base/timescales.h"
 #include "core/base/uistrings.h"
 #include "core/model/view.h"
+#include "core/base/wholefile.h"
 #include "platform/platform.h"
 #include "raster/fonts.h"
 #include "raster/sprites.h"
@@ -30,7 +31,6 @@ constexpr double kAny = std::numeric_limits<double>::infinity();
 constexpr int kBodies = 34;                // entries of the body table
 constexpr double kMaxPressure_hPa = 1e6;   // above any surface of the body table (Venus: 92,000 hPa)
 constexpr double kMaxBias_min = 24 * 60;   // a time-zone bias of a day either way
-constexpr int kUiWriteError = 40213 - 40000;  // "Errore durante la scrittura del file"
 
 // ---- The table, built once at compile time ---------------------------------------------------------------------
 // Rows are added in file order; the builder checks that every word is filled exactly once.
@@ -135,10 +135,11 @@ constexpr std::array<Tconfigentry, configwordcount> buildtable() {
   b.word(54, "cfg_reserved_54", &s.cfg_reserved_54, 0);
   b.word(55, "show_all_dark_nebulae", &d.show_all_dark_nebulae, 0);
   b.word(56, "show_unknown_mag_objects", &d.show_unknown_mag_objects, 0);
-  b.word(57, "only_selected_catalogs", &d.only_selected_catalogs, 0);
+  b.word(57, "only_selected_catalogs", &d.only_selected_catalogs, 1);
   b.word(58, "only_selected_types", &d.only_selected_types, 0);
   for (int i = 0; i < 26; ++i) b.word(59 + i, "deepsky_type_selected", &d.deepsky_type_selected[i], 0);
-  for (int i = 0; i < 30; ++i) b.word(85 + i, "deepsky_catalog_selected", &d.deepsky_catalog_selected[i], 0);
+  for (int i = 0; i < 30; ++i)
+    b.word(85 + i, "deepsky_catalog_selected", &d.deepsky_catalog_selected[i], firststartcatalogues[i]);
   b.word(115, "hide_big_clusters", &d.hide_big_clusters, 1);
   b.word(116, "situation_flag_116", &s.situation_flag_116, 1);
   b.word(117, "show_surface_names", &d.show_surface_names, 1);
@@ -297,7 +298,7 @@ Tconfigread decodeconfiguration(const std::uint8_t* bytes, std::size_t size) {
 std::string configurationpath() { return platform::userconfigfolder() + "quilmar.cfg"; }
 
 int loadconfiguration(Tconfigread* read) {
-  std::FILE* f = std::fopen(configurationpath().c_str(), "rb");
+  std::FILE* f = openregularfile(configurationpath());
   if (!f) return -1;
   // Bytes beyond the table are ignored, so no more than the table is read.
   std::uint8_t bytes[configfilebytes];
@@ -320,6 +321,6 @@ int saveconfiguration() {
 
 int saveconfigurationcommand() {
   const int result = saveconfiguration();
-  if (result != 0) showmessage(uistring(kUiWriteError));
+  if (result != 0) showmessage(uistring(ui::writeerror));
   return result;
 }

@@ -23,7 +23,6 @@ Tsitestate sitestate;
 namespace {
 
 constexpr const char* kSiteFile = "dati\\location.dat";
-constexpr int kUiUserDefined = 40300 - 40000;  // "Definito dall'utente"
 constexpr std::size_t kRecordNumbers = 3 * 8 + 4;  // latitude, longitude, height, four bytes
 constexpr std::size_t kMinRecord = 1 + kRecordNumbers;  // an empty name and the numbers
 // Largest site file read: far above any real list (the generated one is about 150 kB).
@@ -78,7 +77,7 @@ void resetsites() { sitestate = Tsitestate{}; }
 
 Tsite userdefinedsite() {
   Tsite s;
-  s.name = uistring(kUiUserDefined);
+  s.name = uistring(ui::userdefinedsite);
   return s;
 }
 
@@ -167,7 +166,10 @@ Tsitesread loadsites() {
   site_list.push_back(userdefinedsite());
   Tsitesread r;
   std::FILE* f = opendatafile(kSiteFile, "rb");
-  if (!f) return r;
+  if (!f) {
+    r.missing = true;
+    return r;
+  }
   std::vector<std::uint8_t> bytes;
   long size = -1;
   if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
@@ -216,18 +218,27 @@ int selectsite(const std::string& name) {
   for (std::size_t i = 1; i < site_list.size(); ++i) {
     const Tsite& s = site_list[i];
     if (comparesitenames(s.name, name) != 0) continue;
-    site_changed = 1;
+    usesite(s);
     current_site_index = static_cast<int>(i);
-    observer_latitude = s.latitude;
-    observer_longitude = s.longitude;
-    observer_height = s.height;
-    observer_body = s.body;
-    observer_absolute = s.absolute;
-    current_site_name = s.name;
-    current_site = s;
     return 0;
   }
   return -1;
+}
+
+Tsite builtindefaultsite() {
+  return Tsite{defaultsitename, 0.7935963627450106, -0.16056544304666723, 128.0, 3, 4, 0, 0};
+}
+
+void usesite(const Tsite& site) {
+  site_changed = 1;
+  current_site_index = 0;
+  observer_latitude = site.latitude;
+  observer_longitude = site.longitude;
+  observer_height = site.height;
+  observer_body = site.body;
+  observer_absolute = site.absolute;
+  current_site_name = site.name;
+  current_site = site;
 }
 
 // ---- The site from the observer's position --------------------------------------------------------------------
@@ -289,7 +300,7 @@ void updateobserversite() {
       observer_height = g.height;
     }
   }
-  current_site_name = uistring(kUiUserDefined);
+  current_site_name = uistring(ui::userdefinedsite);
   current_site_index = 0;
 
   // The air at the new height.

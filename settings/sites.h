@@ -67,6 +67,7 @@ struct Tsitesread {
   std::int64_t announced = 0;   // records the count promised (N - 1; negative counts read as given)
   int invalid = 0;              // whole records dropped for values out of range
   bool damaged = false;         // the count or the records do not match the file
+  bool missing = false;         // loadsites found no file (nothing that is a regular file under its name)
   std::string report;           // empty, or what was wrong (for the log)
 };
 // Parses the bytes of a site file. Every record that lies whole in the file is read, whatever the count
@@ -93,6 +94,13 @@ int comparesitenames(const std::string& a, const std::string& b);
 // current_site_index, observer latitude, longitude, height, body and absolute flag, current_site_name and
 // current_site. The zone is not applied. 0, or -1 when no stored site has that name (nothing changes).
 int selectsite(const std::string& name);
+
+// The built-in default site, Milan (Brera): 45 deg 28' 11" N, 9 deg 11' 59" E, 128 m, UTC+1, named
+// defaultsitename. The start-up uses it when "dati\location.dat" is missing, damaged or does not list that site.
+Tsite builtindefaultsite();
+// Makes `site` the site in force as selectsite does with a stored one; current_site_index becomes 0, as the
+// site is not taken from the list.
+void usesite(const Tsite& site);
 
 // ---- The site from the observer's position --------------------------------------------------------------------
 // Geodetic latitude (radians) and height (metres) of a point given in a body's meridian plane.

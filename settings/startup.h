@@ -24,7 +24,8 @@ struct Tsettingsstartup {
 
 struct Tsettingsstartupreport {
   int configuration = 0;             // loadconfiguration: 0 read, -1 missing
-  int configurationwritten = 1;      // when missing: saveconfiguration's result (0 written)
+  int configurationwritten = 1;      // when missing: saveconfiguration's result (0 written); -1 when the name is
+                                     // taken by something that is not a regular file (left alone)
   Tconfigread configurationread;     // what the file set and which words were out of range
   bool colourset = false;            // "dati\default.clr" found and handed to loadcolorset
   Tsitesread sites;                  // what "dati\location.dat" held (its report for the log)
@@ -34,7 +35,8 @@ struct Tsettingsstartupreport {
 };
 
 // In order: the configuration defaults (the registry words kept when registryread), the registry
-// (readregistry), the configuration file (written with the defaults when missing), the colour set
+// (readregistry), the configuration file (written with the defaults when missing; a FIFO, a device or a folder
+// under its name is neither read nor written), the colour set
 // "dati\default.clr" (loadcolorset), the time zone from the system, the site list and the default site
 // "Milano - Osservatorio di Brera". Also installs updateobserversite as the sky model's hook.
 Tsettingsstartupreport loadsettingsatstartup(const Tsettingsstartup& hooks = {});

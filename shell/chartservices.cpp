@@ -19,40 +19,56 @@
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
 #include "settings/startup.h"
+#include "settings/windows/settingswindows.h"
+#include "settings/windows/skywindows.h"
 #include "shell/filechooser.h"
 #include "shell/preferences.h"
 #include "shell/prompter.h"
 #include "shell/services.h"
 #include "shell/skyview.h"
 #include "shell/splash.h"
+#include "shell/toolsservices.h"
 #include "sky/sectors.h"
 #include "sky/usno.h"
+#include "telescope/windows/panel.h"
+
+#include <QCoreApplication>
 
 #include <cstdio>
 
 namespace {
 
-constexpr int ui_toomanystars = 40272 - 40000;  // "Si sta visualizzando un cielo con più di %d stelle. ..."
-constexpr int ui_toomanystarscaption = 40273 - 40000;
-
 // The too-many-stars question, asked from the event loop after the frame that raised it; Yes brings the
 // default limit back and draws again.
 void askstarlimitafterframe() {
   char text[1024];
-  std::snprintf(text, sizeof text, uistring(ui_toomanystars), preferences.maxstars);
-  if (ask(text, uistring(ui_toomanystarscaption), Tbuttons::yesno) != Tanswer::yes) return;
-  if (painterhooks.starlimitdefault) {
-    painterhooks.starlimitdefault();
-  } else {
-    star_mag_offset = 0;
-  }
+  std::snprintf(text, sizeof text, uistring(ui::toomanystars), preferences.maxstars);
+  if (ask(text, uistring(ui::toomanystarscaption), Tbuttons::yesno) != Tanswer::yes) return;
+  star_mag_offset = 0;
   starprompt_armed = 1;
   invalidateview();
 }
 
 }  // namespace
 
+void afterchartframe() {
+  // The windows that follow the chart, after every frame not drawn during a drag.
+  if (!painterstate.view_dragging) {
+    refreshquicklocation();
+    refreshskywindows();
+  }
+  refreshtoolwindowsafterframe();
+  // Never a question inside the paint: the frame went on as if the answer were No, and the question comes
+  // after it.
+  if (painterstate.starprompt_pending) {
+    painterstate.starprompt_pending = 0;
+    afterframe(askstarlimitafterframe);
+  }
+}
+
 void installchartservices() {
+  // The frame's telescope marker follows the driver the telescope windows connect.
+  painterclients.telescope = &telescopemarker();
   // The loader's steps and notes go to the splash window and its start-up log.
   loaderhooks.step = [](const std::string& text) {
     if (startupwindow) startupwindow->Step(text);
@@ -98,18 +114,20 @@ void installchartservices() {
   services.paintsky = [] {
     painterstate.view_dragging = skyviewstate.drag.dragging ? 1 : 0;  // the painter keeps the limits while dragged
     maxstars = preferences.maxstars;  // the stars layer asks above this many stars
+    if (use_usno_stars) {  // the stars layer's USNO-A row reads the folder and catalogue version of the preferences
+      usnofield.folder = preferences.usnofolder;
+      selectusnodiscs(preferences.usnoversion);
+    }
     paintsky();
-  };
-  // Never a question inside the paint: the frame goes on as if the answer were No, and the question comes
-  // after it.
-  paintercallbacks.askstarlimit = [] {
-    afterframe(askstarlimitafterframe);
-    return false;
+    afterchartframe();
   };
   // The USNO-A row: the folder and catalogue version of the preferences. A zone that is not found stops the
   // load inside the frame (the option goes off); its disc is asked for after the frame, and OK switches the
   // option on again so that the next frame reads the field.
-  sectorstorehooks.freeusnofield = freeusnofield;
+  // Between the steps of the sky store's load the splash window keeps painting itself.
+  sectorstorehooks.pumpmessages = [] {
+    if (loadpumping) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  };
   usnohooks.askdisc = [](int disc, const std::string& path) {
     afterframe([disc, path] {
       char text[1200];
@@ -120,11 +138,6 @@ void installchartservices() {
       invalidateview();
     });
     return false;
-  };
-  starsources.usnofield = [](int level) {
-    usnofield.folder = preferences.usnofolder;
-    selectusnodiscs(preferences.usnoversion);
-    return usnofieldforview(level);
   };
   services.loadskydata = [] {
     const Tloadresult r = loadskydata();

@@ -61,8 +61,13 @@ int parsecommandline(const std::vector<std::string>& args, bool anotherinstance,
     }
   }
   // 2-3. Another instance runs: hand everything over when it answers.
-  if (anotherinstance && services.handover && services.handover(handoverstrings(args)))
-    return commandline_handedover;
+  if (anotherinstance && services.handover) {
+    switch (services.handover(handoverstrings(args))) {
+      case Thandoverresult::handedover: return commandline_handedover;
+      case Thandoverresult::refused: return commandline_refused;
+      case Thandoverresult::noinstance: break;
+    }
+  }
   // 4. A first instance queues its own arguments, empty ones too.
   for (const auto& arg : args) pushcommand(arg);
   return commandline_continue;

@@ -2,7 +2,8 @@
 //
 // The program runs as one instance per user. A start checks its arguments against the option table; when
 // another instance already runs (and "--force_new_instance" is not given) it hands every non-empty argument
-// and a final "--activate" to that instance and ends with exit code 3. Otherwise its own arguments go into
+// and a final "--activate" to that instance and ends with exit code 3 (6 when that instance does not take
+// them: all or none are taken). Otherwise its own arguments go into
 // the command queue, which the sky view's idle pass empties (skyview.h). The transport of the hand-over is
 // the single-instance layer (singleinstance.h); this file holds the rules, so that they can be tested
 // without processes.
@@ -45,6 +46,14 @@ inline constexpr int commandline_continue = 0;    // go on with the start; the a
 inline constexpr int commandline_handedover = 3;  // the arguments went to the running instance
 inline constexpr int commandline_bad = 4;         // an unknown option, or a file option without its file
 inline constexpr int commandline_associated = 5;  // the file types were registered
+inline constexpr int commandline_refused = 6;     // a running instance did not take the arguments (none of them)
+
+// How a hand-over to the running instance ended.
+enum class Thandoverresult {
+  handedover,  // the running instance queued every string
+  noinstance,  // no running instance could be reached within the waiting time
+  refused,     // an instance was reached but did not take the strings (all or nothing: it queued none of them)
+};
 
 // Why a command line was refused: the argument at fault, and whether it is a file option without its file.
 struct Tbadcommandline {
@@ -56,9 +65,9 @@ struct Tbadcommandline {
 struct Tcommandlineservices {
   // Writes the file-type registration (fileassoc.h).
   std::function<void()> registerfiletypes;
-  // Hands the strings, in order, to the running instance. False when no running instance answered within the
-  // waiting time (the start then goes on as a normal instance).
-  std::function<bool(const std::vector<std::string>& strings)> handover;
+  // Hands the strings, in order, to the running instance. noinstance when no running instance answered within
+  // the waiting time (the start then goes on as a normal instance).
+  std::function<Thandoverresult(const std::vector<std::string>& strings)> handover;
 };
 
 // Checks args (argv[1] onwards) against the option table (exact, case-sensitive, whole arguments):
@@ -68,8 +77,9 @@ struct Tcommandlineservices {
 // - "--associate_files" registers the file types and returns 5 at once, without looking further;
 // - any other argument returns 4.
 // Then, when anotherinstance is still set, every non-empty argument followed by "--activate" is handed over:
-// 3 when the running instance took them. Otherwise every argument, empty ones too, is pushed into the
-// command queue in its order and the result is 0. With `bad`, a result of 4 says there what was wrong.
+// 3 when the running instance took them, 6 when it was reached but did not take them (nothing is queued
+// anywhere then: the arguments are not lost silently). Otherwise every argument, empty ones too, is pushed into
+// the command queue in its order and the result is 0. With `bad`, a result of 4 says there what was wrong.
 int parsecommandline(const std::vector<std::string>& args, bool anotherinstance,
                      const Tcommandlineservices& services, Tbadcommandline* bad = nullptr);
 

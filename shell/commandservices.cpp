@@ -21,6 +21,7 @@
 #include "chart/view/clock.h"
 #include "core/base/calendar.h"
 #include "core/base/datafiles.h"
+#include "core/base/frames.h"
 #include "core/base/timescales.h"
 #include "core/base/uistrings.h"
 #include "core/model/skymodel.h"
@@ -28,8 +29,12 @@
 #include "settings/quicklocation.h"
 #include "settings/windows/padglyphs.h"
 #include "settings/windows/quicklocationpad.h"
+#include "settings/windows/skywindows.h"
 #include "settings/windows/windowhooks.h"
 #include "shell/dispatcher.h"
+#include "shell/filechooser.h"
+#include "shell/mainframe.h"
+#include "shell/pointing.h"
 #include "shell/lockpopups.h"
 #include "shell/preferences.h"
 #include "shell/prompter.h"
@@ -111,7 +116,6 @@ void installcommandservices() {
     return true;
   };
   simulationclock.hooks.killtimer = [] { pacingtimer()->stop(); };
-  painterhooks.clockstep = simulationclockstep;
   services.pacingtimerpending = [] { return simulationclock.timerpending(); };
 
   // The chart's commands ask through the prompter and take snapshots in the ring.
@@ -143,7 +147,7 @@ void installcommandservices() {
   services.undosnapshot = undosnapshot;
   services.loadsituation = [](const std::string& path) {
     if (services.undosnapshot) services.undosnapshot();
-    if (loadsituationfile(path) == -1) shownotice(uistring(40218 - 40000));  // "Errore durante la lettura del file"
+    if (loadsituationfile(path) == -1) shownotice(uistring(ui::readerror));  // "Errore durante la lettura del file"
   };
   services.savequicksituation = [] { savequicksituation(-1); };
   services.setfullscreen = [](int mode) { setfullscreen(mode); };
@@ -162,12 +166,37 @@ void installcommandservices() {
   settingswindowhooks.asktext = [](const std::string& title, const std::string& prompt, std::string& text) {
     return dispatcherhooks.asktext && dispatcherhooks.asktext(title, prompt, text);
   };
+  settingswindowhooks.choosefile = [](bool save, const std::string& title, const std::string& filters,
+                                     const std::string& extension, std::string& path) {
+    Tfilerequest request;
+    request.save = save;
+    request.title = title;
+    request.filters = filters;
+    request.defaultextension = extension;
+    request.folder = savefolder();
+    Tfilechoice choice;
+    if (!choosefile(request, skyview, choice)) return false;
+    setsavedir(choice.path);
+    path = choice.path;
+    return true;
+  };
+  // The whole-sky overview and the legend: a click turns the chart; after every frame they follow it.
+  skywindowhooks.centreonj2000 = [](double ra, double dec) {
+    if (services.undosnapshot) services.undosnapshot();
+    centreonangles(ra, dec, j2000matrix);
+    view_dirty = 1;
+    invalidateview();
+  };
+  skywindowhooks.overviewclosed = [] {
+    if (mainframe) mainframe->wholeskyclosed();
+  };
+  services.showyouarehere = [](QWidget* frame) { openskyoverview(frame); };
+  services.hideyouarehere = [] { closeskyoverview(); };
   quicklocationstate.undosnapshot = undosnapshot;
   setquicklocationchanged([] {
     view_dirty = 1;
     invalidateview();
   });
-  paintercallbacks.refreshquicklocation = refreshquicklocation;
   installquicklocation();
 
   // The start-up loader's situations: the default one, then the exit situation when the preference asks.

@@ -70,5 +70,10 @@ void installdecorations() {
   setchartchangedhandler([] { invalidateview(); });
   setnightmodesource([] { return nightmode != 0; });
   setpresentationsource(throughramp);
-  settoolbarstatesource([] { return Ttoolbarstate{animating != 0, false}; });
+  // The script button shows its stop picture while a script runs and does not wait for the user.
+  settoolbarstatesource([] {
+    const bool running = services.scriptrunning && services.scriptrunning() &&
+                         !(services.scriptwaitingforkey && services.scriptwaitingforkey());
+    return Ttoolbarstate{animating != 0, running};
+  });
 }

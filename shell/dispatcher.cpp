@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <map>
 
+#include "annotations/script.h"
 #include "chart/editors/backgroundeditor.h"
 #include "chart/editors/outlineeditor.h"
 #include "chart/frame/commands.h"
@@ -38,15 +39,21 @@
 #include "raster/sprites.h"
 #include "settings/configuration.h"
 #include "settings/sites.h"
+#include "settings/windows/advanceddialog.h"
+#include "settings/windows/pointtodialogs.h"
 #include "settings/windows/settingswindows.h"
+#include "settings/windows/skywindows.h"
 #include "shell/eclipsehost.h"
 #include "shell/exportcommands.h"
 #include "shell/filechooser.h"
 #include "shell/lockpopups.h"
 #include "shell/mainframe.h"
+#include "shell/media.h"
 #include "shell/pointing.h"
+#include "shell/printing.h"
 #include "shell/preferences.h"
 #include "shell/prompter.h"
+#include "shell/scriptcommands.h"
 #include "shell/search.h"
 #include "shell/services.h"
 #include "shell/situation.h"
@@ -59,6 +66,10 @@
 #include "sky/marks.h"
 #include "sky/sectors.h"
 #include "sky/visibility.h"
+#include "telescope/windows/fielddialog.h"
+#include "telescope/windows/guidestarwindows.h"
+#include "telescope/windows/host.h"
+#include "telescope/windows/panel.h"
 #include "tools/planettable.h"
 #include "tools/windows/almanacwindows.h"
 #include "tools/windows/findobjectdialog.h"
@@ -68,44 +79,18 @@ Tdispatcherhooks dispatcherhooks;
 namespace {
 
 // UI texts (index = id - 40000).
-constexpr int ui_errorwriting = 40213 - 40000;      // "Errore durante la scrittura del file"
-constexpr int ui_situationfilter = 40216 - 40000;   // "File situazione|*.vsit;*.sit|"
-constexpr int ui_savesituation = 40217 - 40000;     // "Salva situazione"
-constexpr int ui_errorreading = 40218 - 40000;      // "Errore durante la lettura del file"
-constexpr int ui_loadsituation = 40219 - 40000;     // "Carica situazione"
-constexpr int ui_hideatmosphere = 40264 - 40000;
-constexpr int ui_hideatmospherecaption = 40265 - 40000;
-constexpr int ui_showhorizon = 40262 - 40000;
-constexpr int ui_showhorizoncaption = 40263 - 40000;
-constexpr int ui_horizonforgraduation = 41950 - 40000;
-constexpr int ui_zenithup = 41951 - 40000;
-constexpr int ui_zenithupcaption = 41952 - 40000;
-constexpr int ui_overwritedefault = 42401 - 40000;
-constexpr int ui_defaultcaption = 42402 - 40000;
-constexpr int ui_systemtime = 42403 - 40000;
-constexpr int ui_storedtime = 42404 - 40000;
-constexpr int ui_faster = 41900 - 40000;     // "Accelera a %s%s"
-constexpr int ui_slower = 41901 - 40000;     // "Rallenta a %s%s"
-constexpr int ui_perstep = 41902 - 40000;    // "/passo"
-constexpr int ui_persecond = 41903 - 40000;  // "/sec"
-constexpr int ui_startat = 41904 - 40000;    // "Avvia animazione a %s%s"
-constexpr int ui_stopat = 41905 - 40000;     // "Ferma animazione a %s%s"
-constexpr int ui_forwardby = 41906 - 40000;  // "Avanti di %s"
-constexpr int ui_backby = 41907 - 40000;     // "Indietro di %s"
-constexpr int ui_start = 41908 - 40000;      // "Avvia animazione"
-constexpr int ui_stop = 41909 - 40000;       // "Ferma animazione"
 
 // Reasons for the greyed commands.
 constexpr const char* why_settings = "finestre delle impostazioni non ancora disponibili";
 constexpr const char* why_annotations = "annotazioni non ancora disponibili";
 constexpr const char* why_tools = "strumenti di effemeridi non ancora disponibili";
-constexpr const char* why_telescope = "controllo del telescopio non ancora disponibile";
 constexpr const char* why_script = "script e presentazioni non ancora disponibili";
-constexpr const char* why_export = "esportazione non ancora disponibile";
 constexpr const char* why_objects = "ricerca degli oggetti non ancora disponibile";
 constexpr const char* why_developer = "strumento di sviluppo non disponibile";
 
-bool yes(int text, int caption) { return ask(uistring(text), uistring(caption), Tbuttons::yesno) == Tanswer::yes; }
+bool yes(Tuitext text, Tuitext caption) {
+  return ask(uistring(text), uistring(caption), Tbuttons::yesno) == Tanswer::yes;
+}
 
 // A settings dialog with an undo snapshot before it, dropped again when the dialog does not end with OK.
 void dialogwithsnapshot(int (*run)(QWidget*)) {
@@ -122,19 +107,19 @@ void togglebit(std::int32_t& x, int bit) { x ^= bit; }
 // master already on) toggles the option.
 struct Tgroup {
   std::int32_t* master;
-  int question;
+  Tuitext question;
 };
-Tgroup group_deepsky() { return {reinterpret_cast<std::int32_t*>(&show_deepsky), 40089 - 40000}; }
-Tgroup group_constellations() { return {&show_constellations, 40083 - 40000}; }
-Tgroup group_lines() { return {&show_reference_lines, 40085 - 40000}; }
-Tgroup group_planets() { return {&show_planets, 40079 - 40000}; }
-Tgroup group_comets() { return {reinterpret_cast<std::int32_t*>(&show_comets), 40095 - 40000}; }
-Tgroup group_asteroids() { return {reinterpret_cast<std::int32_t*>(&show_asteroids), 40093 - 40000}; }
+Tgroup group_deepsky() { return {reinterpret_cast<std::int32_t*>(&show_deepsky), ui::askdeepsky}; }
+Tgroup group_constellations() { return {&show_constellations, ui::askconstellations}; }
+Tgroup group_lines() { return {&show_reference_lines, ui::asklines}; }
+Tgroup group_planets() { return {&show_planets, ui::askplanets}; }
+Tgroup group_comets() { return {reinterpret_cast<std::int32_t*>(&show_comets), ui::askcomets}; }
+Tgroup group_asteroids() { return {reinterpret_cast<std::int32_t*>(&show_asteroids), ui::askasteroids}; }
 
 bool groupyes(const Tgroup& g) {
   if (*g.master) return false;
   // The caption of every group question is "Attenzione" (the planets' lies before its question).
-  const int caption = g.question == 40079 - 40000 ? 40078 - 40000 : g.question + 1;
+  const Tuitext caption = g.question.index == ui::askplanets.index ? ui::warningcaption : g.question + 1;
   if (!yes(g.question, caption)) return false;
   *g.master = 1;
   return true;
@@ -161,7 +146,7 @@ void constellationnames(int mode) {
 
 // "Follow the horizon?" after a horizon option.
 void zenithquestion() {
-  if (show_horizon == 1 && orientation_mode != 1 && yes(ui_zenithup, ui_zenithupcaption)) orientation_mode = 1;
+  if (show_horizon == 1 && orientation_mode != 1 && yes(ui::zenithup, ui::zenithupcaption)) orientation_mode = 1;
 }
 
 // After a change of the chart's reference frame: the horizon and the atmosphere belong to the horizon's frame, so
@@ -169,18 +154,18 @@ void zenithquestion() {
 void confirmhidehorizon() {
   const bool horizon = show_horizon == 1 || (horizon_options & horizon_panorama) != 0;
   if (horizon && atmospheric_effects == 1) {
-    if (yes(ui::hidehorizonandatmosphere.index, ui::hidehorizonandatmospherecaption.index)) {
+    if (yes(ui::hidehorizonandatmosphere, ui::hidehorizonandatmospherecaption)) {
       show_horizon = 0;
       horizon_options &= ~horizon_panorama;
       atmospheric_effects = 0;
     }
   } else if (horizon && atmospheric_effects == 0) {
-    if (yes(ui::hidehorizon.index, ui::hidehorizoncaption.index)) {
+    if (yes(ui::hidehorizon, ui::hidehorizoncaption)) {
       show_horizon = 0;
       horizon_options &= ~horizon_panorama;
     }
   } else if (show_horizon == 0 && (horizon_options & horizon_panorama) == 0 && atmospheric_effects == 1) {
-    if (yes(ui::hideatmosphere.index, ui::hideatmospherecaption.index)) atmospheric_effects = 0;
+    if (yes(ui::hideatmosphere, ui::hideatmospherecaption)) atmospheric_effects = 0;
   }
 }
 
@@ -193,7 +178,7 @@ void framechange(int mode) {
 void horizonoption(int bit) {
   togglebit(horizon_options, bit);
   if ((horizon_options & bit) && !show_horizon && !(horizon_options & horizon_panorama) &&
-      yes(ui_horizonforgraduation, ui_zenithupcaption)) {
+      yes(ui::horizonforgraduation, ui::zenithupcaption)) {
     show_horizon = 1;
     zenithquestion();
   }
@@ -206,8 +191,8 @@ void horizonoption(int bit) {
 Tfilerequest situationrequest(bool save) {
   Tfilerequest request;
   request.save = save;
-  request.title = uistring(save ? ui_savesituation : ui_loadsituation);
-  request.filters = uistring(ui_situationfilter);
+  request.title = uistring(save ? ui::savesituationtitle : ui::loadsituationtitle);
+  request.filters = uistring(ui::situationfilter);
   request.defaultextension = "sit";
   request.folder = savefolder();
   return request;
@@ -218,7 +203,7 @@ void opensituation() {
   if (!choosefile(situationrequest(false), skyview, choice)) return;
   setsavedir(choice.path);
   if (loadsituationfile(choice.path) == -1) {
-    shownotice(uistring(ui_errorreading));
+    shownotice(uistring(ui::readerror));
     return;
   }
   situationstate.path = choice.path;
@@ -233,7 +218,7 @@ void savesituationas() {
   setsavedir(choice.path);
   situation_quicksave = 0;
   if (savesituation(choice.path) != 0) {
-    shownotice(uistring(ui_errorwriting));
+    shownotice(uistring(ui::writeerror));
     return;
   }
   situationstate.path = choice.path;
@@ -242,10 +227,6 @@ void savesituationas() {
 
 // ---- Pointing --------------------------------------------------------------------------------------------
 
-constexpr int ui_quickpointing = 40290 - 40000;      // "Puntamento rapido"
-constexpr int ui_quickpointingprompt = 40291 - 40000;  // "Introdurre il nome dell'oggetto da puntare"
-constexpr int ui_notindatabase = 40232 - 40000;      // "Oggetto non esistente nel database"
-constexpr int ui_searchfilemissing = 40245 - 40000;  // "File di ricerca non trovato"
 
 // The lock command: ends a lock, or opens and closes the lock popup.
 void lockcommand() {
@@ -269,7 +250,7 @@ void lockcommand() {
 void quickpointing() {
   std::string text;
   if (!dispatcherhooks.asktext ||
-      !dispatcherhooks.asktext(uistring(ui_quickpointing), uistring(ui_quickpointingprompt), text))
+      !dispatcherhooks.asktext(uistring(ui::quickpointing), uistring(ui::quickpointingprompt), text))
     return;
   if (services.undosnapshot) services.undosnapshot();
   double ra = 0, dec = 0;
@@ -287,13 +268,94 @@ void quickpointing() {
   undodrop();
   const bool filemissing = catalogindexmissing != 0;
   catalogindexmissing = 0;
-  shownotice(uistring(filemissing ? ui_searchfilemissing : ui_notindatabase));
+  shownotice(uistring(filemissing ? ui::find_indexmissing : ui::find_noobject));
 }
 
 // The find-object dialog: a snapshot before it, forgotten when the dialog is cancelled.
 void findobjectcommand() {
   if (services.undosnapshot) services.undosnapshot();
   if (runfindobject(skyview) != idok) undodrop();
+}
+
+// The point-to-coordinate dialogs: with the view locked on an object, first the question whether to turn it
+// anyway (No does nothing); after OK an undo snapshot, the lock ended and the view centred (the latitude held
+// within the poles, so that a typed 90 degrees and some minutes does not turn the view over the pole).
+void pointtocoordinates(bool altaz) {
+  const bool locked = pointing_mode == 3;
+  if (locked && !yes(ui::pointinglocked, ui::pointinglockedcaption)) return;
+  double longitude = 0, latitude = 0;
+  const int result = altaz ? runpointaltazdialog(skyview, longitude, latitude)
+                           : runpointradecdialog(skyview, longitude, latitude);
+  if (result != 1) return;
+  if (services.undosnapshot) services.undosnapshot();
+  if (locked) {
+    pointing_mode = 0;
+    if (services.unlockobject)
+      services.unlockobject();
+    else
+      locked_object = Object{};
+  }
+  if (altaz)
+    centreonaltaz(longitude, pointtolatitude(latitude));
+  else
+    centreonradec(longitude, pointtolatitude(latitude));
+  view_dirty = 1;
+  invalidateview();
+}
+
+// The advanced configuration: the preferences it edits go in and come back.
+void advancedconfiguration() {
+  Tadvancedpreferences p;
+  p.maxstars = preferences.maxstars;
+  p.usnoversion = preferences.usnoversion;
+  p.usnofolder = preferences.usnofolder;
+  p.closeinfo = preferences.closeinfo;
+  if (runadvancedconfig(skyview, p) != 1) return;
+  preferences.maxstars = p.maxstars;
+  preferences.usnoversion = p.usnoversion;
+  preferences.usnofolder = p.usnofolder;
+  preferences.closeinfo = p.closeinfo;
+}
+
+// ---- Telescope windows -----------------------------------------------------------------------------------
+
+// What the telescope windows reach of the program: the main frame, the chart's redraw and centring, the
+// program's questions and the preferences they keep. Filled at the first telescope command.
+void telescopewindowsready() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  telescopehost.mainwindow = [] { return static_cast<QWidget*>(mainframe); };
+  telescopehost.redraw = [](bool) {
+    view_dirty = 1;
+    invalidateview();
+  };
+  telescopehost.centreonradec = [](double ra, double dec) { centreonradec(ra, dec); };
+  telescopehost.centreonstar = [](const std::uint8_t* record, const std::uint8_t* end) { centreonstar(record, end); };
+  telescopehost.notice = [](const std::string& text, const std::string& caption) {
+    if (caption.empty())
+      shownotice(text);
+    else
+      ask(text, caption, Tbuttons::ok);
+  };
+  telescopehost.askyes = [](const std::string& text, const std::string& caption) {
+    return ask(text, caption, Tbuttons::yesno) == Tanswer::yes;
+  };
+  telescopehost.asktext = [](const std::string& title, const std::string& prompt, std::string& text) {
+    return dispatcherhooks.asktext && dispatcherhooks.asktext(title, prompt, text);
+  };
+  Tpreferences& p = preferences;
+  telescopehost.preferences = {&p.closeinfo,         &p.defaultcom,     &p.lasttelescope,      &p.lasteyepiece,
+                               &p.lastsensor,        &p.lasttelescopefocal, &p.lastsensorfldx, &p.lastsensorfldy,
+                               &p.lasteyefl,         &p.lasteyefld,     &p.lastfieldfocustype, &p.lastfieldrelative};
+  installtelescopewindows();
+}
+
+// The field dialog: an undo snapshot first, dropped when the dialog is cancelled.
+void fielddialogcommand() {
+  telescopewindowsready();
+  if (services.undosnapshot) services.undosnapshot();
+  if (runfielddialog(skyview) != 1) undodrop();
 }
 
 // ---- Enabler helpers ----------------------------------------------------------------------------------------
@@ -312,9 +374,9 @@ std::function<void(Tcommandenable&)> checkequal(const int& x, int value) {
 }
 bool onsurface() { return !observer_at_centre && !observer_absolute; }
 
-std::string speedtext(int text, const char* step) {
+std::string speedtext(Tuitext text, const char* step) {
   char out[300];
-  const char* unit = uistring(anim_mode ? ui_persecond : ui_perstep);
+  const char* unit = uistring(anim_mode ? ui::persecond : ui::perstep);
   std::snprintf(out, sizeof out, uistring(text), step, unit);
   return out;
 }
@@ -325,13 +387,13 @@ constexpr int alt = Qt::ALT;
 constexpr int keypad = Qt::KeypadModifier;
 
 // A row whose action is a chart command (possibly under another id).
-Tcommandrow chart(int id, Tmenu menu, const char* text, int key, int chartid = 0) {
+Tcommandrow chart(Tcommand id, Tmenu menu, const char* text, int key, Tcommand chartid = Tcommand::none) {
   Tcommandrow r;
   r.id = id, r.menu = menu, r.text = text, r.key = key;
-  if (chartid) r.action = [chartid] { skyviewcommand(chartid); };
+  if (chartid != Tcommand::none) r.action = [chartid] { skyviewcommand(chartid); };
   return r;
 }
-Tcommandrow missing(int id, Tmenu menu, const char* text, int key, const char* why) {
+Tcommandrow missing(Tcommand id, Tmenu menu, const char* text, int key, const char* why) {
   Tcommandrow r;
   r.id = id, r.menu = menu, r.text = text, r.key = key;
   r.unavailable = why;
@@ -356,7 +418,7 @@ Talmanacsettings almanacsettings() {
   return a;
 }
 
-Tcommandrow toggler(int id, Tmenu menu, const char* text, int key, bool snap, std::function<void()> action,
+Tcommandrow toggler(Tcommand id, Tmenu menu, const char* text, int key, bool snap, std::function<void()> action,
                     std::function<void(Tcommandenable&)> enable) {
   Tcommandrow r;
   r.id = id, r.menu = menu, r.text = text, r.key = key, r.snapshot = snap;
@@ -371,93 +433,106 @@ std::vector<Tcommandrow> maketable() {
   auto add = [&t](Tcommandrow r) { t.push_back(std::move(r)); };
 
   // ---- File ----
-  add(toggler(100, M::file, "&Carica situazione...", Qt::Key_F9, true, opensituation, {}));
-  add(toggler(101, M::file, "&Salva situazione...", shift | Qt::Key_F9, false, savesituationas, {}));
-  add(toggler(103, M::file, "Salva come defa&ult", 0, false, [] {
-        if (yes(ui_overwritedefault, ui_defaultcaption) && savesituation(userdefaultsituation()) != 0)
-          shownotice(uistring(ui_errorwriting));
+  add(toggler(Tcommand::loadsituation, M::file, "&Carica situazione...", Qt::Key_F9, true, opensituation, {}));
+  add(toggler(Tcommand::savesituation, M::file, "&Salva situazione...", shift | Qt::Key_F9, false, savesituationas,
+              {}));
+  add(toggler(Tcommand::savedefaultsituation, M::file, "Salva come defa&ult", 0, false, [] {
+        if (yes(ui::overwritedefault, ui::defaultcaption) && savesituation(userdefaultsituation()) != 0)
+          shownotice(uistring(ui::writeerror));
       }, {}));
-  add(chart(1185, M::file, "Carica situazione di &default", Qt::Key_F12));
-  add(toggler(2182, M::file, "Usa &ora di sistema all'avvio", 0, false, [] {
+  add(chart(Tcommand::loaddefaultsituation, M::file, "Carica situazione di &default", Qt::Key_F12));
+  add(toggler(Tcommand::systemtimeatstartup, M::file, "Usa &ora di sistema all'avvio", 0, false, [] {
         std::uint8_t& on = preferences.startupsystemtime;
-        if (on ? yes(ui_storedtime, ui_defaultcaption) : yes(ui_systemtime, ui_defaultcaption)) on = !on;
+        if (on ? yes(ui::storedtime, ui::defaultcaption) : yes(ui::systemtime, ui::defaultcaption)) on = !on;
       }, [](Tcommandenable& q) { q.setcheck(preferences.startupsystemtime ? 1 : 0); }));
-  add(missing(2051, M::file, "&Imposta stampante...", 0, why_export));
+  add(toggler(Tcommand::printersetup, M::file, "&Imposta stampante...", 0, false, [] { printersetup(skyview); }, {}));
   // The picture and the film of the chart (their menu items sit with the frame's print items).
-  add(toggler(cmd_filmexport, M::none, "", 0, false, [] { exportfilm(skyview); },
+  add(toggler(Tcommand::filmexport, M::none, "", 0, false, [] { exportfilm(skyview); },
               [](Tcommandenable& q) { q.enable(filmexportavailable()); }));
-  add(toggler(cmd_imageexport, M::none, "", 0, false, [] { exportimage(skyview); },
+  add(toggler(Tcommand::imageexport, M::none, "", 0, false, [] { exportimage(skyview); },
               [](Tcommandenable& q) { q.enable(imageexportavailable()); }));
-  add(toggler(2125, M::file, "&Finestre di dialogo semplificate", 0, false, [] { toggle(simplified_dialogs); },
+  add(toggler(Tcommand::simplifieddialogs, M::file, "&Finestre di dialogo semplificate", 0, false,
+              [] { toggle(simplified_dialogs); },
               check(simplified_dialogs)));
-  add(missing(2183, M::file, "Ce&rca dati sul CD", 0, "dati su CD non gestiti"));
-  add(missing(2189, M::file, "Configurazione a&vanzata...", 0, why_settings));
-  add(missing(2206, M::file, "Car&ica campi di vista", 0, why_annotations));
-  add(missing(2207, M::file, "&Salva campi di vista", 0, why_annotations));
-  add(toggler(2054, M::none, "", 0, false, [] { saveconfigurationcommand(); }, {}));
+  add(missing(Tcommand::searchcd, M::file, "Ce&rca dati sul CD", 0, "dati su CD non gestiti"));
+  add(toggler(Tcommand::advancedconfiguration, M::file, "Configurazione a&vanzata...", 0, false, advancedconfiguration, {}));
+  add(missing(Tcommand::loadfields, M::file, "Car&ica campi di vista", 0, why_annotations));
+  add(missing(Tcommand::savefields, M::file, "&Salva campi di vista", 0, why_annotations));
+  add(toggler(Tcommand::saveconfiguration, M::none, "", 0, false, [] { saveconfigurationcommand(); }, {}));
   // Quick situations and undo.
   for (int n = 0; n < 10; ++n) {
-    add(toggler(2148 + n, M::none, "", Qt::Key_0 + n, true, [n] { loadquicksituation(n); }, {}));
-    add(toggler(2158 + n, M::none, "", ctrl | (Qt::Key_0 + n), false, [n] { savequicksituation(n); }, {}));
+    add(toggler(nextcommand(Tcommand::loadquicksituation0, n), M::none, "", Qt::Key_0 + n, true,
+                [n] { loadquicksituation(n); }, {}));
+    add(toggler(nextcommand(Tcommand::savequicksituation0, n), M::none, "", ctrl | (Qt::Key_0 + n), false,
+                [n] { savequicksituation(n); }, {}));
   }
-  add(toggler(2095, M::none, "", Qt::Key_Backspace, false, undostep,
+  add(toggler(Tcommand::undo, M::none, "", Qt::Key_Backspace, false, undostep,
               [](Tcommandenable& q) { q.enable(canundo()); }));
-  add(toggler(2094, M::none, "", shift | Qt::Key_Backspace, false, redostep,
+  add(toggler(Tcommand::redo, M::none, "", shift | Qt::Key_Backspace, false, redostep,
               [](Tcommandenable& q) { q.enable(canredo()); }));
 
   // ---- Time ----
-  add(toggler(2011, M::time, "&Varia data e ora...", Qt::Key_D, false, [] { dialogwithsnapshot(runtimedialog); }, {}));
+  add(toggler(Tcommand::settime, M::time, "&Varia data e ora...", Qt::Key_D, false, [] { dialogwithsnapshot(runtimedialog); }, {}));
   auto risingrule = [](Tcommandenable& q) { q.enable(onsurface()); };
-  add(toggler(2040, M::time, "&Sorgere", 0, false, [] { skyviewcommand(2040); }, risingrule));
-  add(toggler(2041, M::time, "&Culminare", 0, false, [] { skyviewcommand(2041); }, risingrule));
-  add(toggler(2042, M::time, "&Tramontare", 0, false, [] { skyviewcommand(2042); }, risingrule));
-  add(toggler(2024, M::time, "&Imposta animazione...", shift | Qt::Key_A, false,
+  add(toggler(Tcommand::jumptorising, M::time, "&Sorgere", 0, false, [] { skyviewcommand(Tcommand::jumptorising); }, risingrule));
+  add(toggler(Tcommand::jumptotransit, M::time, "&Culminare", 0, false, [] { skyviewcommand(Tcommand::jumptotransit); }, risingrule));
+  add(toggler(Tcommand::jumptosetting, M::time, "&Tramontare", 0, false, [] { skyviewcommand(Tcommand::jumptosetting); }, risingrule));
+  add(toggler(Tcommand::animationsettings, M::time, "&Imposta animazione...", shift | Qt::Key_A, false,
               [] { dialogwithsnapshot(runanimationdialog); }, {}));
-  add(toggler(2084, M::time, "&Avvia/ferma animazione", Qt::Key_A, false, [] { skyviewcommand(2084); },
+  add(toggler(Tcommand::animation, M::time, "&Avvia/ferma animazione", Qt::Key_A, false, [] { skyviewcommand(Tcommand::animation); },
               [](Tcommandenable& q) {
                 if (anim_use_clock)
-                  q.settext(uistring(animating ? ui_stop : ui_start));
+                  q.settext(uistring(animating ? ui::stopanimation : ui::startanimation));
                 else
-                  q.settext(speedtext(animating ? ui_stopat : ui_startat, anim_step_text.c_str()));
+                  q.settext(speedtext(animating ? ui::stopanimationat : ui::startanimationat, anim_step_text.c_str()));
               }));
-  add(toggler(2085, M::none, "", ctrl | keypad | Qt::Key_Plus, false, [] { skyviewcommand(2085); },
+  add(toggler(Tcommand::animationfaster, M::none, "", ctrl | keypad | Qt::Key_Plus, false,
+              [] { skyviewcommand(Tcommand::animationfaster); },
               [](Tcommandenable& q) {
-                q.settext(speedtext(ui_faster, anim_step >= 0 ? timespanstepup(anim_step_text.c_str(), true)
-                                                               : timespanstepdown(anim_step_text.c_str(), true)));
+                const char* t = anim_step_text.c_str();
+                q.settext(speedtext(ui::animationfaster,
+                                    anim_step >= 0 ? timespanstepup(t, true) : timespanstepdown(t, true)));
                 q.enable(!anim_use_clock);
               }));
-  add(toggler(2025, M::none, "", ctrl | keypad | Qt::Key_Minus, false, [] { skyviewcommand(2025); },
+  add(toggler(Tcommand::animationslower, M::none, "", ctrl | keypad | Qt::Key_Minus, false,
+              [] { skyviewcommand(Tcommand::animationslower); },
               [](Tcommandenable& q) {
-                q.settext(speedtext(ui_slower, anim_step >= 0 ? timespanstepdown(anim_step_text.c_str(), true)
-                                                               : timespanstepup(anim_step_text.c_str(), true)));
+                const char* t = anim_step_text.c_str();
+                q.settext(speedtext(ui::animationslower,
+                                    anim_step >= 0 ? timespanstepdown(t, true) : timespanstepup(t, true)));
                 q.enable(!anim_use_clock);
               }));
-  add(chart(2026, M::none, "", ctrl | Qt::Key_I));
-  add(toggler(2144, M::none, "", 0, false, [] { skyviewcommand(1133); }, [](Tcommandenable& q) {
+  add(chart(Tcommand::animationreverse, M::none, "", ctrl | Qt::Key_I));
+  add(toggler(Tcommand::stepforward, M::none, "", 0, false, [] { skyviewcommand(Tcommand::keyt); },
+              [](Tcommandenable& q) {
         char text[300];
-        std::snprintf(text, sizeof text, uistring(ui_forwardby), anim_step_text.c_str());
+        std::snprintf(text, sizeof text, uistring(ui::forwardby), anim_step_text.c_str());
         q.settext(text);
       }));
-  add(toggler(2145, M::none, "", 0, false, [] { skyviewcommand(1134); }, [](Tcommandenable& q) {
+  add(toggler(Tcommand::stepback, M::none, "", 0, false, [] { skyviewcommand(Tcommand::keyshiftt); },
+              [](Tcommandenable& q) {
         char text[300];
-        std::snprintf(text, sizeof text, uistring(ui_backby), anim_step_text.c_str());
+        std::snprintf(text, sizeof text, uistring(ui::backby), anim_step_text.c_str());
         q.settext(text);
       }));
-  add(chart(2023, M::none, "", 0, 1133));
-  add(toggler(2184, M::none, "", alt | Qt::Key_T, true, [] { currentjd += anim_step / 86400.0; }, {}));
-  add(toggler(2185, M::none, "", alt | shift | Qt::Key_T, true, [] { currentjd -= anim_step / 86400.0; }, {}));
-  for (auto [id, key] : {std::pair{1133, Qt::Key_T + 0}, {1134, shift | Qt::Key_T}, {1135, ctrl | Qt::Key_T},
-                         {1136, ctrl | shift | Qt::Key_T}, {1183, keypad | Qt::Key_Plus},
-                         {1182, keypad | Qt::Key_Minus}, {1181, keypad | Qt::Key_Asterisk},
-                         {1180, keypad | Qt::Key_Slash}})
+  add(chart(Tcommand::timestep, M::none, "", 0, Tcommand::keyt));
+  add(toggler(Tcommand::animationstepforward, M::none, "", alt | Qt::Key_T, true,
+              [] { currentjd += anim_step / 86400.0; }, {}));
+  add(toggler(Tcommand::animationstepback, M::none, "", alt | shift | Qt::Key_T, true,
+              [] { currentjd -= anim_step / 86400.0; }, {}));
+  for (auto [id, key] : {std::pair{Tcommand::keyt, Qt::Key_T + 0}, {Tcommand::keyshiftt, shift | Qt::Key_T},
+                         {Tcommand::keyctrlt, ctrl | Qt::Key_T}, {Tcommand::keyctrlshiftt, ctrl | shift | Qt::Key_T},
+                         {Tcommand::keypadplus, keypad | Qt::Key_Plus}, {Tcommand::keypadminus, keypad | Qt::Key_Minus},
+                         {Tcommand::keypadmultiply, keypad | Qt::Key_Asterisk},
+                         {Tcommand::keypaddivide, keypad | Qt::Key_Slash}})
     add(chart(id, M::none, "", key));
 
   // ---- Location and horizon ----
-  add(toggler(2013, M::location, "Database &località...", 0, false, [] { dialogwithsnapshot(runlocationdialog); }, {}));
-  add(toggler(2017, M::location, "Visualizza &orizzonte locale", Qt::Key_H, true, [] {
+  add(toggler(Tcommand::sites, M::location, "Database &località...", 0, false, [] { dialogwithsnapshot(runlocationdialog); }, {}));
+  add(toggler(Tcommand::showhorizon, M::location, "Visualizza &orizzonte locale", Qt::Key_H, true, [] {
         toggle(show_horizon);
         if (!show_horizon && !(horizon_options & horizon_panorama) && atmospheric_effects == 1 &&
-            yes(ui_hideatmosphere, ui_hideatmospherecaption))
+            yes(ui::removeatmosphere, ui::removeatmospherecaption))
           atmospheric_effects = 0;
         zenithquestion();
       }, [](Tcommandenable& q) {
@@ -470,26 +545,26 @@ std::vector<Tcommandrow> maketable() {
       q.enable(show_horizon != 0 || (horizon_options & horizon_panorama) != 0);
     };
   };
-  add(toggler(2143, M::location, "Visualizza &graduazione orizzonte", 0, false,
+  add(toggler(Tcommand::horizongraduation, M::location, "Visualizza &graduazione orizzonte", 0, false,
               [] { horizonoption(horizon_graduation); }, horizonrule(horizon_graduation)));
-  add(toggler(2082, M::location, "Visualizza &punti cardinali", 0, false,
+  add(toggler(Tcommand::cardinalpoints, M::location, "Visualizza &punti cardinali", 0, false,
               [] { horizonoption(horizon_cardinalpoints); }, horizonrule(horizon_cardinalpoints)));
   // The panorama: the picture read again when it is turned on, then the offer to keep the zenith up (whether
   // or not the horizon line is shown).
-  add(toggler(2088, M::location, "Visualizza p&aesaggio", 0, false, [] {
+  add(toggler(Tcommand::panorama, M::location, "Visualizza p&aesaggio", 0, false, [] {
         togglebit(horizon_options, horizon_panorama);
         if (!(horizon_options & horizon_panorama)) return;
         reloadhorizonpanorama();
-        if (orientation_mode != 1 && yes(ui_zenithup, ui_zenithupcaption)) orientation_mode = 1;
+        if (orientation_mode != 1 && yes(ui::zenithup, ui::zenithupcaption)) orientation_mode = 1;
       }, [](Tcommandenable& q) {
         q.enable(!observer_absolute);
         q.setcheck((horizon_options & horizon_panorama) ? 1 : 0);
       }));
-  add(toggler(2090, M::location, "&Finestra posizionamento...", 0, false, [] { openquicklocation(skyview); }, {}));
-  add(toggler(2118, M::location, "&Effetti atmosferici", 0, true, [] {
+  add(toggler(Tcommand::quicklocation, M::location, "&Finestra posizionamento...", 0, false, [] { openquicklocation(skyview); }, {}));
+  add(toggler(Tcommand::atmosphericeffects, M::location, "&Effetti atmosferici", 0, true, [] {
         atmospheric_effects = 1 - atmospheric_effects;
         if (atmospheric_effects == 1 && !show_horizon && !(horizon_options & horizon_panorama) &&
-            yes(ui_showhorizon, ui_showhorizoncaption)) {
+            yes(ui::showhorizonquestion, ui::showhorizoncaption)) {
           show_horizon = 1;
           zenithquestion();
         }
@@ -497,275 +572,336 @@ std::vector<Tcommandrow> maketable() {
         q.enable(!observer_in_space);
         q.setcheck(atmospheric_effects != 0 ? 1 : 0);
       }));
-  add(missing(2126, M::location, "&Rifrazione...", 0, why_settings));
-  add(missing(2057, M::settings, "Ori&zzonte...", 0, "editor dell'orizzonte non ancora disponibile"));
+  add(toggler(Tcommand::refraction, M::location, "&Rifrazione...", 0, false, [] { dialogwithsnapshot(runrefractiondialog); }, {}));
+  add(missing(Tcommand::horizoneditor, M::settings, "Ori&zzonte...", 0, "editor dell'orizzonte non ancora disponibile"));
 
   // ---- View ----
-  add(missing(2044, M::view, "&Ingrandimento...", 0, why_settings));
-  add(missing(2045, M::view, "Punta coordinate &equatoriali...", 0, why_objects));
-  add(missing(2047, M::view, "Punta coordinate &altazimutali...", 0, why_objects));
-  add(toggler(2029, M::view, "&Punta oggetto...", Qt::Key_P, false, findobjectcommand, {}));
-  add(toggler(2188, M::view, "Puntamento &rapido...", Qt::Key_Return, false, quickpointing, {}));
-  add(toggler(2012, M::view, "&Blocca oggetto al centro...", shift | Qt::Key_L, false, lockcommand,
+  add(toggler(Tcommand::zoomsettings, M::view, "&Ingrandimento...", 0, false, [] { dialogwithsnapshot(runzoomdialog); }, {}));
+  // The projection dialog has no item of its own in the program's menus: it sits under the magnification.
+  add(toggler(Tcommand::projection, M::view, "Pr&oiezione...", 0, false, [] { dialogwithsnapshot(runprojectiondialog); }, {}));
+  add(toggler(Tcommand::pointequatorial, M::view, "Punta coordinate &equatoriali...", 0, false, [] { pointtocoordinates(false); }, {}));
+  add(toggler(Tcommand::pointaltazimuth, M::view, "Punta coordinate &altazimutali...", 0, false, [] { pointtocoordinates(true); }, {}));
+  add(toggler(Tcommand::findobject, M::view, "&Punta oggetto...", Qt::Key_P, false, findobjectcommand, {}));
+  add(toggler(Tcommand::quickpointing, M::view, "Puntamento &rapido...", Qt::Key_Return, false, quickpointing, {}));
+  add(toggler(Tcommand::lockobject, M::view, "&Blocca oggetto al centro...", shift | Qt::Key_L, false, lockcommand,
               [](Tcommandenable& q) { q.setcheck(pointing_mode == 3 ? 1 : 0); }));
   t.back().notail = true;
   // The searches find their objects themselves: no snapshot, no common tail.
-  add(toggler(105, M::none, "", 0, false, [] {}, {}));
+  add(toggler(Tcommand::searchnone, M::none, "", 0, false, [] {}, {}));
   t.back().notail = true;
-  for (auto [id, text] : {std::pair{106, "Cerca stella &SAO..."}, {107, "Cerca stella PP&M..."},
-                          {108, "Cerca stella per n&ome..."}, {109, "Cerca a&steroide..."}}) {
+  for (auto [id, text] : {std::pair{Tcommand::searchsao, "Cerca stella &SAO..."},
+                          {Tcommand::searchppm, "Cerca stella PP&M..."},
+                          {Tcommand::searchstarname, "Cerca stella per n&ome..."},
+                          {Tcommand::searchasteroid, "Cerca a&steroide..."}}) {
     add(toggler(id, M::view, text, 0, false, [id = id] {
-          if (id == 108)
+          if (id == Tcommand::searchstarname)
             searchnamecommand();
-          else if (id == 109)
+          else if (id == Tcommand::searchasteroid)
             searchasteroidcommand();
           else
             searchnumbercommand(id);
         }, {}));
     t.back().notail = true;
   }
-  add(chart(2033, M::view, "Visione &notturna", 0, 1115));
+  add(chart(Tcommand::nightvision, M::view, "Visione &notturna", 0, Tcommand::keyv));
   t.back().enable = checkint(nightmode);
-  add(toggler(2030, M::none, "", 0, false, [] { skyviewcommand(1101); },
+  add(toggler(Tcommand::zoomin, M::none, "", 0, false, [] { skyviewcommand(Tcommand::keyz); },
               [](Tcommandenable& q) { q.enable(zoomstep < zoommaxstep); }));
-  add(toggler(2031, M::none, "", 0, false, [] { skyviewcommand(1102); },
+  add(toggler(Tcommand::zoomout, M::none, "", 0, false, [] { skyviewcommand(Tcommand::keyshiftz); },
               [](Tcommandenable& q) { q.enable(zoomstep > 0); }));
-  for (auto [id, key] : {std::pair{1101, Qt::Key_Z + 0}, {1102, shift | Qt::Key_Z}, {1161, ctrl | Qt::Key_Z},
-                         {1162, ctrl | shift | Qt::Key_Z}, {1103, Qt::Key_S + 0}, {1104, shift | Qt::Key_S},
-                         {1143, ctrl | Qt::Key_S}, {1144, ctrl | shift | Qt::Key_S}, {1170, Qt::Key_O + 0},
-                         {1171, shift | Qt::Key_O}, {1191, ctrl | Qt::Key_O}, {1192, ctrl | shift | Qt::Key_O},
-                         {1113, Qt::Key_B + 0}, {1114, shift | Qt::Key_B}, {1115, Qt::Key_V + 0},
-                         {1121, Qt::Key_N + 0}, {1117, Qt::Key_C + 0}, {1118, shift | Qt::Key_C},
-                         {1123, Qt::Key_M + 0}, {2019, Qt::Key_Up + 0}, {2020, Qt::Key_Down + 0},
-                         {2021, Qt::Key_Left + 0}, {2022, Qt::Key_Right + 0}, {2176, ctrl | Qt::Key_Up},
-                         {2177, ctrl | Qt::Key_Down}, {2178, ctrl | Qt::Key_Left}, {2179, ctrl | Qt::Key_Right},
-                         {2141, Qt::Key_Insert + 0}, {2142, Qt::Key_Delete + 0}, {2186, ctrl | Qt::Key_Insert},
-                         {2187, ctrl | Qt::Key_Delete}, {1146, ctrl | shift | Qt::Key_D}})
+  for (auto [id, key] : {std::pair{Tcommand::keyz, Qt::Key_Z + 0}, {Tcommand::keyshiftz, shift | Qt::Key_Z},
+                         {Tcommand::keyctrlz, ctrl | Qt::Key_Z}, {Tcommand::keyctrlshiftz, ctrl | shift | Qt::Key_Z},
+                         {Tcommand::keys, Qt::Key_S + 0}, {Tcommand::keyshifts, shift | Qt::Key_S},
+                         {Tcommand::keyctrls, ctrl | Qt::Key_S}, {Tcommand::keyctrlshifts, ctrl | shift | Qt::Key_S},
+                         {Tcommand::keyo, Qt::Key_O + 0}, {Tcommand::keyshifto, shift | Qt::Key_O},
+                         {Tcommand::keyctrlo, ctrl | Qt::Key_O}, {Tcommand::keyctrlshifto, ctrl | shift | Qt::Key_O},
+                         {Tcommand::keyb, Qt::Key_B + 0}, {Tcommand::keyshiftb, shift | Qt::Key_B},
+                         {Tcommand::keyv, Qt::Key_V + 0}, {Tcommand::keyn, Qt::Key_N + 0},
+                         {Tcommand::keyc, Qt::Key_C + 0}, {Tcommand::keyshiftc, shift | Qt::Key_C},
+                         {Tcommand::keym, Qt::Key_M + 0}, {Tcommand::keyup, Qt::Key_Up + 0},
+                         {Tcommand::keydown, Qt::Key_Down + 0}, {Tcommand::keyleft, Qt::Key_Left + 0},
+                         {Tcommand::keyright, Qt::Key_Right + 0}, {Tcommand::keyctrlup, ctrl | Qt::Key_Up},
+                         {Tcommand::keyctrldown, ctrl | Qt::Key_Down}, {Tcommand::keyctrlleft, ctrl | Qt::Key_Left},
+                         {Tcommand::keyctrlright, ctrl | Qt::Key_Right}, {Tcommand::keyinsert, Qt::Key_Insert + 0},
+                         {Tcommand::keydelete, Qt::Key_Delete + 0}, {Tcommand::keyctrlinsert, ctrl | Qt::Key_Insert},
+                         {Tcommand::keyctrldelete, ctrl | Qt::Key_Delete},
+                         {Tcommand::reloadcorrections, ctrl | shift | Qt::Key_D}})
     add(chart(id, M::none, "", key));
   // Orientation.
-  add(missing(2055, M::view, "Or&ientamento...", 0, why_settings));
-  add(toggler(2119, M::none, "", 0, false, [] {
+  add(toggler(Tcommand::orientation, M::view, "Or&ientamento...", 0, false, [] { dialogwithsnapshot(runorientationdialog); }, {}));
+  add(toggler(Tcommand::followhorizon, M::none, "", 0, false, [] {
         if (services.undosnapshot) services.undosnapshot();
         orientation_mode = 1;
-        if (!show_horizon && !(horizon_options & horizon_panorama) && yes(ui_showhorizon, ui_showhorizoncaption))
+        if (!show_horizon && !(horizon_options & horizon_panorama) &&
+            yes(ui::showhorizonquestion, ui::showhorizoncaption))
           show_horizon = 1;
       }, [](Tcommandenable& q) {
         q.enable(!observer_absolute);
         q.setcheck(orientation_mode == 1 ? 1 : 0);
       }));
-  for (auto [id, mode] : {std::pair{2120, 4}, {2121, 3}, {2122, 0}, {2123, 2}, {2208, 5}})
+  for (auto [id, mode] : {std::pair{Tcommand::followequator, 4}, {Tcommand::followecliptic, 3},
+                          {Tcommand::freeorientation, 0}, {Tcommand::followicrs, 2}, {Tcommand::followgalactic, 5}})
     add(toggler(id, M::none, "", 0, false, [mode = mode] { framechange(mode); }, checkequal(orientation_mode, mode)));
-  add(toggler(2192, M::none, "", 0, false, [] { mirror_view ^= 1; },
+  add(toggler(Tcommand::mirror, M::none, "", 0, false, [] { mirror_view ^= 1; },
               [](Tcommandenable& q) { q.setcheck((mirror_view & 1) ? 1 : 0); }));
   auto horizonlook = [](Tcommandenable& q) { q.enable(onsurface()); };
-  for (int id : {2074, 2075, 2076, 2077}) add(toggler(id, M::none, "", 0, true, [id] { lookathorizon(id); }, horizonlook));
+  for (Tcommand id : {Tcommand::lookatnorth, Tcommand::lookatwest, Tcommand::lookatsouth,
+                      Tcommand::lookateast})
+    add(toggler(id, M::none, "", 0, true, [id] { lookathorizon(id); }, horizonlook));
 
   // ---- Annotations ----
-  add(missing(2065, M::annotations, "Aggiungi &campo oculare/fotocamera/CCD...", 0, why_annotations));
-  add(missing(2064, M::annotations, "Aggiungi &testo...", 0, why_annotations));
-  add(toggler(2062, M::annotations, "T&raccia oggetto...", 0, false, [] {
+  add(toggler(Tcommand::addfield, M::annotations, "Aggiungi &campo oculare/fotocamera/CCD...", 0, false, fielddialogcommand, {}));
+  add(missing(Tcommand::addtext, M::annotations, "Aggiungi &testo...", 0, why_annotations));
+  add(toggler(Tcommand::trackobject, M::annotations, "T&raccia oggetto...", 0, false, [] {
         if (pickmode == 2)
           closepickpopup();
         else if (pickmode == 0)
           openpickpopup(2, skyview);
       }, {}));
   t.back().notail = true;
-  add(missing(2181, M::annotations, "&Muove campo di vista", 0, why_annotations));
-  add(missing(2180, M::annotations, "C&ancella annotazione", 0, why_annotations));
-  add(missing(2086, M::annotations, "Cance&lla tutte le annotazioni", 0, why_annotations));
-  add(toggler(2205, M::annotations, "Ca&ncella tutti i contrassegni", 0, true, [] {
-        if (yes(40580 - 40000, 40579 - 40000)) clearobjectmarks();  // "Questo cancellerà tutti i contrassegni ..."
+  add(missing(Tcommand::movefield, M::annotations, "&Muove campo di vista", 0, why_annotations));
+  add(missing(Tcommand::deleteannotation, M::annotations, "C&ancella annotazione", 0, why_annotations));
+  add(missing(Tcommand::deleteallannotations, M::annotations, "Cance&lla tutte le annotazioni", 0, why_annotations));
+  add(toggler(Tcommand::deletemarks, M::annotations, "Ca&ncella tutti i contrassegni", 0, true, [] {
+        if (yes(ui::deletemarks, ui::deletemarkscaption)) clearobjectmarks();
       }, [](Tcommandenable& q) { q.enable(hasobjectmarks()); }));
 
   // ---- Settings ----
-  add(missing(2027, M::settings, "&Stelle...", 0, why_settings));
-  add(missing(2056, M::settings, "&Deep-sky...", 0, why_settings));
-  add(missing(2050, M::settings, "&Pianeti...", 0, why_settings));
-  add(missing(2058, M::settings, "&Asteroidi...", 0, why_settings));
-  add(missing(2059, M::settings, "&Comete...", 0, why_settings));
-  add(toggler(2035, M::settings, "&Visualizza satelliti", 0, false, [] {
+  add(toggler(Tcommand::starsettings, M::settings, "&Stelle...", 0, false, [] { dialogwithsnapshot(runstardialog); }, {}));
+  add(toggler(Tcommand::deepskysettings, M::settings, "&Deep-sky...", 0, false, [] { dialogwithsnapshot(rundeepskydialog); }, {}));
+  add(toggler(Tcommand::planetsettings, M::settings, "&Pianeti...", 0, false, [] { dialogwithsnapshot(runplanetsdialog); }, {}));
+  add(missing(Tcommand::asteroidsettings, M::settings, "&Asteroidi...", 0, why_settings));
+  add(missing(Tcommand::cometsettings, M::settings, "&Comete...", 0, why_settings));
+  add(toggler(Tcommand::showsatellites, M::settings, "&Visualizza satelliti", 0, false, [] {
         show_satellites ^= 1;
         recompute_requested = 1;
       }, [](Tcommandenable& q) { q.setcheck(show_satellites); }));
-  add(missing(2046, M::settings, "Carica elementi &TLE", 0, why_settings));
-  add(missing(2087, M::settings, "Co&lori...", 0, why_settings));
-  add(missing(2804, M::settings, "&Legenda", 0, "legenda non ancora disponibile"));
-  add(missing(2052, M::settings, "Li&nee di riferimento...", 0, why_settings));
-  add(missing(2053, M::settings, "Cos&tellazioni...", 0, why_settings));
-  add(missing(2089, M::settings, "In&quinamento luminoso...", 0, why_settings));
-  for (auto [id, text] : {std::pair{1202, "Grafico ore di &buio..."}, {1203, "&Lunario del mese..."},
-                          {1204, "&Altezze odierne..."}, {1205, "&Pianeti interni..."},
-                          {1206, "&Visibilità istantanea..."}, {1207, "&Cartine supernovae..."}})
-    if (id == 1202)
+  add(missing(Tcommand::loadtle, M::settings, "Carica elementi &TLE", 0, why_settings));
+  add(toggler(Tcommand::colours, M::settings, "Co&lori...", 0, false, [] { runcolourdialog(skyview); }, {}));
+  add(toggler(Tcommand::legend, M::settings, "&Legenda", 0, false, [] {
+        if (legendshown())
+          closelegenda();
+        else
+          openlegenda(skyview);
+      }, [](Tcommandenable& q) { q.setcheck(legendshown() ? 1 : 0); }));
+  add(toggler(Tcommand::referencelinesettings, M::settings, "Li&nee di riferimento...", 0, false,
+              [] { dialogwithsnapshot(runreferencelinesdialog); }, {}));
+  add(toggler(Tcommand::constellationsettings, M::settings, "Cos&tellazioni...", 0, false, [] { dialogwithsnapshot(runconstellationsdialog); },
+              {}));
+  add(toggler(Tcommand::lightpollution, M::settings, "In&quinamento luminoso...", 0, false,
+              [] { dialogwithsnapshot(runlightpollutiondialog); }, {}));
+  for (auto [id, text] : {std::pair{Tcommand::darknessgraph, "Grafico ore di &buio..."},
+                          {Tcommand::lunarcalendar, "&Lunario del mese..."},
+                          {Tcommand::altitudes, "&Altezze odierne..."}, {Tcommand::innerplanets, "&Pianeti interni..."},
+                          {Tcommand::visibilitymap, "&Visibilità istantanea..."},
+                          {Tcommand::supernovacharts, "&Cartine supernovae..."}})
+    if (id == Tcommand::darknessgraph)
       add(toggler(id, M::settings, text, Qt::Key_G, false, [] { opendarknesswindow(skyview, almanacsettings()); }, {}));
-    else if (id == 1203)
+    else if (id == Tcommand::lunarcalendar)
       add(toggler(id, M::settings, text, Qt::Key_L, false, [] { openlunario(skyview, almanacsettings()); }, {}));
     else
       add(missing(id, M::settings, text, 0, why_tools));
-  add(toggler(1201, M::none, "", 0, true, [] {
+  add(toggler(Tcommand::centresaturn, M::none, "", 0, true, [] {
         centreonbodyindex(bodysaturn);
         setzoomstep(221);
       }, {}));
-  add(missing(2060, M::settings, "Cerca stella di &guida...", 0, why_telescope));
-  add(missing(2036, M::settings, "Controllo &telescopio...", 0, why_telescope));
+  add(toggler(Tcommand::guidestars, M::settings, "Cerca stella di &guida...", 0, false, [] {
+        telescopewindowsready();
+        findguidestars(skyview);
+      }, {}));
+  add(toggler(Tcommand::telescopecontrol, M::settings, "Controllo &telescopio...", 0, false, [] {
+        telescopewindowsready();
+        opentelescopecontrol(mainframe);
+      }, {}));
   // The eclipse searches: no undo snapshot (a map click takes its own).
-  add(toggler(2034, M::settings, "&Eclissi di Luna...", 0, false,
+  add(toggler(Tcommand::lunareclipses, M::settings, "&Eclissi di Luna...", 0, false,
               [] { runlunareclipsesearch(skyview, programeclipsehost()); }, {}));
-  add(toggler(2043, M::settings, "Eclissi di &Sole...", 0, false,
+  add(toggler(Tcommand::solareclipses, M::settings, "Eclissi di &Sole...", 0, false,
               [] { runsolareclipsesearch(skyview, programeclipsehost()); }, {}));
-  add(toggler(2209, M::settings, "Satelliti di Giove...", 0, false,
+  add(toggler(Tcommand::jupitersatellites, M::settings, "Satelliti di Giove...", 0, false,
               [] { opengioviario(skyview, almanacsettings()); }, {}));
-  add(toggler(2069, M::none, "", 0, false, [] {
+  add(toggler(Tcommand::redspot, M::none, "", 0, false, [] {
         if (openredspotdialog(skyview) == 1) {
           preferences.redspotlongitude = redspot_longitude;
           view_dirty = 1;
           skyview->update();
         }
       }, {}));
-  add(toggler(2032, M::settings, "Passo dei   add(toggler(2032, M::none, "", 0, false, [] { runkeysdialog(skyview); }, {}));tasti...", 0, false, [] { runkeysdialog(skyview); }, {}));
-  add(missing(2014, M::none, "", 0, why_settings));
-  add(missing(2061, M::none, "", 0, why_settings));
+  add(toggler(Tcommand::keysdialog, M::settings, "Passo dei tasti...", 0, false, [] { runkeysdialog(skyview); }, {}));
+  add(missing(Tcommand::unusedsettings, M::none, "", 0, why_settings));
 
   // ---- Display switches (toolbar buttons and their popups) ----
-  auto master = [&add](int id, std::int32_t& x, bool bodies) {
+  auto master = [&add](Tcommand id, std::int32_t& x, bool bodies) {
     add(toggler(id, M::none, "", 0, true, [&x, bodies] {
           x = 1 - x;
           if (bodies) recompute_requested = 1;
         }, check(x)));
   };
-  master(2001, show_stars, false);
-  master(2003, show_planets, true);
-  master(2004, reinterpret_cast<std::int32_t&>(show_asteroids), true);
-  master(2015, reinterpret_cast<std::int32_t&>(show_comets), true);
-  master(2096, reinterpret_cast<std::int32_t&>(show_deepsky), false);
-  master(2097, show_constellations, false);
-  master(2098, show_reference_lines, false);
-  auto plain = [&add](int id, std::int32_t& x) {
+  master(Tcommand::showstars, show_stars, false);
+  master(Tcommand::showplanets, show_planets, true);
+  master(Tcommand::showasteroids, reinterpret_cast<std::int32_t&>(show_asteroids), true);
+  master(Tcommand::showcomets, reinterpret_cast<std::int32_t&>(show_comets), true);
+  master(Tcommand::showdeepsky, reinterpret_cast<std::int32_t&>(show_deepsky), false);
+  master(Tcommand::showconstellations, show_constellations, false);
+  master(Tcommand::showreferencelines, show_reference_lines, false);
+  auto plain = [&add](Tcommand id, std::int32_t& x) {
     add(toggler(id, M::none, "", 0, true, [&x] { x = !x; }, check(x)));
   };
-  plain(2028, show_star_names);
-  plain(2007, show_bayer_letters);
-  plain(2110, show_flamsteed_numbers);
-  plain(2111, reinterpret_cast<std::int32_t&>(use_usno_stars));
-  plain(2109, reinterpret_cast<std::int32_t&>(show_star_colours));
-  plain(2105, show_all_dark_nebulae);
-  plain(2175, deepsky_by_size);
-  plain(2112, asteroids_to_deepsky_mag);
-  plain(2113, comets_to_deepsky_mag);
-  add(toggler(2106, M::none, "", 0, true, [] { hide_big_clusters = 1 - hide_big_clusters; },
+  plain(Tcommand::showstarnames, show_star_names);
+  plain(Tcommand::showbayerletters, show_bayer_letters);
+  plain(Tcommand::flamsteednumbers, show_flamsteed_numbers);
+  plain(Tcommand::usnostars, reinterpret_cast<std::int32_t&>(use_usno_stars));
+  plain(Tcommand::starcolours, reinterpret_cast<std::int32_t&>(show_star_colours));
+  plain(Tcommand::alldarknebulae, show_all_dark_nebulae);
+  plain(Tcommand::deepskybysize, deepsky_by_size);
+  plain(Tcommand::asteroidstodeepskylimit, asteroids_to_deepsky_mag);
+  plain(Tcommand::cometstodeepskylimit, comets_to_deepsky_mag);
+  add(toggler(Tcommand::bigclusters, M::none, "", 0, true, [] { hide_big_clusters = 1 - hide_big_clusters; },
               [](Tcommandenable& q) { q.setcheck(hide_big_clusters == 0 ? 1 : 0); }));
-  add(toggler(2009, M::none, "", 0, true, [] { deepsky_labels ^= 1; }, checkbit(deepsky_labels, 1)));
-  add(toggler(2174, M::none, "", 0, true, [] { deepsky_labels ^= 2; }, checkbit(deepsky_labels, 2)));
-  for (auto [id, chartid] : {std::pair{2078, 1103}, {2079, 1104}, {2080, 1170}, {2081, 1171}})
+  add(toggler(Tcommand::deepskynumbers, M::none, "", 0, true, [] { deepsky_labels ^= 1; },
+              checkbit(deepsky_labels, 1)));
+  add(toggler(Tcommand::deepskynames, M::none, "", 0, true, [] { deepsky_labels ^= 2; }, checkbit(deepsky_labels, 2)));
+  for (auto [id, chartid] : {std::pair{Tcommand::morestars, Tcommand::keys},
+                             {Tcommand::fewerstars, Tcommand::keyshifts}, {Tcommand::moredeepsky, Tcommand::keyo},
+                             {Tcommand::fewerdeepsky, Tcommand::keyshifto}})
     add(chart(id, M::none, "", 0, chartid));
-  add(missing(2107, M::none, "", 0, why_settings));
-  add(missing(2108, M::none, "", 0, why_settings));
+  // The catalogue and type filters: switched off at once, or switched on with their selection, which leaves them
+  // off when it is not confirmed (the snapshot stays either way).
+  add(toggler(Tcommand::selectedcatalogues, M::none, "", 0, true, [] {
+        only_selected_catalogs = 1 - only_selected_catalogs;
+        if (only_selected_catalogs == 1 && runselectcatalogsdialog(skyview) != 1) only_selected_catalogs = 0;
+      }, check(only_selected_catalogs)));
+  add(toggler(Tcommand::selectedtypes, M::none, "", 0, true, [] {
+        only_selected_types = 1 - only_selected_types;
+        if (only_selected_types == 1 && runselecttypesdialog(skyview) != 1) only_selected_types = 0;
+      }, check(only_selected_types)));
   // Group options.
-  auto option = [&add](int id, Tgroup (*g)(), std::int32_t& x, bool snap = true) {
+  auto option = [&add](Tcommand id, Tgroup (*g)(), std::int32_t& x, bool snap = true) {
     add(toggler(id, M::none, "", 0, snap, [g, &x] { groupoption(g(), x); }, check(x)));
   };
-  auto bit = [&add](int id, Tgroup (*g)(), std::int32_t& x, int b, bool snap = true) {
+  auto bit = [&add](Tcommand id, Tgroup (*g)(), std::int32_t& x, int b, bool snap = true) {
     add(toggler(id, M::none, "", 0, snap, [g, &x, b] { groupbit(g(), x, b); }, checkbit(x, b)));
   };
-  add(toggler(2002, M::none, "", 0, true, [] {
+  add(toggler(Tcommand::showdeepskysymbols, M::none, "", 0, true, [] {
         std::int32_t& x = reinterpret_cast<std::int32_t&>(show_deepsky_symbols);
         if (groupyes(group_deepsky())) x = 1; else x = 1 - x;
       }, check(reinterpret_cast<std::int32_t&>(show_deepsky_symbols))));
-  option(2066, group_deepsky, show_deepsky_images);
+  option(Tcommand::showdeepskyimages, group_deepsky, show_deepsky_images);
   t.back().key = Qt::Key_R;
-  option(2016, group_deepsky, show_milky_way);
-  option(2006, group_constellations, show_constellation_figures);
-  option(2010, group_constellations, show_constellation_bounds);
-  for (auto [id, mode] : {std::pair{2115, 3}, {2116, 1}, {2117, 2}})
+  option(Tcommand::showmilkyway, group_deepsky, show_milky_way);
+  option(Tcommand::showconstellationfigures, group_constellations, show_constellation_figures);
+  option(Tcommand::showconstellationbounds, group_constellations, show_constellation_bounds);
+  for (auto [id, mode] : {std::pair{Tcommand::constellationnamesfull, 3}, {Tcommand::constellationnamesshort, 1},
+                          {Tcommand::constellationnamesabbreviated, 2}})
     add(toggler(id, M::none, "", 0, true, [mode = mode] { constellationnames(mode); },
                 checkequal(constellation_names, mode)));
-  add(toggler(2005, M::none, "", 0, true, [] {
+  add(toggler(Tcommand::constellationnamesonoff, M::none, "", 0, true, [] {
         if (groupyes(group_constellations())) constellation_names = 1; else constellation_names = !constellation_names;
       }, [](Tcommandenable& q) { q.setcheck(constellation_names != 0 ? 1 : 0); }));
-  option(2211, group_lines, show_graduated_scales);
-  bit(2049, group_lines, equatorial_lines, 2);
-  bit(2008, group_lines, equatorial_lines, 1);
+  option(Tcommand::gridlabels, group_lines, show_graduated_scales);
+  bit(Tcommand::celestialequator, group_lines, equatorial_lines, 2);
+  bit(Tcommand::equatorialgrid, group_lines, equatorial_lines, 1);
   t.back().key = Qt::Key_Q;
-  option(2037, group_lines, show_meridian);
+  option(Tcommand::showmeridian, group_lines, show_meridian);
   t.back().enable = [](Tcommandenable& q) {
     q.enable(!observer_absolute);
     q.setcheck(show_meridian ? 1 : 0);
   };
-  option(2039, group_lines, show_altaz_grid);
+  option(Tcommand::altazimuthgrid, group_lines, show_altaz_grid);
   t.back().key = Qt::Key_I;
   t.back().enable = [](Tcommandenable& q) {
     q.enable(!observer_absolute);
     q.setcheck(show_altaz_grid ? 1 : 0);
   };
-  option(2038, group_lines, show_ecliptic);
+  option(Tcommand::showecliptic, group_lines, show_ecliptic);
   t.back().key = Qt::Key_E;
-  option(2147, group_lines, show_ecliptic_grid);
+  option(Tcommand::eclipticgrid, group_lines, show_ecliptic_grid);
   t.back().key = shift | Qt::Key_E;
-  option(2146, group_lines, show_galactic_equator);
-  option(2210, group_lines, show_galactic_grid);
-  option(2018, group_lines, show_centre_cross);
-  bit(2193, group_lines, sky_marks, 1, false);
-  bit(2194, group_lines, sky_marks, 2, false);
-  bit(2202, group_lines, screen_overlays, 1, false);
-  bit(2203, group_lines, screen_overlays, 2, false);
-  bit(2204, group_lines, screen_overlays, 4, false);
-  bit(2100, group_planets, show_planet_limb, 1);
-  bit(2101, group_planets, show_planet_grid, 1);
-  bit(2102, group_planets, show_planet_terminator, 1);
-  bit(2103, group_planets, show_planet_names, 1);
-  bit(2168, group_planets, show_surface_names, 1);
-  bit(2104, group_planets, planets_to_star_mag, 1);
-  bit(2171, group_planets, orbit_flags, 1);
-  bit(2172, group_planets, show_outer_orbits, 1);
-  bit(2068, group_planets, orbit_flags, 2);
-  bit(2067, group_planets, sky_marks, 4);
-  bit(2099, group_planets, enlarged_bodies, 2);
-  bit(2091, group_planets, enlarged_bodies, 1);
-  bit(2212, group_planets, show_zodiacal_light, 1);
-  bit(2114, group_comets, minor_body_flags, 1);
-  bit(2169, group_comets, minor_body_flags, 2);
-  bit(2170, group_asteroids, minor_body_flags, 4);
+  option(Tcommand::galacticequator, group_lines, show_galactic_equator);
+  option(Tcommand::galacticgrid, group_lines, show_galactic_grid);
+  option(Tcommand::showcentrecross, group_lines, show_centre_cross);
+  bit(Tcommand::compass, group_lines, sky_marks, 1, false);
+  bit(Tcommand::zenithmark, group_lines, sky_marks, 2, false);
+  bit(Tcommand::scalebar, group_lines, screen_overlays, 1, false);
+  bit(Tcommand::polarscreengrid, group_lines, screen_overlays, 2, false);
+  bit(Tcommand::rectangularscreengrid, group_lines, screen_overlays, 4, false);
+  bit(Tcommand::planetlimb, group_planets, show_planet_limb, 1);
+  bit(Tcommand::planetgrid, group_planets, show_planet_grid, 1);
+  bit(Tcommand::planetterminator, group_planets, show_planet_terminator, 1);
+  bit(Tcommand::planetnames, group_planets, show_planet_names, 1);
+  bit(Tcommand::surfacenames, group_planets, show_surface_names, 1);
+  bit(Tcommand::planetstostarlimit, group_planets, planets_to_star_mag, 1);
+  bit(Tcommand::innerorbits, group_planets, orbit_flags, 1);
+  bit(Tcommand::outerorbits, group_planets, show_outer_orbits, 1);
+  bit(Tcommand::satelliteorbits, group_planets, orbit_flags, 2);
+  bit(Tcommand::earthshadow, group_planets, sky_marks, 4);
+  bit(Tcommand::enlargedmoon, group_planets, enlarged_bodies, 2);
+  bit(Tcommand::enlargedplanets, group_planets, enlarged_bodies, 1);
+  bit(Tcommand::zodiacallight, group_planets, show_zodiacal_light, 1);
+  bit(Tcommand::cometpictures, group_comets, minor_body_flags, 1);
+  bit(Tcommand::cometsymbols, group_comets, minor_body_flags, 2);
+  bit(Tcommand::asteroidsymbols, group_asteroids, minor_body_flags, 4);
 
   // ---- Script, slide show and window mode ----
-  for (auto [id, text, key] : {std::tuple{2131, "&Nuovo script", 0}, {2139, "&Apri script...", 0},
-                               {2138, "&Salva script", 0}, {2137, "&Modifica script...", 0},
-                               {2132, "&Esegui script", 0}, {2190, "Esegui dalla &diapositiva...", 0},
-                               {2092, "", 0}, {2093, "", 0}, {2133, "", Qt::Key_PageUp + 0},
-                               {2134, "", Qt::Key_PageDown + 0}, {2135, "", 0}, {2136, "", 0}})
-    add(missing(id, id == 2092 || id == 2093 || id >= 2133 ? M::none : M::script, text, key, why_script));
-  add(toggler(2140, M::none, "", Qt::Key_F11, false, [] {
+  // Every script command but the new, open and save ones needs a script with at least one action.
+  const auto hasscript = [](Tcommandenable& q) { q.enable(scriptactioncount() > 0); };
+  const auto runningtext = [](int running, int stopped) {
+    return [running, stopped](Tcommandenable& q) {
+      q.enable(scriptactioncount() > 0);
+      q.settext(uistring(scriptstate.running ? running : stopped));
+    };
+  };
+  add(toggler(Tcommand::newscript, M::script, "Crea &nuovo script...", 0, false, [] { newscriptcommand(skyview); }, {}));
+  add(toggler(Tcommand::openscript, M::script, "&Apri script...", 0, false, [] { openscriptcommand(skyview); }, {}));
+  add(toggler(Tcommand::savescript, M::script, "&Salva script...", 0, false, [] { savescriptcommand(skyview); }, hasscript));
+  add(missing(Tcommand::editscript, M::script, "&Modifica script...", 0, "editor degli script non ancora disponibile"));
+  add(toggler(Tcommand::runscript, M::script, "&Esegui script...", 0, false, runscriptcommand, [](Tcommandenable& q) {
+        q.enable(scriptactioncount() > 0);
+        q.settext(uistring(scriptstate.running ? ui::stopscript.index : ui::runscript.index));
+        q.setcheck(scriptstate.running ? 1 : 0);
+      }));
+  add(toggler(Tcommand::runfromslidemenu, M::script, "Esegui dalla &diapositiva...", 0, false, [] { runfromslide(false); },
+              runningtext(ui::jumptoslide.index, ui::runfromslide.index)));
+  add(toggler(Tcommand::script, M::none, "", 0, false, scriptbuttoncommand, hasscript));
+  add(toggler(Tcommand::runfromslide, M::none, "", 0, false, [] { runfromslide(true); },
+              runningtext(ui::jumptoslide.index, ui::runfromslide.index)));
+  add(toggler(Tcommand::keypageup, M::none, "", Qt::Key_PageUp, false, scriptpageup, {}));
+  add(toggler(Tcommand::keypagedown, M::none, "", Qt::Key_PageDown, false, scriptpagedown, {}));
+  add(toggler(Tcommand::scriptnext, M::none, "", 0, false, scriptescape, {}));
+  add(missing(Tcommand::scriptactionlist, M::none, "", 0, why_script));
+  add(toggler(Tcommand::fullscreen, M::none, "", Qt::Key_F11, false, [] {
         const int mode = windowmodestate.windowmode - 1;
         setfullscreen(mode < 0 ? 2 : mode);
       }, {}));
-  add(toggler(2197, M::none, "", ctrl | Qt::Key_F11, false, [] {
+  add(toggler(Tcommand::hidepointer, M::none, "", ctrl | Qt::Key_F11, false, [] {
         if (windowmodestate.windowmode != 0) setcursorhidden(!windowmodestate.cursorhidden);
       }, {}));
 
   // ---- Developer menu ----
   // "planets.txt" goes to the per-user data folder; a file that cannot be written is said.
-  add(toggler(2048, M::debug, "Crea file posizioni pianeti", 0, false, [] {
+  add(toggler(Tcommand::planetpositionsfile, M::debug, "Crea file posizioni pianeti", 0, false, [] {
         const std::string folder = platform::userdatafolder();
         platform::makefolders(folder);
         const Tstatus status = writeplanetstable(folder + "planets.txt");
         if (!status.ok()) platform::message(status.message, uistring(ui::redspot_errorcaption));
         skyview->update();
       }, {}));
-  add(missing(2124, M::debug, "Controlla integrità &heap...", 0, why_developer));
-  add(toggler(2127, M::debug, "Visualizza limiti &settori...", 0, true,
+  add(missing(Tcommand::heapcheck, M::debug, "Controlla integrità &heap...", 0, why_developer));
+  add(toggler(Tcommand::sectorgrid, M::debug, "Visualizza limiti &settori...", 0, true,
               [] { painterstate.show_sector_grid = 1 - painterstate.show_sector_grid; },
               [](Tcommandenable& q) { q.setcheck(painterstate.show_sector_grid ? 1 : 0); }));
-  add(missing(2128, M::debug, "Controlla &utilizzo memoria...", 0, why_developer));
-  add(missing(2129, M::debug, "Istruzioni MMX", 0, why_developer));
-  add(missing(2200, M::debug, "Usa DirectDraw", 0, why_developer));
-  add(toggler(2130, M::debug, "Mostra tempi di esecuzione", 0, false, [] {
+  add(missing(Tcommand::memoryuse, M::debug, "Controlla &utilizzo memoria...", 0, why_developer));
+  add(missing(Tcommand::mmx, M::debug, "Istruzioni MMX", 0, why_developer));
+  add(missing(Tcommand::directdraw, M::debug, "Usa DirectDraw", 0, why_developer));
+  add(toggler(Tcommand::profiling, M::debug, "Mostra tempi di esecuzione", 0, false, [] {
         if (startdebug) painterstate.show_profiling = !painterstate.show_profiling;
       }, [](Tcommandenable& q) { q.setcheck(painterstate.show_profiling ? 1 : 0); }));
-  add(toggler(2198, M::debug, "Update time data", 0, false, [] {}, {}));
-  add(missing(2199, M::debug, "Use new globular Vistane", 0, why_developer));
-  add(toggler(2201, M::debug, "Crea campo composito", 0, true, [] { makecompositefield(); }, {}));
-  add(chart(1109, M::debug, "Edit &Vistane", 0));
-  add(chart(1110, M::debug, "Edit &Outlines", 0));
-  add(toggler(2191, M::none, "", 0, false, [] {}, {}));
+  add(toggler(Tcommand::updatetimedata, M::debug, "Update time data", 0, false, [] {}, {}));
+  add(missing(Tcommand::clusterstarlists, M::debug, "Use new globular Vistane", 0, why_developer));
+  add(toggler(Tcommand::compositefield, M::debug, "Crea campo composito", 0, true, [] { makecompositefield(); }, {}));
+  add(chart(Tcommand::editpictures, M::debug, "Edit &Vistane", 0));
+  add(chart(Tcommand::editoutlines, M::debug, "Edit &Outlines", 0));
+  add(toggler(Tcommand::noaction, M::none, "", 0, false, [] {}, {}));
   return t;
 }
 
@@ -820,34 +956,41 @@ const std::vector<Tcommandrow>& commandtable() {
   return table;
 }
 
-const Tcommandrow* commandrow(int id) {
-  static const std::map<int, const Tcommandrow*> index = [] {
-    std::map<int, const Tcommandrow*> m;
+const Tcommandrow* commandrow(Tcommand id) {
+  static const std::map<Tcommand, const Tcommandrow*> index = [] {
+    std::map<Tcommand, const Tcommandrow*> m;
     for (const Tcommandrow& r : commandtable()) m.emplace(r.id, &r);
     return m;
   }();
-  const auto it = index.find(id & 0xFFFF);
+  const auto it = index.find(id);
   return it == index.end() ? nullptr : it->second;
 }
 
-void menucommand(int id) {
-  id &= 0xFFFF;
+void menucommand(Tcommand id) {
   // Presentation mode: no command has any effect.
   if (services.scriptbarshown && services.scriptbarshown()) return;
   // The developer editors of the chart see every command first (Escape leaves them).
-  if ((painterstate.outline_editor_mode && outlineeditorcommand(id) == 0) ||
-      (painterstate.image_registration_mode && backgroundimagecommand(id) == 0)) {
+  if ((painterstate.outline_editor_mode && outlineeditorcommand(id) == Tcommand::none) ||
+      (painterstate.image_registration_mode && backgroundimagecommand(id) == Tcommand::none)) {
+    invalidateview();
+    return;
+  }
+  // Enter and Esc place a video form of the script editor first.
+  if ((id == Tcommand::keyenter || id == Tcommand::keyescape) && diaplacementkey(commandid(id)) == 0) {
     invalidateview();
     return;
   }
   const Tcommandrow* row = commandrow(id);
   bool tail = true;
-  if (id == 1304) {
+  if (id == Tcommand::keyescape) {
     // Escape: close an open lock or track choice first.
     if (pickmode != 0) {
       closepickpopup();
+    } else if (scriptstate.running) {
+      scriptescape();
+      return;
     } else {
-      skyviewcommand(1304);
+      skyviewcommand(Tcommand::keyescape);
     }
   } else if (!row) {
     skyviewcommand(id);
@@ -862,13 +1005,13 @@ void menucommand(int id) {
     tail = !row->notail;
   }
   if (!tail) return;
-  if (id == 2084 || id == 2092) refreshtoolbar();
+  if (id == Tcommand::animation || id == Tcommand::script) refreshtoolbar();
   view_dirty = 1;
   invalidateview();
 }
 
 void menucommandenable(Tcommandenable& query) {
-  const Tcommandrow* row = commandrow(query.id);
+  const Tcommandrow* row = commandrow(tocommand(query.id));
   if (!row) return;
   if (row->unavailable) {
     query.enable(false);
@@ -879,7 +1022,7 @@ void menucommandenable(Tcommandenable& query) {
 }
 
 void installdispatcher() {
-  setdefaultcommandhandler([](int id) { menucommand(id); });
+  setdefaultcommandhandler([](int id) { menucommand(tocommand(id)); });
   setcommandenabler([](Tcommandenable& q) { menucommandenable(q); });
   addcommandlistener([](int) { refreshcommandactions(); });
 }
@@ -916,7 +1059,7 @@ void buildcommandmenus(QMainWindow* frame, QMenu*& filemenu, QMenu*& settingsmen
       action = it->second->addAction(QString::fromUtf8(r.text));
       action->setProperty("menuitem", true);
       // The items with a check state become checkable.
-      Tcommandenable q = querycommand(r.id);
+      Tcommandenable q = querycommand(commandid(r.id));
       if (q.check >= 0) action->setCheckable(true);
     } else if (r.key != 0) {
       action = new QAction(frame);
@@ -929,7 +1072,7 @@ void buildcommandmenus(QMainWindow* frame, QMenu*& filemenu, QMenu*& settingsmen
       action->setShortcutContext(Qt::WindowShortcut);
     }
     if (r.unavailable) action->setToolTip(QString::fromUtf8(r.unavailable));
-    const int id = r.id;
+    const int id = commandid(r.id);
     QObject::connect(action, &QAction::triggered, action, [id] { executecommand(id); });
     commandactions[id] = action;
   }
@@ -943,7 +1086,7 @@ std::vector<std::string> unavailablecommands() {
   for (const Tcommandrow& r : commandtable()) {
     if (!r.unavailable) continue;
     char line[256];
-    std::snprintf(line, sizeof line, "%d %s: %s", r.id, r.text, r.unavailable);
+    std::snprintf(line, sizeof line, "%d %s: %s", commandid(r.id), r.text, r.unavailable);
     out.emplace_back(line);
   }
   return out;

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "chart/view/commandids.h"
+
 class QMainWindow;
 class QMenu;
 class QAction;
@@ -28,7 +30,7 @@ struct Tcommandenable;
 enum class Tmenu { none, file, debug, time, location, view, annotations, settings, script };
 
 struct Tcommandrow {
-  int id = 0;
+  Tcommand id = Tcommand::none;
   Tmenu menu = Tmenu::none;  // none: no menu item (a key, a toolbar button or popup item only)
   const char* text = "";     // the menu item's text (UTF-8, '&' marks the mnemonic)
   int key = 0;               // Qt key combination of the accelerator, 0 none
@@ -63,10 +65,10 @@ void setcursorhidden(bool hide);
 // The table, in menu order.
 const std::vector<Tcommandrow>& commandtable();
 // The row of an id, or null.
-const Tcommandrow* commandrow(int id);
+const Tcommandrow* commandrow(Tcommand id);
 
 // Runs a command (any id).
-void menucommand(int id);
+void menucommand(Tcommand id);
 // Answers an enabling query for any id.
 void menucommandenable(Tcommandenable& query);
 

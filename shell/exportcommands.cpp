@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "chart/view/commandids.h"
 #include "chart/frame/painter.h"
 #include "chart/view/clock.h"
 #include "core/base/uistrings.h"
@@ -341,7 +342,7 @@ void installexportcommands() {
   // While a picture or film is rendered the clock moves by one frame period per painted frame.
   simulationclock.hooks.avirecording = [] { return avirecording; };
   simulationclock.hooks.aviframerate = [] { return static_cast<int>(preferences.aviframerate); };
-  setcommandhandler(cmd_quicktga, [](int) {
+  setcommandhandler(commandid(Tcommand::quicktga), [](int) {
     if (skyview) quicktga(skyview, skyview->width(), skyview->height());
   });
 }

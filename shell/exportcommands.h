@@ -18,10 +18,6 @@
 #include "shell/widgets/helpdialog.h"
 #include "shell/widgets/spinarrows.h"
 
-inline constexpr int cmd_quicktga = 1145;
-inline constexpr int cmd_filmexport = 2195;
-inline constexpr int cmd_imageexport = 2196;
-
 // ---- Dialogs ---------------------------------------------------------------------------------------------------
 
 // The size dialogs' common part: the width (edit 101) and height (edit 102) rows, and the number in an edit.

@@ -21,10 +21,8 @@
 
 namespace {
 
-constexpr int ui_scriptfile = 43180 - 40000;     // "Script di Quilmar"
-constexpr int ui_situationfile = 43181 - 40000;  // "File situazione di Quilmar"
 
-std::string utf8ui(int index) { return platform::cp1252toutf8(uistring(index)); }
+std::string utf8ui(Tuitext text) { return platform::cp1252toutf8(uistring(text)); }
 
 std::string xmlescape(const std::string& text) {
   std::string out;
@@ -74,9 +72,9 @@ std::string launchertext(const std::string& program) {
   if (exec.empty()) return {};
   std::string text = "[Desktop Entry]\n";
   text += "Type=Application\n";
-  text += "Name=" + desktopstring(utf8ui(ui::productname.index)) + "\n";
-  text += "GenericName=" + desktopstring(utf8ui(ui::launchergenericname.index)) + "\n";
-  text += "Comment=" + desktopstring(utf8ui(ui::launchercomment.index)) + "\n";
+  text += "Name=" + desktopstring(utf8ui(ui::productname)) + "\n";
+  text += "GenericName=" + desktopstring(utf8ui(ui::launchergenericname)) + "\n";
+  text += "Comment=" + desktopstring(utf8ui(ui::launchercomment)) + "\n";
   text += "Exec=" + exec + "\n";
   text += "Icon=quilmar\n";
   text += "Terminal=false\n";
@@ -139,7 +137,7 @@ std::string mimepackagetext() {
   std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   text += "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
   text += std::string("  <mime-type type=\"") + situationmimetype + "\">\n";
-  text += "    <comment>" + xmlescape(utf8ui(ui_situationfile)) + "</comment>\n";
+  text += "    <comment>" + xmlescape(utf8ui(ui::situationfiletype)) + "</comment>\n";
   text += "    <glob pattern=\"*.vsit\"/>\n";
   // ".sit" is also another program's archive: the situation's own tag at the start of the file tells them apart.
   text += "    <glob pattern=\"*.sit\"/>\n";
@@ -149,7 +147,7 @@ std::string mimepackagetext() {
   text += "    </magic>\n";
   text += "  </mime-type>\n";
   text += std::string("  <mime-type type=\"") + scriptmimetype + "\">\n";
-  text += "    <comment>" + xmlescape(utf8ui(ui_scriptfile)) + "</comment>\n";
+  text += "    <comment>" + xmlescape(utf8ui(ui::scriptfiletype)) + "</comment>\n";
   text += "    <glob pattern=\"*.vscr\"/>\n";
   text += "  </mime-type>\n";
   text += "</mime-info>\n";
@@ -159,11 +157,13 @@ std::string mimepackagetext() {
 std::string launcherdesktoptext(const std::string& program) { return launchertext(program); }
 
 std::string situationdesktoptext(const std::string& program) {
-  return desktoptext(program, utf8ui(ui_situationfile).c_str(), "--activate --load_situation %f", situationmimetype);
+  return desktoptext(program, utf8ui(ui::situationfiletype).c_str(), "--activate --load_situation %f",
+                     situationmimetype);
 }
 
 std::string scriptdesktoptext(const std::string& program) {
-  return desktoptext(program, utf8ui(ui_scriptfile).c_str(), "--activate --execute_script %f", scriptmimetype);
+  return desktoptext(program, utf8ui(ui::scriptfiletype).c_str(), "--activate --execute_script %f",
+                     scriptmimetype);
 }
 
 int registerfiletypes(const std::string& program, const std::string& datahome, bool refreshcaches) {

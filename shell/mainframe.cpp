@@ -22,6 +22,7 @@
 
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
+#include "settings/windows/skywindows.h"
 #include "shell/commandline.h"
 #include "shell/exportcommands.h"
 #include "shell/printing.h"
@@ -30,6 +31,7 @@
 #include "shell/services.h"
 #include "shell/skyview.h"
 #include "shell/splash.h"
+#include "shell/startup.h"
 #include "shell/widgets/commands.h"
 #include "shell/widgets/toolbar.h"
 
@@ -38,7 +40,6 @@ TDecoratedFrame2* mainframe = nullptr;
 
 namespace {
 
-constexpr int ui_productname = 40010 - 40000;  // "Quilmar"
 constexpr int defaulthelptopic = 666;
 
 QString qtext(const std::string& text) { return QString::fromStdString(platform::cp1252toutf8(text)); }
@@ -68,7 +69,7 @@ void reclaimmemory() {
 
 TDecoratedFrame2::TDecoratedFrame2(TClientWindow* view) : view_(view) {
   mainframe = this;
-  setWindowTitle(qtext(uistring(ui_productname)));
+  setWindowTitle(qtext(uistring(ui::productname)));
   setWindowIcon(QIcon(QPixmap::fromImage(programicon(64))));
   installnightvisionhooks([] { invalidateview(); });
   // The sky view over the status bars.
@@ -107,9 +108,9 @@ TDecoratedFrame2::~TDecoratedFrame2() {
   }
 }
 
-QAction* TDecoratedFrame2::addcommand(QMenu* menu, int id, const QString& text, bool checkable, bool checked) {
+QAction* TDecoratedFrame2::addcommand(QMenu* menu, Tcommand id, const QString& text, bool checkable, bool checked) {
   QAction* action = menu->addAction(text);
-  action->setData(id);
+  action->setData(commandid(id));
   action->setCheckable(checkable);
   action->setChecked(checked);
   actions_[id] = action;
@@ -123,20 +124,20 @@ void TDecoratedFrame2::buildmenus() {
   buildcommandmenus(this, file, settings);
   file->addSeparator();
   // Printing and the chart's files: their handlers sit in the command sink (shell/printing.h).
-  const std::pair<int, const char*> printitems[] = {
-      {cmd_print, "S&tampa..."}, {cmd_printpreview, "&Anteprima di stampa..."},
-      {cmd_exportvector, "Esporta in &PDF o SVG..."}, {cmd_filmexport, "Crea file A&VI..."},
-      {cmd_imageexport, "Crea file immagine..."}, {cmd_quicktga, "Salva come file TGA"}};
+  const std::pair<Tcommand, const char*> printitems[] = {
+      {Tcommand::print, "S&tampa..."}, {Tcommand::printpreview, "&Anteprima di stampa..."},
+      {Tcommand::exportvector, "Esporta in &PDF o SVG..."}, {Tcommand::filmexport, "Crea file A&VI..."},
+      {Tcommand::imageexport, "Crea file immagine..."}, {Tcommand::quicktga, "Salva come file TGA"}};
   for (const auto& [id, text] : printitems) {
     QAction* action = addcommand(file, id, QString::fromUtf8(text), false, false);
-    connect(action, &QAction::triggered, this, [id = id] { executecommand(id); });
+    connect(action, &QAction::triggered, this, [id = id] { executecommand(commandid(id)); });
     fileitems_.push_back(id);
   }
   connect(file, &QMenu::aboutToShow, this, [this] { refreshfileitems(); });
   commandlistener_ = addcommandlistener([this](int) { refreshfileitems(); });
   refreshfileitems();
-  actions_[cmd_print]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-  actions_[cmd_quicktga]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+  actions_[Tcommand::print]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  actions_[Tcommand::quicktga]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
   file->addSeparator();
   QAction* quit = file->addAction(QStringLiteral("&Esci"));
   quit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
@@ -144,21 +145,29 @@ void TDecoratedFrame2::buildmenus() {
 
   settings->addSeparator();
   QMenu* show = settings->addMenu(QStringLiteral("&Visualizza..."));
-  addcommand(show, cmd_statusbars, QStringLiteral("Barra di &stato"), true, true);
-  addcommand(show, cmd_toolbar, QStringLiteral("Zona dei &bottoni"), true, true);
-  addcommand(show, cmd_wholesky, QStringLiteral("&Tutto il cielo"), true, false)
+  addcommand(show, Tcommand::statusbars, QStringLiteral("Barra di &stato"), true, true);
+  addcommand(show, Tcommand::toolbar, QStringLiteral("Zona dei &bottoni"), true, true);
+  addcommand(show, Tcommand::wholesky, QStringLiteral("&Tutto il cielo"), true, false)
       ->setEnabled(static_cast<bool>(services.showyouarehere));
-  for (int id : {cmd_statusbars, cmd_toolbar, cmd_wholesky}) {
+  for (Tcommand id : {Tcommand::statusbars, Tcommand::toolbar, Tcommand::wholesky}) {
     connect(actions_[id], &QAction::triggered, this, [this, id] { frameviewcommand(id); });
   }
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&?"));
+  connect(addcommand(help, Tcommand::about, QStringLiteral("&Riguardo Quilmar..."), false, false), &QAction::triggered,
+          this, [this] { runaboutdialog(this, buildversiontext()); });
+}
+
+void TDecoratedFrame2::wholeskyclosed() {
+  wholeskyshown_ = false;
+  if (QAction* action = commandaction(Tcommand::wholesky)) action->setChecked(false);
 }
 
 void TDecoratedFrame2::refreshfileitems() {
-  for (int id : fileitems_)
-    if (QAction* action = commandaction(id)) action->setEnabled(querycommand(id).enabled);
+  for (Tcommand id : fileitems_)
+    if (QAction* action = commandaction(id)) action->setEnabled(querycommand(commandid(id)).enabled);
 }
 
-QAction* TDecoratedFrame2::commandaction(int id) const {
+QAction* TDecoratedFrame2::commandaction(Tcommand id) const {
   const auto it = actions_.find(id);
   return it == actions_.end() ? nullptr : it->second;
 }
@@ -197,18 +206,18 @@ void TDecoratedFrame2::showtoolbar(bool on) {
   toolbarshown = on;
 }
 
-void TDecoratedFrame2::frameviewcommand(int id) {
+void TDecoratedFrame2::frameviewcommand(Tcommand id) {
   QAction* action = commandaction(id);
   switch (id) {
-    case cmd_statusbars:
+    case Tcommand::statusbars:
       showstatusbars(!statusbarsshown);
       if (action) action->setChecked(statusbarsshown);
       break;
-    case cmd_toolbar:
+    case Tcommand::toolbar:
       showtoolbar(!toolbarshown);
       if (action) action->setChecked(toolbarshown);
       break;
-    case cmd_wholesky: {
+    case Tcommand::wholesky: {
       // The action's check mark has already flipped when it was triggered from the menu; the state that
       // counts is what the window shows.
       wholeskyshown_ = !wholeskyshown_;
@@ -225,13 +234,13 @@ bool TDecoratedFrame2::canclose() {
   // 1. An unsaved script.
   if (services.scriptactioncount && services.scriptmodified && services.scriptactioncount() > 0 &&
       services.scriptmodified()) {
-    const Tanswer answer = ask(uistring(ui_savescript), uistring(ui_savescriptcaption), Tbuttons::yesnocancel);
+    const Tanswer answer = ask(uistring(ui::savescriptquestion), uistring(ui::savescriptquestioncaption), Tbuttons::yesnocancel);
     if (answer == Tanswer::cancel) return false;
     if (answer == Tanswer::yes && (!services.savescriptcommand || services.savescriptcommand(this) != 0)) return false;
   }
   // 2. The situation at the next start.
   if (ask_on_exit) {
-    const Tanswer answer = ask(uistring(ui_nextstart), uistring(ui_nextstartcaption), Tbuttons::yesnocancel);
+    const Tanswer answer = ask(uistring(ui::nextstart), uistring(ui::nextstartcaption), Tbuttons::yesnocancel);
     if (answer == Tanswer::cancel) return false;
     if (answer == Tanswer::yes) {
       preferences.alternatestartup = 1;

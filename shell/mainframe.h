@@ -14,6 +14,8 @@
 #include <vector>
 #include <string>
 
+#include "chart/view/commandids.h"
+
 class QAction;
 class QMenu;
 class QToolBar;
@@ -32,22 +34,12 @@ inline bool& statusbarsshown = framestate.statusbarsshown;
 inline bool& toolbarshown = framestate.toolbarshown;
 inline int& ask_on_exit = framestate.ask_on_exit;
 
-// Commands the frame handles itself.
-inline constexpr int cmd_about = 102;
-inline constexpr int cmd_statusbars = 2801;  // "Barra di &stato"
-inline constexpr int cmd_toolbar = 2802;     // "Zona dei &bottoni"
-inline constexpr int cmd_wholesky = 2803;    // "&Tutto il cielo"
-
 // The help topic of an F1 press: the menu item's command id while a menu item is highlighted; else the context
 // id of the window under the pointer when not 0; else 20000 + the id of the toolbar button under the pointer;
 // else topic 666. Pass 0 for what is not there.
 int helptopic(int menuitem, int contextid, int toolbarbutton);
 
 // UI texts of the exit questions.
-inline constexpr int ui_savescript = 41818 - 40000;     // "Lo script in memoria non è stato salvato. Salvare?"
-inline constexpr int ui_savescriptcaption = 41819 - 40000;
-inline constexpr int ui_nextstart = 40295 - 40000;      // "Si desidera utilizzare la situazione corrente ..."
-inline constexpr int ui_nextstartcaption = 40296 - 40000;  // "Uscita dal programma"
 
 class TDecoratedFrame2 : public QMainWindow {
   Q_OBJECT
@@ -64,10 +56,12 @@ class TDecoratedFrame2 : public QMainWindow {
 
   // The exit questions; true when the program may close.
   bool canclose();
-  // The commands of the view submenu (2801 status bars, 2802 toolbar, 2803 whole sky).
-  void frameviewcommand(int id);
+  // The commands of the view submenu (status bars, toolbar, whole sky).
+  void frameviewcommand(Tcommand id);
+  // The whole-sky window was closed by its own close box: its item is unchecked.
+  void wholeskyclosed();
   // The menu action of a command id (null when the menus have none).
-  QAction* commandaction(int id) const;
+  QAction* commandaction(Tcommand id) const;
   // Enables the print and export items as the command enabler answers for their ids (when the file menu
   // opens and after every command).
   void refreshfileitems();
@@ -83,15 +77,15 @@ class TDecoratedFrame2 : public QMainWindow {
 
  private:
   void buildmenus();
-  QAction* addcommand(QMenu* menu, int id, const QString& text, bool checkable, bool checked);
+  QAction* addcommand(QMenu* menu, Tcommand id, const QString& text, bool checkable, bool checked);
   void showhelp();
 
   TClientWindow* view_;
   QVBoxLayout* layout_;
   QToolBar* toolbar_ = nullptr;
   std::array<QWidget*, 3> statusbars_{};
-  std::map<int, QAction*> actions_;
-  std::vector<int> fileitems_;
+  std::map<Tcommand, QAction*> actions_;
+  std::vector<Tcommand> fileitems_;
   int commandlistener_ = 0;
   bool closing_ = false;
   bool wholeskyshown_ = false;

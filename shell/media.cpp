@@ -74,3 +74,18 @@ void closeaviforms() {
   medialayer().deleteaviforms();
   medialayer().stopallsounds();
 }
+
+Taviplacement aviplacement;
+
+int diaplacementkey(int command) {
+  if (aviplacement.formid < 0) return command;
+  if (command == 1303) {
+    if (aviplacement.confirm) aviplacement.confirm();
+    return 0;
+  }
+  if (command == 1304) {
+    if (aviplacement.cancel) aviplacement.cancel();
+    return 0;
+  }
+  return command;
+}

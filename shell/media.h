@@ -7,6 +7,7 @@
 // Positions and sizes are in the script's reference coordinates; the layer scales them to the view.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,3 +50,23 @@ extern bool avirecording;
 int showaviform(QWidget* frame, QWidget* view, const std::string& path, int x, int y, int viewwidth,
                 int referencewidth, int starttimems);
 void closeaviforms();
+
+// The back end through Qt Multimedia: video forms are frameless child windows over the sky view that follow the
+// script clock, sounds play through the default audio output. Null when this build has no Qt Multimedia or
+// when no media back end can start on this machine.
+std::unique_ptr<Tmedialayer> makeqtmedialayer();
+// Installs that back end at start-up when it can start (the null layer stays otherwise).
+void installmediabackend();
+
+// Placing a video form in the script editor: the id of the form being placed (-1 none) and what Enter and
+// Esc do to it.
+struct Taviplacement {
+  int formid = -1;
+  std::function<void()> confirm;  // Enter: the form stays where it is
+  std::function<void()> cancel;   // Esc: the form goes
+  void reset() { *this = Taviplacement{}; }
+};
+extern Taviplacement aviplacement;
+// The sky view's key commands while a form is placed: 1303 (Enter) confirms, 1304 (Esc) cancels, and both
+// are consumed (0); any other command, or any command when no form is placed, comes back unchanged.
+int diaplacementkey(int command);

@@ -111,9 +111,12 @@ void centreonbodyindex(int index) {
   if (index >= 0 && index < bodycount) centreonbody(&bodytable[index]);
 }
 
-void lookathorizon(int id) {
+void lookathorizon(Tcommand id) {
   setzoomstep(3);
-  const double longitude = id == 2074 ? 0.0 : id == 2077 ? pi / 2 : id == 2076 ? pi : -pi / 2;
+  const double longitude = id == Tcommand::lookatnorth ? 0.0
+                           : id == Tcommand::lookateast ? pi / 2
+                           : id == Tcommand::lookatsouth ? pi
+                                                         : -pi / 2;
   centreonangles(longitude, 0.75 * chartview.hy, horizonmatrix);
 }
 

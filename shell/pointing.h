@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "chart/view/commandids.h"
 #include "core/base/vecmath.h"
 
 struct Tbody;
@@ -39,7 +40,7 @@ void centreonbodyindex(int index);
 // The horizon directions of the pointing button: zoom step 3, then the horizon towards north (0), east
 // (pi/2), south (pi) or west (-pi/2) at 0.75 of the vertical half extent above it. Ids 2074 north, 2077 east,
 // 2076 south, 2075 west.
-void lookathorizon(int id);
+void lookathorizon(Tcommand id);
 
 // The WDS designation of a double star ("WDS" + "hhmmt+ddmm" in the catalogue's columns) as right ascension
 // and declination; false when the text is not one.

@@ -6,11 +6,14 @@
 #include <QVariant>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <vector>
 
 #include "core/base/calendar.h"
+#include "core/base/uistrings.h"
+#include "core/base/wholefile.h"
 #include "core/solarsystem/minorbodies.h"
 #include "platform/platform.h"
 #include "raster/fonts.h"
@@ -24,8 +27,20 @@ void Tpreferences::reset(const std::string& datafolder) {
   usnofolder = datafolder;
 }
 
+std::string preferencespath() { return platform::userconfigfolder() + "quilmar.conf"; }
+
+bool preferencesusable(const std::string& path) { return wholefile::usableuserfile(path, maxpreferencesbytes); }
+
 std::unique_ptr<QSettings> openpreferences() {
-  const std::string path = platform::userconfigfolder() + "quilmar.conf";
+  const std::string path = preferencespath();
+  if (!preferencesusable(path)) {
+    // QSettings would wait on a FIFO, read a device without end or write through the link: the program goes
+    // on with the defaults and leaves the file alone.
+    char text[1200];
+    std::snprintf(text, sizeof text, uistring(ui::preferencesrefusednotice), path.substr(0, 400).c_str());
+    platform::postfilenotice(path, platform::Tfileproblem::notregular, text);
+    return nullptr;
+  }
   return std::make_unique<QSettings>(QString::fromLocal8Bit(path.c_str()), QSettings::IniFormat);
 }
 
@@ -149,7 +164,8 @@ const std::vector<Tvalue>& writtenvalues() {
       real("LastEyeFL", &P::lasteyefl, 1e-3, 1e5),
       real("LastEyeFld", &P::lasteyefld, 1e-3, 360.0),
       integer("LastFieldFocusType", &P::lastfieldfocustype, 0, 255),
-      integer("LastFieldRelative", &P::lastfieldrelative, 0, 1),
+      // 0 fixed to the map, 1 to the horizon, 2 to the view direction.
+      integer("LastFieldRelative", &P::lastfieldrelative, 0, 2),
   };
   return table;
 }
@@ -224,7 +240,16 @@ void loadregistrysettings(QSettings& s, const std::string& datafolder) {
   decimal("TavroLunario5Rows", [&](std::int32_t x) { p.tavrolunario5rows = x != 0; });
   decimal("TavroLunarioNoLib", [&](std::int32_t x) { p.tavrolunarionolib = x != 0; });
   s.endGroup();
+  applyregistrysettings();
+}
 
+void loaddefaultregistrysettings(const std::string& datafolder) {
+  preferences.reset(datafolder);
+  applyregistrysettings();
+}
+
+void applyregistrysettings() {
+  const Tpreferences& p = preferences;
   // Hand the values to the modules that use them.
   setgregorianreform(p.reformyear, p.reformmonth, p.reformday);
   ::calendarflags = p.calendarflags;
@@ -240,6 +265,14 @@ void loadregistrysettings(QSettings& s, const std::string& datafolder) {
 }
 
 void saveregistrysettings(QSettings& s) {
+  // The file may have been replaced since the start (by a FIFO, a device, a link to something else): then it
+  // is not written.
+  const std::string path = s.fileName().toLocal8Bit().toStdString();
+  if (!preferencesusable(path)) {
+    std::fprintf(stderr, "quilmar: %s is not a regular file of the user's; the preferences are not saved\n",
+                 path.c_str());
+    return;
+  }
   Tpreferences& p = preferences;
   // Take back what the modules' dialogs may have changed.
   p.reformyear = gregorianreform.year;

@@ -78,8 +78,16 @@ struct Tpreferences {
 };
 extern Tpreferences preferences;
 
-// The preferences file of the user (QSettings, INI). The group is set by the readers and writers.
+// The preferences file of the user (QSettings, INI): preferencespath(). The group is set by the readers and
+// writers. Null when the file cannot be used (preferencesusable): the notice UI 43806 is then posted and the
+// program runs on the defaults (loaddefaultregistrysettings) without writing the file.
+std::string preferencespath();
 std::unique_ptr<QSettings> openpreferences();
+// A preferences file may be read and written: it does not exist, or it is a regular file (through a link only
+// to a regular file of the user's) of at most maxpreferencesbytes. A FIFO, a device, a folder or a link to
+// anything else is neither read nor written through.
+inline constexpr std::size_t maxpreferencesbytes = std::size_t{1} << 20;
+bool preferencesusable(const std::string& path);
 inline constexpr const char* preferencesgroup = "AppData";
 
 // Reads every value except "MustAssociate" into `preferences` (defaults first; usnofolder defaults to
@@ -87,7 +95,12 @@ inline constexpr const char* preferencesgroup = "AppData";
 // developer switch, the chart font size, the line type and width, the detached figure lines and the colour of
 // new text labels (as 0xRRGGBB).
 void loadregistrysettings(QSettings& settings, const std::string& datafolder);
-// Takes those values back from their modules and writes every written value.
+// The same without a file: every value at its default, handed to the modules.
+void loaddefaultregistrysettings(const std::string& datafolder);
+// Hands the values of `preferences` to the modules that use them (the last step of the two loaders).
+void applyregistrysettings();
+// Takes those values back from their modules and writes every written value, unless the settings' file has
+// become unusable (preferencesusable) since it was opened: then nothing is written.
 void saveregistrysettings(QSettings& settings);
 
 // A COLORREF (red in the low byte) as 0xRRGGBB, and back (the same swap).

@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include "chart/view/commandids.h"
 #include "chart/frame/painter.h"
 #include "chart/startup/loader.h"
 #include "core/base/uistrings.h"
@@ -34,10 +35,6 @@
 
 namespace {
 
-constexpr int ui_map = 40204 - 40000;             // "Mappa": the printed document's name
-constexpr int ui_printpreview = 40203 - 40000;    // "Anteprima"
-constexpr int ui_cannotcreate = 41895 - 40000;    // "Impossibile creare il file"
-constexpr int ui_outofmemory = 40400 - 40000;     // "Memoria insufficiente"
 // The file dialog of the vector export (the Windows program had no such texts: its metafile dialog named itself).
 constexpr const char* vectortitle = "Esporta la mappa in PDF o SVG";
 constexpr const char* vectorfilters = "File PDF|*.pdf|File SVG|*.svg|";
@@ -130,7 +127,7 @@ int writevectorfile(const std::string& path, Tvectorformat format, const QPageLa
     writer.setResolution(vectorresolution);
     writer.setPageLayout(page);
     writer.setCreator(QStringLiteral("Quilmar"));
-    writer.setTitle(qtext(uistring(ui_map)));
+    writer.setTitle(qtext(uistring(ui::printdocumentname)));
     QPainter painter;
     if (painter.begin(&writer)) {
       drawn = drawprintpage(painter, writer.width(), writer.height(), writer.logicalDpiX(), writer.logicalDpiY(), false,
@@ -146,7 +143,7 @@ int writevectorfile(const std::string& path, Tvectorformat format, const QPageLa
     generator.setResolution(svgresolution);
     generator.setSize(QSize(w, h));
     generator.setViewBox(QRect(0, 0, w, h));
-    generator.setTitle(qtext(uistring(ui_map)));
+    generator.setTitle(qtext(uistring(ui::printdocumentname)));
     generator.setDescription(QStringLiteral("Quilmar"));
     QPainter painter;
     if (painter.begin(&generator)) {
@@ -178,7 +175,7 @@ void printchart(QWidget* window) {
   dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
   dialog.setMinMax(1, 1);
   if (dialog.exec() != QDialog::Accepted) return;
-  printer.setDocName(qtext(uistring(ui_map)));
+  printer.setDocName(qtext(uistring(ui::printdocumentname)));
   printer.setFromTo(0, 0);
   QPainter painter;
   if (!painter.begin(&printer)) {
@@ -189,7 +186,7 @@ void printchart(QWidget* window) {
                                    printer.logicalDpiY(), printer.colorMode() == QPrinter::GrayScale, false);
   if (!drawn) printer.abort();
   painter.end();
-  if (!drawn && chartdata_loaded) shownotice(uistring(ui_outofmemory));
+  if (!drawn && chartdata_loaded) shownotice(uistring(ui::outofmemory));
 }
 
 QImage previewpage(const QPrinter& printer, int dpi) {
@@ -223,7 +220,7 @@ class TPrintPreview : public QDialog {
  public:
   TPrintPreview(QWidget* parent, QImage page, QSize device) : QDialog(parent), page_(std::move(page)), device_(device) {
     setObjectName(QStringLiteral("printpreview"));
-    setWindowTitle(qtext(uistring(ui_printpreview)));
+    setWindowTitle(qtext(uistring(ui::printpreviewtitle)));
     setAttribute(Qt::WA_OpaquePaintEvent);
     // A first size: most of the screen's height, in the page's proportions.
     int height = 700;
@@ -264,7 +261,7 @@ void previewchart(QWidget* window) {
   QGuiApplication::restoreOverrideCursor();
   if (page.isNull()) {
     giveviewback();
-    if (chartdata_loaded) shownotice(uistring(ui_outofmemory));
+    if (chartdata_loaded) shownotice(uistring(ui::outofmemory));
     return;
   }
   // In night vision the paper too is shown in red, through the window's ramp.
@@ -286,6 +283,11 @@ void previewchart(QWidget* window) {
   giveviewback();
 }
 
+int printersetup(QWidget* window) {
+  QPageSetupDialog setup(&programprinter(), window);
+  return setup.exec() == QDialog::Accepted ? 1 : 2;
+}
+
 void exportvector(QWidget* window) {
   QPrinter& printer = programprinter();
   QPageSetupDialog setup(&printer, window);
@@ -302,12 +304,12 @@ void exportvector(QWidget* window) {
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   const int written = writevectorfile(choice.path, svg ? Tvectorformat::svg : Tvectorformat::pdf, printer.pageLayout());
   QGuiApplication::restoreOverrideCursor();
-  if (written != 0) shownotice(uistring(ui_cannotcreate));
+  if (written != 0) shownotice(uistring(ui::printcannotcreate));
 }
 
 void installprintcommands() {
-  setcommandhandler(cmd_print, [](int) { printchart(skyview); });
-  setcommandhandler(cmd_printbutton, [](int) { printchart(skyview); });
-  setcommandhandler(cmd_printpreview, [](int) { previewchart(skyview); });
-  setcommandhandler(cmd_exportvector, [](int) { exportvector(skyview); });
+  setcommandhandler(commandid(Tcommand::print), [](int) { printchart(skyview); });
+  setcommandhandler(commandid(Tcommand::printbutton), [](int) { printchart(skyview); });
+  setcommandhandler(commandid(Tcommand::printpreview), [](int) { previewchart(skyview); });
+  setcommandhandler(commandid(Tcommand::exportvector), [](int) { exportvector(skyview); });
 }

@@ -16,7 +16,8 @@
 // as printed, chart and legend, on the paper chosen in the page set-up, with the chart's background left
 // unfilled. Files are written whole or not at all.
 //
-// Commands (from the sky view's menus): 1149 and 2063 print, 1150 preview, 1151 vector export.
+// Commands (from the sky view's menus): Tcommand::print and printbutton, printpreview, exportvector; the
+// dispatcher's printersetup runs the page set-up.
 #pragma once
 
 #include <string>
@@ -27,11 +28,6 @@ class QPageLayout;
 class QPrinter;
 class QRect;
 class QWidget;
-
-inline constexpr int cmd_print = 1149;
-inline constexpr int cmd_printbutton = 2063;
-inline constexpr int cmd_printpreview = 1150;
-inline constexpr int cmd_exportvector = 1151;
 
 // ---- Page geometry ---------------------------------------------------------------------------------------
 
@@ -78,6 +74,9 @@ void printchart(QWidget* window);
 // vision in red, through the window's ramp). Without a printer the print dialog is shown instead, to choose one.
 inline constexpr int previewresolution = 150;
 void previewchart(QWidget* window);
+// "Imposta stampante": the page set-up of the program's printer (paper, orientation, margins), which printing,
+// the preview and the PDF or SVG export then use. 1 when the user confirmed, 2 otherwise.
+int printersetup(QWidget* window);
 // The page on the printer's paper as a picture at dpi dots per inch (white paper); a null picture when it
 // cannot be drawn.
 QImage previewpage(const QPrinter& printer, int dpi);

@@ -31,21 +31,22 @@
 
 namespace {
 
-// UI texts.
+// UI texts: the legend's captions are two runs of consecutive texts (ui::legendstars, ui::legenddate).
 enum : int {
-  ui_dateformat = 40035 - 40000,   // "%02d/%s/%d %s"
-  ui_timeformat = 40036 - 40000,   // "%02d:%02d:%02d.%03d %s"
-  ui_beforechrist = 40038 - 40000, // "aC"
-  ui_daylight = 40040 - 40000,     // "(OE)"
-  ui_heliocentric = 40114 - 40000, ui_geocentric = 40115 - 40000, ui_planetocentric = 40116 - 40000,
-  ui_monthbase = 41506 - 40000,    // + month: "Gen" .. "Dic"
-  ui_stars = 42410 - 40000, ui_galaxies, ui_nebulae, ui_darknebulae, ui_openclusters, ui_globulars,
+  ui_dateformat = ui::dateformat.index,
+  ui_timeformat = ui::timeformat.index,
+  ui_beforechrist = ui::erabc.index,
+  ui_daylight = ui::daylightmarker.index,
+  ui_heliocentric = ui::heliocentric.index, ui_geocentric = ui::geocentric.index,
+  ui_planetocentric = ui::planetocentric.index,
+  ui_monthbase = ui::monthabbreviations.index - 1,  // + month: "Gen" .. "Dic"
+  ui_stars = ui::legendstars.index, ui_galaxies, ui_nebulae, ui_darknebulae, ui_openclusters, ui_globulars,
   ui_planetaries, ui_comets, ui_asteroids,
-  ui_date = 42420 - 40000, ui_time, ui_placesite, ui_place, ui_distance, ui_eclipticlongitude,
+  ui_date = ui::legenddate.index, ui_time, ui_placesite, ui_place, ui_distance, ui_eclipticlongitude,
   ui_eclipticlatitude, ui_altitude, ui_longitude, ui_latitude, ui_centre, ui_declination, ui_limit,
   ui_rdate, ui_rtime, ui_rplace, ui_rsite, ui_rbody, ui_rdistance, ui_reclipticlongitude, ui_reclipticlatitude,
   ui_raltitude, ui_rlongitude, ui_rlatitude, ui_rcentre, ui_rrightascension, ui_rdeclination, ui_rlimit,
-  ui_quasars = 42450 - 40000,
+  ui_quasars = ui::legendquasars.index,
 };
 
 // Colour items of the cells.

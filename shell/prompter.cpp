@@ -2,11 +2,14 @@
 #include "shell/prompter.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QString>
+#include <QWindow>
 
 #include <cstdio>
 #include <deque>
+#include <utility>
 
 #include "platform/platform.h"
 #include "shell/mainframe.h"
@@ -55,7 +58,19 @@ Tanswer escapeanswer(Tbuttons buttons) {
 }  // namespace
 
 Tanswer Tmessageboxprompter::ask(const Tquestion& question, QWidget* parent) {
-  QMessageBox box(parent);
+  // The splash window owns a box only for the window system (kept above it, modal): as a widget child the box
+  // would be destroyed with the splash under the code that waits for its answer (the first chart frame ends the
+  // splash, and it can be painted from inside the box's event loop); closestartupwindow hands such boxes to the
+  // main frame. The box is on the heap and watched all the same: one that goes away unanswered gives the Esc
+  // answer.
+  const bool splashowned = parent != nullptr && parent == startupwindow;
+  QPointer<QMessageBox> owned = new QMessageBox(splashowned ? nullptr : parent);
+  QMessageBox& box = *owned;
+  if (splashowned) {
+    box.setWindowModality(Qt::ApplicationModal);
+    box.winId();  // the native window, so that it can be given its owner
+    if (QWindow* window = box.windowHandle()) window->setTransientParent(parent->windowHandle());
+  }
   box.setWindowTitle(qtext(question.caption));
   box.setText(qtext(question.text));
   box.setIcon(question.buttons == Tbuttons::ok ? QMessageBox::Information : QMessageBox::Question);
@@ -83,8 +98,33 @@ Tanswer Tmessageboxprompter::ask(const Tquestion& question, QWidget* parent) {
   for (const auto& b : buttons) pushbuttons.push_back(box.addButton(QString::fromUtf8(b.text), b.role));
   box.setDefaultButton(pushbuttons.front());
   box.exec();
+  if (!owned) return escapeanswer(question.buttons);
+  Tanswer answer = escapeanswer(question.buttons);
   for (std::size_t i = 0; i < buttons.size(); ++i) {
-    if (box.clickedButton() == pushbuttons[i]) return buttons[i].answer;
+    if (owned->clickedButton() == pushbuttons[i]) answer = buttons[i].answer;
+  }
+  delete owned.data();
+  return answer;
+}
+
+Tlogprompter::Tlogprompter(std::string path) : path_(std::move(path)) {}
+
+Tanswer Tlogprompter::ask(const Tquestion& question, QWidget*) {
+  const auto oneline = [](const std::string& text) {
+    std::string line;
+    for (char c : platform::cp1252toutf8(text)) {
+      if (c == '\n') line += "\\n";
+      else if (c == '\r') line += "\\r";
+      else if (c == '\t') line += "\\t";
+      else line += c;
+    }
+    return line;
+  };
+  static const char* const kinds[] = {"ok", "okcancel", "yesno", "yesnocancel"};
+  if (std::FILE* f = std::fopen(path_.c_str(), "a")) {
+    std::fprintf(f, "%s\t%s\t%s\n", kinds[static_cast<int>(question.buttons)], oneline(question.caption).c_str(),
+                 oneline(question.text).c_str());
+    std::fclose(f);
   }
   return escapeanswer(question.buttons);
 }

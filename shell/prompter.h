@@ -34,6 +34,21 @@ class Tmessageboxprompter : public Tprompter {
   Tanswer ask(const Tquestion& question, QWidget* owner) override;
 };
 
+// The prompter of runs that are watched by a program rather than a person: no box is shown; every notice and
+// question is appended to the file as one line "<buttons>\t<caption>\t<text>" (UTF-8; line ends, carriage
+// returns and tabs inside the texts written as \n, \r and \t; buttons: ok, okcancel, yesno, yesnocancel) and
+// answered as the box's Esc key would (OK for a notice, Cancel or No for a question). The program installs it
+// when the environment variable noticelogvariable names a file.
+class Tlogprompter : public Tprompter {
+ public:
+  explicit Tlogprompter(std::string path);
+  Tanswer ask(const Tquestion& question, QWidget* owner) override;
+
+ private:
+  std::string path_;
+};
+inline constexpr const char* noticelogvariable = "QUILMAR_NOTICE_LOG";
+
 // Installs the prompter (not owned; null puts the message-box prompter back) and routes the platform's notices
 // and OK/Cancel questions (platform.h) through it.
 void setprompter(Tprompter* prompter);

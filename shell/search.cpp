@@ -52,8 +52,8 @@ long long leadingnumber(const std::string& text) {
   return n;
 }
 
-void searchnumbercommand(int id) {
-  const bool sao = id == 106;
+void searchnumbercommand(Tcommand id) {
+  const bool sao = id == Tcommand::searchsao;
   const int maximum = sao ? saonumbermax : ppmnumbermax;
   std::string text;
   if (!searchhooks.asknumber || !searchhooks.asknumber(sao ? "Stella SAO" : "Stella PPM", text)) return;
@@ -79,7 +79,9 @@ std::vector<std::string> starnamelist() {
     return names;
   }
   char line[256];
-  while (std::fgets(line, sizeof line, f)) {
+  std::size_t read = 0;
+  while (read < maxnameslistbytes && std::fgets(line, sizeof line, f)) {
+    read += std::strlen(line) + 1;
     line[std::strcspn(line, "\r\n")] = 0;
     if (line[0]) names.emplace_back(line);
   }

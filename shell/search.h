@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "chart/view/commandids.h"
+
 struct Tsearchhooks {
   // A line of text (a number): false when cancelled. Texts Windows-1252.
   std::function<bool(const std::string& title, std::string& text)> asknumber;
@@ -27,10 +29,12 @@ extern const char* const nameindexfile;  // "dati\NAMES.SCH"
 // The leading decimal digits of a text as a number (0 when there are none; large values stay large).
 long long leadingnumber(const std::string& text);
 
-void searchnumbercommand(int id);
+void searchnumbercommand(Tcommand id);
 void searchnamecommand();
 void searchasteroidcommand();
-// The star names: "dati\NAMES.LST", one per non-empty line, cut at the first CR or LF, whose line k is entry k of
-// the index "dati\NAMES.SCH"; without that list in the data folder, the names of the star name tables sorted
-// without regard to case (as the find-object dialog lists them).
+// The star names: "dati\NAMES.LST", one per non-empty line, cut at the first CR or LF (and at 255 bytes, the
+// rest of a longer line making names of its own), whose line k is entry k of the index "dati\NAMES.SCH"; the
+// file's first maxnameslistbytes bytes, or a little more, are read. Without that list in the data folder, the
+// names of the star name tables sorted without regard to case (as the find-object dialog lists them).
+inline constexpr std::size_t maxnameslistbytes = std::size_t{16} << 20;
 std::vector<std::string> starnamelist();

@@ -22,6 +22,7 @@
 #include "core/base/refraction.h"
 #include "core/base/timescales.h"
 #include "core/base/uistrings.h"
+#include "core/base/wholefile.h"
 #include "core/model/skymodel.h"
 #include "core/model/view.h"
 #include "core/solarsystem/bodies.h"
@@ -40,8 +41,6 @@ Tsituationhooks situationhooks;
 
 namespace {
 
-constexpr int ui_newversion = 40229 - 40000;  // "Questo file è stato creato con una nuova versione di Quilmar. ..."
-constexpr int ui_notsituation = 40230 - 40000;  // "Questo non è un file situazione valido"
 
 constexpr std::size_t labelfixedbytes = 12 + 4 + 4 + 60;
 constexpr std::size_t trackpointbytes = 68;
@@ -629,18 +628,16 @@ int writesituation(const std::string& path, bool partial, std::uint32_t mask) {
 int savesituation(const std::string& path) { return writesituation(path, false, 0); }
 
 int loadsituationfile(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return -1;
+  // Only a regular file, and no more than a situation can hold: a FIFO, a device or a folder given as a
+  // situation is not waited on or read without end.
   std::vector<std::uint8_t> bytes;
-  std::uint8_t buffer[65536];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  std::fclose(f);
+  std::string error;
+  if (!readwholefile(path, bytes, error, maxsituationbytes)) return -1;
   Tsituation s;
   const Tsituationerror e = decodesituation(bytes.data(), bytes.size(), s);
   if (e != Tsituationerror::none) {
     if (situationhooks.notice)
-      situationhooks.notice(uistring(e == Tsituationerror::newerversion ? ui_newversion : ui_notsituation));
+      situationhooks.notice(uistring(e == Tsituationerror::newerversion ? ui::newerversion : ui::notsituation));
     return -2;
   }
   applysituation(s);
@@ -655,7 +652,7 @@ std::string userdefaultsituation() {
 
 std::string defaultsituationfile() {
   const std::string own = platform::userdatafolder() + "default.sit";
-  if (std::FILE* f = std::fopen(own.c_str(), "rb")) {
+  if (std::FILE* f = openregularfile(own)) {
     std::fclose(f);
     return own;
   }

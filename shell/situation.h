@@ -152,8 +152,10 @@ void applysituation(const Tsituation& s);
 // Writes the present state: 0, or -1 when the file cannot be written (an old file stays as it was).
 int writesituation(const std::string& path, bool partial, std::uint32_t mask);
 int savesituation(const std::string& path);
-// Reads and applies a file. A file that cannot be opened changes nothing and says nothing (returns -1); a
-// refused file shows its message (returns -2); 0 when applied.
+// Reads and applies a file. A file that cannot be opened, is not a regular file (a FIFO, a device, a folder) or
+// is larger than maxsituationbytes changes nothing and says nothing (returns -1); a refused file shows its
+// message (returns -2); 0 when applied.
+inline constexpr std::size_t maxsituationbytes = std::size_t{256} << 20;
 int loadsituationfile(const std::string& path);
 
 // The default situation. The user's own is "default.sit" in the per-user data folder: "Salva come default" writes

@@ -18,6 +18,8 @@
 #include <deque>
 #include <map>
 
+#include "annotations/callouts.h"
+#include "annotations/script.h"
 #include "chart/editors/backgroundeditor.h"
 #include "chart/layers/backgroundimages.h"
 #include "core/base/projection.h"
@@ -28,6 +30,7 @@
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
 #include "shell/commandline.h"
+#include "shell/dispatcher.h"
 #include "shell/displayconvert.h"
 #include "shell/mainframe.h"
 #include "shell/media.h"
@@ -283,6 +286,8 @@ void TClientWindow::resizebackbuffer() {
   skyviewstate.displayinvalid = true;
   const QPoint offset = mapTo(window(), QPoint(0, 0));
   medialayer().setclipping(offset.x(), offset.y(), offset.x() + width(), offset.y() + height());
+  // The clips over the chart keep their place and size relative to the width the script was made for.
+  medialayer().scaleaviforms(backbuffer.width, scriptstate.referencewidth);
 }
 
 void TClientWindow::paintEvent(QPaintEvent*) {
@@ -417,7 +422,7 @@ void TClientWindow::storepoint(const QPoint& point, bool latch) {
 
 bool TClientWindow::confirmunlock() {
   if (pointing_mode != 3) return true;
-  if (ask(uistring(ui_unlockquestion), uistring(ui_attention), Tbuttons::yesno) != Tanswer::yes) return false;
+  if (ask(uistring(ui::unlockquestion), uistring(ui::unlockcaption), Tbuttons::yesno) != Tanswer::yes) return false;
   pointing_mode = 0;
   pickmode = 0;
   if (services.unlockobject) {
@@ -475,6 +480,7 @@ void TClientWindow::mousePressEvent(QMouseEvent* event) {
   Tskyviewstate& s = skyviewstate;
   storepoint(point, true);
   if (event->button() == Qt::RightButton) {
+    clearcallouts();
     closeaviforms();
     if (services.undosnapshot) services.undosnapshot();
     return;
@@ -566,6 +572,11 @@ void TClientWindow::keyPressEvent(QKeyEvent* event) {
     } else if (services.syncavitime) {
       services.syncavitime();
     }
+    event->accept();
+    return;
+  } else if (event->key() == Qt::Key_Escape && services.scriptrunning && services.scriptrunning()) {
+    // Esc stops a running slide show (an open lock or track choice closes first).
+    menucommand(Tcommand::keyescape);
     event->accept();
     return;
   }

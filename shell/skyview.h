@@ -59,8 +59,6 @@ inline constexpr int cursor_drag = 1503;
 inline constexpr int cursor_many = 1504;
 
 // The UI texts of the unlock question.
-inline constexpr int ui_unlockquestion = 40081 - 40000;
-inline constexpr int ui_attention = 40082 - 40000;
 
 class TClientWindow : public QWidget {
   Q_OBJECT

@@ -1,6 +1,7 @@
 // The splash window and the start-up log.
 #include "shell/splash.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -8,12 +9,15 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QScreen>
+#include <QWindow>
 
 #include <cstdint>
 
 #include "core/solarsystem/minorbodies.h"
 #include "core/base/uistrings.h"
+#include "core/base/wholefile.h"
 #include "platform/platform.h"
+#include "shell/mainframe.h"
 
 TStartupWindow* startupwindow = nullptr;
 bool loadpumping = true;
@@ -22,8 +26,6 @@ namespace {
 
 constexpr int picturewidth = 359;
 constexpr int pictureheight = 297;
-constexpr int ui_caption = 40080 - 40000;  // "Avvio di Quilmar"
-constexpr int ui_loading = 40285 - 40000;  // "Caricamento..."
 
 QString qtext(const std::string& text) { return QString::fromStdString(platform::cp1252toutf8(text)); }
 
@@ -41,7 +43,9 @@ Tstartlog::~Tstartlog() { close(); }
 
 bool Tstartlog::open(const std::string& path) {
   close();
-  if (path.empty()) return false;
+  // A log name taken by a FIFO, a device or a link to anything but a regular file of the user's is not
+  // written through (a FIFO would stop the start until someone reads it).
+  if (path.empty() || !wholefile::writablepath(path)) return false;
   file_ = std::fopen(path.c_str(), "w");
   return file_ != nullptr;
 }
@@ -148,7 +152,7 @@ int progresspercent(int count, int total) {
 TStartupWindow::TStartupWindow(const std::string& versiontext, const std::string& logpath)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       version_(versiontext), picture_(splashpicture()) {
-  setWindowTitle(qtext(uistring(ui_caption)));
+  setWindowTitle(qtext(uistring(ui::startupcaption)));
   setAttribute(Qt::WA_OpaquePaintEvent);
   const QSize size = picture_.isNull() ? QSize(320, 240) : picture_.size();
   setFixedSize(size);
@@ -220,7 +224,8 @@ void TStartupWindow::draw(QPainter& p) {
   p.drawText(steparea, Qt::AlignLeft | Qt::AlignTop, step);
   p.restore();
   // 5. "Caricamento...".
-  p.drawText(QRect(QPoint(16, 190), QPoint(w - 32, h - 16)), Qt::AlignLeft | Qt::AlignTop, qtext(uistring(ui_loading)));
+  p.drawText(QRect(QPoint(16, 190), QPoint(w - 32, h - 16)), Qt::AlignLeft | Qt::AlignTop,
+             qtext(uistring(ui::loading)));
   // 6. The bar: outer frame (16, 210)-(w - 16, 228) exclusive of its right and bottom edges, inner one pixel in.
   const QRect outer(16, 210, w - 32, 18);
   p.setPen(Qt::black);
@@ -250,6 +255,16 @@ void closestartupwindow() {
   if (!startupwindow) return;
   TStartupWindow* window = startupwindow;
   startupwindow = nullptr;
+  // A notice raised during the start-up may still be open (the first frame can be painted from inside its
+  // event loop): the splash owns it for the window system only (see Tmessageboxprompter), and the main frame
+  // takes it over, so that it stays above the window it concerns.
+  if (const QWindow* splash = window->windowHandle()) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      QWindow* handle = w != window ? w->windowHandle() : nullptr;
+      if (handle && handle->transientParent() == splash)
+        handle->setTransientParent(mainframe ? mainframe->windowHandle() : nullptr);
+    }
+  }
   window->hide();
   delete window;
 }

@@ -27,7 +27,8 @@ class Tstartlog {
   ~Tstartlog();
   Tstartlog(const Tstartlog&) = delete;
   Tstartlog& operator=(const Tstartlog&) = delete;
-  // Opens (replacing) the file; false when it cannot be created (steps are then not logged).
+  // Opens (replacing) the file; false when it cannot be created or its name is taken by something that is not a
+  // regular file of the user's (wholefile::writablepath; steps are then not logged).
   bool open(const std::string& path);
   void close();
   bool isopen() const { return file_ != nullptr; }

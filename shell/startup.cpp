@@ -1,5 +1,6 @@
 // The program's start and end.
 #include "shell/startup.h"
+#include "shell/scriptcommands.h"
 #include "shell/exportcommands.h"
 #include "shell/printing.h"
 
@@ -16,6 +17,7 @@
 
 #include <cfenv>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "core/base/datafiles.h"
@@ -31,6 +33,7 @@
 #include "shell/singleinstance.h"
 #include "shell/skyview.h"
 #include "shell/splash.h"
+#include "shell/undo.h"
 
 #ifndef QUILMAR_VERSION
 #define QUILMAR_VERSION "0.1"
@@ -41,11 +44,6 @@ std::string versiontext;
 
 namespace {
 
-constexpr int ui_productname = 40010 - 40000;  // "Quilmar"
-constexpr int ui_version = 40280 - 40000;      // "   versione "
-constexpr int ui_createmainwindow = 40440 - 40000;
-constexpr int ui_createtoolbars = 40441 - 40000;
-constexpr int ui_setupmainwindow = 40439 - 40000;
 
 std::string executablepath() {
   char link[4096];
@@ -83,8 +81,8 @@ void watchsignals(QObject* owner) {
 }  // namespace
 
 std::string buildversiontext() {
-  std::string text = uistring(ui_productname);
-  text += uistring(ui_version);
+  std::string text = uistring(ui::productname);
+  text += uistring(ui::versiontext);
   text += QUILMAR_VERSION;
   text += "\n";
   text += "\xA9 2026 Kestrova\n";
@@ -125,6 +123,8 @@ int quilmarmain(int argc, char** argv) {
 
   // 2-3. One instance per user; the command line.
   const std::string folder = instancefolder();
+  // Without a runtime folder of the session's, Qt would make its own in /tmp: it gets the program's private one.
+  if (!folder.empty() && !sessionruntimefolder()) setenv("XDG_RUNTIME_DIR", folder.substr(0, folder.size() - 1).c_str(), 1);
   Tinstancelock lock(folder);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
@@ -140,39 +140,51 @@ int quilmarmain(int argc, char** argv) {
   Tinstanceslot slot(folder);
   setmemorybudgets();
   buildapppaths(slot.slot());
+  sweeporphans();  // what killed runs left behind
   versiontext = buildversiontext();
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quilmar"));
   QApplication::setOrganizationName(QStringLiteral("Kestrova"));
   installqttranslations();
-  setprompter(nullptr);
+  // Notices go to message boxes, or, for a run watched by another program, to the file it names.
+  std::unique_ptr<Tlogprompter> logprompter;
+  if (const char* noticelog = std::getenv(noticelogvariable); noticelog && noticelog[0] != '\0')
+    logprompter = std::make_unique<Tlogprompter>(noticelog);
+  setprompter(logprompter.get());
   installdecorations();
   installprintcommands();
   installexportcommands();
+  installscriptcommands();
   setnoticecaption(apppaths.executable);
 
   // The start-up: preferences, then the window tree.
+  // A preferences file that cannot be used (not a regular file, too large) leaves the defaults, unsaved.
   auto settings = openpreferences();
-  loadregistrysettings(*settings, apppaths.dati);
-  associateonrequest(*settings, [] { registerfiletypes(); });
+  if (settings) {
+    loadregistrysettings(*settings, apppaths.dati);
+    associateonrequest(*settings, [] { registerfiletypes(); });
+  } else {
+    loaddefaultregistrysettings(apppaths.dati);
+  }
 
   auto* splash = new TStartupWindow(versiontext, apppaths.startlog);
   startupwindow = splash;
   splash->show();
-  splash->Step(uistring(ui_createmainwindow));
+  splash->Step(uistring(ui::createmainwindow));
 
   auto* view = new TClientWindow;
   auto frame = std::make_unique<TDecoratedFrame2>(view);
-  splash->Step(uistring(ui_createtoolbars));
+  splash->Step(uistring(ui::createtoolbars));
   if (services.decorateframe) services.decorateframe(frame.get());
-  if (startupwindow) startupwindow->Step(uistring(ui_setupmainwindow));
+  if (startupwindow) startupwindow->Step(uistring(ui::setupmainwindow));
 
   const bool loaded = services.chartdataloaded && services.chartdataloaded();
   if (!loaded && services.loadskydata) {
     const int status = services.loadskydata();
     if (status != 0) {
       closestartupwindow();
+      setprompter(nullptr);
       return status;
     }
   }
@@ -198,8 +210,10 @@ int quilmarmain(int argc, char** argv) {
 
   // Shut-down.
   setnightmode(0);
-  saveregistrysettings(*settings);
+  if (settings) saveregistrysettings(*settings);
   closestartupwindow();
+  removescriptcommands();
   frame.reset();
+  setprompter(nullptr);
   return status;
 }

@@ -3,8 +3,9 @@
 // request, splash, main frame, chart data, first frame), the event loop and the shut-down.
 //
 // Exit codes, decided only here: 0 after a normal run; 3 when the arguments went to a running instance; 4 for a
-// bad command line; 5 after "--associate_files"; 1, 2 or 4 when the chart data cannot be loaded (the loader
-// shows why).
+// bad command line; 5 after "--associate_files"; 6 when a running instance was reached but did not take the
+// arguments (none of them is queued; the reason on stderr); 1, 2 or 4 when the chart data cannot be loaded (the
+// loader shows why).
 //
 // Files are written only under the user's folders: the data folder (home of the program's own files), the
 // runtime folder (single instance) and the cache; nothing beside the executable, and the current folder is

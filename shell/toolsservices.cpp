@@ -65,8 +65,9 @@ void installtoolsservices() {
   services.openobjectinfo = [](const Tobjectpick& pick, int x, int y) {
     openobjectinfo(pick.object, mainframe ? static_cast<QWidget*>(mainframe) : skyview, x, y);
   };
-  // After every frame the open windows follow the clock (from the event loop, never inside the paint).
-  paintercallbacks.refreshobjectdialogs = [] {
-    if (!openobjectdialogs().empty()) afterframe(refreshobjectdialogs);
-  };
+}
+
+void refreshtoolwindowsafterframe() {
+  // Never inside the paint: the windows read the chart's clock after the frame.
+  if (!openobjectdialogs().empty()) afterframe(refreshobjectdialogs);
 }

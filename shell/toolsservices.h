@@ -5,3 +5,5 @@
 
 // Installs them (installcommandservices does it).
 void installtoolsservices();
+// After every chart frame: the open information windows follow the clock (from the event loop).
+void refreshtoolwindowsafterframe();

@@ -1,11 +1,17 @@
 // The undo ring and the quick situations (see shell/undo.h).
 #include "shell/undo.h"
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
+#include <vector>
 
+#include "core/base/wholefile.h"
 #include "platform/platform.h"
 #include "shell/situation.h"
 
@@ -59,6 +65,30 @@ void removeundofolder() {
   std::error_code ec;
   std::filesystem::remove_all(runfolder, ec);
   runfolder.clear();
+}
+
+int sweeporphans() {
+  int removed = 0;
+  const std::string cache = platform::usercachefolder();
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(cache, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() < 5 || name.size() > 13 || name.compare(0, 4, "run-") != 0 ||
+        name.find_first_not_of("0123456789", 4) != std::string::npos)
+      continue;
+    const long pid = std::stol(name.substr(4));
+    if (pid <= 0 || pid == static_cast<long>(getpid())) continue;
+    // Only a process that is gone: one that runs (or that is not ours to ask about) keeps its folder.
+    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    struct stat info {};
+    if (lstat(it->path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) continue;
+    std::error_code ignored;
+    if (std::filesystem::remove_all(it->path(), ignored) > 0) ++removed;
+  }
+  const std::vector<std::string> situations = {".sit", ".vsit"};
+  for (const std::string& folder : {cache, platform::userdatafolder(), platform::userdatafolder() + "SAVED/"})
+    removed += wholefile::removeorphantemporaries(folder, situations);
+  return removed;
 }
 
 void undosnapshot() {

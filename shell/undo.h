@@ -48,6 +48,11 @@ std::string undofile(int index);
 std::string quicksituationfile(int n);
 // Removes the run's folder and everything in it (at exit).
 void removeundofolder();
+// The start-up's sweep of what killed runs left in the per-user folders: the run folders ("run-PID") of
+// processes that no longer exist, and the temporary files of situation saves killed half-way ("*.sit.XXXXXX",
+// "*.vsit.XXXXXX", see wholefile::removeorphantemporaries) in the cache folder, the data folder and its
+// SAVED folder. Returns the number of folders and files removed.
+int sweeporphans();
 
 void undosnapshot();
 void undodrop();

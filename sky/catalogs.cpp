@@ -9,17 +9,17 @@
 #include "core/base/bytes.h"
 #include "core/base/datafiles.h"
 #include "core/base/uistrings.h"
+#include "sky/corrections.h"
 #include "sky/indexfiles.h"
 #include "sky/objectrecords.h"
 #include "sky/records.h"
 #include "sky/sectors.h"
 
-Tcatalogsources catalogsources;
 
 namespace {
 // The texts asking for a star's and an object's designation (UI 42590, 42591).
-const char* const starprompt = uistring(42590 - 40000);
-const char* const deepskyprompt = uistring(42591 - 40000);
+const char* const starprompt = uistring(ui::find_starhint);
+const char* const deepskyprompt = uistring(ui::find_deepskyhint);
 }  // namespace
 int catalogindexmissing = 0;
 Tcatalogtables catalogtables;
@@ -116,9 +116,8 @@ bool foundinstore(bool deepsky, int sector, int offset, Tfound& out) {
 
 bool foundincorrections(bool deepsky, std::int64_t offset, Tfound& out) {
   out = {};
-  const Tcorrectionsource& source = deepsky ? catalogsources.deepsky : catalogsources.stars;
-  if (!source.correctionrecords || offset < 0) return false;
-  const std::span<const std::uint8_t> records = source.correctionrecords();
+  if (offset < 0) return false;
+  const std::span<const std::uint8_t> records = (deepsky ? deepskycorrections : starcorrections).records;
   if (static_cast<std::uint64_t>(offset) >= records.size()) return false;
   const std::uint8_t* r = records.data() + offset;
   const std::uint8_t* e = records.data() + records.size();
@@ -354,9 +353,8 @@ bool TCatalog::Locate(std::string_view text, int& sector, int& offset) const {
 
 int TCatalog::Corrected(int sector, int offset, std::int32_t& replacement) const {
   replacement = -1;
-  const Tcorrectionsource& source = deepsky_ ? catalogsources.deepsky : catalogsources.stars;
-  if (sector < 0 || sector >= sectorcount || !source.sectorcorrections) return 0;
-  const std::int32_t* pairs = source.sectorcorrections(sector);
+  if (sector < 0 || sector >= sectorcount) return 0;
+  const std::int32_t* pairs = (deepsky_ ? deepskycorrections : starcorrections).sectorpairs(sector);
   if (!pairs) return 0;
   for (; pairs[0] != -1; pairs += 2) {
     if (pairs[0] != offset) continue;
@@ -368,9 +366,7 @@ int TCatalog::Corrected(int sector, int offset, std::int32_t& replacement) const
 }
 
 std::int64_t TCatalog::ScanCorrections(std::string_view text) const {
-  const Tcorrectionsource& source = deepsky_ ? catalogsources.deepsky : catalogsources.stars;
-  if (!source.correctionrecords) return -1;
-  const std::span<const std::uint8_t> records = source.correctionrecords();
+  const std::span<const std::uint8_t> records = (deepsky_ ? deepskycorrections : starcorrections).records;
   const std::uint8_t* begin = records.data();
   const std::uint8_t* end = begin + records.size();
   for (const std::uint8_t* r = begin; r < end;) {
@@ -727,6 +723,5 @@ std::vector<std::string> missingcatalogindexes() {
 }
 
 void resetcatalogstate() {
-  catalogsources.reset();
   catalogindexmissing = 0;
 }

@@ -31,26 +31,6 @@
 #include "sky/deepskyfilter.h"
 #include "core/base/object.h"
 
-// ---- Sources ----------------------------------------------------------------------------------------------------
-
-// The correction overlay of one kind of record, as its loader holds it. Both stay null while no overlay is
-// loaded (nothing is corrected then).
-struct Tcorrectionsource {
-  // The pairs of sector s: int32 {offset of the record in the sector's block, offset of its replacement in
-  // the correction records or -1 for a deleted record}, ascending by the first, ended by {-1, -1}; null
-  // when the sector has none.
-  const std::int32_t* (*sectorcorrections)(int s) = nullptr;
-  // The correction records (row -2): records one after the other.
-  std::span<const std::uint8_t> (*correctionrecords)() = nullptr;
-};
-
-struct Tcatalogsources {
-  Tcorrectionsource stars;
-  Tcorrectionsource deepsky;
-  void reset() { *this = Tcatalogsources{}; }
-};
-extern Tcatalogsources catalogsources;
-
 // Set to 1 by every Locate whose index file cannot be opened; the searches clear it when they start and
 // their callers read it to tell a missing file from a missing object.
 extern int catalogindexmissing;

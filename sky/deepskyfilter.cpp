@@ -67,7 +67,10 @@ Tdeepskyverdict deepskyverdict(const Tdeepskyfilter& f, const Tdeepskyobjectkey&
     }
   }
   if (f.by_size) {
-    if (o.halfsize >= f.minsize) visible = true;
+    // Size shows an object, but a dark nebula without magnitude only ever through its own two switches
+    // (above): the catalogues give most of them sizes of degrees.
+    const bool darkunknown = o.type == deepskytype_darknebula && o.magnitude >= deepskynomagnitude;
+    if (o.halfsize >= f.minsize) visible = visible || !darkunknown;
     else v.smaller = true;
   }
   if (f.hide_big_clusters && o.type == deepskytype_opencluster_large && o.halfsize > deepskybigcluster) return v;

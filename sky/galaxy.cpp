@@ -101,7 +101,7 @@ const Tgalaxyinfo* galaxyinfo(const std::uint8_t* record, const std::uint8_t* en
 }
 
 bool embedfile(const char* path, std::FILE* out) {
-  std::FILE* in = std::fopen(path, "rb");
+  std::FILE* in = openregularfile(path);
   if (in == nullptr) return false;
   // The length goes first, so the size must be known and fit the int32.
   if (fseeko(in, 0, SEEK_END) != 0) {
@@ -153,7 +153,7 @@ bool extractfile(std::FILE* in, const char* path) {
 
 bool copyfilenew(const char* source, const char* target) {
   if (fileexists(target)) return false;
-  std::FILE* in = std::fopen(source, "rb");
+  std::FILE* in = openregularfile(source);
   if (in == nullptr) return false;
   const bool ok = createfileatomically(target, [&](std::FILE* out) {
                     std::uint8_t chunk[kChunk];
@@ -166,7 +166,7 @@ bool copyfilenew(const char* source, const char* target) {
 }
 
 bool fileexists(const char* path) {
-  std::FILE* f = std::fopen(path, "rb");
+  std::FILE* f = openregularfile(path);
   if (f == nullptr) return false;
   std::fclose(f);
   return true;

@@ -116,8 +116,15 @@ bool replacesector(Tnametable& table, int sector, std::vector<Tnameentry> entrie
   }
 }
 
-bool editable(const Tnametable& table, int sector) {
-  return table.loaded() && sector >= 0 && static_cast<std::size_t>(sector) < table.spans.size();
+// Whether the table can take an edit of that sector. A table not loaded (no name files) is an empty one of
+// every sector: it becomes one at its first edit, so that names can be given without the files.
+bool editable(Tnametable& table, int sector) {
+  if (sector < 0 || sector >= sectorcount) return false;
+  if (!table.loaded()) {
+    table.spans.assign(static_cast<std::size_t>(sectorcount), Tnamespan{});
+    table.blob.clear();
+  }
+  return static_cast<std::size_t>(sector) < table.spans.size();
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ Tstatus loadnametables();
 // entries sorted and moving the later sectors' spans; it builds the new blob before it drops anything, so
 // that a text that cannot be stored (a NUL in it, a blob that would pass 2^31 bytes, no memory) returns false
 // and leaves the table as it was. deletename removes the entry when there is one (a sector left without
-// entries gets the span {0, 0}). Both need a loaded table and a sector 0..6819.
+// entries gets the span {0, 0}). Both need a sector 0..6819; a table that is not loaded (its files missing)
+// counts as an empty table of every sector, which the first setname makes.
 bool setname(Tnametable& table, int sector, std::uint32_t key, std::string_view text);
 void deletename(Tnametable& table, int sector, std::uint32_t key);
 // Writes the table's two files into the per-user data folder, each whole or not at all (temporary file

@@ -22,6 +22,7 @@
 
 #include "core/base/bytes.h"
 #include "core/base/datafiles.h"
+#include "core/base/filenotices.h"
 #include "core/base/uistrings.h"
 #include "core/model/skymodel.h"
 #include "platform/platform.h"
@@ -29,6 +30,7 @@
 #include "sky/names.h"
 #include "sky/positions.h"
 #include "sky/records.h"
+#include "sky/usno.h"
 
 constinit Tsectorstore sectorstore;
 constinit Tsectorstorehooks sectorstorehooks;
@@ -61,12 +63,6 @@ void pump() {
   if (sectorstorehooks.pumpmessages && !platform::frameinprogress()) sectorstorehooks.pumpmessages();
 }
 
-void message(const char* format, int s) {
-  char text[96];
-  std::snprintf(text, sizeof text, format, s);
-  showmessage(text);
-}
-
 void closefile(Tsectorfile& f) {
   if (f.file) std::fclose(f.file);
   f.file = nullptr;
@@ -78,9 +74,11 @@ void closedatafiles() {
   for (Tsectorfile& f : sectorstore.starfiles) {
     closefile(f);
     f.folderindex = -2;
+    f.missingstamp = 0;
   }
   closefile(sectorstore.deepskyfile);
   sectorstore.deepskyfile.folderindex = -2;
+  sectorstore.deepskyfile.missingstamp = 0;
 }
 
 // ---- 2. Buffers and bookkeeping ----
@@ -93,18 +91,22 @@ struct Tkind {
   std::int32_t Tsectorheader::*offset;
   std::vector<Tsectorbuffer> Tsectorstore::*data;
   std::int64_t Tsectorstore::*total;
-  const char* seekmessage;
-  const char* readmessage;
+  std::vector<std::uint8_t> Tsectorstore::*failed;
+  // The end of the record at `record` (null when it runs past `end`).
+  const std::uint8_t* (*recordend)(const std::uint8_t* record, int n, const std::uint8_t* end);
+  int fieldcount;
 };
 
 const Tkind kStars = {&Tsectorheader::starlevel,      &Tsectorheader::starbytes,
                       &Tsectorheader::starlevelbytes, &Tsectorheader::staroffset,
                       &Tsectorstore::stardata,        &Tsectorstore::totalstarbytes,
-                      "Error searching stars in sector %d", "Error reading stars in sector %d"};
+                      &Tsectorstore::starfailed,      starfieldptr,
+                      starfieldcount};
 const Tkind kDeepsky = {&Tsectorheader::deepskylevel,      &Tsectorheader::deepskybytes,
                         &Tsectorheader::deepskylevelbytes, &Tsectorheader::deepskyoffset,
                         &Tsectorstore::deepskydata,        &Tsectorstore::totaldeepskybytes,
-                        "Error searching deepsky in sector %d", "Error reading deepsky in sector %d"};
+                        &Tsectorstore::deepskyfailed,      deepskyfieldptr,
+                        deepskyfieldcount};
 
 Tsectorfile& fileof(const Tkind& kind, const Tsectorheader& h) {
   return &kind == &kDeepsky ? sectorstore.deepskyfile : sectorstore.starfiles[h.depth];
@@ -149,6 +151,35 @@ void evict(int s) {
 
 // ---- 3. Level loading ----
 
+// True when [begin, end) is a run of whole records of the kind, each with a finite, non-zero position: what a
+// level of a sound file holds. Random or shifted bytes fail it within a few records.
+bool wholerecords(const Tkind& kind, const std::uint8_t* begin, const std::uint8_t* end) {
+  for (const std::uint8_t* p = begin; p < end;) {
+    const std::uint8_t* next = kind.recordend(p, kind.fieldcount, end);
+    if (next == nullptr || next <= p) return false;
+    const T3fvector v = recordposition(p);
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z) || (v.x == 0 && v.y == 0 && v.z == 0))
+      return false;
+    p = next;
+  }
+  return true;
+}
+
+// Whether one half of sector s was found damaged in this run.
+bool blockfailed(int s, const Tkind& kind) {
+  const std::vector<std::uint8_t>& failed = sectorstore.*kind.failed;
+  return static_cast<std::size_t>(s) < failed.size() && failed[static_cast<std::size_t>(s)] != 0;
+}
+
+// Marks one half of sector s as unreadable for the rest of the run (its objects are left out) and says once
+// per file that the file is damaged.
+void damagedblock(int s, const Tkind& kind, const char* name) {
+  std::vector<std::uint8_t>& failed = sectorstore.*kind.failed;
+  if (failed.size() < static_cast<std::size_t>(sectorcount)) failed.resize(sectorcount, 0);
+  failed[static_cast<std::size_t>(s)] = 1;
+  noticefile(name, platform::Tfileproblem::damaged);
+}
+
 int loadlevel(int s, int level, const Tkind& kind) {
   if (!validsector(s)) return sector_ok;
   level = std::clamp(level, 0, sectorlevelcount - 1);
@@ -169,9 +200,21 @@ int loadlevel(int s, int level, const Tkind& kind) {
   if (delta > 0) {
     Tsectorfile& f = fileof(kind, h);
     const char* name = filenameof(kind, h);
-    if (f.file == nullptr) f.file = opendatafileat(name, "rb", &f.fromcd, &f.folderindex);
+    // A block found damaged earlier in the run is not read again: its objects stay left out.
+    if (blockfailed(s, kind)) {
+      resizeheld(s, kind, old);
+      recount(s, before);
+      sectorstore.loading = -1;
+      return sector_readerror;
+    }
+    // A file found missing is looked for again only once the files may have changed.
+    if (f.file == nullptr && (f.missingstamp == 0 || f.missingstamp != datafolderstamp())) {
+      f.file = opendatafileat(name, "rb", &f.fromcd, &f.folderindex);
+      f.missingstamp = f.file == nullptr ? datafolderstamp() : 0;
+    }
     if (f.file == nullptr) {
-      // No file: the sector goes without this half.
+      // No file: the sector goes without this half, and the user hears of it once.
+      noticefile(name, platform::Tfileproblem::missing);
       resizeheld(s, kind, 0);
       h.*kind.level = 0;
       recount(s, before);
@@ -180,12 +223,11 @@ int loadlevel(int s, int level, const Tkind& kind) {
     }
     std::uint8_t* target = (sectorstore.*kind.data)[static_cast<std::size_t>(s)].data() + old;
     const off_t position = static_cast<off_t>(h.*kind.offset) + old;
-    if (fseeko(f.file, position, SEEK_SET) != 0) {
-      message(kind.seekmessage, s);
-      result = sector_readerror;
-    } else if (std::fread(target, 1, static_cast<std::size_t>(delta), f.file) !=
-               static_cast<std::size_t>(delta)) {
-      message(kind.readmessage, s);
+    if (fseeko(f.file, position, SEEK_SET) != 0 ||
+        std::fread(target, 1, static_cast<std::size_t>(delta), f.file) != static_cast<std::size_t>(delta) ||
+        !wholerecords(kind, target, target + delta)) {
+      // A file shorter than its headers say, or bytes that are no records.
+      damagedblock(s, kind, name);
       result = sector_readerror;
     }
     if (result != sector_ok) {
@@ -485,7 +527,7 @@ int freeleastusedsector(int fatal) {
     return sectorstorehooks.releasebackgroundimage && sectorstorehooks.releasebackgroundimage(-1) != -1;
   };
   if (sectorstore.totalstarbytes < std::int64_t{sectormemorybudget} && releaseimage()) return 0;
-  if (!use_usno_stars && sectorstorehooks.freeusnofield) sectorstorehooks.freeusnofield();
+  if (!use_usno_stars) freeusnofield();
 
   int chosen = -1;
   std::int32_t oldest = std::numeric_limits<std::int32_t>::min();
@@ -515,7 +557,7 @@ void unloadsectors() {
   sectorstore.loadedsectors = 0;
   sectorstore.totalstarbytes = 0;
   sectorstore.totaldeepskybytes = 0;
-  if (!use_usno_stars && sectorstorehooks.freeusnofield) sectorstorehooks.freeusnofield();
+  if (!use_usno_stars) freeusnofield();
 }
 
 // ---- 5. Start-up and exit ----
@@ -527,6 +569,8 @@ int allocsectorstore() {
     sectorstore.deepskydata.clear();
     sectorstore.stardata.resize(sectorcount);
     sectorstore.deepskydata.resize(sectorcount);
+    sectorstore.starfailed.assign(sectorcount, 0);
+    sectorstore.deepskyfailed.assign(sectorcount, 0);
     sectornearflags.assign(sectorcount + 1, 0);
   } catch (const std::bad_alloc&) {
     return sector_nomemory;
@@ -545,6 +589,8 @@ int loadsectorstore() {
     if (const int r = allocsectorstore(); r != sector_ok) return r;
   }
   std::fill(sectorstore.headers.begin(), sectorstore.headers.end(), Tsectorheader{});
+  sectorstore.starfailed.assign(sectorcount, 0);
+  sectorstore.deepskyfailed.assign(sectorcount, 0);
 
   std::FILE* f = opendatafile(sectorheaderfile, "rb");
   if (f == nullptr) {
@@ -565,7 +611,6 @@ int loadsectorstore() {
 
   loadnametables();  // a table that cannot be read leaves its names out
   skyhooks.objectposition = objectpositionat;  // the locked star, deep-sky object or surface feature
-  if (sectorstorehooks.loadnames) sectorstorehooks.loadnames();
   pump();
   for (int d = 0; d <= 360; ++d) {
     const double a = d * (std::numbers::pi / 180.0);
@@ -573,10 +618,8 @@ int loadsectorstore() {
     degreesincos.cos[d] = std::cos(a);
   }
   loadusernames();  // a file that cannot be read gives no names
-  if (sectorstorehooks.loadusernames) sectorstorehooks.loadusernames();
   pump();
   loadcorrections();  // an overlay that cannot be read corrects nothing
-  if (sectorstorehooks.loadcorrections) sectorstorehooks.loadcorrections();
   pump();
   const int order = loaddeepskyorder();
   return order == sector_nomemory ? order : sector_ok;
@@ -586,7 +629,6 @@ void freesectorstore() {
   unloadsectors();
   skynames.reset();
   correctionstate.reset();
-  if (sectorstorehooks.freenames) sectorstorehooks.freenames();
   closedatafiles();
   sectorstore = Tsectorstore{};
   sectornearflags.clear();

@@ -128,6 +128,7 @@ struct Tsectorfile {
   std::FILE* file = nullptr;
   int folderindex = -2;  // the locator's remembered folder: -2 not looked for yet
   int fromcd = 0;        // 1: found in a CD folder (closed again after every read)
+  std::uint64_t missingstamp = 0;  // datafolderstamp() when it was last found missing; 0 not missing
 };
 
 // Services of modules built on top of the store. Each stays null, and its step does nothing, until the
@@ -136,13 +137,6 @@ struct Tsectorstorehooks {
   // Background-image cache of the chart painter: frees the least recently used image other than `keep`
   // (-1: any) and returns its index, or -1 when none could be freed.
   int (*releasebackgroundimage)(int keep) = nullptr;
-  // USNO field: frees the field buffer when one is held (buffer freed, star count 0, bounds reset).
-  void (*freeusnofield)() = nullptr;
-  // Sector names, user names and correction overlays: loaded by loadsectorstore, freed by freesectorstore.
-  void (*loadnames)() = nullptr;
-  void (*loadusernames)() = nullptr;
-  void (*loadcorrections)() = nullptr;
-  void (*freenames)() = nullptr;
   // The shell's start-up window: called between two steps of loadsectorstore so that the splash can update
   // itself. Never called inside a frame (platform::frameinprogress).
   void (*pumpmessages)() = nullptr;
@@ -180,6 +174,10 @@ struct Tsectorstore {
   int loading = -1;                          // the sector being loaded; never evicted; -1 none
   Tsectorfile starfiles[sectordepthcount];   // per depth
   Tsectorfile deepskyfile;
+  // Per sector: 1 when its star or deep-sky block was found damaged (short file, bytes that are no records);
+  // it is not read again in this run and its objects are left out.
+  std::vector<std::uint8_t> starfailed;
+  std::vector<std::uint8_t> deepskyfailed;
   std::int64_t headertime = 0;               // modification time of the headers read (ns)
 
   // Deep-sky size order: per sector the byte offsets of its deep-sky records, largest apparent size
@@ -219,8 +217,10 @@ int loadsectorstore();
 // loads (the sector then keeps what it could load).
 int ensuresector(int s, int starlevel, int deepskylevel);
 // Sets sector s to exactly `level` (0..19) star or deep-sky levels, growing or shrinking; level 0 frees
-// the data. Reads only the missing bytes. 0, sector_nofile (the sector drops that data), sector_readerror
-// (message shown, previous level kept) or sector_nomemory (previous level kept).
+// the data. Reads only the missing bytes, and takes them only when they are whole records with finite
+// positions. 0, sector_nofile (the sector drops that data), sector_readerror (previous level kept; the block
+// is marked damaged and not read again) or sector_nomemory (previous level kept). A missing file and a damaged
+// one are each told once per run and file (core/base/filenotices.h).
 int loadsectorstars(int s, int level);
 int loadsectordeepsky(int s, int level);
 // Frees one unit of cache memory: a background image while the star bytes are under budget, the USNO

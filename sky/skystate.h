@@ -3,7 +3,7 @@
 // Records (each constant-initialised, with reset() where it has no free function of its own): sectorstore,
 // sectorstorehooks, skysettings (the configuration words use_usno_stars, star_limit_mag, show_deepsky,
 // show_deepsky_symbols) and sectornearflags (sky/sectors.h), visibilitystate (sky/visibility.h), galaxyindex
-// (sky/galaxy.h), catalogsources and catalogindexmissing (sky/catalogs.h), findstate (sky/find.h), usnofield and
+// (sky/galaxy.h), catalogindexmissing (sky/catalogs.h), findstate (sky/find.h), usnofield and
 // usnohooks (sky/usno.h). The names the rest of the program uses are references into them.
 #pragma once
 

@@ -11,6 +11,7 @@
 #include "core/base/bytes.h"
 #include "core/base/datafiles.h"
 #include "core/base/vecmath.h"
+#include "core/base/wholefile.h"
 #include "sky/records.h"
 
 Tusnohooks usnohooks;
@@ -52,7 +53,7 @@ std::FILE* openzonefile(const std::string& base, const char* extension) {
     if (folder.back() != '/') folder.push_back('/');
     const std::string path = findpath(folder, name);
     if (!path.empty())
-      if (std::FILE* f = std::fopen(path.c_str(), "rb")) return f;
+      if (std::FILE* f = openregularfile(path)) return f;
   }
   return openfromcd(name.c_str(), "rb");
 }
@@ -257,6 +258,16 @@ int loadusnofield(const Tradec corners[4]) {
   }
   double raMin = corners[0].ra + lowest, raMax = corners[0].ra + highest;
   if (!std::isfinite(raMin) || !std::isfinite(raMax) || !std::isfinite(decMin) || !std::isfinite(decMax)) return 0;
+  // A celestial pole inside the view: the right ascension turns once round the view's edge. The field then
+  // takes every right ascension and reaches the pole (the corners alone would miss the cap round it).
+  constexpr int round[4] = {0, 1, 3, 2};
+  double turn = 0;
+  for (int i = 0; i < 4; ++i) turn += wrapsigned(corners[round[(i + 1) % 4]].ra - corners[round[i]].ra);
+  if (std::fabs(turn) > kTwoPi / 2) {
+    raMin = 0;
+    raMax = kTwoPi;
+    (decMin + decMax > 0 ? decMax : decMin) = (decMin + decMax > 0 ? 1 : -1) * kTwoPi / 4;
+  }
   const double shift = std::floor(raMin / kTwoPi) * kTwoPi;  // raMin into [0, 2 pi)
   raMin -= shift;
   raMax -= shift;
@@ -278,13 +289,16 @@ int loadusnofield(const Tradec corners[4]) {
 
   // Slices and zones of the bounds with their margin, so that every star kept is also read.
   int firstslice = 0, lastslice = usnoslicecount - 1;
-  if (u.raHi - u.raLo < kTwoPi) {
-    const auto slice = [](double ra) {
-      const int s = static_cast<int>(std::floor(ra * usnoslicecount / kTwoPi)) % usnoslicecount;
+  // Slices counted without folding first, so that a range just under 24h whose two ends fall in one slice
+  // reads every slice and not that one alone.
+  const double a = std::floor(u.raLo * usnoslicecount / kTwoPi), b = std::floor(u.raHi * usnoslicecount / kTwoPi);
+  if (b - a + 1 < usnoslicecount) {
+    const auto fold = [](double slice) {
+      const int s = static_cast<int>(std::fmod(slice, static_cast<double>(usnoslicecount)));
       return s < 0 ? s + usnoslicecount : s;
     };
-    firstslice = slice(u.raLo);
-    lastslice = slice(u.raHi);
+    firstslice = fold(a);
+    lastslice = fold(b);
   }
   const auto zoneof = [](double dec) {
     const int z = static_cast<int>(std::floor(dec * usnozonecount / (kTwoPi / 2) + 12));

@@ -69,8 +69,9 @@ void selectusnodiscs(int version);
 struct Tradec {
   double ra = 0, dec = 0;
 };
-// Makes the field cover the view whose four screen corners have these directions (a view inside the
-// loaded bounds loads nothing). Returns 0, or -1 when the load was given up (a zone not found and not
+// Makes the field cover the view whose four screen corners (top left, top right, bottom left, bottom right)
+// have these directions (a view inside the loaded bounds loads nothing); with a celestial pole inside the view
+// the field takes every right ascension up to the pole. Returns 0, or -1 when the load was given up (a zone not found and not
 // provided, or the progress window closed): the stars read so far stay, the bounds are reset and the USNO
 // option (use_usno_stars) is switched off, so that the chart does not ask again.
 int loadusnofield(const Tradec corners[4]);

@@ -258,17 +258,21 @@ bool TASCOMDriver::Close() {
 // ---- Operations ------------------------------------------------------------------------------------------------------
 
 bool TASCOMDriver::GetPosition(double* ra, double* dec) {
+  positionread_ = false;
   if (!driverobject) return false;
   double hours = 0;
   double degrees = 0;
-  // A server error is reported and, like any other failure, answered with false: no half-read position.
   const Toutcome outcome = guarded(*this, texterror(), [&] {
     hours = static_cast<double>(driverobject->Get(w(u"RightAscension")));
     degrees = static_cast<double>(driverobject->Get(w(u"Declination")));
   });
+  // A server error has been reported in the error window; the link stands (a passing error of the driver must
+  // not end the connection), and nothing is written: the caller keeps the position it had.
+  if (outcome == Toutcome::servererror) return true;
   if (outcome != Toutcome::ok) return false;
   if (ra) *ra = hours * pi / 12;
   if (dec) *dec = degrees * pi / 180;
+  positionread_ = true;
   return true;
 }
 
@@ -293,7 +297,8 @@ bool TASCOMDriver::MoveBy(double dra, double ddec) {
   if (!cangoto || !canposition) return false;
   double ra = 0;
   double dec = 0;
-  if (!GetPosition(&ra, &dec)) return false;
+  // Never a slew from a position that was not read (a server error answers true without values).
+  if (!GetPosition(&ra, &dec) || !positionread_) return false;
   ra += dra / (std::cos(dec) + 0.05);
   dec += ddec;
   if (!std::isfinite(ra) || !std::isfinite(dec)) return false;

@@ -8,7 +8,9 @@
 //
 // No exception leaves the driver: server errors of the motion, position, date and site operations are
 // shown in the driver's error log (one line each, see TASCOMErrorLog) and answered by the operation's
-// result; other automation failures give the failure result.
+// result; other automation failures give the failure result. A server error while the position is read is
+// reported and answered with true and nothing written: the connection stands and the caller keeps the
+// position it had (MoveBy does not slew then).
 #pragma once
 
 #include <functional>
@@ -60,6 +62,8 @@ class TASCOMDriver : public TTelescope {
   // 1 connected, 0 the driver could not be made or connected, 2 no driver chosen (or the chooser failed).
   int Open(const char* portname) override;
   bool Close() override;
+  // True with both outputs written, or true with nothing written after a server error (reported); false
+  // when the link failed.
   bool GetPosition(double* ra, double* dec) override;
   bool Sync(double ra, double dec) override;
   bool GoTo(double ra, double dec) override;
@@ -97,6 +101,7 @@ class TASCOMDriver : public TTelescope {
   std::unique_ptr<TASCOMErrorLog> errorwindow;  // null until the first report
 
  private:
+  bool positionread_ = false;  // the last GetPosition wrote a position
   void BuildRates();
   bool MoveAxis(int axis, double rate, bool stop);
   bool StartMove(int axis, int rate, double sign);

@@ -18,20 +18,135 @@ using exchange::readbyte;
 using exchange::readuntil;
 using exchange::send;
 
-// atol of the text from pos: leading blanks skipped, an optional sign, the digits up to the first
-// non-digit; 0 past the end of the text. The value saturates at +-2^31 - 1 instead of overflowing.
-long long atolat(const std::string& text, std::size_t pos) {
-  std::size_t i = pos;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  long long v = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) v = std::min(v * 10 + (text[i] - '0'), 2147483647LL);
-  return negative ? -v : v;
+// ---- Replies ------------------------------------------------------------------------------------------------
+// A reply is judged before it is used: one out of its format or its ranges is a failed exchange, so that a
+// line that garbles a byte never turns into a position, a date or a site.
+
+bool isdigitchar(char c) { return c >= '0' && c <= '9'; }
+
+// The n digits at text[pos] as a number; -1 when the text is shorter or any of them is no digit.
+int digitsat(const std::string& text, std::size_t pos, std::size_t n) {
+  if (pos + n > text.size()) return -1;
+  int v = 0;
+  for (std::size_t i = pos; i < pos + n; ++i) {
+    if (!isdigitchar(text[i])) return -1;
+    v = v * 10 + (text[i] - '0');
+  }
+  return v;
+}
+
+// The reply without its terminating '#' and without leading blanks; false when the '#' is not its last byte
+// or appears earlier.
+bool body(const std::string& reply, std::string* out) {
+  if (reply.empty() || reply.back() != '#') return false;
+  std::size_t first = 0;
+  while (first + 1 < reply.size() && reply[first] == ' ') ++first;
+  *out = reply.substr(first, reply.size() - 1 - first);
+  return out->find('#') == std::string::npos;
+}
+
+// A right ascension reply, "HH:MM:SS#" (long) or "HH:MM.T#" (short, tenths of a minute): hours.
+bool parsera(const std::string& reply, double* hours) {
+  std::string t;
+  if (!body(reply, &t)) return false;
+  const int h = digitsat(t, 0, 2), m = digitsat(t, 3, 2);
+  if (h < 0 || h > 23 || m < 0 || m > 59 || t.size() < 7 || t[2] != ':') return false;
+  if (t.size() == 8 && t[5] == ':') {
+    const int sec = digitsat(t, 6, 2);
+    if (sec < 0 || sec > 59) return false;
+    *hours = h + m / 60.0 + sec / 3600.0;
+    return true;
+  }
+  if (t.size() == 7 && t[5] == '.') {
+    const int tenths = digitsat(t, 6, 1);
+    if (tenths < 0) return false;
+    *hours = h + m / 60.0 + tenths / 600.0;
+    return true;
+  }
+  return false;
+}
+
+// A declination reply, "sDD*MM:SS#" (long) or "sDD*MM#" (short), the separators any byte but a digit: degrees,
+// with the sign of the first character (so that -00*20 is -20').
+bool parsedec(const std::string& reply, double* degrees) {
+  std::string t;
+  if (!body(reply, &t)) return false;
+  if (t.size() != 6 && t.size() != 9) return false;
+  if ((t[0] != '+' && t[0] != '-') || isdigitchar(t[3])) return false;
+  const int d = digitsat(t, 1, 2), m = digitsat(t, 4, 2);
+  int sec = 0;
+  if (t.size() == 9) {
+    sec = digitsat(t, 7, 2);
+    if (isdigitchar(t[6])) return false;
+  }
+  if (d < 0 || d > 90 || m < 0 || m > 59 || sec < 0 || sec > 59) return false;
+  const double v = d + m / 60.0 + sec / 3600.0;
+  if (v > 90) return false;
+  *degrees = t[0] == '-' ? -v : v;
+  return true;
+}
+
+// The local time "HH:MM:SS#".
+bool parsetime(const std::string& reply, int* hour, int* minute, int* second) {
+  std::string t;
+  if (!body(reply, &t) || t.size() != 8 || t[2] != ':' || t[5] != ':') return false;
+  *hour = digitsat(t, 0, 2);
+  *minute = digitsat(t, 3, 2);
+  *second = digitsat(t, 6, 2);
+  return *hour >= 0 && *hour <= 23 && *minute >= 0 && *minute <= 59 && *second >= 0 && *second <= 59;
+}
+
+// The calendar date "MM/DD/YY#"; two-digit years 92..99 are 1992..1999, the rest 2000..2091. The day must
+// exist in its month.
+bool parsedate(const std::string& reply, int* year, int* month, int* day) {
+  std::string t;
+  if (!body(reply, &t) || t.size() != 8 || t[2] != '/' || t[5] != '/') return false;
+  *month = digitsat(t, 0, 2);
+  *day = digitsat(t, 3, 2);
+  const int yy = digitsat(t, 6, 2);
+  if (yy < 0 || *month < 1 || *month > 12 || *day < 1) return false;
+  *year = yy + (yy >= 92 ? 1900 : 2000);
+  static const int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (*year % 4 == 0 && *year % 100 != 0) || *year % 400 == 0;
+  return *day <= lengths[*month - 1] + (*month == 2 && leap ? 1 : 0);
+}
+
+// The UTC offset "sHH#" or "sHH.H#" (sign optional): whole hours, the fraction not read; at most 24 either way.
+bool parseoffset(const std::string& reply, int* hours) {
+  std::string t;
+  if (!body(reply, &t) || t.empty()) return false;
+  std::size_t i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
+  const std::size_t first = i;
+  int v = 0;
+  while (i < t.size() && isdigitchar(t[i]) && i - first < 2) v = v * 10 + (t[i++] - '0');
+  if (i == first) return false;
+  if (i < t.size()) {
+    if (t[i] != '.' || i + 2 != t.size() || !isdigitchar(t[i + 1])) return false;
+  }
+  if (v > 24) return false;
+  *hours = t[0] == '-' ? -v : v;
+  return true;
+}
+
+// A site angle "sDDD*MM#" (longitude, up to three digits of degrees, at most 360) or "sDD*MM#" (latitude, at
+// most 90); the sign is optional for the longitude. Degrees, negative when the first character is '-'.
+bool parsesiteangle(const std::string& reply, int maxdegrees, double* degrees) {
+  std::string t;
+  if (!body(reply, &t) || t.empty()) return false;
+  std::size_t i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
+  const std::size_t first = i;
+  int d = 0;
+  while (i < t.size() && isdigitchar(t[i]) && i - first < 3) d = d * 10 + (t[i++] - '0');
+  if (i == first || i + 3 != t.size() || isdigitchar(t[i])) return false;
+  const int m = digitsat(t, i + 1, 2);
+  if (m < 0 || m > 59 || d + m / 60.0 > maxdegrees) return false;
+  const double v = d + m / 60.0;
+  *degrees = t[0] == '-' ? -v : v;
+  return true;
 }
 
 // A target split for the mount: right ascension h m s and declination sign d m s, rounded by half a unit
-// of the format (the rounding addend comes before the split, so 23:59:59.8 is sent as 24:00:00).
+// of the format (the rounding addend comes before the split; 23:59:59.8 is sent as 00:00:00).
 struct Ttarget {
   int h, m, s;
   char sign;
@@ -45,6 +160,8 @@ bool splittarget(double ra, double dec, bool shortformat, Ttarget* t) {
   if (ra < 0) ra += twopi;
   if (ra < 0 || ra >= twopi) ra -= twopi * std::floor(ra / twopi);
   double hours = ra * 12 / pi + (shortformat ? 1.0 / 1200 : 1.0 / 7200);
+  // Within half a unit of 24 h the rounding reaches 24: that is 0 h (the mount takes 00..23 only).
+  if (hours >= 24) hours -= 24;
   double degrees = std::clamp(dec * 180 / pi, -90.0, 90.0);
   t->sign = degrees < 0 ? '-' : '+';
   degrees = std::fabs(degrees) + (shortformat ? 1.0 / 120 : 1.0 / 7200);
@@ -66,24 +183,44 @@ bool sendwithack(const char* command) {
   return send(command) && readbyte(&c);
 }
 
-// Sends the declination query, reads its 7 bytes and then up to 3 more: 1 when 2 or more followed (the long
-// format "sDD*MM:SS#"), 0 when fewer did (the short format "sDD*MM#"), -1 when the exchange failed.
+// Sends the declination query and reads its reply: 1 in the long format ("sDD*MM:SS#", 10 bytes), 0 in the
+// short one ("sDD*MM#", 7 bytes), -1 when the exchange failed, -2 when the reply is no declination.
 int longformat(const char* query) {
   serialpurge();
-  unsigned char reply[10];
-  if (!send(query) || serialread(reply, 7, limitms) != 7) return -1;
-  return serialread(reply + 7, 3, limitms) >= 2 ? 1 : 0;
+  unsigned char bytes[10];
+  if (!send(query) || serialread(bytes, 7, limitms) != 7) return -1;
+  double degrees = 0;
+  if (bytes[6] == '#') return parsedec(std::string(bytes, bytes + 7), &degrees) ? 0 : -2;
+  if (serialread(bytes + 7, 3, limitms) != 3) return -2;
+  return parsedec(std::string(bytes, bytes + 10), &degrees) ? 1 : -2;
 }
 
-// The format test of Open. startlong: the format to test first. Returns false when an exchange failed.
+// Throws away what the mount still sends (the late reply of an exchange of an earlier connection) for a
+// second, then what is left in the input.
+void drain() {
+  unsigned char junk[512];
+  serialread(junk, static_cast<int>(sizeof junk), 1000);
+  serialpurge();
+}
+
+// The declination query of the format test, asked once more after a reply that is no declination: a reply
+// that an earlier connection left on its way may have come first.
+int formatreply(const char* query) {
+  const int r = longformat(query);
+  if (r != -2) return r;
+  drain();
+  return longformat(query);
+}
+
+// The format test of Open. preferlong: the format the driver wants. Returns false when an exchange failed.
 bool findformat(bool* lowprecision, const char* query, const char* toggle, bool preferlong) {
-  const int first = longformat(query);
+  const int first = formatreply(query);
   if (first < 0) return false;
   if ((first == 1) != preferlong) {
     // The mount is not in the preferred format: toggle and ask again.
     serialpurge();
     if (!send(toggle)) return false;
-    const int second = longformat(query);
+    const int second = formatreply(query);
     if (second < 0) return false;
     *lowprecision = second == 0;
   } else {
@@ -137,22 +274,56 @@ int TAutostar::Open(const char* portname) {
 
 bool TLX200::Close() { return serialclose(); }
 
+// ---- Replies decoded apart (the drivers' own parsers, for tests and fuzzing) -------------------------------------
+
+bool lx200decoderightascension(const std::string& reply, bool /*lowprecision: either form is read*/, double* ra) {
+  double hours = 0;
+  if (!parsera(reply, &hours)) return false;
+  if (ra) *ra = hours * pi / 12;
+  return true;
+}
+
+bool lx200decodedeclination(const std::string& reply, bool /*lowprecision: either form is read*/, double* dec) {
+  double degrees = 0;
+  if (!parsedec(reply, &degrees)) return false;
+  if (dec) *dec = degrees * pi / 180;
+  return true;
+}
+
+bool lx200decodedatetime(const std::string& time, const std::string& date, const std::string& offset, double* jd) {
+  int hour = 0, minute = 0, second = 0, year = 0, month = 0, day = 0, hours = 0;
+  if (!parsetime(time, &hour, &minute, &second) || !parsedate(date, &year, &month, &day) ||
+      !parseoffset(offset, &hours))
+    return false;
+  Tsystemtime local;
+  local.wYear = static_cast<std::uint16_t>(year);
+  local.wMonth = static_cast<std::uint16_t>(month);
+  local.wDay = static_cast<std::uint16_t>(day);
+  local.wHour = static_cast<std::uint16_t>(hour);
+  local.wMinute = static_cast<std::uint16_t>(minute);
+  local.wSecond = static_cast<std::uint16_t>(second);
+  if (jd) *jd = systemtimetojd(local) + hours / 24.0;
+  return true;
+}
+
+bool lx200decodesite(const std::string& longitude, const std::string& latitude, double* latitudeout,
+                     double* longitudeout) {
+  double lon = 0, lat = 0;
+  if (!parsesiteangle(longitude, 360, &lon) || !parsesiteangle(latitude, 90, &lat)) return false;
+  lon *= pi / 180;
+  if (lon > pi) lon -= twopi;  // the mount counts 0..360 west; the program (-pi, pi]
+  if (latitudeout) *latitudeout = lat * pi / 180;
+  if (longitudeout) *longitudeout = lon;
+  return true;
+}
+
 bool TLX200::GetPosition(double* ra, double* dec) {
   serialpurge();
-  if (!send("#:GR#")) return false;
-  const std::string r = readuntil(32);
-  if (r.size() < 5) return false;
-  const double hours = static_cast<double>(atolat(r, 0)) + static_cast<double>(atolat(r, 3)) / 60 +
-                       static_cast<double>(atolat(r, 6)) / (lowprecision ? 600 : 3600);
-
+  double hours = 0;
+  if (!send("#:GR#") || !parsera(readuntil(32), &hours)) return false;
   serialpurge();
-  if (!send("#:GD#")) return false;
-  const std::string d = readuntil(32);
-  if (d.size() < 5) return false;
-  double degrees = static_cast<double>(atolat(d, 1)) + static_cast<double>(atolat(d, 4)) / 60;
-  if (!lowprecision) degrees += static_cast<double>(atolat(d, 7)) / 3600;
-  // The sign comes from the first character, so that -00*20 is -20'.
-  if (d[0] == '-') degrees = -degrees;
+  double degrees = 0;
+  if (!send("#:GD#") || !parsedec(readuntil(32), &degrees)) return false;
   if (ra) *ra = hours * pi / 12;
   if (dec) *dec = degrees * pi / 180;
   return true;
@@ -178,7 +349,8 @@ bool TLX200::Sync(double ra, double dec) {
   if (!SetTarget(ra, dec)) return false;
   serialpurge();
   if (!send(":CM#")) return false;
-  return !readuntil(256).empty();
+  const std::string reply = readuntil(256);
+  return !reply.empty() && reply.back() == '#';
 }
 
 bool TLX200::GoTo(double ra, double dec) {
@@ -219,25 +391,12 @@ bool TLX200::MoveBy(double dra, double ddec) {
 }
 
 bool TLX200::GetDateTime(double* jd) {
+  int hour = 0, minute = 0, second = 0, year = 0, month = 0, day = 0, offset = 0;
   serialpurge();
-  if (!send("#:GL#")) return false;
-  const std::string t = readuntil(256);
-  if (t.empty()) return false;
-  const long long hour = atolat(t, 0), minute = atolat(t, 3), second = atolat(t, 6);
-
-  if (!send("#:GC#")) return false;
-  const std::string c = readuntil(256);
-  if (c.empty()) return false;
-  const long long month = atolat(c, 0), day = atolat(c, 3);
-  long long year = atolat(c, 6);
-  // Two-digit years: 92..99 are 1992..1999, the rest 2000..2091.
-  year += year >= 92 ? 1900 : 2000;
-
-  if (!send("#:GG#")) return false;
-  const std::string g = readuntil(256);
-  if (g.empty()) return false;
+  if (!send("#:GL#") || !parsetime(readuntil(256), &hour, &minute, &second)) return false;
+  if (!send("#:GC#") || !parsedate(readuntil(256), &year, &month, &day)) return false;
   // Hours to add to local time to get universal time; fractions of an hour are not read.
-  const long long offset = atolat(g, 0);
+  if (!send("#:GG#") || !parseoffset(readuntil(256), &offset)) return false;
 
   Tsystemtime local;
   local.wYear = static_cast<std::uint16_t>(year);
@@ -246,19 +405,17 @@ bool TLX200::GetDateTime(double* jd) {
   local.wHour = static_cast<std::uint16_t>(hour);
   local.wMinute = static_cast<std::uint16_t>(minute);
   local.wSecond = static_cast<std::uint16_t>(second);
-  if (jd) *jd = systemtimetojd(local) + static_cast<double>(offset) / 24;
+  if (jd) *jd = systemtimetojd(local) + offset / 24.0;
   return true;
 }
 
 bool TLX200::SetDateTime(double jd) {
   if (!std::isfinite(jd)) return false;
   serialpurge();
-  if (!send("#:GG#")) return false;
-  const std::string g = readuntil(256);
-  if (g.empty()) return false;
-  const long long offset = atolat(g, 0);
+  int offset = 0;
+  if (!send("#:GG#") || !parseoffset(readuntil(256), &offset)) return false;
   Tsystemtime local;
-  jdtosystemtime(jd - static_cast<double>(offset) / 24, &local);
+  jdtosystemtime(jd - offset / 24.0, &local);
 
   char command[64];
   unsigned char c = 0;
@@ -274,24 +431,14 @@ bool TLX200::SetDateTime(double jd) {
 
 bool TLX200::GetSite(double* latitude, double* longitude, double* height) {
   serialpurge();
-  if (!send("#:Gg#")) return false;
-  const std::string g = readuntil(32);
-  if (g.size() < 5) return false;
-  // sDDD*MM: the degrees, then past the run of digits and signs one more character (the degree sign).
-  const long long e = atolat(g, 0);
-  std::size_t i = 0;
-  while (i < g.size() && ((g[i] >= '0' && g[i] <= '9') || g[i] == '+' || g[i] == '-')) ++i;
-  const long long minutes = atolat(g, i + 1);
-  double lon = (static_cast<double>(e < 0 ? -e : e) + static_cast<double>(minutes) / 60) * pi / 180;
-  if (g[0] == '-') lon = -lon;
+  double degrees = 0;
+  if (!send("#:Gg#") || !parsesiteangle(readuntil(32), 360, &degrees)) return false;
+  double lon = degrees * pi / 180;
   if (lon > pi) lon -= twopi;  // the mount counts 0..360 west; the program (-pi, pi]
 
   serialpurge();
-  if (!send("#:Gt#")) return false;
-  const std::string t = readuntil(32);
-  if (t.size() < 5) return false;
-  double lat = (static_cast<double>(atolat(t, 1)) + static_cast<double>(atolat(t, 4)) / 60) * pi / 180;
-  if (t[0] == '-') lat = -lat;
+  if (!send("#:Gt#") || !parsesiteangle(readuntil(32), 90, &degrees)) return false;
+  const double lat = degrees * pi / 180;
 
   if (latitude) *latitude = lat;
   if (longitude) *longitude = lon;
@@ -349,8 +496,6 @@ bool TLX200Comp::SetTarget(double ra, double dec) {
 
 bool TLX200Comp::GoTo(double ra, double dec) {
   if (!SetTarget(ra, dec) || !send(":MS#")) return false;
-  telescopestate.telescopera = ra;
-  telescopestate.telescopedec = dec;
   serialpurge();
   return true;
 }

@@ -21,42 +21,30 @@ bool openport(const char* portname) {
   return true;
 }
 
-// Reads one hexadecimal number as "%hx" does: blanks skipped, an optional sign, an optional 0x, the hex
-// digits; the value modulo 65536. False (value untouched) when no digit is there.
-bool scanhex16(const std::string& text, std::size_t* pos, std::uint16_t* value) {
-  std::size_t i = *pos;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) i += 2;
-  std::uint32_t v = 0;
-  const std::size_t first = i;
-  for (; i < text.size(); ++i) {
+// Four hexadecimal digits at text[pos]: their value, or -1.
+long hex4(const std::string& text, std::size_t pos) {
+  if (pos + 4 > text.size()) return -1;
+  long v = 0;
+  for (std::size_t i = pos; i < pos + 4; ++i) {
     const char c = text[i];
     const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-    if (digit < 0) break;
-    v = ((v << 4) | static_cast<std::uint32_t>(digit)) & 0xFFFFu;
+    if (digit < 0) return -1;
+    v = v * 16 + digit;
   }
-  if (i == first) return false;
-  *value = static_cast<std::uint16_t>(negative ? (0x10000u - v) & 0xFFFFu : v);
-  *pos = i;
-  return true;
+  return v;
 }
 
-// A position reply "rrrr,dddd#" of the text protocols: at least 4 bytes; line feeds and carriage returns
-// before it are skipped; numbers that are not there stay 0.
+// A position reply "rrrr,dddd#" of the text protocols (four hexadecimal digits each), after any line feeds
+// and carriage returns. A reply of another form is a failed read: nothing is written.
 bool parsehexposition(const std::string& reply, double* ra, double* dec) {
-  if (reply.size() <= 3) return false;
   std::size_t i = 0;
   while (i < reply.size() && (reply[i] == '\n' || reply[i] == '\r')) ++i;
-  std::uint16_t racode = 0;
-  std::uint16_t deccode = 0;
-  if (scanhex16(reply, &i, &racode) && i < reply.size() && reply[i] == ',') {
-    ++i;
-    scanhex16(reply, &i, &deccode);
-  }
-  if (ra) *ra = decodera16(racode);
-  if (dec) *dec = decodedec16(deccode);
+  if (reply.size() - i != 10 || reply[i + 4] != ',' || reply.back() != '#') return false;
+  const long racode = hex4(reply, i);
+  const long deccode = hex4(reply, i + 5);
+  if (racode < 0 || deccode < 0) return false;
+  if (ra) *ra = decodera16(static_cast<std::uint16_t>(racode));
+  if (dec) *dec = decodedec16(static_cast<std::uint16_t>(deccode));
   return true;
 }
 
@@ -71,6 +59,10 @@ bool sendangles(const char* format, double ra, double dec) {
 }
 
 }  // namespace
+
+bool nexstardecodehexposition(const std::string& reply, double* ra, double* dec) {
+  return parsehexposition(reply, ra, dec);
+}
 
 bool encodeangles16(double ra, double dec, std::uint16_t* racode, std::uint16_t* deccode) {
   if (!std::isfinite(ra) || !std::isfinite(dec)) return false;

@@ -10,9 +10,13 @@
 // ascension is brought into [0, 2 pi) by whole turns, the declination into [-pi/2, pi/2] (whole turns, then
 // the poles); each times
 // 65536 / 2 pi plus 0.5, truncated towards zero, low 16 bits.
+//
+// A position reply of the text protocols must be "rrrr,dddd#" (four hexadecimal digits each, after any line
+// feeds and carriage returns); any other reply is a failed read, never a position of 0 h, 0 degrees.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "telescope/telescope.h"
 
@@ -52,6 +56,10 @@ class TUltima2000 : public TTelescope {
 
 // The 16-bit codes of a right ascension and a declination (radians); false when either is not finite.
 bool encodeangles16(double ra, double dec, std::uint16_t* racode, std::uint16_t* deccode);
+// A position reply "rrrr,dddd#" of the text protocols (NexStar 11, Ultima 2000): four hexadecimal digits each,
+// after any line feeds and carriage returns. Radians as decodera16 and decodedec16 give them; false (nothing
+// written) for a reply of another form.
+bool nexstardecodehexposition(const std::string& reply, double* ra, double* dec);
 // Radians of 16-bit codes: right ascension unsigned, declination signed.
 double decodera16(std::uint16_t code);
 double decodedec16(std::uint16_t code);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -21,7 +22,13 @@ void resetserialconfig() { serialconfig = Tserialconfig{}; }
 
 namespace {
 
-// The open port. Module state: one port, one caller (the user-interface thread).
+// Set by serialinterrupt: waits end at once and transfers fail.
+std::atomic<bool> interrupted{false};
+
+// Longest single poll: a wait that serialinterrupt should end notices it within this.
+constexpr long long pollslicems = 20;
+
+// The open port. Module state: one port, one caller thread at a time.
 struct Tseriallink {
   int handle = -1;               // descriptor of the open port, -1 when none
   termios saved{};               // the port's settings before serialopen, put back by serialclose
@@ -50,16 +57,20 @@ long long scaled(long long ms) {
 int waitready(short events, long long waitms) {
   const auto start = Tclock::now();
   for (;;) {
+    if (interrupted.load()) return 0;
     long long left = waitms - elapsedms(start);
     if (left < 0) left = 0;
     pollfd p{port.handle, events, 0};
-    const int r = poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000000000LL)));
+    const int r = poll(&p, 1, static_cast<int>(std::min(left, pollslicems)));
     if (r < 0) {
       if (errno == EINTR) continue;
       port.broken = true;
       return -1;
     }
-    if (r == 0) return 0;
+    if (r == 0) {
+      if (left <= pollslicems) return 0;
+      continue;
+    }
     if (p.revents & events) return 1;
     port.broken = true;  // POLLHUP, POLLERR or POLLNVAL without the wanted event
     return -1;
@@ -68,7 +79,9 @@ int waitready(short events, long long waitms) {
 
 // One byte in or out, waiting at most waitms for the port to be ready.
 bool transferbyte(unsigned char* byte, bool reading, long long waitms) {
-  if (port.handle < 0 || port.broken) return false;
+  // An interrupt ends waiting, and reading; a byte that can go out at once still goes, so that a command is
+  // never cut in two (the mount would read the next one as part of it).
+  if (port.handle < 0 || port.broken || (reading && interrupted.load())) return false;
   const auto start = Tclock::now();
   for (;;) {
     const ssize_t n = reading ? read(port.handle, byte, 1) : write(port.handle, byte, 1);
@@ -97,7 +110,7 @@ bool waittransfer(unsigned char* byte, bool reading, long long limitms) {
     if (left < 0) left = 0;
     const long long wait = left > 0 ? std::max<long long>(1, std::min<long long>(left, port.porttimeoutms)) : 0;
     if (transferbyte(byte, reading, wait)) return true;
-    if (port.handle < 0 || port.broken || elapsedms(start) >= limitms) return false;
+    if (port.handle < 0 || port.broken || interrupted.load() || elapsedms(start) >= limitms) return false;
   }
 }
 
@@ -247,6 +260,21 @@ bool serialclose() {
 bool serialpurge() { return port.handle >= 0 && tcflush(port.handle, TCIFLUSH) == 0; }
 
 bool serialisopen() { return port.handle >= 0; }
+
+bool serialportavailable(const std::string& name) {
+  const std::string path = serialportpath(name);
+  if (path.empty()) return false;
+  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  // A port in use holds the lock (this program's own open port too) or is in exclusive mode (open fails).
+  const bool free = isatty(fd) && flock(fd, LOCK_EX | LOCK_NB) == 0;
+  close(fd);  // also releases the lock
+  return free;
+}
+
+void serialinterrupt(bool on) { interrupted.store(on); }
+
+bool serialinterrupted() { return interrupted.load(); }
 
 bool serialreadbyte(unsigned char* byte) { return byte != nullptr && transferbyte(byte, true, port.porttimeoutms); }
 

@@ -5,10 +5,12 @@
 // messages with time limits, read replies up to a terminator byte, and close it. Every call blocks its
 // caller until it has finished or its time limit has passed; no call waits longer than its limit (a try
 // made after the limit is used up only takes what has already arrived). Results are counts and booleans;
-// nothing is reported otherwise.
+// nothing is reported otherwise. One thread at a time uses the open port (serialinterrupt and
+// serialportavailable excepted).
 //
 // Port names are "COMn" (n >= 1, case-insensitive): a path configured for n in serialconfig, else the n-th
-// serial device found (/dev/ttyS*, then ttyUSB*, then ttyACM*, each by number).
+// serial device found (/dev/ttyS*, then ttyUSB*, then ttyACM*, each by number). The control panel takes the
+// configured paths from the group "SerialPorts" of the preferences file ("COM9=/dev/pts/3").
 //
 // Opening: O_NOCTTY, non-blocking descriptor, exclusive use (TIOCEXCL and an advisory flock, which also
 // holds against a process running as root), raw mode with the requested speed, data bits, parity and stop
@@ -65,3 +67,15 @@ int serialwritestring(const char* text, int limitms);
 
 // True while a port is open.
 bool serialisopen();
+
+// Whether the port of a COM name could be opened now: its device exists, is a terminal and is not held by
+// another program (or by this one). Opens and closes it at once and touches nothing else of this module, so
+// it may be called while another thread uses the open port. The port dialog lists the ports that pass.
+bool serialportavailable(const std::string& name);
+
+// While set, every wait of a transfer ends at once and every read fails; a write goes on only as far as the
+// port takes its bytes without waiting, so that a command already begun is not cut in two. A caller on another
+// thread stops a blocked exchange with it (the telescope link does, when the control panel closes). Any thread
+// may set or clear it; it stays set until cleared.
+void serialinterrupt(bool on);
+bool serialinterrupted();

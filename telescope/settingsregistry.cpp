@@ -2,6 +2,9 @@
 #include <QSettings>
 #include <QString>
 
+#include <memory>
+
+#include "core/base/wholefile.h"
 #include "platform/platform.h"
 #include "telescope/ascomwrapper.h"
 
@@ -22,14 +25,18 @@ QString settingskey(const std::string& root, const std::string& key, const std::
   return path + QLatin1Char('/') + fromcp1252(name);
 }
 
+// Largest settings file read (the program's preferences file is a few kilobytes).
+constexpr std::size_t kMaxSettingsBytes = std::size_t{1} << 20;
+
 class Tsettingsregistry : public Tregistrystore {
  public:
-  explicit Tsettingsregistry(const std::string& file)
-      : settings_(QString::fromStdString(file), QSettings::IniFormat) {}
+  explicit Tsettingsregistry(const std::string& file) : file_(file) {}
 
   bool read(const std::string& root, const std::string& key, const std::string& name, std::string* value) override {
-    settings_.sync();  // another instance may have written since
-    const QVariant v = settings_.value(settingskey(root, key, name));
+    QSettings* settings = open();
+    if (!settings) return false;
+    settings->sync();  // another instance may have written since
+    const QVariant v = settings->value(settingskey(root, key, name));
     if (!v.isValid() || !v.canConvert<QString>()) return false;
     if (value) *value = platform::utf8tocp1252(v.toString().toStdString());
     return true;
@@ -37,13 +44,28 @@ class Tsettingsregistry : public Tregistrystore {
 
   bool write(const std::string& root, const std::string& key, const std::string& name,
              const std::string& value) override {
-    settings_.setValue(settingskey(root, key, name), fromcp1252(value));
-    settings_.sync();
-    return settings_.status() == QSettings::NoError;
+    QSettings* settings = open();
+    if (!settings) return false;
+    settings->setValue(settingskey(root, key, name), fromcp1252(value));
+    settings->sync();
+    return settings->status() == QSettings::NoError;
   }
 
  private:
-  QSettings settings_;
+  // The settings on the file, opened at the first use and whenever the file is usable: a FIFO, a device or
+  // a link to anything but a regular file of the user's is neither read (QSettings would wait or read without
+  // end) nor written through. Null while it is not usable.
+  QSettings* open() {
+    if (!wholefile::usableuserfile(file_, kMaxSettingsBytes)) {
+      settings_.reset();
+      return nullptr;
+    }
+    if (!settings_) settings_ = std::make_unique<QSettings>(QString::fromStdString(file_), QSettings::IniFormat);
+    return settings_.get();
+  }
+
+  std::string file_;
+  std::unique_ptr<QSettings> settings_;
 };
 
 }  // namespace

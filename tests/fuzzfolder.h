@@ -8,6 +8,7 @@
 // Making it first removes the folders of earlier processes that died before their clean-up (sweep).
 #pragma once
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -106,6 +108,60 @@ inline std::string write(const std::string& relative, const std::uint8_t* data, 
 inline void remove(const std::string& relative) {
   std::error_code ignored;
   std::filesystem::remove(std::filesystem::path(root()) / relative, ignored);
+}
+
+// ---- Files as the program meets them -------------------------------------------------------------------------
+// The readers that open files by name meet more than regular files: `place` puts at root()/relative what the
+// first byte of `bytes` chooses, so that a fuzz body covers the opening too, not only the decoding:
+//   0 a FIFO (no writer), 1 a folder, 2 a link to /dev/zero, 3 a link to /dev/null, 4 a dangling link, 5 nothing;
+//   any other first byte a regular file holding the bytes after it (seeds start with 'F').
+// Whatever stood there before is removed first. Returns the path.
+inline std::string place(const std::string& relative, const std::string& bytes) {
+  const std::string p = path(relative);
+  std::error_code ignored;
+  std::filesystem::remove_all(p, ignored);
+  const int kind = bytes.empty() ? 6 : static_cast<unsigned char>(bytes[0]);
+  switch (kind) {
+    case 0: ::mkfifo(p.c_str(), 0600); break;
+    case 1: std::filesystem::create_directories(p + "/inside", ignored); break;
+    case 2: ::symlink("/dev/zero", p.c_str()); break;
+    case 3: ::symlink("/dev/null", p.c_str()); break;
+    case 4: ::symlink((p + ".nowhere/at/all").c_str(), p.c_str()); break;
+    case 5: break;
+    default: write(relative, reinterpret_cast<const std::uint8_t*>(bytes.data()) + (bytes.empty() ? 0 : 1),
+                   bytes.empty() ? 0 : bytes.size() - 1);
+  }
+  return p;
+}
+
+// Splits an input into `n` parts: each part but the last is preceded by its length as a little-endian 16-bit
+// number (cut to what is left); the last part is the rest.
+inline std::vector<std::string> split(const std::uint8_t* data, std::size_t size, int n) {
+  std::vector<std::string> parts;
+  std::size_t at = 0;
+  for (int i = 0; i + 1 < n; ++i) {
+    std::size_t length = 0;
+    if (at + 2 <= size) length = data[at] | (static_cast<std::size_t>(data[at + 1]) << 8);
+    at = std::min(size, at + 2);
+    length = std::min(length, size - at);
+    parts.emplace_back(reinterpret_cast<const char*>(data) + at, length);
+    at += length;
+  }
+  parts.emplace_back(reinterpret_cast<const char*>(data) + at, size - at);
+  return parts;
+}
+
+// The bytes of `parts` as split reads them back (seed making).
+inline std::string join(const std::vector<std::string>& parts) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i + 1 < parts.size()) {
+      out += static_cast<char>(parts[i].size() & 0xFF);
+      out += static_cast<char>((parts[i].size() >> 8) & 0xFF);
+    }
+    out += parts[i];
+  }
+  return out;
 }
 
 // The data file "dati\<name>" of the per-user data folder.

@@ -14,13 +14,13 @@
 
 namespace chartbench {
 
-// Starts the chart with fresh per-user folders named after `tag` the first time a benchmark of that tag asks
+// Starts the chart with per-user folders named after `tag` and the build the first time a benchmark of that tag asks
 // (each file's benchmarks thus begin on a freshly started chart, whatever ran before them); true when the
 // start-up succeeded. A failure is said on stderr once.
 inline bool started(const std::string& tag) {
   static std::map<std::string, bool> done;
   if (const auto it = done.find(tag); it != done.end()) return it->second;
-  const std::string user = (std::filesystem::temp_directory_path() / ("quilmar-" + tag + "-bench")).string();
+  const std::string user = headless::builduserfolder(tag + "-bench");
   const Tloadresult r = headless::start(headless::buildprogramfolder(), user);
   if (r.exitcode != 0)
     std::fprintf(stderr, "%s bench: start-up failed (%d): %s\n", tag.c_str(), r.exitcode, r.message.c_str());

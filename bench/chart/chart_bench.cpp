@@ -8,7 +8,11 @@
 //                    star of the catalogue down to its limit is reachable);
 //   Frame/C-fisheye: the whole sky from the zenith in the azimuthal equidistant projection at zoom step 0;
 //   Frame/D-deepsky: the default wide field with every deep-sky kind on (objects without magnitude, all dark
-//                    nebulae, big clusters, shown by size); Frame/E-dslabels the same with their labels.
+//                    nebulae, big clusters, shown by size, every catalogue); Frame/E-dslabels the same with
+//                    their labels;
+//   Frame/F-firstnames: the first view (chart/camera.h) at the default settings with star names, constellation
+//                    figures and names and the deep-sky numbers and names on;
+//   Frame/G-first4k: the first view at the default settings in a frame of 3840 x 2160.
 // Scene B is drawn with the deep-sky objects down to their deepest limit too (offset +5.00).
 // Each is measured cold (the first frame after the scene is set: the whole sky model recomputed) and warm
 // (the frames after it); every repetition is one frame, so the median and p95 are over single frames.
@@ -37,35 +41,9 @@
 
 namespace {
 
-// The deep-sky layer timed inside the sky-object stages: the layer's hook wrapped.
-// Wall time and this thread's processor time (the figure that a loaded machine does not inflate).
-void (*deepskylayer)() = nullptr;
-std::int64_t deepskyns = 0, deepskycpuns = 0;
-int deepskyobjects = 0;
-std::int64_t threadcpuns() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-void timeddeepsky() {
-  const auto t0 = std::chrono::steady_clock::now();
-  const std::int64_t c0 = threadcpuns();
-  deepskylayer();
-  deepskycpuns += threadcpuns() - c0;
-  deepskyns += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
-  deepskyobjects += deepskylayerstate.objectsdrawn;
-}
-
-// The chart started, with the deep-sky layer timed.
+// The chart started.
 bool started() {
-  static const bool ok = [] {
-    const bool up = chartbench::started("chart");
-    if (up && skyobjecthooks.drawdeepsky) {
-      deepskylayer = skyobjecthooks.drawdeepsky;
-      skyobjecthooks.drawdeepsky = timeddeepsky;
-    }
-    return up;
-  }();
+  static const bool ok = chartbench::started("chart");
   return ok;
 }
 
@@ -79,6 +57,14 @@ headless::Tscene scene(int which) {
   if (which == 1) s.zoomstep = 250;
   if (which == 2) s.background = 0xFFFFFF;
   if (which >= 3) s.twilight = 0;
+  if (which >= 8) {
+    s.azimuth = firstviewazimuth;
+    s.altitude = firstviewaltitude;
+  }
+  if (which == 9) {
+    s.width = 3840;
+    s.height = 2160;
+  }
   if (which == 4) {  // 2 degrees across: tan(1 degree) = 1.907348632813 x 0.96^98.6
     s.zoomstep = 99;
     s.projection = 0;
@@ -106,23 +92,29 @@ void scenewords(int which) {
   show_bayer_letters = grids;
   star_mag_offset = which == 4 ? 500 : 0;
   deepsky_mag_offset = which == 4 ? 500 : 0;
-  const bool deepsky = which >= 6;
+  const bool deepsky = which == 6 || which == 7;
   show_all_dark_nebulae = deepsky;
   show_unknown_mag_objects = deepsky;
   hide_big_clusters = !deepsky;
+  only_selected_catalogs = deepsky ? 0 : Tdisplaywords{}.only_selected_catalogs;
   deepsky_by_size = 1;
-  deepsky_labels = which == 7 ? 1 : 0;
+  deepsky_labels = which == 7 ? 1 : which == 8 ? 3 : 0;
+  const bool names = which == 8;
+  if (names) show_star_names = 1;
+  show_constellation_figures = names;
+  constellation_names = names ? 1 : 0;
 }
 
-const char* const scenenames[] = {"wide", "deep", "negative", "A-grids", "B-milkyway", "C-fisheye", "D-deepsky", "E-dslabels"};
+const char* const scenenames[] = {"wide",      "deep",      "negative",   "A-grids",     "B-milkyway",
+                                  "C-fisheye", "D-deepsky", "E-dslabels", "F-firstnames", "G-first4k"};
 
 void stagecounters(benchmark::State& state) {
   for (int s : {stage_updatesky, stage_marksectors, stage_clear, stage_backgroundimages, stage_deepskypictures,
                 stage_skyobjects, stage_grids, stage_labels, stage_centrecross, stage_negative})
     if (stagetimes[s].calls) state.counters[std::string(stagetable[s].name) + "_us"] = static_cast<double>(stagetimes[s].ns) / 1e3;
-  state.counters["deepsky_us"] = static_cast<double>(deepskyns) / 1e3;
-  state.counters["deepsky_cpu_us"] = static_cast<double>(deepskycpuns) / 1e3;
-  state.counters["deepsky_objects"] = deepskyobjects;
+  state.counters["deepsky_us"] = static_cast<double>(deepskylayerstate.ns) / 1e3;
+  state.counters["deepsky_cpu_us"] = static_cast<double>(deepskylayerstate.cpuns) / 1e3;
+  state.counters["deepsky_objects"] = deepskylayerstate.objectscounted;
   state.counters["stars"] = starsdrawn;
   const double ms = static_cast<double>(stagetimes[stage_skyobjects].ns) / 1e6;
   if (ms > 0) state.counters["stars_per_ms"] = starsdrawn / ms;
@@ -148,8 +140,8 @@ void frames(benchmark::State& state, bool cold) {
       state.ResumeTiming();
     }
     const long long before = heapallocations();
-    deepskyns = deepskycpuns = 0;
-    deepskyobjects = 0;
+    deepskylayerstate.ns = deepskylayerstate.cpuns = 0;
+    deepskylayerstate.objectscounted = 0;
     headless::frame();
     allocs = heapallocations() - before;
   }
@@ -163,7 +155,7 @@ void BM_FrameCold(benchmark::State& state) { frames(state, true); }
 
 // One frame per repetition; 150 repetitions give the median and p95 over 150 frames.
 BENCHMARK(BM_FrameWarm)
-    ->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(6)->Arg(7)
+    ->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(6)->Arg(7)->Arg(8)->Arg(9)
     ->Iterations(1)->Repetitions(150)->ReportAggregatesOnly(true)
     ->ComputeStatistics("p95", [](const std::vector<double>& v) { return chartbench::percentile(v, 0.95); })
     ->Unit(benchmark::kMillisecond);

@@ -141,23 +141,23 @@ BENCHMARK(BM_PlaceLabels)
     ->Args({500, 1})
     ->Args({500, 2})
     ->Args({501, 1})
+    ->Args({3000, 0})
+    ->Args({3000, 2})
     ->Unit(benchmark::kMicrosecond);
 
-// Baseline: the same labels drawn without placement (the queue above the limit draws them as queued).
+// Baseline: the same labels drawn where they were queued, without placement.
 void BM_DrawLabelsOnly(benchmark::State& state) {
   frame();
   const int n = static_cast<int>(state.range(0));
   std::mt19937 random(3);
-  const int limit = labelqueue.limit;
-  labelqueue.limit = -1;
   for (auto _ : state) {
     state.PauseTiming();
     clearframebuffer(0);
     queuelabels(n, 0, random);
     state.ResumeTiming();
-    placelabels();
+    drawlabels();
+    clearlabels();
   }
-  labelqueue.limit = limit;
 }
 BENCHMARK(BM_DrawLabelsOnly)->Arg(500)->Unit(benchmark::kMicrosecond);
 

@@ -209,43 +209,46 @@ void scale(T3fvector& v, double delta) {
 
 }  // namespace
 
-int Tbackgroundset::Command(int id) {
-  if (id == 1304) {  // Escape always leaves the editor (and a running registration)
+Tcommand Tbackgroundset::Command(Tcommand id) {
+  if (id == Tcommand::keyescape) {  // Escape always leaves the editor (and a running registration)
     painterstate.image_registration_mode = 0;
     backgroundstate.threepointstep = 0;
     repaint();
-    return 0;
+    return Tcommand::none;
   }
   const double s = backgroundstate.backgroundstep;
   const bool any = count > 0 && current >= 0 && current < count;
   Tbackgroundimage* p = any ? &images[static_cast<std::size_t>(current)] : nullptr;
   switch (id) {
-    case 1109:
-    case 1110:
+    case Tcommand::editpictures:
+    case Tcommand::editoutlines:
       if (any) {
-        current = id == 1109 ? (current + 1 >= count ? 0 : current + 1) : (current - 1 < 0 ? count - 1 : current - 1);
+        current = id == Tcommand::editpictures ? (current + 1 >= count ? 0 : current + 1)
+                                               : (current - 1 < 0 ? count - 1 : current - 1);
         setviewdirection(images[static_cast<std::size_t>(current)].C);
       }
       break;
-    case 1111: case 1112: if (p) scale(p->A, id == 1111 ? 0.1 * s : -0.1 * s); break;
-    case 1113: case 1114: if (p) scale(p->B, id == 1113 ? 0.1 * s : -0.1 * s); break;
-    case 1115: case 1116: if (p) turn(p->B, T3dvector(p->C), id == 1115 ? s : -s); break;
-    case 1117: ReadIndex(); break;
-    case 1118: WriteIndex(); return 0;
-    case 1120: deletepicture(*this); break;
-    case 1123: backgroundstate.threepointstep = 1; break;
-    case 1124: backgroundstate.threepointstep = 0; break;
-    case 1133: backgroundstate.backgroundstep = s * std::sqrt(2.0); break;
-    case 1134: backgroundstate.backgroundstep = s / std::sqrt(2.0); break;
-    case 2019: case 2020:
+    case Tcommand::keyx: case Tcommand::keyshiftx: if (p) scale(p->A, id == Tcommand::keyx ? 0.1 * s : -0.1 * s); break;
+    case Tcommand::keyb: case Tcommand::keyshiftb: if (p) scale(p->B, id == Tcommand::keyb ? 0.1 * s : -0.1 * s); break;
+    case Tcommand::keyv: case Tcommand::keyshiftv:
+      if (p) turn(p->B, T3dvector(p->C), id == Tcommand::keyv ? s : -s);
+      break;
+    case Tcommand::keyc: ReadIndex(); break;
+    case Tcommand::keyshiftc: WriteIndex(); return Tcommand::none;
+    case Tcommand::keyshiftr: deletepicture(*this); break;
+    case Tcommand::keym: backgroundstate.threepointstep = 1; break;
+    case Tcommand::keyshiftm: backgroundstate.threepointstep = 0; break;
+    case Tcommand::keyt: backgroundstate.backgroundstep = s * std::sqrt(2.0); break;
+    case Tcommand::keyshiftt: backgroundstate.backgroundstep = s / std::sqrt(2.0); break;
+    case Tcommand::keyup: case Tcommand::keydown:
       if (p) {
         const T3dvector axis = T3dvector(p->C) % T3dvector(0, 1, 0);
-        for (T3fvector* v : {&p->C, &p->A, &p->B}) turn(*v, axis, id == 2019 ? -s : s);
+        for (T3fvector* v : {&p->C, &p->A, &p->B}) turn(*v, axis, id == Tcommand::keyup ? -s : s);
       }
       break;
-    case 2021: case 2022:
+    case Tcommand::keyleft: case Tcommand::keyright:
       if (p) {
-        const double c = std::cos(s), n = id == 2021 ? std::sin(s) : -std::sin(s);
+        const double c = std::cos(s), n = id == Tcommand::keyleft ? std::sin(s) : -std::sin(s);
         for (T3fvector* v : {&p->C, &p->A, &p->B}) {
           const double x = v->x, z = v->z;
           v->x = static_cast<float>(x * c - z * n);
@@ -253,17 +256,18 @@ int Tbackgroundset::Command(int id) {
         }
       }
       break;
-    case 2066: insertpicture(*this); break;
-    case 2141: case 2142:
+    case Tcommand::showdeepskyimages: insertpicture(*this); break;
+    case Tcommand::keyinsert: case Tcommand::keydelete:
       if (p)
-        for (T3fvector* v : {&p->C, &p->A, &p->B}) turn(*v, T3dvector(p->C), id == 2141 ? -32 * s : 32 * s);
+        for (T3fvector* v : {&p->C, &p->A, &p->B})
+          turn(*v, T3dvector(p->C), id == Tcommand::keyinsert ? -32 * s : 32 * s);
       break;
     default:
       return id;
   }
   UpdateQuads();
   repaint();
-  return 0;
+  return Tcommand::none;
 }
 
-int backgroundimagecommand(int id) { return backgroundset ? backgroundset->Command(id) : id; }
+Tcommand backgroundimagecommand(Tcommand id) { return backgroundset ? backgroundset->Command(id) : id; }

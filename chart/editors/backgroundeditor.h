@@ -5,10 +5,11 @@
 
 #include <string>
 
+#include "chart/view/commandids.h"
 #include "core/base/vecmath.h"
 
-// The editor's command (0 taken, else the id unchanged). 1304 (Escape) always leaves the editor.
-int backgroundimagecommand(int id);
+// The editor's command: Tcommand::none when it took it, else the id unchanged. Escape always leaves the editor.
+Tcommand backgroundimagecommand(Tcommand id);
 
 // ---- Registration ---------------------------------------------------------------------------------------------
 

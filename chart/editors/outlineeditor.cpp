@@ -88,30 +88,30 @@ void newpolygon() {
 
 }  // namespace
 
-int outlineeditorcommand(int id) {
+Tcommand outlineeditorcommand(Tcommand id) {
   switch (id) {
-    case 1304:  // Escape always leaves the editor
+    case Tcommand::keyescape:  // Escape always leaves the editor
       painterstate.outline_editor_mode = 0;
       outline_edit_used = 0;
       break;
-    case 1109:
-    case 1110: {
+    case Tcommand::editpictures:
+    case Tcommand::editoutlines: {
       const int n = outlinecount();
       if (n > 0) {
         int& c = outlinestate.currentoutline;
-        c = id == 1109 ? (c + 1 >= n ? 0 : c + 1) : (c - 1 < 0 ? n - 1 : c - 1);
+        c = id == Tcommand::editpictures ? (c + 1 >= n ? 0 : c + 1) : (c - 1 < 0 ? n - 1 : c - 1);
         outlinestate.currentpolygon = 0;
         turntocurrent();
       }
       break;
     }
-    case 1117:
+    case Tcommand::keyc:
       loadoutlines();
       break;
-    case 1118:
+    case Tcommand::keyshiftc:
       saveoutlines();
-      return 0;
-    case 1120: {
+      return Tcommand::none;
+    case Tcommand::keyshiftr: {
       Toutline* o = currentoutline();
       Toutlinepolygon* p = currentpolygon();
       if (!p) break;
@@ -125,7 +125,7 @@ int outlineeditorcommand(int id) {
       }
       break;
     }
-    case 1123: {
+    case Tcommand::keym: {
       Toutlinepolygon* p = currentpolygon();
       if (!p || p->points.empty()) break;
       std::rotate(p->points.begin(), p->points.begin() + 1, p->points.end());
@@ -135,22 +135,22 @@ int outlineeditorcommand(int id) {
       }
       break;
     }
-    case 1124: {
+    case Tcommand::keyshiftm: {
       const Toutline* o = currentoutline();
       if (!o) break;
       const int n = static_cast<int>(o->polygons.size());
       outlinestate.currentpolygon = outlinestate.currentpolygon + 1 >= n ? 0 : outlinestate.currentpolygon + 1;
       break;
     }
-    case 1133:
+    case Tcommand::keyt:
       newpolygon();
       break;
-    case 1134:
+    case Tcommand::keyshiftt:
       outlinestate.outlines.emplace_back();
       outlinestate.currentoutline = outlinecount() - 1;
       outlinestate.currentpolygon = 0;
       break;
-    case 2066: {
+    case Tcommand::showdeepskyimages: {
       if (outlinestate.outlines.empty()) break;  // nothing to add the point to
       T3fvector d{0, 0, 0};
       screentodirection(d, mouseposition.x, mouseposition.y, identitymatrix);
@@ -176,6 +176,6 @@ int outlineeditorcommand(int id) {
       return id;
   }
   repaint();
-  return 0;
+  return Tcommand::none;
 }
 

@@ -1,6 +1,8 @@
 // The chart's own commands and keys (see chart/frame/commands.h).
 #include "chart/frame/commands.h"
 
+#include "chart/view/commandids.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include "core/base/angletext.h"
 #include "core/base/projection.h"
 #include "core/base/timescales.h"
+#include "core/base/uistrings.h"
 #include "core/model/risings.h"
 #include "core/model/skymodel.h"
 #include "core/model/view.h"
@@ -24,23 +27,12 @@ Tchartcommandhooks chartcommandhooks;
 namespace {
 
 // UI texts (index = id - 40000).
-constexpr int ui_unlock = 40081 - 40000;
-constexpr int ui_attention = 40082 - 40000;
-constexpr int ui_askconstellations = 40083 - 40000;
-constexpr int ui_askconstellationscaption = 40084 - 40000;
-constexpr int ui_askstars = 40087 - 40000;
-constexpr int ui_askstarscaption = 40088 - 40000;
-constexpr int ui_askdeepsky = 40091 - 40000;
-constexpr int ui_askdeepskycaption = 40092 - 40000;
-constexpr int ui_anticircumpolar = 40480 - 40000;
-constexpr int ui_circumpolar = 40481 - 40000;
-constexpr int ui_nohorizon = 40482 - 40000;
 
 constexpr int magoffsetlimit = 500;  // 1/100 mag
 constexpr std::int32_t unsetoffset = INT32_MIN;  // an offset a situation file left unset
 
-bool askyes(int text, int caption) {
-  return chartcommandhooks.askyes && chartcommandhooks.askyes(text, caption);
+bool askyes(Tuitext text, Tuitext caption) {
+  return chartcommandhooks.askyes && chartcommandhooks.askyes(text.index, caption.index);
 }
 void snapshot() {
   if (chartcommandhooks.undosnapshot) chartcommandhooks.undosnapshot();
@@ -50,7 +42,7 @@ void dropsnapshot() {
 }
 
 // Asks to switch a hidden master on; true when the answer switched it on (the command then ends).
-bool switchedon(std::int32_t& master, int text, int caption) {
+bool switchedon(std::int32_t& master, Tuitext text, Tuitext caption) {
   if (master) return false;
   if (!askyes(text, caption)) return false;
   master = 1;
@@ -85,8 +77,8 @@ void jump(int kind) {
     view_dirty = 1;
     return;
   }
-  const int text = r == -1 ? ui_anticircumpolar : r == 1 ? ui_circumpolar : ui_nohorizon;
-  if (chartcommandhooks.notice) chartcommandhooks.notice(text);
+  const Tuitext text = r == -1 ? ui::anticircumpolar : r == 1 ? ui::circumpolar : ui::nohorizon;
+  if (chartcommandhooks.notice) chartcommandhooks.notice(text.index);
   dropsnapshot();
 }
 
@@ -112,7 +104,7 @@ void timestepnegate() {
 
 bool confirmunlockview() {
   if (pointing_mode != 3) return true;
-  return askyes(ui_unlock, ui_attention);
+  return askyes(ui::unlockquestion, ui::unlockcaption);
 }
 
 void unlockview() {
@@ -124,94 +116,96 @@ void unlockview() {
     locked_object = Object{};
 }
 
-int skyviewcommand(int id) {
+int skyviewcommand(Tcommand id) {
   if (chartcommandhooks.placementkey) id = chartcommandhooks.placementkey(id);
   bool dirty = true;
   const double h = chartview.hx, v = chartview.hy, k = keyfactor(), m = mirrorsign();
   switch (id) {
-    case 1101: zoomby(10); break;
-    case 1102: zoomby(-10); break;
-    case 1161: zoomby(1); break;
-    case 1162: zoomby(-1); break;
-    case 1103: case 1104: case 1143: case 1144: {
+    case Tcommand::keyz: zoomby(10); break;
+    case Tcommand::keyshiftz: zoomby(-10); break;
+    case Tcommand::keyctrlz: zoomby(1); break;
+    case Tcommand::keyctrlshiftz: zoomby(-1); break;
+    case Tcommand::keys: case Tcommand::keyshifts: case Tcommand::keyctrls: case Tcommand::keyctrlshifts: {
       snapshot();
-      if (switchedon(show_stars, ui_askstars, ui_askstarscaption)) break;
-      stepoffset(star_mag_offset, id == 1103 ? 50 : id == 1104 ? -50 : id == 1143 ? 10 : -10);
+      if (switchedon(show_stars, ui::askstars, ui::askstarscaption)) break;
+      stepoffset(star_mag_offset,
+                 id == Tcommand::keys ? 50 : id == Tcommand::keyshifts ? -50 : id == Tcommand::keyctrls ? 10 : -10);
       break;
     }
-    case 1170: case 1171: case 1191: case 1192: {
+    case Tcommand::keyo: case Tcommand::keyshifto: case Tcommand::keyctrlo: case Tcommand::keyctrlshifto: {
       snapshot();
-      if (!(show_deepsky && show_deepsky_symbols) && askyes(ui_askdeepsky, ui_askdeepskycaption)) {
+      if (!(show_deepsky && show_deepsky_symbols) && askyes(ui::askdeepskysymbols, ui::askdeepskysymbolscaption)) {
         show_deepsky = 1;
         show_deepsky_symbols = 1;
         break;
       }
-      stepoffset(deepsky_mag_offset, id == 1170 ? 50 : id == 1171 ? -50 : id == 1191 ? 10 : -10);
+      stepoffset(deepsky_mag_offset,
+                 id == Tcommand::keyo ? 50 : id == Tcommand::keyshifto ? -50 : id == Tcommand::keyctrlo ? 10 : -10);
       break;
     }
-    case 1113: case 1114: snapshot(); break;
-    case 1115:
+    case Tcommand::keyb: case Tcommand::keyshiftb: snapshot(); break;
+    case Tcommand::keyv:
       if (chartcommandhooks.togglenightmode) chartcommandhooks.togglenightmode();
       dirty = false;
       break;
-    case 1121: snapshot(); show_star_names = !show_star_names; break;
-    case 1117: case 1118: {
+    case Tcommand::keyn: snapshot(); show_star_names = !show_star_names; break;
+    case Tcommand::keyc: case Tcommand::keyshiftc: {
       snapshot();
-      std::int32_t& option = id == 1117 ? show_constellation_figures : show_constellation_bounds;
-      if (switchedon(show_constellations, ui_askconstellations, ui_askconstellationscaption)) {
+      std::int32_t& option = id == Tcommand::keyc ? show_constellation_figures : show_constellation_bounds;
+      if (switchedon(show_constellations, ui::askconstellations, ui::askconstellationscaption)) {
         option = 1;
         break;
       }
       option = !option;
       break;
     }
-    case 1123: {
+    case Tcommand::keym: {
       snapshot();
-      if (switchedon(show_constellations, ui_askconstellations, ui_askconstellationscaption)) {
+      if (switchedon(show_constellations, ui::askconstellations, ui::askconstellationscaption)) {
         if (constellation_names == 0) constellation_names = 1;
         break;
       }
       constellation_names = (constellation_names + 1) % 4;
       break;
     }
-    case 2019: case 2020: case 2176: case 2177: {
+    case Tcommand::keyup: case Tcommand::keydown: case Tcommand::keyctrlup: case Tcommand::keyctrldown: {
       if (!unlockfirst()) return 1;
-      const double share = (id == 2019 || id == 2020) ? 0.1 : 0.01;
-      tiltview((id == 2019 || id == 2176 ? 1.0 : -1.0) * share * k * v);
+      const double share = (id == Tcommand::keyup || id == Tcommand::keydown) ? 0.1 : 0.01;
+      tiltview((id == Tcommand::keyup || id == Tcommand::keyctrlup ? 1.0 : -1.0) * share * k * v);
       break;
     }
-    case 2021: case 2022: case 2178: case 2179: {
+    case Tcommand::keyleft: case Tcommand::keyright: case Tcommand::keyctrlleft: case Tcommand::keyctrlright: {
       if (!unlockfirst()) return 1;
-      const double share = (id == 2021 || id == 2022) ? 0.1 : 0.01;
-      panview((id == 2021 || id == 2178 ? 1.0 : -1.0) * share * m * k * h);
+      const double share = (id == Tcommand::keyleft || id == Tcommand::keyright) ? 0.1 : 0.01;
+      panview((id == Tcommand::keyleft || id == Tcommand::keyctrlleft ? 1.0 : -1.0) * share * m * k * h);
       break;
     }
-    case 2141: snapshot(); rollview(0.05 * m); break;
-    case 2142: snapshot(); rollview(-0.05 * m); break;
-    case 2186: case 2187:
+    case Tcommand::keyinsert: snapshot(); rollview(0.05 * m); break;
+    case Tcommand::keydelete: snapshot(); rollview(-0.05 * m); break;
+    case Tcommand::keyctrlinsert: case Tcommand::keyctrldelete:
       if (!unlockfirst()) return 1;
-      rollview((id == 2186 ? 0.01 : -0.01) * m);
+      rollview((id == Tcommand::keyctrlinsert ? 0.01 : -0.01) * m);
       break;
-    case 1133: snapshot(); currentjd += anim_step / 86400.0; break;
-    case 1134: snapshot(); currentjd -= anim_step / 86400.0; break;
-    case 1135: snapshot(); currentjd += anim_step / 864000.0; break;
-    case 1136: snapshot(); currentjd -= anim_step / 864000.0; break;
-    case 1183: snapshot(); currentjd += 1.0 / 24.0; break;
-    case 1182: snapshot(); currentjd -= 1.0 / 24.0; break;
-    case 1181: snapshot(); currentjd += 1.0; break;
-    case 1180: snapshot(); currentjd -= 1.0; break;
-    case 2085:
+    case Tcommand::keyt: snapshot(); currentjd += anim_step / 86400.0; break;
+    case Tcommand::keyshiftt: snapshot(); currentjd -= anim_step / 86400.0; break;
+    case Tcommand::keyctrlt: snapshot(); currentjd += anim_step / 864000.0; break;
+    case Tcommand::keyctrlshiftt: snapshot(); currentjd -= anim_step / 864000.0; break;
+    case Tcommand::keypadplus: snapshot(); currentjd += 1.0 / 24.0; break;
+    case Tcommand::keypadminus: snapshot(); currentjd -= 1.0 / 24.0; break;
+    case Tcommand::keypadmultiply: snapshot(); currentjd += 1.0; break;
+    case Tcommand::keypaddivide: snapshot(); currentjd -= 1.0; break;
+    case Tcommand::animationfaster:
       snapshot();
       if (anim_step < 0) timestepdown(); else timestepup();
       dirty = false;
       break;
-    case 2025:
+    case Tcommand::animationslower:
       snapshot();
       if (anim_step < 0) timestepup(); else timestepdown();
       dirty = false;
       break;
-    case 2026: snapshot(); timestepnegate(); dirty = false; break;
-    case 2084:
+    case Tcommand::animationreverse: snapshot(); timestepnegate(); dirty = false; break;
+    case Tcommand::animation:
       if (animating) {
         animating = 0;
         flight_active = 0;
@@ -223,30 +217,31 @@ int skyviewcommand(int id) {
         animating = 1;
       }
       break;
-    case 2040: jump(0); dirty = false; break;
-    case 2041: jump(1); dirty = false; break;
-    case 2042: jump(2); dirty = false; break;
-    case 1185:
+    case Tcommand::jumptorising: jump(0); dirty = false; break;
+    case Tcommand::jumptotransit: jump(1); dirty = false; break;
+    case Tcommand::jumptosetting: jump(2); dirty = false; break;
+    case Tcommand::loaddefaultsituation:
       snapshot();
       if (chartcommandhooks.loaddefaultsituation) chartcommandhooks.loaddefaultsituation();
       break;
-    case 1145: case 1146:
+    case Tcommand::quicktga: case Tcommand::reloadcorrections:
       if (chartcommandhooks.other) chartcommandhooks.other(id);
       dirty = false;
       break;
-    case 1109:
+    case Tcommand::editpictures:
       painterstate.image_registration_mode = 1;
       painterstate.outline_editor_mode = 0;
       dirty = false;
       break;
-    case 1110:
+    case Tcommand::editoutlines:
       painterstate.outline_editor_mode = 1;
       outline_edit_used = 1;
       painterstate.image_registration_mode = 0;
       dirty = false;
       break;
-    case 1201: snapshot(); [[fallthrough]];
-    case 1202: case 1203: case 1204: case 1205: case 1206: case 1207: case 2804:
+    case Tcommand::centresaturn: snapshot(); [[fallthrough]];
+    case Tcommand::darknessgraph: case Tcommand::lunarcalendar: case Tcommand::altitudes:
+    case Tcommand::innerplanets: case Tcommand::visibilitymap: case Tcommand::supernovacharts: case Tcommand::legend:
       if (chartcommandhooks.openwindow) chartcommandhooks.openwindow(id);
       break;
     default: dirty = false; break;

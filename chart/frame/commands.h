@@ -31,6 +31,8 @@
 #include <functional>
 #include <string>
 
+#include "chart/view/commandids.h"
+
 // ---- Animation step texts (the texts beside anim_step and anim_wait) --------------------------------------------
 struct Tchartcommandstate {
   std::string animsteptext = "1 s";  // `anim_step_text`, at most 255 characters
@@ -51,16 +53,17 @@ struct Tchartcommandhooks {
   std::function<void()> undodrop;
   std::function<void()> togglenightmode;
   std::function<void()> loaddefaultsituation;
-  std::function<void(int id)> openwindow;        // 1201-1207 and the legend 2804
-  std::function<void(int id)> other;             // 1145, 1146: frame export, corrections
-  std::function<int(int id)> placementkey;       // an annotation being placed may take the id (returns it or 0)
+  std::function<void(Tcommand id)> openwindow;        // 1201-1207 and the legend 2804
+  std::function<void(Tcommand id)> other;             // 1145, 1146: frame export, corrections
+  // An annotation being placed may take the id (returns it, or Tcommand::none when it took it).
+  std::function<Tcommand(Tcommand id)> placementkey;
   std::function<void()> unlockobject;            // frees the locked object's record
   void reset() { *this = Tchartcommandhooks{}; }
 };
 extern Tchartcommandhooks chartcommandhooks;
 
 // Carries out a chart command; ids it does not know change nothing. Always 1.
-int skyviewcommand(int id);
+int skyviewcommand(Tcommand id);
 // When the view is locked on an object, asks whether to point elsewhere; true to go on.
 bool confirmunlockview();
 // Ends the lock on an object (pointing_mode 3 -> 0).

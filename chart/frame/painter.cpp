@@ -3,11 +3,12 @@
 // Sections: state and the stage table; limits; this module's stages; the frame.
 #include "chart/frame/painter.h"
 
-#include "chart/frame/stages.h"
-
 #include <cmath>
 #include <cstdio>
 
+#include "chart/editors/backgroundeditor.h"
+#include "chart/editors/outlineeditor.h"
+#include "chart/frame/stages.h"
 #include "chart/layers/constellations.h"
 #include "chart/layers/fovframes.h"
 #include "chart/layers/grids.h"
@@ -17,6 +18,7 @@
 #include "chart/layers/stars.h"
 #include "chart/view/camera.h"
 #include "chart/view/canvas.h"
+#include "chart/view/clock.h"
 #include "chart/view/colours.h"
 #include "chart/view/display.h"
 #include "chart/view/screencoords.h"
@@ -38,8 +40,7 @@
 
 // ---- State ---------------------------------------------------------------------------------
 
-constinit Tpainterhooks painterhooks;
-Tpaintercallbacks paintercallbacks;
+Tpainterclients painterclients;
 
 Tstagetime stagetimes[stagecount];
 void (*stageprobe)(int stage) = nullptr;
@@ -48,8 +49,6 @@ void resetpainter() {
   painterstate.reset();
   for (Tstagetime& t : stagetimes) t = Tstagetime{};
   stageprobe = nullptr;
-  painterhooks = Tpainterhooks{};
-  paintercallbacks = Tpaintercallbacks{};
 }
 
 // ---- Limits -----------------------------------------------------------------------------------------------------
@@ -112,7 +111,7 @@ void drawcentrecross() {
 
 void drawtelescopemarker() {
   double ra = 0, dec = 0;
-  if (!painterhooks.telescopeposition || !painterhooks.telescopeposition(ra, dec)) return;
+  if (!painterclients.telescope || !painterclients.telescope->position(ra, dec)) return;
   constexpr double ly_in_au = 63241.978609625665;
   const T3dvector d =
       T3dvector(std::cos(ra) * std::cos(dec), std::sin(dec), std::sin(ra) * std::cos(dec)) * ly_in_au * equatormatrix;
@@ -190,7 +189,7 @@ void drawimagehelp() {
   int image = 0;
   const char* status = nullptr;
   double step = 0;
-  if (painterhooks.imageregistrationinfo) painterhooks.imageregistrationinfo(image, status, step);
+  backgroundregistrationinfo(image, status, step);
   constexpr std::uint32_t grey = 0x808080;
   char line[96];
   int y = 20;
@@ -215,7 +214,7 @@ void drawimagehelp() {
 void drawoutlinehelp() {
   int outline = 0, polygon = 0, polygons = 0;
   bool active = false;
-  if (painterhooks.outlineeditorinfo) painterhooks.outlineeditorinfo(outline, polygon, polygons, active);
+  outlineeditorinfo(outline, polygon, polygons, active);
   constexpr std::uint32_t white = 0xFFFFFF;
   char line[96];
   int y = 20;
@@ -333,9 +332,6 @@ void choosecolours(ChartCanvas* canvas) {
   }
 }
 
-// Depth of nested paints (the one redraw after the star question).
-int paintdepth = 0;
-
 // Runs stage s when this frame needs it: timed, and in print mode bracketed as a layer of the canvas.
 void runstage(int s) {
   const Tstage& stage = stagetable[s];
@@ -400,37 +396,11 @@ void finishframe(std::int64_t start) {
   runstage(stage_negative);
 }
 
-// After a complete frame: the window's refreshes, the splash hand-off and the star question. True when
-// the frame must be drawn again (the user chose the default star limit).
-bool afterframe() {
-  Tpainterstate& p = painterstate;
-  if (!p.view_dragging) {
-    if (paintercallbacks.refreshobjectdialogs) paintercallbacks.refreshobjectdialogs();
-    if (paintercallbacks.refreshquicklocation) paintercallbacks.refreshquicklocation();
-  }
-  if (!p.firstframedone) {
-    p.firstframedone = 1;
-    if (paintercallbacks.splashdone) paintercallbacks.splashdone();
-  }
-  if (!p.starprompt_pending) return false;
-  p.starprompt_pending = 0;
-  if (paintdepth > 1 || !paintercallbacks.askstarlimit || !paintercallbacks.askstarlimit()) return false;
-  if (painterhooks.starlimitdefault)
-    painterhooks.starlimitdefault();
-  else
-    star_mag_offset = 0;
-  p.starprompt_armed = 1;
-  view_dirty = 1;
-  return true;
-}
-
 }  // namespace
 
 // ---- The painter's set-up stages ------------------------------------------------------------------------------------
 
-void clockstage() {
-  painterstate.clockstopped = painterhooks.clockstep && !painterhooks.clockstep() ? 1 : 0;
-}
+void clockstage() { painterstate.clockstopped = simulationclockstep() ? 0 : 1; }
 
 void setupframe() {
   clampyears();
@@ -447,8 +417,8 @@ void setupframe() {
   // Tracks are cleared when the site or the way the view is held changes, unless a situation asked to keep them.
   if ((site_changed || pointing_mode != painterstate.lastpointingmode ||
        orientation_mode != painterstate.lastorientationmode) &&
-      !keep_tracks_once && painterhooks.cleartracks)
-    painterhooks.cleartracks();
+      !keep_tracks_once && painterclients.annotations)
+    painterclients.annotations->cleartracks();
   painterstate.lastpointingmode = pointing_mode;
   painterstate.lastorientationmode = orientation_mode;
 }
@@ -464,8 +434,6 @@ void paintsky(ChartCanvas* canvas) {
   const std::int64_t start = readtimestamp();
   for (Tstagetime& t : stagetimes) t = Tstagetime{};
   painterstate.printcanvas = printmode ? canvas : nullptr;
-  ++paintdepth;
-  bool again = false;
   // Pointing follows orientation unless the view is locked on an object.
   if (pointing_mode != 3) pointing_mode = orientation_mode == 1 ? 2 : orientation_mode == 4 ? 1 : 0;
   // The simulation clock may end the frame before anything is drawn (animation pacing).
@@ -476,10 +444,7 @@ void paintsky(ChartCanvas* canvas) {
     // Set-up, the sky model, the light of the frame, the projection and the sectors in view; then the layers.
     runstages(stage_setup, stage_callouts);
     finishframe(start);
-    again = afterframe();
+    painterstate.firstframedone = 1;
   }
   painterstate.printcanvas = nullptr;
-  // The one redraw after a Yes runs nested, so that it cannot ask again.
-  if (again) paintsky(canvas);
-  --paintdepth;
 }

@@ -14,63 +14,62 @@
 // set-up, the clear, the centre cross, the telescope marker and the developer overlays.
 //
 // Questions and hand-offs never happen inside the paint. A layer that needs the user's answer (the stars
-// layer's "too many stars") raises it with raisestarprompt; after the frame is complete paintsky asks through
-// `paintercallbacks` and, on Yes, draws the frame once more with the default limit. The splash window is
-// closed through a callback after the first complete frame.
+// layer's "too many stars") raises it with raisestarprompt; the frame leaves painterstate.starprompt_pending
+// set, and the window asks after the frame (on Yes it brings the default limit back and draws again). The
+// window also sees painterstate.firstframedone after the first complete frame (the splash window goes) and
+// refreshes the windows that follow the chart after every frame not drawn during a drag.
 //
-// All of this runs on the user-interface thread; paintsky re-enters itself only for that one redraw.
+// All of this runs on the user-interface thread.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "chart/frame/stages.h"
 #include "chart/view/framestate.h"
 
 class ChartCanvas;
 
-// ---- Hooks and callbacks ------------------------------------------------------------------------------------
+// ---- What the frame takes from the libraries above the chart --------------------------------------------------
+// The frame draws a few things that belong to higher libraries: the telescope's marker and the annotation
+// layers. Each reaches the painter as a small interface that the higher library's start-up installs; without
+// one the stage draws nothing.
 
-// Services of modules that are not drawing layers, called at their place in the frame. Each does nothing
-// while empty.
-struct Tpainterhooks {
-  // The simulation clock's step at the start of a frame: advances the clock while an animation runs. false
-  // ends the frame at once with nothing drawn (the next step of a paced animation is not due yet).
-  bool (*clockstep)() = nullptr;
-  // Deletes every object track (the frame's track reset).
-  void (*cleartracks)() = nullptr;
-  // The connected telescope's right ascension and declination of date (radians). false when no telescope
-  // driver is chosen (no marker is drawn).
-  bool (*telescopeposition)(double& rightascension, double& declination) = nullptr;
-  // What the help overlays of two developer modes show: the current image's index, the status text of a
-  // running three-point registration (null when none runs) and the adjustment step; the current outline's
-  // index, the active polygon and the polygon count, and whether that polygon is active.
-  void (*imageregistrationinfo)(int& image, const char*& status, double& step) = nullptr;
-  void (*outlineeditorinfo)(int& outline, int& polygon, int& polygons, bool& active) = nullptr;
-  // The stars layer's way back to its default limit after the user answered Yes to the star question.
-  void (*starlimitdefault)() = nullptr;
-};
-extern Tpainterhooks painterhooks;
+// The connected telescope (telescope/).
+class Ttelescopesource {
+ public:
+  // The telescope's right ascension and declination of date (radians); false when no driver is chosen or the
+  // telescope does not answer (no marker is drawn).
+  virtual bool position(double& rightascension, double& declination) = 0;
 
-// The window's side, called after a frame is complete (never while one is being drawn).
-struct Tpaintercallbacks {
-  // The too-many-stars question; true for Yes. Empty: the answer is No.
-  std::function<bool()> askstarlimit;
-  // Called once, after the first complete frame: the splash window may go.
-  std::function<void()> splashdone;
-  // After every frame not drawn during a drag: the open object-information windows and the quick location
-  // display refresh themselves.
-  std::function<void()> refreshobjectdialogs;
-  std::function<void()> refreshquicklocation;
+ protected:
+  ~Ttelescopesource() = default;
 };
-extern Tpaintercallbacks paintercallbacks;
+
+// The annotation layers (annotations/): object tracks, text labels and callouts.
+class Tannotationlayers {
+ public:
+  // Deletes every object track (the frame's track reset when the site or the way the view is held changes).
+  virtual void cleartracks() = 0;
+  virtual void drawtracks() = 0;
+  virtual void drawtextlabels() = 0;
+  virtual void drawcallouts() = 0;
+
+ protected:
+  ~Tannotationlayers() = default;
+};
+
+struct Tpainterclients {
+  Ttelescopesource* telescope = nullptr;
+  Tannotationlayers* annotations = nullptr;
+};
+extern Tpainterclients painterclients;
 
 // A test's view of the frame: called after every stage that ran, with its row (stage_...). Empty in the program.
 extern void (*stageprobe)(int stage);
 
 // ---- Operations ---------------------------------------------------------------------------------------------
 
-// The start-up state of the painter: painterstate, the stage times, the probe, the hooks and the callbacks.
+// The start-up state of the painter: painterstate, the stage times and the probe (the clients stay).
 void resetpainter();
 
 // Draws one frame: into the frame buffer when `canvas` is null and printmode is clear, into `canvas` when
@@ -87,7 +86,7 @@ int deepskylimitforfield(double field, int offset);
 
 // ---- The painter's own stages (rows of chart/frame/stages.h) ----------------------------------------------------
 
-// The simulation clock's step (painterhooks.clockstep): painterstate.clockstopped when it ends the frame.
+// The simulation clock's step (chart/view/clock.h): painterstate.clockstopped when it ends the frame.
 void clockstage();
 // Geometry, limits, automatic projection, drag snapshot, colour table, epochs and the track reset.
 void setupframe();

@@ -42,6 +42,7 @@ bool figures() { return show_constellations && show_constellation_figures && cha
 bool atmosphereshown() { return atmospheric_effects && !observer_in_space && !printmode; }
 bool panorama() { return (horizon_options & horizon_panorama) != 0; }
 bool horizonshown() { return (show_horizon || panorama()) && !observer_in_space && !observer_at_centre; }
+bool annotationsshown() { return painterclients.annotations != nullptr; }
 // The camera lies farther than 1.5 solar radii from the Sun's centre.
 bool outsidesun() {
   constexpr double solarradius = 6.96e8;  // metres
@@ -49,6 +50,46 @@ bool outsidesun() {
   const T3dvector sun = (sunposition ? *sunposition : T3dvector(0, 0, 0)) - skycamera.position;
   return norm2(sun) > (1.5 * solarradius) * (1.5 * solarradius);
 }
+
+bool milkywaywhen() { return wide() && show_deepsky && show_milky_way; }
+bool backgroundimageswhen() { return show_deepsky_images && show_deepsky; }
+bool zodiacalwhen() { return wide() && show_planets && show_zodiacal_light; }
+bool deepskypictureswhen() { return deepsky_image_pass && show_deepsky_images && show_deepsky; }
+bool coronawhen() { return show_planets && planet_option_28 && outsidesun(); }
+bool atmospherewhen() { return linetype == 1 && atmosphereshown(); }
+bool cometsprintwhen() { return show_comets && printmode; }
+bool printimagewhen() { return printmode != 0; }
+bool linesbeforewhen() { return linetype != 0 && figures(); }
+bool asteroidswhen() { return show_asteroids != 0; }
+bool cometswhen() { return show_comets != 0; }
+bool outlineeditorwhen() { return chartview.field > 0.001 && outline_edit_used; }
+bool linesafterwhen() { return linetype == 0 && figures(); }
+bool nameswhen() { return show_constellations && constellation_names != 0; }
+bool boundswhen() { return show_constellations && show_constellation_bounds && chartview.field > 0.02; }
+bool solidbodieswhen() { return show_planets && planet_option_28; }
+bool planetswhen() { return show_planets != 0; }
+bool satelliteswhen() { return show_satellites != 0; }
+bool atmosphereoverwhen() { return linetype == 0 && atmosphereshown(); }
+bool gridswhen() { return show_reference_lines != 0; }
+bool panoramawhen() { return panorama() && !printmode; }
+bool horizonwhen() { return horizonshown() && (!panorama() || printmode); }
+bool horizonlinewhen() { return horizonshown() && panorama() && !printmode && show_horizon; }
+bool graduationwhen() { return horizonshown() && (horizon_options & horizon_graduation); }
+bool cardinalwhen() { return horizonshown() && (horizon_options & horizon_cardinalpoints); }
+bool compasswhen() { return show_reference_lines && (sky_marks & skymark_compass); }
+bool zenithwhen() {
+  return show_reference_lines && (sky_marks & skymark_zenith) && !(show_altaz_grid & altazgrid_shown);
+}
+bool scalebarwhen() { return show_reference_lines && (screen_overlays & overlay_scalebar); }
+bool earthshadowwhen() { return show_planets && (sky_marks & skymark_earthshadow); }
+bool centrecrosswhen() { return show_reference_lines && show_centre_cross && !printmode; }
+bool sunflarewhen() { return show_sun_flare && !printmode; }
+bool telescopewhen() { return !printmode && painterclients.telescope; }
+bool sectorgridwhen() { return !printmode && painterstate.show_sector_grid; }
+bool profilingwhen() { return !printmode && startdebug && painterstate.show_profiling; }
+bool imagehelpwhen() { return !printmode && painterstate.image_registration_mode; }
+bool outlinehelpwhen() { return !printmode && painterstate.outline_editor_mode; }
+bool negativewhen() { return negativemode && !printmode; }
 
 // ---- The sky-object drawer's two passes ----------------------------------------------------------------------------
 
@@ -74,60 +115,58 @@ void drawskyobjectsymbols() {
 
 // ---- The table -----------------------------------------------------------------------------------------------------
 
-// clang-format off
 const Tstage stagetable[stagecount] = {
-    {"clock",              clockstage,                       nullptr},
-    {"setup",              setupframe,                       nullptr},
-    {"updatesky",          updatesky,                        nullptr},
-    {"skylight",           [] { skylightstage(0); },         nullptr},
-    {"backgroundcolours",  [] { updatebackgroundcolours(); }, nullptr},
-    {"marksectors",        markviewsectors,                  nullptr},
-    {"clear",              clearframe,                       nullptr},
-    {"milkyway",           [] { drawmilkyway(); },           [] { return wide() && show_deepsky && show_milky_way; }},
-    {"backgroundimages",   [] { drawbackgroundimages(); },   [] { return show_deepsky_images && show_deepsky; }},
-    {"zodiacallight",      [] { drawzodiacallight(); },      [] { return wide() && show_planets && show_zodiacal_light; }},
-    {"deepskypictures",    drawdeepskypictures,              [] { return deepsky_image_pass && show_deepsky_images && show_deepsky; }},
-    {"corona",             [] { coronastage(0); },           [] { return show_planets && planet_option_28 && outsidesun(); }},
-    {"atmosphere",         [] { atmospherestage(0); },       [] { return linetype == 1 && atmosphereshown(); }},
-    {"cometsprint",        [] { cometsstage(2); },           [] { return show_comets && printmode; }},
-    {"printimage",         [] { printimagestage(100); },     [] { return printmode != 0; }},
-    {"constellationlines", drawconlines,                     [] { return linetype != 0 && figures(); }},
-    {"asteroids",          [] { asteroidsstage(0); },        [] { return show_asteroids != 0; }},
-    {"comets",             [] { cometsstage(printmode ? 1 : 0); }, [] { return show_comets != 0; }},
-    {"outlineeditor",      drawoutlineeditor,                [] { return chartview.field > 0.001 && outline_edit_used; }},
-    {"skyobjects",         drawskyobjectsymbols,             nullptr},
-    {"constellationlinesover", drawconlines,                 [] { return linetype == 0 && figures(); }},
-    {"constellationnames", drawconstellationnames,           [] { return show_constellations && constellation_names != 0; }},
-    {"constellationbounds", drawconstellationbounds,         [] { return show_constellations && show_constellation_bounds && chartview.field > 0.02; }},
-    {"solidbodies",        [] { drawsolidbodies(0); },       [] { return show_planets && planet_option_28; }},
-    {"planets",            [] { planetsstage(0); },          [] { return show_planets != 0; }},
-    {"satellites",         [] { satellitesstage(0); },       [] { return show_satellites != 0; }},
-    {"atmosphereover",     [] { atmospherestage(0); },       [] { return linetype == 0 && atmosphereshown(); }},
-    {"grids",              [] { drawgridsstage(0); },        [] { return show_reference_lines != 0; }},
-    {"labels",             placelabels,                      nullptr},
-    {"panorama",           [] { drawpanorama(); },           [] { return panorama() && !printmode; }},
-    {"horizon",            drawhorizon,                      [] { return horizonshown() && (!panorama() || printmode); }},
-    {"horizonline",        drawhorizonline,                  [] { return horizonshown() && panorama() && !printmode && show_horizon; }},
-    {"horizongraduation",  drawhorizongraduation,            [] { return horizonshown() && (horizon_options & horizon_graduation); }},
-    {"cardinalpoints",     drawcardinalpoints,               [] { return horizonshown() && (horizon_options & horizon_cardinalpoints); }},
-    {"belowhorizonnotice", drawbelowhorizonnotice,           horizonshown},
-    {"compass",            drawcompass,                      [] { return show_reference_lines && (sky_marks & skymark_compass); }},
-    {"zenithmark",         drawzenithmark,                   [] { return show_reference_lines && (sky_marks & skymark_zenith) && !(show_altaz_grid & altazgrid_shown); }},
-    {"scalebar",           drawscalebar,                     [] { return show_reference_lines && (screen_overlays & overlay_scalebar); }},
-    {"earthshadow",        drawearthshadow,                  [] { return show_planets && (sky_marks & skymark_earthshadow); }},
-    {"centrecross",        drawcentrecross,                  [] { return show_reference_lines && show_centre_cross && !printmode; }},
-    {"sunflare",           [] { sunflarestage(0); },         [] { return show_sun_flare && !printmode; }},
-    {"telescopemarker",    drawtelescopemarker,              [] { return !printmode; }},
-    {"tracks",             [] {},                            nullptr},
-    {"fields",             drawfields,                       nullptr},
-    {"textlabels",         [] {},                            nullptr},
-    {"objectmarks",        drawobjectmarks,                  nullptr},
-    {"annotationlabels",   placelabels,                      nullptr},
-    {"callouts",           [] {},                            nullptr},
-    {"sectorgrid",         drawsectorgrid,                   [] { return !printmode && painterstate.show_sector_grid; }},
-    {"profiling",          drawprofilingoverlay,             [] { return !printmode && startdebug && painterstate.show_profiling; }},
-    {"imagehelp",          drawimagehelp,                    [] { return !printmode && painterstate.image_registration_mode; }},
-    {"outlinehelp",        drawoutlinehelp,                  [] { return !printmode && painterstate.outline_editor_mode; }},
-    {"negative",           negateframe,                      [] { return negativemode && !printmode; }},
+    {"clock", clockstage, nullptr},
+    {"setup", setupframe, nullptr},
+    {"updatesky", updatesky, nullptr},
+    {"skylight", [] { skylightstage(0); }, nullptr},
+    {"backgroundcolours", [] { updatebackgroundcolours(); }, nullptr},
+    {"marksectors", markviewsectors, nullptr},
+    {"clear", clearframe, nullptr},
+    {"milkyway", [] { drawmilkyway(); }, milkywaywhen},
+    {"backgroundimages", [] { drawbackgroundimages(); }, backgroundimageswhen},
+    {"zodiacallight", [] { drawzodiacallight(); }, zodiacalwhen},
+    {"deepskypictures", drawdeepskypictures, deepskypictureswhen},
+    {"corona", [] { coronastage(0); }, coronawhen},
+    {"atmosphere", [] { atmospherestage(0); }, atmospherewhen},
+    {"cometsprint", [] { cometsstage(2); }, cometsprintwhen},
+    {"printimage", [] { printimagestage(100); }, printimagewhen},
+    {"constellationlines", drawconlines, linesbeforewhen},
+    {"asteroids", [] { asteroidsstage(0); }, asteroidswhen},
+    {"comets", [] { cometsstage(printmode ? 1 : 0); }, cometswhen},
+    {"outlineeditor", drawoutlineeditor, outlineeditorwhen},
+    {"skyobjects", drawskyobjectsymbols, nullptr},
+    {"constellationlinesover", drawconlines, linesafterwhen},
+    {"constellationnames", drawconstellationnames, nameswhen},
+    {"constellationbounds", drawconstellationbounds, boundswhen},
+    {"solidbodies", [] { drawsolidbodies(0); }, solidbodieswhen},
+    {"planets", [] { planetsstage(0); }, planetswhen},
+    {"satellites", [] { satellitesstage(0); }, satelliteswhen},
+    {"atmosphereover", [] { atmospherestage(0); }, atmosphereoverwhen},
+    {"grids", [] { drawgridsstage(0); }, gridswhen},
+    {"labels", placelabels, nullptr},
+    {"panorama", [] { drawpanorama(); }, panoramawhen},
+    {"horizon", drawhorizon, horizonwhen},
+    {"horizonline", drawhorizonline, horizonlinewhen},
+    {"horizongraduation", drawhorizongraduation, graduationwhen},
+    {"cardinalpoints", drawcardinalpoints, cardinalwhen},
+    {"belowhorizonnotice", drawbelowhorizonnotice, horizonshown},
+    {"compass", drawcompass, compasswhen},
+    {"zenithmark", drawzenithmark, zenithwhen},
+    {"scalebar", drawscalebar, scalebarwhen},
+    {"earthshadow", drawearthshadow, earthshadowwhen},
+    {"centrecross", drawcentrecross, centrecrosswhen},
+    {"sunflare", [] { sunflarestage(0); }, sunflarewhen},
+    {"telescopemarker", drawtelescopemarker, telescopewhen},
+    {"tracks", [] { painterclients.annotations->drawtracks(); }, annotationsshown},
+    {"fields", drawfields, nullptr},
+    {"textlabels", [] { painterclients.annotations->drawtextlabels(); }, annotationsshown},
+    {"objectmarks", drawobjectmarks, nullptr},
+    {"annotationlabels", placelabels, nullptr},
+    {"callouts", [] { painterclients.annotations->drawcallouts(); }, annotationsshown},
+    {"sectorgrid", drawsectorgrid, sectorgridwhen},
+    {"profiling", drawprofilingoverlay, profilingwhen},
+    {"imagehelp", drawimagehelp, imagehelpwhen},
+    {"outlinehelp", drawoutlinehelp, outlinehelpwhen},
+    {"negative", negateframe, negativewhen},
 };
-// clang-format on

@@ -156,6 +156,10 @@ int Tbackgroundset::ReadIndex() {
   const std::int32_t n = loadi32le(bytes.data());
   if (n < 0 || n > maxbackgroundimages || bytes.size() < 4 + indexrecordbytes * static_cast<std::size_t>(n))
     return report(std::string(indexfile) + ": numero di immagini non valido (" + std::to_string(n) + ")"), -2;
+  // A placement that is no number would reach the projection and the polygon filler.
+  for (std::size_t k = 0; k < 9 * static_cast<std::size_t>(n); ++k)
+    if (!std::isfinite(loadf32le(bytes.data() + 4 + 4 * k)))
+      return report(std::string(indexfile) + ": posizione di un'immagine non valida"), -2;
   for (int i = n; i < count; ++i) Release(i);
   for (int i = 0; i < n; ++i) {
     const std::uint8_t* p = bytes.data() + 4 + indexrecordbytes * static_cast<std::size_t>(i);

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "chart/layers/texturedpoly.h"
+#include "chart/view/commandids.h"
 #include "core/base/vecmath.h"
 #include "raster/texture.h"
 
@@ -75,12 +76,13 @@ struct Tbackgroundset {
   // Frees picture i's pixels (nothing when not loaded).
   void Release(int i);
   void UpdateQuads();
-  // Reads the index: 0, -1 missing (nothing changes), -2 damaged (nothing changes).
+  // Reads the index: 0, -1 missing (nothing changes), -2 damaged: short, a count it cannot hold, or a placement
+  // that is not a finite number (nothing changes).
   int ReadIndex();
   // Writes the index into the per-user data folder, keeping the previous one as "sfondo\sfondo.bak". 0 or -1.
   int WriteIndex();
   void Draw();
-  int Command(int id);
+  Tcommand Command(Tcommand id);
   Ttexturedfill& Polygon(int i) { return images[static_cast<std::size_t>(i)].polygon; }
 };
 

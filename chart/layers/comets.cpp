@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "chart/layers/backgroundimages.h"
 #include "chart/layers/charttextures.h"
 #include "chart/layers/planets.h"
 #include "chart/layers/skylight.h"
 #include "chart/layers/solarsystem.h"
+#include "chart/layers/stardiscs.h"
+#include "chart/layers/stars.h"
 #include "chart/view/canvas.h"
 #include "chart/view/colours.h"
 #include "chart/view/display.h"
@@ -62,10 +65,8 @@ Tplace placebody(const Tminorbody& body) {
 int drawpoint(const Tplace& p, int m, int brightness, const Tcolourentry& colour) {
   if (ChartCanvas* cv = canvas()) {
     (void)cv;
-    if (!solarsystemhooks.printstardisc) return 1;
     const double b = std::exp((m - star_limit_mag) * discfalloff) * discbrightness * 10.0;
-    return solarsystemhooks.printstardisc(p.x, p.y, static_cast<int>(1000.0 * b), colour.red, colour.green,
-                                          colour.blue);
+    return drawstardisc(p.x, p.y, static_cast<int>(1000.0 * b), colour.red, colour.green, colour.blue);
   }
   return drawstarftinted(static_cast<float>(p.xf), static_cast<float>(p.yf), brightness, 6, colour.red, colour.green,
                          colour.blue);
@@ -136,6 +137,22 @@ Tcometsize cometsize(double h, double k, double rh) {
   return s;
 }
 
+// ---- Symbols ----------------------------------------------------------------------------------------------------------
+
+void drawasteroidsymbol(int x, int y, const Tcolourentry& colour) {
+  if (ChartCanvas* cv = canvas()) {
+    drawdiamond(x, y, 10, colour);
+    cv->line(static_cast<float>(x - 10), static_cast<float>(y), static_cast<float>(x + 10), static_cast<float>(y));
+    cv->line(static_cast<float>(x), static_cast<float>(y - 10), static_cast<float>(x), static_cast<float>(y + 10));
+    return;
+  }
+  drawdiamond(x, y, 5, colour);
+  drawhlinew(x - 4, y, x + 4, colour.rgb(), linetype, penwidth());
+  drawlinei(x, y - 4, x, y + 4, colour.rgb(), 1, linetype, penwidth());
+}
+
+void drawcometsymbol(int x, int y, const Tcolourentry& colour) { drawdiamond(x, y, printmode ? 10 : 5, colour); }
+
 // ---- Asteroids ------------------------------------------------------------------------------------------------------
 
 void drawasteroid(Tminorbody& body) {
@@ -143,8 +160,8 @@ void drawasteroid(Tminorbody& body) {
   const Tplace p = placebody(body);
   if (p.code != clipinside) return;
   int m = body.magnitude;
-  if (!printmode && star_twinkling && animating == 1 && solarsystemhooks.twinklenoise) {
-    const double s = solarsystemhooks.twinklenoise(currentjd * 86400.0, twinkleseed(body));
+  if (!printmode && star_twinkling && animating == 1) {
+    const double s = twinklenoise(currentjd * 86400.0, twinkleseed(body));
     const double s2 = std::min(s * s, 2.5);
     m = static_cast<int>(m + (15.0 - std::rand() * 30.0 / 32767.0) * s2);
   }
@@ -152,17 +169,7 @@ void drawasteroid(Tminorbody& body) {
   const double t = std::max(0.0, (star_limit_mag - m) * 0.006);
   const int r = drawpoint(p, m, static_cast<int>(1.0 + 5.0 * t * (2.0 + t / 2.0)), colour);
   if (!(minor_body_flags & 4)) return;
-  if (ChartCanvas* cv = canvas()) {
-    drawdiamond(p.x, p.y, 10, colour);
-    cv->line(static_cast<float>(p.x - 10), static_cast<float>(p.y), static_cast<float>(p.x + 10),
-             static_cast<float>(p.y));
-    cv->line(static_cast<float>(p.x), static_cast<float>(p.y - 10), static_cast<float>(p.x),
-             static_cast<float>(p.y + 10));
-  } else {
-    drawdiamond(p.x, p.y, 5, colour);
-    drawhlinew(p.x - 4, p.y, p.x + 4, colour.rgb(), linetype, penwidth());
-    drawlinei(p.x, p.y - 4, p.x, p.y + 4, colour.rgb(), 1, linetype, penwidth());
-  }
+  drawasteroidsymbol(p.x, p.y, colour);
   queuename(body, p.x, p.y, r, chartcolours[colour_asteroidnames]);
 }
 
@@ -181,9 +188,7 @@ bool unitcross(const T3dvector& a, const T3dvector& b, T3dvector& out) {
 }
 
 void drawcomettextures(const Tminorbody& body, const Tcometsize& size) {
-  if (!solarsystemhooks.drawskyquad) return;
-  int alpha = 127;
-  if (solarsystemhooks.backgroundimagealpha) alpha = solarsystemhooks.backgroundimagealpha();
+  const int alpha = backgroundimagealpha();
   if (alpha == 0) return;
   const T3dvector c = T3dvector(tofloat(body.position - skycamera.position));
   const T3dvector& camera = skycamera.position;
@@ -202,7 +207,8 @@ void drawcomettextures(const Tminorbody& body, const Tcometsize& size) {
     const T3dvector corners[4] = {c - b * u, c - b * w, c + b * u, c + b * w};
     for (int k = 0; k < 4; ++k) quad.corner[k] = tofloat(corners[k]);
     quad.texture = &charttextures.coma;
-    solarsystemhooks.drawskyquad(quad);
+    quad.palette = charttextures.comapalette.data();
+    drawskyquad(quad);
   }
   // The tail points away from the Sun as the observer sees it; seen end-on it has no extent.
   T3dvector n, tv;
@@ -212,7 +218,8 @@ void drawcomettextures(const Tminorbody& body, const Tcometsize& size) {
                                 c + 0.1 * a * n + 0.99 * a * tv, c - 0.1 * a * n + 0.99 * a * tv};
   for (int k = 0; k < 4; ++k) quad.corner[k] = tofloat(corners[k]);
   quad.texture = &charttextures.tail;
-  solarsystemhooks.drawskyquad(quad);
+  quad.palette = charttextures.tailpalette.data();
+  drawskyquad(quad);
 }
 
 // The tail line: 20 steps in view space from the head to the tail's end.
@@ -258,7 +265,7 @@ void drawcomet(Tminorbody& body, int mode) {
   if (p.code == clipinside && m <= star_limit_mag && mode != 2 && !symbols && !printmode)
     r = drawpoint(p, m, pointbrightness(m, star_limit_mag), chartcolours[colour_comets]);
   if (p.code == clipinside && symbols && mode != 2) {
-    drawdiamond(p.x, p.y, printmode ? 10 : 5, chartcolours[colour_comets]);
+    drawcometsymbol(p.x, p.y, chartcolours[colour_comets]);
     queuename(body, p.x, p.y, r, chartcolours[colour_cometnames]);
   }
   if (!pictures && !symbols) return;

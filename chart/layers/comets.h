@@ -13,6 +13,7 @@
 #pragma once
 
 struct Tminorbody;
+struct Tcolourentry;
 
 // Sizes (metres) of a comet's tail (length) and coma (radius) for absolute magnitude h, activity k and
 // distance from the Sun rh (AU): mc = h + 2.5 k log10(rh);
@@ -23,6 +24,11 @@ struct Tcometsize {
   double tail = 0, coma = 0;
 };
 Tcometsize cometsize(double h, double k, double rh);
+
+// The symbols at (x, y) in an entry's colour, as the layers draw them (screen: half-size 5; print: 10): the
+// asteroid's diamond with a cross, the comet's diamond (its tail line follows the comet's geometry).
+void drawasteroidsymbol(int x, int y, const Tcolourentry& colour);
+void drawcometsymbol(int x, int y, const Tcolourentry& colour);
 
 void drawasteroid(Tminorbody& body);
 void drawasteroids();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <string>
 
 #include "chart/layers/backgroundimages.h"
@@ -20,13 +21,12 @@
 #include "raster/additive.h"
 #include "raster/fonts.h"
 #include "raster/labels.h"
+#include "sky/corrections.h"
 #include "sky/designations.h"
 #include "sky/records.h"
 #include "sky/sectors.h"
 #include "sky/visibility.h"
 
-Tdeepskysources deepskysources;
-Tdeepskyhooks deepskyhooks;
 Tdeepskylayerstate deepskylayerstate;
 
 Tdeepskyfilter framedeepskyfilter() {
@@ -133,15 +133,52 @@ struct Tpen {
   }
 };
 
+// The figure of a symbol other than the galaxy's ellipse, radius r, ticks m long.
+void drawshape(const Tpen& pen, Tdeepskysymbol symbol, double X, double Y, int r, int m) {
+  switch (symbol) {
+    case Tdeepskysymbol::square: pen.square(X, Y, r); break;
+    case Tdeepskysymbol::squarecircle: pen.square(X, Y, r); pen.circle(X, Y, r, false); break;
+    case Tdeepskysymbol::circle: pen.circle(X, Y, r, false); break;
+    case Tdeepskysymbol::dashedcircle: pen.circle(X, Y, r, true); break;
+    case Tdeepskysymbol::circlecross:
+      pen.circle(X, Y, r, false);
+      pen.line(X - r + 1, Y, X + r - 1, Y, 1);
+      if (pen.f.canvas) {
+        pen.line(X, Y - r + 1, X, Y + r - 1, 1);
+      } else {
+        pen.line(X, Y - r + 1, X, Y - 1, 1);
+        pen.line(X, Y + 1, X, Y + r - 1, 1);
+      }
+      break;
+    case Tdeepskysymbol::ticks:
+      pen.circle(X, Y, r, false);
+      pen.line(X, Y - r - m, X, Y - r);
+      pen.line(X, Y + r + m, X, Y + r);
+      pen.line(X - r - m, Y, X - r, Y);
+      pen.line(X + r + m, Y, X + r, Y);
+      break;
+    case Tdeepskysymbol::diagonal:
+      pen.circle(X, Y, r, false);
+      pen.line(X - r, Y - r, X + r, Y + r, 1);
+      break;
+    default: {
+      std::vector<Tcanvaspoint> p{{pen.fix(X - r), pen.fix(Y)}, {pen.fix(X), pen.fix(Y - r)}, {pen.fix(X + r), pen.fix(Y)}, {pen.fix(X), pen.fix(Y + r)}};
+      pen.polyline(p, true);
+      break;
+    }
+  }
+}
+
 void queuedeepskylabel(const Tframe& f, int kind, double x, double y, float rx, float ry, const std::string& text) {
   const std::uint32_t colour = chartcolours[item_names].rgb();
   if (!f.canvas) {
     queuelabelfont(kind, static_cast<float>(x), static_cast<float>(y), rx, ry, 1, chartfonts.label, text.c_str(),
-                   colour | f.labelflags, 1, 10, 50);
+                   colour | f.labelflags, 1, 10, 50, labelrank_deepsky);
     return;
   }
   f.canvas->settextcolour(colour);
-  queuelabel(kind, static_cast<float>(x), static_cast<float>(y), rx, ry, &printobjects.printlabelfont, f.canvas, text.c_str());
+  queuelabel(kind, static_cast<float>(x), static_cast<float>(y), rx, ry, &printobjects.printlabelfont, f.canvas, text.c_str(),
+             labelrank_deepsky);
 }
 
 void drawpicture(const Tframe& f, const std::uint8_t* record, const std::uint8_t* size, int type, int magnitude, int row,
@@ -163,7 +200,8 @@ void drawpicture(const Tframe& f, const std::uint8_t* record, const std::uint8_t
   picture.polygon.colourmode = vistanecolourmode();
   picture.Draw(j2000matrix, nullptr);
   ++deepskylayerstate.objectsdrawn;
-  if (deepskyhooks.picturedrawn) deepskyhooks.picturedrawn(row, offset, picture.polygon.alpha);
+  if (deepskylayerstate.drawnobjects)
+    deepskylayerstate.drawnobjects->push_back({row, offset, 0, 0, Tdeepskysymbol::none, "", picture.polygon.alpha});
 }
 
 // Draws one object of a row; may set one of the two stop flags (the record lies in [record, end)).
@@ -213,7 +251,7 @@ void drawdeepskyobject(const Tframe& f, const std::uint8_t* record, const std::u
   const double X = c.x, Y = c.y;
   auto told = [&](Tdeepskysymbol symbol) {
     ++deepskylayerstate.objectsdrawn;
-    if (deepskyhooks.objectdrawn) deepskyhooks.objectdrawn(row, offset, X, Y, symbol, label.c_str());
+    if (deepskylayerstate.drawnobjects) deepskylayerstate.drawnobjects->push_back({row, offset, X, Y, symbol, label, -1});
   };
 
   // Outline.
@@ -264,38 +302,7 @@ void drawdeepskyobject(const Tframe& f, const std::uint8_t* record, const std::u
 
   int r = m;
   if (size) r = std::max(m, static_cast<int>(std::sqrt(std::trunc((D1 + D2) / 8))));
-  switch (style.symbol) {
-    case Tdeepskysymbol::square: pen.square(X, Y, r); break;
-    case Tdeepskysymbol::squarecircle: pen.square(X, Y, r); pen.circle(X, Y, r, false); break;
-    case Tdeepskysymbol::circle: pen.circle(X, Y, r, false); break;
-    case Tdeepskysymbol::dashedcircle: pen.circle(X, Y, r, true); break;
-    case Tdeepskysymbol::circlecross:
-      pen.circle(X, Y, r, false);
-      pen.line(X - r + 1, Y, X + r - 1, Y, 1);
-      if (f.canvas) {
-        pen.line(X, Y - r + 1, X, Y + r - 1, 1);
-      } else {
-        pen.line(X, Y - r + 1, X, Y - 1, 1);
-        pen.line(X, Y + 1, X, Y + r - 1, 1);
-      }
-      break;
-    case Tdeepskysymbol::ticks:
-      pen.circle(X, Y, r, false);
-      pen.line(X, Y - r - m, X, Y - r);
-      pen.line(X, Y + r + m, X, Y + r);
-      pen.line(X - r - m, Y, X - r, Y);
-      pen.line(X + r + m, Y, X + r, Y);
-      break;
-    case Tdeepskysymbol::diagonal:
-      pen.circle(X, Y, r, false);
-      pen.line(X - r, Y - r, X + r, Y + r, 1);
-      break;
-    default: {
-      std::vector<Tcanvaspoint> p{{pen.fix(X - r), pen.fix(Y)}, {pen.fix(X), pen.fix(Y - r)}, {pen.fix(X + r), pen.fix(Y)}, {pen.fix(X), pen.fix(Y + r)}};
-      pen.polyline(p, true);
-      break;
-    }
-  }
+  drawshape(pen, style.symbol, X, Y, r, m);
   if (!label.empty()) queuedeepskylabel(f, f.canvas ? 1 : 3, X, Y, static_cast<float>(r), static_cast<float>(r), label);
   told(style.symbol);
 }
@@ -328,6 +335,18 @@ bool corrected(const std::int32_t* pairs, int offset) {
 
 }  // namespace
 
+void drawdeepskysymbol(Tdeepskysymbol symbol, double x, double y, int r, std::uint32_t rgb) {
+  Tframe f;
+  f.m0 = deepskyminradius(linethickness);
+  const Tpen pen{f, rgb};
+  if (symbol == Tdeepskysymbol::ellipse) {
+    drawellipsepoly(static_cast<float>(x + 0.5), static_cast<float>(y + 0.5), static_cast<float>(r),
+                    static_cast<float>(3 * r / 5), rgb, linetype, static_cast<unsigned>(linethickness));
+    return;
+  }
+  if (symbol != Tdeepskysymbol::none) drawshape(pen, symbol, x, y, r, f.m0);
+}
+
 // ---- Rows ---------------------------------------------------------------------------------------------------------------
 
 void drawdeepskysector(int row) {
@@ -336,14 +355,14 @@ void drawdeepskysector(int row) {
   std::span<const std::uint8_t> block;
   const std::int32_t* corrections = nullptr;
   if (row == -2) {
-    if (deepskysources.correctionrecords) block = deepskysources.correctionrecords();
+    block = deepskycorrections.records;
   } else {
     if (row < 0 || row >= sectorcount || sectorstore.headers.size() != static_cast<std::size_t>(sectorcount)) return;
     const Tsectorheader& h = sectorstore.headers[static_cast<std::size_t>(row)];
     block = sectordeepsky(row);
     const std::int32_t wanted = std::max(0, h.deepskylevelbytes[deepskylevel(f.filter)]);
     if (block.size() > static_cast<std::size_t>(wanted)) block = block.first(static_cast<std::size_t>(wanted));
-    if (deepskysources.sectorcorrections) corrections = deepskysources.sectorcorrections(row);
+    corrections = deepskycorrections.sectorpairs(row);
   }
   if (!(f.symbols || deepsky_image_pass) || !show_deepsky || block.empty()) return;
   const std::uint8_t* begin = block.data();
@@ -435,19 +454,33 @@ void preparedeepskysector(int s) {
   drawdeepskysector(s);
 }
 
+namespace {
+
+// This thread's processor time, nanoseconds (the figure a loaded machine does not inflate).
+std::int64_t threadcpuns() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+}  // namespace
+
 void drawdeepsky() {
+  const std::int64_t t0 = readtimestamp(), c0 = threadcpuns();
   deepskylayerstate.filter = framedeepskyfilter();
   deepskylayerstate.objectsdrawn = 0;
-  if (sectorstore.headers.size() != static_cast<std::size_t>(sectorcount)) return;
-  const int deepest = std::clamp(deepestsectordepth, 0, 2);
-  for (int s = 0; s < sectordepthstart[deepest + 1]; ++s) preparedeepskysector(s);
-  drawdeepskysector(-2);
+  if (sectorstore.headers.size() == static_cast<std::size_t>(sectorcount)) {
+    const int deepest = std::clamp(deepestsectordepth, 0, 2);
+    for (int s = 0; s < sectordepthstart[deepest + 1]; ++s) preparedeepskysector(s);
+    drawdeepskysector(-2);
+  }
+  deepskylayerstate.ns += readtimestamp() - t0;
+  deepskylayerstate.cpuns += threadcpuns() - c0;
+  deepskylayerstate.objectscounted += deepskylayerstate.objectsdrawn;
 }
 
 void resetdeepskylayer() {
   deepskylayerstate.reset();
-  deepskysources = Tdeepskysources{};
-  deepskyhooks = Tdeepskyhooks{};
   resetoutlines();
   resetbackgroundimages();
 }

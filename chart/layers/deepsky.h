@@ -25,6 +25,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "sky/deepskyfilter.h"
 
@@ -37,38 +39,40 @@ enum class Tdeepskysymbol : int { none, ellipse, circlecross, circle, squarecirc
 // The symbol shape and the colour item (0..47) of a type (0..25; others: diamond, item 14).
 Tdeepskysymbol deepskysymboloftype(int type);
 int deepskycolouroftype(int type);
+// The screen symbol of a shape centred on (x, y) with radius r (the galaxy's ellipse r by 3r/5 wide, the
+// planetary nebula's ticks as long as the smallest radius) in a colour 0xRRGGBB, drawn with the chart's line
+// style as the layer draws an object's symbol (the legend shows the layer's own symbols this way).
+void drawdeepskysymbol(Tdeepskysymbol symbol, double x, double y, int r, std::uint32_t rgb);
 // The smallest symbol radius in pixels for a line thickness: 5 + 5 (t - 1) / 2 (integer) from 2 on, else 5.
 int deepskyminradius(int linethickness);
 
-// What the layer reads besides the sector blocks. Each may stay null.
-struct Tdeepskysources {
-  // The deep-sky correction pairs of sector s (int32 {offset in the sector's block, offset in the correction
-  // records or -1}, ascending by the first, ended by {-1, -1}); null when none.
-  const std::int32_t* (*sectorcorrections)(int s) = nullptr;
-  // The deep-sky correction records (row -2).
-  std::span<const std::uint8_t> (*correctionrecords)() = nullptr;
+// One object a pass drew: row, record offset, screen position, shape (none for an outline or a picture), the
+// label text ("" when none) and, for a picture of the picture pass, its opacity 0..127 (-1 for the others).
+struct Tdrawndeepsky {
+  int row, offset;
+  double x, y;
+  Tdeepskysymbol symbol;
+  std::string label;
+  int opacity;
 };
-extern Tdeepskysources deepskysources;
-
-// Told of every object the main pass drew (tests and tools): row, record offset, screen position, shape
-// (none for an outline) and the label text ("" when none).
-struct Tdeepskyhooks {
-  void (*objectdrawn)(int row, int offset, double x, double y, Tdeepskysymbol symbol, const char* label) = nullptr;
-  // Told of every picture the picture pass drew: row, offset, opacity 0..127.
-  void (*picturedrawn)(int row, int offset, int opacity) = nullptr;
-};
-extern Tdeepskyhooks deepskyhooks;
 
 struct Tdeepskylayerstate {
   Tdeepskyfilter filter;  // the rule of the frame being drawn
   int objectsdrawn = 0;   // objects drawn (symbol, outline or picture) in the last pass
+  // The layer's figures since they were last zeroed (benchmarks): the time of its passes in nanoseconds (steady
+  // clock) and in this thread's processor time, and the objects they drew.
+  std::int64_t ns = 0, cpuns = 0;
+  int objectscounted = 0;
+  // When set, every object a pass draws is appended here (tests and tools look at what a frame drew).
+  std::vector<Tdrawndeepsky>* drawnobjects = nullptr;
   void reset() { *this = Tdeepskylayerstate{}; }
 };
 extern Tdeepskylayerstate deepskylayerstate;
 
 // Loads what sector s needs for the frame's limit and draws it (depths 0..2 only).
 void preparedeepskysector(int sector);
-// Draws the objects of a row: a sector index, or -2 for the correction records.
+// Draws the objects of a row: a sector index, or -2 for the correction records (the overlay of
+// sky/corrections.h replaces, deletes and adds records).
 void drawdeepskysector(int row);
 // The layer's entry for the sky-object drawer (chart/layers/stars.h): every sector of depths 0..2 in view, then the
 // correction records.

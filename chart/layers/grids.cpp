@@ -64,14 +64,24 @@ void gridline(double x0, double y0, double x1, double y1, int drawzero = 0) {
 }
 
 // A grid text anchored at (x, y) by the alignment flags (raster/fonts.h; the canvas uses the same values).
+// The text keeps its place: the object labels placed at the end of the frame stay off it.
 void gridtext(double x, double y, const char* text, int align) {
   if (ChartCanvas* canvas = printcanvas()) {
-    canvas->text(static_cast<float>(static_cast<int>(x)), static_cast<float>(static_cast<int>(y)), text, align);
+    const float px = static_cast<float>(static_cast<int>(x)), py = static_cast<float>(static_cast<int>(y));
+    canvas->text(px, py, text, align);
+    int w = 0, h = 0;
+    canvas->measuretext(text, w, h);
+    const float left = align & textcentrex ? px - static_cast<float>(w / 2) : align & textright ? px - static_cast<float>(w) : px;
+    const float top = align & textcentrey ? py - static_cast<float>(h / 2) : align & textbottom ? py - static_cast<float>(h) : py;
+    queuelabelobstacle(left, top, static_cast<float>(w), static_cast<float>(h));
     return;
   }
   const std::uint32_t flags = gridcolour | textcoverage | (linetype == 0 ? textadditive : 0u);
-  drawtextalignf(align, chartfonts.label, static_cast<float>(x + halignoffset(align)),
-                 static_cast<float>(y + valignoffset(align)), text, flags, 1, 10);
+  float left = static_cast<float>(x + halignoffset(align)), top = static_cast<float>(y + valignoffset(align));
+  drawtextalignf(align, chartfonts.label, left, top, text, flags, 1, 10);
+  const Ttextextent e = textextent(chartfonts.label, text, 1);
+  measuretextf(chartfonts.label, left, top, text, 1, align);
+  queuelabelobstacle(left, top, static_cast<float>(e.width), static_cast<float>(e.height));
 }
 
 // A projected grid point: its clip code and, when in front, its pixel.

@@ -9,6 +9,9 @@
 
 #include "chart/layers/orbits.h"
 #include "chart/layers/solarsystem.h"
+#include "chart/layers/solidbodies.h"
+#include "chart/layers/stardiscs.h"
+#include "chart/layers/stars.h"
 #include "chart/layers/surface.h"
 #include "chart/view/canvas.h"
 #include "chart/view/colours.h"
@@ -151,11 +154,9 @@ int drawpointimage(const Tbody& body, double xf, double yf, int m) {
   const std::uint32_t rgb = bodypointcolour(body, entry.option != 0, entry.rgb());
   const int r = (rgb >> 16) & 255, g = (rgb >> 8) & 255, b = rgb & 255;
   if (printmode) {
-    if (!solarsystemhooks.printstardisc) return 1;
     const double k = discbrightness * 10.0;
     const double brightness = std::exp((std::max(m, -1000) - star_limit_mag) * discfalloff) * k;
-    return solarsystemhooks.printstardisc(static_cast<int>(xf), static_cast<int>(yf),
-                                          static_cast<int>(1000.0 * brightness), r, g, b);
+    return drawstardisc(static_cast<int>(xf), static_cast<int>(yf), static_cast<int>(1000.0 * brightness), r, g, b);
   }
   return drawstarftinted(static_cast<float>(xf), static_cast<float>(yf), pointbrightness(m, star_limit_mag), 6, r,
                          g, b);
@@ -350,8 +351,7 @@ void drawbody(int i) {
   const double s = projectionscale(at.view);
   double rx = body.radius[0] * s * chartview.sx, ry = body.radius[0] * s * chartview.sy;
   double enlargement = 1.0;
-  if (enlarged_bodies && bodymodelindex(i) >= 0 && solarsystemhooks.magnification)
-    enlargement = solarsystemhooks.magnification(bodymodelindex(i));
+  if (enlarged_bodies && bodymodelindex(i) >= 0) enlargement = bodynodeenlargement(bodymodelindex(i));
   rx *= enlargement, ry *= enlargement;
   if (!(x >= rasterclip.xmin - rx && x <= rasterclip.xmax + rx && y >= rasterclip.ymin - ry &&
         y <= rasterclip.ymax + ry))
@@ -385,14 +385,15 @@ void drawbody(int i) {
   }
   if (!show_planet_names || !body.name) return;
   const Tcolourentry& names = chartcolours[colour_planetnames];
+  const float rank = static_cast<float>(body.magnitude) / 100.0f;  // placed among the stars by brightness
   if (ChartCanvas* cv = canvas()) {
     cv->settextcolour(names.rgb());
     queuelabel(1, static_cast<float>(xf), static_cast<float>(yf), static_cast<float>(r), static_cast<float>(r),
-               &printobjects.printlabelfont, cv, body.name);
+               &printobjects.printlabelfont, cv, body.name, rank);
     return;
   }
   queuelabelfont(1, static_cast<float>(xf), static_cast<float>(yf), static_cast<float>(r), static_cast<float>(r), 1,
-                 chartfonts.label, body.name, textflags(names.rgb()), 1, 10, 50);
+                 chartfonts.label, body.name, textflags(names.rgb()), 1, 10, 50, rank);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <numbers>
 
 #include "chart/layers/charttextures.h"
+#include "chart/layers/skysurfaces.h"
 #include "chart/layers/solarsystem.h"
+#include "chart/layers/texturedpoly.h"
 #include "chart/view/colours.h"
 #include "chart/view/display.h"
 #include "core/base/frames.h"
@@ -215,18 +217,33 @@ void coronaquad(const T3dvector& camera, Tskyquad& quad) {
   for (int k = 0; k < 4; ++k) quad.corner[k] = tofloat(corners[k]);
 }
 
+int drawskyquad(const Tskyquad& quad) {
+  if (!quad.texture || !quad.texture->pixels) return 0;
+  Ttexturedfill fill;
+  fill.vertices.assign(quad.corner, quad.corner + 4);
+  fill.edges.assign(4, 0);
+  const std::int32_t w = (1 << (quad.texture->log2pitch & 0xFFFF)) - 1;
+  const std::int32_t h = static_cast<std::int32_t>(quad.texture->height);
+  fill.uv = {{{0, 0}}, {{w * 256 - 1, 0}}, {{w * 256 - 1, h * 256 - 257}}, {{0, h * 256 - 257}}};
+  fill.texture = quad.texture;
+  fill.colourmode = quad.colourmode;
+  fill.alpha = quad.alpha;
+  return fillpolygon3d(fill, j2000matrix, quad.palette);
+}
+
 void coronastage(int) {
-  if (!solarsystemhooks.drawskyquad || !charttextures.corona.pixels) return;
+  if (!charttextures.corona.pixels) return;
   const T3dvector camera = skycamera.position;
   if (!(norm2(camera) > 0.0)) return;
   Tskyquad quad;
   coronaquad(camera, quad);
   quad.texture = &charttextures.corona;
+  quad.palette = charttextures.coronapalette.data();
   const Tcolourentry& vistane = chartcolours[colour_vistane];
   quad.colourmode = vistane.option ? 2 : static_cast<std::int32_t>(0x1000000u | vistane.rgb());
   quad.alpha = coronabrightness(chartcolours[colour_background].option != 0, printmode != 0, air_pressure,
                                 eclipsefraction);
-  if (quad.alpha > 0) solarsystemhooks.drawskyquad(quad);
+  if (quad.alpha > 0) drawskyquad(quad);
 }
 
 double flarestrength(double sunpixels, double distance, float eclipse) {
@@ -248,12 +265,12 @@ void sunflarestage(int) {
   if (!infront(code)) return;
   const Tpixel p = projectf(sunmoonview.sun);
   int level = 255;
-  if ((horizon_options & horizon_panorama) && solarsystemhooks.panoramalevel) {
+  if (horizon_options & horizon_panorama) {
     const T3dvector v = horizonmatrix * (-camera);
     double u = std::atan2(v.z, v.x) / (2.0 * pi);
     if (u < 0.0) u += 1.0;
     const double t = (pi / 2.0 - std::atan2(v.y, std::hypot(v.x, v.z))) / pi;
-    const int panorama = solarsystemhooks.panoramalevel(u, t);
+    const int panorama = panoramalevel(u, t);
     if (panorama >= 0) level = panorama;
   }
   level = static_cast<int>(level * b);

@@ -116,6 +116,7 @@ void skylightstage(int pass);
 struct Tskyquad {
   T3fvector corner[4];
   const Ttexture* texture = nullptr;
+  const std::uint8_t* palette = nullptr;  // the texture's palette (1024 bytes)
   std::int32_t colourmode = 2;
   std::int32_t alpha = 127;
 };
@@ -123,6 +124,11 @@ struct Tskyquad {
 // Brightness 0..127 of the corona: 127 without twilight simulation or in print; with it the corona fades in
 // only near totality, by the air pressure (hPa): clamp(1 + (eclipse - 1) 20 clamp(pressure / 100, 0, 1)).
 int coronabrightness(bool twilight, bool printing, double airpressure, float eclipse);
+// Fills a sky-fixed square with the textured-polygon filler (chart/layers/texturedpoly.h) in the j2000matrix
+// frame: the texture stretched over the corners, texture coordinates (0, 0), (w 256 - 1, 0), (w 256 - 1,
+// h 256 - 257), (0, h 256 - 257) with w = pitch - 1 and h the height, in the quad's colour mode and alpha. The
+// number of vertices drawn (0: nothing, or no texture).
+int drawskyquad(const Tskyquad& quad);
 // The corona's square about the Sun seen from `camera` (scene metres): 10 solar radii from its centre to
 // the middle of each side, turned so that no corner lies along the reference axis.
 void coronaquad(const T3dvector& camera, Tskyquad& quad);

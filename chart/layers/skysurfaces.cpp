@@ -160,6 +160,26 @@ void buildpanoramasphere(int index) {
   buildsphereshape(index, 1000.0, 32, horizonslot, 0, polydaylight | poly32bit | polygoraud | polytransparent, 1);
 }
 
+int panoramalevel(double u, double t) {
+  if (!solidbodies.loaded || !(u >= 0.0 && u <= 1.0 && t >= 0.0 && t <= 1.0)) return -1;
+  if (ensuretexture(horizonslot) != 0) return -1;  // the placeholder stands in: no picture
+  const Ttexture& picture = bodytextures.slots[horizonslot];
+  if (!picture.pixels || picture.texelbytes != 4 || picture.width < 1 || picture.height < 1) return -1;
+  const std::uint32_t pitch = 1u << (picture.log2pitch & 0xFFFF);
+  // 8-bit fractions of the position; the pixels at the far edges are their own neighbours.
+  const auto fixed = [](double f, std::uint32_t n) { return static_cast<std::uint32_t>(f * n * 256.0); };
+  const std::uint32_t x = std::min(fixed(u, picture.width), picture.width * 256 - 1);
+  const std::uint32_t y = std::min(fixed(t, picture.height), picture.height * 256 - 1);
+  const std::uint32_t x0 = x >> 8, y0 = y >> 8, fx = x & 255, fy = y & 255;
+  const std::uint32_t x1 = std::min(x0 + 1, picture.width - 1), y1 = std::min(y0 + 1, picture.height - 1);
+  const auto level = [&](std::uint32_t px, std::uint32_t py) {
+    return static_cast<std::uint32_t>(picture.pixels[4 * (static_cast<std::size_t>(py) * pitch + px) + 3]);
+  };
+  const std::uint32_t top = level(x0, y0) * (256 - fx) + level(x1, y0) * fx;
+  const std::uint32_t bottom = level(x0, y1) * (256 - fx) + level(x1, y1) * fx;
+  return static_cast<int>((top * (256 - fy) + bottom * fy) >> 16);
+}
+
 void drawpanorama(int) {
   if (!solidbodies.loaded || observer_at_centre || observer_absolute) return;
   drawonly(panoramanode);

@@ -34,6 +34,10 @@ void drawpanorama(int pass = 0);
 void reloadhorizonpanorama();
 // Builds the panorama sphere into shape `index` on the panorama picture (made resident first).
 void buildpanoramasphere(int index);
+// The fourth byte (0..255) of the panorama picture at the fractions u (azimuth, 0..1 from north through east)
+// and t (from the zenith down, 0..1) of its width and height: the four pixels around (u width, t height)
+// interpolated with 8-bit fractions; -1 when no panorama picture can be had (the scene or the picture missing).
+int panoramalevel(double u, double t);
 void calcmilkywaycolours();
 void calczodiacalcolours();
 // The colour-ramp stage: both ramps.

@@ -22,6 +22,7 @@
 #include "core/solarsystem/bodies.h"
 #include "core/solarsystem/observer.h"
 #include "core/solarsystem/scene.h"
+#include "platform/platform.h"
 #include "raster/bodyrender.h"
 #include "raster/bodyshapes.h"
 #include "raster/bodytextures.h"
@@ -76,9 +77,23 @@ int loadbodyshapes(std::string& note) {
   solidbodies.reset();
   // The bodies of the shape list, one node per line.
   std::string message;
-  if (loadshapelist("dati\\shapes.dat", message) < 0) {
+  const int listed = loadshapelist("dati\\shapes.dat", message);
+  if (listed == -1) {
     note = message;
     return -1;
+  }
+  if (listed != bodynodecount) {
+    // A damaged list (a shape that cannot be loaded, or not one line per body): the chart goes on without the
+    // 3-D bodies, and the user is told once. The scene starts empty again so that no node stands in the wrong
+    // place.
+    if (listed >= 0) message = std::to_string(listed) + " corpi invece di " + std::to_string(bodynodecount);
+    freebodyrenderer();
+    initbodyrenderer();
+    char text[1024];
+    std::snprintf(text, sizeof text, uistring(ui::shapesdamagednotice), message.c_str());
+    platform::postfilenotice("dati\\shapes.dat", platform::Tfileproblem::damaged, text);
+    note = text;
+    return 1;
   }
   bodytextures.sunbody = 0;
   bodytextures.moonbody = 10;
@@ -154,6 +169,11 @@ int loadbodyshapes(std::string& note) {
 }
 
 // ---- The pass ----------------------------------------------------------------------------------------------------
+
+float bodynodeenlargement(int node) {
+  const Tbody3d* b = node >= 0 && node < bodynodecount ? ::node(node) : nullptr;
+  return b && b->visible ? b->enlargement : 1.0f;
+}
 
 double enlargementfactor(int body, double radius, double distance, double scale) {
   const double a = radius / distance;  // angular radius, radians

@@ -44,8 +44,10 @@ extern Tsolidbodies solidbodies;
 // ---- Loading ---------------------------------------------------------------------------------------------------
 
 // The chart loader's two steps (chart/startup/loader.h hooks): the renderer's tables and texture palettes; then the
-// shapes, ring meshes and scene nodes. A missing shape list or shape ends the start with exit code 1 (-1, the
-// message in `note`).
+// shapes, ring meshes and scene nodes. A missing shape list, or a ring mesh that cannot be loaded, ends the start
+// with exit code 1 (-1, the message in `note`). A damaged list (a shape it names cannot be loaded, or it does
+// not give the bodynodecount bodies) does not: the chart goes without the 3-D bodies (solidbodies.loaded stays
+// false), the notice UI 43807 is posted once and the result is 1 (the text in `note`).
 int loadbodyrenderer(std::string& note);
 int loadbodyshapes(std::string& note);
 
@@ -73,6 +75,9 @@ void savebodypalettes();
 void tintbodypalettes();
 void restorebodypalettes();
 
+// The scale factor the last solid-body pass gave body node `node` (1: true size; also for a node that was not
+// drawn or does not exist).
+float bodynodeenlargement(int node);
 // The enlargement factor of a body of radius `radius` metres seen `distance` metres away at `scale` pixels per
 // radian, with the caps of the pass (5000 for the Sun, planets and the Moon, 10 for satellites); 0 when the body
 // is too small even for that (hidden); 1 when it needs none.

@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "chart/layers/deepsky.h"
 #include "chart/layers/solarsystem.h"  // colour_orbits: the orbits of double stars share the planets' colour
 #include "chart/layers/stardiscs.h"
+#include "chart/layers/usnoview.h"
 #include "chart/view/camera.h"
 #include "chart/view/canvas.h"
 #include "chart/view/colours.h"
@@ -27,6 +29,8 @@
 #include "raster/fonts.h"
 #include "raster/labels.h"
 #include "raster/sprites.h"
+#include "sky/corrections.h"
+#include "sky/names.h"
 #include "sky/records.h"
 #include "sky/sectors.h"
 #include "sky/variablestars.h"
@@ -75,10 +79,7 @@ int spectralindexofindex(int ci) {
 
 // ---- Twinkling ----------------------------------------------------------------------------------------------------
 
-constinit Tstarlayerstate starlayerstate;
-constinit Tstarsources starsources;
-constinit Tskyobjecthooks skyobjecthooks;
-
+Tstarlayerstate starlayerstate;
 void Tstarlayerstate::reset() { *this = Tstarlayerstate{}; }
 
 int twinklerand() {
@@ -131,7 +132,6 @@ namespace {
 
 // The jitter of twinkling: the injected generator or the layer's own.
 int jitter() {
-  if (skyobjecthooks.random) return skyobjecthooks.random() & 32767;
   std::uint32_t& s = starlayerstate.jitterstate;
   s = s * 1103515245u + 12345u;
   return static_cast<int>((s >> 16) & 32767u);
@@ -143,8 +143,6 @@ int jitter() {
 
 void resetstarlayer() {
   starlayerstate.reset();
-  starsources = Tstarsources{};
-  skyobjecthooks = Tskyobjecthooks{};
 }
 
 namespace {
@@ -157,9 +155,7 @@ std::span<const std::uint8_t> sectorblock(int s) {
   return sectorstars(s);
 }
 
-std::span<const std::uint8_t> correctionblock() {
-  return starsources.correctionrecords ? starsources.correctionrecords() : std::span<const std::uint8_t>{};
-}
+std::span<const std::uint8_t> correctionblock() { return starcorrections.records; }
 
 }  // namespace
 
@@ -228,8 +224,7 @@ struct Tnamecursor {
 
 // The name entry of sector s keyed by `key`, or null.
 const char* sectorname(int s, std::uint32_t key) {
-  if (!starsources.sectornames) return nullptr;
-  const auto names = starsources.sectornames(s);
+  const auto names = skynames.stars.entries(s);
   Tnamecursor c{names.data(), names.data() + names.size()};
   return names.empty() ? nullptr : c.take(key);
 }
@@ -237,9 +232,8 @@ const char* sectorname(int s, std::uint32_t key) {
 // The name of a correction record at `offset`: the name entry of the sector whose correction pair points
 // at it.
 const char* correctionname(int offset) {
-  if (!starsources.sectorcorrections) return nullptr;
   for (int s = 0; s < sectorcount; ++s) {
-    const std::int32_t* pair = starsources.sectorcorrections(s);
+    const std::int32_t* pair = starcorrections.sectorpairs(s);
     if (!pair) continue;
     for (; pair[0] != -1; pair += 2)
       if (pair[1] == offset) return sectorname(s, static_cast<std::uint32_t>(pair[0]));
@@ -359,8 +353,10 @@ std::string labeloffields(const Tstarfields& f, const char* name, bool& isname, 
   return s;
 }
 
+// The label of a star of magnitude m (1/100 mag); brighter stars keep their label places first.
 void queuestarlabel(const Trowcontext& c, const Tstarfields& f, const char* name, double x, double y, int xi, int yi,
-                    int r) {
+                    int r, int m) {
+  const float rank = static_cast<float>(m) / 100.0f;
   bool isname = false, greek = false;
   const std::string text = labeloffields(f, name, isname, greek);
   if (text.empty()) return;
@@ -368,7 +364,7 @@ void queuestarlabel(const Trowcontext& c, const Tstarfields& f, const char* name
   const float fr = static_cast<float>(r);
   if (!printmode) {
     queuelabelfont(0, static_cast<float>(x), static_cast<float>(y), fr, fr, 1, chartfonts.label, text.c_str(),
-                   colour.rgb() | c.labelflags, 1, 10, 50);
+                   colour.rgb() | c.labelflags, 1, 10, 50, rank);
     return;
   }
   if (!c.canvas) return;
@@ -376,7 +372,7 @@ void queuestarlabel(const Trowcontext& c, const Tstarfields& f, const char* name
   Tcanvasfont* font = greek ? &printobjects.printgreekfont : &printobjects.printlabelfont;
   const bool tablename = isname && name && show_star_names;
   queuelabel(0, tablename ? static_cast<float>(x) : static_cast<float>(xi),
-             tablename ? static_cast<float>(y) : static_cast<float>(yi), fr, fr, font, c.canvas, text.c_str());
+             tablename ? static_cast<float>(y) : static_cast<float>(yi), fr, fr, font, c.canvas, text.c_str(), rank);
 }
 
 // The orbit of a double star around its primary at c (relative to the camera, before aberration).
@@ -451,7 +447,7 @@ void drawstarsector(int row) {
   Tnamecursor names;
   const std::int32_t* corrections = nullptr;
   if (row == -1) {
-    if (starsources.usnofield) block = starsources.usnofield(level);
+    block = usnofieldforview(level);
   } else if (row == -2) {
     block = correctionblock();
   } else {
@@ -462,11 +458,9 @@ void drawstarsector(int row) {
     block = sectorstars(row);
     const std::int32_t wanted = std::max(0, h.starlevelbytes[level]);
     if (block.size() > static_cast<std::size_t>(wanted)) block = block.first(static_cast<std::size_t>(wanted));
-    if (starsources.sectornames) {
-      const auto n = starsources.sectornames(row);
-      if (!n.empty()) names = {n.data(), n.data() + n.size()};
-    }
-    if (starsources.sectorcorrections) corrections = starsources.sectorcorrections(row);
+    const auto n = skynames.stars.entries(row);
+    if (!n.empty()) names = {n.data(), n.data() + n.size()};
+    corrections = starcorrections.sectorpairs(row);
   }
 
   c.canvas = printmode ? painterstate.printcanvas : nullptr;
@@ -561,8 +555,8 @@ void drawstarsector(int row) {
     if (star_mag_offset > 0 && starprompt_armed && starsdrawn > maxstars) raisestarprompt();
 
     const int r = printmode ? drawprintstar(c, f, m, xi, yi) : drawscreenstar(c, f, offset, m, px.x, px.y);
-    if (labels) queuestarlabel(c, f, name, px.x, px.y, xi, yi, r);
-    if (skyobjecthooks.stardrawn) skyobjecthooks.stardrawn(row, offset, px.x, px.y, m);
+    if (labels) queuestarlabel(c, f, name, px.x, px.y, xi, yi, r, m);
+    if (starlayerstate.drawnstars) starlayerstate.drawnstars->push_back({row, offset, px.x, px.y, m});
   }
 }
 
@@ -582,8 +576,7 @@ void drawskyobjects() {
     painterstate.printcanvas->setpen(printobjects.printpen);
     painterstate.printcanvas->setfont(printobjects.printlabelfont);
   }
-  if ((show_deepsky_symbols || deepsky_image_pass) && show_deepsky && skyobjecthooks.drawdeepsky)
-    skyobjecthooks.drawdeepsky();
+  if ((show_deepsky_symbols || deepsky_image_pass) && show_deepsky) drawdeepsky();
   for (int s = 0; s < sectors; ++s) drawstarsector(s);
   if (use_usno_stars && star_limit_mag >= 1200 && chartview.field < (startdebug ? 0.0308 : 0.0154))
     drawstarsector(-1);

@@ -6,12 +6,12 @@
 // sector's block is sorted brightest first and loaded only down to the level the limit needs, so the walk
 // of a sector ends at its first record fainter than the limit. The sky-object drawer `drawskyobjects` is
 // also the entry of the deep-sky layer: the painter calls it twice per frame (the picture pass, then the
-// symbols and the stars); the deep-sky layer draws through `skyobjecthooks`.
+// symbols and the stars) and it calls the deep-sky layer's drawer (chart/layers/deepsky.h).
 //
 // Rows: a sector index 0..6819, -1 the USNO-A field, -2 the star correction records.
 //
-// Names and corrections come from the store's name table and correction overlay through `starsources`;
-// while a source is empty the layer goes without it (no name-table names, no corrections, no USNO field).
+// Names and corrections come from the sky's name table (sky/names.h) and star correction overlay
+// (sky/corrections.h), the USNO-A row from chart/layers/usnoview.h; while one is empty the layer goes without it.
 //
 // Colour entries used: 0 background, 1 "Stelle" (its option word: natural star colours when non-zero, the
 // entry's own colour when zero), 2 "Nomi stelle", 3 "Lettere di Bayer e numeri di Flamsteed", 37 "Orbite dei
@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 // ---- Star colours ---------------------------------------------------------------------------------------------
 
@@ -78,6 +79,13 @@ struct Tstarref {
   bool operator==(const Tstarref&) const = default;
 };
 
+// One star a frame drew: its row, record offset, screen position and the magnitude it was drawn with.
+struct Tdrawnstar {
+  int row, offset;
+  double x, y;
+  int magnitude;
+};
+
 struct Tstarlayerstate {
   int starsdrawn = 0;        // stars that passed the limit and clip tests in the current frame
   int maxstars = 50000;      // the "MaxStars" preference: above this many stars the chart asks
@@ -86,8 +94,10 @@ struct Tstarlayerstate {
   float twinkletable[256] = {};
   std::uint32_t twinkleseed = 1;
   bool twinkleready = false;  // twinkletable filled
-  // The generator of the twinkle jitter (0..32767): the layer's own sequence unless one is injected.
+  // The generator of the twinkle jitter (0..32767).
   std::uint32_t jitterstate = 1;
+  // When set, every star the layer draws is appended here (tests and tools look at what a frame drew).
+  std::vector<Tdrawnstar>* drawnstars = nullptr;
 
   void reset();
 };
@@ -116,41 +126,12 @@ struct Tstarrecordview {
 };
 Tstarrecordview resolvestar(const Tstarref& ref);
 
-// ---- Sources and hooks ------------------------------------------------------------------------------------------
-
-// What the layer reads besides the sector blocks. Each may stay null.
-struct Tstarsources {
-  // The name entries of sector s: {int32 key = record offset in the sector's block, NUL-terminated text}
-  // ascending by key; empty when the sector has none.
-  std::span<const std::uint8_t> (*sectornames)(int s) = nullptr;
-  // The correction pairs of sector s, int32 {offset in the sector's block, offset in the correction records
-  // or -1 for a deleted record}, ascending by the first, ended by {-1, -1}; null when none.
-  const std::int32_t* (*sectorcorrections)(int s) = nullptr;
-  // The correction records (row -2): star records one after the other.
-  std::span<const std::uint8_t> (*correctionrecords)() = nullptr;
-  // The USNO-A field (row -1) loaded down to a level: 18-byte star heads one after the other.
-  std::span<const std::uint8_t> (*usnofield)(int level) = nullptr;
-};
-extern Tstarsources starsources;
-
-struct Tskyobjecthooks {
-  // The deep-sky objects of the sectors of depths 0..2 and the deep-sky correction records (step of the
-  // drawer before the stars).
-  void (*drawdeepsky)() = nullptr;
-  // The jitter of twinkling: 0..32767 per call (the run-time library's rand). Null: the layer's own
-  // sequence (starlayerstate.jitterstate).
-  int (*random)() = nullptr;
-  // Told of every star drawn: its row, record offset, screen position and the magnitude it was drawn with
-  // (tests and tools).
-  void (*stardrawn)(int row, int offset, double x, double y, int magnitude) = nullptr;
-};
-extern Tskyobjecthooks skyobjecthooks;
-
 // ---- The layer ---------------------------------------------------------------------------------------------------
 
-// The sky-object drawer: ages every loaded sector, draws the deep-sky objects (through the hook) and then
+// The sky-object drawer: ages every loaded sector, draws the deep-sky objects (chart/layers/deepsky.h) and then
 // every sector's stars, the USNO field in narrow deep fields and the correction records; re-arms the
-// too-many-stars question once a frame draws fewer than half of maxstars.
+// too-many-stars question once a frame draws fewer than half of maxstars. The stars read their names and the
+// correction overlay from the sky's tables (sky/names.h, sky/corrections.h).
 void drawskyobjects();
 // The stars of one row.
 void drawstarsector(int row);
@@ -162,5 +143,5 @@ void drawstarsector(int row);
 std::string starlabel(const std::uint8_t* record, const std::uint8_t* end, const char* name, bool& isname,
                       bool& greek);
 
-// Back to the start-up state (state, sources, hooks).
+// Back to the start-up state.
 void resetstarlayer();

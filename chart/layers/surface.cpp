@@ -114,8 +114,13 @@ int loadsurfacefeatures() {
   if (!f) return 1;
   std::string text;
   char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+  bool larger = false;
+  for (std::size_t n; !larger && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) {
+    larger = text.size() + n > maxsurfacefilebytes;
+    if (!larger) text.append(buffer, n);
+  }
   std::fclose(f);
+  if (larger) return 1;
   std::istringstream in(std::move(text));
   return readsurfacefeatures(in);
 }

@@ -55,7 +55,9 @@ T3fvector surfaceposition(double a, double b, double c, double latitude, double 
 // (the features read so far stay). Feature lines without a name or with a field that is not a number are
 // skipped.
 int readsurfacefeatures(std::istream& in);
-// Reads "dati\surface.dat". 0 when read to its end; 1 when the file cannot be opened or ends inside a block.
+// Reads "dati\surface.dat". 0 when read to its end; 1 when the file cannot be opened (or is no regular file, or
+// is larger than maxsurfacefilebytes: nothing is read then) or ends inside a block.
+inline constexpr std::size_t maxsurfacefilebytes = std::size_t{32} << 20;
 int loadsurfacefeatures();
 // Frees every feature.
 void freesurfacefeatures();

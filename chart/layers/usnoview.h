@@ -6,6 +6,6 @@
 
 // The USNO-A stars for the view of the frame buffer: the directions of its four corners in the J2000 frame
 // (j2000matrix) go to loadusnofield, which reloads the field only when the view has left it. The 18-byte
-// star heads held; the level is not used (the layer filters by magnitude). The shape of
-// Tstarsources::usnofield (chart/layers/stars.h).
+// star heads held; the level is not used (the layer filters by magnitude). The folder and the catalogue
+// version are the window's (usnofield.folder, selectusnodiscs), set before the frame.
 std::span<const std::uint8_t> usnofieldforview(int level);

@@ -48,8 +48,9 @@ void resetchartstate() {
   skysurfaces.reset();
   solidbodies.reset();
   printimage.reset();
-  // frame/ (the painter's state, its stage table and its hooks)
+  // frame/ (the painter's state and stage times; the clients of the libraries above are removed)
   resetpainter();
+  painterclients = Tpainterclients{};
   chartcommandstate.reset();
   chartcommandhooks.reset();
   // startup/

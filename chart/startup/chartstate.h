@@ -8,7 +8,7 @@
 //   layers/   starlayerstate, deepskylayerstate, backgroundstate and the picture set, outlinestate,
 //             constellationdata, horizonstate, gridstate, fieldsofview, skylightstate, atmospherestate,
 //             surfacestate, skysurfaces, solidbodies, printimage, charttextures
-//   frame/    the stage times, chartcommandstate
+//   frame/    the stage times, the painter clients (removed), chartcommandstate
 //   startup/  loaderstate
 // Data the chart loaded (textures, pictures, palettes, the flare) are freed first. The lower libraries' state
 // is left alone: a caller that wants everything fresh calls their resets too.

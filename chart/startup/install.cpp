@@ -44,9 +44,6 @@ void installsolarsystemlayers() {
 }
 
 void installdeepskylayers() {
-  skyobjecthooks.drawdeepsky = drawdeepsky;
-  painterhooks.imageregistrationinfo = backgroundregistrationinfo;
-  painterhooks.outlineeditorinfo = outlineeditorinfo;
   sectorstorehooks.releasebackgroundimage = releasebackgroundimage;
   if (!loaderhooks.backgroundimages) loaderhooks.backgroundimages = [](std::string& note) {
     createbackgroundset();

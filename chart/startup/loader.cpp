@@ -94,20 +94,20 @@ void probeprocessor() {
 #endif
 }
 
-// One chart texture: 1 loaded, 0 not (noted).
-int loadcharttexture(Ttexture& texture, const char* name) {
+// One chart texture (with its palette when `palette` is given): 1 loaded, 0 not (noted).
+int loadcharttexture(Ttexture& texture, const char* name, std::uint8_t* palette = nullptr) {
   freetexture(texture);
   std::FILE* f = openoptionaldatafile(name);
   if (!f) {
     note(std::string(name) + ": file mancante, il livello resta spento");
     return 0;
   }
-  if (loadtexturefrom(texture, nullptr, f, imagetga) == 0) return 1;
+  if (loadtexturefrom(texture, palette, f, imagetga) == 0) return 1;
   freetexture(texture);
   // Perhaps only memory was short: free one unit of cached sky data (never fatally) and try once more.
   if (freeleastusedsector(0) == 0) {
     if (std::FILE* again = openoptionaldatafile(name)) {
-      if (loadtexturefrom(texture, nullptr, again, imagetga) == 0) return 1;
+      if (loadtexturefrom(texture, palette, again, imagetga) == 0) return 1;
       freetexture(texture);
     }
   }
@@ -123,11 +123,13 @@ int loaddeepskytextures() {
          loadcharttexture(charttextures.nebula, "dati\\nebula.tga");
 }
 
-int loadcoronatexture() { return loadcharttexture(charttextures.corona, "dati\\corona.tga"); }
+int loadcoronatexture() {
+  return loadcharttexture(charttextures.corona, "dati\\corona.tga", charttextures.coronapalette.data());
+}
 
 int loadcomettextures() {
-  return loadcharttexture(charttextures.coma, "dati\\comatext.tga") +
-         loadcharttexture(charttextures.tail, "dati\\tailtext.tga");
+  return loadcharttexture(charttextures.coma, "dati\\comatext.tga", charttextures.comapalette.data()) +
+         loadcharttexture(charttextures.tail, "dati\\tailtext.tga", charttextures.tailpalette.data());
 }
 
 Tloadresult loadskydata() {
@@ -153,10 +155,6 @@ Tloadresult loadskydata() {
     result.exitcode = sectorexitcode(s);  // the store has shown its message
     return result;
   }
-  // The stars layer takes its names from the store's name table (user edits included).
-  starsources.sectornames = [](int s) { return skynames.stars.entries(s); };
-  starsources.sectorcorrections = [](int s) { return starcorrections.sectorpairs(s); };
-  starsources.correctionrecords = [] { return std::span<const std::uint8_t>(starcorrections.records); };
 
   step(text_fonts);
   if (std::string why; loadchartfonts(&why) != 0) note("caratteri: " + why);

@@ -92,7 +92,7 @@ class Tsimulationclock {
 
 extern Tsimulationclock simulationclock;
 
-// The painter's hook (painterhooks.clockstep): simulationclock.step().
+// The frame painter's clock stage: simulationclock.step().
 bool simulationclockstep();
 
 // The easing of a transition: 3t^2 - 2t^3 for t in [0, 1].

@@ -18,6 +18,13 @@
 
 #include <cstdint>
 
+// The deep-sky catalogues selected at the first start, in the order of the selection words (Messier, NGC,
+// IC, UGC, UGCA, MCG, PGC, Abell galaxy clusters, Abell planetaries, Sharpless, Barnard, van den Bergh,
+// Perek-Kohoutek, Melotte, Collinder, IRAS): the catalogues of a wide-field chart, with the catalogue filter
+// on; the galaxy surveys, the galaxy clusters and the infrared sources wait until the user selects them or
+// turns the filter off.
+inline constexpr std::int32_t firststartcatalogues[30] = {1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 0};
+
 struct Tdisplaywords {
   // Limits and offsets (1/100 mag).
   std::int32_t deepsky_limit_mag = 750;        // 4: deep-sky limit of the frame (the painter sets it)
@@ -42,10 +49,11 @@ struct Tdisplaywords {
   std::int32_t deepsky_labels = 0;             // 53: bit 1 catalogue numbers, bit 2 names
   std::int32_t show_all_dark_nebulae = 0;      // 55
   std::int32_t show_unknown_mag_objects = 0;   // 56
-  std::int32_t only_selected_catalogs = 0;     // 57
+  std::int32_t only_selected_catalogs = 1;     // 57: at the first start on, with firststartcatalogues
   std::int32_t only_selected_types = 0;        // 58
   std::int32_t deepsky_type_selected[26] = {};     // 59-84: one flag per object type
-  std::int32_t deepsky_catalog_selected[30] = {};  // 85-114: one flag per catalogue (16 in use)
+  std::int32_t deepsky_catalog_selected[30] = {    // 85-114: one flag per catalogue (16 in use)
+      1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 0};
   std::int32_t hide_big_clusters = 1;          // 115: clusters larger than 2 degrees hidden
   std::int32_t show_milky_way = 0;             // 22
   std::int32_t show_zodiacal_light = 0;        // 175: bit 1
@@ -78,8 +86,7 @@ struct Tdisplaywords {
   std::int32_t show_galactic_equator = 0;      // 17
   std::int32_t show_meridian = 1;              // 18
   std::int32_t show_galactic_grid = 0;         // 173
-  std::int32_t show_grid_labels = 1;           // not a configuration word: situation files carry it
-  std::int32_t show_graduated_scales = 1;      // 174
+  std::int32_t show_graduated_scales = 1;      // 174: labels along the grids ("Scale graduate")
   std::int32_t show_centre_cross = 1;          // 20
   std::int32_t sky_marks = 0;                  // 32: bit 1 compass, 2 zenith mark, 4 the Earth's shadow
   std::int32_t screen_overlays = 0;            // not stored: bit 1 scale bar (2 and 4 belong to the grids)
@@ -105,6 +112,12 @@ struct Tdisplaywords {
   void reset() { *this = Tdisplaywords{}; }
 };
 extern Tdisplaywords displaywords;
+static_assert([] {
+  const Tdisplaywords d;
+  for (int i = 0; i < 30; ++i)
+    if (d.deepsky_catalog_selected[i] != firststartcatalogues[i]) return false;
+  return true;
+}(), "the first-start catalogue selection is written twice: keep both the same");
 
 // The words under their settings names.
 inline std::int32_t& deepsky_limit_mag = displaywords.deepsky_limit_mag;
@@ -160,8 +173,9 @@ inline std::int32_t& show_ecliptic = displaywords.show_ecliptic;
 inline std::int32_t& show_galactic_equator = displaywords.show_galactic_equator;
 inline std::int32_t& show_meridian = displaywords.show_meridian;
 inline std::int32_t& show_galactic_grid = displaywords.show_galactic_grid;
-inline std::int32_t& show_grid_labels = displaywords.show_grid_labels;
 inline std::int32_t& show_graduated_scales = displaywords.show_graduated_scales;
+// The name the grids use for it.
+inline std::int32_t& show_grid_labels = displaywords.show_graduated_scales;
 inline std::int32_t& show_centre_cross = displaywords.show_centre_cross;
 inline std::int32_t& sky_marks = displaywords.sky_marks;
 inline std::int32_t& screen_overlays = displaywords.screen_overlays;

@@ -21,8 +21,9 @@ constinit const char* const monthnames[12] = {
 
 namespace {
 
-// Texts after the day in month/day/year dates with names: UI id 42800 + day (all empty today; 42800 has none).
-constexpr int kUiDaySuffix = 42800 - 40000;
+// Texts after the day in month/day/year dates with names: UI id 42800 + day (all empty today; 42800 has none,
+// so the run has no name of its own in the table).
+constexpr Tuitext daysuffixes{2800};
 
 // Julian day of 0 h on day 0 of March-based year 0 in each calendar (the constants of the forward and
 // backward conversions).
@@ -309,7 +310,7 @@ std::string formatdate(const Tdatetime& date, bool names, int first, int last, b
         break;
       default:
         out.format("%02d", date.day);
-        if (names && dateformat == 2 && date.day >= 1 && date.day <= 31) out.add(uistring(kUiDaySuffix + date.day));
+        if (names && dateformat == 2 && date.day >= 1 && date.day <= 31) out.add(uistring(daysuffixes + date.day));
         break;
     }
   }

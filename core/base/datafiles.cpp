@@ -64,17 +64,21 @@ bool writemode(const char* mode) {
   return std::strchr(mode, 'w') || std::strchr(mode, 'a') || std::strchr(mode, '+');
 }
 
+// Reading opens regular files only: a FIFO, a device or a folder under a data file's name is not there.
 std::FILE* openat(const std::string& folder, const char* name, const char* mode) {
   const std::string path = findpath(folder, name);
-  return path.empty() ? nullptr : std::fopen(path.c_str(), mode);
+  if (path.empty()) return nullptr;
+  return writemode(mode) ? std::fopen(path.c_str(), mode) : openregularfile(path);
 }
 
-// Opens in a per-user folder: existing paths as found, new ones created for write modes.
+// Opens in a per-user folder: existing paths as found, new ones created for write modes. A write goes only
+// to a new file or an existing regular one (through a link only to a regular file of the user's).
 std::FILE* openinuserfolder(const std::string& folder, const char* name, const char* mode) {
   if (!writemode(mode)) return openat(folder, name, mode);
   const std::string path = makepath(folder, name);
   const auto slash = path.rfind('/');
   if (slash != std::string::npos && !platform::makefolders(path.substr(0, slash))) return nullptr;
+  if (!wholefile::writablepath(path)) return nullptr;
   ++folderwrites;
   return std::fopen(path.c_str(), mode);
 }
@@ -224,14 +228,17 @@ std::FILE* opendatafile(const char* name, const char* mode, int* fromcd) {
   return opendatafileat(name, mode, fromcd, &index);
 }
 
-bool readdatafilebytes(const char* name, std::vector<std::uint8_t>& out) {
+bool readdatafilebytes(const char* name, std::vector<std::uint8_t>& out, std::size_t limit) {
   out.clear();
   std::FILE* f = opendatafile(name, "rb");
   if (f == nullptr) return false;
   bool ok = true;
   std::uint8_t chunk[1 << 15];
   try {
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) out.insert(out.end(), chunk, chunk + n);
+    for (std::size_t n; ok && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) {
+      ok = out.size() + n <= limit;
+      if (ok) out.insert(out.end(), chunk, chunk + n);
+    }
   } catch (const std::bad_alloc&) {
     ok = false;
   }

@@ -32,7 +32,8 @@ void addnewcdfolders();
 inline constexpr int datafilenotfound = -1;    // in none of the folders
 inline constexpr int datafilemedianeeded = -2;  // in none of them, and a disc that holds it may be missing
 
-// Opens `name` for reading. *index (owned by the caller) remembers where the file was found last:
+// Opens `name` for reading (only a regular file counts as found: a FIFO, a device or a folder of that name is
+// passed over). *index (owned by the caller) remembers where the file was found last:
 // -1 the installed folders (per-user data, then program folder), 0..14 a CD folder, which is then tried
 // first. *fromcd (may be null) tells whether the file came from a CD folder. Null when the file is not
 // found; *status (may be null) then says datafilemedianeeded while `cdsearch` is set, else
@@ -44,14 +45,17 @@ std::FILE* opendatafile(const char* name, const char* mode, int* fromcd = nullpt
 // Opens an optional data file for binary reading without looking on the discs: a file the program can do
 // without is never worth the question for a disc. Null when it is not found.
 std::FILE* openoptionaldatafile(const char* name);
-// The whole data file as bytes (opendatafile, read-only); false and `out` empty when it cannot be opened or read.
-bool readdatafilebytes(const char* name, std::vector<std::uint8_t>& out);
+// The whole data file as bytes (opendatafile, read-only); false and `out` empty when it cannot be opened or read
+// or holds more than `limit` bytes.
+inline constexpr std::size_t datafilebyteslimit = std::size_t{256} << 20;
+bool readdatafilebytes(const char* name, std::vector<std::uint8_t>& out, std::size_t limit = datafilebyteslimit);
 // For the program's top level, outside any frame: opendatafileat, and while it reports datafilemedianeeded,
 // the question "Inserire il CD di Quilmar" (platform::askokcancel); OK looks for newly mounted media and
 // tries again, Cancel clears `cdsearch` and gives up.
 std::FILE* opendatafileasking(const char* name, const char* mode, int* fromcd, int* index);
-// Opens per-user data folder + name in that mode and nothing else; folders are created for write modes.
-// Used for the files the program writes.
+// Opens per-user data folder + name in that mode and nothing else; folders are created for write modes. A write
+// mode opens only a new file or an existing regular one (a link only when it leads to a regular file of the
+// user's). Used for the files the program writes.
 std::FILE* openindatafolder(const char* name, const char* mode);
 // Opens per-user cache folder + name in that mode; folders are created for write modes.
 std::FILE* openincachefolder(const char* name, const char* mode);

@@ -5,7 +5,7 @@
 //
 // The resource holds "id<TAB>text" lines (UTF-8, escapes \n \t \r \\ and \xNN for the Windows-1252 byte NN),
 // ids in ascending order; '#' starts a comment line. A comment line "#: name" gives the next text line's id
-// the name ui::name in the header. The table ends before the id whose text is "EndEndEndEnd".
+// the name ui::name in the header (several such lines give it several names, for texts that windows share). The table ends before the id whose text is "EndEndEndEnd".
 //
 // The .cpp defines uistringbytes, every text in Windows-1252 followed by a NUL; the header gives the offset of
 // each text in it and the named ids. A malformed line, an id out of order, a text that Windows-1252 cannot
@@ -89,16 +89,17 @@ int main(int argc, char** argv) {
   std::map<int, std::string> byid;
   std::vector<std::pair<std::string, int>> names;  // in file order
   std::set<std::string> seen;
-  std::string pendingname;
+  std::vector<std::string> pendingnames;
   int previous = kFirstId - 1, lineno = 0;
   for (const std::string& line : lines) {
     ++lineno;
     const std::string where = inpath + ":" + std::to_string(lineno) + ": ";
     if (line.rfind("#:", 0) == 0) {
-      pendingname = line.substr(2);
+      std::string pendingname = line.substr(2);
       while (!pendingname.empty() && pendingname.front() == ' ') pendingname.erase(0, 1);
       if (!validname(pendingname)) return fail(where + "a name is lower-case letters, digits and '_'");
       if (!seen.insert(pendingname).second) return fail(where + "the name " + pendingname + " is given twice");
+      pendingnames.push_back(pendingname);
       continue;
     }
     if (line.empty() || line[0] == '#') continue;
@@ -112,12 +113,10 @@ int main(int argc, char** argv) {
     const std::string cp1252 = platform::utf8tocp1252(utf8);
     if (platform::cp1252toutf8(cp1252) != utf8) return fail(where + "a character Windows-1252 cannot hold");
     byid[previous] = unescape(cp1252);
-    if (!pendingname.empty()) {
-      names.emplace_back(pendingname, previous);
-      pendingname.clear();
-    }
+    for (const std::string& name : pendingnames) names.emplace_back(name, previous);
+    pendingnames.clear();
   }
-  if (!pendingname.empty()) return fail(inpath + ": the name " + pendingname + " names no text");
+  if (!pendingnames.empty()) return fail(inpath + ": the name " + pendingnames.front() + " names no text");
 
   // Texts 40000.. up to the end marker; ids without a line are empty.
   std::vector<std::string> texts;

@@ -184,10 +184,7 @@ void recompute(int oldbody) {
 // The view of a running slide interpolation.
 void interpolateview() {
   const Tslideinterpolation& s = slideinterpolation;
-  T3x3matrix a, b;
-  a.SetRotation(s.axis, s.angle * interp_fraction);
-  b.SetRotation(T3dvector(0, 0, 1), s.roll * interp_fraction);
-  const T3x3matrix v = b * s.start.view * a;
+  const T3x3matrix v = slideblendview(s, interp_fraction);
   if (s.start.framemode == s.end.framemode && s.start.observerbody == s.end.observerbody)
     viewframematrix = v;
   else
@@ -219,6 +216,13 @@ Tminorbody* minorbodyof(const Object& object) {
 }
 
 }  // namespace
+
+T3x3matrix slideblendview(const Tslideinterpolation& s, double fraction) {
+  T3x3matrix a, b;
+  a.SetRotation(s.axis, s.angle * fraction);
+  b.SetRotation(T3dvector(0, 0, 1), s.roll * fraction);
+  return b * s.start.view * a;
+}
 
 int lockedobjectdirection(T3dvector& direction) { return objectdirection(locked_object, direction); }
 

@@ -123,6 +123,11 @@ struct Tskyhooks {
 // Installed by the modules above; reset() clears them all.
 extern Tskyhooks skyhooks;
 
+// The view of a slide interpolation at `fraction` (0..1): Rz(roll f) * start view * R(angle f, axis) in the
+// library's product order; the sky update writes it to viewframematrix when both snapshots share frame mode and
+// observer body, else its transpose to the camera's view matrix.
+T3x3matrix slideblendview(const Tslideinterpolation& s, double fraction);
+
 // ---- 3. The update --------------------------------------------------------------------------------------------
 // Brings the sky model up to date for currentjd and the observer (the steps are listed in skymodel.cpp). No
 // error is reported; missing tables are handled by the modules that own them.

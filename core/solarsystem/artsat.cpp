@@ -188,16 +188,22 @@ bool loadsatellites(const char* path, int* skipped) {
   const bool datafile = (path[0] == 'd' || path[0] == 'D') && (path[1] == 'a' || path[1] == 'A') &&
                         (path[2] == 't' || path[2] == 'T') && (path[3] == 'i' || path[3] == 'I') &&
                         (path[4] == '\\' || path[4] == '/');
-  std::FILE* f = datafile ? opendatafile(path, "rb") : std::fopen(path, "rb");
+  // Only a regular file (a FIFO or a device such as /dev/zero would be read without end).
+  std::FILE* f = datafile ? opendatafile(path, "rb") : openregularfile(path);
   if (!f) {
     freesatellites();
     return true;
   }
-  // The whole file, lines of any length; a folder or a read error counts as a file that cannot be read.
+  // The whole file, lines of any length, up to maxsatellitefilebytes; a folder, a read error or a larger file
+  // counts as a file that cannot be read.
   std::string text;
   char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
-  const bool unreadable = std::ferror(f) != 0;
+  bool unreadable = false;
+  for (std::size_t n; !unreadable && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) {
+    unreadable = text.size() + n > maxsatellitefilebytes;
+    if (!unreadable) text.append(buffer, n);
+  }
+  unreadable = unreadable || std::ferror(f) != 0;
   std::fclose(f);
   if (unreadable) {
     freesatellites();
@@ -261,7 +267,7 @@ namespace {
 bool replaceelementfile(const std::string& source) {
   std::vector<char> bytes;
   std::string error;
-  if (!readwholefile(source, bytes, error)) return false;
+  if (!readwholefile(source, bytes, error, maxsatellitefilebytes)) return false;
   const std::string target = makepath(platform::userdatafolder(), "dati\\satellit.txt");
   if (!platform::makefolders(target.substr(0, target.rfind('/')))) return false;
   return replacefile(target, [&](std::FILE* f) {

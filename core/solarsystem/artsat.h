@@ -178,10 +178,11 @@ double greenwichsiderealangle(double jdut);
 // Reads a text file of element sets into satellitelist: three-line sets (a name, then lines 1 and 2) and
 // two-line sets (named by their catalogue number), lines of any length, blank lines between sets passed
 // over. A name in the data folder such as "dati\satellit.txt" is looked up through the data-file locator;
-// any other path is opened as it is. Returns true when the file cannot be opened or read (a folder; the list
-// is then emptied), false otherwise, whatever the number of element sets accepted. Sets whose element lines
-// are rejected and lines that start no set are skipped; their number goes to *skipped (when given) and into
-// a warning notice.
+// any other path is opened as it is. Returns true when the file cannot be opened or read (not a regular file:
+// a folder, a FIFO, a device; larger than maxsatellitefilebytes; the list is then emptied), false otherwise,
+// whatever the number of element sets accepted. Sets whose element lines are rejected and lines that start no
+// set are skipped; their number goes to *skipped (when given) and into a warning notice.
+inline constexpr std::size_t maxsatellitefilebytes = std::size_t{64} << 20;
 bool loadsatellites(const char* path, int* skipped = nullptr);
 // Empties the list.
 void freesatellites();

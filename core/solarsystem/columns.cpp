@@ -13,6 +13,7 @@
 
 #include "core/base/bytes.h"
 #include "core/base/datafiles.h"
+#include "core/base/wholefile.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ Tcolumnformat decodecolumnformat(const unsigned char bytes[columnformatbytes]) {
 }
 
 int readcolumnformatfile(const char* path, bool comet, Tcolumnformat& format) {
-  std::FILE* f = std::fopen(path, "rb");
+  std::FILE* f = openregularfile(path);
   if (!f) return -1;
   unsigned char bytes[kTagBytes + columnformatbytes];
   const std::size_t n = std::fread(bytes, 1, sizeof bytes, f);

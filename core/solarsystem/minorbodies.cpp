@@ -16,6 +16,7 @@
 #include "core/base/frames.h"
 #include "core/base/timescales.h"
 #include "core/base/uistrings.h"
+#include "core/base/wholefile.h"
 #include "platform/platform.h"
 
 constinit Tminorbodytablestate minorbodytablestate;
@@ -261,12 +262,13 @@ Tend importloop(const Titemreader& next, std::vector<Tminorbody>& records, long 
   }
 }
 
-// The start of every import: the cancel byte cleared, the progress window opened and the file opened in
-// `mode`; nullptr, with the progress window closed again, when there is no file to open.
-std::FILE* beginimport(const char* path, const char* mode, void* parent) {
+// The start of every import: the cancel byte cleared, the progress window opened and the file opened (a
+// regular file only: a device or FIFO would never end); nullptr, with the progress window closed again, when
+// there is no file to open.
+std::FILE* beginimport(const char* path, void* parent) {
   importcancelled = 0;
   platform::openprogress(parent, &importcancelled);
-  std::FILE* f = path ? std::fopen(path, mode) : nullptr;
+  std::FILE* f = path ? openregularfile(path) : nullptr;
   if (!f) platform::closeprogress();
   return f;
 }
@@ -289,7 +291,7 @@ void commitimport(std::int32_t kindnumber, std::vector<Tminorbody>&& records, bo
 
 int importtable(std::int32_t kindnumber, const char* path, void* parent) {
   const Tkind kind = kindof(kindnumber);
-  std::FILE* f = beginimport(path, "rb", parent);
+  std::FILE* f = beginimport(path, parent);
   if (!f) return importcannotopen;
   Ttablehead head;
   if (readtablehead(f, kind, head) != 0) {
@@ -426,7 +428,7 @@ bool readimportline(std::FILE* f, char (&line)[importlinebytes]) {
 }
 
 int importtextfile(const char* path, void* parent, const Ttextimport& format) {
-  std::FILE* f = beginimport(path, "rt", parent);
+  std::FILE* f = beginimport(path, parent);
   if (!f) return importcannotopen;
   char line[importlinebytes];
   bool ended = false;

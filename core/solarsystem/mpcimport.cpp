@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/base/calendar.h"
+#include "core/base/wholefile.h"
 #include "core/solarsystem/minorbodies.h"
 
 namespace {
@@ -62,6 +63,14 @@ struct Tlineelements {
   double h, g, m, perihelion, node, inclination, e, a;
 };
 
+// The orbital elements of a line are all numbers (a blank column reads as NaN, a text such as "nan" or "inf"
+// as itself): a body without them cannot be placed. H and G may be missing.
+bool finiteelements(const Tlineelements& el) {
+  for (double value : {el.m, el.perihelion, el.node, el.inclination, el.e, el.a})
+    if (!std::isfinite(value)) return false;
+  return true;
+}
+
 // Common step of the asteroid imports: the elements, with their epoch (Julian day, also the epoch of
 // osculation), into the record.
 void setlineelements(Tminorbody& body, const Tlineelements& el, double epochjd) {
@@ -104,7 +113,7 @@ int runtextimport(const char* path, void* parent, std::int32_t kind, int headerl
 // Lines of MPCORB.DAT's text header: when the first line is not a body and a rule of dashes follows
 // within the first lines, everything down to the rule. 0 otherwise (a subset file without header).
 int mpcorbheaderlines(const char* path) {
-  std::FILE* f = path ? std::fopen(path, "rt") : nullptr;
+  std::FILE* f = path ? openregularfile(path) : nullptr;
   if (!f) return 0;
   int header = 0;
   char line[importlinebytes];
@@ -201,7 +210,7 @@ int parseastorbline(const char* line, Tminorbody& body) {
                    &el.perihelion, &el.node, &el.inclination, &el.e, &el.a}) != 0)
     return -1;
   if (year == missingcolumnvalue) return -1;
-  if (el.a == 0 || std::isnan(el.a)) return -1;
+  if (el.a == 0 || !finiteelements(el)) return -1;
 
   setnames(body, number, name);
   setlineelements(body, el, jdfromymd(year, month, day));
@@ -220,7 +229,7 @@ int parsempcorbline(const char* line, Tminorbody& body) {
                   {std::span<char>(packed), &el.h, &el.g, std::span<char>(epoch), &el.m, &el.perihelion, &el.node,
                    &el.inclination, &el.e, &el.a, std::span<char>(readable)}) != 0)
     return -1;
-  if (el.a == 0 || std::isnan(el.a)) return -1;
+  if (el.a == 0 || !finiteelements(el)) return -1;
   const double epochjd = packeddatejd(epoch);
   if (std::isnan(epochjd)) return -1;
 
@@ -242,7 +251,9 @@ int parsempccometline(const char* line, Tminorbody& body) {
                    &epochyear, &epochmonth, &epochday, &h, &k, std::span<char>(name)}) != 0)
     return -1;
   if (year == missingcolumnvalue) return -1;
-  if (q == 0 || std::isnan(q)) return -1;
+  if (q == 0) return -1;
+  for (double value : {q, e, perihelion, node, inclination})
+    if (!std::isfinite(value)) return -1;
   // A perihelion time without its day cannot place the comet: the line fails like one without a year.
   if (std::isnan(day)) return -1;
 

@@ -15,6 +15,7 @@
 #include <numbers>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -22,6 +23,7 @@
 #include "datagen/skydata/deepskysources.h"
 #include "datagen/skydata/starcatalogue.h"
 #include "datagen/skydata/textfiles.h"
+#include "datagen/transliterate.h"
 #include "platform/platform.h"
 #include "sky/variablestars.h"
 
@@ -82,6 +84,8 @@ std::int16_t hundredths(double magnitude) {
 }
 
 std::string cp1252(const std::string& utf8) { return platform::utf8tocp1252(utf8); }
+// A name of the sources in Windows-1252, the letters it lacks as their nearest Latin letters.
+std::string transliteratedname(const std::string& utf8) { return datagen::tocp1252latin(utf8); }
 bool isascii(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
@@ -678,15 +682,14 @@ int buildstars(const Tsourcefolders& src, const Tbuildoptions& opt, Tbuiltsky& o
   if (unparsed) rep.warnings.push_back("extra_name.fab: " + std::to_string(unparsed) + " discoverer signs unknown");
   reportskipped("extra_name.fab");
 
-  // Proper names: the first is the star's name (name table), the others go into the record.
-  std::vector<std::vector<std::string>> names(stars.size());
-  for (const Tstarlabel& l : readpropernames(src.sky + "skycultures/western/star_names.fab", &skipped)) {
-    const int i = recordof(l.hip, 0);
+  // Proper names: one per star (choosestarnames), written into the name table.
+  std::vector<std::string> names(stars.size());
+  const Tstarnames chosen = choosestarnames(readpropernames(src.sky + "skycultures/western/star_names.fab", &skipped));
+  for (const Tstarname& n : chosen.names) {
+    const int i = recordof(n.hip, 0);
     if (i < 0) continue;
-    const std::string name = cp1252(l.text);
-    auto& list = names[static_cast<std::size_t>(i)];
-    if (name.find('@') == std::string::npos && std::find(list.begin(), list.end(), name) == list.end())
-      list.push_back(name);
+    names[static_cast<std::size_t>(i)] = transliteratedname(n.name);
+    ++(n.iau ? rep.propernamesiau : rep.propernamesdictionary);
   }
   reportskipped("star_names.fab");
   for (std::size_t i = 0; i < stars.size(); ++i) {
@@ -694,11 +697,8 @@ int buildstars(const Tsourcefolders& src, const Tbuildoptions& opt, Tbuiltsky& o
     Tstarkeys& k = out.starkeys[i];
     if (!names[i].empty()) {
       ++rep.propernames;
-      k.name = names[i].front();
-      std::string others;
-      for (std::size_t n = 1; n < names[i].size(); ++n) others += (n > 1 ? "@" : "") + names[i][n];
-      if (!others.empty()) r.mask |= 1u << star_propername, r.propername = others;
-      for (const std::string& n : names[i]) k.texts.push_back(normalizedesignation(n));
+      k.name = names[i];
+      k.texts.push_back(normalizedesignation(names[i]));
     }
     if (!designations[i].empty()) {
       std::string text;
@@ -900,6 +900,93 @@ std::int32_t crossnumber(const std::string& longname, const std::string& prefix)
   return 0;
 }
 
+// The designation the chart labels an object with when it shows catalogue numbers: the first of Messier,
+// NGC, IC, PGC and UGC it has, else its first designation text (sky/designations.h, chart-label mode).
+std::string labeldesignation(const Tobject& o) {
+  const auto ngcform = [](const char* prefix, const Tngcfield& f) {
+    std::string text = prefix + std::to_string(f.number);
+    if (f.suffix) text.push_back(static_cast<char>(f.suffix));
+    if (f.suffix2) text.push_back(static_cast<char>(f.suffix2));
+    return text;
+  };
+  if (o.messier) return "M " + std::to_string(o.messier);
+  if (o.ngcfield.number) return ngcform("NGC ", o.ngcfield);
+  if (o.icfield.number) return ngcform("IC ", o.icfield);
+  if (o.pgc) return "PGC " + std::to_string(o.pgc);
+  if (o.ugc) return "UGC " + std::to_string(o.ugc);
+  return o.designations.empty() ? std::string() : o.designations.front();
+}
+
+// Takes the label designation off an object that shares it with another: its next designation labels it.
+// A catalogue whose last number the object loses no longer counts it as a member.
+void dropdesignation(Tobject& o) {
+  if (o.messier) {
+    o.messier = 0;
+    return;
+  }
+  if (o.ngcfield.number) {
+    o.ngcfield = {};
+    o.ngc = 0;
+    return;
+  }
+  if (o.icfield.number) {
+    o.icfield = {};
+    o.ic = 0;
+    return;
+  }
+  if (o.pgc) {
+    o.pgc = 0;
+    return;
+  }
+  if (o.ugc) {
+    o.ugc = 0;
+    return;
+  }
+  if (o.designations.empty()) return;
+  const std::string gone = o.designations.front();
+  o.designations.erase(o.designations.begin());
+  static const std::pair<const char*, int> members[] = {
+      {"Sh 2-", deepsky_sharplessflag}, {"B ", deepsky_barnardflag}, {"vdB ", deepsky_vandenberghflag},
+      {"PK ", deepsky_pkflag},          {"Mel ", deepsky_melflag},   {"Cr ", deepsky_collinderflag},
+      {"Abell ", deepsky_abellflag},    {"ESO ", deepsky_esoflag}};
+  for (const auto& [prefix, flag] : members) {
+    if (!gone.starts_with(prefix)) continue;
+    const bool more = std::any_of(o.designations.begin(), o.designations.end(),
+                                  [&](const std::string& d) { return d.starts_with(prefix); });
+    if (!more) o.flags &= ~(1u << flag);
+    if (flag == deepsky_abellflag && !more) o.abell.clear();
+  }
+}
+
+// A label designation that several objects carry (a catalogue number the compiled catalogue gives twice:
+// fragments of one nebula, a galaxy and its neighbour) stays with the brightest of them, or the first when
+// none is brighter; the others lose it and are labelled by their next designation (which may be shared in
+// turn). Objects for which `skip` holds are left alone. The count of designations that were shared.
+int keepshareddesignations(std::vector<Tobject>& objects, const std::function<bool(const Tobject&)>& skip) {
+  int shared = 0;
+  for (int round = 0; round < 8; ++round) {
+    std::unordered_map<std::string, std::vector<std::size_t>> holders;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      if (skip(objects[i])) continue;
+      const std::string key = labeldesignation(objects[i]);
+      if (!key.empty()) holders[key].push_back(i);
+    }
+    int changed = 0;
+    for (const auto& [key, list] : holders) {
+      if (list.size() < 2) continue;
+      ++changed;
+      std::size_t keeper = list.front();
+      for (const std::size_t i : list)
+        if (objects[i].magnitude < objects[keeper].magnitude) keeper = i;
+      for (const std::size_t i : list)
+        if (i != keeper) dropdesignation(objects[i]);
+    }
+    if (changed == 0) break;
+    shared += changed;
+  }
+  return shared;
+}
+
 int builddeepsky(const Tsourcefolders& src, const Tbuildoptions& opt, Tbuiltsky& out, std::string& error) {
   Tbuildreport& rep = out.report;
   const std::string dir = src.sky + "nebulae/default/";
@@ -1021,6 +1108,7 @@ int builddeepsky(const Tsourcefolders& src, const Tbuildoptions& opt, Tbuiltsky&
 
   // Names.
   int skipped = 0;
+  std::vector<int> namedorder;  // the objects the name list names, in the order it first names them
   std::unordered_map<std::string, int> bydesignation;  // designation text -> object, built on first use
   const std::map<std::string, std::int64_t> prefixtags = {{"NGC", tag_ngc}, {"IC", tag_ic}, {"PGC", tag_pgc},
                                                           {"UGC", tag_ugc}, {"M", tag_m},   {"", tag_id}};
@@ -1051,12 +1139,29 @@ int builddeepsky(const Tsourcefolders& src, const Tbuildoptions& opt, Tbuiltsky&
     }
     auto& names = objects[static_cast<std::size_t>(target)].names;
     if (std::find(names.begin(), names.end(), n.name) == names.end()) names.push_back(n.name);
+    if (std::find(namedorder.begin(), namedorder.end(), target) == namedorder.end()) namedorder.push_back(target);
   }
   if (skipped) rep.warnings.push_back("names.dat: " + std::to_string(skipped) + " names without an object");
 
   // The reduced sky keeps the Messier and NGC objects.
-  if (opt.reduced)
-    std::erase_if(objects, [](const Tobject& o) { return o.messier == 0 && o.ngcfield.number == 0; });
+  const auto dropped = [&](const Tobject& o) { return opt.reduced && o.messier == 0 && o.ngcfield.number == 0; };
+
+  // A name the list gives to several objects names one of them (keepsharednames); objects the reduced sky
+  // leaves out do not count.
+  {
+    std::vector<Tnamedobject> named;
+    std::vector<int> indexes;
+    for (const int i : namedorder) {
+      const Tobject& o = objects[static_cast<std::size_t>(i)];
+      if (dropped(o)) continue;
+      named.push_back({o.magnitude, o.names});
+      indexes.push_back(i);
+    }
+    rep.sharednames = keepsharednames(named);
+    for (std::size_t k = 0; k < named.size(); ++k) objects[static_cast<std::size_t>(indexes[k])].names = named[k].names;
+  }
+  rep.shareddesignations = keepshareddesignations(objects, dropped);
+  if (opt.reduced) std::erase_if(objects, dropped);
 
   // Records.
   out.deepsky.assign(objects.size(), Tdeepskyrecord{});
@@ -1107,7 +1212,7 @@ int builddeepsky(const Tsourcefolders& src, const Tbuildoptions& opt, Tbuiltsky&
     if (o.icfield.number) k.texts.push_back(suffixed("IC", o.icfield));
     if (o.messier) k.texts.push_back("M" + std::to_string(o.messier));
     for (const std::string& n : o.names) {
-      const std::string name = cp1252(n);
+      const std::string name = transliteratedname(n);
       if (name.find('@') != std::string::npos) continue;
       k.name += (k.name.empty() ? "" : "@") + name;
       k.texts.push_back(normalizedesignation(name));
@@ -1166,6 +1271,53 @@ int checksourcefiles(const Tsourcefolders& src, std::string& error) {
 }
 
 }  // namespace
+
+Tstarnames choosestarnames(const std::vector<Tstarlabel>& rows) {
+  Tstarnames out;
+  std::unordered_map<std::int32_t, std::string> iau, dictionary;  // by HIP, the first credited name
+  std::vector<std::int32_t> order;                                 // HIP numbers in file order
+  std::unordered_set<std::int32_t> seen;
+  const auto credited = [](const Tstarlabel& l, std::initializer_list<int> refs) {
+    return std::any_of(refs.begin(), refs.end(), [&](int r) {
+      return std::find(l.references.begin(), l.references.end(), r) != l.references.end();
+    });
+  };
+  for (const Tstarlabel& l : rows) {
+    if (l.text.empty() || l.text.find('@') != std::string::npos) continue;
+    if (credited(l, {starnameref_iaucatalogue, starnameref_iaunaming})) iau.emplace(l.hip, l.text);
+    if (credited(l, {starnameref_kunitzschsmart})) dictionary.emplace(l.hip, l.text);
+    if (seen.insert(l.hip).second) order.push_back(l.hip);
+  }
+  std::unordered_set<std::string> given;
+  for (const auto& [hip, name] : iau) given.insert(name);
+  for (const std::int32_t hip : order) {
+    if (const auto it = iau.find(hip); it != iau.end())
+      out.names.push_back({hip, it->second, true});
+    else if (const auto d = dictionary.find(hip); d != dictionary.end() && given.insert(d->second).second)
+      out.names.push_back({hip, d->second, false});
+  }
+  return out;
+}
+
+int keepsharednames(std::vector<Tnamedobject>& objects) {
+  std::map<std::string, std::vector<std::size_t>> holders;  // name -> objects, in list order
+  for (std::size_t i = 0; i < objects.size(); ++i)
+    for (const std::string& n : objects[i].names) {
+      auto& list = holders[n];
+      if (list.empty() || list.back() != i) list.push_back(i);
+    }
+  int shared = 0;
+  for (const auto& [name, list] : holders) {
+    if (list.size() < 2) continue;
+    ++shared;
+    std::size_t keeper = list.front();
+    for (const std::size_t i : list)
+      if (objects[i].magnitude < objects[keeper].magnitude) keeper = i;
+    for (const std::size_t i : list)
+      if (i != keeper) std::erase(objects[i].names, name);
+  }
+  return shared;
+}
 
 int buildsky(const Tsourcefolders& sources, const Tbuildoptions& options, Tbuiltsky& out, std::string& error) {
   out = Tbuiltsky{};

@@ -3,7 +3,8 @@
 //
 // Stars: the four zone catalogues of the sky package (Hipparcos, Tycho-2), with the companions' proper
 // motions (Hipparcos), parallax errors, SAO/HD/HR cross-identifications, Bayer and Flamsteed designations,
-// double-star designations (WDS and discoverer codes), proper names and GCVS variability. Two source
+// double-star designations (WDS and discoverer codes), one proper name per star (the IAU's, else Kunitzsch
+// and Smart's; see the starnameref_ constants) and GCVS variability. Two source
 // defects are mended against the independent J2000 star list of the second package:
 //   - positions left at the Hipparcos epoch 1991.25: where the stored position lies 8.75 years of proper
 //     motion (0.8 to 1.2 times that shift, at least 0.1 arcsec) behind its reference star, the star is moved
@@ -84,6 +85,9 @@ struct Tbuildreport {
   int propermotionsfromhip = 0;   // motions taken from the Hipparcos companion
   int variables = 0, variablecurves = 0, doubles = 0;
   int bayer = 0, flamsteed = 0, propernames = 0, sao = 0, hd = 0, hr = 0;
+  int propernamesiau = 0, propernamesdictionary = 0;  // of the proper names: the IAU's, Kunitzsch and Smart's
+  int sharednames = 0;            // deep-sky names the sources give to several objects (each now names one)
+  int shareddesignations = 0;     // deep-sky label designations several objects carried (each now labels one)
   int sourcedeepsky = 0, openngcmerged = 0, openngcadded = 0, deepskynames = 0;
   std::vector<std::string> warnings;  // rows that could not be used, one sentence each
 };
@@ -102,6 +106,40 @@ struct Tbuiltsky {
 int buildsky(const Tsourcefolders& sources, const Tbuildoptions& options, Tbuiltsky& out, std::string& error);
 
 // ---- Pieces of the build, exposed for the tests ----
+
+// The references of the western sky culture's star names ("reference.fab") that decide a star's name: the
+// IAU Catalog of Star Names, IAU Naming Stars, and Kunitzsch and Smart, "A Dictionary of Modern Star Names"
+// (2nd ed., 2006).
+constexpr int starnameref_iaucatalogue = 6;
+constexpr int starnameref_iaunaming = 12;
+constexpr int starnameref_kunitzschsmart = 1;
+
+// The proper names of the stars, one per star, from the sky culture's name rows (file order): the first name
+// a row credits to the IAU (starnameref_iaucatalogue or starnameref_iaunaming); for a star without one, the
+// first name credited to Kunitzsch and Smart (starnameref_kunitzschsmart), unless the IAU gives that name to
+// another star or it was already given. Stars in the order the rows first name them; names as the rows
+// spell them (UTF-8).
+struct Tstarname {
+  std::int32_t hip = 0;
+  std::string name;
+  bool iau = false;  // the IAU's name, else Kunitzsch and Smart's
+};
+struct Tstarnames {
+  std::vector<Tstarname> names;
+};
+struct Tstarlabel;
+Tstarnames choosestarnames(const std::vector<Tstarlabel>& rows);
+
+// A deep-sky object as the name rule sees it: its magnitude (90 or more: none) and its names.
+struct Tnamedobject {
+  double magnitude = 99;
+  std::vector<std::string> names;
+};
+// A name given to several of the objects (a chain, a group, a complex) stays with one of them: the
+// brightest, or, among objects without a magnitude or of equal magnitude, the first in `objects` (the order
+// in which the name list names them); the others lose it and keep their other names. Returns the number of
+// names that were given to several objects.
+int keepsharednames(std::vector<Tnamedobject>& objects);
 
 // Spectral-type code (index into spectraltypes) of a spectral classification text such as "A1V+DA",
 // "M1-M2Ia-Iab", "kA2hA5mA7V" or "C5,4"; -1 when the text names no class.

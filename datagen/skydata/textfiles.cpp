@@ -160,7 +160,7 @@ std::vector<Tstarlabel> readdesignations(const std::string& path, int* skipped) 
     for (char& c : text)
       if (c == '_') c = ' ';
     if (text.empty()) return false;
-    rows.push_back({static_cast<std::int32_t>(hip), std::move(text)});
+    rows.push_back({static_cast<std::int32_t>(hip), std::move(text), {}});
     return true;
   });
   return rows;
@@ -178,7 +178,15 @@ std::vector<Tstarlabel> readpropernames(const std::string& path, int* skipped) {
       return false;
     std::string name(trimmed(std::string_view(line).substr(open + 3, close - open - 3)));
     if (name.empty()) return false;
-    rows.push_back({static_cast<std::int32_t>(hip), std::move(name)});
+    std::vector<int> references;
+    const std::string_view tail = trimmed(std::string_view(line).substr(close + 2));
+    if (!tail.empty())
+      for (const std::string_view field : splitfields(tail, ',')) {
+        long long n = 0;
+        if (!parseint(trimmed(field), n) || n <= 0 || n > 100000) return false;
+        references.push_back(static_cast<int>(n));
+      }
+    rows.push_back({static_cast<std::int32_t>(hip), std::move(name), std::move(references)});
     return true;
   });
   return rows;

@@ -31,9 +31,12 @@ std::vector<Tcrossid> readcrossids(const std::string& path, int* skipped = nullp
 
 // "name.fab", "extra_name.fab" and the sky culture's "star_names.fab": HIP and a designation or name
 // (underscores of the designations turned into blanks; the _("...") of the names removed), in file order.
+// A name row may end with the numbers of the sky culture's references that give the name ("1,2,6"); a row
+// whose reference list is not a comma list of numbers is not understood.
 struct Tstarlabel {
   std::int32_t hip = 0;
   std::string text;
+  std::vector<int> references;  // names only
 };
 std::vector<Tstarlabel> readdesignations(const std::string& path, int* skipped = nullptr);
 std::vector<Tstarlabel> readpropernames(const std::string& path, int* skipped = nullptr);

@@ -6,7 +6,8 @@
 // Input lines (comments start with '#'): body, feature id, _("name","kind"), type code, latitude, east
 // longitude (degrees, 0..360), diameter (km), separated by tabs. Kept: the features of the bodies of the
 // program's body table with a diameter, except the satellite features ("SF": the lettered craters beside a
-// named one). The name becomes Windows-1252, the longitude is written counted to the west.
+// named one). The name becomes Windows-1252, the letters it lacks their nearest Latin letters ("Rupēs" ->
+// "Rupes", datagen/transliterate.h); the longitude is written counted to the west.
 //
 // Level: a feature is labelled when the body's disc radius rx (pixels) is at least 40 and the level is at most
 // 1 + rx / 150 (the bodies layer). A feature should appear once it spans `labelpixels` pixels on the chart,
@@ -24,7 +25,7 @@
 #include <vector>
 
 #include "core/solarsystem/bodies.h"
-#include "platform/platform.h"
+#include "datagen/transliterate.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
   }
   std::map<int, std::vector<Tfeature>> features;
   char buffer[4096];
-  int lines = 0, rejected = 0;
+  int lines = 0, rejected = 0, dropped = 0;  // dropped: characters without a Latin form, left out
   while (gzgets(in, buffer, sizeof buffer)) {
     std::string line(buffer);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
@@ -105,7 +106,7 @@ int main(int argc, char** argv) {
     }
     const auto body = bodyindex.find(f[0]);
     if (body == bodyindex.end() || f[3] == "SF" || !(diameter > 0.0) || std::fabs(latitude) > 90.0) continue;
-    const std::string name = platform::utf8tocp1252(featurename(f[2]));
+    const std::string name = datagen::tocp1252latin(featurename(f[2]), &dropped);
     if (name.empty() || name.find_first_of("\r\n") != std::string::npos) {
       ++rejected;
       continue;
@@ -140,7 +141,7 @@ int main(int argc, char** argv) {
     std::remove(argv[2]);
     return 1;
   }
-  std::printf("surfacegen: %zu features of %zu bodies (%d lines, %d not understood)\n", written, features.size(),
-              lines, rejected);
+  std::printf("surfacegen: %zu features of %zu bodies (%d lines, %d not understood, %d characters without a Latin "
+              "form left out)\n", written, features.size(), lines, rejected, dropped);
   return 0;
 }

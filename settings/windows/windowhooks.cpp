@@ -19,3 +19,8 @@ void notice(const std::string& text, const std::string& caption) {
 bool asktext(const std::string& title, const std::string& prompt, std::string& text) {
   return settingswindowhooks.asktext && settingswindowhooks.asktext(title, prompt, text);
 }
+
+bool choosefile(bool save, const std::string& title, const std::string& filters, const std::string& extension,
+                std::string& path) {
+  return settingswindowhooks.choosefile && settingswindowhooks.choosefile(save, title, filters, extension, path);
+}

@@ -264,7 +264,7 @@ TEST_F(BackgroundSet, InsertingCopiesAcceptedPicturesIntoTheUserFolder) {
     const int before = backgroundset->count;
     chosen = (root / "elsewhere" / "picture.tga").string();
     writefile(chosen, c.file);
-    EXPECT_EQ(backgroundimagecommand(2066), 0);
+    EXPECT_EQ(backgroundimagecommand(Tcommand::showdeepskyimages), Tcommand::none);
     EXPECT_EQ(backgroundset->count, before + (c.accepted ? 1 : 0));
     EXPECT_EQ(messages.empty(), c.accepted);
     EXPECT_EQ(fs::exists(user("dsky" + std::to_string(before) + ".tga")), c.accepted);
@@ -276,7 +276,7 @@ TEST_F(BackgroundSet, InsertingCopiesAcceptedPicturesIntoTheUserFolder) {
   // Cancelled choice: nothing happens.
   chosen.clear();
   const int before = backgroundset->count;
-  EXPECT_EQ(backgroundimagecommand(2066), 0);
+  EXPECT_EQ(backgroundimagecommand(Tcommand::showdeepskyimages), Tcommand::none);
   EXPECT_EQ(backgroundset->count, before);
   // Nothing was written outside the per-user folder.
   EXPECT_EQ(std::distance(fs::directory_iterator(root / "prog" / "sfondo"), fs::directory_iterator{}), 1);
@@ -289,7 +289,7 @@ TEST_F(BackgroundSet, DeletingRenumbersTheLaterPicturesAndRewritesTheIndex) {
   backgroundset->images[2].C = {0.0f, 1.0f, 0.0f};
   const std::vector<std::uint8_t> last = readfile(user("dsky2.tga"));
   backgroundset->current = 1;
-  EXPECT_EQ(backgroundimagecommand(1120), 0);
+  EXPECT_EQ(backgroundimagecommand(Tcommand::keyshiftr), Tcommand::none);
   EXPECT_EQ(backgroundset->count, 2);
   EXPECT_EQ(readfile(user("dsky1.tga")), last);
   EXPECT_FALSE(fs::exists(user("dsky2.tga")));
@@ -299,20 +299,20 @@ TEST_F(BackgroundSet, DeletingRenumbersTheLaterPicturesAndRewritesTheIndex) {
   EXPECT_EQ(index[0], 2);
   // The last picture is never deleted; Cancel deletes nothing.
   backgroundhooks.askokcancel = [](const std::string&, const std::string&) { return false; };
-  EXPECT_EQ(backgroundimagecommand(1120), 0);
+  EXPECT_EQ(backgroundimagecommand(Tcommand::keyshiftr), Tcommand::none);
   EXPECT_EQ(backgroundset->count, 2);
 }
 
 TEST_F(BackgroundSet, EscapeLeavesTheEditorAndARunningRegistration) {
   painterstate.image_registration_mode = 1;
   backgroundstate.threepointstep = 3;
-  EXPECT_EQ(backgroundimagecommand(1304), 0);
+  EXPECT_EQ(backgroundimagecommand(Tcommand::keyescape), Tcommand::none);
   EXPECT_EQ(painterstate.image_registration_mode, 0);
   EXPECT_EQ(backgroundstate.threepointstep, 0);
-  EXPECT_EQ(backgroundimagecommand(2000), 2000);
+  EXPECT_EQ(backgroundimagecommand(tocommand(2000)), tocommand(2000));
   // On an empty set the picture commands do nothing.
-  EXPECT_EQ(backgroundimagecommand(2019), 0);
-  EXPECT_EQ(backgroundimagecommand(1111), 0);
+  EXPECT_EQ(backgroundimagecommand(Tcommand::keyup), Tcommand::none);
+  EXPECT_EQ(backgroundimagecommand(Tcommand::keyx), Tcommand::none);
 }
 
 TEST_F(BackgroundSet, APictureJustOffTheScreenIsDrawnWhileItsCircleTouchesIt) {
@@ -371,7 +371,7 @@ TEST_F(BackgroundSet, StarListsAreReadAtTheFirstDrawFromTheFileOfTheStartNumber)
   ASSERT_TRUE(parsestarlist(two, 2, expected));
   // Deleting picture 1 moves picture 2 (with its unread list) down to 1; the list then read is file 2's.
   backgroundset->current = 1;
-  EXPECT_EQ(backgroundimagecommand(1120), 0);
+  EXPECT_EQ(backgroundimagecommand(Tcommand::keyshiftr), Tcommand::none);
   ASSERT_EQ(backgroundset->count, 2);
   EXPECT_TRUE(readstarlist(0).stars.empty());
   const Tstarlist& moved = readstarlist(1);

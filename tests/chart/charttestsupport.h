@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chart/frame/painter.h"
+#include "chart/layers/stars.h"
 #include "chart/startup/chartstate.h"
 #include "chart/startup/loader.h"
 #include "chart/view/camera.h"
@@ -63,17 +64,9 @@ inline void gnomonicpixel(double az, double alt, double az0, double alt0, double
   y = chartview.cy - Y * chartview.sy;
 }
 
-// The stars a frame drew, in drawing order, as the stars layer tells them (skyobjecthooks.stardrawn =
-// recordstar).
-struct Tdrawnstar {
-  int row, offset;
-  double x, y;
-  int magnitude;
-};
+// The stars a frame drew, in drawing order (the stars layer appends to it while
+// starlayerstate.drawnstars points at it).
 inline std::vector<Tdrawnstar> drawnstars;
-inline void recordstar(int row, int offset, double x, double y, int magnitude) {
-  drawnstars.push_back({row, offset, x, y, magnitude});
-}
 
 // A fixture with a frame buffer of the given size (setbackbuffersize) and the chart reset around each test.
 class ChartTest : public ::testing::Test {

@@ -320,7 +320,6 @@ TEST_F(Clock, EasingAndProgress) {
 }
 
 TEST_F(Clock, ThePainterEndsAFrameThatIsNotDue) {
-  painterhooks.clockstep = simulationclockstep;
   anim_step = 60;
   anim_wait = 1;
   animating = 1;

@@ -2,6 +2,8 @@
 // visibility switches, the symbol of each type on the recording canvas, outlines in place of symbols.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -47,15 +49,7 @@ Tdeepskyrecord object(int type, int magnitude, double half = 0, double x = 0, do
   return r;
 }
 
-struct Tdrawn {
-  int row, offset;
-  double x, y;
-  Tdeepskysymbol symbol;
-};
-std::vector<Tdrawn> drawn;
-void record(int row, int offset, double x, double y, Tdeepskysymbol symbol, const char*) {
-  drawn.push_back({row, offset, x, y, symbol});
-}
+std::vector<Tdrawndeepsky> drawn;
 
 class DeepSky : public ChartTest {
  protected:
@@ -64,7 +58,7 @@ class DeepSky : public ChartTest {
     ChartTest::SetUp();
     ASSERT_EQ(allocsectorstore(), sector_ok);
     resetdeepskylayer();
-    deepskyhooks.objectdrawn = record;
+    deepskylayerstate.drawnobjects = &drawn;
     drawn.clear();
     chartview.field = 0.1;
     setchartgeometry();
@@ -74,6 +68,8 @@ class DeepSky : public ChartTest {
     deepsky_image_pass = 0;
     deepsky_by_size = 0;
     hide_big_clusters = 0;
+    only_selected_catalogs = 0;  // the records made here belong to no catalogue
+    std::fill(std::begin(deepsky_catalog_selected), std::end(deepsky_catalog_selected), 0);
     deepsky_limit_mag = 750;
     deepskylayerstate.filter = framedeepskyfilter();
   }
@@ -101,7 +97,7 @@ class DeepSky : public ChartTest {
   // The indices (into `offsets`) of the objects drawn, in drawing order.
   static std::vector<int> drawnindices(const std::vector<int>& offsets) {
     std::vector<int> out;
-    for (const Tdrawn& d : drawn)
+    for (const Tdrawndeepsky& d : drawn)
       for (std::size_t i = 0; i < offsets.size(); ++i)
         if (offsets[i] == d.offset) out.push_back(static_cast<int>(i));
     return out;
@@ -135,18 +131,24 @@ TEST_F(DeepSky, ObjectsShownBySizeFollowTheSizeOrderDownToHalfAPerCentOfTheField
   EXPECT_EQ(drawnindices(o), (std::vector<int>{0, 2, 1, 4}));
 }
 
+// Also when objects are shown by size: a large dark nebula without magnitude (LDN 1641 spans degrees) is no
+// exception, while a large object of another type without magnitude is shown by its size.
 TEST_F(DeepSky, ADarkNebulaWithoutMagnitudeNeedsOneOfItsSwitches) {
   struct Tcase {
-    int dark, unknown;
+    int dark, unknown, bysize;
     std::vector<int> expected;
-  } const cases[] = {{0, 0, {0}}, {1, 0, {0, 1}}, {0, 1, {0, 1, 2}}, {1, 1, {0, 1, 2}}};
+  } const cases[] = {{0, 0, 0, {0}},    {1, 0, 0, {0, 1}},    {0, 1, 0, {0, 1, 2}},    {1, 1, 0, {0, 1, 2}},
+                     {0, 0, 1, {0, 2}}, {1, 0, 1, {0, 1, 2}}, {0, 1, 1, {0, 1, 2}},    {1, 1, 1, {0, 1, 2}}};
   for (const Tcase& c : cases) {
-    const auto o = putsector(9, {object(5, 500), object(3, 9999, 0, 0.01), object(5, 9999, 0, -0.01)}, {}, 1);
+    SCOPED_TRACE(::testing::Message() << "dark " << c.dark << " unknown " << c.unknown << " by size " << c.bysize);
+    // Half-sizes of 0.05 rad, above the size threshold of any field below 10 rad.
+    const auto o = putsector(9, {object(5, 500), object(3, 9999, 0.05, 0.01), object(5, 9999, 0.05, -0.01)}, {0, 1, 2}, 1);
     show_all_dark_nebulae = c.dark;
     show_unknown_mag_objects = c.unknown;
+    deepsky_by_size = c.bysize;
     drawn.clear();
     draw(9);
-    EXPECT_EQ(drawnindices(o), c.expected) << c.dark << " " << c.unknown;
+    EXPECT_EQ(drawnindices(o), c.expected);
   }
 }
 

@@ -18,13 +18,7 @@ namespace {
 using charttest::degree;
 using charttest::gnomonicpixel;
 
-struct Tseen {
-  double x, y;
-  Tdeepskysymbol symbol;
-  std::string label;
-};
-std::vector<Tseen> seen;
-void see(int, int, double x, double y, Tdeepskysymbol symbol, const char* label) { seen.push_back({x, y, symbol, label}); }
+std::vector<Tdrawndeepsky> seen;
 
 // Observed places from ERFA 2.0.0.1 (python3-erfa): azimuth (from north through east) and altitude without
 // refraction, UT1 = UTC, for Milan (Brera) 45.4697 N, 9.1997 E, 128 m, from the J2000 positions of the
@@ -52,7 +46,7 @@ const Treference references[] = {
 class DeepSkyFrame : public charttest::ChartDataTest {};
 
 TEST_F(DeepSkyFrame, WellKnownObjectsLandOnTheirPlacesWithTheirSymbolAndLabel) {
-  deepskyhooks.objectdrawn = see;
+  deepskylayerstate.drawnobjects = &seen;
   for (const Treference& r : references) {
     SCOPED_TRACE(r.label);
     headless::Tscene scene;
@@ -69,15 +63,15 @@ TEST_F(DeepSkyFrame, WellKnownObjectsLandOnTheirPlacesWithTheirSymbolAndLabel) {
     headless::frame();
     double ex, ey;
     gnomonicpixel(r.azimuth, r.altitude, scene.azimuth, scene.altitude, ex, ey);
-    const Tseen* found = nullptr;
-    for (const Tseen& s : seen)
+    const Tdrawndeepsky* found = nullptr;
+    for (const Tdrawndeepsky& s : seen)
       if (s.label == r.label) found = &s;
     ASSERT_NE(found, nullptr) << seen.size() << " objects drawn";
     // 1 pixel is 19 arcseconds here: the apparent place within 1.5 pixels.
     EXPECT_LE(std::hypot(found->x - ex, found->y - ey), 1.5) << found->x << " " << found->y << " expected " << ex << " " << ey;
     EXPECT_EQ(found->symbol, r.symbol);
   }
-  deepskyhooks.objectdrawn = nullptr;
+  deepskylayerstate.drawnobjects = nullptr;
 }
 
 }  // namespace

@@ -9,15 +9,27 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <limits>
+#include <map>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "chart/frame/painter.h"
+#include "chart/frame/stages.h"
+#include "chart/layers/deepsky.h"
 #include "chart/layers/stars.h"
 #include "chart/startup/loader.h"
+#include "chart/view/display.h"
 #include "chart/view/screencoords.h"
+#include "core/base/bytes.h"
 #include "core/base/timescales.h"
 #include "core/model/skymodel.h"
+#include "core/solarsystem/bodies.h"
 #include "core/solarsystem/minorbodies.h"
+#include "raster/labels.h"
+#include "sky/deepskyfilter.h"
 #include "sky/records.h"
 #include "sky/sectors.h"
 #include "sky/variablestars.h"
@@ -195,8 +207,6 @@ TEST_F(ChartFrame, DeveloperOverlaysDraw) {
 // ---- The stars layer on the data folder ----
 
 using charttest::drawnstars;
-using charttest::recordstar;
-using charttest::Tdrawnstar;
 
 // Apparent places of 20 bright stars over the whole sky above Milan (Brera) on 2025-01-15 21:00 UTC: observed
 // azimuth (from north through east) and altitude without refraction, from the Hipparcos (ESA 1997) star table
@@ -241,7 +251,7 @@ void equidistantpixel(double az, double alt, double az0, double alt0, double& x,
 }
 
 TEST_F(ChartFrame, BrightStarsLandWhereTheirApparentPlacesAre) {
-  skyobjecthooks.stardrawn = recordstar;
+  starlayerstate.drawnstars = &drawnstars;
   for (const bool wide : {false, true}) {
     for (const Tbrightstar& star : brightstars) {
       SCOPED_TRACE(std::string(star.name) + (wide ? " at 90 degrees" : " at 10 degrees"));
@@ -274,7 +284,7 @@ TEST_F(ChartFrame, BrightStarsLandWhereTheirApparentPlacesAre) {
       EXPECT_NEAR(best->magnitude, star.magnitude, 150);
     }
   }
-  skyobjecthooks.stardrawn = nullptr;
+  starlayerstate.drawnstars = nullptr;
 }
 
 // Every star of the catalogue in the field and not fainter than the limit, found without the sector walk:
@@ -310,7 +320,7 @@ std::vector<std::pair<int, int>> catalogueinfield() {
 }
 
 TEST_F(ChartFrame, AFrameDrawsEveryStarOfTheFieldDownToTheLimitAndNoOther) {
-  skyobjecthooks.stardrawn = recordstar;
+  starlayerstate.drawnstars = &drawnstars;
   struct Tcase {
     int zoom, projection;
     double azimuth, altitude;
@@ -337,7 +347,7 @@ TEST_F(ChartFrame, AFrameDrawsEveryStarOfTheFieldDownToTheLimitAndNoOther) {
     EXPECT_GT(expected.size(), 10u);
     EXPECT_EQ(drawn, expected) << "limit " << star_limit_mag;
   }
-  skyobjecthooks.stardrawn = nullptr;
+  starlayerstate.drawnstars = nullptr;
 }
 
 TEST_F(ChartFrame, StarsCarryTheirNamesAndLetters) {
@@ -368,6 +378,160 @@ TEST_F(ChartFrame, StarsCarryTheirNamesAndLetters) {
   EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
     return !t.empty() && static_cast<unsigned char>(t[0]) >= 177 && static_cast<unsigned char>(t[0]) <= 200;
   }));
+}
+
+// The labels of the last frame as the placement leaves them: after every stage before the labels stage the
+// queue is placed (placing is done afresh from the queued corners each time, so the labels stage places them
+// the same way) and kept; the last copy is the frame's.
+std::vector<Tlabel> placedlabels;
+void recordlabels(int stage) {
+  if (stage >= stage_labels) return;
+  arrangelabels();
+  placedlabels.assign(labelqueue.entries.begin(), labelqueue.entries.begin() + labelqueue.count);
+}
+
+// What is wrong with the drawn labels of a frame: two drawn labels that overlap, a drawn label over another
+// labelled object, a text drawn twice. Empty when nothing is.
+std::vector<std::string> labelfaults(const std::vector<Tlabel>& labels) {
+  std::vector<std::string> faults;
+  std::map<std::string, int> texts;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const Tlabel& a = labels[i];
+    if (!a.shown || a.text.empty()) continue;
+    if (++texts[a.text] == 2) faults.push_back("\"" + a.text + "\" drawn twice");
+    for (std::size_t j = 0; j < labels.size(); ++j) {
+      if (i == j) continue;
+      Tlabel b = labels[j];
+      if (!b.shown) b.x = b.y = std::numeric_limits<float>::quiet_NaN();  // not drawn: only its object is there
+      if (labeloverlaps(a, b))
+        faults.push_back("\"" + a.text + "\" at (" + std::to_string(a.x) + ", " + std::to_string(a.y) + ") over \"" +
+                         b.text + "\"" + (b.shown ? "" : " (its object)"));
+    }
+  }
+  return faults;
+}
+
+// The views a new user looks at first, at the default settings unless a view says otherwise: no drawn label
+// overlaps another or another labelled object, no name is drawn twice, and labels are drawn.
+TEST_F(ChartFrame, LabelsNeitherOverlapNorRepeat) {
+  struct Tview {
+    const char* name;
+    headless::Tscene scene;
+    void (*words)();
+  };
+  const auto at = [](int zoom, double azimuth, double altitude, int month, int day, int hour, int minute) {
+    headless::Tscene s;
+    s.width = 1280;
+    s.height = 800;
+    s.zoomstep = zoom;
+    s.azimuth = azimuth;
+    s.altitude = altitude;
+    s.month = month, s.day = day, s.hour = hour, s.minute = minute;
+    return s;
+  };
+  const auto names = [] {
+    show_star_names = 1;
+    show_constellation_figures = 1;
+    constellation_names = 1;
+    deepsky_labels = 3;
+  };
+  headless::Tscene mars = at(230, 0, 0, 1, 15, 21, 0);
+  mars.target = bodymars;
+  // Azimuths and altitudes of the centres from Milan (Brera) at the instants (UTC) given.
+  const Tview views[] = {
+      {"first view", at(12, firstviewazimuth, firstviewaltitude, 1, 15, 21, 0), [] {}},
+      {"first view, names, figures, constellation names", at(12, firstviewazimuth, firstviewaltitude, 1, 15, 21, 0), names},
+      {"Orion at zoom 40", at(40, 174.6, 43.4, 1, 15, 21, 0), names},
+      {"Virgo at zoom 40", at(40, 174.1, 57.4, 4, 15, 22, 0), names},
+      {"Sagittarius with the Milky Way", at(12, 167.5, 17.5, 7, 15, 21, 30), [] {
+         show_star_names = 1;
+         show_milky_way = 1;
+         deepsky_labels = 3;
+       }},
+      {"north pole at zoom 60", at(60, 0, 45.4697, 1, 15, 21, 0), names},
+      {"Mars at zoom 230 with surface names", mars, [] { show_surface_names = 1; }},
+  };
+  const Tdisplaywords saved = displaywords;
+  stageprobe = recordlabels;
+  for (const Tview& v : views) {
+    SCOPED_TRACE(v.name);
+    displaywords = Tdisplaywords{};  // the settings of a first start
+    v.words();
+    placedlabels.clear();
+    headless::set(v.scene);
+    headless::frame();
+    const std::vector<std::string> faults = labelfaults(placedlabels);
+    int drawn = 0;
+    for (const Tlabel& l : placedlabels) drawn += l.shown && !l.text.empty();
+    std::cout << v.name << ": " << placedlabels.size() << " labels queued, " << drawn << " drawn\n";
+    EXPECT_GT(drawn, 0);  // every view names something: planets, stars or surface features
+    for (std::size_t i = 0; i < faults.size() && i < 10; ++i) ADD_FAILURE() << faults[i];
+    EXPECT_EQ(faults.size(), 0u);
+  }
+  displaywords = saved;
+  stageprobe = nullptr;
+}
+
+// The first view at the default settings draws the objects of the catalogues selected at the first start,
+// never a dark nebula without magnitude (LDN 1641, 1647 and 1648 were drawn by their size), and no symbol that
+// covers a quarter of the frame. (On the reduced sky every object is a Messier or NGC object.)
+TEST_F(ChartFrame, TheFirstViewShowsTheCataloguesOfAWideFieldChart) {
+  const Tdisplaywords saved = displaywords;
+  displaywords = Tdisplaywords{};
+  headless::Tscene scene;
+  scene.width = 1280;
+  scene.height = 800;
+  std::vector<Tdrawndeepsky> drawnobjects;
+  deepskylayerstate.drawnobjects = &drawnobjects;
+  headless::set(scene);
+  headless::frame();
+  deepskylayerstate.drawnobjects = nullptr;
+  // Only the symbol and outline passes: the picture pass may visit an object a second time.
+  std::vector<std::pair<int, int>> drawndeepsky;
+  for (const Tdrawndeepsky& d : drawnobjects)
+    if (d.opacity < 0) drawndeepsky.emplace_back(d.row, d.offset);
+  EXPECT_GT(drawndeepsky.size(), 50u);
+  const double maxradius = std::sqrt(1280.0 * 800.0) / 4;  // a square of twice this side covers a quarter
+  int checked = 0;
+  for (const auto& [row, offset] : drawndeepsky) {
+    ASSERT_GE(row, 0);
+    const std::span<const std::uint8_t> block = sectordeepsky(row);
+    ASSERT_LT(static_cast<std::size_t>(offset), block.size());
+    const std::uint8_t* record = block.data() + offset;
+    const std::uint8_t* end = block.data() + block.size();
+    const int type = deepskyrecordtype(record), magnitude = deepskyrecordmagnitude(record);
+    const std::uint32_t mask = recordmask(record);
+    SCOPED_TRACE(::testing::Message() << "sector " << row << " offset " << offset << " type " << type << " mag " << magnitude);
+    EXPECT_FALSE(type == deepskytype_darknebula && magnitude >= deepskynomagnitude);
+    bool selected = false;
+    for (int c = 0; c < selectabledeepskycatalogs; ++c)
+      selected = selected || (firststartcatalogues[c] && deepskyincatalogue(c, mask, type));
+    EXPECT_TRUE(selected);
+    if (const std::uint8_t* size = deepskyfield(record, deepsky_size, end)) {
+      const double half = std::sqrt(norm2(T3dvector(loadf3le(size)))) / std::sqrt(norm2(T3dvector(recordposition(record))));
+      EXPECT_LT(half * chartview.sx, maxradius);
+    }
+    ++checked;
+  }
+  std::cout << "first view: " << checked << " deep-sky objects drawn\n";
+  displaywords = saved;
+}
+
+// The fault finder itself: it finds an overlap, a label over another labelled object, and a repeated name.
+TEST(LabelFaults, FindsOverlapsAndRepeats) {
+  const auto label = [](const char* text, float x, float y, float ax, float ay, bool shown) {
+    Tlabel l;
+    l.text = text;
+    l.x = l.x0 = x, l.y = l.y0 = y, l.width = 40, l.height = 10;
+    l.anchorx = ax, l.anchory = ay, l.radiusx = l.radiusy = 2;
+    l.shown = shown;
+    return l;
+  };
+  EXPECT_TRUE(labelfaults({label("Vega", 0, 0, 20, -5, true), label("Deneb", 0, 20, 20, 15, true)}).empty());
+  EXPECT_EQ(labelfaults({label("Vega", 0, 0, 20, -5, true), label("Deneb", 30, 5, 50, 0, true)}).size(), 2u);
+  EXPECT_EQ(labelfaults({label("Vega", 0, 0, 20, -5, true), label("Deneb", 50, 50, 30, 5, false)}).size(), 1u);
+  EXPECT_EQ(labelfaults({label("Vega", 0, 0, 20, -5, true), label("Vega", 0, 100, 20, 95, true)}).size(), 1u);
+  EXPECT_TRUE(labelfaults({label("Vega", 0, 0, 20, -5, true), label("Vega", 0, 100, 20, 95, false)}).empty());
 }
 
 }  // namespace

@@ -176,17 +176,17 @@ class OutlineEditor : public charttest::ChartTest {
 };
 
 TEST_F(OutlineEditor, BuildsPolygonsPointByPoint) {
-  EXPECT_EQ(outlineeditorcommand(2066), 0);  // no outline yet: nothing to add to
+  EXPECT_EQ(outlineeditorcommand(Tcommand::showdeepskyimages), Tcommand::none);  // no outline yet: nothing to add to
   EXPECT_EQ(outlinecount(), 0);
-  outlineeditorcommand(1133);                // the first new polygon makes an outline
+  outlineeditorcommand(Tcommand::keyt);                // the first new polygon makes an outline
   ASSERT_EQ(outlinecount(), 1);
   pointer(100, 100);
-  outlineeditorcommand(2066);
-  outlineeditorcommand(2066);                // the same point again is not added
+  outlineeditorcommand(Tcommand::showdeepskyimages);
+  outlineeditorcommand(Tcommand::showdeepskyimages);                // the same point again is not added
   pointer(120, 100);
-  outlineeditorcommand(2066);
+  outlineeditorcommand(Tcommand::showdeepskyimages);
   pointer(110, 80);
-  outlineeditorcommand(2066);
+  outlineeditorcommand(Tcommand::showdeepskyimages);
   const Toutlinepolygon& p = outlinestate.outlines[0].polygons[0];
   ASSERT_EQ(p.points.size(), 3u);
   EXPECT_EQ(p.flags, (std::vector<std::uint8_t>{1, 1, 1}));
@@ -195,38 +195,38 @@ TEST_F(OutlineEditor, BuildsPolygonsPointByPoint) {
   EXPECT_NEAR(p.points[0].z, 1.0, 1e-4);
   // Rotating moves the first point to the end.
   const T3fvector first = p.points[0];
-  outlineeditorcommand(1123);
+  outlineeditorcommand(Tcommand::keym);
   EXPECT_EQ(p.points.back(), first);
   // A new polygon, one point, then deleting it: the polygon goes and the previous one is selected.
-  outlineeditorcommand(1133);
+  outlineeditorcommand(Tcommand::keyt);
   EXPECT_EQ(outlinestate.currentpolygon, 1);
-  outlineeditorcommand(2066);
+  outlineeditorcommand(Tcommand::showdeepskyimages);
   ASSERT_EQ(outlinestate.outlines[0].polygons.size(), 2u);
-  outlineeditorcommand(1120);
+  outlineeditorcommand(Tcommand::keyshiftr);
   EXPECT_EQ(outlinestate.outlines[0].polygons.size(), 1u);
   EXPECT_EQ(outlinestate.currentpolygon, 0);
   // Every edit asks for a whole new frame.
   view_dirty = 0;
-  outlineeditorcommand(1124);
+  outlineeditorcommand(Tcommand::keyshiftm);
   EXPECT_EQ(view_dirty, 1);
   // Other commands go on to the usual handler; Escape leaves the editor.
-  EXPECT_EQ(outlineeditorcommand(2000), 2000);
+  EXPECT_EQ(outlineeditorcommand(tocommand(2000)), tocommand(2000));
   painterstate.outline_editor_mode = 1;
   outline_edit_used = 1;
-  EXPECT_EQ(outlineeditorcommand(1304), 0);
+  EXPECT_EQ(outlineeditorcommand(Tcommand::keyescape), Tcommand::none);
   EXPECT_EQ(painterstate.outline_editor_mode, 0);
   EXPECT_EQ(outline_edit_used, 0);
 }
 
 TEST_F(OutlineEditor, SavesIntoThePerUserFolderAndLoadsItBack) {
-  outlineeditorcommand(1134);
-  outlineeditorcommand(1133);
+  outlineeditorcommand(Tcommand::keyshiftt);
+  outlineeditorcommand(Tcommand::keyt);
   pointer(50, 60);
-  outlineeditorcommand(2066);
+  outlineeditorcommand(Tcommand::showdeepskyimages);
   pointer(70, 60);
-  outlineeditorcommand(2066);
+  outlineeditorcommand(Tcommand::showdeepskyimages);
   const std::vector<std::uint8_t> bytes = encodeoutlines(outlinestate.outlines);
-  EXPECT_EQ(outlineeditorcommand(1118), 0);
+  EXPECT_EQ(outlineeditorcommand(Tcommand::keyshiftc), Tcommand::none);
   const fs::path saved = root / "data" / "quilmar" / "dati" / "outline.dat";
   ASSERT_TRUE(fs::exists(saved));
   EXPECT_FALSE(fs::exists(root / "prog" / "dati" / "outline.dat"));
@@ -234,7 +234,7 @@ TEST_F(OutlineEditor, SavesIntoThePerUserFolderAndLoadsItBack) {
   const std::vector<std::uint8_t> disc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(disc, bytes);
   outlinestate.outlines.clear();
-  EXPECT_EQ(outlineeditorcommand(1117), 0);
+  EXPECT_EQ(outlineeditorcommand(Tcommand::keyc), Tcommand::none);
   EXPECT_EQ(encodeoutlines(outlinestate.outlines), bytes);
   // A damaged file does not replace what is in memory.
   { std::ofstream(saved, std::ios::binary) << "\x05\x00\x00\x00"; }

@@ -9,6 +9,7 @@
 
 #include "chart/frame/painter.h"
 #include "chart/view/canvas.h"
+#include "chart/view/clock.h"
 #include "core/base/timescales.h"
 #include "core/solarsystem/minorbodies.h"
 #include "raster/additive.h"
@@ -21,6 +22,25 @@ std::vector<int> calls;
 void recordstage(int stage) { calls.push_back(stage); }
 // What a test does after a stage besides recording it.
 void (*afterstage)(int stage) = nullptr;
+
+// Annotation layers that count what the frame asks of them.
+struct Tcountingannotations : Tannotationlayers {
+  int cleared = 0, tracks = 0, texts = 0, callouts = 0;
+  void cleartracks() override { ++cleared; }
+  void drawtracks() override { ++tracks; }
+  void drawtextlabels() override { ++texts; }
+  void drawcallouts() override { ++callouts; }
+};
+
+// A telescope that points where the test says.
+struct Tpointedtelescope : Ttelescopesource {
+  double ra = 0, dec = 0;
+  bool position(double& rightascension, double& declination) override {
+    rightascension = ra;
+    declination = dec;
+    return true;
+  }
+};
 
 class Painter : public charttest::ChartTest {
  protected:
@@ -44,6 +64,8 @@ class Painter : public charttest::ChartTest {
     startdebug = 0;
     ChartTest::TearDown();
   }
+  Tcountingannotations annotations;
+  Tpointedtelescope telescope;
   static int count(int stage) {
     int n = 0;
     for (int c : calls) n += c == stage;
@@ -56,8 +78,10 @@ class Painter : public charttest::ChartTest {
       if (c >= stage_clear) out.push_back(stagetable[c].name);
     return out;
   }
-  // Every display word that lets a layer run.
-  static void everythingon() {
+  // Every display word that lets a layer run, and the layers of the libraries above the chart.
+  void everythingon() {
+    painterclients.annotations = &annotations;
+    painterclients.telescope = &telescope;
     zoomstep = 50;
     show_milky_way = 1;
     show_deepsky_images = 1;
@@ -197,7 +221,6 @@ TEST_F(Painter, EpochsOfTheFrame) {
 TEST_F(Painter, ScreenLayersInOrderWithAdditiveLines) {
   everythingon();
   screencolours[0].red = screencolours[0].green = screencolours[0].blue = 200;  // bright: negative mode
-  painterhooks.clockstep = [] { return true; };
   paintsky();
   const std::vector<std::string> expected = {
       "clear", "milkyway", "backgroundimages", "zodiacallight", "deepskypictures", "corona", "asteroids",
@@ -363,11 +386,9 @@ TEST_F(Painter, TheTelescopeMarker) {
   paintsky();
   EXPECT_EQ(pixel(39 + 12, 29 + 1), 0u);
   // A telescope pointing at right ascension 90 degrees, declination 0: the view centre (+z) here.
-  painterhooks.telescopeposition = [](double& ra, double& dec) {
-    ra = charttest::kPi / 2;
-    dec = 0;
-    return true;
-  };
+  telescope.ra = charttest::kPi / 2;  // the view centre (+z) here
+  telescope.dec = 0;
+  painterclients.telescope = &telescope;
   show_centre_cross = 0;
   paintsky();
   EXPECT_NE(pixel(39 + 12, 29), 0u);
@@ -406,11 +427,8 @@ void changewords(int stage) {
   deepsky_limit_mag = 9;
 }
 
-TEST_F(Painter, ADragFramePutsTheDisplayWordsBackAndRefreshesNothing) {
+TEST_F(Painter, ADragFramePutsTheDisplayWordsBack) {
   afterstage = changewords;
-  int refreshes = 0;
-  paintercallbacks.refreshobjectdialogs = [&] { ++refreshes; };
-  paintercallbacks.refreshquicklocation = [&] { ++refreshes; };
   painterstate.view_dragging = 1;
   show_altaz_grid = 1;
   equatorial_lines = 2;
@@ -420,20 +438,16 @@ TEST_F(Painter, ADragFramePutsTheDisplayWordsBackAndRefreshesNothing) {
   EXPECT_EQ(show_ecliptic_grid, 0);
   EXPECT_EQ(show_constellation_bounds, 0);
   EXPECT_EQ(star_limit_mag, starlimitforfield(chartview.field, 0));
-  EXPECT_EQ(refreshes, 0);
   painterstate.view_dragging = 0;
   paintsky();
   EXPECT_EQ(show_altaz_grid, 9);
-  EXPECT_EQ(refreshes, 2);
 }
 
 // ---- Tracks, clock, questions and hand-offs -------------------------------------------------------------------
 
-int trackresets = 0;
-
 TEST_F(Painter, TracksAreClearedWhenTheSiteOrTheModesChange) {
-  trackresets = 0;
-  painterhooks.cleartracks = [] { ++trackresets; };
+  painterclients.annotations = &annotations;
+  const int& trackresets = annotations.cleared;
   paintsky();  // the first frame: the modes (0, 0) are those remembered
   EXPECT_EQ(trackresets, 0);
   site_changed = 1;
@@ -451,65 +465,61 @@ TEST_F(Painter, TracksAreClearedWhenTheSiteOrTheModesChange) {
   paintsky();
   EXPECT_EQ(trackresets, 2);
   EXPECT_EQ(keep_tracks_once, 0);
+  // Every frame draws the annotation layers, in the annotations' order.
+  EXPECT_EQ(annotations.tracks, 5);
+  EXPECT_EQ(annotations.texts, 5);
+  EXPECT_EQ(annotations.callouts, 5);
+}
+
+// A paced animation whose next fixed step is not due yet: the clock starts its timer and the frame ends.
+void waitforthenextstep() {
+  animating = 1;
+  anim_mode = 0;
+  anim_wait = 1.0;
+  star_twinkling = 0;
+  simulationclock.state.clockrestart = false;
+  simulationclock.state.lastticks = 0;
+  simulationclock.hooks.ticks = [] { return std::int64_t{10}; };
+  simulationclock.hooks.starttimer = [](std::int64_t) { return true; };
 }
 
 TEST_F(Painter, TheClockMayEndTheFrameBeforeDrawing) {
   clearframebuffer(0x010203);
-  painterhooks.clockstep = [] { return false; };
+  waitforthenextstep();
   view_dirty = 1;
   paintsky();
   EXPECT_EQ(view_dirty, 0);
   EXPECT_EQ(pixel(1, 1), 0x010203u);
   EXPECT_EQ(calls, std::vector<int>{stage_clock});
+  EXPECT_TRUE(simulationclock.timerpending());
+  animating = 0;
 }
 
 void toomanystars(int stage) {
   if (stage == stage_skyobjects) raisestarprompt();
 }
 
-TEST_F(Painter, YesToTheStarQuestionDrawsTheFrameAgainAfterIt) {
+TEST_F(Painter, TheStarQuestionWaitsForTheWindowAfterTheFrame) {
   afterstage = toomanystars;
-  int asked = 0;
-  paintercallbacks.askstarlimit = [&] {
-    ++asked;
-    // Asked after the frame, not inside it.
-    EXPECT_EQ(count(stage_skyobjects), 1);
-    EXPECT_EQ(view_dirty, 0);
-    return true;
-  };
   star_mag_offset = 300;
   paintsky();
-  EXPECT_EQ(asked, 1);
-  EXPECT_EQ(count(stage_skyobjects), 2);  // the frame was drawn once more
-  EXPECT_EQ(star_mag_offset, 0);          // with the default limit
-  EXPECT_EQ(starprompt_armed, 0);         // the second frame raised it again, and it is not asked twice
-}
-
-TEST_F(Painter, NoToTheStarQuestionKeepsTheFrameAndAsksNoMore) {
-  afterstage = toomanystars;
-  int asked = 0;
-  paintercallbacks.askstarlimit = [&] {
-    ++asked;
-    return false;
-  };
-  star_mag_offset = 300;
+  // Raised inside the frame, left for the window to ask after it; not raised again while it waits.
+  EXPECT_EQ(painterstate.starprompt_pending, 1);
+  EXPECT_EQ(starprompt_armed, 0);
+  painterstate.starprompt_pending = 0;
   paintsky();
-  paintsky();
-  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(painterstate.starprompt_pending, 0);
   EXPECT_EQ(count(stage_skyobjects), 2);
   EXPECT_EQ(star_mag_offset, 300);
 }
 
-TEST_F(Painter, TheSplashGoesAfterTheFirstCompleteFrame) {
-  int splash = 0;
-  paintercallbacks.splashdone = [&] { ++splash; };
-  painterhooks.clockstep = [] { return false; };
+TEST_F(Painter, TheFirstCompleteFrameIsMarked) {
+  waitforthenextstep();
   paintsky();
-  EXPECT_EQ(splash, 0);  // not a complete frame
-  painterhooks.clockstep = nullptr;
+  EXPECT_EQ(painterstate.firstframedone, 0);  // not a complete frame
+  animating = 0;
   paintsky();
-  paintsky();
-  EXPECT_EQ(splash, 1);
+  EXPECT_EQ(painterstate.firstframedone, 1);
 }
 
 // ---- Print labels ------------------------------------------------------------------------------------------------

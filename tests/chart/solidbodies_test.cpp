@@ -26,6 +26,7 @@
 #include "core/solarsystem/bodies.h"
 #include "core/solarsystem/observer.h"
 #include "core/solarsystem/scene.h"
+#include "platform/platform.h"
 #include "raster/bodyrender.h"
 #include "raster/bodyshapes.h"
 #include "raster/bodytextures.h"
@@ -566,6 +567,52 @@ TEST_F(SolidBodies, PanoramaTakesTheLandscapeLightOfTheHour) {
   EXPECT_GT(texturebytes(horizonslot), 0u);
   EXPECT_EQ(ground(11), day);
   horizon_options = 2;
+}
+
+}  // namespace
+
+namespace {
+
+// A damaged shape list ended the start (and its message showed the file's raw bytes as a shape name): the chart
+// now starts without the 3-D bodies, says so once in words, and draws its frames.
+constexpr char kbinarylist[] = "\x01\x02\xFF\xFE\x7F garbage\x00\x1B[31m, 5, more\x80\x81,-1\n";
+
+TEST(SolidBodiesDamagedList, TheChartStartsWithoutTheBodiesAndSaysSoOnce) {
+  if (!bodydata()) GTEST_SKIP() << "no body data in " << QUILMAR_BIN_DIR << "/dati";
+  const std::string user =
+      (std::filesystem::temp_directory_path() / ("quilmar-damagedshapes-" + std::to_string(::getpid()))).string();
+  struct Tcase {
+    const char* name;
+    std::string list;
+  } cases[] = {
+      {"binary bytes", std::string(kbinarylist, sizeof kbinarylist - 1)},
+      {"too few bodies", "dati\\sun0.shp,-1\ndati\\mer0.shp,-1\n"},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(user);
+    const std::filesystem::path list = std::filesystem::path(user) / "data" / "quilmar" / "dati" / "shapes.dat";
+    std::filesystem::create_directories(list.parent_path());
+    std::ofstream(list, std::ios::binary) << c.list;
+    std::vector<std::string> notices;
+    platform::resetfilenotices();
+    platform::setmessagehandler([&](const std::string& text, const std::string&) { notices.push_back(text); });
+    const Tloadresult result = headless::start(headless::buildprogramfolder(), user);
+    EXPECT_EQ(result.exitcode, 0) << result.message;
+    EXPECT_FALSE(solidbodies.loaded);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].rfind("Il file dati\\shapes.dat \xE8 danneggiato (", 0), 0u) << notices[0];
+    // Only characters a notice can show.
+    for (const char ch : notices[0]) EXPECT_GE(static_cast<unsigned char>(ch), 0x20) << notices[0];
+    headless::Tscene scene;
+    scene.width = 320;
+    scene.height = 200;
+    headless::set(scene);
+    headless::frame();
+    platform::setmessagehandler({});
+  }
+  platform::resetfilenotices();
+  std::filesystem::remove_all(user);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "core/model/skymodel.h"
 #include "raster/additive.h"
 #include "raster/sprites.h"
+#include "sky/corrections.h"
+#include "sky/names.h"
 #include "sky/records.h"
 #include "sky/sectors.h"
 #include "tests/chart/charttestsupport.h"
@@ -30,7 +32,7 @@ using charttest::lightyear;
 // A star record in the direction (x, y, 1) of the view, 10 light years away.
 Tstarrecord star(double x, double y, int magnitude) { return charttest::stardirection(x, y, magnitude); }
 
-std::vector<charttest::Tdrawnstar>& drawn = charttest::drawnstars;
+std::vector<Tdrawnstar>& drawn = charttest::drawnstars;
 
 class Stars : public ChartTest {
  protected:
@@ -39,7 +41,7 @@ class Stars : public ChartTest {
     ChartTest::SetUp();
     ASSERT_EQ(allocsectorstore(), sector_ok);
     resetstarlayer();
-    skyobjecthooks.stardrawn = charttest::recordstar;
+    starlayerstate.drawnstars = &drawn;
     drawn.clear();
     charttest::smallskyview();
     animating = 0;
@@ -57,7 +59,7 @@ class Stars : public ChartTest {
   }
   static std::vector<int> magnitudes() {
     std::vector<int> m;
-    for (const charttest::Tdrawnstar& d : drawn) m.push_back(d.magnitude);
+    for (const Tdrawnstar& d : drawn) m.push_back(d.magnitude);
     return m;
   }
 };
@@ -109,24 +111,15 @@ TEST_F(Stars, CorrectedRecordsAreDrawnFromTheCorrectionsWithTheirNames) {
   std::vector<Tstarrecord> sector = {star(0, 0, 100), star(0.01, 0, 200), star(0.02, 0, 300)};
   const auto offsets = putsector(7, sector);
   // The second record is replaced (moved and brightened), the third deleted.
-  static std::vector<std::uint8_t> replacements;
-  replacements.clear();
-  ASSERT_GT(encodestarrecord(star(-0.02, 0.01, 150), replacements), 0);
-  static std::int32_t pairs[8];
-  const std::int32_t filled[] = {offsets[1], 0, offsets[2], -1, -1, -1};
-  std::copy(std::begin(filled), std::end(filled), pairs);
-  starsources.sectorcorrections = [](int s) -> const std::int32_t* { return s == 7 ? pairs : nullptr; };
-  starsources.correctionrecords = []() { return std::span<const std::uint8_t>(replacements); };
-  // Names: the sector's entries keyed by record offsets.
-  static std::vector<std::uint8_t> names;
-  names.clear();
-  const auto addname = [](std::uint32_t key, const char* text) {
-    for (int i = 0; i < 4; ++i) names.push_back(static_cast<std::uint8_t>(key >> (8 * i)));
-    names.insert(names.end(), text, text + std::strlen(text) + 1);
-  };
-  addname(static_cast<std::uint32_t>(offsets[0]), "Prima");
-  addname(static_cast<std::uint32_t>(offsets[1]), "Seconda@Altro nome");
-  starsources.sectornames = [](int s) { return s == 7 ? std::span<const std::uint8_t>(names) : std::span<const std::uint8_t>(); };
+  // The star overlay as its loader leaves it: sector 7's pairs, the other sectors' lists empty.
+  Tcorrections& overlay = starcorrections;
+  ASSERT_GT(encodestarrecord(star(-0.02, 0.01, 150), overlay.records), 0);
+  overlay.pairs = {-1, -1, offsets[1], 0, offsets[2], -1, -1, -1};
+  overlay.first.assign(static_cast<std::size_t>(sectorcount), 0);
+  overlay.first[7] = 2;
+  // Names: the sector's entries keyed by record offsets (the table starts empty: no name files here).
+  ASSERT_TRUE(setname(skynames.stars, 7, static_cast<std::uint32_t>(offsets[0]), "Prima"));
+  ASSERT_TRUE(setname(skynames.stars, 7, static_cast<std::uint32_t>(offsets[1]), "Seconda@Altro nome"));
   show_star_names = 1;
   drawstarsector(7);
   drawstarsector(-2);
@@ -353,19 +346,17 @@ TEST_F(Stars, TwinklingStaysWithinItsRange) {
   for (int i = 0; i < 1000; ++i) EXPECT_LE(twinkleweight(i, i * 13, 2451545.0 + i * 0.001), 2.5);
 }
 
-TEST_F(Stars, TwinklingUsesTheInjectedGenerator) {
+TEST_F(Stars, TwinklingDrawsFromTheJitterSequence) {
   putsector(0, {star(0, 0, 100)});
   star_twinkling = 1;
   animating = 1;
-  static int calls = 0;
-  calls = 0;
-  skyobjecthooks.random = [] { return ++calls, 0; };
+  const std::uint32_t before = starlayerstate.jitterstate;
   drawstarsector(0);
-  EXPECT_GE(calls, 1);
+  EXPECT_NE(starlayerstate.jitterstate, before);
   animating = 2;  // twinkling runs only while animating is exactly 1
-  calls = 0;
+  const std::uint32_t after = starlayerstate.jitterstate;
   drawstarsector(0);
-  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(starlayerstate.jitterstate, after);
 }
 
 TEST_F(Stars, ColourIndicesChooseSpriteClassesAndPrintColours) {

@@ -2,6 +2,8 @@
 // published test case of Spacetrack Report No. 3.
 #include "core/solarsystem/artsat.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -322,6 +324,31 @@ class SatelliteFiles : public ::testing::Test {
   std::filesystem::path root;
   std::vector<std::string> messages;
 };
+
+// The loader took whatever the name gave: /dev/zero grew it to gigabytes in seconds, a FIFO stopped it. Only a
+// regular file no larger than maxsatellitefilebytes is read; the list is emptied otherwise.
+TEST_F(SatelliteFiles, OnlyRegularFilesWithinTheLimitAreRead) {
+  ASSERT_FALSE(loadsatellites(write("one.txt", triple("ONE")).c_str()));
+  ASSERT_EQ(satellitecount, 1);
+  const std::string fifo = (root / "fifo.txt").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Sparse: one byte over the limit without the disc space.
+  const std::string large = (root / "large.txt").string();
+  {
+    std::ofstream(large, std::ios::binary) << triple("BIG");
+    std::filesystem::resize_file(large, maxsatellitefilebytes + 1);
+  }
+  for (const std::string& path : {std::string("/dev/zero"), std::string("/dev/null"), fifo, large, root.string()}) {
+    SCOPED_TRACE(path);
+    ASSERT_FALSE(loadsatellites(write("one.txt", triple("ONE")).c_str()));
+    EXPECT_TRUE(loadsatellites(path.c_str()));
+    EXPECT_EQ(satellitecount, 0);
+  }
+  // In the data folder: a FIFO under the name is not the file.
+  write("user/quilmar/dati/placeholder", "");
+  ASSERT_EQ(mkfifo((root / "user/quilmar/dati/satellit.txt").c_str(), 0600), 0);
+  EXPECT_TRUE(loadsatellites("dati\\satellit.txt"));
+}
 
 TEST_F(SatelliteFiles, ReadsTriplesAndSkipsRejectedOnes) {
   std::string wrong = nearline1;

@@ -394,7 +394,8 @@ TEST_F(Calendar, FormatDateYearsBeforeOurEra) {
   dateformat = 2;
   Tdatetime far = makedate(-2000000000, 9, 30, 23, 59, 59, 999);
   dayofweek(far);
-  const std::string expected = std::string(uistring(41499 - 40000 + far.weekday)) + " Set 30, 2000000001aC  23:59:59.999";
+  const std::string expected =
+      std::string(uistring(ui::weekdayabbreviations + far.weekday)) + " Set 30, 2000000001aC  23:59:59.999";
   EXPECT_STREQ(formatdate(far, true, 0, 6, true).c_str(), expected.c_str());
 }
 

@@ -1,5 +1,7 @@
 #include "core/solarsystem/mpcimport.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -272,6 +274,17 @@ TEST_F(MinorBodyImport, BadFilesKeepTheDatabase) {
       {"ASTORB with a blank first line", lines({"", kAstorbCeres}), importastorb, importbadformat},
       {"first line cut before a", std::string(kCeres).substr(0, 90) + "\n", importmpcasteroids, importbadformat},
       {"bad packed epoch", std::string(kCeres).replace(20, 5, "K1?7N") + "\n", importmpcasteroids, importbadformat},
+      // Elements that are no numbers cannot place a body (a NaN mean anomaly used to be taken).
+      {"NaN mean anomaly", std::string(kCeres).replace(std::string(kCeres).find("113.41048"), 9, "      nan") + "\n",
+       importmpcasteroids, importbadformat},
+      {"blank mean anomaly", std::string(kCeres).replace(std::string(kCeres).find("113.41048"), 9, "         ") + "\n",
+       importmpcasteroids, importbadformat},
+      {"infinite inclination",
+       std::string(kCeres).replace(std::string(kCeres).find("10.58682"), 8, "     inf") + "\n", importmpcasteroids,
+       importbadformat},
+      {"NaN eccentricity in ASTORB",
+       std::string(kAstorbCeres).replace(std::string(kAstorbCeres).find("0.07604100"), 10, "       nan") + "\n",
+       importastorb, importbadformat},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -282,6 +295,16 @@ TEST_F(MinorBodyImport, BadFilesKeepTheDatabase) {
     EXPECT_EQ(readfile(usertable("asteroid.tab")), table);
   }
   EXPECT_EQ(importmpcasteroids((root / "none.txt").c_str(), nullptr), importcannotopen);
+  // A device or a FIFO is no element file: /dev/zero was read for ever, a FIFO waited for a writer.
+  const fs::path fifo = root / "fifo.txt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const char* path : {"/dev/zero", "/dev/null", fifo.c_str(), root.c_str()}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(importmpcasteroids(path, nullptr), importcannotopen);
+    EXPECT_EQ(importmpccomets(path, nullptr), importcannotopen);
+    EXPECT_EQ(importastorb(path, nullptr), importcannotopen);
+  }
+  ASSERT_EQ(asteroidlist.records.size(), 2u);
   EXPECT_EQ(opened, closed);
 }
 

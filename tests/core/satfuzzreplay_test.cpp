@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/core/fuzz/satfuzz.h"
+#include "tests/fuzzreplay.h"
 
 namespace {
 
@@ -58,6 +59,14 @@ TEST(SatFuzzReplay, ElementSetsWithEveryCharacterChanged) {
                                   }),
                   "");
       }
+}
+
+// The element file opened by path and by data name over its committed seeds, whole, cut and changed.
+TEST(SatFuzzReplay, ElementFileSeeds) {
+  for (const std::string& failure : fuzzreplay::replayseeds(
+           std::string(QUILMAR_SOURCE_DIR) + "/tests/core/fuzz/seeds_satellitefile", satfuzz::satellitefile, 32))
+    ADD_FAILURE() << failure;
+  fuzzfolder::release();
 }
 
 }  // namespace

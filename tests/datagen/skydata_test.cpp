@@ -14,7 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <numbers>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -258,9 +260,63 @@ TEST_F(SkyData, NamedStarsByEveryCatalogue) {
     ASSERT_LT(first, records.size());
     EXPECT_EQ(numbered(bayerindexfile, static_cast<long long>(first)), numbered(hipindexfile, 71683));
   }
-  // A second name of a star and a double-star designation lead to it through the generic list.
-  EXPECT_EQ(textlist(starlistfile, normalizedesignation("Cynosura")), numbered(hipindexfile, 11767));
+  // A double-star designation leads to the star through the generic list; a second name of the star does
+  // not (one name per star: "Cynosura" is only a second name of Polaris).
   EXPECT_EQ(textlist(starlistfile, normalizedesignation("stf 93")), numbered(hipindexfile, 11767));
+  EXPECT_FALSE(textlist(starlistfile, normalizedesignation("Cynosura")).found());
+}
+
+// Every text of a name table, over all sectors.
+std::vector<std::string> nametexts(const std::vector<std::uint8_t>& header, const std::vector<std::uint8_t>& blob) {
+  std::vector<Tnamespan> spans;
+  std::vector<std::string> texts;
+  if (!decodenameheader(header.data(), header.size(), spans)) return texts;
+  for (const Tnamespan& span : spans) {
+    std::vector<Tnameentry> entries;
+    if (!decodenameentries(blob.data(), blob.size(), span, entries)) continue;
+    for (const Tnameentry& e : entries) texts.push_back(e.text);
+  }
+  return texts;
+}
+
+// One name per star, never the same name on two stars, none of the numbered variants of the compilations
+// (the first chart showed "Minazal I" to "Minazal V"); one object per deep-sky name ("Markarian's Chain" named
+// four objects); no name with a character the data's Windows-1252 lacks written as "?".
+TEST_F(SkyData, NamesAreOnePerObjectAndNeverRepeated) {
+  const std::vector<std::string> stars = nametexts(wholefile(starnameheaderfile), wholefile(starnameblobfile));
+  ASSERT_FALSE(stars.empty());
+  std::set<std::string> seen;
+  for (const std::string& n : stars) {
+    EXPECT_EQ(n.find('@'), std::string::npos) << n;
+    EXPECT_TRUE(seen.insert(n).second) << "two stars named " << n;
+    EXPECT_EQ(n.find('?'), std::string::npos) << n;
+  }
+  for (const char* left : {"Minazal I", "Minazal IV", "Ukdah III", "Mizan Batil II", "Kursi al Jauzah I", "Cynosura"})
+    EXPECT_EQ(seen.count(left), 0u) << left;
+  EXPECT_EQ(seen.count("Sirius"), 1u);
+  if (!reduced) {
+    // The IAU's names of the western sky culture (336 stars) and Kunitzsch and Smart's of five more stars.
+    EXPECT_EQ(stars.size(), 341u);
+    EXPECT_EQ(seen.count("Atik"), 1u);
+  }
+  std::map<std::string, int> deepsky;
+  for (const std::string& joined : nametexts(wholefile(deepskynameheaderfile), wholefile(deepskynameblobfile))) {
+    std::size_t start = 0;
+    for (std::size_t at; start <= joined.size(); start = at + 1) {
+      at = joined.find('@', start);
+      if (at == std::string::npos) at = joined.size();
+      ++deepsky[joined.substr(start, at - start)];
+    }
+  }
+  ASSERT_FALSE(deepsky.empty());
+  for (const auto& [n, count] : deepsky) {
+    EXPECT_EQ(count, 1) << n;
+    EXPECT_EQ(n.find('?'), std::string::npos) << n;
+  }
+  if (!reduced) {
+    EXPECT_EQ(deepsky.count("Markarian's Chain"), 1u);
+    EXPECT_EQ(deepsky.count("alpha Per Moving Group"), 1u);
+  }
 }
 
 // The 50 stars of largest proper motion (the Hipparcos motions of the sky package, hip_pm.dat) at their J2000

@@ -366,6 +366,17 @@ TEST_F(Shapes, ShapeListFailures) {
   writedata("shapes.dat", "dati\\missing.shp,-1\n");
   EXPECT_EQ(loadshapelist("dati\\shapes.dat", message), -2);
   EXPECT_EQ(message, "Errore nel caricamento dati\\missing.shp 1");
+  // A damaged list: the name in the message is text, never the file's raw bytes.
+  writedata("shapes.dat", std::string("\x01\x1B[2J\x7F\xE8\x81ok", 9) + std::string(100, 'x') + ",-1\n");
+  EXPECT_EQ(loadshapelist("dati\\shapes.dat", message), -2);
+  EXPECT_EQ(message, "Errore nel caricamento ??[2J?\xE8?o" + std::string(51, 'x') + "... 1");
+}
+
+TEST(ShapeNames, PrintableNames) {
+  EXPECT_EQ(printablename("dati\\sun0.shp"), "dati\\sun0.shp");
+  EXPECT_EQ(printablename(std::string("a\0b\tc\x9D\xFF", 7)), "a?b?c?\xFF");
+  EXPECT_EQ(printablename(std::string(61, 'n')), std::string(60, 'n') + "...");
+  EXPECT_EQ(printablename(std::string(60, 'n')), std::string(60, 'n'));
 }
 
 TEST_F(Shapes, BodyPolygonFlagsOnEveryLevel) {

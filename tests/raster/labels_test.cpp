@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -26,6 +28,7 @@ class Labels : public ::testing::Test {
   void SetUp() override {
     font = blockfont();
     clearlabels();
+    freebackbuffer();  // no frame buffer: labels may go anywhere (the tests with one set it)
   }
   void TearDown() override {
     clearlabels();
@@ -218,7 +221,7 @@ TEST_F(Labels, KindFiveRightAlignedMovesOnlyToTheLeft) {
   EXPECT_LT(m2.x, 105);
 }
 
-TEST_F(Labels, LabelBoxedInOnEverySideReturnsToItsQueuedCorner) {
+TEST_F(Labels, LabelBoxedInOnEverySideIsNotShown) {
   // A field of kind-0 objects (fixed 8 x 8 anchor squares, empty labels) around and under the label.
   for (int gy = 0; gy < 7; ++gy)
     for (int gx = 0; gx < 7; ++gx)
@@ -230,26 +233,54 @@ TEST_F(Labels, LabelBoxedInOnEverySideReturnsToItsQueuedCorner) {
   ASSERT_TRUE(blocked);
   arrangelabels();
   EXPECT_TRUE(atqueuedcorner(label(l)));
+  EXPECT_FALSE(label(l).shown);
+  // Drawn: nothing of it (the empty labels draw nothing either).
+  ASSERT_EQ(setbackbuffersize(200, 200), 0);
+  clearframebuffer(0);
+  placelabels();
+  for (std::uint32_t p : rastertest::snapshot()) ASSERT_EQ(p, 0u);
+  freebackbuffer();
 }
 
-TEST_F(Labels, MoreThanTheLimitAreDrawnWhereQueued) {
-  for (int n : {500, 501}) {
+// The overlaps among the shown labels: a shown label's box against every other shown label's box and
+// every other label's blocking anchor square.
+std::vector<std::pair<int, int>> shownoverlaps() {
+  std::vector<std::pair<int, int>> found;
+  const int n = labelqueue.count;
+  for (int i = 0; i < n; ++i) {
+    const Tlabel& a = labelqueue.entries[static_cast<std::size_t>(i)];
+    if (!a.shown) continue;
+    for (int j = 0; j < n; ++j) {
+      if (i == j) continue;
+      Tlabel b = labelqueue.entries[static_cast<std::size_t>(j)];
+      if (!b.shown) b.x = b.y = std::numeric_limits<float>::quiet_NaN();  // only its anchor is there
+      if (labeloverlaps(a, b)) found.emplace_back(i, j);
+    }
+  }
+  return found;
+}
+
+TEST_F(Labels, PlacementRunsHoweverManyLabelsAreQueued) {
+  // Stars 16 pixels apart in rows 14 pixels apart, each with a label of 3 characters (18 x 10): more than
+  // half of them find a place, not all.
+  for (int n : {500, 501, 3000}) {
     SCOPED_TRACE(n);
     clearlabels();
-    for (int i = 0; i < n; ++i) queue(6, 200.0f + (i % 7), 200.0f + (i % 5), 1, 0, 3);
+    for (int i = 0; i < n; ++i)
+      queue(0, 100.0f + static_cast<float>(i % 50) * 16, 100.0f + static_cast<float>(i / 50) * 14, 1, 0, 3);
     arrangelabels();
-    int moved = 0;
-    for (int i = 0; i < n; ++i) moved += !atqueuedcorner(label(i));
-    if (n > labelplacementlimit)
-      EXPECT_EQ(moved, 0);
-    else
-      EXPECT_GT(moved, 0);
+    int moved = 0, shown = 0;
+    for (int i = 0; i < n; ++i) moved += !atqueuedcorner(label(i)), shown += label(i).shown;
+    EXPECT_GT(moved, 0);
+    EXPECT_GT(shown, n / 2);
+    EXPECT_LT(shown, n);
+    EXPECT_TRUE(shownoverlaps().empty());
   }
 }
 
-// Crowded scenes: labels that end away from their queued corner overlap nothing; an overlap that remains
-// involves a label that gave up (back at its queued corner). Scenes marked solvable end with no overlap.
-TEST_F(Labels, CrowdedScenesEndWithoutOverlapsAmongPlacedLabels) {
+// Crowded scenes: no shown label overlaps another shown label or another label's blocking anchor; scenes
+// marked solvable show every label.
+TEST_F(Labels, CrowdedScenesEndWithoutOverlaps) {
   struct Scene {
     const char* name;
     bool solvable;
@@ -263,11 +294,12 @@ TEST_F(Labels, CrowdedScenesEndWithoutOverlapsAmongPlacedLabels) {
       {"planet among stars", true, {{2, 100, 100, 12, 5}, {0, 110, 95, 2, 3}, {0, 90, 110, 2, 2}, {1, 120, 120, 40, 4}}},
   };
   std::mt19937 random(12345);
-  for (int s = 0; s < 6; ++s) {
+  for (int s = 0; s < 8; ++s) {
     Scene scene{"random crowd", false, {}};
-    std::uniform_real_distribution<float> pos(0, 180), radius(0, 6);
+    std::uniform_real_distribution<float> pos(0, s < 4 ? 180.0f : 1500.0f), radius(0, 6);
     std::uniform_int_distribution<int> kind(0, 6), chars(1, 8);
-    for (int i = 0; i < 60; ++i) scene.labels.push_back({static_cast<float>(kind(random)), pos(random), pos(random), radius(random), static_cast<float>(chars(random))});
+    for (int i = 0; i < (s < 4 ? 60 : 2500); ++i)
+      scene.labels.push_back({static_cast<float>(kind(random)), pos(random), pos(random), radius(random), static_cast<float>(chars(random))});
     scenes.push_back(scene);
   }
   for (const Scene& scene : scenes) {
@@ -275,49 +307,143 @@ TEST_F(Labels, CrowdedScenesEndWithoutOverlapsAmongPlacedLabels) {
     clearlabels();
     for (const auto& l : scene.labels) queue(static_cast<int>(l[0]), l[1], l[2], l[3], 0, static_cast<int>(l[4]));
     arrangelabels();
-    const int n = labelqueue.count;
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j) {
-        if (i == j || !labeloverlaps(label(i), label(j))) continue;
-        EXPECT_FALSE(scene.solvable) << i << " overlaps " << j;
-        EXPECT_TRUE(atqueuedcorner(label(i)) || atqueuedcorner(label(j))) << i << " overlaps " << j;
-      }
+    const auto overlaps = shownoverlaps();
+    EXPECT_TRUE(overlaps.empty()) << overlaps.size() << " overlaps, the first " << overlaps[0].first << " over "
+                                  << overlaps[0].second;
+    int shown = 0;
+    for (int i = 0; i < labelqueue.count; ++i) shown += label(i).shown;
+    if (scene.solvable) {
+      EXPECT_EQ(shown, labelqueue.count);
+    }
+    EXPECT_GT(shown, 0);
   }
 }
 
-// The placement passes written out as plainly as they are stated: four passes (last to first, first to
-// last, twice); the visited label scans every other label in queue order, moves clear of each one it
-// overlaps (at most five) and starts the scan again, or goes back to its queued corner.
-void referencearrange(std::vector<Tlabel>& labels) {
-  const int count = static_cast<int>(labels.size());
-  for (int pass = 0; pass < 4; ++pass)
-    for (int visit = 0; visit < count; ++visit) {
-      const int i = pass % 2 == 0 ? count - 1 - visit : visit;
-      Tlabel& l = labels[static_cast<std::size_t>(i)];
-      std::vector<const Tlabel*> list;
-      for (int m = 0; m < count; ++m) {
-        if (m == i || !labeloverlaps(l, labels[static_cast<std::size_t>(m)])) continue;
-        if (list.size() == 5) {
-          l.x = l.x0, l.y = l.y0;
-          break;
-        }
-        list.push_back(&labels[static_cast<std::size_t>(m)]);
-        if (!findfreeposition(l, static_cast<int>(list.size()), list.data())) {
-          l.x = l.x0, l.y = l.y0;
-          break;
-        }
-        m = -1;
-      }
-    }
+TEST_F(Labels, PlacedLabelsKeepAGapBesideThem) {
+  // Two labels on one line whose boxes would touch ("Sh 2-9" and "vdB 99" read as one word): the second
+  // moves; one that leaves the gap free stays.
+  for (const float second : {124.0f, 124.0f + static_cast<float>(labelgap)}) {
+    SCOPED_TRACE(second);
+    clearlabels();
+    queue(6, 100, 100, 0, 0, 4);  // box (100, 100) 24 x 10
+    queue(6, second, 100, 0, 0, 4);
+    arrangelabels();
+    EXPECT_TRUE(atqueuedcorner(label(0)));
+    EXPECT_EQ(atqueuedcorner(label(1)), second > 124.0f);
+    const Tlabel& b = label(1);
+    EXPECT_TRUE(b.x >= 124.0f + labelgap || b.x + static_cast<float>(b.width) <= 100.0f - labelgap || b.y >= 110.0f ||
+                b.y + static_cast<float>(b.height) <= 100.0f)
+        << b.x << "," << b.y;
+  }
 }
 
-TEST_F(Labels, IndexedPassesPlaceExactlyAsTheFullScan) {
+TEST_F(Labels, OnTheScreenLabelsStayInTheFrameBuffer) {
+  ASSERT_EQ(setbackbuffersize(200, 100), 0);
+  // Labels of 4 characters (24 x 10) left of and right of their anchors (align 0: right of and below).
+  queue(6, 190, 40, 0, 0);   // box (190, 40): half out of the frame, stays
+  queue(6, 205, 40, 4, 0);   // box (209, 40): wholly out; slides left until it reaches in
+  queue(6, 260, 40, 4, 0);   // no spot reaches the frame: not shown
+  queue(6, 100, 2, 4, textbottom);  // box (100, -12) above the anchor: wholly out; free below it, (88, 6)
+  arrangelabels();
+  EXPECT_TRUE(atqueuedcorner(label(0)));
+  EXPECT_TRUE(label(0).shown);
+  EXPECT_TRUE(label(1).shown);
+  EXPECT_LT(label(1).x, 200.0f);
+  EXPECT_FALSE(label(2).shown);
+  EXPECT_TRUE(label(3).shown);
+  EXPECT_FLOAT_EQ(label(3).x, 88);
+  EXPECT_FLOAT_EQ(label(3).y, 6);
+  // In print the frame buffer does not bound the labels.
+  printmode = 1;
+  arrangelabels();
+  EXPECT_TRUE(label(2).shown && atqueuedcorner(label(2)));
+  EXPECT_TRUE(label(3).shown && atqueuedcorner(label(3)));
+  printmode = 0;
+  freebackbuffer();
+}
+
+TEST_F(Labels, LowerRanksArePlacedFirst) {
+  // Three labels at one spot; the last queued has the lowest rank and keeps the queued place, the first
+  // queued comes next, and of two of equal rank the earlier one goes first.
+  const auto queueranked = [&](float rank) {
+    ASSERT_EQ(queuelabelfont(0, 50, 50, 2, 2, 0, font, "AAAA", 0xFFFFFF, 0, 10, 0, rank), 0);
+  };
+  queueranked(3.5f);
+  queueranked(labelrank_deepsky);
+  queueranked(-1.4f);
+  arrangelabels();
+  EXPECT_TRUE(atqueuedcorner(label(2)));
+  EXPECT_FALSE(atqueuedcorner(label(0)));
+  EXPECT_FALSE(atqueuedcorner(label(1)));
+  // The brighter one took the first free spot (above, centred); the deep-sky label the next (below).
+  EXPECT_LT(label(0).y, 50.0f);
+  EXPECT_GT(label(1).y, 50.0f);
+  clearlabels();
+  queue(0, 50, 50, 2, 0);
+  queue(0, 50, 50, 2, 0);
+  ASSERT_EQ(label(0).rank, labelrank_other);
+  arrangelabels();
+  EXPECT_TRUE(atqueuedcorner(label(0)));
+  EXPECT_FALSE(atqueuedcorner(label(1)));
+  // A label of no number for a rank goes last.
+  clearlabels();
+  queueranked(std::numeric_limits<float>::quiet_NaN());
+  queueranked(9.0f);
+  arrangelabels();
+  EXPECT_TRUE(atqueuedcorner(label(1)));
+  EXPECT_FALSE(atqueuedcorner(label(0)));
+}
+
+// The placement written out as plainly as it is stated: in rank order, each label tests its queued corner
+// against every label placed before it (widened by labelgap) and every other label's blocking anchor (a label
+// not placed yet, or not shown, is there by its anchor only), then moves with findfreeposition over that
+// whole list.
+void referencearrange(std::vector<Tlabel>& labels) {
+  const int count = static_cast<int>(labels.size());
+  std::vector<int> order(static_cast<std::size_t>(count));
+  for (int k = 0; k < count; ++k) order[static_cast<std::size_t>(k)] = k;
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return labels[static_cast<std::size_t>(a)].rank < labels[static_cast<std::size_t>(b)].rank;
+  });
+  std::vector<bool> placed(static_cast<std::size_t>(count), false);
+  for (const int i : order) {
+    Tlabel& l = labels[static_cast<std::size_t>(i)];
+    l.x = l.x0, l.y = l.y0;
+    l.shown = false;
+    std::vector<Tlabel> others;
+    for (int m = 0; m < count; ++m) {
+      if (m == i) continue;
+      Tlabel o = labels[static_cast<std::size_t>(m)];
+      if (!placed[static_cast<std::size_t>(m)]) {
+        o.x = o.y = std::numeric_limits<float>::quiet_NaN();  // its anchor only
+      } else {
+        o.x -= static_cast<float>(labelgap);  // the free pixels beside a placed label
+        o.width += 2 * labelgap;
+      }
+      others.push_back(o);
+    }
+    std::vector<const Tlabel*> list;
+    for (const Tlabel& o : others) list.push_back(&o);
+    const bool finite = std::isfinite(l.x) && std::isfinite(l.y);
+    if (!finite) continue;
+    bool free = true;
+    for (const Tlabel* o : list) free = free && !labeloverlaps(l, *o);
+    if (!free && !(findfreeposition(l, static_cast<int>(list.size()), list.data()) && std::isfinite(l.x) &&
+                   std::isfinite(l.y))) {
+      l.x = l.x0, l.y = l.y0;
+      continue;
+    }
+    l.shown = placed[static_cast<std::size_t>(i)] = true;
+  }
+}
+
+TEST_F(Labels, GridPlacementPlacesExactlyAsThePlainRule) {
   std::mt19937 random(777);
   for (int scene = 0; scene < 24; ++scene) {
     SCOPED_TRACE(scene);
     clearlabels();
     const float spread = scene % 4 == 0 ? 60.0f : scene % 4 == 1 ? 300.0f : scene % 4 == 2 ? 1500.0f : 5000.0f;
-    std::uniform_real_distribution<float> pos(-spread / 4, spread), radius(0, 30);
+    std::uniform_real_distribution<float> pos(-spread / 4, spread), radius(0, 30), rank(-2, 12);
     std::uniform_int_distribution<int> kind(0, 7), align(0, 15), chars(0, 9), count(2, 120), special(0, 40);
     const int n = count(random);
     for (int k = 0; k < n; ++k) {
@@ -325,12 +451,13 @@ TEST_F(Labels, IndexedPassesPlaceExactlyAsTheFullScan) {
       switch (special(random)) {
         case 0: r = std::numeric_limits<float>::infinity(); break;
         case 1: ax = std::numeric_limits<float>::quiet_NaN(); break;
-        case 2: r = 1e6f; break;
-        case 3: ay = -1e9f; break;
+        case 2: r = 1e5f; break;
+        case 3: ay = -1e5f; break;
         default: break;
       }
+      const float rk = special(random) < 20 ? rank(random) : labelrank_deepsky;
       ASSERT_EQ(queuelabelfont(kind(random), ax, ay, r, r * 0.7f, align(random), font,
-                               std::string(static_cast<std::size_t>(chars(random)), 'A').c_str(), 0xFFFFFF, 1, 10, 0),
+                               std::string(static_cast<std::size_t>(chars(random)), 'A').c_str(), 0xFFFFFF, 1, 10, 0, rk),
                 0);
     }
     std::vector<Tlabel> want(labelqueue.entries.begin(), labelqueue.entries.begin() + n);
@@ -338,10 +465,11 @@ TEST_F(Labels, IndexedPassesPlaceExactlyAsTheFullScan) {
     arrangelabels();
     for (int k = 0; k < n; ++k) {
       const Tlabel& got = label(k);
-      const bool same = (got.x == want[static_cast<std::size_t>(k)].x || (std::isnan(got.x) && std::isnan(want[static_cast<std::size_t>(k)].x))) &&
-                        (got.y == want[static_cast<std::size_t>(k)].y || (std::isnan(got.y) && std::isnan(want[static_cast<std::size_t>(k)].y)));
-      ASSERT_TRUE(same) << "label " << k << " at " << got.x << "," << got.y << ", want "
-                        << want[static_cast<std::size_t>(k)].x << "," << want[static_cast<std::size_t>(k)].y;
+      const Tlabel& w = want[static_cast<std::size_t>(k)];
+      const bool same = (got.x == w.x || (std::isnan(got.x) && std::isnan(w.x))) &&
+                        (got.y == w.y || (std::isnan(got.y) && std::isnan(w.y))) && got.shown == w.shown;
+      ASSERT_TRUE(same) << "label " << k << " at " << got.x << "," << got.y << " shown " << got.shown << ", want "
+                        << w.x << "," << w.y << " shown " << w.shown;
     }
   }
 }

@@ -2,6 +2,8 @@
 // it writes; and the site file the data generator builds.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include "core/solarsystem/observer.h"
 #include "core/model/skymodel.h"
 #include "core/base/timescales.h"
+#include "platform/platform.h"
 #include "core/model/view.h"
 #include "raster/fonts.h"
 #include "settings/startup.h"
@@ -20,6 +23,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using settingstest::SettingsTest;
 constexpr double deg = std::numbers::pi / 180;
 
@@ -69,6 +73,20 @@ TEST_F(StartupTest, MissingConfigurationIsWrittenWithTheDefaultsAndTheRegistryVa
   EXPECT_EQ(loadu32le(file.data() + 4 * 127), 0x00ABCDEFu);
   EXPECT_EQ(loadi32le(file.data() + 4 * 155), 2);
   EXPECT_EQ(loadi32le(file.data() + 4 * 46), 2);
+}
+
+// A FIFO under the configuration file's name stopped the start (the read waited for a writer), and a missing
+// file is written with the defaults: a name taken by something that is not a regular file is left alone.
+TEST_F(StartupTest, AConfigurationNameThatIsNoRegularFileIsNeitherReadNorWritten) {
+  fs::create_directories(fs::path(configfile()).parent_path());
+  ASSERT_EQ(mkfifo(configfile().c_str(), 0600), 0);
+  const Tsettingsstartupreport report = loadsettingsatstartup();
+  EXPECT_EQ(report.configuration, -1);
+  EXPECT_EQ(report.configurationwritten, -1);
+  EXPECT_NE(report.log.find("quilmar.cfg: not a regular file, not read or written"), std::string::npos) << report.log;
+  struct stat st {};
+  ASSERT_EQ(lstat(configfile().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(StartupTest, ConfigurationFileReplacesTheRegistryWords) {
@@ -150,18 +168,61 @@ TEST_F(StartupTest, DefaultSiteIsChosenFromTheSiteFile) {
   EXPECT_EQ(report.log, "");
 }
 
-TEST_F(StartupTest, WithoutTheDefaultSiteTheObserverStaysAndDamageIsLogged) {
-  writesites({{"Aachen [Germany]", 0.88, -0.1, 177, 3, 4, 0, 0}});
-  std::vector<std::uint8_t> bytes = coretest::readbytes(root / "prog" / "dati" / "location.dat");
-  ASSERT_GT(bytes.size(), 3u);
-  bytes.erase(bytes.end() - 3, bytes.end());
-  coretest::writebytes(root / "prog" / "dati" / "location.dat", bytes);
-  observer_latitude = 0.5;
-  const Tsettingsstartupreport report = loadsettingsatstartup();
-  EXPECT_EQ(report.defaultsite, -1);
-  EXPECT_EQ(observer_latitude, 0.5);
-  EXPECT_EQ(site_list.size(), 1u);
-  EXPECT_EQ(report.log, "dati\\location.dat: 1 sites announced, 0 found; the file ends inside a record (0 sites kept)\n");
+// Without the default site in the file (missing, damaged, not listed, not a regular file) the observer would be
+// left at 0 deg N 0 deg E and a save would keep that place: the built-in Milan (Brera) stands in, and the
+// user is told once why.
+TEST_F(StartupTest, WithoutTheDefaultSiteTheBuiltInBreraIsUsedAndToldOnce) {
+  struct Tcase {
+    const char* name;
+    int variant;  // 0 missing, 1 cut inside a record, 2 without Brera, 3 a FIFO, 4 a folder
+    const char* notice;
+    const char* log;
+  } cases[] = {
+      {"missing", 0, "Il file dati\\location.dat non \xE8 stato trovato: la localit\xE0 \xE8 Milano - Osservatorio di Brera.", ""},
+      {"damaged", 1, "Il file dati\\location.dat \xE8 danneggiato: la localit\xE0 \xE8 Milano - Osservatorio di Brera.",
+       "dati\\location.dat: 1 sites announced, 0 found; the file ends inside a record (0 sites kept)\n"},
+      {"not listed", 2,
+       "Milano - Osservatorio di Brera non \xE8 tra le localit\xE0 di dati\\location.dat: si usano le sue coordinate "
+       "predefinite.", ""},
+      {"FIFO", 3, "Il file dati\\location.dat non \xE8 stato trovato: la localit\xE0 \xE8 Milano - Osservatorio di Brera.", ""},
+      {"folder", 4, "Il file dati\\location.dat non \xE8 stato trovato: la localit\xE0 \xE8 Milano - Osservatorio di Brera.", ""},
+  };
+  const fs::path file = root / "prog" / "dati" / "location.dat";
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(file);
+    if (c.variant == 1 || c.variant == 2) writesites({{"Aachen [Germany]", 0.88, -0.1, 177, 3, 4, 0, 0}});
+    if (c.variant == 1) {
+      std::vector<std::uint8_t> bytes = coretest::readbytes(file);
+      ASSERT_GT(bytes.size(), 3u);
+      bytes.erase(bytes.end() - 3, bytes.end());
+      coretest::writebytes(file, bytes);
+    }
+    if (c.variant == 3) {
+      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    }
+    if (c.variant == 4) fs::create_directories(file);
+    observer_latitude = 0;
+    observer_longitude = 0;
+    observer_height = 0;
+    messages.clear();
+    platform::resetfilenotices();
+    const Tsettingsstartupreport report = loadsettingsatstartup();
+    EXPECT_EQ(report.defaultsite, -1);
+    // Brera: 45 deg 28' 11" N, 9 deg 11' 59" E (east negative), 128 m.
+    EXPECT_NEAR(observer_latitude / deg, 45 + 28 / 60.0 + 11 / 3600.0, 1e-3);
+    EXPECT_NEAR(-observer_longitude / deg, 9 + 11 / 60.0 + 59 / 3600.0, 1e-3);
+    EXPECT_EQ(observer_height, 128);
+    EXPECT_EQ(observer_body, 3);
+    EXPECT_EQ(current_site_name, defaultsitename);
+    EXPECT_EQ(current_site.zone, 4);
+    EXPECT_EQ(messages, std::string(c.notice) + "\n");
+    EXPECT_EQ(report.log, std::string(c.log) + c.notice + "\n");
+    // Once per run: a second start-up in the same run says nothing more.
+    messages.clear();
+    loadsettingsatstartup();
+    EXPECT_EQ(messages, "");
+  }
 }
 
 // The site file of the data folder, made by the generator from the cities of kstars-data checked against the

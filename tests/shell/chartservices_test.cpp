@@ -1,11 +1,25 @@
-// The chart behind the window: the painter's star question is asked after the frame, never inside it.
+// The chart behind the window: the painter's star question is asked after the frame, never inside it; the
+// telescope marker follows the connected driver.
 #include "shell/chartservices.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
 #include "chart/frame/painter.h"
 #include "chart/view/display.h"
+#include "chart/view/screencoords.h"
+#include "core/base/frames.h"
+#include "telescope/ascomwrapper.h"
+#include "telescope/chooser.h"
+#include "telescope/simulator.h"
+#include "telescope/telescope.h"
+#include "tests/chart/chartdatatest.h"
+#include "tests/chart/headless/headless.h"
 #include "shell/preferences.h"
+#include "shell/prompter.h"
 #include "shell/services.h"
 #include "shell/skyview.h"
 #include "testsupport.h"
@@ -23,12 +37,13 @@ TEST(ChartServices, StarQuestionComesAfterTheFrame) {
     view_dirty = 0;
     prompter.answers = {answer};
     prompter.asked.clear();
-    // Inside the frame: no question, the frame goes on as with No.
+    // A frame raised the question: at the end of the window's paint it is queued, not asked.
+    painterstate.starprompt_pending = 1;
     paintinprogress = true;
-    ASSERT_TRUE(paintercallbacks.askstarlimit);
-    EXPECT_FALSE(paintercallbacks.askstarlimit());
-    EXPECT_TRUE(prompter.asked.empty());
+    afterchartframe();
     paintinprogress = false;
+    EXPECT_EQ(painterstate.starprompt_pending, 0);
+    EXPECT_TRUE(prompter.asked.empty());
     // After it, from the event loop.
     runafterframe();
     ASSERT_EQ(prompter.asked.size(), 1u);
@@ -49,6 +64,62 @@ TEST(ChartServices, StarQuestionComesAfterTheFrame) {
   starprompt_armed = 1;
   services.reset();
   setprompter(nullptr);
+}
+
+// The simulated telescope connected as the control panel connects a driver, pointing at the middle of the
+// view, its position read as the panel reads it: the chart started with the program's services draws the
+// marker's circle there.
+class TelescopeMarker : public charttest::ChartDataTest {
+ protected:
+  void TearDown() override {
+    telescopestate.telescope.reset();
+    telescopestate.telescopetype = -1;
+    setchooserhook(nullptr);
+    setregistrystore(nullptr);
+    resetsimulatorstate();
+    services.reset();
+  }
+};
+
+TEST_F(TelescopeMarker, TheConnectedTelescopeIsMarked) {
+  installchartservices();
+  headless::Tscene scene;
+  scene.width = 640;
+  scene.height = 400;
+  headless::set(scene);
+  headless::showstars(false);
+  headless::frame();
+  const auto without = headless::pixels();
+  // The telescope at the direction of the view's centre (right ascension and declination of date).
+  double ra = 0, dec = 0;
+  screentoangles(ra, dec, 320, 200, equatormatrix);
+  registerbuiltinautomationclasses();
+  resetsimulatorstate();
+  setregistrystore(std::make_unique<Tmemoryregistry>());
+  setchooserhook([](const std::u16string&) { return chosen(simulatorprogid); });
+  simulatorstate.ra = ra * 12 / 3.14159265358979323846;
+  simulatorstate.dec = dec * 180 / 3.14159265358979323846;
+  telescopestate.telescope = maketelescope(telescopetype_ascom);
+  telescopestate.telescopetype = telescopetype_ascom;
+  ASSERT_EQ(telescopestate.telescope->Open("COM1"), 1);
+  // The control panel keeps the position it reads from the mount; the marker shows it.
+  ASSERT_TRUE(telescopestate.telescope->GetPosition(&telescopestate.telescopera, &telescopestate.telescopedec));
+  headless::frame();
+  const auto with = headless::pixels();
+  headless::showstars(true);
+  ASSERT_EQ(with.size(), without.size());
+  // Pixels changed on the marker's circle (radius 20) round the centre, and nowhere far from it.
+  int near = 0, far = 0;
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * 640 + x) * 4;
+      if (with[i] == without[i] && with[i + 1] == without[i + 1] && with[i + 2] == without[i + 2]) continue;
+      const int d2 = (x - 320) * (x - 320) + (y - 200) * (y - 200);
+      (d2 <= 24 * 24 ? near : far) += 1;
+    }
+  EXPECT_GT(near, 60);
+  EXPECT_LT(far, 20);
+  EXPECT_NEAR(telescopestate.telescopera, ra, 1e-6);
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST(Commandline, OptionTableAndExitCodes) {
     services.registerfiletypes = [&] { registered = true; };
     services.handover = [&](const Tstrings& strings) {
       handedover = strings;
-      return c.instanceanswers;
+      return c.instanceanswers ? Thandoverresult::handedover : Thandoverresult::noinstance;
     };
     EXPECT_EQ(parsecommandline(c.args, c.anotherinstance, services), c.result);
     EXPECT_EQ(drainqueue(), c.queued);

@@ -65,9 +65,9 @@ TEST_F(Decorations, TheFrameHoldsTheToolbarAtTheTopAndTheBarsUnderTheView) {
     previous = top;
   }
   // The frame's own toggle hides and shows them.
-  frame->frameviewcommand(cmd_statusbars);
+  frame->frameviewcommand(Tcommand::statusbars);
   EXPECT_FALSE(bars->bar(1)->isVisible());
-  frame->frameviewcommand(cmd_statusbars);
+  frame->frameviewcommand(Tcommand::statusbars);
   EXPECT_TRUE(bars->bar(3)->isVisible());
 }
 

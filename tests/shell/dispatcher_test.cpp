@@ -3,12 +3,18 @@
 #include "shell/dispatcher.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -33,6 +39,7 @@
 #include "shell/skyview.h"
 #include "shell/undo.h"
 #include "shell/widgets/commands.h"
+#include "shell/widgets/helpdialog.h"
 #include "testsupport.h"
 
 namespace {
@@ -86,15 +93,21 @@ std::vector<int> windowcommandids() {
 TEST_F(Dispatcher, EveryCommandHasAnActionOrAReason) {
   std::set<int> seen;
   for (const Tcommandrow& r : commandtable()) {
-    EXPECT_TRUE(seen.insert(r.id).second) << "two rows for " << r.id;
+    const int id = commandid(r.id);
+    EXPECT_TRUE(seen.insert(id).second) << "two rows for " << id;
+    // A menu text is a short item text: no program text, no bracket pairs, at most one mnemonic.
+    const std::string text = r.text;
+    EXPECT_EQ(text.find_first_of("(){};\""), std::string::npos) << id << ": " << text;
+    EXPECT_EQ(text.find("  "), std::string::npos) << id << ": " << text;
+    EXPECT_LE(text.size(), 48u) << id << ": " << text;
     if (r.unavailable) {
-      EXPECT_GT(std::string(r.unavailable).size(), 10u) << r.id;
-      Tcommandenable q = querycommand(r.id);
-      EXPECT_FALSE(q.enabled) << r.id;
+      EXPECT_GT(std::string(r.unavailable).size(), 10u) << id;
+      Tcommandenable q = querycommand(id);
+      EXPECT_FALSE(q.enabled) << id;
     }
   }
   for (int id : windowcommandids()) {
-    const Tcommandrow* r = commandrow(id);
+    const Tcommandrow* r = commandrow(tocommand(id));
     ASSERT_NE(r, nullptr) << id << " has no row";
     EXPECT_TRUE(r->action || r->unavailable || r->menu != Tmenu::none || r->key != 0 || id == 2191 || id == 1109 ||
                 id == 1110 || id == 2026 || id == 1185)
@@ -108,9 +121,9 @@ TEST_F(Dispatcher, EveryCommandHasAnActionOrAReason) {
 TEST_F(Dispatcher, FilmAndPictureItemsFollowTheScriptAndTheAnimation) {
   auto* view = new TClientWindow;
   auto frame = std::make_unique<TDecoratedFrame2>(view);
-  QAction* film = frame->commandaction(cmd_filmexport);
-  QAction* picture = frame->commandaction(cmd_imageexport);
-  QAction* print = frame->commandaction(cmd_print);
+  QAction* film = frame->commandaction(Tcommand::filmexport);
+  QAction* picture = frame->commandaction(Tcommand::imageexport);
+  QAction* print = frame->commandaction(Tcommand::print);
   ASSERT_TRUE(film && picture && print);
   QMenu* file = nullptr;
   for (QObject* o : film->associatedObjects())
@@ -134,7 +147,7 @@ TEST_F(Dispatcher, FilmAndPictureItemsFollowTheScriptAndTheAnimation) {
     emit file->aboutToShow();
     EXPECT_EQ(film->isEnabled(), c.film) << c.actions << c.running << c.animating;
     EXPECT_EQ(picture->isEnabled(), c.picture) << c.actions << c.running << c.animating;
-    EXPECT_EQ(querycommand(cmd_filmexport).enabled, c.film);
+    EXPECT_EQ(querycommand(commandid(Tcommand::filmexport)).enabled, c.film);
     EXPECT_TRUE(print->isEnabled());
   }
   // After a command the items follow without the menu being opened.
@@ -151,13 +164,13 @@ TEST_F(Dispatcher, GroupOptionNoTogglesYesSwitchesTheGroupOn) {
   show_planets = 0;
   orbit_flags = 0;
   prompter.answers = {Tanswer::no};
-  menucommand(2068);  // "Orbite satelliti"
+  menucommand(Tcommand::satelliteorbits);  // "Orbite satelliti"
   EXPECT_EQ(orbit_flags, 2);
   EXPECT_EQ(show_planets, 0);
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].text, "Attivare la visualizzazione dei pianeti?");
   prompter.answers = {Tanswer::yes};
-  menucommand(2068);
+  menucommand(Tcommand::satelliteorbits);
   EXPECT_EQ(orbit_flags, 2);  // set on Yes, not inverted
   EXPECT_EQ(show_planets, 1);
   EXPECT_EQ(snapshots, 2);
@@ -166,9 +179,9 @@ TEST_F(Dispatcher, GroupOptionNoTogglesYesSwitchesTheGroupOn) {
 TEST_F(Dispatcher, ItalianConstellationNamesTwice) {
   show_constellations = 1;
   constellation_names = 0;
-  menucommand(2115);
+  menucommand(Tcommand::constellationnamesfull);
   EXPECT_EQ(constellation_names, 3);
-  menucommand(2115);
+  menucommand(Tcommand::constellationnamesfull);
   EXPECT_EQ(constellation_names, 0);
   EXPECT_TRUE(prompter.asked.empty());
 }
@@ -180,7 +193,7 @@ TEST_F(Dispatcher, HorizonGraduationAsksForTheHorizonWhenItIsOff) {
   EXPECT_FALSE(querycommand(2082).enabled);
   orientation_mode = 1;
   prompter.answers = {Tanswer::yes};
-  menucommand(2143);
+  menucommand(Tcommand::horizongraduation);
   EXPECT_EQ(horizon_options & horizon_graduation, horizon_graduation);
   EXPECT_EQ(show_horizon, 1);
   EXPECT_TRUE(querycommand(2143).enabled);
@@ -196,19 +209,19 @@ TEST_F(Dispatcher, PanoramaTogglesAndOffersTheZenithUp) {
   EXPECT_TRUE(querycommand(2088).enabled);
   EXPECT_EQ(querycommand(2088).check, 0);
   prompter.answers = {Tanswer::yes};
-  menucommand(2088);
+  menucommand(Tcommand::panorama);
   EXPECT_EQ(horizon_options, horizon_cardinalpoints | horizon_panorama);
   EXPECT_EQ(orientation_mode, 1);
   EXPECT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(querycommand(2088).check, 1);
   // With the panorama on, the horizon's own options are offered without the horizon line.
   EXPECT_TRUE(querycommand(2143).enabled);
-  menucommand(2088);
+  menucommand(Tcommand::panorama);
   EXPECT_EQ(horizon_options, horizon_cardinalpoints);
   EXPECT_EQ(prompter.asked.size(), 1u);  // turning it off asks nothing
   orientation_mode = 0;
   prompter.answers = {Tanswer::no};
-  menucommand(2088);
+  menucommand(Tcommand::panorama);
   EXPECT_EQ(orientation_mode, 0);
   EXPECT_EQ(prompter.asked.size(), 2u);
   observer_absolute = 1;
@@ -231,7 +244,7 @@ TEST_F(Dispatcher, PresentationModeIgnoresEveryCommand) {
   services.scriptbarshown = [] { return true; };
   show_stars = 1;
   view_dirty = 0;
-  for (int id : {2001, 1304, 100, 1101}) menucommand(id);
+  for (Tcommand id : {Tcommand::showstars, Tcommand::keyescape, Tcommand::loadsituation, Tcommand::keyz}) menucommand(id);
   EXPECT_EQ(show_stars, 1);
   EXPECT_EQ(view_dirty, 0);
   EXPECT_EQ(snapshots, 0);
@@ -240,14 +253,14 @@ TEST_F(Dispatcher, PresentationModeIgnoresEveryCommand) {
 TEST_F(Dispatcher, AltTMovesTheDateByOneStepBackwardsWhenNegative) {
   anim_step = -60;
   currentjd = 2451545.0;
-  menucommand(2184);
+  menucommand(Tcommand::animationstepforward);
   EXPECT_NEAR((currentjd - 2451545.0) * 86400.0, -60.0, 1e-4);
   EXPECT_EQ(snapshots, 1);
 }
 
 TEST_F(Dispatcher, FrameChangeTakesASnapshotAndSetsTheMode) {
   prompter.answers = {Tanswer::no, Tanswer::no};  // the horizon question of whatever the start shows
-  menucommand(2121);
+  menucommand(Tcommand::followecliptic);
   EXPECT_EQ(orientation_mode, 3);
   EXPECT_EQ(querycommand(2121).check, 1);
   EXPECT_EQ(querycommand(2122).check, 0);
@@ -283,10 +296,10 @@ TEST_F(Dispatcher, SaveAsDefaultWritesTheSituationThatStartUpAndF12Load) {
   EXPECT_EQ(path.rfind(folders.root(), 0), 0u) << path;
   show_altaz_grid = 1;
   prompter.answers = {Tanswer::no};
-  menucommand(103);
+  menucommand(Tcommand::savedefaultsituation);
   EXPECT_FALSE(std::filesystem::exists(path));
   prompter.answers = {Tanswer::yes};
-  menucommand(103);
+  menucommand(Tcommand::savedefaultsituation);
   ASSERT_EQ(prompter.asked.size(), 2u);
   EXPECT_EQ(prompter.asked[1].text, "Vuoi sovrascrivere la situazione di default esistente?");
   ASSERT_TRUE(std::filesystem::exists(path));
@@ -294,7 +307,6 @@ TEST_F(Dispatcher, SaveAsDefaultWritesTheSituationThatStartUpAndF12Load) {
 
   // The program's services, for this test only.
   const Tclockhooks clock = simulationclock.hooks;
-  const auto clockstep = painterhooks.clockstep;
   const Tsituationhooks situationcalls = situationhooks;
   const Tdispatcherhooks dispatchercalls = dispatcherhooks;
   const Tsearchhooks searchcalls = searchhooks;
@@ -304,7 +316,7 @@ TEST_F(Dispatcher, SaveAsDefaultWritesTheSituationThatStartUpAndF12Load) {
   EXPECT_EQ(loaderhooks.defaultsituation(note), 0) << note;
   EXPECT_EQ(show_altaz_grid, 1);
   show_altaz_grid = 0;
-  menucommand(1185);  // F12
+  menucommand(Tcommand::loaddefaultsituation);  // F12
   EXPECT_EQ(show_altaz_grid, 1);
   // Without the file the start-up goes on with a note.
   std::filesystem::remove(path);
@@ -313,10 +325,121 @@ TEST_F(Dispatcher, SaveAsDefaultWritesTheSituationThatStartUpAndF12Load) {
   removecommandservices();
   loaderhooks = Tloaderhooks{};
   simulationclock.hooks = clock;
-  painterhooks.clockstep = clockstep;
   situationhooks = situationcalls;
   dispatcherhooks = dispatchercalls;
   searchhooks = searchcalls;
+}
+
+// Runs `action` on the next modal dialog that opens.
+void onnextdialog(std::function<void(QDialog&)> action) {
+  QTimer::singleShot(0, [action] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) {
+      ADD_FAILURE() << "no dialog opened";
+      return;
+    }
+    action(*dialog);
+  });
+}
+
+TEST_F(Dispatcher, TheDisplaySettingsAndTheirOptionDialogsAreNotGreyed) {
+  struct Tcase {
+    int id;
+    Tmenu menu;
+    const char* text;
+  };
+  const Tcase cases[] = {
+      {2027, Tmenu::settings, "&Stelle..."},
+      {2056, Tmenu::settings, "&Deep-sky..."},
+      {2050, Tmenu::settings, "&Pianeti..."},
+      {2052, Tmenu::settings, "Li&nee di riferimento..."},
+      {2053, Tmenu::settings, "Cos&tellazioni..."},
+      {2089, Tmenu::settings, "In&quinamento luminoso..."},
+      {2126, Tmenu::location, "&Rifrazione..."},
+      {2055, Tmenu::view, "Or&ientamento..."},
+      {2051, Tmenu::file, "&Imposta stampante..."},
+      {2032, Tmenu::settings, "Passo dei tasti..."},
+      {2107, Tmenu::none, ""},
+      {2108, Tmenu::none, ""},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.id);
+    const Tcommandrow* r = commandrow(tocommand(c.id));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->unavailable, nullptr);
+    EXPECT_TRUE(r->action);
+    EXPECT_EQ(r->menu, c.menu);
+    EXPECT_STREQ(r->text, c.text);
+    EXPECT_TRUE(querycommand(c.id).enabled);
+  }
+}
+
+TEST_F(Dispatcher, CatalogueSelectionTurnsTheFilterOffOrAsksForTheCatalogues) {
+  only_selected_catalogs = 1;
+  menucommand(tocommand(2107));
+  EXPECT_EQ(only_selected_catalogs, 0) << "switched off without a dialog";
+  EXPECT_EQ(snapshots, 1);
+  onnextdialog([](QDialog& d) {
+    EXPECT_EQ(d.windowTitle(), "Selezione cataloghi");
+    qobject_cast<THelpDialog*>(&d)->click(idcancel);
+  });
+  menucommand(tocommand(2107));
+  EXPECT_EQ(only_selected_catalogs, 0) << "a cancelled selection leaves the filter off";
+  EXPECT_EQ(snapshots, 2) << "the snapshot stays";
+  EXPECT_EQ(querycommand(2107).check, 0);
+  onnextdialog([](QDialog& d) { qobject_cast<THelpDialog*>(&d)->click(idok); });
+  menucommand(tocommand(2108));
+  EXPECT_EQ(only_selected_types, 1);
+  EXPECT_EQ(querycommand(2108).check, 1);
+}
+
+TEST_F(Dispatcher, AGenericDialogFromTheMenuPutsItsSettingsBackOnCancel) {
+  show_planets = 1;
+  orbit_flags = 2;
+  onnextdialog([](QDialog& d) {
+    auto& dialog = *qobject_cast<THelpDialog*>(&d);
+    EXPECT_EQ(dialog.windowTitle(), "Pianeti");
+    EXPECT_EQ(dialog.checkstate(208), 0) << "inner orbits, bit 1 of orbit_flags";
+    EXPECT_EQ(dialog.checkstate(210), 1) << "satellite orbits, bit 2";
+    dialog.click(201);
+    dialog.click(208);
+    EXPECT_EQ(show_planets, 0);
+    EXPECT_EQ(orbit_flags, 3);
+    dialog.click(idcancel);
+  });
+  menucommand(tocommand(2050));
+  EXPECT_EQ(show_planets, 1);
+  EXPECT_EQ(orbit_flags, 2);
+  // The orientation from the view menu: the radio buttons are the orientation modes.
+  orientation_mode = 1;
+  onnextdialog([](QDialog& d) {
+    auto& dialog = *qobject_cast<THelpDialog*>(&d);
+    EXPECT_EQ(dialog.checkstate(702), 1);
+    dialog.click(705);
+    dialog.click(idok);
+  });
+  menucommand(tocommand(2055));
+  EXPECT_EQ(orientation_mode, 4);
+}
+
+TEST_F(Dispatcher, PrinterSetUpChoosesThePageThatPrintingAndExportUse) {
+  QPrinter& printer = programprinter();
+  printer.setPageOrientation(QPageLayout::Portrait);
+  onnextdialog([](QDialog& d) {
+    EXPECT_NE(qobject_cast<QPageSetupDialog*>(&d), nullptr);
+    QRadioButton* landscape = nullptr;
+    for (QRadioButton* b : d.findChildren<QRadioButton*>())
+      if (b->objectName() == "landscape") landscape = b;
+    ASSERT_NE(landscape, nullptr);
+    landscape->click();
+    d.accept();
+  });
+  menucommand(tocommand(2051));
+  EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+  EXPECT_EQ(snapshots, 0) << "the page set-up takes no snapshot";
+  onnextdialog([](QDialog& d) { d.reject(); });
+  EXPECT_EQ(printersetup(nullptr), 2);
+  printer.setPageOrientation(QPageLayout::Portrait);
 }
 
 // A change of the reference frame offers to hide what belongs to the horizon's frame: the horizon (line or
@@ -354,7 +477,7 @@ TEST_F(Dispatcher, FrameChangeOffersToHideTheHorizonAndTheAtmosphere) {
     prompter.answers.clear();
     if (*c.question) prompter.answers.push_back(c.answer);
     const int before = snapshots;
-    menucommand(c.command);
+    menucommand(static_cast<Tcommand>(c.command));
     EXPECT_EQ(snapshots, before + 1);
     EXPECT_EQ(querycommand(c.command).check, 1);  // the chart follows the new frame
     if (*c.question) {

@@ -224,7 +224,6 @@ class FilmClock : public ExportCommands {
     ExportCommands::SetUp();
     if (IsSkipped()) return;
     installexportcommands();
-    painterhooks.clockstep = simulationclockstep;
     simulationclock.hooks.ticks = [this] { return realticks += 5000; };
     simulationclock.hooks.starttimer = [this](std::int64_t) { return ++timers, true; };
     // The clock has been running on the computer's time before the film.
@@ -256,7 +255,6 @@ class FilmClock : public ExportCommands {
   void TearDown() override {
     animating = 0;
     anim_mode = 0;
-    painterhooks.clockstep = nullptr;
     simulationclock = Tsimulationclock{};
     resetcommands();
     currentjd = savedjd;

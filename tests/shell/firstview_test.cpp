@@ -147,7 +147,7 @@ TEST_F(FirstView, UnreadableDefaultSituationAndF12WithoutOneGiveTheFirstView) {
   // F12 with no default situation at all.
   lookelsewhere();
   ASSERT_NE(zoomstep, firstviewzoomstep);
-  skyviewcommand(1185);
+  skyviewcommand(Tcommand::loaddefaultsituation);
   expectfirstview();
 }
 

@@ -116,15 +116,15 @@ TEST_F(Frame, StatusBarsAndToolbarToggle) {
   auto* toolbar = new QToolBar;
   frame->settoolbar(toolbar);
   frame->show();
-  QAction* statusaction = frame->commandaction(cmd_statusbars);
+  QAction* statusaction = frame->commandaction(Tcommand::statusbars);
   ASSERT_NE(statusaction, nullptr);
   EXPECT_TRUE(statusaction->isChecked());
-  frame->frameviewcommand(cmd_statusbars);
+  frame->frameviewcommand(Tcommand::statusbars);
   EXPECT_FALSE(statusbarsshown);
   EXPECT_FALSE(statusaction->isChecked());
   EXPECT_FALSE(bar1->isVisible());
   EXPECT_FALSE(bar3->isVisible());
-  frame->frameviewcommand(cmd_statusbars);
+  frame->frameviewcommand(Tcommand::statusbars);
   EXPECT_TRUE(statusbarsshown);
   EXPECT_TRUE(statusaction->isChecked());
   EXPECT_TRUE(bar2->isVisible());
@@ -133,11 +133,11 @@ TEST_F(Frame, StatusBarsAndToolbarToggle) {
   EXPECT_LT(view->geometry().bottom(), bar1->geometry().top() + 1);
   EXPECT_LT(bar1->geometry().top(), bar2->geometry().top());
   EXPECT_LT(bar2->geometry().top(), bar3->geometry().top());
-  frame->frameviewcommand(cmd_toolbar);
+  frame->frameviewcommand(Tcommand::toolbar);
   EXPECT_FALSE(toolbarshown);
   EXPECT_FALSE(toolbar->isVisible());
-  EXPECT_FALSE(frame->commandaction(cmd_toolbar)->isChecked());
-  frame->frameviewcommand(cmd_toolbar);
+  EXPECT_FALSE(frame->commandaction(Tcommand::toolbar)->isChecked());
+  frame->frameviewcommand(Tcommand::toolbar);
   EXPECT_TRUE(toolbar->isVisible());
 }
 

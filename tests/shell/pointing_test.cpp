@@ -104,16 +104,17 @@ TEST_F(Pointing, AnglesEndALock) {
 TEST_F(Pointing, HorizonDirectionsAtZoomStepThree) {
   horizonmatrix = identitymatrix;
   struct Row {
-    int id;
+    Tcommand id;
     double longitude;
   };
-  for (const Row& r : {Row{2074, 0.0}, Row{2077, pi / 2}, Row{2076, pi}, Row{2075, -pi / 2}}) {
+  for (const Row& r : {Row{Tcommand::lookatnorth, 0.0}, Row{Tcommand::lookateast, pi / 2},
+                       Row{Tcommand::lookatsouth, pi}, Row{Tcommand::lookatwest, -pi / 2}}) {
     setzoomstep(200);
     menucommand(r.id);
     EXPECT_EQ(zoomstep, 3);
     const double altitude = std::asin(row(2).y);
-    EXPECT_NEAR(altitude, 0.75 * chartview.hy, 1e-9) << r.id;
-    EXPECT_NEAR(std::atan2(row(2).z, row(2).x), r.longitude == pi ? pi : r.longitude, 1e-9) << r.id;
+    EXPECT_NEAR(altitude, 0.75 * chartview.hy, 1e-9) << commandid(r.id);
+    EXPECT_NEAR(std::atan2(row(2).z, row(2).x), r.longitude == pi ? pi : r.longitude, 1e-9) << commandid(r.id);
   }
   EXPECT_EQ(snapshots, 4);
 }
@@ -136,7 +137,7 @@ TEST_F(Pointing, QuickPointingByWdsAimsWithoutACatalogue) {
     return true;
   };
   equatormatrix = identitymatrix;
-  menucommand(2188);
+  menucommand(Tcommand::quickpointing);
   EXPECT_EQ(snapshots, 1);
   // 6h = 90 degrees: (0, 0, 1)
   EXPECT_NEAR(row(2).z, 1.0, 1e-12);
@@ -157,7 +158,7 @@ TEST_F(Pointing, QuickPointingFindsObjectsByNameAndSaysWhenNot) {
   T3dvector place(0.6e12, 0.8e12, 0);
   bodytable[bodyjupiter].position = &place;
   typed = "giove";
-  menucommand(2188);
+  menucommand(Tcommand::quickpointing);
   EXPECT_NEAR(row(2).x, 0.6, 1e-9);
   EXPECT_NEAR(row(2).y, 0.8, 1e-9);
   EXPECT_TRUE(prompter.asked.empty());
@@ -167,9 +168,9 @@ TEST_F(Pointing, QuickPointingFindsObjectsByNameAndSaysWhenNot) {
   minorbodylists.reset();  // empty lists taken as loaded: the data folder's tables stay unread
   asteroidlist.loaded = cometlist.loaded = true;
   prompter.answers = {Tanswer::ok};
-  menucommand(2188);
+  menucommand(Tcommand::quickpointing);
   ASSERT_EQ(prompter.asked.size(), 1u);
-  EXPECT_EQ(prompter.asked[0].text, uistring(40232 - 40000));
+  EXPECT_EQ(prompter.asked[0].text, uistring(ui::find_noobject));
   EXPECT_EQ(snapshots, 2);
   minorbodylists.reset();
   setprompter(nullptr);
@@ -177,12 +178,12 @@ TEST_F(Pointing, QuickPointingFindsObjectsByNameAndSaysWhenNot) {
 }
 
 TEST_F(Pointing, LockCommandTwiceOpensThenClosesThePopupAndKeepsTheSnapshot) {
-  menucommand(2012);
+  menucommand(Tcommand::lockobject);
   EXPECT_EQ(pickmode, 1);
   ASSERT_NE(pickpopup(), nullptr);
-  menucommand(2062);  // the lock popup is open: nothing
+  menucommand(Tcommand::trackobject);  // the lock popup is open: nothing
   EXPECT_EQ(pickmode, 1);
-  menucommand(2012);
+  menucommand(Tcommand::lockobject);
   EXPECT_EQ(pickmode, 0);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(pickpopup(), nullptr);
@@ -190,7 +191,7 @@ TEST_F(Pointing, LockCommandTwiceOpensThenClosesThePopupAndKeepsTheSnapshot) {
 }
 
 TEST_F(Pointing, CancelOnThePopupEndsThePickAndLeavesNoPointer) {
-  menucommand(2062);
+  menucommand(Tcommand::trackobject);
   ASSERT_EQ(pickmode, 2);
   QWidget* popup = pickpopup();
   ASSERT_NE(popup, nullptr);
@@ -201,15 +202,15 @@ TEST_F(Pointing, CancelOnThePopupEndsThePickAndLeavesNoPointer) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(pickpopup(), nullptr);
   // A new pick after the cancel opens a fresh popup.
-  menucommand(2062);
+  menucommand(Tcommand::trackobject);
   EXPECT_EQ(pickmode, 2);
   EXPECT_NE(pickpopup(), nullptr);
 }
 
 TEST_F(Pointing, EscapeClosesTheTrackPopupAndLeavesTheView) {
-  menucommand(2062);
+  menucommand(Tcommand::trackobject);
   const T3x3matrix before = skycamera.view;
-  menucommand(1304);
+  menucommand(Tcommand::keyescape);
   EXPECT_EQ(pickmode, 0);
   for (int i = 0; i < 9; ++i) EXPECT_EQ(skycamera.view.m[i], before.m[i]);
 }

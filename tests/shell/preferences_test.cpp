@@ -105,6 +105,9 @@ TEST_F(Preferences, OutOfRangeOrWrongKindKeepsTheDefault) {
       {"GregorianReformMonth", 13, [&] { return p.reformmonth; }, 10},
       {"FontControl", QByteArray(59, 'a'), [&] { return p.fontcontrol[0]; }, 0},
       {"FontControl", QByteArray(60, 'a'), [&] { return p.fontcontrol[0]; }, 'a'},
+      // The field dialog's orientation has three values: fixed to the map, the horizon, the view direction.
+      {"LastFieldRelative", 2, [&] { return p.lastfieldrelative; }, 2},
+      {"LastFieldRelative", 3, [&] { return p.lastfieldrelative; }, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " = " + c.value.toString().toStdString());

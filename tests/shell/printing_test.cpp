@@ -29,6 +29,7 @@
 #include "chart/view/canvas.h"
 #include "chart/view/colours.h"
 #include "core/base/calendar.h"
+#include "core/solarsystem/bodies.h"
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
 #include "raster/labels.h"
@@ -207,6 +208,34 @@ TEST_F(PrintedChart, PortraitPageHasTheChartAndTheLegendBelow) {
   for (int i = 0; i < 9; ++i) EXPECT_NEAR(skycamera.view.m[i], view.m[i], 1e-9) << i;
   EXPECT_EQ(resize_pending, 1);
   image.save(QString::fromStdString((user / "portrait.png").string()));
+}
+
+// Jupiter in the middle of a narrow field (2025 January 15 from Milan): the printed page carries the
+// planet's ink at the centre of the chart, not only its name.
+TEST_F(PrintedChart, APlanetIsPrinted) {
+  headless::Tscene scene;
+  scene.width = 640;
+  scene.height = 400;
+  scene.target = bodyjupiter;
+  scene.zoomstep = 100;
+  headless::set(scene);
+  headless::frame();
+  headless::frame();  // centred on the planet placed by the first frame
+  const std::int32_t labels = show_planet_names;
+  show_planet_names = 0;  // no label near the disc: the ink is the planet's
+  const QImage image = page(702, 496, 60);
+  show_planet_names = labels;
+  const Tprintlayout& l = lastprintlayout();
+  const int cx = l.chartwidth * 702 / l.width / 2, cy = l.chartheight * 496 / l.height / 2;
+  EXPECT_GT(inked(image, cx - 12, cy - 12, cx + 12, cy + 12), 20) << "Jupiter's disc at the chart's centre";
+  // The same page without the planets layer: the ink was the planet's.
+  const std::int32_t planets = show_planets;
+  show_planets = 0;
+  show_planet_names = 0;
+  const QImage bare = page(702, 496, 60);
+  show_planets = planets;
+  show_planet_names = labels;
+  EXPECT_LT(inked(bare, cx - 12, cy - 12, cx + 12, cy + 12), 5);
 }
 
 TEST_F(PrintedChart, LandscapePageHasTheLegendOnTheRight) {

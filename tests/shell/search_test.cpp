@@ -75,13 +75,13 @@ TEST_F(Search, NumbersOutsideTheRangeAreRefusedWithTheRange) {
   for (const char* text : {"0", "258998", "abc"}) {
     typed = text;
     prompter.answers = {Tanswer::ok};
-    searchnumbercommand(106);
+    searchnumbercommand(Tcommand::searchsao);
     ASSERT_FALSE(prompter.asked.empty()) << text;
     EXPECT_EQ(prompter.asked.back().text, "Inserisci un intero compreso tra 1 e 258997") << text;
   }
   typed = "378911x";
   prompter.answers = {Tanswer::ok};
-  searchnumbercommand(107);
+  searchnumbercommand(Tcommand::searchppm);
   EXPECT_EQ(prompter.asked.back().text, "Inserisci un intero compreso tra 1 e 378910");
 }
 
@@ -154,7 +154,7 @@ class SearchInData : public Search {
 // "Cerca stella SAO" with 113271 finds Betelgeuse through "dati\SAO.SCH".
 TEST_F(SearchInData, SaoNumberFindsTheStar) {
   typed = "113271";
-  searchnumbercommand(106);
+  searchnumbercommand(Tcommand::searchsao);
   EXPECT_TRUE(prompter.asked.empty()) << prompter.asked.front().text;
   EXPECT_LT(fromBetelgeuse(), 0.001);
 }

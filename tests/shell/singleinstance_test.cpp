@@ -39,19 +39,26 @@ TEST(Handover, FrameLayout) {
   EXPECT_EQ(encodehandoverframe(std::string(maxhandoverbytes, 'x')).size(), maxhandoverbytes + 4);
 }
 
-TEST(Handover, DecoderJoinsSplitFramesAndKeepsOrder) {
-  const std::string stream = encodehandoverframe("--activate") + encodehandoverframe("/tmp/a b.vsit");
-  // Byte by byte and all at once give the same strings.
+TEST(Handover, DecoderJoinsSplitFramesAndHandsThemOverAtTheEnd) {
+  const std::string stream =
+      encodehandoverframe("--activate") + encodehandoverframe("/tmp/a b.vsit") + handoverendframe();
+  // Byte by byte and all at once give the same strings, and none before the end frame.
   for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, stream.size()}) {
     SCOPED_TRACE(chunk);
     Thandoverdecoder decoder;
-    Tstrings got;
+    int strings = 0;
     for (std::size_t at = 0; at < stream.size(); at += chunk) {
       const std::size_t n = std::min(chunk, stream.size() - at);
-      EXPECT_EQ(decoder.feed(stream.data() + at, n, [&](std::string s) { got.push_back(std::move(s)); }),
-                Thandoverdecoder::more);
+      const Thandoverdecoder::Tfed fed = decoder.feed(stream.data() + at, n);
+      strings += fed.strings;
+      EXPECT_EQ(fed.status, at + n == stream.size() ? Thandoverdecoder::ended : Thandoverdecoder::more);
+      if (at + n < stream.size()) {
+        EXPECT_TRUE(decoder.take().empty());
+      }
     }
-    EXPECT_EQ(got, (Tstrings{"--activate", "/tmp/a b.vsit"}));
+    EXPECT_EQ(strings, 2);
+    EXPECT_EQ(decoder.take(), (Tstrings{"--activate", "/tmp/a b.vsit"}));
+    EXPECT_TRUE(decoder.take().empty());
   }
 }
 
@@ -59,7 +66,7 @@ TEST(Handover, DecoderRefusesWhatIsOutOfBounds) {
   struct Tcase {
     const char* name;
     std::string stream;
-    int taken;  // strings taken before the refusal
+    int acknowledged;  // strings acknowledged before the refusal (none of them is handed over)
   };
   const auto count = [](std::uint32_t n) {
     return std::string{static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF),
@@ -68,23 +75,23 @@ TEST(Handover, DecoderRefusesWhatIsOutOfBounds) {
   std::string many;
   for (int i = 0; i <= maxhandoverstrings; ++i) many += encodehandoverframe("x");
   const Tcase cases[] = {
-      {"zero count", count(0) + "abc", 0},
+      {"end frame before any string", count(0) + "abc", 0},
       {"count above the limit", count(maxhandoverbytes + 1), 0},
       {"a huge count", count(0xFFFFFFFFu), 0},
-      {"NUL inside", encodehandoverframe("ok") + count(3) + std::string("a\0b", 3), 1},
-      {"too many strings", many, maxhandoverstrings},
+      {"NUL inside", encodehandoverframe("ok") + count(3) + std::string("a\0b", 3) + count(0), 1},
+      {"too many strings", many + count(0), maxhandoverstrings},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Thandoverdecoder decoder;
-    int taken = 0;
-    EXPECT_EQ(decoder.feed(c.stream.data(), c.stream.size(), [&](std::string) { ++taken; }),
-              Thandoverdecoder::refused);
-    EXPECT_EQ(taken, c.taken);
+    const Thandoverdecoder::Tfed fed = decoder.feed(c.stream.data(), c.stream.size());
+    EXPECT_EQ(fed.status, Thandoverdecoder::refused);
+    EXPECT_EQ(fed.strings, c.acknowledged);
+    EXPECT_TRUE(decoder.take().empty());
     // Refused for good.
-    const std::string more = encodehandoverframe("late");
-    EXPECT_EQ(decoder.feed(more.data(), more.size(), [&](std::string) { ++taken; }), Thandoverdecoder::refused);
-    EXPECT_EQ(taken, c.taken);
+    const std::string more = encodehandoverframe("late") + count(0);
+    EXPECT_EQ(decoder.feed(more.data(), more.size()).status, Thandoverdecoder::refused);
+    EXPECT_TRUE(decoder.take().empty());
   }
 }
 
@@ -162,13 +169,14 @@ TEST(Instance, ServerRefusesOversizedInputAndQueuesNothing) {
   EXPECT_EQ(answers[0], handoverack);
   EXPECT_EQ(answers[1], handoverrefused);
   EXPECT_TRUE(spinuntil([&] { return client.state() == QLocalSocket::UnconnectedState; }));
-  EXPECT_EQ(received, (Tstrings{"--activate"}));
+  // All or nothing: the string acknowledged before the refusal is not queued either.
+  EXPECT_TRUE(received.empty());
 }
 
 TEST(Instance, NoRunningInstanceMeansNoHandover) {
   Tuserfolders folders;
-  EXPECT_FALSE(handoverto(instancefolder(), {"--activate"}, 300));
-  EXPECT_FALSE(handoverto("", {"--activate"}, 300));
+  EXPECT_EQ(handoverto(instancefolder(), {"--activate"}, 300), Thandoverresult::noinstance);
+  EXPECT_EQ(handoverto("", {"--activate"}, 300), Thandoverresult::noinstance);
 }
 
 }  // namespace

@@ -156,8 +156,8 @@ TEST_F(WindowUse, NightVisionTurnsEveryColourOfTheWindowRedDisabledDimmest) {
     for (int x = 3; x < glyph.width() - 3; ++x) silhouette += glyph.pixel(x, y) != face ? 1 : 0;
   EXPECT_GT(silhouette, 20);
 
-  // A menu with greyed items (the printer set-up is not built) and enabled ones.
-  QAction* greyed = actionnamed(QStringLiteral("&Imposta stampante..."));
+  // A menu with greyed items (data on a CD are not handled) and enabled ones.
+  QAction* greyed = actionnamed(QStringLiteral("Ce&rca dati sul CD"));
   QAction* live = actionnamed(QStringLiteral("&Carica situazione..."));
   ASSERT_TRUE(greyed && live);
   QMenu* file = nullptr;

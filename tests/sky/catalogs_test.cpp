@@ -12,6 +12,7 @@
 
 #include "core/base/bytes.h"
 #include "core/base/uistrings.h"
+#include "sky/corrections.h"
 #include "sky/indexfiles.h"
 #include "sky/objectrecords.h"
 #include "sky/records.h"
@@ -167,8 +168,8 @@ TEST(CatalogueTables, OrderAndNames) {
                                  "PGC",       "Abell Galaxy Cl.", "Abell Pln.", "Sharpless", "Barnard",
                                  "van den Bergh", "Perek-Kohoutek", "Melotte", "Collinder", "IRAS", "Generic"};
   for (int i = 0; i < deepskycatalogcount; ++i) EXPECT_STREQ(deepskycatalog(i)->shortname, deepsky[i]);
-  EXPECT_STREQ(starcatalog(0)->prompt, uistring(42590 - 40000));  // "Inserire qui sotto la designazione della stella..."
-  EXPECT_STREQ(deepskycatalog(16)->prompt, uistring(42591 - 40000));
+  EXPECT_STREQ(starcatalog(0)->prompt, uistring(ui::find_starhint));
+  EXPECT_STREQ(deepskycatalog(16)->prompt, uistring(ui::find_deepskyhint));
   EXPECT_EQ(starcatalog(starcatalogcount), nullptr);
   EXPECT_EQ(deepskycatalog(-1), nullptr);
   // The flag-only catalogues have neither index nor prompt.
@@ -340,9 +341,7 @@ TEST_F(Catalogues, MissingIndexSetsTheFlagEmptyOnesDoNot) {
 // The overlay: pairs of sector where[sao] delete that star; the record file holds a replacement of the HIP
 // star and a star of its own that only the scan finds.
 TEST_F(Catalogues, CorrectionsReplaceDeleteAndAdd) {
-  static std::vector<std::int32_t> pairs;
-  static std::vector<std::uint8_t> records;
-  static int correctedsector;
+  std::vector<std::uint8_t> records;
   Tstarrecord replacement;
   replacement.position = {0, 1e17f, 0};
   replacement.mask = 1u << star_hipparcos;
@@ -356,18 +355,15 @@ TEST_F(Catalogues, CorrectionsReplaceDeleteAndAdd) {
   const std::vector<std::uint8_t> more = skytest::encoded(added);
   records.insert(records.end(), more.begin(), more.end());
   ASSERT_NE(where[hip].sector, where[sao].sector);
-  pairs = {where[hip].offset, 0, -1, -1};
-  correctedsector = where[hip].sector;
-  static std::vector<std::int32_t> deleted;
-  static int deletedsector;
-  deleted = {where[sao].offset, -1, -1, -1};
-  deletedsector = where[sao].sector;
-  catalogsources.stars.sectorcorrections = [](int s) -> const std::int32_t* {
-    if (s == correctedsector) return pairs.data();
-    if (s == deletedsector) return deleted.data();
-    return nullptr;
-  };
-  catalogsources.stars.correctionrecords = [] { return std::span<const std::uint8_t>(records); };
+  // The star overlay as its loader leaves it: every sector's pairs end with {-1, -1}.
+  Tcorrections& overlay = starcorrections;
+  overlay.pairs = {-1, -1};
+  overlay.first.assign(static_cast<std::size_t>(sectorcount), 0);
+  overlay.first[static_cast<std::size_t>(where[hip].sector)] = overlay.pairs.size();
+  overlay.pairs.insert(overlay.pairs.end(), {where[hip].offset, 0, -1, -1});
+  overlay.first[static_cast<std::size_t>(where[sao].sector)] = overlay.pairs.size();
+  overlay.pairs.insert(overlay.pairs.end(), {where[sao].offset, -1, -1, -1});
+  overlay.records = records;
 
   Tfound f;
   ASSERT_TRUE(starcatalog(0)->Find("32349", f));
@@ -380,6 +376,7 @@ TEST_F(Catalogues, CorrectionsReplaceDeleteAndAdd) {
   EXPECT_EQ(starcatalog(4)->Corrected(where[ppmlow].sector, where[ppmlow].offset, r), 0);
   // Deep-sky catalogues read the deep-sky overlay, which is empty.
   EXPECT_EQ(deepskycatalog(0)->ScanCorrections("1"), -1);
+  correctionstate.reset();
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ void abellplanetaries(Switches& w) { w.s.only_catalogues = 1; w.catalogues[8] = 
 void catalogueswitchoff(Switches& w) { w.catalogues[0] = 1; }  // a selection without the switch changes nothing
 void bysize(Switches& w) { w.s.by_size = 1; }                  // field 1 rad: threshold 0.005 rad
 void hidebig(Switches& w) { w.s.hide_big_clusters = 1; }
+void bysizedark(Switches& w) { w.s.by_size = 1; w.s.all_dark_nebulae = 1; }
+void bysizeunknown(Switches& w) { w.s.by_size = 1; w.s.unknown_mag = 1; }
 
 const Case cases[] = {
     // what                          setup               type mag   mask             halfsize   pic  shown  faint small
@@ -73,6 +75,12 @@ const Case cases[] = {
     {"faint but large",               bysize,             {5, 1400, 0, 0.0051},                 false, true,  true,  false},
     {"faint and small",               bysize,             {5, 1400, 0, 0.0049},                 false, false, true,  true},
     {"bright and small",              bysize,             {5, 400, 0, 0.0049},                  false, true,  false, true},
+    {"large nebula, no magnitude",    bysize,             {1, 9999, 0, 0.02},                   false, true,  true,  false},
+    {"large dark nebula, no mag",     bysize,             {3, 9999, 0, 0.02},                   false, false, true,  false},
+    {"large dark nebula, dark on",    bysizedark,         {3, 9999, 0, 0.02},                   false, true,  true,  false},
+    {"large dark nebula, unknown on", bysizeunknown,      {3, 9999, 0, 0.02},                   false, true,  true,  false},
+    {"small dark nebula, by size",    bysize,             {3, 9999, 0, 0.0049},                 false, false, true,  true},
+    {"large faint dark nebula",       bysize,             {3, 1400, 0, 0.02},                   false, true,  true,  false},
     {"size ignored without switch",   none,               {5, 1400, 0, 0.5},                    false, false, true,  false},
     {"big open cluster hidden",       hidebig,            {15, 300, 0, 1.01 * kDeg},            false, false, false, false},
     {"1 degree open cluster kept",    hidebig,            {15, 300, 0, 0.99 * kDeg},            false, true,  false, false},

@@ -66,7 +66,25 @@ TEST(NameTables, ATextThatCannotBeStoredLeavesTheOldName) {
   EXPECT_EQ(t.blob, blob);
   EXPECT_FALSE(setname(t, 6820, 4, "Fuori"));
   Tnametable empty;
-  EXPECT_FALSE(setname(empty, 0, 4, "Senza tabella"));
+  EXPECT_FALSE(setname(empty, -1, 4, "Fuori"));
+}
+
+// Without name files the table is empty and takes names: the first edit makes it a table of every sector.
+TEST(NameTables, WithoutNameFilesTheTableIsEmptyAndEditable) {
+  Tnametable t;
+  EXPECT_FALSE(t.loaded());
+  ASSERT_TRUE(setname(t, 5, 12, "Nuova"));
+  ASSERT_TRUE(t.loaded());
+  EXPECT_EQ(t.spans.size(), 6820u);
+  EXPECT_EQ(t.find(5, 12), "Nuova");
+  EXPECT_EQ(t.find(4, 12), "");
+  EXPECT_EQ(t.find(6819, 12), "");
+  ASSERT_TRUE(setname(t, 6819, 3, "Ultima"));
+  EXPECT_EQ(t.find(6819, 3), "Ultima");
+  EXPECT_EQ(t.find(5, 12), "Nuova");
+  deletename(t, 5, 12);
+  EXPECT_EQ(t.find(5, 12), "");
+  EXPECT_EQ(t.spans[5], (Tnamespan{0, 0}));
 }
 
 TEST(NameTables, BrokenImagesAreRejected) {

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "core/base/uistrings.h"
+#include "platform/platform.h"
+#include "sky/records.h"
+#include "sky/usno.h"
 #include "skytestsupport.h"
 
 namespace {
@@ -389,9 +392,9 @@ TEST_F(SectorStore, TruncatedBandFileRollsBackToThePreviousLevel) {
   EXPECT_EQ(sectorstore.loadedsectors, 1);
   EXPECT_EQ(std::vector<std::uint8_t>(sectorstars(8).begin(), sectorstars(8).end()), before);
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "Error reading stars in sector 8");
+  EXPECT_EQ(messages[0], "Il file dati\\sect_6.tab \xE8 danneggiato: le parti illeggibili non sono mostrate.");
 
-  // From empty: the sector stays empty.
+  // From empty: the sector stays empty, the damaged block is not read again and nothing more is said.
   messages.clear();
   ASSERT_EQ(loadsectorstars(8, 0), sector_ok);
   EXPECT_EQ(ensuresector(8, 19, 0), sector_readerror);
@@ -399,6 +402,72 @@ TEST_F(SectorStore, TruncatedBandFileRollsBackToThePreviousLevel) {
   EXPECT_EQ(h.starbytes, 0);
   EXPECT_EQ(sectorstore.loadedsectors, 0);
   EXPECT_EQ(sectorstore.totalstarbytes, 0);
+  EXPECT_TRUE(messages.empty());
+}
+
+// A whole sky read from files cut short, filled with random bytes or missing: every load fails quietly after
+// one notice per file (the old program showed one box per sector and load, hundreds before the window), and
+// what the damaged files hold is left out rather than read as records.
+TEST_F(SectorStore, DamagedOrMissingFilesAreToldOnceAndTheirObjectsLeftOut) {
+  writerandomsky(3, 600, 200);
+  struct Tcase {
+    const char* name;
+    const char* file;  // in the data folder
+    int damage;        // 0 cut to a tenth, 1 random bytes of the same length, 2 removed
+    const char* notice;
+  } cases[] = {
+      {"truncated deepsky.tab", "deepsky.tab", 0,
+       "Il file dati\\deepsky.tab \xE8 danneggiato: le parti illeggibili non sono mostrate."},
+      {"random sect_6.tab", "sect_6.tab", 1,
+       "Il file dati\\sect_6.tab \xE8 danneggiato: le parti illeggibili non sono mostrate."},
+      {"missing deepsky.tab", "deepsky.tab", 2,
+       "Il file dati\\deepsky.tab non \xE8 stato trovato: quello che contiene non \xE8 mostrato."},
+  };
+  const std::vector<std::uint8_t> deepskyfile = readbytes(datafolder() / "deepsky.tab");
+  const std::vector<std::uint8_t> starfile = readbytes(datafolder() / "sect_6.tab");
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    writebytes(datafolder() / "deepsky.tab", deepskyfile);
+    writebytes(datafolder() / "sect_6.tab", starfile);
+    const fs::path file = datafolder() / c.file;
+    std::vector<std::uint8_t> bytes = readbytes(file);
+    if (c.damage == 0) bytes.resize(bytes.size() / 10);
+    if (c.damage == 1) {
+      std::mt19937 rng(11);
+      for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(rng());
+    }
+    if (c.damage == 2)
+      fs::remove(file);
+    else
+      writebytes(file, bytes);
+    freesectorstore();
+    platform::resetfilenotices();
+    messages.clear();
+    ASSERT_EQ(loadsectorstore(), sector_ok);
+    // Three frames' worth of loads over every sector.
+    const bool deep = std::string(c.file) == "deepsky.tab";
+    int failed = 0;
+    for (int frame = 0; frame < 3; ++frame)
+      for (int s = 0; s < (deep ? sectordepthstart[3] : sectordepthstart[1]); ++s)
+        if (ensuresector(s, deep ? 0 : 19, deep ? 19 : 0) != sector_ok) ++failed;
+    EXPECT_GT(failed, 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], c.notice);
+    // What is held is whole records only.
+    for (int s = 0; s < sectorcount; ++s) {
+      for (const bool star : {true, false}) {
+        const std::span<const std::uint8_t> block = star ? sectorstars(s) : sectordeepsky(s);
+        const std::uint8_t* end = block.data() + block.size();
+        for (const std::uint8_t* p = block.data(); p < end;) {
+          const std::uint8_t* next = star ? starfieldptr(p, starfieldcount, end) : deepskyfieldptr(p, deepskyfieldcount, end);
+          ASSERT_NE(next, nullptr) << "sector " << s;
+          const T3fvector v = recordposition(p);
+          ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << "sector " << s;
+          p = next;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(SectorStore, MissingBandFileLeavesTheSectorWithoutStars) {
@@ -566,18 +635,13 @@ TEST_F(SectorStore, UnloadAndFreeResetEverything) {
 
 TEST_F(SectorStore, DegreeTablesAndHooks) {
   writerandomsky(2, 10, 10);
-  int pumps = 0, names = 0, usernames = 0, corrections = 0;
-  static int* counters[4];
-  counters[0] = &pumps, counters[1] = &names, counters[2] = &usernames, counters[3] = &corrections;
-  sectorstorehooks.pumpmessages = [] { ++*counters[0]; };
-  sectorstorehooks.loadnames = [] { ++*counters[1]; };
-  sectorstorehooks.loadusernames = [] { ++*counters[2]; };
-  sectorstorehooks.loadcorrections = [] { ++*counters[3]; };
+  static int pumps;
+  pumps = 0;
+  sectorstorehooks.pumpmessages = [] { ++pumps; };
   const int result = loadsectorstore();
   sectorstorehooks = Tsectorstorehooks{};
   ASSERT_EQ(result, sector_ok);
   EXPECT_GT(pumps, 4);
-  EXPECT_EQ(names + usernames + corrections, 3);
   EXPECT_EQ(degreesincos.sin[0], 0.0);
   EXPECT_EQ(degreesincos.cos[0], 1.0);
   EXPECT_NEAR(degreesincos.sin[90], 1.0, 1e-15);
@@ -589,11 +653,10 @@ TEST_F(SectorStore, UnderBudgetABackgroundImageGoesFirstAndTheUsnoFieldWhenHidde
   writeclustersky(10, {100, 300});
   ASSERT_EQ(loadsectorstore(), sector_ok);
   ASSERT_EQ(ensuresector(10, 19, 0), sector_ok);
-  static int images, usno;
+  static int images;
   images = 2;
-  usno = 0;
   sectorstorehooks.releasebackgroundimage = [](int keep) { return keep == -1 && images > 0 ? --images : -1; };
-  sectorstorehooks.freeusnofield = [] { ++usno; };
+  usnofield.raLo = 1, usnofield.raHi = 2, usnofield.decLo = 0, usnofield.decHi = 1;  // a field is held
   use_usno_stars = 1;
   EXPECT_EQ(freeleastusedsector(0), 0);  // an image, the sector stays
   EXPECT_EQ(images, 1);
@@ -602,7 +665,7 @@ TEST_F(SectorStore, UnderBudgetABackgroundImageGoesFirstAndTheUsnoFieldWhenHidde
   use_usno_stars = 0;
   EXPECT_EQ(freeleastusedsector(0), 0);
   EXPECT_EQ(sectorstore.headers[10].starlevel, 0);
-  EXPECT_EQ(usno, 1);
+  EXPECT_EQ(usnofield.raLo, -1) << "the hidden USNO field is freed";
   EXPECT_EQ(images, 1);
   EXPECT_EQ(freeleastusedsector(1), 0);  // under budget again: the last image
   EXPECT_EQ(images, 0);

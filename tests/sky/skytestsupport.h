@@ -155,10 +155,12 @@ class SkyFolders : public ::testing::Test {
     sectormemorybudget = 32u << 20;
     sectorallocationfailures = 0;
     messages.clear();
+    platform::resetfilenotices();
     platform::setmessagehandler(
         [this](const std::string& text, const std::string&) { messages.push_back(text); });
   }
   void TearDown() override {
+    platform::resetfilenotices();
     freesectorstore();
     sectorallocationfailures = 0;
     sectormemorybudget = savedbudget;

@@ -182,6 +182,33 @@ TEST_F(UsnoFields, ViewInsideTheFieldLoadsNothing) {
   EXPECT_EQ(tags(), (std::set<int>{104}));
 }
 
+// The north celestial pole in the middle of a narrow view: the corners lie at 89.5 degrees and every right
+// ascension; the field reaches the pole and takes the stars round it.
+TEST_F(UsnoFields, ViewRoundThePoleTakesTheCap) {
+  writezone(23, {{10, 89.9, 121}, {200, 89.8, 122}, {100, 89.0, 123}, {300, 85.0, 124}});
+  Tradec corners[4] = {{45 * kDeg, 89.5 * kDeg}, {135 * kDeg, 89.5 * kDeg}, {315 * kDeg, 89.5 * kDeg},
+                       {225 * kDeg, 89.5 * kDeg}};
+  ASSERT_EQ(loadusnofield(corners), 0);
+  EXPECT_EQ(tags(), (std::set<int>{121, 122}));
+  EXPECT_GE(usnofield.decHi, 90 * kDeg);
+  EXPECT_GE(usnofield.raHi - usnofield.raLo, 360 * kDeg);
+  // The same near the south pole (zone 0).
+  writezone(0, {{10, -89.9, 131}, {200, -89.8, 132}});
+  for (Tradec& c : corners) c.dec = -c.dec;
+  ASSERT_EQ(loadusnofield(corners), 0);
+  EXPECT_EQ(tags(), (std::set<int>{131, 132}));
+  EXPECT_LE(usnofield.decLo, -90 * kDeg);
+}
+
+// Corners 224 degrees of right ascension apart: with the margins the field spans 358.4 degrees, and both of
+// its ends fall in the slice 187.5..191.25 degrees. Every slice is read, not that one alone.
+TEST_F(UsnoFields, RangeJustUnderADayReadsEverySlice) {
+  Tradec corners[4] = {{10 * kDeg, 0}, {122 * kDeg, 0}, {258 * kDeg, 2 * kDeg}, {10 * kDeg, 2 * kDeg}};
+  ASSERT_EQ(loadusnofield(corners), 0);
+  EXPECT_NEAR(usnofield.raHi - usnofield.raLo, 358.4 * kDeg, 1e-9);
+  EXPECT_EQ(tags(), (std::set<int>{101, 102, 103, 104, 111, 112, 113, 115}));
+}
+
 TEST_F(UsnoFields, IndexCountsBeyondTheFileAreClamped) {
   writezone(12, {{359.9, 0.5, 111}, {0.2, 1.2, 112}}, 1000000);
   Tradec corners[4];

@@ -232,14 +232,24 @@ TEST_F(ASCOM, ServerErrorsOfGoToAndSyncAreReportedAndKeepTheLink) {
   EXPECT_EQ(lines().size(), 1u);
 }
 
-TEST_F(ASCOM, AServerErrorOnThePositionIsAFailureWithNoValues) {
+TEST_F(ASCOM, AServerErrorOnThePositionIsReportedAndKeepsTheLinkWithNoValues) {
   ASSERT_EQ(open(), 1);
   simulatorstate.faults[u"Declination"] = Tsimulatorfault::servererror;
   double ra = -1, dec = -1;
-  EXPECT_FALSE(driver->GetPosition(&ra, &dec));
-  EXPECT_EQ(ra, -1);
+  EXPECT_TRUE(driver->GetPosition(&ra, &dec));  // the connection stands
+  EXPECT_EQ(ra, -1);                            // nothing half-read is written
   EXPECT_EQ(dec, -1);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"Quilmar.Simulator.Telescope: Simulated failure"}));
+  EXPECT_TRUE(driver->GetPosition(&ra, &dec));  // the same error again: no second line
   EXPECT_EQ(lines().size(), 1u);
+  simulatorstate.faults.clear();
+  simulatorstate.ra = 6;
+  simulatorstate.dec = -30;
+  EXPECT_TRUE(driver->GetPosition(&ra, &dec));
+  EXPECT_NEAR(ra, pi / 2, 1e-12);
+  EXPECT_NEAR(dec, -pi / 6, 1e-12);
+  simulatorstate.faults[u"Declination"] = Tsimulatorfault::typemismatch;  // not a server error: the link fails
+  EXPECT_FALSE(driver->GetPosition(&ra, &dec));
   simulatorstate.faults[u"Declination"] = Tsimulatorfault::notanumber;  // a value that is no number
   EXPECT_FALSE(driver->GetPosition(&ra, &dec));
   EXPECT_EQ(lines().size(), 1u);

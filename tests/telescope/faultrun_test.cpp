@@ -37,7 +37,9 @@ long limitms(int type, Top op) {
   switch (type) {
     case telescopetype_lx200:
     case telescopetype_autostar: {
-      const long table[opcount] = {35000, 20000, 35000, 30000, 5000, 10000, 5000, 55000, 30000, 50000, 20000, 20000};
+      // Open: two declination queries (15 s each, plus a second query after a reply that is no declination,
+      // 1 s of draining and 15 s) and the toggle between them (5 s).
+      const long table[opcount] = {67000, 20000, 35000, 30000, 5000, 10000, 5000, 55000, 30000, 50000, 20000, 20000};
       return table[op];
     }
     case telescopetype_lx200comp: return op == open ? 1 : op == gotoop ? 15000 : 0;

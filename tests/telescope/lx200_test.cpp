@@ -111,15 +111,17 @@ TEST_F(LX200, DeclinationMinusTwentyArcminutesKeepsItsSign) {
   EXPECT_NEAR(de, -20 * arcminute, 1e-12);
 }
 
-TEST_F(LX200, TargetTextsAndTheRoundingAtTwentyFourHours) {
+TEST_F(LX200, TargetTextsAndTheRoundingAtTwentyFourHoursWrapsToZero) {
   struct Tcase {
     bool longformat;
     double ra, dec;
     const char* sr;
     const char* sd;
   } cases[] = {
-      {true, (23 + 59.0 / 60 + 59.8 / 3600) * hour, 10 * degree, "Sr 24:00:00", "Sd +10\xDF" "00:00"},
-      {false, (23 + 59.97 / 60) * hour, 10 * degree, "Sr 24:00.0", "Sd +10\xDF" "00"},
+      // Within half a unit of 24 h: 00 h, never "24:00:00", which a mount refuses or misreads.
+      {true, (23 + 59.0 / 60 + 59.8 / 3600) * hour, 10 * degree, "Sr 00:00:00", "Sd +10\xDF" "00:00"},
+      {false, (23 + 59.97 / 60) * hour, 10 * degree, "Sr 00:00.0", "Sd +10\xDF" "00"},
+      {true, (23 + 59.0 / 60 + 59.4 / 3600) * hour, 0, "Sr 23:59:59", "Sd +00\xDF" "00:00"},
       {true, (12 + 34.0 / 60 + 56.4 / 3600) * hour, -(45 + 30.0 / 60 + 15.6 / 3600) * degree, "Sr 12:34:56", "Sd -45\xDF" "30:16"},
       {false, (12 + 34.56 / 60) * hour, (89 + 59.6 / 60) * degree, "Sr 12:34.6", "Sd +90\xDF" "00"},
       {true, -1 * hour, 0, "Sr 23:00:00", "Sd +00\xDF" "00:00"},
@@ -272,8 +274,8 @@ TEST_F(LX200, CompatibleDriverOnlySendsAndKeepsTheTarget) {
   ASSERT_EQ(d.Open("COM9"), 1);
   EXPECT_EQ(d.GetCapabilities(), 0x1C);
   EXPECT_TRUE(d.GoTo(3.25 * hour, -12.5 * degree));
-  EXPECT_EQ(telescopestate.telescopera, 3.25 * hour);
-  EXPECT_EQ(telescopestate.telescopedec, -12.5 * degree);
+  // The driver touches no shared state (it may run on the link's thread); the link shows the target.
+  EXPECT_EQ(telescopestate.telescopera, 0);
   EXPECT_EQ(commandsafter(3), (std::vector<std::string>{"Sr03:15.0", "Sd-12\xDF" "30", "MS"}));
   double r, de;
   EXPECT_FALSE(d.GetPosition(&r, &de));  // the base answer
@@ -324,6 +326,162 @@ TEST(MountCalendar, JulianDatesOfTheMountsClock) {
   Tsystemtime zero;
   jdtosystemtime(NAN, &zero);
   EXPECT_EQ(zero.wYear, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Replies out of their format or range fail the exchange: no connection on a garbled declination, no
+// position, date or site from a garbled reply.
+TEST_F(LX200, OpenRefusesAReplyThatIsNoDeclination) {
+  struct Tcase {
+    const char* name;
+    const char* reply;
+  } cases[] = {
+      {"letters", "abcdefghij"},
+      {"no sign", "012*34:56#"},
+      {"digit where the separator is", "+1203456#"},
+      {"ninety-one degrees", "+91*00:00#"},
+      {"sixty minutes", "+12*60#"},
+      {"long format cut short", "+12*34:5"},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    usemount(Tprotocol::lx200, 0.01);
+    mount->state([&](Tmountstate& s) {
+      s.declinationreply = c.reply;
+      s.formattoggles = false;
+    });
+    TLX200 d;
+    EXPECT_EQ(d.Open("COM9"), 0);
+    EXPECT_FALSE(serialisopen());
+  }
+}
+
+// A late reply of an earlier connection may come first: the format test asks once more.
+TEST_F(LX200, OpenAsksOnceMoreAfterAReplyThatIsNoDeclination) {
+  usemount(Tprotocol::lx200, 0.01);
+  mount->queuefaults({Tmountfault::wrongecho});  // the first reply garbled
+  TLX200 d;
+  EXPECT_EQ(d.Open("COM9"), 1);
+  EXPECT_FALSE(d.lowprecision);
+  EXPECT_EQ(mount->commands(), (std::vector<std::string>{"GD", "GD"}));
+  d.Close();
+}
+
+TEST_F(LX200, APositionReplyOutOfFormatOrRangeIsAFailedRead) {
+  struct Tcase {
+    const char* name;
+    const char* declination;  // empty: the mount's own
+    bool ok;
+  } cases[] = {
+      {"the mount's own", "", true},
+      {"short format from a long mount", "+10*30#", true},
+      {"zero degrees negative", "-00*20:00#", true},
+      {"garbage", "x#", false},
+      {"no terminator", "+10*30:00", false},
+      {"ninety and a minute", "+90*01:00#", false},
+      {"minutes out of range", "+10*75:00#", false},
+      {"two terminators", "+10*#30:00#", false},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = connect<TLX200>(true);
+    mount->state([&](Tmountstate& s) {
+      s.ra = 2 * hour;
+      s.declinationreply = c.declination;
+    });
+    double r = -7, de = -7;
+    EXPECT_EQ(d->GetPosition(&r, &de), c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(r, -7);
+      EXPECT_EQ(de, -7);
+    } else {
+      EXPECT_NEAR(r, 2 * hour, 1e-9);
+    }
+    d->Close();
+  }
+  // Garbage in place of the right ascension.
+  auto d = connect<TLX200>(true);
+  double r = -7, de = -7;
+  for (int i = 0; i < 20; ++i) {
+    mount->queuefaults({Tmountfault::garbage});
+    if (d->GetPosition(&r, &de)) {
+      // A garbled reply may by chance still be a valid position; it is then within the ranges.
+      EXPECT_GE(r, 0);
+      EXPECT_LT(r, 2 * pi);
+      EXPECT_LE(std::fabs(de), pi / 2);
+    }
+  }
+}
+
+TEST_F(LX200, ADateOrTimeOutOfRangeIsRefused) {
+  struct Tcase {
+    const char* date;
+    const char* time;
+    const char* offset;
+    bool ok;
+  } cases[] = {
+      {"03/21/24", "20:15:30", "-05.0", true},
+      {"02/29/24", "00:00:00", "+00", true},
+      {"00/00/00", "20:15:30", "-05", false},   // month 0, day 0
+      {"13/01/24", "20:15:30", "-05", false},
+      {"02/30/24", "20:15:30", "-05", false},
+      {"02/29/23", "20:15:30", "-05", false},   // not a leap year
+      {"03/21/24", "24:00:00", "-05", false},
+      {"03/21/24", "20:61:00", "-05", false},
+      {"03/21/24", "20:15:30", "-25", false},
+      {"03/21/24", "20:15:30", "x", false},
+      {"3/21/24", "20:15:30", "-05", false},
+  };
+  auto d = connect<TLX200>(true);
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(std::string(c.date) + " " + c.time + " " + c.offset);
+    mount->state([&](Tmountstate& s) {
+      s.date = c.date;
+      s.localtime = c.time;
+      s.utcoffset = c.offset;
+    });
+    double jd = -1;
+    EXPECT_EQ(d->GetDateTime(&jd), c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(jd, -1);
+    }
+  }
+  // Setting the clock reads the offset first: a garbled one sends nothing further.
+  mount->state([](Tmountstate& s) { s.utcoffset = "??"; });
+  EXPECT_FALSE(d->SetDateTime(2460391.5));
+  EXPECT_EQ(last(), "GG");
+}
+
+TEST_F(LX200, ASiteOutOfRangeIsRefused) {
+  struct Tcase {
+    const char* longitude;
+    const char* latitude;
+    bool ok;
+  } cases[] = {
+      {"+190*00", "+45*28", true},
+      {"009*11", "-33*52", true},
+      {"+361*00", "+45*28", false},
+      {"+010*60", "+45*28", false},
+      {"+010*00", "+91*00", false},
+      {"abc", "+45*28", false},
+      {"+010*00", "+45", false},
+  };
+  auto d = connect<TLX200>(true);
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(std::string(c.longitude) + " " + c.latitude);
+    mount->state([&](Tmountstate& s) {
+      s.longitude = c.longitude;
+      s.latitude = c.latitude;
+    });
+    double lat = -7, lon = -7, h = -7;
+    EXPECT_EQ(d->GetSite(&lat, &lon, &h), c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(lat, -7);
+    }
+  }
 }
 
 }  // namespace

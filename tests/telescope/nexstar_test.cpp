@@ -143,3 +143,37 @@ TEST(Capabilities, MasksOfTheDrivers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reply that is not "rrrr,dddd#" is a failed read, not a position at 0 h, 0 degrees.
+TEST_F(NexStar, APositionReplyOfAnotherFormIsAFailedRead) {
+  struct Tcase {
+    const char* name;
+    Tmountfault fault;
+    bool ok;
+  } cases[] = {
+      {"the mount's reply", Tmountfault::none, true},
+      {"cut short", Tmountfault::shortreply, false},
+      {"random bytes", Tmountfault::garbage, false},
+      {"no reply", Tmountfault::timeout, false},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    usemount(Tprotocol::nexstar11, 0.01);
+    mount->state([](Tmountstate& s) {
+      s.ra = 0x1A2B * unit16;
+      s.dec = 0x0123 * unit16;
+    });
+    TNexStar11 d;
+    ASSERT_EQ(d.Open("COM9"), 1);
+    mount->queuefaults({c.fault});
+    double r = -7, de = -7;
+    EXPECT_EQ(d.GetPosition(&r, &de), c.ok);
+    EXPECT_EQ(r, c.ok ? 0x1A2B * unit16 : -7);
+    EXPECT_EQ(de, c.ok ? 0x0123 * unit16 : -7);
+    d.Close();
+  }
+}
+
+}  // namespace

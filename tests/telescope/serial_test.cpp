@@ -242,3 +242,56 @@ TEST(SerialWrites, NothingOpenMovesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SerialPorts, AvailabilityListsFreePortsOnly) {
+  Tbarepty pty;
+  EXPECT_TRUE(serialportavailable("COM9"));
+  EXPECT_FALSE(serialportavailable("COM0"));
+  EXPECT_FALSE(serialportavailable("LPT1"));
+  serialconfig.portpaths[8] = "/nonexistent/tty";
+  EXPECT_FALSE(serialportavailable("COM8"));
+  // Held by another program.
+  const int other = open(pty.path.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  EXPECT_FALSE(serialportavailable("COM9"));
+  close(other);
+  // Held by this program's open port; asking leaves that port open and usable.
+  ASSERT_TRUE(open9600());
+  const int descriptors = opendescriptors();
+  EXPECT_FALSE(serialportavailable("COM9"));
+  EXPECT_EQ(opendescriptors(), descriptors);
+  EXPECT_TRUE(serialisopen());
+  EXPECT_EQ(serialwritestring("ok", 1000), 2);
+  EXPECT_EQ(pty.take(), "ok");
+}
+
+TEST(SerialReads, AnInterruptEndsAWaitingReadFromAnotherThreadAndHoldsUntilCleared) {
+  Tbarepty pty;
+  ASSERT_TRUE(open9600());
+  unsigned char buffer[8];
+  std::thread stopper([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    serialinterrupt(true);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(serialreaduntil(buffer, '#', 8, 5000), 0);
+  const double took = secondssince(start);
+  stopper.join();
+  EXPECT_GE(took, 0.09);
+  EXPECT_LT(took, 1.0);  // not the 5 s limit
+  // While set, transfers fail at once even with data waiting.
+  pty.put("abc#");
+  settle();
+  EXPECT_EQ(serialreaduntil(buffer, '#', 8, 5000), 0);
+  EXPECT_TRUE(serialinterrupted());
+  // A command is never cut in two: what the port takes at once still goes out.
+  EXPECT_EQ(serialwritestring("#:GR#", 5000), 5);
+  EXPECT_EQ(pty.take(), "#:GR#");
+  serialinterrupt(false);
+  EXPECT_EQ(serialreaduntil(buffer, '#', 8, 5000), 4);
+}
+
+}  // namespace

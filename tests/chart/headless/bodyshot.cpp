@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const std::string user = (std::filesystem::temp_directory_path() / "quilmar-bodyshot").string();
+  const std::string user = headless::builduserfolder("bodyshot");
   const Tloadresult r = headless::start(headless::buildprogramfolder(), user);
   if (r.exitcode != 0) {
     std::fprintf(stderr, "bodyshot: start-up failed (%d): %s\n", r.exitcode, r.message.c_str());

@@ -9,7 +9,8 @@
 // mercury, surfacenames, flare, figures, bounds, constnames (constellation names, 0..3), horizon, horizonflags,
 // marks (sky marks), overlays (screen overlays), mirror, linethickness; the deep-sky words deepsky (the layer),
 // dslabels (1 numbers, 2 names, 3 both), dsimages, dssymbols, dsoffset (1/100 mag), darknebulae, unknownmag,
-// bysize, bigclusters (1 shows them); allminor=1 shows every asteroid and comet of the databases.
+// bysize, bigclusters (1 shows them), catalogfilter (the catalogue filter: 0 every catalogue); milkyway;
+// allminor=1 shows every asteroid and comet of the databases.
 // fov=shape,x,y,size1,size2,angle (repeatable) adds a field-of-view frame fixed to the screen at view-frame
 // direction (x, y, 1), sizes and angle in degrees; fovmode=0|1 turns those frames into sky- or horizon-fixed
 // ones at the same place; composite=1 merges the frames into one composite frame.
@@ -119,14 +120,14 @@ int main(int argc, char** argv) {
              k == "constnames" || k == "horizon" || k == "horizonflags" || k == "marks" || k == "overlays" ||
              k == "mirror" || k == "deepsky" || k == "dslabels" || k == "dsimages" || k == "dssymbols" ||
              k == "dsoffset" || k == "darknebulae" || k == "unknownmag" || k == "bysize" || k == "bigclusters" ||
-             k == "linethickness")
+             k == "linethickness" || k == "catalogfilter" || k == "milkyway")
       bodywords.emplace_back(k, static_cast<int>(x));
     else {
       std::fprintf(stderr, "chartrender: unknown key %s\n", k.c_str());
       return 2;
     }
   }
-  const std::string user = (std::filesystem::temp_directory_path() / "quilmar-chartrender").string();
+  const std::string user = headless::builduserfolder("chartrender");
   const Tloadresult r = headless::start(headless::buildprogramfolder(), user);
   if (r.exitcode != 0) {
     std::fprintf(stderr, "chartrender: start-up failed (%d): %s\n", r.exitcode, r.message.c_str());
@@ -185,6 +186,8 @@ int main(int argc, char** argv) {
     if (k == "bysize") deepsky_by_size = x;
     if (k == "bigclusters") hide_big_clusters = !x;
     if (k == "linethickness") linethickness = x;
+    if (k == "catalogfilter") only_selected_catalogs = x;
+    if (k == "milkyway") show_milky_way = x;
     if (k == "allminor" && x) {  // every asteroid and comet of the databases shown
       loadminorbodytables();
       for (Tminorbodylist* list : {&asteroidlist, &cometlist})

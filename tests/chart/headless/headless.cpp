@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <numbers>
 #include <span>
+#include <string>
 
 #include <unistd.h>
 
@@ -51,6 +53,12 @@ constexpr double degree = std::numbers::pi / 180.0;
 }
 
 std::string buildprogramfolder() { return std::string(QUILMAR_BIN_DIR) + "/"; }
+
+std::string builduserfolder(const std::string& tag) {
+  char suffix[20];
+  std::snprintf(suffix, sizeof suffix, "-%016zx", std::hash<std::string>{}(buildprogramfolder()));
+  return (std::filesystem::temp_directory_path() / ("quilmar-" + tag + suffix)).string();
+}
 
 Tloadresult start(const std::string& programfolder, const std::string& userroot) {
   namespace fs = std::filesystem;
@@ -101,7 +109,6 @@ Tloadresult start(const std::string& programfolder, const std::string& userroot)
     if (fs::copy_file(own, temporary, fs::copy_options::overwrite_existing, ec)) fs::rename(temporary, shared, ec);
     if (ec) fs::remove(temporary, ec);
   }
-  if (result.exitcode == 0) loadstarnames();
   return result;
 }
 
@@ -166,14 +173,6 @@ void showstars(bool on) {
   show_deepsky = on ? 1 : 0;
 }
 void useplotstars(bool on) { showstars(on); }
-
-int loadstarnames() {
-  // The start-up loader has read the store's name tables; a table that could not be read leaves names out.
-  starsources.sectornames = nullptr;
-  if (!skynames.stars.loaded()) return -1;
-  starsources.sectornames = [](int s) { return skynames.stars.entries(s); };
-  return 0;
-}
 
 void frame() { paintsky(nullptr); }
 

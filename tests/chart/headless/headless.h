@@ -33,15 +33,15 @@ struct Tscene {
 Tloadresult start(const std::string& programfolder, const std::string& userroot);
 // The program folder of the build (the folder of the executables).
 std::string buildprogramfolder();
+// A per-user folder for a tool of this build, named after `tag` and the build's program folder: builds with
+// other data folders (the reduced sky of a test build, the full sky of a release build) never share the
+// files one of them caches (the deep-sky size order indexes one data folder's records).
+std::string builduserfolder(const std::string& tag);
 
 // Shows or hides the stars and the deep-sky objects (the display words show_stars and show_deepsky).
 void showstars(bool on);
 // The older name of showstars, kept for callers written before the stars layer.
 void useplotstars(bool on);
-// Reads the star name table of the data folder ("dati\\sectname.hdr", "dati\\sectname.dat") and gives it to
-// the stars layer as its source of names, until the sector store holds its own name tables. 0, or -1 when
-// the files are missing or damaged (the layer then goes without names).
-int loadstarnames();
 
 // Sets the frame buffer size, the instant, the site and the view of the scene.
 void set(const Tscene& scene);

@@ -9,6 +9,7 @@
 #include "core/solarsystem/artsat.h"
 #include "core/solarsystem/moons.h"
 #include "tests/fuzzcheck.h"
+#include "tests/fuzzfolder.h"
 
 namespace satfuzz {
 
@@ -45,6 +46,27 @@ inline void elementlines(const std::uint8_t* data, std::size_t size) {
     else
       sgp8(t, sat, sat.state.sgp8, p, &v);
   }
+}
+
+// The element file by its path and by its data name, as the start-up and the import open it: the input is
+// placed there as a regular file or as something else (fuzzfolder::place). The loader ends (no wait on a FIFO,
+// no endless read), says whether the file could be read, and keeps only element sets it accepted, no more of
+// them than the bytes could hold.
+inline void satellitefile(const std::uint8_t* data, std::size_t size) {
+  fuzzfolder::point();
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  for (const bool datafile : {false, true}) {
+    const std::string path =
+        datafile ? fuzzfolder::place(fuzzfolder::userdata("satellit.txt"), bytes) : fuzzfolder::place("sats.txt", bytes);
+    int skipped = -1;
+    const bool unreadable = loadsatellites(datafile ? "dati\\satellit.txt" : path.c_str(), &skipped);
+    FUZZCHECK(skipped >= 0);
+    FUZZCHECK(satellitecount >= 0 && static_cast<std::size_t>(satellitecount) <= size / 4);
+    FUZZCHECK(!unreadable || satellitecount == 0);
+    FUZZCHECK((satellitecount == 0) == (satellitelist == nullptr));
+    for (int i = 0; i < satellitecount; ++i) FUZZCHECK(satellitelist[i].name[63] == '\0');
+  }
+  freesatellites();
 }
 
 }  // namespace satfuzz

@@ -246,9 +246,14 @@ def checkchart(width, height, rows):
     lit = sum(1 for (px, py) in arms if max(abs(a - b) for a, b in zip(rows[py][px], colour)) <= 8)
     if colour == background or lit < len(arms) * 2 // 3:
         fail(f"the centre cross is not at the chart's centre ({cx}, {cy}): {lit} of {len(arms)} arm pixels drawn")
-    # Its middle stays open, and beside the arms is the sky.
-    if rows[cy][cx - 2] != background or rows[cy - 3][cx - 12] != background:
-        fail(f"the centre cross at ({cx}, {cy}) is not the chart's cross")
+    # Its middle stays open, and the arms are thin: the cross's colour is not beside the centre nor three pixels
+    # off an arm. (What the sky holds there, the background or a star or object of the full sky, may differ from
+    # the background: only the cross's own colour there would make it another cross.)
+    def crosscoloured(px):
+        return max(abs(a - b) for a, b in zip(px, colour)) <= 8
+    if crosscoloured(rows[cy][cx - 2]) or crosscoloured(rows[cy - 3][cx - 12]):
+        fail(f"the centre cross at ({cx}, {cy}) is not the chart's cross: {rows[cy][cx - 2]} beside its centre, "
+             f"{rows[cy - 3][cx - 12]} beside an arm, cross colour {colour}")
     print(f"endtoend: chart centre cross found at ({cx}, {cy}); sky background {background}")
     return top, width, viewheight
 

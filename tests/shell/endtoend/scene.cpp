@@ -20,6 +20,10 @@
 //     Loads the situation and prints "centre A": the angle in degrees between the view's centre and the place of
 //     J2000 right ascension HOURS and declination DEGREES (the aberration of the observer applied, as the chart
 //     centres objects).
+//   endtoendscene script PACKAGE
+//     Writes a slide-show script package of three slides of the same night (south, east, west, each at its own
+//     zoom): slide 1 pauses 1 s, slide 2 waits for a key, slide 3 pauses 1 s. The package committed beside this
+//     file (threeslides.vscr) was written by it.
 //
 // A test tool of the end-to-end run (tests/shell/endtoend/endtoend.py), not a user command.
 #include <cmath>
@@ -30,6 +34,8 @@
 
 #include <unistd.h>
 
+#include "annotations/script.h"
+#include "annotations/scriptpackage.h"
 #include "chart/frame/painter.h"
 #include "chart/layers/stars.h"
 #include "chart/view/colours.h"
@@ -53,8 +59,10 @@ constexpr double betelgeusedec = (7 + 24 / 60.0 + 25.4304 / 3600) * degree;
 // The brightest star the last frame drew within a pixel of the place looked for.
 double lookx = 0, looky = 0;
 int brightestnear = 100000;
-void stardrawn(int, int, double x, double y, int magnitude) {
-  if (std::hypot(x - lookx, y - looky) <= 1.0 && magnitude < brightestnear) brightestnear = magnitude;
+std::vector<Tdrawnstar> drawnstars;
+void lookatdrawnstars() {
+  for (const Tdrawnstar& d : drawnstars)
+    if (std::hypot(d.x - lookx, d.y - looky) <= 1.0 && d.magnitude < brightestnear) brightestnear = d.magnitude;
 }
 
 bool started() {
@@ -103,10 +111,11 @@ int points(const std::string& path, int width, int height) {
   // The star as the stars layer draws it in a frame of our own.
   lookx = x;
   looky = y;
-  skyobjecthooks.stardrawn = stardrawn;
+  starlayerstate.drawnstars = &drawnstars;
   view_dirty = 1;
   headless::frame();
-  skyobjecthooks.stardrawn = nullptr;
+  starlayerstate.drawnstars = nullptr;
+  lookatdrawnstars();
   if (brightestnear > 100) {  // magnitudes in hundredths: the star is about 0.5
     std::fprintf(stderr, "endtoendscene: no bright star drawn within a pixel of (%.2f, %.2f)\n", x, y);
     return 1;
@@ -140,17 +149,55 @@ int centre(const std::string& path, double hours, double degrees) {
   return 0;
 }
 
+int script(const std::string& path) {
+  const std::string folder =
+      (std::filesystem::temp_directory_path() / ("quilmar-endtoendscript-" + std::to_string(::getpid()))).string() + "/";
+  std::filesystem::create_directories(folder);
+  scriptstate.folder = folder;
+  const struct {
+    double azimuth, altitude;
+    int zoomstep;
+    const char* title;
+    const char* action;
+  } slides[] = {{172.5, 41.5, 12, "Verso sud", "PAUSE 1 s"},
+                {90.0, 30.0, 30, "Verso est", "WAITKEY"},
+                {270.0, 25.0, 6, "Verso ovest", "PAUSE 1 s"}};
+  int n = 0;
+  for (const auto& slide : slides) {
+    headless::Tscene scene;
+    scene.width = 640;
+    scene.height = 480;
+    scene.azimuth = slide.azimuth;
+    scene.altitude = slide.altitude;
+    scene.zoomstep = slide.zoomstep;
+    headless::set(scene);
+    show_altaz_grid = 1;
+    headless::frame();
+    char name[32];
+    std::snprintf(name, sizeof name, "SS%06d.SIT", n++);
+    if (savesituation(folder + name) != 0) return 1;
+    scriptactions.push_back(TSingleAction{std::string("NEWDIA \"") + name + "\",\"" + slide.title + "\",802"});
+    scriptactions.push_back(TSingleAction{slide.action});
+  }
+  const Tstatus status = writescriptpackage(path);
+  std::filesystem::remove_all(folder);
+  if (!status.ok()) std::fprintf(stderr, "endtoendscene: cannot write %s: %s\n", path.c_str(), status.message.c_str());
+  return status.ok() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (!((mode == "write" && argc == 3) || (mode == "points" && argc == 5) || (mode == "centre" && argc == 5))) {
-    std::fprintf(stderr,
-                 "usage: endtoendscene write SITUATION | points SITUATION WIDTH HEIGHT | centre SITUATION HOURS DEGREES\n");
+  if (!((mode == "write" && argc == 3) || (mode == "points" && argc == 5) || (mode == "centre" && argc == 5) ||
+        (mode == "script" && argc == 3))) {
+    std::fprintf(stderr, "usage: endtoendscene write SITUATION | points SITUATION WIDTH HEIGHT | centre SITUATION HOURS "
+                         "DEGREES | script PACKAGE\n");
     return 2;
   }
   if (!started()) return 1;
   if (mode == "write") return write(argv[2]);
   if (mode == "centre") return centre(argv[2], std::atof(argv[3]), std::atof(argv[4]));
+  if (mode == "script") return script(argv[2]);
   return points(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
 }

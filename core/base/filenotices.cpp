@@ -1,0 +1,16 @@
+// The notices about the files the program reads.
+#include "core/base/filenotices.h"
+
+#include <cstdio>
+
+#include "core/base/uistrings.h"
+
+bool noticefile(const std::string& file, platform::Tfileproblem problem) {
+  Tuitext text = ui::filemissingnotice;
+  if (problem == platform::Tfileproblem::damaged) text = ui::filedamagednotice;
+  if (problem == platform::Tfileproblem::notregular) text = ui::filenotregularnotice;
+  // The name is the program's own or a path the user chose: cut to what a notice can show.
+  char line[1024];
+  std::snprintf(line, sizeof line, uistring(text), file.substr(0, 300).c_str());
+  return platform::postfilenotice(file, problem, line);
+}

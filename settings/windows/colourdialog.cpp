@@ -1,0 +1,210 @@
+// "Imposta colori" (see settings/windows/colourdialog.h).
+#include "settings/windows/colourdialog.h"
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QRadioButton>
+
+#include <cstdio>
+#include <filesystem>
+#include <utility>
+
+#include "chart/layers/skysurfaces.h"
+#include "chart/view/colours.h"
+#include "core/base/datafiles.h"
+#include "core/base/uistrings.h"
+#include "platform/platform.h"
+#include "raster/palette.h"
+#include "settings/windows/colourbutton.h"
+#include "settings/windows/windowhooks.h"
+#include "shell/widgets/uitext.h"
+
+std::uint8_t printcoloursshown = 0;
+
+namespace {
+
+constexpr int idlist = 501, idswatch = 601, idload = 602, idsave = 603, idoption = 201, idscreen = 701,
+              idprint = 702;
+
+// The option caption of an item, or nullptr when the item has none.
+const Tuitext* optioncaption(int item) {
+  static const std::pair<int, Tuitext> options[] = {
+      {colour_background, ui::optionbackground},   {colour_stars, ui::optionstarcolours},
+      {colour_vistane, ui::optionvistanecolours},  {colour_planetsurface, ui::optionsurfacecolours},
+      {colour_planets, ui::optionplanetcolours},   {colour_horizon, ui::optiontransparenthorizon}};
+  for (const auto& [index, text] : options)
+    if (index == item) return &text;
+  return nullptr;
+}
+
+QString uiq(Tuitext text) { return fromcp1252(uistring(text)); }
+
+// The palette index of a colour: the raster library's nearest-colour table of 15-bit colours.
+std::uint8_t paletteindex(const Tcolourentry& e, std::uint8_t otherwise) {
+  if (!blendtables.near) return otherwise;
+  return blendtables.near[(e.red >> 3) * 1024 + (e.green >> 3) * 32 + (e.blue >> 3)];
+}
+
+}  // namespace
+
+std::string usercolourfile() { return makepath(platform::userdatafolder(), defaultcolourfile); }
+
+TColorDialog::TColorDialog(QWidget* parent) : THelpDialog(parent, 4038) {
+  setWindowTitle(QStringLiteral("Imposta colori"));
+  row();
+  QListWidget* list = addlist(idlist);
+  list->setMinimumSize(240, 260);
+  column();
+  auto* swatch = addcontrol(idswatch, new TColorButton(this));
+  swatch->setMinimumSize(96, 40);
+  addcheck(idoption, QString());
+  stretch();
+  addradio(idscreen, QStringLiteral("Schermo"));
+  addradio(idprint, QStringLiteral("Stampa"));
+  stretch();
+  addbutton(idload, QStringLiteral("&Carica..."));
+  addbutton(idsave, QStringLiteral("&Salva..."));
+  end();
+  end();
+  addbuttons();
+  // The list, sorted by caption; each line holds its item.
+  for (int item = 0; item < colouritemcount; ++item) {
+    auto* line = new QListWidgetItem(uiq(ui::colouritemfirst + item));
+    line->setData(Qt::UserRole, item);
+    list->addItem(line);
+  }
+  list->sortItems();
+  onchange(idlist, [this] { showitem(); });
+  oncommands(idscreen, idprint, [this](int id) {
+    if (checkstate(id) != 1) return;
+    showitem();
+    applycolourset();
+    showitem();
+  });
+  oncommand(idoption, [this] {
+    const int item = selecteditem();
+    if (item < 0 || !optioncaption(item)) return;
+    screencolours[static_cast<std::size_t>(item)].option = checkstate(idoption) == 1 ? 1 : 0;
+    applycolourset();
+  });
+  oncommand(idswatch, [this] { choose(); });
+  oncommand(idload, [this] { load(); });
+  oncommand(idsave, [this] { save(); });
+  oncommand(idok, [this] {
+    unswap();
+    chartchanged();
+    // The user's default set (a file that cannot be written is skipped, as a missing one is at start-up).
+    const std::string path = usercolourfile();
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    if (!error) savecolorset(path);
+  });
+  oncommand(idcancel, [this] {
+    printcoloursshown = 0;
+    updatebackgroundcolours();
+    chartchanged();
+  });
+}
+
+void TColorDialog::setupwindow() {
+  printcoloursshown = 0;
+  // The restore copy: both tables as they are now (Cancel and the close button put them back).
+  live.keep(screencolours);
+  live.keep(printcolours);
+  control(idoption)->hide();
+  setcheck(idscreen, 1);
+  setcheck(idprint, 0);
+  select(idlist, 0);
+  showitem();
+  applycolourset();
+}
+
+int TColorDialog::selecteditem() const {
+  const auto* list = control<QListWidget>(idlist);
+  const QListWidgetItem* line = list ? list->currentItem() : nullptr;
+  return line ? line->data(Qt::UserRole).toInt() : -1;
+}
+
+void TColorDialog::selectitem(int item) {
+  auto* list = control<QListWidget>(idlist);
+  for (int row = 0; row < list->count(); ++row)
+    if (list->item(row)->data(Qt::UserRole).toInt() == item) select(idlist, row);
+}
+
+void TColorDialog::showitem() {
+  const int item = selecteditem();
+  if (item < 0) return;
+  const Tcolourentry& e = screencolours[static_cast<std::size_t>(item)];
+  control<TColorButton>(idswatch)->setcolour(e.rgb());
+  auto* option = control<QCheckBox>(idoption);
+  if (const Tuitext* caption = optioncaption(item)) {
+    setcheck(idoption, e.option ? 1 : 0);
+    option->setText(uiq(*caption));
+    option->show();
+  } else {
+    option->hide();
+  }
+}
+
+void TColorDialog::applycolourset() {
+  const std::uint8_t shown = checkstate(idscreen) == 1 ? 0 : 1;
+  if (shown != printcoloursshown) {
+    std::swap(screencolours, printcolours);
+    printcoloursshown = shown;
+  }
+  updatebackgroundcolours();
+  chartchanged();
+}
+
+void TColorDialog::unswap() {
+  if (!printcoloursshown) return;
+  std::swap(screencolours, printcolours);
+  printcoloursshown = 0;
+}
+
+void TColorDialog::choose() {
+  const int item = selecteditem();
+  if (item < 0) return;
+  Tcolourentry& e = screencolours[static_cast<std::size_t>(item)];
+  std::uint32_t rgb = e.rgb();
+  choosecolour(this, rgb);  // cancelled: the colour stays, the rest below still runs
+  e.red = static_cast<std::uint8_t>(rgb >> 16);
+  e.green = static_cast<std::uint8_t>(rgb >> 8);
+  e.blue = static_cast<std::uint8_t>(rgb);
+  e.spare = paletteindex(e, e.spare);
+  control<TColorButton>(idswatch)->setcolour(e.rgb());
+  applycolourset();
+}
+
+void TColorDialog::load() {
+  unswap();
+  std::string path;
+  if (choosefile(false, uistring(ui::loadcolourset), uistring(ui::colourfilter), "clr", path)) {
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+      const int status = loadcolorset(f);
+      std::fclose(f);
+      if (status != colourset_ok) notice(uistring(ui::notcolourset), uistring(ui::errorcaption));
+    } else {
+      notice(uistring(ui::errorreadingfile), uistring(ui::errorcaption));
+    }
+  }
+  update();
+  applycolourset();
+  showitem();
+}
+
+void TColorDialog::save() {
+  std::string path;
+  if (!choosefile(true, uistring(ui::savecolourset), uistring(ui::colourfilter), "clr", path)) return;
+  // The screen set first, wherever it is at the moment.
+  const Tcolourtable& screen = printcoloursshown ? printcolours : screencolours;
+  const Tcolourtable& print = printcoloursshown ? screencolours : printcolours;
+  const std::string bytes = encodecolorset(screen, print);
+  if (replacefile(path, [&](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); }) != 0)
+    notice(uistring(ui::errorwritingfile), uistring(ui::errorcaption));
+}
+
+int runcolourdialog(QWidget* parent) {
+  TColorDialog dialog(parent);
+  return dialog.Execute();
+}

@@ -1,0 +1,75 @@
+// "Imposta ingrandimento" (see settings/windows/zoomdialog.h).
+#include "settings/windows/zoomdialog.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cmath>
+
+#include "chart/view/camera.h"
+#include "chart/view/screencoords.h"
+#include "core/base/projection.h"
+#include "shell/widgets/trackbar.h"
+#include "shell/widgets/uitext.h"
+
+namespace {
+constexpr int idslider = 650, idfield = 801;
+}  // namespace
+
+TZoomDialog::TZoomDialog(QWidget* parent) : THelpDialog(parent, 4019) {
+  setWindowTitle(QStringLiteral("Imposta ingrandimento"));
+  row();
+  column();
+  addstatic(idfield, QStringLiteral("00000"))->setAlignment(Qt::AlignCenter);
+  for (const Tzoompreset& p : zoompresets) {
+    row();
+    auto* button = addbutton(p.id, QString());
+    button->setFixedSize(16, 16);
+    addstatic(810 + p.id - 600, QString::fromUtf8(p.caption));  // 811-820: the labels beside the buttons
+    stretch();
+    end();
+    oncommand(p.id, [this, step = p.step] {
+      control<TTrackBar>(idslider)->MoveThumb(step);
+      preview(step);
+    });
+  }
+  end();
+  auto* slider = addcontrol(idslider, new TTrackBar(this, idslider));
+  slider->setOrientation(Qt::Vertical);
+  slider->setInvertedAppearance(true);  // step 0 (the widest field) at the top
+  slider->setMinimumHeight(230);
+  end();
+  addbuttons();
+  onchange(idslider, [this] { preview(control<TTrackBar>(idslider)->GetPosition()); });
+  oncommand(idok, [this] { setzoomstep(control<TTrackBar>(idslider)->GetPosition()); });
+}
+
+void TZoomDialog::setupwindow() {
+  openingstep = zoomstep;
+  live.keep([step = openingstep] { setzoomstep(step); });
+  auto* slider = control<TTrackBar>(idslider);
+  slider->SetRange(0, zoommaxstep);
+  slider->SetTicFreq(1);
+  slider->MoveThumb(openingstep);
+  preview(openingstep);
+  slider->setFocus();  // the keys move the slider from the start
+}
+
+double TZoomDialog::diagonalfield() {
+  initprojection();
+  return 2.0 * std::acos(std::clamp(cornercos, -1.0, 1.0));
+}
+
+void TZoomDialog::preview(int step) {
+  setzoomstep(step);
+  char text[32];
+  anglelabel(text, sizeof text, diagonalfield());
+  settext(idfield, fromcp1252(text));
+  live.changed();
+}
+
+int runzoomdialog(QWidget* parent) {
+  TZoomDialog dialog(parent);
+  return dialog.Execute();
+}

@@ -1,0 +1,298 @@
+// The slide-show script in the window (see shell/scriptcommands.h).
+#include "shell/scriptcommands.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include "annotations/callouts.h"
+#include "annotations/script.h"
+#include "annotations/scripthost.h"
+#include "annotations/scriptpackage.h"
+#include "annotations/scriptplayer.h"
+#include "annotations/windows/scriptwindows.h"
+#include "chart/frame/painter.h"
+#include "chart/view/clock.h"
+#include "core/base/uistrings.h"
+#include "platform/platform.h"
+#include "raster/framebuffer.h"
+#include "shell/dispatcher.h"
+#include "shell/filechooser.h"
+#include "shell/mainframe.h"
+#include "shell/media.h"
+#include "shell/prompter.h"
+#include "shell/services.h"
+#include "shell/situation.h"
+#include "shell/skyview.h"
+#include "shell/widgets/helpdialog.h"
+#include "shell/widgets/toolbar.h"
+
+namespace {
+
+// The player goes on from inside a chart frame when a timed action ends (the clock's hook): what it does to
+// the windows (repaints, child windows made or deleted, the frame's geometry) then waits until the frame is
+// over, in the order asked.
+void outsideframe(std::function<void()> work) {
+  if (platform::frameinprogress())
+    QTimer::singleShot(0, std::move(work));
+  else
+    work();
+}
+
+// The player's side of the window.
+class Tshellscripthost : public Tscripthost {
+ public:
+  std::int64_t ticks() override {
+    // While a film is rendered the chart clock runs on the film's own time.
+    if (avirecording) return static_cast<std::int64_t>(std::llround(simulationclock.state.aviclock));
+    return simulationclock.hooks.ticks ? simulationclock.hooks.ticks() : 0;
+  }
+  int loadsituation(const std::string& path) override { return loadsituationfile(path) == 0 ? 0 : -1; }
+  int savesituation(const std::string& path) override {
+    // A slide file carries its horizon panorama inside.
+    const int quicksave = situation_quicksave;
+    situation_quicksave = 0;
+    const int status = ::savesituation(path);
+    situation_quicksave = quicksave;
+    return status == 0 ? 0 : -1;
+  }
+  bool filmrecording() override { return avirecording; }
+  void playsound(const std::string& path, int scriptms) override {
+    if (avirecording) return;
+    outsideframe([=] { medialayer().playmp3(path, scriptms); });
+  }
+  void showclip(const std::string& path, int x, int y, int referencewidth, int scriptms) override {
+    outsideframe([=] { showaviform(mainframe, skyview, path, x, y, backbuffer.width, referencewidth, scriptms); });
+  }
+  void setcliptime(int scriptms) override {
+    outsideframe([scriptms] { medialayer().setavitime(scriptms); });
+  }
+  void closemedia() override { outsideframe([] { closeaviforms(); }); }
+  void refreshtoolbar() override { outsideframe([] { ::refreshtoolbar(); }); }
+  void leavefullscreen() override { outsideframe([] { setfullscreen(0); }); }
+  void invalidate() override {
+    view_dirty = 1;
+    invalidateview();
+  }
+  bool askyes(const std::string& text, const std::string& caption) override {
+    return ask(text, caption, Tbuttons::yesno) == Tanswer::yes;
+  }
+  void notice(const std::string& text) override { shownotice(text); }
+};
+
+Tshellscripthost& shellhost() {
+  static Tshellscripthost host;
+  return host;
+}
+
+// The file dialogs of the script packages: "File script|*.vscr;*.scr|", extension "vscr".
+Tfilerequest scriptrequest(bool save) {
+  Tfilerequest request;
+  request.save = save;
+  request.title = uistring(save ? ui::savescript.index : ui::loadscript.index);
+  request.filters = uistring(ui::scriptfilter.index);
+  request.defaultextension = "vscr";
+  request.folder = savefolder();
+  if (save && !scriptstate.untitled) request.file = scriptstate.path;
+  return request;
+}
+
+// The question before the script in memory is replaced: false when the command is to end.
+bool savebeforereplacing(QWidget* owner) {
+  if (scriptactioncount() == 0 || !scriptstate.modified) return true;
+  const Tanswer answer =
+      ask(uistring(ui::savescriptquestion.index), uistring(ui::savescriptquestion.index + 1), Tbuttons::yesnocancel);
+  if (answer == Tanswer::cancel) return false;
+  if (answer == Tanswer::yes) return savescriptcommand(owner) == 0;
+  return true;
+}
+
+// Reads a package under the wait cursor; false after the notice when it was refused (the script in memory,
+// with its modified flag, stays as it was).
+bool readpackage(const std::string& path) {
+  Tstatus status;
+  {
+    TWaitCursor wait;
+    status = readscriptpackage(path);
+  }
+  if (!status.ok()) shownotice(uistring(40218 - 40000));  // "Errore durante la lettura del file"
+  return status.ok();
+}
+
+}  // namespace
+
+std::string scriptcaption() {
+  if (scriptactioncount() == 0) return uistring(ui::productname.index);
+  const bool running = scriptstate.running;
+  if (scriptstate.untitled)
+    return uistring(running ? ui::captionscriptuntitledrunning.index : ui::captionscriptuntitled.index);
+  char text[1024];
+  std::snprintf(text, sizeof text, uistring(running ? ui::captionscriptrunning.index : ui::captionscript.index),
+                platform::utf8tocp1252(scriptstate.path).c_str());
+  return text;
+}
+
+void updatecaption() {
+  if (mainframe) mainframe->setWindowTitle(QString::fromStdString(platform::cp1252toutf8(scriptcaption())));
+}
+
+void runscript() {
+  startscript();
+  updatecaption();
+}
+
+void endscript() {
+  stopscript();
+  updatecaption();
+  if (scriptbarshown() && mainframe) {
+    // Presentation mode: the program ends without the exit question.
+    ask_on_exit = 0;
+    mainframe->close();
+  }
+}
+
+int savescriptcommand(QWidget* owner) {
+  Tfilechoice choice;
+  if (!choosefile(scriptrequest(true), owner, choice)) return -1;
+  setsavedir(choice.path);
+  const Tstatus status = writescriptpackage(choice.path);
+  if (status.ok()) {
+    scriptstate.modified = false;
+  } else {
+    // The writer leaves an earlier file as it was; a new file that came out partly is not left behind.
+    shownotice(uistring(ui::cannotsavescript.index));
+  }
+  updatecaption();
+  return status.ok() ? 0 : 1;
+}
+
+void openscriptcommand(QWidget* owner) {
+  if (!savebeforereplacing(owner)) return;
+  Tfilechoice choice;
+  if (!choosefile(scriptrequest(false), owner, choice)) return;
+  setsavedir(choice.path);
+  if (scriptstate.running) stopscript();
+  if (readpackage(choice.path)) scriptstate.modified = false;
+  updatecaption();
+}
+
+void newscriptcommand(QWidget* owner) {
+  if (!savebeforereplacing(owner)) return;
+  if (scriptstate.running) stopscript();
+  newscript();
+  scriptstate.modified = false;
+  updatecaption();
+}
+
+void runscriptcommand() {
+  if (!scriptstate.running)
+    runscript();
+  else
+    endscript();
+}
+
+void scriptbuttoncommand() {
+  if (!scriptstate.running) {
+    runscript();
+    if (playscript() != 0) endscript();
+  } else if (scriptstate.waitingforkey) {
+    if (playscript() != 0) endscript();
+  } else {
+    endscript();
+  }
+}
+
+void runfromslide(bool play) {
+  TSelectDia chooser(skyview);
+  if (chooser.Execute() != idok) return;
+  const int n = chooser.result();
+  if (n < 1 || n > slidecount()) {
+    ask(uistring(ui::noslide.index), uistring(40598 - 40000), Tbuttons::ok);  // "Errore"
+    return;
+  }
+  if (!scriptstate.running) runscript();
+  gotoslide(n);
+  if (!play) return;
+  if (playscript() != 0) endscript();
+  refreshtoolbar();
+}
+
+void scriptpageup() {
+  if (!scriptstate.running) return;
+  restartslide();
+  if (scriptstate.currentslide < 0) nextslide();
+  refreshtoolbar();
+}
+
+void scriptpagedown() {
+  if (!scriptstate.running) return;
+  if (playscript() != 0)
+    endscript();
+  else
+    syncavitime();
+  refreshtoolbar();
+}
+
+void scriptescape() {
+  if (!scriptstate.running) return;
+  endscript();
+  refreshtoolbar();
+}
+
+void executescriptfile(const std::string& path) {
+  // A script handed over while another runs replaces it (stopped, not ended: presentation mode goes on).
+  if (scriptstate.running) stopscript();
+  if (!readpackage(path)) return;
+  updatecaption();
+  scriptstate.modified = false;
+  runscript();
+  if (playscript() != 0) endscript();
+  refreshtoolbar();
+}
+
+void installscriptcommands() {
+  setscripthost(&shellhost());
+  // The per-user working folder of the script in memory.
+  scriptstate.folder = platform::userdatafolder() + "SCRIPT/";
+  platform::makefolders(scriptstate.folder);
+  installmediabackend();
+
+  simulationclock.hooks.playscript = scripttimedactionended;
+  scriptwindowhooks.endscript = endscript;
+  scriptwindowhooks.refreshtoolbar = [] { refreshtoolbar(); };
+
+  services.scriptbarshown = [] { return scriptbarshown(); };
+  services.scriptwaitingforkey = [] { return scriptstate.running && scriptstate.waitingforkey; };
+  services.playscript = [] { return playscript() != 0; };
+  services.endscript = endscript;
+  services.syncavitime = syncavitime;
+  services.runscript = runscript;
+  services.scriptrunning = [] { return scriptstate.running; };
+  services.scriptduration = [](int first, int fps) { return scriptduration(first, fps); };
+  services.scriptnextaction = [] { return scriptstate.nextaction; };
+  services.scriptinterpolating = [] { return scriptinterpolating(); };
+  services.scriptinterpolationremainingms = [] { return scripttimedactionremainingms(); };
+  services.scripthasbackjumps = [](int first) { return scripthasbackjumps(first); };
+  services.scripthassounds = [](int first) { return scripthassounds(first); };
+  services.scriptactioncount = [] { return scriptactioncount(); };
+  services.scriptmodified = [] { return scriptstate.modified; };
+  services.savescriptcommand = [](QWidget* owner) { return savescriptcommand(owner); };
+  services.executescript = executescriptfile;
+  services.showscriptinterface = [] {
+    if (mainframe) showscriptinterface(mainframe);
+    view_dirty = 1;
+  };
+}
+
+void removescriptcommands() {
+  closescriptinterface();
+  closeaviforms();
+  scriptwindowhooks.reset();
+  simulationclock.hooks.playscript = nullptr;
+  setscripthost(nullptr);
+  setmedialayer(nullptr);
+}

@@ -1,0 +1,145 @@
+#include "telescope/optics.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/base/bytes.h"
+#include "core/base/datafiles.h"
+#include "core/base/uistrings.h"
+#include "platform/platform.h"
+
+const char* const opticsfiles[opticskinds] = {"dati\\telescop.dat", "dati\\eyepiece.dat", "dati\\sensor.dat"};
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+// A Windows-1252 letter in lower case (A-Z, and the accented capitals 0xC0-0xDE but the multiplication sign),
+// for comparisons without regard to case.
+unsigned char folded(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  if (u >= 'A' && u <= 'Z') return static_cast<unsigned char>(u + 32);
+  if (u >= 0xC0 && u <= 0xDE && u != 0xD7) return static_cast<unsigned char>(u + 32);
+  return u;
+}
+
+// <0, 0, >0 as a sorts before, with, or after b without regard to case.
+int comparenocase(const std::string& a, const std::string& b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const int d = folded(a[i]) - folded(b[i]);
+    if (d != 0) return d;
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+}  // namespace
+
+Tstatus readopticsfile(const std::uint8_t* bytes, std::size_t size, std::vector<Toptics>& list) {
+  if (bytes == nullptr || size < 4) return Tstatus::failure(optics_badcount, "file senza il numero delle voci");
+  const std::int32_t count = loadi32le(bytes);
+  if (count < 1 || count > opticsentriesmax)
+    return Tstatus::failure(optics_badcount, "numero delle voci non valido: " + std::to_string(count));
+  std::size_t at = 4;
+  for (std::int32_t read = 1; read < count; ++read) {
+    const void* nul = at < size ? std::memchr(bytes + at, 0, size - at) : nullptr;
+    // A record is its name with the NUL and two doubles; a record cut short ends the reading.
+    if (nul == nullptr) return Tstatus::failure(optics_short, "file troncato");
+    const std::size_t namelength = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - (bytes + at));
+    const std::size_t values = at + namelength + 1;
+    if (size - values < 16) return Tstatus::failure(optics_short, "file troncato");
+    Toptics e;
+    e.name.assign(reinterpret_cast<const char*>(bytes + at), std::min(namelength, opticsnamemax));
+    e.first = loadf64le(bytes + values);
+    e.second = loadf64le(bytes + values + 8);
+    list.push_back(std::move(e));
+    at = values + 16;
+  }
+  return Tstatus::success();
+}
+
+std::vector<std::uint8_t> encodeopticsfile(const std::vector<Toptics>& list) {
+  std::vector<std::uint8_t> out(4);
+  const std::size_t count = list.empty() ? 1 : list.size();
+  storei32le(out.data(), static_cast<std::int32_t>(count));
+  for (std::size_t i = 1; i < list.size(); ++i) {
+    const std::string name = list[i].name.substr(0, opticsnamemax);
+    out.insert(out.end(), name.begin(), name.end());
+    out.push_back(0);
+    std::uint8_t values[16];
+    storef64le(values, list[i].first);
+    storef64le(values + 8, list[i].second);
+    out.insert(out.end(), values, values + 16);
+  }
+  return out;
+}
+
+Tstatus loadopticsdatabases(Topticsdatabases& databases, const Toptics entry0[opticskinds]) {
+  Tstatus result;
+  for (int k = 0; k < opticskinds; ++k) {
+    std::vector<Toptics>& list = databases.lists[k];
+    list.assign(1, entry0[k]);
+    list[0].name = uistring(ui::userdefinedoptics + k);
+    std::vector<std::uint8_t> bytes;
+    if (!readdatafilebytes(opticsfiles[k], bytes)) continue;  // no file: entry 0 only
+    Tstatus s = readopticsfile(bytes.data(), bytes.size(), list);
+    if (!s.ok()) {
+      s.message = std::string(opticsfiles[k]) + ": " + s.message;
+      result = s;
+    }
+  }
+  return result;
+}
+
+Tstatus saveopticsdatabases(const Topticsdatabases& databases) {
+  Tstatus result;
+  for (int k = 0; k < opticskinds; ++k) {
+    const std::vector<std::uint8_t> bytes = encodeopticsfile(databases.lists[k]);
+    const std::string path = makepath(platform::userdatafolder(), opticsfiles[k]);
+    platform::makefolders(path.substr(0, path.rfind('/') + 1));
+    const int r = replacefile(path, [&](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); });
+    if (r != 0) result = Tstatus::failure(optics_writeerror, "impossibile scrivere " + path);
+  }
+  return result;
+}
+
+int opticsinsertposition(const std::vector<Toptics>& list, const std::string& name, bool* exists) {
+  *exists = false;
+  for (std::size_t i = 1; i < list.size(); ++i) {
+    const int c = comparenocase(list[i].name, name);
+    if (c == 0) {
+      *exists = true;
+      return static_cast<int>(i);
+    }
+    if (c > 0) return static_cast<int>(i);
+  }
+  return static_cast<int>(std::max<std::size_t>(list.size(), 1));
+}
+
+bool eyepiecefield(double F, double f, double A, double* size) {
+  if (!(F > 0) || !(f > 0) || !(A > 0) || !std::isfinite(F) || !std::isfinite(f) || !std::isfinite(A)) return false;
+  const double h = std::min(A * pi / 180 / 2, pi / 2);
+  *size = std::tan(h * f / F);
+  return std::isfinite(*size);
+}
+
+double eyepieceapparentfield(double A) { return std::min(A, 180.0); }
+
+bool sensorfield(double F, double w, double t, double* size1, double* size2) {
+  if (!(F > 0) || !(w > 0) || !(t > 0) || !std::isfinite(F) || !std::isfinite(w) || !std::isfinite(t)) return false;
+  *size1 = w / 2 / F;
+  *size2 = t / 2 / F;
+  return true;
+}
+
+std::string opticsvaluetext(double value) {
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, "%f", value);
+  std::string s = buffer;
+  if (s.find('.') != std::string::npos) {
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+  }
+  return s;
+}

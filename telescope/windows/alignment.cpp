@@ -1,0 +1,168 @@
+#include "telescope/windows/alignment.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+
+#include "core/base/uistrings.h"
+#include "shell/widgets/uitext.h"
+#include "telescope/windows/host.h"
+#include "telescope/windows/panel.h"
+
+bool alignmentrunning = false;
+int alignmentindex = -1;
+
+namespace {
+
+TTelescope* telescope() { return telescopestate.telescope.get(); }
+
+// Beside the panel: at its right edge (or as far right as the screen allows) and its top.
+void placebesidepanel(QWidget& dialog) {
+  if (!telescopewindow) return;
+  const QRect panel = telescopewindow->frameGeometry();
+  int x = panel.right();
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    x = std::min(x, screen->availableGeometry().right() - dialog.width());
+  dialog.move(x, panel.top());
+}
+
+std::string pairtext(const Talignmentpair& p) {
+  return std::string(p.name1 ? p.name1 : "") + " - " + (p.name2 ? p.name2 : "");
+}
+
+}  // namespace
+
+// ---- Choosing the pair --------------------------------------------------------------------------------------------
+
+TTSASelect::TTSASelect(QWidget* parent, const std::vector<Talignmentpair>& pairs)
+    : THelpDialog(parent, 4067), pairs_(pairs) {
+  setWindowTitle(fromcp1252(uistring(ui::alignmentcaption)));
+  addstatic(101, QStringLiteral("Scegliere la coppia di stelle da utilizzare per l'allineamento."))->setWordWrap(true);
+  addlist(501);
+  row();
+  stretch();
+  addbutton(idok, QStringLiteral("OK"))->setDefault(true);
+  addbutton(idhelp, QStringLiteral("Aiuto"));
+  end();
+}
+
+void TTSASelect::setupwindow() {
+  auto* list = control<QListWidget>(501);
+  list->clear();
+  for (const Talignmentpair& p : pairs_) list->addItem(fromcp1252(pairtext(p)));
+  if (list->count() > 0) list->setCurrentRow(0);
+}
+
+bool TTSASelect::canclose() {
+  const int i = selection(501);
+  // No telescope any more, or no pair to choose: the flow ends without one.
+  if (!telescope() || i < 0 || i >= static_cast<int>(pairs_.size())) {
+    closedialog(idcancel);
+    return false;
+  }
+  alignmentindex = i;
+  return true;
+}
+
+// ---- Aligning on one star ------------------------------------------------------------------------------------------
+
+TTSAAlign::TTSAAlign(QWidget* parent, Talignmentstar star, std::function<void(double, double)> point)
+    : THelpDialog(parent, 4068), star_(std::move(star)), point_(std::move(point)) {
+  addstatic(102, QStringLiteral("Puntare con precisione la stella nel campo di vista del telescopio utilizzando la "
+                                "pulsantiera e premere Allinea."))
+      ->setWordWrap(true);
+  row();
+  addbutton(601, QStringLiteral("Centra"))->setAutoDefault(false);
+  addbutton(602, QStringLiteral("Punta"))->setAutoDefault(false);
+  end();
+  row();
+  addbutton(idok, QStringLiteral("Allinea"))->setDefault(true);
+  addbutton(idhelp, QStringLiteral("Aiuto"))->setAutoDefault(false);
+  end();
+  oncommand(601, [this] {
+    if (!telescope()) {
+      closedialog(idcancel);
+      return;
+    }
+    if (telescopehost.centreonradec) telescopehost.centreonradec(star_.ra, star_.dec);
+    telescoperedraw(false);
+  });
+  oncommand(602, [this] {
+    if (!telescope()) {
+      closedialog(idcancel);
+      return;
+    }
+    if ((telescope()->GetCapabilities() & telescopecap_goto) && point_) point_(star_.ra, star_.dec);
+  });
+}
+
+void TTSAAlign::setupwindow() {
+  setWindowTitle(fromcp1252(star_.name));
+  enable(602, telescope() && (telescope()->GetCapabilities() & telescopecap_goto) && point_);
+}
+
+// ---- The flow -------------------------------------------------------------------------------------------------------
+
+int runalignmentdialog(THelpDialog& dialog) {
+  if (!telescope()) return idcancel;
+  dialog.setupdialog();
+  dialog.adjustSize();
+  placebesidepanel(dialog);
+  // Not modal: the panel's buttons stay usable while the dialog waits.
+  dialog.setModal(false);
+  QEventLoop loop;
+  QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::exit);
+  dialog.show();
+  return loop.exec();
+}
+
+void runtwostaralignment(TLX200Window* panel) {
+  if (alignmentrunning) return;
+  alignmentrunning = true;
+  struct Tclear {
+    ~Tclear() { alignmentrunning = false; }
+  } clear;
+  const QPointer<TLX200Window> owner = panel;
+  // The slew of "Punta", on the panel's link while the panel lives.
+  const auto point = [owner](double ra, double dec) {
+    if (!owner || !owner->link() || owner->link()->finished()) return;
+    owner->link()->post([ra, dec](TTelescope& d) { d.GoTo(ra, dec); });
+  };
+
+  if (!telescope() || !(telescope()->GetCapabilities() & telescopecap_alignment)) return;
+  if (telescope()->IsAligned() && telescopeaskyes(uistring(ui::alignresetquestion), uistring(ui::warningcaption))) {
+    if (!telescope()) return;
+    telescope()->ResetAlignment();
+  }
+  if (!telescope()) return;
+  int count = 0;
+  telescope()->GetAlignmentStars(&count, nullptr);
+  count = std::clamp(count, 0, 10000);
+  std::vector<Talignmentpair> pairs(static_cast<std::size_t>(count));
+  if (count > 0) {
+    int filled = count;
+    telescope()->GetAlignmentStars(&filled, pairs.data());
+  }
+
+  alignmentindex = -1;
+  TTSASelect select(nullptr, pairs);
+  if (runalignmentdialog(select) != idok) return;
+  if (alignmentindex < 0 || alignmentindex >= count) return;
+  const Talignmentpair p = pairs[static_cast<std::size_t>(alignmentindex)];
+
+  TTSAAlign first(nullptr, {p.name1 ? p.name1 : "", p.ra1, p.dec1}, point);
+  if (runalignmentdialog(first) != idok || !telescope()) return;
+  if (!telescope()->AlignFirstStar(p.ra1, p.dec1)) {
+    telescopenotice(uistring(ui::alignfirstfailed), uistring(ui::alignmentcaption));
+    return;
+  }
+  TTSAAlign second(nullptr, {p.name2 ? p.name2 : "", p.ra2, p.dec2}, point);
+  if (runalignmentdialog(second) != idok || !telescope()) return;
+  const bool aligned = telescope()->AlignSecondStar(p.ra2, p.dec2);
+  telescopenotice(uistring(aligned ? ui::aligndone : ui::alignsecondfailed), uistring(ui::alignmentcaption));
+}

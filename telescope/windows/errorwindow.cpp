@@ -1,0 +1,107 @@
+#include "telescope/windows/errorwindow.h"
+
+#include <QCloseEvent>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "core/base/uistrings.h"
+#include "shell/widgets/uitext.h"
+#include "telescope/chooser.h"
+#include "telescope/com.h"
+#include "telescope/windows/host.h"
+
+// ---- The window -------------------------------------------------------------------------------------------------
+
+TASCOMErrorWindow::TASCOMErrorWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  // It shows itself beside the user's work without taking the focus.
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setWindowTitle(QString());
+  setAutoFillBackground(true);  // the button face of the palette
+  auto* box = new QVBoxLayout(this);
+  box->setContentsMargins(margin, margin, margin, margin);
+  edit_ = new QPlainTextEdit(this);
+  edit_->setObjectName(QStringLiteral("101"));
+  edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  edit_->setFrameShape(QFrame::StyledPanel);
+  edit_->setFrameShadow(QFrame::Sunken);
+  edit_->installEventFilter(this);
+  box->addWidget(edit_);
+  resize(initialwidth, initialheight);
+}
+
+void TASCOMErrorWindow::AppendMessage(const std::string& line) {
+  // At the end of the text, where the caret stays unless the user moves it; the view follows.
+  QTextCursor c = edit_->textCursor();
+  c.movePosition(QTextCursor::End);
+  edit_->setTextCursor(c);
+  edit_->insertPlainText(fromcp1252(line) + QLatin1Char('\n'));
+  edit_->verticalScrollBar()->setValue(edit_->verticalScrollBar()->maximum());
+}
+
+std::vector<std::string> TASCOMErrorWindow::lines() const {
+  std::vector<std::string> out;
+  for (const QString& l : edit_->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) out.push_back(tocp1252(l));
+  return out;
+}
+
+void TASCOMErrorWindow::closeEvent(QCloseEvent* event) {
+  // The focus goes back to the owner; the lines go with the window.
+  if (QWidget* owner = parentWidget()) owner->activateWindow();
+  if (closed) closed();
+  event->accept();
+}
+
+bool TASCOMErrorWindow::eventFilter(QObject* object, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    close();
+    return true;
+  }
+  return QWidget::eventFilter(object, event);
+}
+
+// ---- The log ----------------------------------------------------------------------------------------------------
+
+Tascomerrorwindowlog::~Tascomerrorwindowlog() {
+  if (window_) {
+    window_->closed = nullptr;
+    delete window_.data();
+  }
+}
+
+void Tascomerrorwindowlog::ShowErrorWindow() {
+  if (window_) return;  // already open: neither raised nor activated
+  window_ = new TASCOMErrorWindow(telescopemainwindow());
+  window_->closed = [this] { Close(); };  // the next report repeats its line into the new window
+  window_->show();
+}
+
+void Tascomerrorwindowlog::show(const std::string& line) {
+  ShowErrorWindow();
+  window_->AppendMessage(line);
+}
+
+// ---- Installation -------------------------------------------------------------------------------------------------
+
+void installascomwindows() {
+  setascomerrorlogfactory([] { return std::make_unique<Tascomerrorwindowlog>(); });
+  // The driver chooser: the registered telescope drivers by name.
+  setchooserhook([](const std::u16string& current) {
+    const std::vector<com::Tclassentry> drivers = com::registeredclasses("Telescope");
+    QStringList names;
+    int currentindex = 0;
+    for (std::size_t i = 0; i < drivers.size(); ++i) {
+      names << fromcp1252(drivers[i].name);
+      if (com::sameidentifier(drivers[i].progid, current)) currentindex = static_cast<int>(i);
+    }
+    bool ok = false;
+    const QString name = QInputDialog::getItem(telescopemainwindow(), fromcp1252(uistring(ui::ascomchoosercaption)),
+                                               fromcp1252(uistring(ui::ascomchooserprompt)), names, currentindex, false, &ok);
+    if (!ok) return chosen(std::u16string());
+    const int i = static_cast<int>(names.indexOf(name));
+    return i >= 0 ? chosen(drivers[static_cast<std::size_t>(i)].progid) : chosen(std::u16string());
+  });
+}

@@ -1,0 +1,43 @@
+// The guide-star search's windows: the options dialog TGuideStar (template 4027, "Cerca stella di guida") and
+// the modeless list of the stars found, TGuideStarList (template 4028, "Stelle trovate"), from which the user
+// centres the chart on one star after another. Each list owns the results it shows, so that a second search
+// with the first list still open leaves the first list as it was.
+#pragma once
+
+#include <vector>
+
+#include "shell/widgets/helpdialog.h"
+#include "telescope/guidestars.h"
+
+class TGuideStar : public THelpDialog {
+  Q_OBJECT
+
+ public:
+  explicit TGuideStar(QWidget* parent);
+  // A spin control (901..904) moved one line up (code 0) or down (1).
+  void EvVScroll(int id, int code);
+
+ protected:
+  void setupwindow() override;
+  bool canclose() override;
+};
+
+class TGuideStarList : public THelpDialog {
+  Q_OBJECT
+
+ public:
+  TGuideStarList(QWidget* parent, std::vector<Tguidestar> stars);
+  const std::vector<Tguidestar>& stars() const { return stars_; }
+  // Centres the chart on the selected star (nothing without a selection).
+  void point();
+
+ protected:
+  void setupwindow() override;
+
+ private:
+  std::vector<Tguidestar> stars_;
+};
+
+// Menu command 2060: the options, the search, and the list (or the notice that nothing was found). The list
+// shown, or null.
+TGuideStarList* findguidestars(QWidget* parent);

@@ -1,0 +1,111 @@
+#include "telescope/windows/typedialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <string>
+
+#include "core/base/uistrings.h"
+#include "telescope/serial.h"
+#include "telescope/telescope.h"
+#include "telescope/windows/host.h"
+
+// ---- Type dialog ----------------------------------------------------------------------------------------------
+
+namespace {
+
+struct Ttypebutton {
+  int id;
+  int type;
+  const char* text;
+  bool hidden;
+};
+constexpr Ttypebutton typebuttons[] = {
+    {601, telescopetype_lx200, "Meade LX200", false},
+    {602, telescopetype_autostar, "Meade AUTOSTAR", false},
+    {603, telescopetype_lx200comp, "Compatibile LX200 GoTo", false},
+    {604, telescopetype_ultima2000, "Celestron ULTIMA 2000", true},
+    {605, telescopetype_nexstar, "NexStar 5 / NexStar 8", false},
+    {606, telescopetype_nexstar11, "NexStar 11", true},
+    {608, telescopetype_ascom, "Driver ASCOM", false},
+};
+
+}  // namespace
+
+TTelescopeTypeDialog::TTelescopeTypeDialog(QWidget* parent) : THelpDialog(parent, 4036) {
+  setWindowTitle(QStringLiteral("Tipo telescopio"));
+  QLabel* prompt = addstatic(802, QStringLiteral("Selezionare il tipo di telescopio collegato al computer"));
+  prompt->setWordWrap(true);
+  // "CloseInfo" rides on a check box that is never shown: a choice writes it back as 0 or 1.
+  addcheck(201, QStringLiteral("Selezionare questa casella se si desidera chiudere automaticamente la finestra "
+                               "informazioni di un oggetto quando si preme \"Punta telescopio\""))
+      ->setVisible(false);
+  for (const Ttypebutton& b : typebuttons) {
+    QPushButton* button = addbutton(b.id, QString::fromUtf8(b.text));
+    button->setAutoDefault(false);
+    button->setMinimumWidth(200);
+    if (b.hidden) button->setVisible(false);
+    const int type = b.type;
+    oncommand(b.id, [this, type] {
+      telescopestate.telescopetype = type;
+      *telescopehost.preferences.closeinfo = checkstate(201) == 1 ? 1 : 0;
+      closedialog(1);
+    });
+  }
+  row();
+  stretch();
+  addbutton(idcancel, QStringLiteral("Annulla"))->setAutoDefault(false);
+  addbutton(idhelp, QStringLiteral("Aiuto"))->setAutoDefault(false);
+  end();
+}
+
+void TTelescopeTypeDialog::setupwindow() { setcheck(201, *telescopehost.preferences.closeinfo != 0 ? 1 : 0); }
+
+// ---- Port dialog ------------------------------------------------------------------------------------------------
+
+TSelectComDialog::TSelectComDialog(QWidget* parent) : THelpDialog(parent, 4072) {
+  setWindowTitle(QStringLiteral("Porta COM"));
+  addstatic(801, QStringLiteral("Selezionare la porta COM a cui \u00E8 collegato il telescopio"));
+  addcombo(301);
+  row();
+  stretch();
+  QPushButton* ok = addbutton(idok, QStringLiteral("OK"));
+  ok->setDefault(true);
+  addbutton(idcancel, QStringLiteral("Annulla"));
+  end();
+}
+
+void TSelectComDialog::setupwindow() {
+  auto* combo = control<QComboBox>(301);
+  combo->clear();
+  ports_.clear();
+  int chosen = -1;
+  for (int n = 1; n <= serialportsprobed; ++n) {
+    const std::string name = "COM" + std::to_string(n);
+    // A port that is missing or held by another program is not listed.
+    if (!serialportavailable(name)) continue;
+    if (n == *telescopehost.preferences.defaultcom) chosen = static_cast<int>(ports_.size());
+    ports_.push_back(n);
+    combo->addItem(QString::fromStdString(name), n);
+  }
+  if (!ports_.empty()) combo->setCurrentIndex(chosen >= 0 ? chosen : 0);
+}
+
+bool TSelectComDialog::canclose() {
+  const int i = selection(301);
+  telescopestate.comport = i >= 0 && i < static_cast<int>(ports_.size()) ? ports_[static_cast<std::size_t>(i)] : -1;
+  if (telescopestate.comport >= 0) *telescopehost.preferences.defaultcom = telescopestate.comport;
+  return true;
+}
+
+int selectcomport(QWidget* parent) {
+  TSelectComDialog dialog(parent);
+  dialog.setupdialog();
+  if (dialog.ports().empty()) {
+    telescopenotice(uistring(ui::noserialport), uistring(ui::errorcaption));
+    return 2;
+  }
+  return dialog.Execute();
+}

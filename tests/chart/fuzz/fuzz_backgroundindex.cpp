@@ -1,0 +1,10 @@
+// libFuzzer target: see chartfilesfuzz::backgroundindex (tests/chart/fuzz/chartfilesfuzz.h).
+#include <cstddef>
+#include <cstdint>
+
+#include "tests/chart/fuzz/chartfilesfuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  chartfilesfuzz::backgroundindex(data, size);
+  return 0;
+}

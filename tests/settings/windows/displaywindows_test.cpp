@@ -1,0 +1,532 @@
+// The display settings windows driven by their control ids: stars, deep sky with its catalogue and type
+// selections, refraction and light pollution; one table of Cancel over all five.
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "chart/view/display.h"
+#include "core/base/refraction.h"
+#include "core/model/skymodel.h"
+#include "core/solarsystem/bodies.h"
+#include "core/solarsystem/observer.h"
+#include "raster/sprites.h"
+#include "settings/configuration.h"
+#include "settings/windows/deepskydialog.h"
+#include "settings/windows/lightpollutiondialog.h"
+#include "settings/windows/refractiondialog.h"
+#include "settings/windows/stardialog.h"
+#include "settings/windows/stylepictures.h"
+#include "shell/widgets/bitmaps.h"
+#include "shell/widgets/trackbar.h"
+#include "sky/sectors.h"
+#include "windowstestsupport.h"
+
+namespace {
+
+// A field of view (radians) whose star base is `base`: 612 - 384 log10(field) = base + 0.5, so that the
+// truncation cannot fall to the number below.
+double starfield(int base) { return std::pow(10.0, (612.0 - base - 0.5) / 384.0); }
+
+class DisplayWindows : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    // Sprite tables built by the style choice go to this test's cache.
+    setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+    starsettings.reset();
+    skysettings.reset();
+    skyhooks.reset();
+    setchartchangedhandler([this] { ++redraws; });
+  }
+  void TearDown() override {
+    setchartchangedhandler({});
+    skyhooks.reset();
+    freestarbitmaps();
+    starsettings.reset();
+    skysettings.reset();
+    WindowTest::TearDown();
+  }
+  // Runs `action` on the next modal dialog that opens (a selection opened from the deep-sky dialog).
+  static void onnextdialog(std::function<void(THelpDialog&)> action) {
+    QTimer::singleShot(0, [action] {
+      auto* dialog = qobject_cast<THelpDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) {
+        ADD_FAILURE() << "no dialog opened";
+        return;
+      }
+      action(*dialog);
+    });
+  }
+  static TTrackBar* bar(THelpDialog& dialog, int id) { return dialog.control<TTrackBar>(id); }
+  // The user drags the thumb to `position`.
+  static void drag(THelpDialog& dialog, int id, int position) { bar(dialog, id)->setValue(position); }
+
+  int redraws = 0;
+};
+
+// ---- Stars ----------------------------------------------------------------------------------------------------------
+
+TEST_F(DisplayWindows, StarSliderAtOneRadianFollowsTheScale) {
+  view_field = 1.0;
+  star_mag_offset = 0;
+  TMvDialog dialog(nullptr);
+  dialog.setupdialog();
+  grabwindow(&dialog, "stars");
+  EXPECT_EQ(dialog.base(), 612);
+  EXPECT_EQ(star_limit_mag, 612);
+  EXPECT_EQ(bar(dialog, 100)->GetPosition(), 100);
+  EXPECT_EQ(dialog.text(101), "6.1");
+  drag(dialog, 100, 150);
+  EXPECT_EQ(star_limit_mag, 1112);
+  EXPECT_EQ(star_mag_offset, 500);
+  EXPECT_EQ(dialog.text(101), "11.1");
+  EXPECT_GT(redraws, 0) << "the chart follows the thumb";
+  // One step of the slider is 0.1 mag: positions do not snap to the ticks.
+  drag(dialog, 100, 93);
+  EXPECT_EQ(star_limit_mag, 542);
+  EXPECT_EQ(dialog.text(101), "5.4");
+  dialog.click(601);
+  EXPECT_EQ(star_mag_offset, 0);
+  EXPECT_EQ(bar(dialog, 100)->GetPosition(), 100);
+  EXPECT_EQ(dialog.text(101), "6.1");
+}
+
+TEST_F(DisplayWindows, TypedStarLimits) {
+  struct Tcase {
+    int base;
+    const char* typed;
+    int limit, position, offset;
+  };
+  const Tcase cases[] = {
+      {700, "7.5", 750, 105, 50},
+      {900, "25", 1400, 150, 500},  // clamped to 5 mag above the base
+      {700, "", 200, 50, -500},     // an emptied field reads 0
+      {700, "8.7", 870, 117, 170},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.typed);
+    view_field = starfield(c.base);
+    star_mag_offset = 0;
+    TMvDialog dialog(nullptr);
+    dialog.setupdialog();
+    ASSERT_EQ(dialog.base(), c.base);
+    dialog.settext(101, QString::fromLatin1(c.typed));
+    EXPECT_EQ(star_limit_mag, c.limit);
+    EXPECT_EQ(bar(dialog, 100)->GetPosition(), c.position);
+    EXPECT_EQ(star_mag_offset, c.offset);
+    EXPECT_EQ(dialog.text(101), QString::fromLatin1(c.typed)) << "the field keeps the typed text";
+    dialog.click(idok);
+    EXPECT_EQ(dialog.result(), idok);
+  }
+}
+
+TEST_F(DisplayWindows, StarSliderComesRightAfterTheStarsBoxInTheTabOrder) {
+  TMvDialog dialog(nullptr);
+  dialog.setupdialog();
+  QWidget* next = dialog.control(201)->nextInFocusChain();
+  while (next != nullptr && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+  EXPECT_EQ(next, dialog.control(100));
+}
+
+TEST_F(DisplayWindows, DaylightBoxWaitsForOk) {
+  star_mag_daylight = 1;
+  {
+    TMvDialog dialog(nullptr);
+    dialog.setupdialog();
+    EXPECT_EQ(dialog.checkstate(202), 1);
+    dialog.click(202);
+    EXPECT_EQ(star_mag_daylight, 1);
+    dialog.click(idcancel);
+    EXPECT_EQ(star_mag_daylight, 1);
+  }
+  TMvDialog dialog(nullptr);
+  dialog.setupdialog();
+  dialog.click(202);
+  dialog.click(206);
+  EXPECT_EQ(show_star_names, 1) << "the other boxes apply at once";
+  dialog.click(idok);
+  EXPECT_EQ(star_mag_daylight, 0);
+  EXPECT_EQ(show_star_names, 1);
+}
+
+TEST_F(DisplayWindows, StyleRebuildsTheSpritesAndCancelRebuildsTheOldOnes) {
+  ASSERT_EQ(loadstarbitmaps(), 0);
+  ASSERT_EQ(starbitmaps.style, 0);
+  TMvDialog dialog(nullptr);
+  dialog.setupdialog();
+  EXPECT_EQ(dialog.checkstate(701), 1);
+  dialog.click(702);
+  EXPECT_EQ(star_style, 1);
+  EXPECT_EQ(starbitmaps.style, 1);
+  EXPECT_TRUE(starbitmaps.loaded);
+  dialog.click(idcancel);
+  EXPECT_EQ(star_style, 0);
+  EXPECT_EQ(starbitmaps.style, 0);
+}
+
+TEST_F(DisplayWindows, StarStylePicturesAreTheChartsOwnSprites) {
+  registerstarstylepictures();
+  QImage pictures[3];
+  for (int style = 0; style < 3; ++style) {
+    SCOPED_TRACE(style);
+    ASSERT_TRUE(hasbitmap(201 + style));
+    pictures[style] = loadbitmap(201 + style);
+    EXPECT_EQ(pictures[style].size(), QSize(63, 41));
+    if (const char* folder = std::getenv("QUILMAR_GRAB_DIR"); folder && *folder)
+      pictures[style].scaled(252, 164).save(QString("%1/starstyle%2.png").arg(folder).arg(style));
+    // The brightest star of the picture sits at (20, 18).
+    EXPECT_GT(qGray(pictures[style].pixel(20, 18)), 200);
+    EXPECT_EQ(pictures[style].pixel(62, 40) & 0xFFFFFF, 0u) << "the night sky in a corner";
+  }
+  EXPECT_NE(pictures[0], pictures[1]);
+  EXPECT_NE(pictures[1], pictures[2]);
+  EXPECT_NE(pictures[0], pictures[2]);
+  // The cross style draws spikes along the axes: nine pixels right of the bright star it is lit, while at the
+  // same distance on the diagonal it is dark; the other styles are round.
+  EXPECT_GT(qGray(pictures[2].pixel(29, 18)), qGray(pictures[2].pixel(26, 24)) + 40);
+  for (int style : {0, 1})
+    EXPECT_NEAR(qGray(pictures[style].pixel(29, 18)), qGray(pictures[style].pixel(26, 24)), 25) << style;
+  // The dialog shows them beside their buttons.
+  TMvDialog dialog(nullptr);
+  EXPECT_FALSE(dialog.control<QLabel>(802)->pixmap().isNull());
+}
+
+TEST_F(DisplayWindows, LimitsOutsideWhatCanBeTypedDoNotStopOk) {
+  // A wide field with the offset at its lowest: the limit is -1.8 mag, which the field's filter would never let
+  // anyone type; OK still ends the dialog.
+  view_field = 6.0;
+  star_mag_offset = -500;
+  TMvDialog dialog(nullptr);
+  dialog.setupdialog();
+  EXPECT_EQ(dialog.text(101), "-1.8");
+  dialog.click(idok);
+  EXPECT_EQ(dialog.result(), idok);
+}
+
+// ---- Deep sky -------------------------------------------------------------------------------------------------------
+
+TEST_F(DisplayWindows, DeepskyLabelBitsAndTheInvertedClusterBox) {
+  view_field = 1.0;
+  TDeepskyMvDialog dialog(nullptr);
+  dialog.setupdialog();
+  grabwindow(&dialog, "deepsky");
+  EXPECT_EQ(dialog.base(), 850);
+  EXPECT_EQ(dialog.checkstate(211), 0) << "big clusters hidden at start";
+  dialog.click(213);
+  dialog.click(210);
+  EXPECT_EQ(deepsky_labels, 3);
+  dialog.click(213);
+  EXPECT_EQ(deepsky_labels, 2);
+  dialog.click(211);
+  EXPECT_EQ(hide_big_clusters, 0);
+  dialog.click(211);
+  EXPECT_EQ(hide_big_clusters, 1);
+  drag(dialog, 100, 50);
+  EXPECT_EQ(deepsky_limit_mag, 350);
+  EXPECT_EQ(dialog.text(101), "3.5");
+  EXPECT_EQ(deepsky_mag_offset, -500);
+}
+
+TEST_F(DisplayWindows, CatalogueButtonLeavesTheFilterOffWhenTheSelectionIsCancelled) {
+  TDeepskyMvDialog dialog(nullptr);
+  dialog.setupdialog();
+  onnextdialog([](THelpDialog& selection) {
+    EXPECT_EQ(only_selected_catalogs, 1) << "on while the selection is open";
+    selection.click(idcancel);
+  });
+  dialog.click(601);
+  EXPECT_EQ(only_selected_catalogs, 0);
+  EXPECT_EQ(dialog.checkstate(205), 0);
+  onnextdialog([](THelpDialog& selection) { selection.click(idok); });
+  dialog.click(601);
+  EXPECT_EQ(only_selected_catalogs, 1);
+  EXPECT_EQ(dialog.checkstate(205), 1);
+}
+
+TEST_F(DisplayWindows, TypesConfirmedInsideACancelledDeepskyDialogStay) {
+  TDeepskyMvDialog dialog(nullptr);
+  dialog.setupdialog();
+  onnextdialog([](THelpDialog& selection) {
+    auto* list = selection.control<QListWidget>(501);
+    ASSERT_EQ(list->count(), 14);
+    EXPECT_EQ(list->item(4)->text(), "Galassie");
+    list->item(4)->setSelected(true);
+    EXPECT_EQ(deepsky_type_selected[5], 1) << "applied at once";
+    selection.click(idok);
+  });
+  dialog.click(602);
+  EXPECT_EQ(only_selected_types, 1);
+  dialog.click(idcancel);
+  EXPECT_EQ(only_selected_types, 0) << "the filter as it was when the dialog opened";
+  EXPECT_EQ(deepsky_type_selected[5], 1) << "the confirmed selection stays";
+}
+
+TEST_F(DisplayWindows, PartlySelectedTypeGroupIsSelectedWholeUntilCancel) {
+  deepsky_type_selected[1] = deepsky_type_selected[7] = 1;
+  deepsky_type_selected[17] = 1;
+  TSelectTypesDialog dialog(nullptr);
+  dialog.setupdialog();
+  grabwindow(&dialog, "types");
+  auto* list = dialog.control<QListWidget>(501);
+  EXPECT_TRUE(list->item(0)->isSelected());
+  EXPECT_EQ(deepsky_type_selected[11], 1);
+  EXPECT_EQ(deepsky_type_selected[18], 1);
+  // Everything off: type 17 belongs to no group.
+  list->clearSelection();
+  for (int t = 0; t < 26; ++t) EXPECT_EQ(deepsky_type_selected[t], t == 17 ? 1 : 0) << t;
+  EXPECT_GT(redraws, 0);
+  dialog.click(idcancel);
+  EXPECT_EQ(deepsky_type_selected[1], 1);
+  EXPECT_EQ(deepsky_type_selected[7], 1);
+  EXPECT_EQ(deepsky_type_selected[11], 0);
+  EXPECT_EQ(deepsky_type_selected[18], 0);
+  EXPECT_EQ(deepsky_type_selected[17], 1);
+}
+
+TEST_F(DisplayWindows, CatalogueSelectionOffersSixteenCataloguesAndRestoresThemOnCancel) {
+  deepsky_catalog_selected[1] = 1;
+  deepsky_catalog_selected[20] = 7;  // beyond the sixteen: never shown or changed
+  TSelectCatsDialog dialog(nullptr);
+  dialog.setupdialog();
+  grabwindow(&dialog, "catalogues");
+  auto* list = dialog.control<QListWidget>(501);
+  ASSERT_EQ(list->count(), 16);
+  EXPECT_EQ(list->item(0)->text(), "Messier");
+  EXPECT_EQ(list->item(1)->text(), "NGC");
+  EXPECT_EQ(list->item(15)->text(), "IRAS");
+  EXPECT_TRUE(list->item(1)->isSelected());
+  list->item(0)->setSelected(true);
+  list->item(1)->setSelected(false);
+  EXPECT_EQ(deepsky_catalog_selected[0], 1);
+  EXPECT_EQ(deepsky_catalog_selected[1], 0);
+  dialog.click(idcancel);
+  EXPECT_EQ(deepsky_catalog_selected[0], 0);
+  EXPECT_EQ(deepsky_catalog_selected[1], 1);
+  EXPECT_TRUE(list->item(1)->isSelected());
+  EXPECT_EQ(deepsky_catalog_selected[20], 7);
+}
+
+// ---- Refraction -----------------------------------------------------------------------------------------------------
+
+class Refraction : public DisplayWindows {
+ protected:
+  void SetUp() override {
+    DisplayWindows::SetUp();
+    observer_body = bodyearth;
+    observer_height = 128;
+    air_temperature = 10;
+    air_pressure = 1013;
+    sea_level_pressure = 1013;
+  }
+};
+
+TEST_F(Refraction, LinkedPressuresOnTheEarthAt128Metres) {
+  TRefractionDialog dialog(nullptr);
+  dialog.setupdialog();
+  grabwindow(&dialog, "refraction");
+  EXPECT_EQ(dialog.text(103), "10");
+  dialog.settext(101, "1000");
+  EXPECT_EQ(dialog.text(102), "1015");
+  dialog.settext(102, "1013");
+  EXPECT_EQ(dialog.text(101), "998");
+  // Only the temperature: the surface-level pressure moves, the local one stays.
+  dialog.settext(103, "-20");
+  EXPECT_EQ(dialog.text(101), "998");
+  EXPECT_EQ(dialog.text(102), "1015");  // 997.6 hPa x 1.0173
+  EXPECT_NE(dialog.surfacepressure(), 1013.0);
+  EXPECT_DOUBLE_EQ(air_pressure, 1013) << "nothing is written before OK";
+}
+
+TEST_F(Refraction, AtTheSurfaceBothPressuresAgree) {
+  observer_height = 0;
+  TRefractionDialog dialog(nullptr);
+  dialog.setupdialog();
+  dialog.settext(101, "950");
+  EXPECT_EQ(dialog.text(102), "950");
+}
+
+TEST_F(Refraction, TemperatureShowsAsAWholeNumber) {
+  air_temperature = -5.7;
+  TRefractionDialog dialog(nullptr);
+  dialog.setupdialog();
+  EXPECT_EQ(dialog.text(103), "-5");
+}
+
+TEST_F(Refraction, OkWritesTheAirAndRebuildsWhatDependsOnIt) {
+  int grids = 0, horizons = 0, palettes = 0;
+  static int* counters[3];
+  counters[0] = &grids, counters[1] = &horizons, counters[2] = &palettes;
+  skyhooks.initaltazgrid = [] { ++*counters[0]; };
+  skyhooks.buildhorizonprofile = [] { ++*counters[1]; };
+  skyhooks.blendskypalettes = [] { ++*counters[2]; };
+  {
+    TRefractionDialog dialog(nullptr);
+    dialog.setupdialog();
+    dialog.click(201);
+    dialog.settext(101, "900");
+    dialog.click(idcancel);
+  }
+  EXPECT_EQ(refraction_on, 1);
+  EXPECT_DOUBLE_EQ(air_pressure, 1013);
+  EXPECT_EQ(grids + horizons + palettes, 0) << "Cancel rebuilds nothing";
+  TRefractionDialog dialog(nullptr);
+  dialog.setupdialog();
+  dialog.click(201);
+  dialog.settext(101, "900");
+  dialog.settext(103, "20");
+  dialog.click(idok);
+  EXPECT_EQ(dialog.result(), idok);
+  EXPECT_EQ(refraction_on, 0);
+  EXPECT_DOUBLE_EQ(air_pressure, 900);
+  EXPECT_DOUBLE_EQ(air_temperature, 20);
+  EXPECT_NEAR(sea_level_pressure, 900 * std::exp(0.0288 * 9.81 * 128 / (293 * 8.3143)), 1e-9);
+  EXPECT_EQ(grids, 1);
+  EXPECT_EQ(horizons, 1);
+  EXPECT_EQ(palettes, 1);
+  EXPECT_GT(redraws, 0);
+}
+
+TEST_F(Refraction, TheAirOfAColdBodyDoesNotStopOk) {
+  // Triton's air is far colder than the -100 degrees that can be typed.
+  air_temperature = -235;
+  TRefractionDialog dialog(nullptr);
+  dialog.setupdialog();
+  EXPECT_EQ(dialog.text(103), "-234");
+  dialog.click(idok);
+  EXPECT_EQ(dialog.result(), idok);
+  EXPECT_DOUBLE_EQ(air_temperature, -235);
+}
+
+// ---- Light pollution ------------------------------------------------------------------------------------------------
+
+TEST_F(DisplayWindows, LightPollutionSlidersApplyAtOnce) {
+  TLPDialog dialog(nullptr);
+  dialog.setupdialog();
+  grabwindow(&dialog, "lightpollution");
+  // The mercury slider has an id of its own; 101 is the label under the sliders.
+  EXPECT_EQ(dialog.text(101), "Assente");
+  ASSERT_NE(bar(dialog, 901), nullptr);
+  ASSERT_NE(bar(dialog, 100), nullptr);
+  drag(dialog, 100, 50);
+  EXPECT_EQ(sodium_light_pollution, 50);
+  EXPECT_EQ(mercury_light_pollution, 0);
+  EXPECT_GT(redraws, 0);
+  drag(dialog, 901, 37);
+  EXPECT_EQ(mercury_light_pollution, 37) << "no snapping to the ticks";
+  dialog.click(idok);
+  EXPECT_EQ(sodium_light_pollution, 50);
+  EXPECT_EQ(mercury_light_pollution, 37);
+}
+
+// ---- Cancel, over all five ------------------------------------------------------------------------------------------
+
+TEST_F(DisplayWindows, CancelPutsEveryWordBackExactly) {
+  struct Tcase {
+    const char* name;
+    std::function<std::unique_ptr<THelpDialog>()> make;
+    std::function<void(THelpDialog&)> change;
+    bool writeslive;  // the settings change before OK
+  };
+  const Tcase cases[] = {
+      {"stars",
+       [] { return std::make_unique<TMvDialog>(nullptr); },
+       [](THelpDialog& d) {
+         drag(d, 100, 130);
+         d.settext(101, "9.3");
+         for (int id : {201, 203, 205, 206, 207, 208, 210, 211}) d.click(id);
+         d.click(202);
+         d.click(703);
+       },
+       true},
+      {"stars, default",
+       [] { return std::make_unique<TMvDialog>(nullptr); },
+       [](THelpDialog& d) { d.click(601); },
+       true},
+      {"deep sky",
+       [] { return std::make_unique<TDeepskyMvDialog>(nullptr); },
+       [](THelpDialog& d) {
+         drag(d, 100, 62);
+         for (int id : {202, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 213}) d.click(id);
+         onnextdialog([](THelpDialog& s) {
+           s.control<QListWidget>(501)->item(3)->setSelected(true);
+           s.click(idcancel);
+         });
+         d.click(601);
+       },
+       true},
+      {"catalogues",
+       [] { return std::make_unique<TSelectCatsDialog>(nullptr); },
+       [](THelpDialog& d) {
+         auto* list = d.control<QListWidget>(501);
+         list->item(2)->setSelected(true);
+         list->item(5)->setSelected(!list->item(5)->isSelected());
+       },
+       true},
+      {"types",
+       [] { return std::make_unique<TSelectTypesDialog>(nullptr); },
+       [](THelpDialog& d) { d.control<QListWidget>(501)->selectAll(); },
+       true},
+      {"refraction",
+       [] { return std::make_unique<TRefractionDialog>(nullptr); },
+       [](THelpDialog& d) {
+         d.click(201);
+         d.settext(101, "850");
+         d.settext(103, "30");
+       },
+       false},
+      {"light pollution",
+       [] { return std::make_unique<TLPDialog>(nullptr); },
+       [](THelpDialog& d) {
+         drag(d, 100, 80);
+         drag(d, 901, 20);
+       },
+       true},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Settings that are not the defaults, with a partly selected type group.
+    view_field = 0.5;
+    star_mag_offset = -120;
+    deepsky_mag_offset = 230;
+    star_limit_mag = limitbase(starlimitscale, 0.5) + star_mag_offset;
+    deepsky_limit_mag = limitbase(deepskylimitscale, 0.5) + deepsky_mag_offset;
+    show_star_names = 1;
+    deepsky_labels = 2;
+    deepsky_type_selected[1] = 1;
+    deepsky_type_selected[17] = 1;
+    deepsky_catalog_selected[5] = 1;
+    deepsky_catalog_selected[22] = 1;
+    air_pressure = 990.25;
+    sea_level_pressure = 1004.5;
+    air_temperature = 3.25;
+    observer_height = 120;
+    sodium_light_pollution = 30;
+    mercury_light_pollution = 60;
+    const std::vector<std::uint8_t> before = encodeconfiguration();
+    const int limitbefore = star_limit_mag;
+    {
+      std::unique_ptr<THelpDialog> dialog = c.make();
+      dialog->setupdialog();
+      c.change(*dialog);
+      EXPECT_EQ(encodeconfiguration() != before, c.writeslive);
+      dialog->click(idcancel);
+      EXPECT_EQ(dialog->result(), idcancel);
+    }
+    const std::vector<std::uint8_t> after = encodeconfiguration();
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); i += 4)
+      EXPECT_TRUE(std::equal(after.begin() + i, after.begin() + i + 4, before.begin() + i))
+          << "word " << i / 4 << " (" << config_table[i / 4].name << ")";
+    EXPECT_EQ(star_limit_mag, limitbefore);
+    EXPECT_EQ(starbitmaps.loaded ? starbitmaps.style : 0, 0);
+    resetconfiguration();
+  }
+}
+
+}  // namespace

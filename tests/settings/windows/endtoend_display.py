@@ -1,0 +1,217 @@
+#!/usr/bin/env python3
+"""End-to-end run of the display settings windows on the real program.
+
+  endtoend_display.py QUILMAR [OUT.png]
+
+On a virtual X display (as tests/shell/endtoend): starts the program and, through its menus and keys,
+  1. "Impostazioni > Colori...": types "sf" to select "Sfondo" and chooses "Stampa": the chart shows the print
+     colours (a white background) at once; "Annulla" puts the chart back exactly as it was;
+  2. "Vista > Ingrandimento...": Home takes the slider to the widest field, which the chart shows at once; Esc
+     puts it back;
+     "Vista > Proiezione...": the next projection and OK change the chart;
+  3. "Vista > Punta coordinate equatoriali...": a new right ascension and OK turn the chart;
+  4. "Impostazioni > Visualizza... > Tutto il cielo": the whole-sky overview appears, and goes with the same item;
+  5. "Impostazioni > Legenda": the legend appears.
+Exit status 0 when every check passes.
+"""
+import atexit
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "..", "shell", "endtoend"))
+from endtoend import SCREEN, fail, readxwd, skyviewrows, startxvfb, waitforchart, writepng  # noqa: E402
+from situation import Keyboard, Program, difference  # noqa: E402
+
+
+class Screen:
+    def __init__(self, fbdir):
+        self.path = os.path.join(fbdir, "Xvfb_screen0")
+        width, height, rows = readxwd(self.path)
+        view = skyviewrows(width, height, rows)
+        if view is None:
+            fail("no sky view on the screen")
+        self.top, self.bottom = view
+
+    def grab(self):
+        return readxwd(self.path)
+
+    def chart(self, grab=None):
+        _w, _h, rows = grab or self.grab()
+        return tuple(tuple(r) for r in rows[self.top + 2:self.bottom - 2])
+
+    def settled(self, limit=30.0):
+        """The chart once two grabs half a second apart agree."""
+        last = self.chart()
+        end = time.monotonic() + limit
+        while time.monotonic() < end:
+            time.sleep(0.5)
+            now = self.chart()
+            if now == last:
+                return now
+            last = now
+        return last
+
+
+def share(picture, test):
+    total = sum(len(r) for r in picture)
+    return sum(1 for r in picture for px in r if test(px)) / max(1, total)
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__)
+        return 2
+    program = os.path.abspath(sys.argv[1])
+    out = sys.argv[2] if len(sys.argv) > 2 else None
+    tmp = tempfile.mkdtemp(prefix="quilmar-ds-")
+    atexit.register(shutil.rmtree, tmp, ignore_errors=True)
+    env = dict(os.environ)
+    env.pop("QT_QPA_PLATFORM", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    env["TZ"] = "UTC"
+    for var, name in {"HOME": "home", "XDG_DATA_HOME": "data", "XDG_CONFIG_HOME": "config",
+                      "XDG_CACHE_HOME": "cache", "XDG_RUNTIME_DIR": "run", "XDG_STATE_HOME": "state"}.items():
+        env[var] = os.path.join(tmp, name)
+        os.makedirs(env[var], mode=0o700)
+    cwd = os.path.join(tmp, "cwd")
+    os.makedirs(cwd)
+    fbdir = os.path.join(tmp, "fb")
+    os.makedirs(fbdir)
+    shots = os.environ.get("QUILMAR_ENDTOEND_SHOTS")
+    xvfb, display = startxvfb(fbdir)
+    env["DISPLAY"] = display
+    try:
+        keys = Keyboard(display)
+        run = Program(program, env, cwd)
+        run.waitforframe()
+        waitforchart(fbdir)
+        keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # the keyboard to the sky view (no window manager)
+        time.sleep(1.0)
+        screen = Screen(fbdir)
+        start = screen.settled()
+
+        # 1. Colours. "l" is shared by "Colori..." and "Legenda": the first press only selects "Colori...".
+        keys.press("Alt_L", "i")
+        time.sleep(0.8)
+        keys.press("l")
+        keys.press("Return")
+        time.sleep(2.0)
+        keys.type("sf")  # the list's type-ahead: "Sfondo"
+        time.sleep(0.5)
+        keys.press("Tab")  # the swatch
+        keys.press("Tab")  # "Simula crepuscolo", the option of "Sfondo"
+        keys.press("Tab")  # "Schermo"
+        keys.press("Down")  # "Stampa": the chart shows the print set, white, while it is edited
+        time.sleep(2.0)
+        printed = screen.settled()
+        if shots:
+            writepng(shots + "/colours.png", *screen.grab())
+        whites = share(printed, lambda px: min(px) > 200)
+        if whites < 0.3:
+            fail(f"the chart did not show the print colours ({whites:.3f} of it is white)")
+        keys.press("Escape")  # "Annulla"
+        time.sleep(2.0)
+        back = screen.settled()
+        if difference(start, back) > 0.002:
+            fail(f"Annulla did not restore the chart ({difference(start, back):.3f} of it differs)")
+        print(f"endtoend: the print set showed at once ({whites:.3f} of the chart white) and Annulla restored it")
+
+        # 2. Magnification: the first item of "Vista"; its slider has the focus.
+        keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # the keyboard back to the sky view
+        keys.press("Alt_L", "v")
+        time.sleep(0.8)
+        keys.press("Return")
+        time.sleep(2.0)
+        keys.press("Home")  # the slider has the focus: the widest field, 270 degrees
+        time.sleep(2.0)
+        wide = screen.settled()
+        if shots:
+            writepng(shots + "/zoom.png", *screen.grab())
+        if difference(start, wide) < 0.05:
+            fail("the chart did not follow the zoom preset")
+        keys.press("Escape")
+        time.sleep(2.0)
+        back = screen.settled()
+        if difference(start, back) > 0.002:
+            fail(f"Esc did not restore the zoom ({difference(start, back):.3f} of the chart differs)")
+        print(f"endtoend: the widest zoom changed the chart ({difference(start, wide):.3f}) and Esc restored it")
+
+        # 2b. Projection: "Vista > Proiezione..."; the radio after the checked one ("Automatico" at the start is
+        # followed by the gnomonic projection) and OK.
+        keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # the keyboard back to the sky view
+        keys.press("Alt_L", "v")
+        time.sleep(0.8)
+        keys.press("o")
+        time.sleep(2.0)
+        keys.press("Down")
+        keys.press("Return")
+        time.sleep(2.0)
+        projected = screen.settled()
+        if difference(back, projected) < 0.02:
+            fail("the chart did not follow the new projection")
+        print(f"endtoend: the new projection changed the chart ({difference(back, projected):.3f})")
+        start = projected
+
+        # 3. Point to a right ascension and declination.
+        keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # the keyboard back to the sky view
+        keys.press("Alt_L", "v")
+        time.sleep(0.8)
+        keys.press("e")
+        time.sleep(2.0)
+        keys.press("Control_L", "a")
+        keys.type("12")  # hours, the first field
+        keys.press("Return")
+        time.sleep(2.0)
+        turned = screen.settled()
+        if difference(start, turned) < 0.05:
+            fail("the chart did not turn to the typed coordinates")
+        print(f"endtoend: the typed coordinates turned the chart ({difference(start, turned):.3f})")
+
+        # 4. The overview: the last item of "Impostazioni" is the "Visualizza..." submenu.
+        keys.click(SCREEN[0] // 5, SCREEN[1] // 2)
+        before = screen.grab()
+        keys.press("Alt_L", "i")
+        time.sleep(0.8)
+        keys.press("Up")
+        keys.press("Right")
+        time.sleep(0.5)
+        keys.press("t")
+        time.sleep(2.0)
+        keys.click(SCREEN[0] // 5, SCREEN[1] // 2)
+        time.sleep(1.5)
+        shown = screen.grab()
+        if shots:
+            writepng(shots + "/overview.png", *shown)
+        changed = difference(tuple(tuple(r) for r in before[2]), tuple(tuple(r) for r in shown[2]))
+        if changed < 0.02:
+            fail("the overview did not appear")
+        print(f"endtoend: the overview appeared ({changed:.3f} of the screen)")
+
+        # 5. The legend: "l" twice reaches "Legenda".
+        keys.press("Alt_L", "i")
+        time.sleep(0.8)
+        keys.press("l")
+        keys.press("l")
+        keys.press("Return")
+        time.sleep(2.0)
+        legend = screen.grab()
+        if out:
+            writepng(out, *legend)
+        changed = difference(tuple(tuple(r) for r in shown[2]), tuple(tuple(r) for r in legend[2]))
+        if changed < 0.01:
+            fail("the legend did not appear")
+        print(f"endtoend: the legend appeared ({changed:.3f} of the screen)")
+        run.end()
+    finally:
+        xvfb.terminate()
+        xvfb.wait(timeout=30)
+    print("endtoend: ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

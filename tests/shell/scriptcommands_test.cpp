@@ -1,0 +1,317 @@
+// The script commands of the window: the Script menu's rows (every item shown, the texts that follow the
+// running state), the caption, saving and opening packages through the file chooser (a failed save reported, a
+// damaged package leaving the script in memory), the keys' commands, the video form placement keys, and the
+// Qt Multimedia back end's forms over a view (their names, places and scaling) with media files written here.
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "annotations/script.h"
+#include "annotations/scripthost.h"
+#include "annotations/scriptpackage.h"
+#include "annotations/scriptplayer.h"
+#include "core/base/uistrings.h"
+#include "raster/export.h"
+#include "shell/dispatcher.h"
+#include "shell/filechooser.h"
+#include "shell/media.h"
+#include "shell/scriptcommands.h"
+#include "shell/services.h"
+#include "shell/widgets/commands.h"
+#include "tests/shell/testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Tscriptedchooser : public Tfilechooser {
+ public:
+  std::vector<std::string> paths;
+  std::vector<Tfilerequest> asked;
+  bool choose(const Tfilerequest& request, QWidget*, Tfilechoice& choice) override {
+    asked.push_back(request);
+    if (paths.empty()) return false;
+    choice.path = paths.front();
+    paths.erase(paths.begin());
+    return true;
+  }
+};
+
+class ScriptCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testapplication();
+    static const bool dispatcher = [] {
+      installdispatcher();
+      return true;
+    }();
+    (void)dispatcher;
+    setprompter(&prompter);
+    setfilechooser(&chooser);
+    resetscript();
+    scriptstate.folder = users.root() + "SCRIPT/";
+    fs::create_directories(scriptstate.folder);
+  }
+  void TearDown() override {
+    resetscript();
+    scriptstate.folder.clear();
+    setfilechooser(nullptr);
+    setprompter(nullptr);
+    setscripthost(nullptr);
+  }
+  // A script of two slides whose files exist (their contents do not matter to the package).
+  void twoslides() {
+    for (const char* name : {"SS000000.SIT", "SS000001.SIT"}) std::ofstream(scriptstate.folder + name) << name;
+    scriptactions = {TSingleAction{"NEWDIA \"SS000000.SIT\",Y,802"}, TSingleAction{"WAITKEY"},
+                     TSingleAction{"NEWDIA \"SS000001.SIT\",\"Fine\",802"}};
+  }
+
+  Tuserfolders users;
+  Tscriptedprompter prompter;
+  Tscriptedchooser chooser;
+};
+
+TEST_F(ScriptCommands, EveryItemOfTheScriptMenuIsInTheMenu) {
+  // The items with ids above 2133 (open, save, edit, run from a slide) are shown like the others.
+  for (int id : {2131, 2139, 2138, 2137, 2132, 2190}) {
+    SCOPED_TRACE(id);
+    const Tcommandrow* row = commandrow(tocommand(id));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->menu, Tmenu::script);
+  }
+  // The keys and the toolbar's button and popup item have no menu item.
+  for (int id : {2092, 2093, 2133, 2134, 2135}) {
+    SCOPED_TRACE(id);
+    ASSERT_NE(commandrow(tocommand(id)), nullptr);
+    EXPECT_EQ(commandrow(tocommand(id))->menu, Tmenu::none);
+    EXPECT_EQ(commandrow(tocommand(id))->unavailable, nullptr);
+  }
+  // Only the editor waits for its window.
+  for (int id : {2131, 2139, 2138, 2132, 2190}) EXPECT_EQ(commandrow(tocommand(id))->unavailable, nullptr) << id;
+  EXPECT_NE(commandrow(tocommand(2137))->unavailable, nullptr);
+}
+
+TEST_F(ScriptCommands, TheRunItemsFollowTheScript) {
+  Tcommandenable q = querycommand(2132);
+  EXPECT_FALSE(q.enabled);  // no script
+  twoslides();
+  q = querycommand(2132);
+  EXPECT_TRUE(q.enabled);
+  EXPECT_EQ(q.text, "Esegui script");
+  EXPECT_EQ(q.check, 0);
+  EXPECT_EQ(querycommand(2190).text, "Esegui dalla &diapositiva...");
+  scriptstate.running = true;
+  q = querycommand(2132);
+  EXPECT_EQ(q.text, "Ferma script");
+  EXPECT_EQ(q.check, 1);
+  EXPECT_EQ(querycommand(2093).text, "Salta alla &diapositiva...");
+  // The film of the script (its item sits with the print items) needs a script too.
+  services.scriptactioncount = [] { return scriptactioncount(); };
+  EXPECT_TRUE(querycommand(2195).enabled);
+  scriptactions.clear();
+  EXPECT_FALSE(querycommand(2195).enabled);
+  services.scriptactioncount = nullptr;
+}
+
+TEST_F(ScriptCommands, TheCaptionNamesTheScriptAndWhetherItRuns) {
+  EXPECT_EQ(scriptcaption(), "Quilmar");
+  twoslides();
+  EXPECT_EQ(scriptcaption(), "Quilmar - Script senza nome");
+  scriptstate.running = true;
+  EXPECT_EQ(scriptcaption(), "Quilmar - Script senza nome in esecuzione");
+  scriptstate.untitled = false;
+  scriptstate.path = "/tmp/città.vscr";
+  EXPECT_EQ(scriptcaption(), "Quilmar - Script /tmp/citt\xE0.vscr in esecuzione");
+  scriptstate.running = false;
+  EXPECT_EQ(scriptcaption(), "Quilmar - Script /tmp/citt\xE0.vscr");
+}
+
+TEST_F(ScriptCommands, SaveThenOpenBringsTheScriptBack) {
+  twoslides();
+  scriptstate.modified = true;
+  const std::string path = users.root() + "mostra.vscr";
+  chooser.paths = {path};
+  EXPECT_EQ(savescriptcommand(nullptr), 0);
+  ASSERT_EQ(chooser.asked.size(), 1u);
+  EXPECT_TRUE(chooser.asked[0].save);
+  EXPECT_EQ(chooser.asked[0].filters, "File script|*.vscr;*.scr|");
+  EXPECT_EQ(chooser.asked[0].defaultextension, "vscr");
+  EXPECT_FALSE(scriptstate.modified);
+  EXPECT_TRUE(fs::exists(path));
+
+  newscriptcommand(nullptr);  // saved: no question
+  EXPECT_EQ(scriptactioncount(), 0);
+  chooser.paths = {path};
+  openscriptcommand(nullptr);
+  EXPECT_EQ(scriptactioncount(), 3);
+  EXPECT_EQ(scriptstate.path, path);
+  EXPECT_FALSE(scriptstate.untitled);
+  EXPECT_TRUE(prompter.asked.empty());
+}
+
+TEST_F(ScriptCommands, AScriptThatCannotBeSavedIsReportedAndStaysModified) {
+  twoslides();
+  scriptstate.modified = true;
+  chooser.paths = {users.root() + "nowhere/mostra.vscr"};
+  prompter.answers = {Tanswer::ok};
+  EXPECT_NE(savescriptcommand(nullptr), 0);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].text, "Impossibile salvare lo script");
+  EXPECT_TRUE(scriptstate.modified);
+  EXPECT_FALSE(fs::exists(users.root() + "nowhere/mostra.vscr"));
+}
+
+TEST_F(ScriptCommands, ADamagedPackageLeavesTheScriptInMemory) {
+  twoslides();
+  const std::string path = users.root() + "rotto.vscr";
+  std::ofstream(path, std::ios::binary) << "VSCR\x01garbage";
+  chooser.paths = {path};
+  prompter.answers = {Tanswer::ok};
+  openscriptcommand(nullptr);
+  EXPECT_EQ(scriptactioncount(), 3);
+  EXPECT_EQ(scriptactions[2].text, "NEWDIA \"SS000001.SIT\",\"Fine\",802");
+  EXPECT_TRUE(fs::exists(scriptstate.folder + "SS000001.SIT"));
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].text, "Errore durante la lettura del file");
+}
+
+TEST_F(ScriptCommands, AModifiedScriptIsOfferedForSavingAndCancelKeepsIt) {
+  twoslides();
+  scriptstate.modified = true;
+  prompter.answers = {Tanswer::cancel};
+  newscriptcommand(nullptr);
+  EXPECT_EQ(scriptactioncount(), 3);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].text, "Lo script in memoria non \xE8 stato salvato. Salvare?");
+  prompter.answers = {Tanswer::no};
+  newscriptcommand(nullptr);
+  EXPECT_EQ(scriptactioncount(), 0);
+  EXPECT_FALSE(fs::exists(scriptstate.folder + "SS000000.SIT"));
+}
+
+TEST_F(ScriptCommands, TheKeysStepTheRunningScriptOnly) {
+  twoslides();
+  scriptpagedown();  // not running: nothing
+  EXPECT_FALSE(scriptstate.running);
+  runscript();
+  EXPECT_TRUE(scriptstate.running);
+  EXPECT_EQ(currentslidenumber(), 1);
+  scriptpagedown();  // the wait of slide 1
+  EXPECT_TRUE(scriptstate.waitingforkey);
+  scriptpagedown();  // slide 2, the end
+  EXPECT_EQ(currentslidenumber(), 2);
+  scriptpageup();  // back to the start of the slide before (only its NEWDIA ran)
+  EXPECT_EQ(currentslidenumber(), 1);
+  scriptpagedown();
+  scriptpagedown();
+  scriptpagedown();  // nothing left: the script ends
+  EXPECT_FALSE(scriptstate.running);
+  runscript();
+  scriptescape();
+  EXPECT_FALSE(scriptstate.running);
+}
+
+TEST_F(ScriptCommands, EnterAndEscPlaceAVideoFormOnlyWhileOneIsPlaced) {
+  int confirmed = 0, cancelled = 0;
+  aviplacement.confirm = [&] { ++confirmed; };
+  aviplacement.cancel = [&] { ++cancelled; };
+  EXPECT_EQ(diaplacementkey(1303), 1303);  // no form placed
+  aviplacement.formid = 0;
+  const struct {
+    int command, result, confirmed, cancelled;
+  } cases[] = {{1303, 0, 1, 0}, {1304, 0, 1, 1}, {2134, 2134, 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_EQ(diaplacementkey(c.command), c.result);
+    EXPECT_EQ(confirmed, c.confirmed);
+    EXPECT_EQ(cancelled, c.cancelled);
+  }
+  aviplacement.reset();
+}
+
+// ---- The Qt Multimedia back end ---------------------------------------------------------------------------------
+
+// A 16-bit mono WAV file of a 440 Hz tone.
+void writetone(const std::string& path, double seconds) {
+  const int rate = 8000;
+  const auto samples = static_cast<std::uint32_t>(rate * seconds);
+  std::vector<std::uint8_t> b;
+  auto u32 = [&b](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  auto u16 = [&b](std::uint16_t v) {
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+  };
+  b.insert(b.end(), {'R', 'I', 'F', 'F'});
+  u32(36 + samples * 2);
+  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
+  b.insert(b.end(), {'d', 'a', 't', 'a'});
+  u32(samples * 2);
+  for (std::uint32_t i = 0; i < samples; ++i)
+    u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(8000 * std::sin(2 * 3.14159265358979 * 440 * i / rate))));
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// A short uncompressed clip of 64 x 48 pixels written by the program's own film writer.
+bool writeclip(const std::string& path) {
+  Tbitmapinfoheader frame;
+  frame.biWidth = 64;
+  frame.biHeight = 48;
+  Tavicompression compression;
+  compression.codec = Tavicodec::dib;
+  Taviwriter writer;
+  if (createavi(writer, path, frame, 10, compression) != 0) return false;
+  std::vector<std::uint8_t> bits(64 * 48 * 4);
+  for (int f = 0; f < 10; ++f) {
+    for (std::size_t i = 0; i < bits.size(); i += 4) bits[i + 2] = static_cast<std::uint8_t>(25 * f);
+    if (writeaviframe(writer, bits.data(), frame) != 0) return false;
+  }
+  return closeavi(writer) == 0;
+}
+
+TEST_F(ScriptCommands, TheBackEndsFormsLieOverTheViewScaledToItsWidth) {
+  auto layer = makeqtmedialayer();
+  if (!layer) GTEST_SKIP() << "no media back end on this machine";
+  const std::string clip = users.root() + "clip.avi", tone = users.root() + "tono.wav";
+  ASSERT_TRUE(writeclip(clip));
+  writetone(tone, 0.5);
+  QWidget view;
+  view.resize(401, 300);
+  // Made for 802 pixels, shown in 401: half the place and size.
+  const int id = layer->showaviform(nullptr, &view, clip, 100, 60, 401, 802, 0);
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(layer->aviformname(id), clip);
+  EXPECT_EQ(layer->aviformx(id), 100);
+  EXPECT_EQ(layer->aviformy(id), 60);
+  const QList<QWidget*> forms = view.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_EQ(forms.size(), 1);
+  EXPECT_EQ(forms[0]->pos(), QPoint(50, 30));
+  layer->scaleaviforms(802, 802);
+  EXPECT_EQ(forms[0]->pos(), QPoint(100, 60));
+  layer->moveaviform(id, 10, 20);
+  EXPECT_EQ(forms[0]->pos(), QPoint(10, 20));
+  EXPECT_EQ(layer->aviformx(id), 10);
+  layer->playmp3(tone, 0);
+  layer->setavitime(200);
+  layer->stopallsounds();
+  layer->deleteaviforms();
+  EXPECT_EQ(layer->aviformname(id), "");
+  EXPECT_TRUE(view.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
+}
+
+TEST_F(ScriptCommands, NoFormIsShownWhileAFilmIsRendered) {
+  QWidget view;
+  avirecording = true;
+  EXPECT_EQ(showaviform(nullptr, &view, "clip.avi", 0, 0, 802, 802, 0), 0);
+  avirecording = false;
+}
+
+}  // namespace
