@@ -6,6 +6,7 @@
 
 #include "chart/frame/painter.h"
 #include "platform/platform.h"
+#include "settings/windows/advanceddialog.h"
 #include "shell/mainframe.h"
 #include "shell/pointing.h"
 #include "shell/preferences.h"
@@ -59,7 +60,7 @@ void installtoolsservices() {
     return true;
   };
   toolshooks.closeaftergoto = [] { return preferences.closeinfo != 0; };
-  toolshooks.closeaftersync = [] { return false; };
+  toolshooks.closeaftersync = [] { return advancedconfigstate.closeinfoaftersync != 0; };
 
   // A chosen object opens its information window over the main frame.
   services.openobjectinfo = [](const Tobjectpick& pick, int x, int y) {

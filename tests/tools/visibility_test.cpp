@@ -65,6 +65,7 @@ class Visibility : public SkyModelTest {
     show_deepsky = show_deepsky_symbols = 1;
     deepsky_limit_mag = 900;
     deepsky_by_size = 0;
+    only_selected_catalogs = 0;  // the made-up objects belong to no catalogue
     chartview.field = 1.0;
     cornercos = std::cos(0.6);
     // The view straight along +x (right ascension 0, declination 0).

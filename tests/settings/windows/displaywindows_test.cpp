@@ -234,6 +234,7 @@ TEST_F(DisplayWindows, DeepskyLabelBitsAndTheInvertedClusterBox) {
 }
 
 TEST_F(DisplayWindows, CatalogueButtonLeavesTheFilterOffWhenTheSelectionIsCancelled) {
+  only_selected_catalogs = 0;  // every catalogue shown: the button switches the filter on
   TDeepskyMvDialog dialog(nullptr);
   dialog.setupdialog();
   onnextdialog([](THelpDialog& selection) {
@@ -290,6 +291,7 @@ TEST_F(DisplayWindows, PartlySelectedTypeGroupIsSelectedWholeUntilCancel) {
 }
 
 TEST_F(DisplayWindows, CatalogueSelectionOffersSixteenCataloguesAndRestoresThemOnCancel) {
+  deepsky_catalog_selected[0] = 0;
   deepsky_catalog_selected[1] = 1;
   deepsky_catalog_selected[20] = 7;  // beyond the sixteen: never shown or changed
   TSelectCatsDialog dialog(nullptr);
