@@ -33,10 +33,12 @@
 #include "core/model/view.h"
 #include "core/solarsystem/minorbodies.h"
 #include "core/solarsystem/observer.h"
+#include "core/solarsystem/scene.h"
 #include "eclipses/windows/searchdialogs.h"
 #include "platform/platform.h"
 #include "raster/sprites.h"
 #include "settings/configuration.h"
+#include "settings/sites.h"
 #include "settings/windows/advanceddialog.h"
 #include "settings/windows/pointtodialogs.h"
 #include "settings/windows/settingswindows.h"
@@ -68,6 +70,8 @@
 #include "telescope/windows/guidestarwindows.h"
 #include "telescope/windows/host.h"
 #include "telescope/windows/panel.h"
+#include "tools/planettable.h"
+#include "tools/windows/almanacwindows.h"
 #include "tools/windows/findobjectdialog.h"
 
 Tdispatcherhooks dispatcherhooks;
@@ -396,6 +400,24 @@ Tcommandrow missing(Tcommand id, Tmenu menu, const char* text, int key, const ch
   r.notail = true;
   return r;
 }
+// The almanac windows' looks from the preferences and the chart's state.
+Talmanacsettings almanacsettings() {
+  Talmanacsettings a;
+  a.nightmode = nightmode != 0;
+  a.sitename = current_site_name;
+  a.backcolour = static_cast<std::uint32_t>(preferences.tavrobackcolor);
+  a.backcolourset = preferences.tavrobackcolorset;
+  a.mooncolours[0] = static_cast<std::uint32_t>(preferences.tavrocolorio);
+  a.mooncolours[1] = static_cast<std::uint32_t>(preferences.tavrocoloreuropa);
+  a.mooncolours[2] = static_cast<std::uint32_t>(preferences.tavrocolorganimede);
+  a.mooncolours[3] = static_cast<std::uint32_t>(preferences.tavrocolorcallisto);
+  a.linecolour = static_cast<std::uint32_t>(preferences.tavrocolorlines);
+  a.linethickness = preferences.tavrolinethickness;
+  a.fiverows = preferences.tavrolunario5rows;
+  a.nolibration = preferences.tavrolunarionolib;
+  return a;
+}
+
 Tcommandrow toggler(Tcommand id, Tmenu menu, const char* text, int key, bool snap, std::function<void()> action,
                     std::function<void(Tcommandenable&)> enable) {
   Tcommandrow r;
@@ -673,9 +695,16 @@ std::vector<Tcommandrow> maketable() {
                           {Tcommand::altitudes, "&Altezze odierne..."}, {Tcommand::innerplanets, "&Pianeti interni..."},
                           {Tcommand::visibilitymap, "&Visibilità istantanea..."},
                           {Tcommand::supernovacharts, "&Cartine supernovae..."}})
-    add(missing(id, M::settings, text,
-                id == Tcommand::darknessgraph ? Qt::Key_G : id == Tcommand::lunarcalendar ? Qt::Key_L : 0, why_tools));
-  add(missing(Tcommand::centresaturn, M::none, "", 0, why_tools));
+    if (id == Tcommand::darknessgraph)
+      add(toggler(id, M::settings, text, Qt::Key_G, false, [] { opendarknesswindow(skyview, almanacsettings()); }, {}));
+    else if (id == Tcommand::lunarcalendar)
+      add(toggler(id, M::settings, text, Qt::Key_L, false, [] { openlunario(skyview, almanacsettings()); }, {}));
+    else
+      add(missing(id, M::settings, text, 0, why_tools));
+  add(toggler(Tcommand::centresaturn, M::none, "", 0, true, [] {
+        centreonbodyindex(bodysaturn);
+        setzoomstep(221);
+      }, {}));
   add(toggler(Tcommand::guidestars, M::settings, "Cerca stella di &guida...", 0, false, [] {
         telescopewindowsready();
         findguidestars(skyview);
@@ -689,8 +718,15 @@ std::vector<Tcommandrow> maketable() {
               [] { runlunareclipsesearch(skyview, programeclipsehost()); }, {}));
   add(toggler(Tcommand::solareclipses, M::settings, "Eclissi di &Sole...", 0, false,
               [] { runsolareclipsesearch(skyview, programeclipsehost()); }, {}));
-  add(missing(Tcommand::jupitersatellites, M::settings, "Satelliti di Giove...", 0, why_tools));
-  add(missing(Tcommand::redspot, M::none, "", 0, why_tools));
+  add(toggler(Tcommand::jupitersatellites, M::settings, "Satelliti di Giove...", 0, false,
+              [] { opengioviario(skyview, almanacsettings()); }, {}));
+  add(toggler(Tcommand::redspot, M::none, "", 0, false, [] {
+        if (openredspotdialog(skyview) == 1) {
+          preferences.redspotlongitude = redspot_longitude;
+          view_dirty = 1;
+          skyview->update();
+        }
+      }, {}));
   add(toggler(Tcommand::keysdialog, M::settings, "Passo dei tasti...", 0, false, [] { runkeysdialog(skyview); }, {}));
   add(missing(Tcommand::unusedsettings, M::none, "", 0, why_settings));
 
@@ -842,7 +878,14 @@ std::vector<Tcommandrow> maketable() {
       }, {}));
 
   // ---- Developer menu ----
-  add(missing(Tcommand::planetpositionsfile, M::debug, "Crea file posizioni pianeti", 0, why_developer));
+  // "planets.txt" goes to the per-user data folder; a file that cannot be written is said.
+  add(toggler(Tcommand::planetpositionsfile, M::debug, "Crea file posizioni pianeti", 0, false, [] {
+        const std::string folder = platform::userdatafolder();
+        platform::makefolders(folder);
+        const Tstatus status = writeplanetstable(folder + "planets.txt");
+        if (!status.ok()) platform::message(status.message, uistring(ui::redspot_errorcaption));
+        skyview->update();
+      }, {}));
   add(missing(Tcommand::heapcheck, M::debug, "Controlla integrità &heap...", 0, why_developer));
   add(toggler(Tcommand::sectorgrid, M::debug, "Visualizza limiti &settori...", 0, true,
               [] { painterstate.show_sector_grid = 1 - painterstate.show_sector_grid; },

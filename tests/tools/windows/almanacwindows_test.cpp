@@ -1,0 +1,173 @@
+// The almanac windows offscreen: month stepping by the buttons, the limits of the month buttons, the phase lines
+// of the lunar calendar, the drawings (saved as PNGs under the test's folder for a look), and the Red Spot
+// dialog's refusal of 360.
+#include "tools/windows/almanacwindows.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QKeyEvent>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/base/timescales.h"
+#include "core/solarsystem/scene.h"
+#include "platform/platform.h"
+#include "tests/tools/windows/windowtestsupport.h"
+
+namespace {
+
+using windowtest::WindowTest;
+
+// Colours of a picture that are neither the window's face nor white nor black: what the drawing put there.
+int colouredpixels(const QImage& image, QRgb colour) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) ++n;
+  return n;
+}
+
+class AlmanacWindowTest : public WindowTest {
+ protected:
+  void save(const QImage& image, const char* name) {
+    const char* folder = std::getenv("QUILMAR_GRAB_FOLDER");
+    if (folder) image.save(QString(folder) + "/" + name);
+  }
+};
+
+TEST_F(AlmanacWindowTest, DarknessWindowStepsMonthsAndDraws) {
+  TDarknessWindow w(nullptr);
+  w.resize(1200, 800);
+  w.restart();
+  QImage image = w.render();
+  save(image, "darkness.png");
+  EXPECT_EQ(w.month().year, 2024);
+  EXPECT_EQ(w.month().month, 3);
+  EXPECT_TRUE(w.windowTitle().startsWith("Grafico delle ore di buio per"));
+  // The night line (dark blue) and the Sun markers (yellow) are drawn.
+  EXPECT_GT(colouredpixels(image, qRgb(0, 0, 128)), 500);
+  EXPECT_GT(colouredpixels(image, qRgb(255, 255, 0)), 100);
+  w.command(TAlmanacWindow::id_next);
+  w.render();
+  EXPECT_EQ(w.month().month, 4);
+  w.button(TAlmanacWindow::id_previous)->click();
+  w.button(TAlmanacWindow::id_previous)->click();
+  w.render();
+  EXPECT_EQ(w.month().month, 2);
+  EXPECT_EQ(w.month().daycount, 29);
+  // Each opening starts again from the chart's month.
+  w.restart();
+  EXPECT_EQ(w.month().month, 3);
+  save(w.render(true), "darkness_print.png");
+}
+
+TEST_F(AlmanacWindowTest, TabCyclesTheThreeButtons) {
+  TLunario w(nullptr);
+  w.resize(1000, 700);
+  w.show();
+  windowtest::app().processEvents();
+  const auto tab = [&] {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QWidget* target = w.focusWidget() ? w.focusWidget() : &w;
+    QApplication::sendEvent(target, &press);
+  };
+  w.setFocus();
+  tab();
+  EXPECT_EQ(w.focusWidget(), w.button(TAlmanacWindow::id_next));
+  tab();
+  EXPECT_EQ(w.focusWidget(), w.button(TAlmanacWindow::id_previous));
+  tab();
+  EXPECT_EQ(w.focusWidget(), w.button(TAlmanacWindow::id_print));
+  tab();
+  EXPECT_EQ(w.focusWidget(), w.button(TAlmanacWindow::id_next));
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&w, &escape);
+  EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(AlmanacWindowTest, MonthButtonsStopAtTheLimits) {
+  TDarknessWindow w(nullptr);
+  w.resize(900, 600);
+  Tdatetime d;
+  d.year = 1000000;
+  d.month = 12;
+  d.day = 15;
+  d.hour = 12;
+  currentjd = datetojd(d);
+  w.restart();
+  EXPECT_EQ(w.month().year, 1000000);
+  EXPECT_FALSE(w.button(TAlmanacWindow::id_next)->isEnabled());
+  EXPECT_TRUE(w.button(TAlmanacWindow::id_previous)->isEnabled());
+}
+
+TEST_F(AlmanacWindowTest, LunarCalendarListsThePhases) {
+  // July 2024 in central Europe: every phase in daylight time, "(OE)".
+  Ttimezoneinfo z;
+  z.Bias = -60;
+  z.DaylightBias = -60;
+  z.DaylightDate.wMonth = 3;
+  z.DaylightDate.wDay = 5;
+  z.DaylightDate.wHour = 2;
+  z.StandardDate.wMonth = 10;
+  z.StandardDate.wDay = 5;
+  z.StandardDate.wHour = 3;
+  timezoneinfo = z;
+  usesystemdst = 1;
+  frame(2460507.0);  // 2024 July 15
+  TLunario w(nullptr);
+  w.resize(1200, 800);
+  w.restart();
+  QImage image = w.render();
+  save(image, "lunario.png");
+  ASSERT_EQ(w.month().eventcount, 4);
+  // Full Moon 10:17:05 UT: the time found lies within the bisection's 43 seconds, minutes truncated.
+  const std::string line = w.phaseline(2);
+  EXPECT_TRUE(line == "Luna piena\tgiorno 21 ore 12:17(OE)" || line == "Luna piena\tgiorno 21 ore 12:16(OE)") << line;
+  EXPECT_EQ(w.windowTitle(), "Lunario del mese di Luglio 2024");
+  save(w.render(true), "lunario_print.png");
+  timezoneinfo = Ttimezoneinfo{};
+}
+
+TEST_F(AlmanacWindowTest, JupiterWindowDrawsTheMoons) {
+  TGioviario w(nullptr);
+  w.resize(1200, 800);
+  w.restart();
+  QImage image = w.render();
+  save(image, "gioviario.png");
+  EXPECT_EQ(w.month().last, 620);  // March 2024 (no daylight time in the test's zone): 31 days
+  EXPECT_GT(colouredpixels(image, qRgb(255, 0, 0)), 300);   // Io
+  EXPECT_GT(colouredpixels(image, qRgb(255, 0, 255)), 300); // Callisto
+  EXPECT_EQ(w.windowTitle(), "Satelliti di Giove. Marzo 2024");
+}
+
+TEST_F(AlmanacWindowTest, RedSpotDialogRefuses360) {
+  std::vector<std::string> messages;
+  platform::setmessagehandler([&](const std::string& text, const std::string&) { messages.push_back(text); });
+  redspot_longitude = 89.0;
+  {
+    TRedSpotDialog d(nullptr);
+    d.setupdialog();
+    EXPECT_EQ(d.text(TRedSpotDialog::id_longitude), "89");
+    d.settext(TRedSpotDialog::id_longitude, "360");
+    d.click(1);
+    EXPECT_EQ(redspot_longitude, 89.0);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "Inserire una longitudine compresa tra 0 e 359");
+    d.settext(TRedSpotDialog::id_longitude, "120");
+    d.click(1);
+    EXPECT_EQ(redspot_longitude, 120.0);
+  }
+  {
+    TRedSpotDialog d(nullptr);
+    d.setupdialog();
+    d.settext(TRedSpotDialog::id_longitude, "200");
+    d.click(2);
+    EXPECT_EQ(redspot_longitude, 120.0);
+  }
+  redspot_longitude = 89.0;
+  platform::setmessagehandler(nullptr);
+}
+
+}  // namespace
