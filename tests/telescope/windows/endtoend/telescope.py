@@ -217,12 +217,18 @@ def main():
             time.sleep(0.3)
         if mount.commands() < 3:
             fail("the mount received nothing: no connection from the menu")
-        time.sleep(2.0)
-        width, height, rows = grab(fbdir)
-        box = panelbox(rows, width, height)
+        # Without a window manager the dialogs closed before the panel may stay on the screen until the chart
+        # behind repaints them away (slow on a busy machine): look again for up to 30 seconds.
+        deadline = time.time() + 30
+        while True:
+            time.sleep(2.0)
+            width, height, rows = grab(fbdir)
+            box = panelbox(rows, width, height)
+            buttons, bx = panelbuttons(rows, box) if box else ([], 0)
+            if len(buttons) >= 9 or time.time() > deadline:
+                break
         if box is None:
             fail("no control panel on the screen")
-        buttons, bx = panelbuttons(rows, box)
         # From the bottom: Aiuto, Sito Telescopio->PC, Sito PC->Telescopio, Data/ora Telescopio->PC,
         # Data/ora PC->Telescopio, Uguaglia coordinate, Punta centro schermo, STOP, Guarda dove punta.
         if len(buttons) < 9:
