@@ -103,6 +103,18 @@ def settledview(fbdir, limit=30.0):
     return last
 
 
+def changedview(fbdir, before, limit=60.0):
+    """The sky view once it has changed from before and then settled: a key's frame may come later than any
+    fixed pause on a loaded machine, and two equal grabs alone may still show the frame of the key before."""
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        now = skyview(fbdir)
+        if now[3] != before:
+            return settledview(fbdir)
+        time.sleep(0.25)
+    fail("the chart did not change after a key")
+
+
 def difference(a, b):
     """Share of the pixels that differ between two pictures of the sky view."""
     if len(a) != len(b):
@@ -179,20 +191,16 @@ def main():
         time.sleep(1.5)
         _, _, _, start = settledview(fbdir)
         keys.press("z")
-        time.sleep(1.5)
-        _, _, _, zoomed = settledview(fbdir)
-        if difference(start, zoomed) == 0:
-            fail("Z did not change the chart")
+        _, _, _, zoomed = changedview(fbdir, start)
         keys.press("BackSpace")
-        time.sleep(1.5)
-        _, _, _, undone = settledview(fbdir)
+        _, _, _, undone = changedview(fbdir, zoomed)
         if difference(start, undone) != 0:
             fail(f"Backspace did not bring the first view back ({difference(start, undone):.4f} differ)")
         print("endtoend: zoom and undo ok")
         keys.press("z")
+        _, _, _, once = changedview(fbdir, undone)
         keys.press("z")
-        time.sleep(1.5)
-        width, height, rows, view = settledview(fbdir)
+        width, height, rows, view = changedview(fbdir, once)
         keys.press("Shift_L", "F9")
         time.sleep(2.0)
         keys.type("vista")
