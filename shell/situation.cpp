@@ -8,6 +8,7 @@
 #include <cstring>
 #include <tuple>
 
+#include "annotations/tracks.h"
 #include "chart/frame/commands.h"
 #include "chart/frame/painter.h"
 #include "chart/layers/fovframes.h"
@@ -469,7 +470,7 @@ Tsituation capturesituation(bool partial, std::uint32_t mask) {
   s.animwaittext = anim_wait_text.substr(0, situationtextmax);
   appendfieldlist(s.fields, fieldsofview.frames);
   s.labels = kept.labels;
-  s.tracks = kept.tracks;
+  appendtracklist(s.tracks, tracks);
   // A lock is kept while the view stays locked on what the last file locked it on.
   if (pointing_mode == 3) {
     std::vector<std::uint8_t> copy;
@@ -542,7 +543,15 @@ void applysituation(const Tsituation& s) {
     if (s.fields.empty() || readfieldlist(r, frames)) fieldsofview.frames = std::move(frames);
   }
   if (present(5)) kept.labels = s.labels;
-  if (present(6)) kept.tracks = s.tracks;
+  // The tracks are kept through the change of site or view that the load makes.
+  if (version >= 2) keep_tracks_once = 1;
+  if (present(6)) {
+    // The block was read whole by decodesituation (in the named form); a list that does not read leaves the
+    // tracks as they were.
+    Tbytereader r(s.tracks.data(), s.tracks.size());
+    std::vector<Ttrack> list;
+    if (s.tracks.empty() || readtracklist(r, true, list)) tracks = std::move(list);
+  }
   if (present(7)) {
     if (pointing_mode == 3) pointing_mode = 0;
     locked_object = Object{};
