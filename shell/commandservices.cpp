@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "annotations/windows/trackdialog.h"
 #include "chart/frame/commands.h"
 #include "chart/frame/painter.h"
 #include "chart/startup/loader.h"
@@ -105,7 +106,11 @@ void installcommandservices() {
     closepickpopup();
     locked_object = pick.object;
   };
-  services.trackobject = [](const Tobjectpick&) { closepickpopup(); };
+  // The track choice: the popup closes, then the track dialog runs for the object.
+  services.trackobject = [](const Tobjectpick& pick) {
+    closepickpopup();
+    addtrack(skyview, pick.object);
+  };
 
   // The simulation clock runs on a monotonic 64-bit millisecond count.
   static QElapsedTimer elapsed;

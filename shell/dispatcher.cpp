@@ -14,6 +14,7 @@
 #include <map>
 
 #include "annotations/script.h"
+#include "annotations/windows/trackdialog.h"
 #include "chart/editors/backgroundeditor.h"
 #include "chart/editors/outlineeditor.h"
 #include "chart/frame/commands.h"
@@ -146,7 +147,9 @@ void constellationnames(int mode) {
 
 // "Follow the horizon?" after a horizon option.
 void zenithquestion() {
-  if (show_horizon == 1 && orientation_mode != 1 && yes(ui::zenithup, ui::zenithupcaption)) orientation_mode = 1;
+  if (show_horizon == 1 && orientation_mode != 1 && yes(ui::zenithup, ui::zenithupcaption) &&
+      !confirmtrackreset(skyview))
+    orientation_mode = 1;
 }
 
 // After a change of the chart's reference frame: the horizon and the atmosphere belong to the horizon's frame, so
@@ -170,6 +173,8 @@ void confirmhidehorizon() {
 }
 
 void framechange(int mode) {
+  // Tracks hold directions in the frame they were computed in: a change of frame deletes them, when allowed.
+  if (confirmtrackreset(skyview)) return;
   if (services.undosnapshot) services.undosnapshot();
   orientation_mode = mode;
   confirmhidehorizon();
@@ -232,6 +237,10 @@ void savesituationas() {
 void lockcommand() {
   if (services.undosnapshot) services.undosnapshot();
   if (pointing_mode == 3) {
+    if (confirmtrackreset(skyview)) {
+      undodrop();
+      return;
+    }
     pointing_mode = 0;
     closepickpopup();
     if (services.unlockobject)
@@ -243,6 +252,10 @@ void lockcommand() {
   } else if (pickmode == 1) {
     closepickpopup();
   } else if (pickmode == 0) {
+    if (confirmtrackreset(skyview)) {
+      undodrop();
+      return;
+    }
     openpickpopup(1, skyview);
   }
 }
@@ -555,7 +568,8 @@ std::vector<Tcommandrow> maketable() {
         togglebit(horizon_options, horizon_panorama);
         if (!(horizon_options & horizon_panorama)) return;
         reloadhorizonpanorama();
-        if (orientation_mode != 1 && yes(ui::zenithup, ui::zenithupcaption)) orientation_mode = 1;
+        if (orientation_mode != 1 && yes(ui::zenithup, ui::zenithupcaption) && !confirmtrackreset(skyview))
+          orientation_mode = 1;
       }, [](Tcommandenable& q) {
         q.enable(!observer_absolute);
         q.setcheck((horizon_options & horizon_panorama) ? 1 : 0);
@@ -630,6 +644,7 @@ std::vector<Tcommandrow> maketable() {
   // Orientation.
   add(toggler(Tcommand::orientation, M::view, "Or&ientamento...", 0, false, [] { dialogwithsnapshot(runorientationdialog); }, {}));
   add(toggler(Tcommand::followhorizon, M::none, "", 0, false, [] {
+        if (confirmtrackreset(skyview)) return;
         if (services.undosnapshot) services.undosnapshot();
         orientation_mode = 1;
         if (!show_horizon && !(horizon_options & horizon_panorama) &&
@@ -1023,6 +1038,12 @@ void menucommandenable(Tcommandenable& query) {
 
 void installdispatcher() {
   setdefaultcommandhandler([](int id) { menucommand(tocommand(id)); });
+  // The track windows ask through the prompter and offer to hide the horizon after a change of frame.
+  trackwindowhooks.askyes = [](const std::string& text, const std::string& caption) {
+    return ask(text, caption, Tbuttons::yesno) == Tanswer::yes;
+  };
+  trackwindowhooks.notice = [](const std::string& text) { shownotice(text); };
+  trackwindowhooks.confirmhidehorizon = confirmhidehorizon;
   setcommandenabler([](Tcommandenable& q) { menucommandenable(q); });
   addcommandlistener([](int) { refreshcommandactions(); });
 }

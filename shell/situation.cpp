@@ -44,7 +44,6 @@ namespace {
 
 
 constexpr std::size_t labelfixedbytes = 12 + 4 + 4 + 60;
-constexpr std::size_t trackpointbytes = 68;
 constexpr std::uint32_t allblocks = 0xFFFFFFFFu;
 
 // ---- Reading helpers -------------------------------------------------------------------------------------------

@@ -1,0 +1,228 @@
+// The object track windows (see annotations/windows/trackdialog.h).
+#include "annotations/windows/trackdialog.h"
+
+#include <QButtonGroup>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QRadioButton>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "annotations/tracks.h"
+#include "chart/view/framestate.h"
+#include "core/base/angletext.h"
+#include "core/base/uistrings.h"
+#include "core/model/view.h"
+#include "core/solarsystem/observer.h"
+#include "shell/widgets/progress.h"
+#include "sky/objectrecords.h"
+#include "shell/widgets/spinarrows.h"
+#include "shell/widgets/uitext.h"
+#include "shell/widgets/validators.h"
+
+Ttrackwindowhooks trackwindowhooks;
+
+namespace {
+
+constexpr int idstep = 101, idperiod = 102, idinterval = 103;
+constexpr int idstepspin = 901, idperiodspin = 902, idintervalspin = 903;
+constexpr int idfirstcheck = 201, idfirstdatecheck = 202;  // 201 magnitude, 202..207 year .. seconds
+constexpr int idfirstradio = 701, radiocount = 8;
+constexpr std::size_t textlimit = 255;
+
+bool askyes(const std::string& text, const std::string& caption) {
+  return trackwindowhooks.askyes && trackwindowhooks.askyes(text, caption);
+}
+void notice(const std::string& text) {
+  if (trackwindowhooks.notice) trackwindowhooks.notice(text);
+}
+
+std::string fieldtext(const QString& text) {
+  std::string t = tocp1252(text);
+  if (t.size() > textlimit) t.resize(textlimit);
+  return t;
+}
+
+}  // namespace
+
+bool confirmtrackreset(QWidget*) {
+  if (tracks.empty()) return false;
+  return !askyes(uistring(ui::trackreset), uistring(ui::trackresetcaption));
+}
+
+// ---- "Parametri traccia" -----------------------------------------------------------------------------------------
+
+TTrackDialog::TTrackDialog(QWidget* parent) : THelpDialog(parent, 4032) {
+  setWindowTitle(QStringLiteral("Parametri traccia"));
+  row();
+  addstatic(801, QStringLiteral("Calcola una nuova posizione ogni"));
+  stretch();
+  addedit(idstep);
+  auto* stepspin = addcontrol(idstepspin, new TSpinArrows(this));
+  end();
+  row();
+  addstatic(802, QStringLiteral("Traccia per un periodo di"));
+  stretch();
+  addedit(idperiod);
+  auto* periodspin = addcontrol(idperiodspin, new TSpinArrows(this));
+  end();
+  row();
+  addstatic(803, QStringLiteral("Etichetta ogni"));
+  addedit(idinterval, new TMyPXPictureValidator("[*#]", false));
+  auto* intervalspin = addcontrol(idintervalspin, new TSpinArrows(this));
+  addstatic(804, QStringLiteral("posizioni"));
+  stretch();
+  end();
+  group(402, QStringLiteral("Etichette"));
+  row();
+  static const char* const checks[7] = {"Magnitudine", "Anno", "Mese", "Giorno", "Ore", "Minuti", "Secondi"};
+  for (int k = 0; k < 7; ++k) addcheck(idfirstcheck + k, QString::fromUtf8(checks[k]));
+  end();
+  end();
+  auto* references = group(401, QStringLiteral("Sistema di riferimento"));
+  static const char* const radios[radiocount] = {
+      "Sistema ICRS (stelle ''fisse'')",
+      "Sistema equatoriale",
+      "Eclittica",
+      "Orizzonte locale",
+      "Oggetto fissato, inclinazione fissa rispetto a ICRS",
+      "Oggetto fissato, inclinazione fissa rispetto a equatore",
+      "Oggetto fissato, inclinazione fissa rispetto a eclittica",
+      "Oggetto fissato, inclinazione fissa rispetto a orizzonte locale",
+  };
+  auto* buttons = new QButtonGroup(references);
+  for (int k = 0; k < radiocount; ++k) buttons->addButton(addradio(idfirstradio + k, QString::fromUtf8(radios[k])));
+  end();
+  addbuttons();
+
+  connect(stepspin, &TSpinArrows::scrolled, this, [this](int code) { spin(idstep, code); });
+  connect(periodspin, &TSpinArrows::scrolled, this, [this](int code) { spin(idperiod, code); });
+  connect(intervalspin, &TSpinArrows::scrolled, this, [this](int code) { spinlabels(code); });
+  for (int id = idfirstdatecheck; id < idfirstcheck + 7; ++id) oncommand(id, [this] { daterule(); });
+  for (int k = 0; k < radiocount; ++k) oncommand(idfirstradio + k, [this] { referencechosen(); });
+}
+
+void TTrackDialog::setupwindow() {
+  const Ttrackparameters& p = trackparameters;
+  settext(idstep, fromcp1252(p.steptext));
+  settext(idperiod, fromcp1252(p.periodtext));
+  settext(idinterval, QString::number(p.labelinterval));
+  for (int k = 0; k < 7; ++k) setcheck(idfirstcheck + k, p.labels[k] ? 1 : 0);
+  daterule();
+  enable(idfirstradio + 3, !observer_absolute);
+  const bool locked = pointing_mode == 3;
+  for (int k = 4; k < 7; ++k) enable(idfirstradio + k, locked);
+  enable(idfirstradio + 7, locked && !observer_absolute);
+  // The frame the chart is in, which the present tracks share: choosing it again deletes nothing.
+  const int reference = trackreferenceofmodes(pointing_mode, orientation_mode);
+  for (int k = 0; k < radiocount; ++k) setcheck(idfirstradio + k, k == reference ? 1 : 0);
+  trackparameters.reference = reference;
+}
+
+void TTrackDialog::spin(int field, int code) {
+  const std::string now = tocp1252(text(field));
+  const char* next = code == 0 ? timespanstepup(now.c_str(), false) : timespanstepdown(now.c_str(), false);
+  settext(field, fromcp1252(next));
+}
+
+void TTrackDialog::spinlabels(int code) {
+  int n = std::atoi(tocp1252(text(idinterval)).c_str());
+  n = code == 0 ? n + 1 : n - 1;
+  if (n < 0) n = 0;
+  settext(idinterval, QString::number(n));
+}
+
+void TTrackDialog::daterule() {
+  int checked[6];
+  bool enabled[6];
+  for (int k = 0; k < 6; ++k) checked[k] = checkstate(idfirstdatecheck + k) == 1 ? 1 : 0;
+  if (!trackdaterule(checked, enabled)) return;
+  for (int k = 0; k < 6; ++k) {
+    setcheck(idfirstdatecheck + k, checked[k]);
+    enable(idfirstdatecheck + k, enabled[k]);
+  }
+}
+
+int TTrackDialog::checkedreference() const {
+  int reference = trackparameters.reference;
+  for (int k = 0; k < radiocount; ++k)
+    if (checkstate(idfirstradio + k) == 1) reference = k;
+  return reference;
+}
+
+void TTrackDialog::referencechosen() {
+  const int chosen = checkedreference();
+  const int remembered = trackparameters.reference;
+  if (chosen != remembered && !(chosen >= 4 && remembered >= 4)) {
+    if (confirmtrackreset(this)) {
+      for (int k = 0; k < radiocount; ++k) setcheck(idfirstradio + k, k == remembered ? 1 : 0);
+      return;
+    }
+    cleartracks();
+    view_dirty = 1;
+    chartchanged();
+  }
+  trackparameters.reference = chosen;
+}
+
+bool TTrackDialog::canclose() {
+  Ttrackparameters& p = trackparameters;
+  for (int k = 0; k < 7; ++k) p.labels[k] = checkstate(idfirstcheck + k) == 1 ? 1 : 0;
+  p.steptext = fieldtext(text(idstep));
+  p.periodtext = fieldtext(text(idperiod));
+  const Ttrackcheck check = checktrackparameters(p);
+  if (check == Ttrackcheck::badstep) {
+    notice(uistring(ui::trackzerostep));
+    return false;
+  }
+  p.labelinterval = std::atoi(tocp1252(text(idinterval)).c_str());
+  p.reference = checkedreference();
+  if (check == Ttrackcheck::toomany) {
+    notice(uistring(ui::tracktoomanysteps));
+    return false;
+  }
+  if (check == Ttrackcheck::askmany) {
+    char question[512];
+    std::snprintf(question, sizeof question, uistring(ui::trackmanysteps), std::abs(p.steps));
+    if (!askyes(question, uistring(ui::trackmanystepscaption))) return false;
+  }
+  return true;
+}
+
+// ---- addtrack --------------------------------------------------------------------------------------------------------
+
+void addtrack(QWidget* window, const Object& object) {
+  {
+    TTrackDialog dialog(window);
+    if (dialog.Execute() != idok) return;
+  }
+  const Ttrackparameters& p = trackparameters;
+  if (!(p.step > 0)) {
+    notice(uistring(ui::trackzerostep));
+    return;
+  }
+  if (std::abs(p.steps) > trackmaxsteps) {
+    notice(uistring(ui::tracktoomanysteps));
+    return;
+  }
+  if (settrackframe(p.reference) && trackwindowhooks.confirmhidehorizon) trackwindowhooks.confirmhidehorizon();
+  Object tracked = object;
+  takeobjectcopy(tracked);  // the track keeps its object even if its sector or list goes meanwhile
+  {
+    TWaitCursor wait;
+    TProgressWithAbort progress(window, 4078, fromcp1252(uistring(ui::trackcaption)),
+                                fromcp1252(uistring(ui::trackprogress)));
+    QElapsedTimer shown;
+    shown.start();
+    computetrack(tracked, p, [&](double fraction) {
+      // The window is given the events a few times a second; asking at every sample would cost more than the
+      // sample itself.
+      if (fraction < 1 && shown.elapsed() < 50) return false;
+      shown.restart();
+      return progress.SetPercent(static_cast<float>(fraction));
+    });
+  }
+  view_dirty = 1;
+  chartchanged();
+}

@@ -1,0 +1,56 @@
+// The object track windows: "Parametri traccia" (TTrackDialog), the question before tracks are deleted by a
+// change of reference frame (confirmtrackreset), and addtrack, which asks the parameters, sets the chart's
+// frame, computes the track under the progress window ("Annulla" stops it, nothing is added then) and
+// appends it (annotations/tracks.h).
+//
+// "Parametri traccia": 101 the step (a time span) with its spin arrows 901, 102 the period (negative for a
+// track into the past) with 902, both stepping through the non-negative time-span list; 103 the label
+// interval (digits only) with 903 (+1 / -1, not below 0); 201..207 what the labels show (magnitude, year,
+// month, day, hours, minutes, seconds; among the six date and time boxes every box between the first and the
+// last checked one is checked and greyed); 701..708 the reference frame (ICRS, equator, ecliptic, local
+// horizon, and the same four with the view locked on an object). The dialog opens on the frame the chart is
+// in; choosing a frame that the present tracks cannot share asks before they are deleted.
+//
+// User-interface thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/base/object.h"
+#include "shell/widgets/helpdialog.h"
+
+// What the windows ask of the shell (each may be empty: questions are then answered No, notices dropped).
+struct Ttrackwindowhooks {
+  std::function<bool(const std::string& text, const std::string& caption)> askyes;  // Windows-1252
+  std::function<void(const std::string& text)> notice;                            // Windows-1252
+  // After the chart's pointing mode changed: offers to hide the horizon and the atmosphere.
+  std::function<void()> confirmhidehorizon;
+  void reset() { *this = Ttrackwindowhooks{}; }
+};
+extern Ttrackwindowhooks trackwindowhooks;
+
+// When tracks exist, asks whether they may be deleted ("Tracce basate su sistemi di riferimento diversi ...");
+// true when the user refuses, false otherwise (also without tracks). Deletes nothing itself.
+bool confirmtrackreset(QWidget* window);
+
+class TTrackDialog : public THelpDialog {
+  Q_OBJECT
+
+ public:
+  explicit TTrackDialog(QWidget* parent);
+
+ protected:
+  void setupwindow() override;
+  bool canclose() override;
+
+ private:
+  void spin(int field, int code);
+  void spinlabels(int code);
+  void daterule();
+  void referencechosen();
+  int checkedreference() const;
+};
+
+// Runs the dialog for the object and, on OK, computes and appends its track; the chart is redrawn.
+void addtrack(QWidget* window, const Object& object);
