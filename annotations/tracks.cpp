@@ -32,6 +32,7 @@
 #include "sky/positions.h"
 
 Ttrackstate trackstate;
+void (*trackskyupdate)() = updatesky;
 
 namespace {
 constexpr int colour_tracks = 31;  // "Tracce oggetti" of the chart's colour tables
@@ -151,12 +152,12 @@ Ttrackcheck checktrackparameters(Ttrackparameters& p) {
   const double days = std::fabs(period) / 86400.0;
   if (days < p.step) p.step = days;
   if (!(p.step > 0)) return Ttrackcheck::badstep;
-  const double steps = std::ceil(std::fabs(period) / std::fabs(p.step * 86400.0)) + 0.1;
-  if (!(steps <= trackmaxsteps)) {
+  const double count = std::ceil(std::fabs(period) / std::fabs(p.step * 86400.0)) + 0.1;
+  if (!(count < trackmaxsteps + 1)) {
     p.steps = trackmaxsteps + 1;
     return Ttrackcheck::toomany;
   }
-  p.steps = static_cast<int>(steps);
+  p.steps = static_cast<int>(count);
   if (period < 0) p.steps = -p.steps;
   return std::abs(p.steps) > trackwarnsteps ? Ttrackcheck::askmany : Ttrackcheck::ok;
 }
@@ -251,7 +252,7 @@ void computetrackpoint(Ttrackpoint& w, int body, const Object& object) {
   w.ingress = w.egress = w.inmoon = 0;
   for (std::int32_t& c : w.contact) c = 0;
   w.overlap = w.inside = 0;
-  updatesky();
+  if (trackskyupdate) trackskyupdate();
   int mag = 9999;
   if (!objectmagnitude(object, mag)) mag = 9999;
   w.magnitude = mag;
@@ -351,6 +352,8 @@ Ttrackresult computetrack(const Object& object, const Ttrackparameters& p,
         clock += stateof(w, which) == before ? h : -h;
         settrackclock(clock);
       }
+      // The halving ends on an instant within 1e-5 day of the change; the last evaluation may lie twice as far.
+      computetrackpoint(w, body, object);
       const std::int32_t after = 1 - before;
       switch (which) {
         case 1:
@@ -388,7 +391,7 @@ Ttrackresult computetrack(const Object& object, const Ttrackparameters& p,
   prev_days_since_j2000 = prevdays0;
   centuries_since_j1900 = (t0 - 2415020.0) / 36525.0;
   recompute_requested = 1;
-  updatesky();
+  if (trackskyupdate) trackskyupdate();
   view_dirty = 1;
   if (cancelled) return Ttrackresult::cancelled;
   tracks.push_back(std::move(track));

@@ -11,7 +11,8 @@
 //
 // Events. Between two samples a change of the state "within the Moon's disc" (never for the Sun), or for the
 // Sun of "the discs of the Sun and the Moon overlap" or "one disc lies within the other", is refined by
-// halving to 1e-5 day and inserted as an extra labelled point: ingress / egress, first / fourth contact,
+// halving to 1e-5 day (the point is computed once more at the instant the halving ends on) and inserted as an
+// extra labelled point: ingress / egress, first / fourth contact,
 // second / third contact. At most tracksampleinsertions points are inserted before one sample, so a state
 // that keeps changing cannot make the loop run on.
 //
@@ -135,6 +136,9 @@ bool settrackframe(int reference);
 int trackbodyindex(const Object& object);
 // The object's name as a chart label names it (Windows-1252; empty for kinds without one).
 std::string trackobjectname(const Object& object);
+
+// The sky update every sample runs (updatesky); a test puts a stub sky of its own in its place.
+extern void (*trackskyupdate)();
 
 // Fills `w` for the object at the clock's current instant (the sky model is brought up to date first).
 // `body` is trackbodyindex of the object.
