@@ -69,7 +69,7 @@ TTrackDialog::TTrackDialog(QWidget* parent) : THelpDialog(parent, 4032) {
   end();
   row();
   addstatic(803, QStringLiteral("Etichetta ogni"));
-  addedit(idinterval, new TMyPXPictureValidator("[*#]", false));
+  addedit(idinterval, new TMyPXPictureValidator("[*#]", false))->setMaximumWidth(60);
   auto* intervalspin = addcontrol(idintervalspin, new TSpinArrows(this));
   addstatic(804, QStringLiteral("posizioni"));
   stretch();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "annotations/tracks.h"
 #include "chart/layers/fovframes.h"
 #include "chart/view/camera.h"
 #include "chart/view/colours.h"
@@ -107,6 +108,8 @@ class Situations : public ::testing::Test {
     situationhooks.reset();
     viewstate.reset();
     fieldsofview.reset();
+    trackstate.reset();
+    keep_tracks_once = 0;
     objectmarkstate.reset();
     pointing_mode = 0;
     observer_body = 3;
@@ -471,4 +474,79 @@ TEST_F(Situations, SavedFileLoadsBack) {
   std::remove(path.c_str());
 }
 
+// The tracks go through a saved file record by record with their names, and the load keeps them through the
+// change of view it makes (the frame painter would otherwise clear them at the next frame).
+TEST_F(Situations, TracksComeBackFromASavedFile) {
+  const std::string path = ::testing::TempDir() + "tracks.sit";
+  Ttrack t;
+  t.labelflags = tracklabel_day | tracklabel_month;
+  t.name = "Marte";
+  for (int k = 0; k < 3; ++k) {
+    Ttrackpoint q;
+    q.jd = 2461416.5 + k;
+    q.direction[0] = 0.6f, q.direction[1] = 0.8f;
+    q.magnitude = -120 + k;
+    q.label = k == 1;
+    q.ingress = k == 2;
+    t.points.push_back(q);
+  }
+  tracks = {t, Ttrack{}};
+  ASSERT_EQ(savesituation(path), 0);
+  trackstate.reset();
+  ASSERT_EQ(loadsituationfile(path), 0);
+  ASSERT_EQ(tracks.size(), 2u);
+  EXPECT_EQ(tracks[0].name, "Marte");
+  EXPECT_EQ(tracks[0].labelflags, t.labelflags);
+  ASSERT_EQ(tracks[0].points.size(), 3u);
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const Ttrackpoint& q = tracks[0].points[static_cast<std::size_t>(k)];
+    EXPECT_EQ(q.jd, t.points[static_cast<std::size_t>(k)].jd);
+    EXPECT_EQ(q.magnitude, -120 + k);
+    EXPECT_EQ(q.label, k == 1 ? 1 : 0);
+    EXPECT_EQ(q.ingress, k == 2 ? 1 : 0);
+    EXPECT_EQ(q.direction[1], 0.8f);
+  }
+  EXPECT_TRUE(tracks[1].points.empty());
+  EXPECT_EQ(keep_tracks_once, 1);
+  std::remove(path.c_str());
+}
+
+// Files before version 5 have no track names: the tracks read back without one, and are written in the
+// named form.
+TEST_F(Situations, TracksOfVersion4FilesHaveNoName) {
+  Tbytes b;
+  tag(b, "SITUFILE04");
+  viewblock(b, 4, 50, "Vecchio");
+  appendi32le(b, 0);  // 2: horizon points
+  text(b, "1 s");     // 3: animation texts
+  text(b, "1 s");
+  appendi32le(b, 0);  // 4: fields
+  appendi32le(b, 0);  // 5: labels
+  appendi32le(b, 2);  // 6: two tracks, no names
+  for (int t = 0; t < 2; ++t) {
+    appendi32le(b, 1);
+    appendi32le(b, tracklabel_year);
+    Ttrackpoint q;
+    q.jd = 2451545.0 + t;
+    std::uint8_t record[trackpointbytes];
+    encodetrackpoint(q, record);
+    appendbytes(b, record, trackpointbytes);
+  }
+  appendi32le(b, -1);  // 7: no lock
+  Tsituation s;
+  ASSERT_EQ(decodesituation(b.data(), b.size(), s), Tsituationerror::none);
+  applysituation(s);
+  ASSERT_EQ(tracks.size(), 2u);
+  for (const Ttrack& t : tracks) {
+    EXPECT_EQ(t.name, "");
+    ASSERT_EQ(t.points.size(), 1u);
+    EXPECT_EQ(t.labelflags, tracklabel_year);
+  }
+  EXPECT_EQ(tracks[1].points[0].jd, 2451546.0);
+  // Written back: each track ends with an empty name.
+  Tbytes named;
+  appendtracklist(named, tracks);
+  EXPECT_EQ(capturesituation(true, sitblock_tracks).tracks, named);
+}
 }  // namespace

@@ -3,9 +3,6 @@
 // each row of the frame's stage table has its drawer, and each slot a lower library leaves for a higher one
 // is filled by the program's own start-up. Ends the program as the desktop does (SIGTERM). Exit status 0
 // when every check passed.
-//
-// Left empty on purpose (no library above the chart provides it yet): painterclients.annotations (the
-// object tracks, text labels and callouts of the annotation layers).
 #include <QApplication>
 #include <QTimer>
 
@@ -17,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "annotations/windows/trackdialog.h"
 #include "chart/frame/painter.h"
 #include "chart/frame/stages.h"
 #include "chart/startup/loader.h"
@@ -51,8 +49,12 @@ void census() {
   counted = true;
   for (int s = 0; s < stagecount; ++s)
     check(stagetable[s].draw != nullptr, std::string("stage \"") + stagetable[s].name + "\" has its drawer");
-  // The painter's client below the window: the telescope marker.
+  // The painter's clients below the window: the telescope marker and the annotation layers.
   check(painterclients.telescope != nullptr, "painterclients.telescope");
+  check(painterclients.annotations != nullptr, "painterclients.annotations");
+  // The track windows ask through the window.
+  check(trackwindowhooks.askyes != nullptr, "trackwindowhooks.askyes");
+  check(trackwindowhooks.confirmhidehorizon != nullptr, "trackwindowhooks.confirmhidehorizon");
   // The sky store and the USNO-A load ask the window.
   check(sectorstorehooks.releasebackgroundimage != nullptr, "sectorstorehooks.releasebackgroundimage");
   check(sectorstorehooks.pumpmessages != nullptr, "sectorstorehooks.pumpmessages");

@@ -9,6 +9,7 @@
 //     Loads the situation as the program does and prints, for a frame buffer of WIDTH x HEIGHT pixels (the sky
 //     view plus two pixels each way), where the chart's projection puts
 //       star X Y            Betelgeuse (alpha Orionis) from its J2000 catalogue place,
+//       jupiter X Y         Jupiter from the body table (its apparent place of the frame),
 //       grid X Y RRGGBB     the crossing of the grid's 30-degree altitude circle and its 210-degree azimuth line
 //                           (on the grid at every step the start zoom can choose) and the grid's colour, then
 //                           four more points of the two lines, two degrees from the crossing each way,
@@ -43,6 +44,7 @@
 #include "chart/view/screencoords.h"
 #include "core/base/frames.h"
 #include "core/base/projection.h"
+#include "core/solarsystem/bodies.h"
 #include "core/solarsystem/observer.h"
 #include "raster/framebuffer.h"
 #include "shell/situation.h"
@@ -120,6 +122,13 @@ int points(const std::string& path, int width, int height) {
     std::fprintf(stderr, "endtoendscene: no bright star drawn within a pixel of (%.2f, %.2f)\n", x, y);
     return 1;
   }
+  d = *bodytable[bodyjupiter].position - skycamera.position;
+  d += aberrationvector * length(d);
+  if (!infront(vectortoscreend(d, x, y, identitymatrix))) {
+    std::fprintf(stderr, "endtoendscene: Jupiter is not in view\n");
+    return 1;
+  }
+  std::printf("jupiter %.2f %.2f\n", x, y);
   // The crossing, and points of its two lines two degrees away each way.
   const double crossing[5][2] = {{210, 30}, {208, 30}, {212, 30}, {210, 28}, {210, 32}};
   for (const auto& [azimuth, altitude] : crossing) {

@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""End-to-end run of the object tracks: the track of Jupiter added through the menu and drawn on the chart.
+
+  tracks.py QUILMAR SCENE [OUT.png]
+
+On a virtual X display (tests/shell/endtoend/endtoend.py): the program starts in the known situation of the
+endtoendscene tool (SCENE), which also says where the chart draws Jupiter. The run opens "Annotazioni" with Alt+N
+and chooses "T&raccia oggetto..." with R: the popup "Traccia oggetto" must appear. A click on Jupiter (Return
+when several objects lie there: the choice menu lists the brightest first) opens "Parametri traccia", whose
+OK (Return) computes 30 days of Jupiter's path from the dialog's first values. The sky view must then show,
+around Jupiter, many more pixels in the orange of the tracks ("Tracce oggetti", 0xFF8000, drawn transparent)
+than before: the path, its ticks and the dated labels. The grab is written to OUT.png when given.
+Exit status 0 when every check passes.
+"""
+import atexit
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "shell", "endtoend"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "endtoend"))
+sys.dont_write_bytecode = True
+from endtoend import SCREEN, fail, skyviewrows, startxvfb, waitforchart, writepng  # noqa: E402
+from objectinfo import Windows  # noqa: E402
+from situation import Keyboard, Program, settledview  # noqa: E402
+
+
+def orange(pixel):
+    """The track colour as the transparent lines and texts blend it: red leads, green about half of it, little
+    blue."""
+    r, g, b = pixel[0], pixel[1], pixel[2]
+    return r >= 90 and 0.3 * r <= g <= 0.75 * r and b <= 0.3 * r
+
+
+def orangearound(rows, x0, y0, reach):
+    n = 0
+    for y in range(max(0, y0 - reach), min(len(rows), y0 + reach)):
+        row = rows[y]
+        for x in range(max(0, x0 - reach), min(len(row), x0 + reach)):
+            n += orange(row[x])
+    return n
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__)
+        return 2
+    program, scene = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    out = sys.argv[3] if len(sys.argv) > 3 else None
+    tmp = tempfile.mkdtemp(prefix="quilmar-tracks-")
+    atexit.register(shutil.rmtree, tmp, ignore_errors=True)
+    env = dict(os.environ)
+    env.pop("QT_QPA_PLATFORM", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    for var, name in {"HOME": "home", "XDG_DATA_HOME": "data", "XDG_CONFIG_HOME": "config",
+                      "XDG_CACHE_HOME": "cache", "XDG_RUNTIME_DIR": "run", "XDG_STATE_HOME": "state"}.items():
+        env[var] = os.path.join(tmp, name)
+        os.makedirs(env[var], mode=0o700)
+    cwd = os.path.join(tmp, "cwd")
+    os.makedirs(cwd)
+    fbdir = os.path.join(tmp, "fb")
+    os.makedirs(fbdir)
+    start = os.path.join(env["XDG_DATA_HOME"], "quilmar", "default.sit")
+    os.makedirs(os.path.dirname(start), mode=0o700)
+    subprocess.run([scene, "write", start], check=True, timeout=300)
+    xvfb, env["DISPLAY"] = startxvfb(fbdir)
+    try:
+        keys = Keyboard(env["DISPLAY"])
+        windows = Windows(keys)
+        quilmar = Program(program, env, cwd)
+        quilmar.waitforframe()
+        width, height, rows = waitforchart(fbdir)
+        top, bottom = skyviewrows(width, height, rows)
+        answer = subprocess.run([scene, "points", start, str(width + 2), str(bottom + 1 - top + 2)], check=True,
+                                timeout=300, capture_output=True, text=True).stdout
+        place = next(line.split()[1:3] for line in answer.splitlines() if line.startswith("jupiter "))
+        jx, jy = round(float(place[0])), top + round(float(place[1]))
+        print(f"tracks: Jupiter drawn at ({jx}, {jy})")
+        keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # empty sky: the sky view takes the keyboard
+        time.sleep(1.0)
+        _, _, before, _ = settledview(fbdir)
+        ahead = orangearound(before, jx, jy, 120)
+
+        keys.press("Alt_L", "n")
+        time.sleep(1.0)
+        keys.press("r")
+        if windows.waitfor(lambda name: name == "Traccia oggetto", 30) is None:
+            fail("no popup \"Traccia oggetto\" after Annotazioni > Traccia oggetto; windows: "
+                 + ", ".join(w[0] for w in windows.shown()))
+        keys.click(jx, jy)
+        dialog = windows.waitfor(lambda name: name == "Parametri traccia", 20)
+        if dialog is None:
+            keys.press("Return")  # the choice menu of several objects: its first entry, the brightest
+            dialog = windows.waitfor(lambda name: name == "Parametri traccia", 60)
+        if dialog is None:
+            fail("no dialog \"Parametri traccia\" after the click on Jupiter; windows: "
+                 + ", ".join(w[0] for w in windows.shown()))
+        print(f"tracks: dialog at ({dialog[1]}, {dialog[2]}), {dialog[3]} x {dialog[4]}")
+        keys.press("Return")
+        end = time.monotonic() + 120
+        while time.monotonic() < end and windows.waitfor(lambda name: name == "Parametri traccia", 0.1):
+            time.sleep(0.5)
+        time.sleep(2.0)
+        keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # the chart again in front (no window manager)
+        time.sleep(1.0)
+        width, height, after, _ = settledview(fbdir)
+        if out:
+            writepng(out, width, height, after)
+        drawn = orangearound(after, jx, jy, 120)
+        print(f"tracks: track-coloured pixels around Jupiter: {ahead} before, {drawn} after")
+        if drawn < ahead + 40:
+            fail(f"no track drawn around Jupiter ({ahead} track-coloured pixels before, {drawn} after)")
+        quilmar.end()
+    finally:
+        xvfb.terminate()
+        xvfb.wait(timeout=30)
+    print("tracks: ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

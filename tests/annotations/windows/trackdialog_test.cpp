@@ -1,0 +1,200 @@
+// "Parametri traccia" offscreen, driven by control ids: the opening state from the chart's modes, the date rule,
+// the spin arrows, the question before a change of frame deletes the tracks (and what a refusal keeps), and
+// the refusals and the question of OK.
+#include <QApplication>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "annotations/tracks.h"
+#include "annotations/windows/trackdialog.h"
+#include "core/model/view.h"
+#include "core/solarsystem/observer.h"
+#include "shell/widgets/spinarrows.h"
+#include "shell/widgets/uitext.h"
+
+namespace {
+
+QApplication& application() {
+  static int argc = 1;
+  static char name[] = "annotationswindows_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+class TrackDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    application();
+    trackstate.reset();
+    trackwindowhooks.reset();
+    trackwindowhooks.askyes = [this](const std::string& text, const std::string&) {
+      questions.push_back(text);
+      return answer;
+    };
+    trackwindowhooks.notice = [this](const std::string& text) { notices.push_back(text); };
+    pointing_mode = 0;
+    orientation_mode = 2;
+    observer_absolute = 0;
+  }
+  void TearDown() override {
+    trackstate.reset();
+    trackwindowhooks.reset();
+    pointing_mode = 0;
+    orientation_mode = 1;
+  }
+  std::vector<std::string> questions, notices;
+  bool answer = true;
+};
+
+TEST_F(TrackDialog, OpensOnTheChartsFrameWithTheRememberedValues) {
+  struct Tcase {
+    int pointing, orientation, radio;
+  };
+  for (const Tcase c : {Tcase{0, 2, 701}, Tcase{1, 4, 702}, Tcase{0, 3, 703}, Tcase{2, 1, 704}, Tcase{3, 2, 705},
+                        Tcase{3, 4, 706}, Tcase{3, 3, 707}, Tcase{3, 1, 708}}) {
+    SCOPED_TRACE(c.radio);
+    pointing_mode = c.pointing;
+    orientation_mode = c.orientation;
+    TTrackDialog dialog(nullptr);
+    dialog.setupdialog();
+    for (int id = 701; id <= 708; ++id) EXPECT_EQ(dialog.checkstate(id), id == c.radio ? 1 : 0) << id;
+    // The object-fixed frames only while the chart is locked.
+    for (int id = 705; id <= 708; ++id) EXPECT_EQ(dialog.control(id)->isEnabled(), c.pointing == 3) << id;
+  }
+  TTrackDialog dialog(nullptr);
+  dialog.setupdialog();
+  EXPECT_EQ(dialog.text(101), "1 d");
+  EXPECT_EQ(dialog.text(102), "30 d");
+  EXPECT_EQ(dialog.text(103), "4");
+}
+
+TEST_F(TrackDialog, LocalHorizonIsNotOfferedToAnObserverAtAnAbsolutePosition) {
+  observer_absolute = 1;
+  pointing_mode = 3;
+  TTrackDialog dialog(nullptr);
+  dialog.setupdialog();
+  EXPECT_FALSE(dialog.control(704)->isEnabled());
+  EXPECT_FALSE(dialog.control(708)->isEnabled());
+  EXPECT_TRUE(dialog.control(705)->isEnabled());
+}
+
+TEST_F(TrackDialog, DateRuleChecksAndGreysTheBoxesBetween) {
+  TTrackDialog dialog(nullptr);
+  dialog.setupdialog();
+  dialog.click(203);  // month
+  dialog.click(206);  // minutes
+  for (int id = 202; id <= 207; ++id) {
+    SCOPED_TRACE(id);
+    const bool between = id == 204 || id == 205;
+    EXPECT_EQ(dialog.checkstate(id), (between || id == 203 || id == 206) ? 1 : 0);
+    EXPECT_EQ(dialog.control(id)->isEnabled(), !between);
+  }
+}
+
+TEST_F(TrackDialog, SpinArrowsStepTheTextsAndTheLabelInterval) {
+  TTrackDialog dialog(nullptr);
+  dialog.setupdialog();
+  emit dialog.control<TSpinArrows>(901)->scrolled(0);
+  EXPECT_EQ(dialog.text(101), "2 d");
+  emit dialog.control<TSpinArrows>(902)->scrolled(1);
+  EXPECT_EQ(dialog.text(102), "20 d");
+  // Negative periods are typed: the list has none, a step down from one gives the list's first entry.
+  dialog.settext(102, "-5 d");
+  emit dialog.control<TSpinArrows>(902)->scrolled(1);
+  EXPECT_EQ(dialog.text(102), "0 s");
+  emit dialog.control<TSpinArrows>(903)->scrolled(0);
+  EXPECT_EQ(dialog.text(103), "5");
+  dialog.settext(103, "0");
+  emit dialog.control<TSpinArrows>(903)->scrolled(1);
+  EXPECT_EQ(dialog.text(103), "0");
+  dialog.settext(102, "30 d");
+  dialog.click(1);
+  EXPECT_TRUE(notices.empty());
+  EXPECT_EQ(trackparameters.labelinterval, 0);
+  EXPECT_EQ(trackparameters.steptext, "2 d");
+}
+
+TEST_F(TrackDialog, ChangingTheFrameAsksBeforeTheTracksGoAndARefusalKeepsThem) {
+  tracks.resize(1);
+  TTrackDialog dialog(nullptr);
+  dialog.setupdialog();
+  // Choosing the chart's own frame again asks nothing.
+  dialog.click(701);
+  EXPECT_TRUE(questions.empty());
+  answer = false;
+  dialog.click(703);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_NE(questions[0].find("Tracce basate su sistemi di riferimento diversi"), std::string::npos);
+  EXPECT_EQ(tracks.size(), 1u);
+  EXPECT_EQ(dialog.checkstate(701), 1);
+  EXPECT_EQ(dialog.checkstate(703), 0);
+  answer = true;
+  dialog.click(703);
+  EXPECT_EQ(questions.size(), 2u);
+  EXPECT_TRUE(tracks.empty());
+  EXPECT_EQ(trackparameters.reference, 2);
+  // Without tracks nothing is asked.
+  dialog.click(704);
+  EXPECT_EQ(questions.size(), 2u);
+}
+
+TEST_F(TrackDialog, OkRefusesZeroAndNegativeStepsAndTooManyAndAsksAboveAThousand) {
+  struct Tcase {
+    const char* step;
+    const char* period;
+    bool closes;
+    int notices, questions;
+  };
+  const Tcase cases[] = {
+      {"1 d", "30 d", true, 0, 0},      {"0 s", "30 d", false, 1, 0},   {"-1 d", "30 d", false, 1, 0},
+      {"1 d", "20000 d", false, 1, 0},  {"1 d", "2000 d", true, 0, 1},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(std::string(c.step) + " / " + c.period);
+    notices.clear();
+    questions.clear();
+    TTrackDialog dialog(nullptr);
+    dialog.setupdialog();
+    dialog.settext(101, c.step);
+    dialog.settext(102, c.period);
+    dialog.setResult(0);
+    dialog.click(1);
+    EXPECT_EQ(dialog.result() == 1, c.closes);
+    EXPECT_EQ(static_cast<int>(notices.size()), c.notices);
+    EXPECT_EQ(static_cast<int>(questions.size()), c.questions);
+    if (c.questions) {
+      EXPECT_NE(questions[0].find("2000 passi"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(trackparameters.steptext, "1 d");
+  EXPECT_EQ(trackparameters.periodtext, "2000 d");
+  EXPECT_EQ(trackparameters.steps, 2000);
+}
+
+TEST_F(TrackDialog, ConfirmTrackResetAsksOnlyWithTracks) {
+  EXPECT_FALSE(confirmtrackreset(nullptr));
+  EXPECT_TRUE(questions.empty());
+  tracks.resize(2);
+  answer = false;
+  EXPECT_TRUE(confirmtrackreset(nullptr));
+  answer = true;
+  EXPECT_FALSE(confirmtrackreset(nullptr));
+  EXPECT_EQ(questions.size(), 2u);
+  EXPECT_EQ(tracks.size(), 2u);  // it deletes nothing itself
+}
+
+TEST_F(TrackDialog, Picture) {
+  TTrackDialog dialog(nullptr);
+  dialog.setupdialog();
+  dialog.adjustSize();
+  const QImage picture = dialog.grab().toImage();
+  EXPECT_GT(picture.width(), 200);
+  if (const char* out = std::getenv("QUILMAR_TRACKDIALOG_PNG")) picture.save(out);
+}
+
+}  // namespace
