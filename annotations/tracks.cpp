@@ -177,6 +177,8 @@ bool settrackframe(int reference) {
   orientation_mode = orientations[r & 3];
   if (pointing_mode == oldpointing && orientation_mode == oldorientation) return false;
   cleartracks();
+  // The next frame sees the modes change and would clear the tracks again, the new one with them.
+  keep_tracks_once = 1;
   return pointing_mode != oldpointing && pointing_mode != 2;
 }
 

@@ -128,7 +128,8 @@ Ttrackcheck checktrackparameters(Ttrackparameters& p);
 // ---- The computation --------------------------------------------------------------------------------------------------
 // Sets the chart's modes for a reference choice (0 ICRS, 1 equator of date, 2 ecliptic, 3 local horizon,
 // 4..7 object fixed with the orientation of those four): below 4 a lock is released. When either mode
-// changes all tracks are deleted. Returns true when the pointing mode changed to anything but 2 (the caller
+// changes all tracks are deleted, and the next frame is told to keep the tracks (keep_tracks_once) so that
+// the track computed now in the new modes survives the frame's own reset. Returns true when the pointing mode changed to anything but 2 (the caller
 // then offers to hide the horizon).
 bool settrackframe(int reference);
 

@@ -287,7 +287,9 @@ TEST_F(Tracks, ReferenceChoicesSetTheModesAndDeleteTracksOfAnotherFrame) {
     orientation_mode = c.orientation;
     locked_object = c.pointing == 3 ? Object::body(bodymars) : Object{};
     tracks.assign(1, Ttrack{});
+    keep_tracks_once = 0;
     EXPECT_EQ(settrackframe(c.reference), c.hidehorizon);
+    EXPECT_EQ(keep_tracks_once, c.cleared ? 1 : 0);  // the new track outlives the frame's reset
     EXPECT_EQ(pointing_mode, c.wantpointing);
     EXPECT_EQ(orientation_mode, c.wantorientation);
     EXPECT_EQ(tracks.empty(), c.cleared);

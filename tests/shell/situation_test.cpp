@@ -13,6 +13,7 @@
 #include "chart/view/camera.h"
 #include "chart/view/colours.h"
 #include "chart/view/display.h"
+#include "chart/view/framestate.h"
 #include "core/base/bytes.h"
 #include "core/base/timescales.h"
 #include "core/model/skymodel.h"
