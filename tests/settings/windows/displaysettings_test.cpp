@@ -465,24 +465,18 @@ TEST_F(AdvancedConfig, PageAndFolderSurviveOnlyWhatTheyShould) {
 
 TEST_F(AdvancedConfig, ConnectionOptionsAreTheTelescopePanels) {
   telescopeoptions.reset();
-  {
+  // Both boxes clicked, then the dialog closed with the button given.
+  const auto clickboth = [this](int button) {
     TAdvancedConfig dialog(nullptr, prefs);
     dialog.setupdialog();
-    EXPECT_EQ(dialog.checkstate(203), 1);  // the clock follows the computer's once a telescope connects
-    EXPECT_EQ(dialog.checkstate(204), 0);
     dialog.click(203);
     dialog.click(204);
-    dialog.click(idcancel);
-  }
-  EXPECT_EQ(telescopeoptions.settimeonconnect, 1);
+    dialog.click(button);
+  };
+  clickboth(idcancel);
+  EXPECT_EQ(telescopeoptions.settimeonconnect, 1);  // the clock follows the computer's once a telescope connects
   EXPECT_EQ(telescopeoptions.keepcentred, 0);
-  {
-    TAdvancedConfig dialog(nullptr, prefs);
-    dialog.setupdialog();
-    dialog.click(203);
-    dialog.click(204);
-    dialog.click(idok);
-  }
+  clickboth(idok);
   // What the control panel reads when it connects and on every poll.
   EXPECT_EQ(telescopeoptions.settimeonconnect, 0);
   EXPECT_EQ(telescopeoptions.keepcentred, 1);

@@ -59,6 +59,11 @@ class Screen:
         return last
 
 
+def screenchange(before, after):
+    """Share of the whole screen that differs between two grabs."""
+    return difference(tuple(tuple(r) for r in before[2]), tuple(tuple(r) for r in after[2]))
+
+
 def share(picture, test):
     total = sum(len(r) for r in picture)
     return sum(1 for r in picture for px in r if test(px)) / max(1, total)
@@ -189,7 +194,7 @@ def main():
         shown = screen.grab()
         if shots:
             writepng(shots + "/overview.png", *shown)
-        changed = difference(tuple(tuple(r) for r in before[2]), tuple(tuple(r) for r in shown[2]))
+        changed = screenchange(before, shown)
         if changed < 0.02:
             fail("the overview did not appear")
         print(f"endtoend: the overview appeared ({changed:.3f} of the screen)")
@@ -204,7 +209,7 @@ def main():
         legend = screen.grab()
         if out:
             writepng(out, *legend)
-        changed = difference(tuple(tuple(r) for r in shown[2]), tuple(tuple(r) for r in legend[2]))
+        changed = screenchange(shown, legend)
         if changed < 0.01:
             fail("the legend did not appear")
         print(f"endtoend: the legend appeared ({changed:.3f} of the screen)")
@@ -258,13 +263,13 @@ def main():
         about = screen.grab()
         if shots:
             writepng(shots + "/about.png", *about)
-        changed = difference(tuple(tuple(r) for r in before[2]), tuple(tuple(r) for r in about[2]))
+        changed = screenchange(before, about)
         if changed < 0.01:
             fail("the about box did not appear")
         keys.press("Escape")
         time.sleep(1.5)
         gone = screen.grab()
-        if difference(tuple(tuple(r) for r in before[2]), tuple(tuple(r) for r in gone[2])) > 0.002:
+        if screenchange(before, gone) > 0.002:
             fail("Esc did not take the about box away")
         print(f"endtoend: the about box appeared ({changed:.3f} of the screen) and Esc took it away")
         run.end()
