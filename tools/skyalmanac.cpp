@@ -107,23 +107,27 @@ void calcaltitudes(Taltitudetables& tb, double jd, int part, const T3fvector& ce
   const int body = observer_body;
   const bool movebody = body != bodysun && body != bodymoon && body >= 1 && body <= 9;
   Tsavedstate state(movebody ? std::initializer_list<int>{body} : std::initializer_list<int>{});
+  // Half a millisecond on: a clock that stands on a full hour keeps that hour instead of 59:59.999 of the one
+  // before.
   Tdatetime local;
-  jdtolocaldate(local, jd, tb.daylight);
+  jdtolocaldate(local, jd + 0.0005 / 86400.0, tb.daylight);
   if (samedate(local, tb.lastlocaldate)) {
     calchorizonframe();
     return;
   }
   tb.lastlocaldate = local;
   local.minute = local.second = local.millisecond = 0;
-  double t = localdatetojd(local, tb.daylight) - 0.5;
+  const double t0 = localdatetojd(local, tb.daylight) - 0.5;
   int first = 0, last = altitudesamples - 1;
   if (part == 1) {
     last = 12;
   } else if (part == 2) {
     first = 274;
-    t += 0.9513888888888888;
   }
   for (int i = first; i <= last; i += 2) {
+    // Each sample's time from the start (5 minutes a sample), so that the hour steps find the same instants as
+    // a whole day; the half-minute nudge below only serves the sample's label.
+    double t = t0 + i * (5.0 / 1440.0);
     T3dvector moon, sun;
     sunmoonpositions(t, moon, sun, 0);
     if (movebody) updatebody(t, body);
@@ -140,7 +144,6 @@ void calcaltitudes(Taltitudetables& tb, double jd, int part, const T3fvector& ce
     }
     tb.hourlabel[i] = sample.minute == 0 ? sample.hour : -1;
     tb.datelabel[i] = tb.hourlabel[i] == 12 ? sample.day + 256 * sample.month + 65536 * sample.year : -1;
-    t += 0.006944444444444444;
   }
   for (int i = first + 1; i < last; i += 2) {
     tb.sunaltitude[i] = (tb.sunaltitude[i - 1] + tb.sunaltitude[i + 1]) / 2;
@@ -301,18 +304,32 @@ void innerpoint(double t, bool mercury, bool venus, float (&merc)[2], float (&ve
 
 }  // namespace
 
-bool computeinnertable(Tinnertable& t, const Tinneroptions& o, double jd) {
+namespace {
+
+// 12:00 local time of the table's first day: January 1st of jd's year for the whole year, else jd's day.
+Tdatetime innerstart(const Tinneroptions& o, double jd, int& dst) {
   Tdatetime start;
-  int dst = 0;
   jdtolocaldate(start, jd, dst);
   if (o.period == 0) start.month = start.day = 1;
   start.hour = 12;
   start.minute = start.second = start.millisecond = 0;
   start.weekday = 0;
   dayofweek(start);
-  if (samedate(start, t.tabledate) && observer_latitude == t.cachedlatitude &&
-      observer_longitude == t.cachedlongitude)
-    return false;
+  return start;
+}
+
+}  // namespace
+
+bool innertablecurrent(const Tinnertable& t, const Tinneroptions& o, double jd) {
+  int dst = 0;
+  return samedate(innerstart(o, jd, dst), t.tabledate) && observer_latitude == t.cachedlatitude &&
+         observer_longitude == t.cachedlongitude;
+}
+
+bool computeinnertable(Tinnertable& t, const Tinneroptions& o, double jd) {
+  if (innertablecurrent(t, o, jd)) return false;
+  int dst = 0;
+  const Tdatetime start = innerstart(o, jd, dst);
   {
     Tsavedstate state({bodymercury, bodyvenus});
     t.tabledate = start;

@@ -71,6 +71,8 @@ struct Tinnertable {
 };
 // The days of a period (0: 365 or 366 in the year of `year`).
 int innerperiod(int period, int year);
+// Whether the table already holds the start date of jd (TT) under the options and the observer's site.
+bool innertablecurrent(const Tinnertable& t, const Tinneroptions& options, double jd);
 // Brings the table up to date for jd (TT) at the observer's site; true when it recomputed.
 bool computeinnertable(Tinnertable& t, const Tinneroptions& options, double jd);
 // The date labels of the tracks: label[m] for point m (0 .. days-2) is the day of month of a due label and

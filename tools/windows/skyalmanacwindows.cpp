@@ -1,6 +1,7 @@
 // The almanac windows of the sky's day and year.
 #include "tools/windows/skyalmanacwindows.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -249,7 +250,12 @@ void TInterni::paintEvent(QPaintEvent*) {
 }
 
 void TInterni::drawview(QPainter& p, QSize size) {
-  computeinnertable(table_, options, currentjd);
+  if (!innertablecurrent(table_, options, currentjd)) {
+    // The busy cursor while the year is computed, and the usual one again afterwards.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    computeinnertable(table_, options, currentjd);
+    QApplication::restoreOverrideCursor();
+  }
   const int W = size.width(), H = size.height();
   // The sky: from (80, 80, 175) at the top towards (179, 179, 76) at the bottom.
   for (int i = 0; i < H; ++i) {
