@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """End-to-end run of the almanac tools of the sky's day and year, each opened from the "Impostazioni" menu as a
-user opens it: "Altezze odierne...", "Pianeti interni..." (through its options dialog), "Visibilità
+user opens it by the keyboard: "Altezze odierne...", "Pianeti interni..." (through its options dialog), "Visibilità
 istantanea..." and "Cartine supernovae..." (on a small collection in the per-user data folder).
 
   skyalmanac.py QUILMAR SCENE [OUT-PREFIX]
@@ -8,7 +8,8 @@ istantanea..." and "Cartine supernovae..." (on a small collection in the per-use
 On a virtual X display (tests/shell/endtoend/endtoend.py): the program starts in the known situation of the
 endtoendscene tool (SCENE). For each window the run opens the menu with Alt+I, presses the item's mnemonic (once
 more for each earlier item of the same letter, closing what those opened) and Return, waits for the window by
-its title, grabs the screen (OUT-PREFIX_<name>.png when given), checks the window's own colours and closes it
+its title (the items next to a greyed one of the same letter are reached from their neighbours with the arrow
+keys), grabs the screen (OUT-PREFIX_<name>.png when given), checks the window's own colours and closes it
 with Escape.
 
 Exit status 0 when every check passes.
@@ -61,16 +62,18 @@ def pngfile(path, width, height, colour):
 
 
 class Menu:
-    def __init__(self, keys, windows):
-        self.keys, self.windows = keys, windows
+    def __init__(self, keys, windows, debug=None):
+        self.keys, self.windows, self.debug = keys, windows, debug
 
     def focuschart(self):
         self.keys.click(SCREEN[0] - 40, 8)
         time.sleep(1.0)
 
-    def open(self, letter, test, seconds=60, tries=4):
-        """Alt+I, the mnemonic `k` times and Return for k = 1, 2 ... until a window passes `test`; what an earlier
-        item of the same letter opened is closed with Escape."""
+    def open(self, letter, test, arrows=0, seconds=60, tries=4):
+        """Alt+I, the mnemonic `k` times, `arrows` steps down (up when negative) and Return for k = 1, 2 ... until a
+        window passes `test`; what an earlier item of the same letter opened is closed with Escape. (A mnemonic
+        shared with a greyed item that comes first never moves past it: the items are reached from an enabled
+        neighbour with the arrows.)"""
         before = {w[0] for w in self.windows.shown()}
         for k in range(1, tries + 1):
             self.focuschart()
@@ -79,6 +82,11 @@ class Menu:
             for _ in range(k):
                 self.keys.press(letter)
                 time.sleep(0.3)
+            for _ in range(abs(arrows)):
+                self.keys.press("Down" if arrows > 0 else "Up")
+                time.sleep(0.3)
+            if self.debug:
+                grab(self.debug[0], self.debug[1], f"menu_{letter}{k}")
             self.keys.press("Return")
             window = self.windows.waitfor(test, seconds if k == tries else 8)
             if window:
@@ -126,13 +134,13 @@ def main():
     try:
         keys = Keyboard(env["DISPLAY"])
         windows = Windows(keys)
-        menu = Menu(keys, windows)
+        menu = Menu(keys, windows, (fbdir, out) if out else None)
         quilmar = Program(program, env, cwd)
         quilmar.waitforframe()
         waitforchart(fbdir)
 
         # The altitude graph: night and day backgrounds.
-        window = menu.open("a", lambda name: name.startswith("Grafico altezza"))
+        window = menu.open("p", lambda name: name.startswith("Grafico altezza"), -1)
         if window is None:
             fail("the menu opened no altitude graph; windows: " + ", ".join(w[0] for w in windows.shown()))
         time.sleep(2.0)
@@ -182,7 +190,7 @@ def main():
         time.sleep(1.5)
 
         # The finder charts: the list of the collection; the entry whose picture is no JPEG gives the message.
-        window = menu.open("c", lambda name: name == "Cartine supernovae")
+        window = menu.open("v", lambda name: name == "Cartine supernovae", 1)
         if window is None:
             fail("the menu opened no finder-chart window; windows: " + ", ".join(w[0] for w in windows.shown()))
         time.sleep(2.0)
