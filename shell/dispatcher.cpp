@@ -73,6 +73,7 @@
 #include "telescope/windows/panel.h"
 #include "tools/planettable.h"
 #include "tools/windows/almanacwindows.h"
+#include "tools/windows/skyalmanacwindows.h"
 #include "tools/windows/findobjectdialog.h"
 
 Tdispatcherhooks dispatcherhooks;
@@ -84,7 +85,6 @@ namespace {
 // Reasons for the greyed commands.
 constexpr const char* why_settings = "finestre delle impostazioni non ancora disponibili";
 constexpr const char* why_annotations = "annotazioni non ancora disponibili";
-constexpr const char* why_tools = "strumenti di effemeridi non ancora disponibili";
 constexpr const char* why_script = "script e presentazioni non ancora disponibili";
 constexpr const char* why_objects = "ricerca degli oggetti non ancora disponibile";
 constexpr const char* why_developer = "strumento di sviluppo non disponibile";
@@ -714,8 +714,14 @@ std::vector<Tcommandrow> maketable() {
       add(toggler(id, M::settings, text, Qt::Key_G, false, [] { opendarknesswindow(skyview, almanacsettings()); }, {}));
     else if (id == Tcommand::lunarcalendar)
       add(toggler(id, M::settings, text, Qt::Key_L, false, [] { openlunario(skyview, almanacsettings()); }, {}));
+    else if (id == Tcommand::altitudes)
+      add(toggler(id, M::settings, text, 0, false, [] { openaltezze(skyview); }, {}));
+    else if (id == Tcommand::innerplanets)
+      add(toggler(id, M::settings, text, 0, false, [] { openinterni(skyview); }, {}));
+    else if (id == Tcommand::visibilitymap)
+      add(toggler(id, M::settings, text, 0, false, [] { openvisibilita(skyview); }, {}));
     else
-      add(missing(id, M::settings, text, 0, why_tools));
+      add(toggler(id, M::settings, text, 0, false, [] { opencartine(skyview); }, {}));
   add(toggler(Tcommand::centresaturn, M::none, "", 0, true, [] {
         centreonbodyindex(bodysaturn);
         setzoomstep(221);

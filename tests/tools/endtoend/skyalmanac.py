@@ -1,0 +1,222 @@
+#!/usr/bin/env python3
+"""End-to-end run of the almanac tools of the sky's day and year, each opened from the "Impostazioni" menu as a
+user opens it by the keyboard: "Altezze odierne...", "Pianeti interni..." (through its options dialog), "Visibilità
+istantanea..." and "Cartine supernovae..." (on a small collection in the per-user data folder).
+
+  skyalmanac.py QUILMAR SCENE [OUT-PREFIX]
+
+On a virtual X display (tests/shell/endtoend/endtoend.py): the program starts in the known situation of the
+endtoendscene tool (SCENE). For each window the run opens the menu with Alt+I, presses the item's mnemonic (once
+more for each earlier item of the same letter, closing what those opened) and Return, waits for the window by
+its title (the items next to a greyed one of the same letter are reached from their neighbours with the arrow
+keys), grabs the screen (OUT-PREFIX_<name>.png when given), checks the window's own colours and closes it
+with Escape.
+
+Exit status 0 when every check passes.
+"""
+import atexit
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "shell", "endtoend"))
+sys.path.insert(0, HERE)
+from endtoend import SCREEN, fail, readxwd, startxvfb, waitforchart, writepng  # noqa: E402
+from objectinfo import Windows  # noqa: E402
+from situation import Keyboard, Program  # noqa: E402
+
+
+def grab(fbdir, out, suffix):
+    width, height, rows = readxwd(os.path.join(fbdir, "Xvfb_screen0"))
+    if out:
+        writepng(f"{out}_{suffix}.png", width, height, rows)
+    return rows
+
+
+def count(rows, window, colour, tolerance=0):
+    _, x0, y0, w, h = window
+    n = 0
+    for y in range(max(y0, 0), min(y0 + h, len(rows))):
+        row = rows[y]
+        for x in range(max(x0, 0), min(x0 + w, len(row))):
+            if all(abs(a - b) <= tolerance for a, b in zip(row[x][:3], colour)):
+                n += 1
+    return n
+
+
+def pngfile(path, width, height, colour):
+    """A plain PNG; the finder-chart window reads JPEG pictures, so this stands in only as a wrong file."""
+    raw = b"".join(b"\x00" + bytes(colour) * width for _ in range(height))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+class Menu:
+    def __init__(self, keys, windows, debug=None):
+        self.keys, self.windows, self.debug = keys, windows, debug
+
+    def focuschart(self):
+        self.keys.click(SCREEN[0] - 40, 8)
+        time.sleep(1.0)
+
+    def open(self, letter, test, arrows=0, seconds=60, tries=4):
+        """Alt+I, the mnemonic `k` times, `arrows` steps down (up when negative) and Return for k = 1, 2 ... until a
+        window passes `test`; what an earlier item of the same letter opened is closed with Escape. (A mnemonic
+        shared with a greyed item that comes first never moves past it: the items are reached from an enabled
+        neighbour with the arrows.)"""
+        before = {w[0] for w in self.windows.shown()}
+        for k in range(1, tries + 1):
+            self.focuschart()
+            self.keys.press("Alt_L", "i")
+            time.sleep(1.0)
+            for _ in range(k):
+                self.keys.press(letter)
+                time.sleep(0.3)
+            for _ in range(abs(arrows)):
+                self.keys.press("Down" if arrows > 0 else "Up")
+                time.sleep(0.3)
+            if self.debug:
+                grab(self.debug[0], self.debug[1], f"menu_{letter}{k}")
+            self.keys.press("Return")
+            window = self.windows.waitfor(test, seconds if k == tries else 8)
+            if window:
+                print(f"skyalmanac: \"{window[0]}\" after {k} x {letter}, {window[3]} x {window[4]}")
+                return window
+            # Something else opened (or the menu is still up): close it.
+            for w in self.windows.shown():
+                if w[0] not in before:
+                    self.keys.click(w[1] + 10, w[2] + 10)
+            self.keys.press("Escape")
+            time.sleep(1.0)
+        return None
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__)
+        return 2
+    program, scene = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    out = sys.argv[3] if len(sys.argv) > 3 else None
+    tmp = tempfile.mkdtemp(prefix="quilmar-skyalmanac-")
+    atexit.register(shutil.rmtree, tmp, ignore_errors=True)
+    env = dict(os.environ)
+    env.pop("QT_QPA_PLATFORM", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    for var, name in {"HOME": "home", "XDG_DATA_HOME": "data", "XDG_CONFIG_HOME": "config",
+                      "XDG_CACHE_HOME": "cache", "XDG_RUNTIME_DIR": "run", "XDG_STATE_HOME": "state"}.items():
+        env[var] = os.path.join(tmp, name)
+        os.makedirs(env[var], mode=0o700)
+    cwd = os.path.join(tmp, "cwd")
+    os.makedirs(cwd)
+    fbdir = os.path.join(tmp, "fb")
+    os.makedirs(fbdir)
+    start = os.path.join(env["XDG_DATA_HOME"], "quilmar", "default.sit")
+    os.makedirs(os.path.dirname(start), mode=0o700)
+    subprocess.run([scene, "write", start], check=True, timeout=300)
+    # A finder-chart collection of two entries in the per-user data folder.
+    charts = os.path.join(env["XDG_DATA_HOME"], "quilmar", "cartine")
+    os.makedirs(charts)
+    with open(os.path.join(charts, "lista.dat"), "wb") as f:
+        f.write(b"SN 2024prova,prova.png\r\nSN 2024altra,altra.png\r\n")
+    pngfile(os.path.join(charts, "prova.png"), 40, 30, (0, 200, 0))
+
+    xvfb, env["DISPLAY"] = startxvfb(fbdir)
+    try:
+        keys = Keyboard(env["DISPLAY"])
+        windows = Windows(keys)
+        menu = Menu(keys, windows, (fbdir, out) if out else None)
+        quilmar = Program(program, env, cwd)
+        quilmar.waitforframe()
+        waitforchart(fbdir)
+
+        # The altitude graph: night and day backgrounds.
+        window = menu.open("p", lambda name: name.startswith("Grafico altezza"), -1)
+        if window is None:
+            fail("the menu opened no altitude graph; windows: " + ", ".join(w[0] for w in windows.shown()))
+        time.sleep(2.0)
+        rows = grab(fbdir, out, "altitudes")
+        night = count(rows, window, (0, 0, 64)) + count(rows, window, (48, 48, 92))
+        day = count(rows, window, (192, 192, 64))
+        print(f"skyalmanac: altitude graph, {night} night and {day} day pixels")
+        if night < 2000 or day < 2000:
+            fail("the altitude graph shows no day and night background")
+        keys.click(window[1] + 20, window[2] + window[4] - 10)
+        keys.press("Escape")
+        time.sleep(1.5)
+
+        # The inner planets: the options dialog, OK, the window with its green ground.
+        dialog = menu.open("p", lambda name: name.startswith("Opzioni pianeti interni"))
+        if dialog is None:
+            fail("the menu opened no inner-planets options; windows: " + ", ".join(w[0] for w in windows.shown()))
+        keys.click(dialog[1] + 10, dialog[2] + 10)
+        keys.press("Return")
+        window = windows.waitfor(lambda name: name.startswith("Posizione dei pianeti interni") or
+                                 name.startswith("Pianeti interni"), 180)
+        if window is None:
+            fail("OK in the options opened no inner-planets view")
+        time.sleep(3.0)
+        rows = grab(fbdir, out, "innerplanets")
+        ground = count(rows, window, (0, 255, 0))
+        print(f"skyalmanac: \"{window[0]}\", {ground} pixels of ground")
+        if ground < 5000:
+            fail("the inner-planets view shows no ground")
+        keys.click(window[1] + window[3] // 2, window[2] + 200)
+        keys.press("Escape")
+        time.sleep(1.5)
+
+        # The visibility map: the red horizon circle and the blue zenith point over the Earth.
+        window = menu.open("v", lambda name: name.startswith("Visibilit"))
+        if window is None:
+            fail("the menu opened no visibility map; windows: " + ", ".join(w[0] for w in windows.shown()))
+        time.sleep(3.0)
+        rows = grab(fbdir, out, "visibility")
+        red = count(rows, window, (255, 0, 0))
+        blue = count(rows, window, (0, 0, 255))
+        print(f"skyalmanac: visibility map, {red} red and {blue} blue pixels")
+        if red < 200 or blue < 10:
+            fail("the visibility map shows no horizon circle or zenith point")
+        keys.click(window[1] + 20, window[2] + 20)
+        keys.press("Escape")
+        time.sleep(1.5)
+
+        # The finder charts: the list of the collection; the entry whose picture is no JPEG gives the message.
+        window = menu.open("v", lambda name: name == "Cartine supernovae", 1)
+        if window is None:
+            fail("the menu opened no finder-chart window; windows: " + ", ".join(w[0] for w in windows.shown()))
+        time.sleep(2.0)
+        grab(fbdir, out, "cartine")
+        if window[3] < 400:
+            fail("the finder-chart window is not the collection's window")
+        keys.click(window[1] + window[3] - 60, window[2] + 5 + 120 + 8)  # the first name of the list
+        time.sleep(0.5)
+        keys.click(window[1] + window[3] - 60, window[2] + 5 + 12)       # "Mostra cartina"
+        end = time.monotonic() + 20
+        message = None
+        while message is None and time.monotonic() < end:
+            message = next((w for w in windows.shown() if w[0] == "Cartine supernovae" and w[3] < 700), None)
+            time.sleep(0.5)
+        if message is None:
+            fail("a chart that is no JPEG gave no message; windows: " + ", ".join(w[0] for w in windows.shown()))
+        grab(fbdir, out, "cartine_message")
+        keys.press("Return")
+        time.sleep(1.0)
+        quilmar.end()
+    finally:
+        xvfb.terminate()
+        xvfb.wait(timeout=30)
+    print("skyalmanac: ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

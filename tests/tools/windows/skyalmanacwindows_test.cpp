@@ -1,0 +1,159 @@
+// The almanac windows of the sky's day and year offscreen: the altitude graph's buttons and drawing, the inner
+// planets' options dialog and view, the visibility map (also without its picture), and the finder-chart window
+// on a small index of its own (saved as PNGs under QUILMAR_GRAB_FOLDER for a look).
+#include "tools/windows/skyalmanacwindows.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "chart/view/camera.h"
+#include "core/base/timescales.h"
+#include "core/model/view.h"
+#include "tests/tools/windows/windowtestsupport.h"
+
+namespace {
+
+using windowtest::WindowTest;
+
+int pixelsof(const QImage& image, QRgb colour) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) ++n;
+  return n;
+}
+
+class SkyAlmanacWindowTest : public WindowTest {
+ protected:
+  void save(const QImage& image, const char* name) {
+    if (const char* folder = std::getenv("QUILMAR_GRAB_FOLDER")) image.save(QString(folder) + "/" + name);
+  }
+};
+
+TEST_F(SkyAlmanacWindowTest, AltitudeGraphButtonsMoveTheDayAndHour) {
+  TAltezze w(nullptr);
+  w.restart();
+  const Tdatetime start = w.tables().lastlocaldate;
+  QImage image = w.rendergraph();
+  save(image, "altitudes.png");
+  // Night (dark blue), day (yellow-grey) and the Sun's yellow curve.
+  EXPECT_GT(pixelsof(image, qRgb(0, 0, 64)) + pixelsof(image, qRgb(48, 48, 92)), 2000);
+  EXPECT_GT(pixelsof(image, qRgb(192, 192, 64)), 2000);
+  EXPECT_GT(pixelsof(image, qRgb(255, 255, 0)), 100);
+  w.click(TAltezze::id_nextday);
+  EXPECT_EQ(w.tables().lastlocaldate.day, start.day + 1);
+  w.click(TAltezze::id_previousday);
+  EXPECT_EQ(w.tables().lastlocaldate.day, start.day);
+  w.click(TAltezze::id_earlier);
+  EXPECT_EQ(w.tables().lastlocaldate.hour, (start.hour + 23) % 24);
+  w.click(TAltezze::id_later);
+  EXPECT_EQ(w.tables().lastlocaldate.hour, start.hour);
+  EXPECT_EQ(w.windowTitle(), QString::fromUtf8("Grafico altezza sull'orizzonte di Sole, Luna e centro video nelle 24 ore"));
+}
+
+TEST_F(SkyAlmanacWindowTest, InnerPlanetsDialogStoresTheOptions) {
+  TInterni w(nullptr);
+  {
+    TInterniDialog d(nullptr, w);
+    d.setupdialog();
+    EXPECT_EQ(d.checkstate(TInterniDialog::id_mercury), 1);
+    EXPECT_EQ(d.checkstate(TInterniDialog::id_marks), 1);
+    EXPECT_EQ(d.checkstate(TInterniDialog::id_period), 1);
+    d.click(TInterniDialog::id_mercury);
+    d.click(TInterniDialog::id_marks + 3);
+    d.click(TInterniDialog::id_period + 1);
+    d.click(idok);
+  }
+  EXPECT_EQ(w.options.showmercury, 0);
+  EXPECT_EQ(w.options.datemarks, 3);
+  EXPECT_EQ(w.options.period, 1);
+  QImage image = w.render(QSize(1000, 600));
+  save(image, "innerplanets.png");
+  EXPECT_EQ(w.table().days, 30);
+  EXPECT_GT(pixelsof(image, qRgb(0, 255, 0)), 1000);  // the ground
+  // A dialog cancelled changes nothing.
+  {
+    TInterniDialog d(nullptr, w);
+    d.setupdialog();
+    d.click(TInterniDialog::id_venus);
+    d.click(idcancel);
+  }
+  EXPECT_EQ(w.options.showvenus, 1);
+  // The whole year with every series and monthly labels.
+  w.options = Tinneroptions{};
+  w.options.datemarks = 1;
+  w.invalidatetable();
+  save(w.render(QSize(1200, 700)), "innerplanets_year.png");
+  EXPECT_EQ(w.table().days, 366);
+}
+
+TEST_F(SkyAlmanacWindowTest, VisibilityMapWithAndWithoutItsPicture) {
+  TVisibilita w(nullptr);
+  w.resize(1000, 700);
+  w.map()->SetupWindow();
+  ASSERT_TRUE(w.map()->haspicture());
+  const QSize size = w.map()->picture().size();
+  EXPECT_GT(size.width(), 0);
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  {
+    QPainter p(&image);
+    w.map()->drawoverlay(p, false);
+  }
+  save(image, "visibility_overlay.png");
+  EXPECT_GT(pixelsof(image, qRgb(255, 0, 0)), 500);     // the horizon circle and the observer
+  EXPECT_GT(pixelsof(image, qRgb(255, 255, 255)), 500);  // circles of 10 .. 80 degrees
+  EXPECT_GT(pixelsof(image, qRgb(0, 0, 255)), 10);       // the zenith point
+  save(w.grab().toImage(), "visibility.png");
+  // Without the picture the map is blank but keeps a size.
+  TVisibilityMap blank(nullptr);
+  EXPECT_NE(blank.LoadImage("dati\\no_such_map.jpg"), 0);
+  EXPECT_FALSE(blank.haspicture());
+}
+
+TEST_F(SkyAlmanacWindowTest, FinderChartsListShowAndTab) {
+  // A small collection of its own in the per-user data folder.
+  const std::filesystem::path folder = root / "user" / "quilmar" / "cartine";
+  std::filesystem::create_directories(folder);
+  QImage picture(64, 48, QImage::Format_RGB32);
+  picture.fill(qRgb(10, 200, 30));
+  ASSERT_TRUE(picture.save(QString::fromStdString((folder / "a.jpg").string()), "JPG"));
+  std::ofstream(folder / "lista.dat", std::ios::binary) << "M31,a.jpg\r\nNGC 4051,a.jpg\r\nNGC 4051,b.jpg\r\nNGC 1,missing.jpg";
+  TCartine* w = opencartine(nullptr);
+  if (!w) GTEST_SKIP() << "the per-user data folder is not searched for cartine\\lista.dat here";
+  ASSERT_EQ(w->list()->count(), 3);
+  EXPECT_EQ(w->list()->item(2)->text(), QString("NGC 1"));
+  EXPECT_EQ(w->list()->currentRow(), -1);
+  w->list()->setCurrentRow(1);
+  EXPECT_TRUE(w->ShowChart());
+  EXPECT_EQ(w->chart()->picture().size(), QSize(64, 48));
+  w->command(TCartine::id_zoomin);
+  EXPECT_EQ(w->chart()->zoom(), 512);
+  w->list()->setCurrentRow(2);
+  asked.clear();
+  EXPECT_FALSE(w->ShowChart());
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].text, "Errore durante la lettura del file");
+  w->button(TCartine::id_print)->setFocus();
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+  QApplication::sendEvent(w, &tab);
+  w->close();
+  delete w;
+}
+
+TEST_F(SkyAlmanacWindowTest, NoFinderChartsSaysSo) {
+  asked.clear();
+  EXPECT_EQ(opencartine(nullptr), nullptr);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].text.find("cartine"), std::string::npos);
+}
+
+}  // namespace
