@@ -1,6 +1,7 @@
 // The chart's services for the window.
 #include "shell/chartservices.h"
 
+#include "annotations/layers.h"
 #include "chart/frame/painter.h"
 #include "chart/layers/backgroundimages.h"
 #include "chart/layers/deepsky.h"
@@ -69,6 +70,8 @@ void afterchartframe() {
 void installchartservices() {
   // The frame's telescope marker follows the driver the telescope windows connect.
   painterclients.telescope = &telescopemarker();
+  // The annotation layers: the text labels.
+  installannotationlayers();
   // The loader's steps and notes go to the splash window and its start-up log.
   loaderhooks.step = [](const std::string& text) {
     if (startupwindow) startupwindow->Step(text);
