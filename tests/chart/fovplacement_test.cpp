@@ -151,22 +151,29 @@ TEST_F(FieldPlacement, ThePlacedFrameIsDrawnFading) {
   linethickness = 1;
   addfield(fieldshape_circle, fieldmode_sky, 0.1, 0, 0, nullptr, T3fvector(0, 0, 1));
   fieldsofview.placing = -1;
-  const auto lit_levels = [&] {
-    int full = 0, partial = 0;
-    for (auto [x, y] : lit()) (pixel(x, y) == 0xFFFFFF ? full : partial) += 1;
-    return std::pair{full, partial};
+  // The light of the outline: the sum of the green channel over the buffer.
+  const auto light = [&] {
+    long sum = 0;
+    for (auto [x, y] : lit()) sum += (pixel(x, y) >> 8) & 0xFF;
+    return sum;
   };
   clearframebuffer(0);
   drawfields();
-  const auto plain = lit_levels();
-  EXPECT_GT(plain.first, 50);
+  const long plain = light();
+  EXPECT_GT(plain, 0);
   fieldsofview.placing = 0;
   mouseposition = Tpoint{100, 75};  // the centre: the frame stays where it was
   clearframebuffer(0);
   drawfields();
-  const auto fading = lit_levels();
-  EXPECT_GT(fading.second, fading.first / 4);
-  EXPECT_LT(fading.first, plain.first);
+  const long fading = light();
+  // The fade averages c / 10 over c = 0..10..0: about half the light.
+  EXPECT_GT(fading, plain / 4);
+  EXPECT_LT(fading, plain * 3 / 4);
+  fieldsofview.placing = -1;
+  fieldsofview.highlighted = 0;  // the chooser's highlight fades as well
+  clearframebuffer(0);
+  drawfields();
+  EXPECT_LT(light(), plain * 3 / 4);
 }
 
 TEST_F(FieldPlacement, EscOnACompositeGivesTheFramesBack) {
