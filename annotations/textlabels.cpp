@@ -270,8 +270,10 @@ bool loadtextlabels(const std::vector<std::uint8_t>& block) {
     Tbytereader r(block.data(), block.size());
     if (!readtextlabels(r, read)) return false;
   }
+  const bool placing = textlabels.placing >= 0;
   cleartextlabels();
   for (const Ttextlabel& l : read) addtextlabel(l.mode, l.colour, l.text, l.font, l.position);
   textlabels.placing = -1;
+  if (placing && closetextlabelpopuphook) closetextlabelpopuphook();
   return true;
 }

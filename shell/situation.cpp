@@ -542,7 +542,7 @@ void applysituation(const Tsituation& s) {
     // The block was read whole by decodesituation; a list that does not read leaves the frames as they were.
     Tbytereader r(s.fields.data(), s.fields.size());
     std::vector<Tfield> frames;
-    if (s.fields.empty() || readfieldlist(r, frames)) fieldsofview.frames = std::move(frames);
+    if (s.fields.empty() || readfieldlist(r, frames)) replacefields(std::move(frames));
   }
   if (present(5)) {
     // The block was read whole by decodesituation; no loaded label follows the pointer.

@@ -49,6 +49,15 @@ void clearfields() {
   fieldsofview.beforemove.clear();
 }
 
+void replacefields(std::vector<Tfield> frames) {
+  const bool placing = fieldsofview.placing >= 0;
+  clearfields();
+  fieldsofview.frames = std::move(frames);
+  fieldsofview.compositeplacing = false;
+  fieldsofview.beforecomposite.clear();
+  if (placing && closefieldpopuphook) closefieldpopuphook();
+}
+
 Tfield* placedfield() {
   const int i = fieldsofview.placing;
   if (i < 0 || static_cast<std::size_t>(i) >= fieldsofview.frames.size()) return nullptr;

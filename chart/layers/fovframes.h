@@ -61,6 +61,8 @@ void addfield(int shape, int mode, double size1, double size2, double angle, con
 void deletefield(int index);
 // Empties the list; nothing is being placed or highlighted any more.
 void clearfields();
+// Replaces the list (a situation read): nothing is being placed or highlighted, and an open frame popup closes.
+void replacefields(std::vector<Tfield> frames);
 // The frame being placed, or null.
 Tfield* placedfield();
 
