@@ -1021,8 +1021,14 @@ const Tcommandrow* commandrow(Tcommand id) {
 }
 
 void menucommand(Tcommand id) {
-  // Presentation mode: no command has any effect.
-  if (services.scriptbarshown && services.scriptbarshown()) return;
+  // Presentation mode: no command has any effect; Esc ends the program without the exit question.
+  if (services.scriptbarshown && services.scriptbarshown()) {
+    if (id == Tcommand::keyescape && mainframe) {
+      ask_on_exit = 0;
+      mainframe->close();
+    }
+    return;
+  }
   // The developer editors of the chart see every command first (Escape leaves them).
   if ((painterstate.outline_editor_mode && outlineeditorcommand(id) == Tcommand::none) ||
       (painterstate.image_registration_mode && backgroundimagecommand(id) == Tcommand::none)) {

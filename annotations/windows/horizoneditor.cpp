@@ -21,6 +21,7 @@
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
 #include "raster/imagefiles.h"
+#include "shell/widgets/help.h"
 #include "shell/widgets/uitext.h"
 
 Thorizoneditorhooks horizoneditorhooks;
@@ -242,6 +243,7 @@ void THorizonWindow::click(int id) {
     case 606: replacepanorama(); break;
     case 604: ok(); break;
     case 605: cancel(); break;
+    case 9: showhelpcontext(this, 15000); break;
     default: break;
   }
 }

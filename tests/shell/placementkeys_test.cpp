@@ -95,6 +95,11 @@ TEST_F(PlacementKeys, EscEndsEachPlacement) {
     fieldsofview.reset();
     c.start();
     ASSERT_TRUE(c.running());
+    // The offscreen platform activates a shown tool window that a window manager would leave inactive: the
+    // chart window takes the keyboard back, as it has it on a desktop.
+    QCoreApplication::processEvents();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
     press(Qt::Key_Escape);
     EXPECT_FALSE(c.running());
   }
