@@ -165,10 +165,14 @@ THorizonWindow::THorizonWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
       {604, false, ui::horizonok, 5, 105},          {605, false, ui::horizoncancel, 135, 105},
       {9, false, ui::horizonhelp, 265, 105},
   };
+  // The controls' small variable-width font, so that their texts fit 120 pixels.
+  QFont small = font();
+  small.setPointSizeF(std::max(6.0, font().pointSizeF() * 0.8));
   for (const Tcontrol& c : table) {
     QWidget* w = c.check ? static_cast<QWidget*>(new QCheckBox(text(c.caption), this))
                          : static_cast<QWidget*>(new QPushButton(text(c.caption), this));
     w->setGeometry(c.x, c.y, 120, 22);
+    w->setFont(small);
     w->setProperty("controlid", c.id);
     controls_.push_back(w);
     if (auto* b = qobject_cast<QAbstractButton*>(w))
