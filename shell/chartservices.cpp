@@ -70,7 +70,7 @@ void afterchartframe() {
 void installchartservices() {
   // The frame's telescope marker follows the driver the telescope windows connect.
   painterclients.telescope = &telescopemarker();
-  // The annotation layers: the object tracks.
+  // The annotation layers: object tracks, text labels and slide callouts.
   installannotationlayers();
   // The loader's steps and notes go to the splash window and its start-up log.
   loaderhooks.step = [](const std::string& text) {

@@ -13,7 +13,11 @@
 #include <cstdio>
 #include <map>
 
+#include "annotations/annotationlist.h"
 #include "annotations/script.h"
+#include "annotations/textlabels.h"
+#include "annotations/windows/annotationwindows.h"
+#include "annotations/windows/horizoneditor.h"
 #include "annotations/windows/trackdialog.h"
 #include "chart/editors/backgroundeditor.h"
 #include "chart/editors/outlineeditor.h"
@@ -368,7 +372,45 @@ void telescopewindowsready() {
 void fielddialogcommand() {
   telescopewindowsready();
   if (services.undosnapshot) services.undosnapshot();
-  if (runfielddialog(skyview) != 1) undodrop();
+  if (runfielddialog(skyview) != 1) {
+    undodrop();
+    return;
+  }
+  // The new frame follows the pointer until a click or Enter keeps it (Esc drops it).
+  openfieldpopup(skyview);
+}
+
+// "Orizzonte...": the horizon editor, its files chosen through the program's file chooser.
+void horizoneditorcommand() {
+  horizoneditorhooks.choosefile = [](QWidget* owner, bool save, const std::string& title, const std::string& filter,
+                                     const std::string& extension, std::string& path) {
+    Tfilerequest request;
+    request.save = save;
+    request.title = title;
+    request.filters = filter;
+    request.defaultextension = extension;
+    request.folder = savefolder();
+    Tfilechoice choice;
+    if (!choosefile(request, owner, choice)) return false;
+    setsavedir(choice.path);
+    path = choice.path;
+    return true;
+  };
+  horizoneditorhooks.notice = [](const std::string& text) { shownotice(text); };
+  horizoneditorhooks.redraw = [] {
+    view_dirty = 1;
+    invalidateview();
+  };
+  horizoneditorhooks.focuschart = [] {
+    if (skyview) skyview->setFocus();
+  };
+  showhorizoneditor(skyview);
+}
+
+// "Aggiungi testo...": the text dialog; its OK leaves the new label following the pointer with its popup.
+void addtextcommand() {
+  if (services.undosnapshot) services.undosnapshot();
+  if (runtextlabeldialog(skyview) != 1) undodrop();
 }
 
 // ---- Enabler helpers ----------------------------------------------------------------------------------------
@@ -587,7 +629,7 @@ std::vector<Tcommandrow> maketable() {
         q.setcheck(atmospheric_effects != 0 ? 1 : 0);
       }));
   add(toggler(Tcommand::refraction, M::location, "&Rifrazione...", 0, false, [] { dialogwithsnapshot(runrefractiondialog); }, {}));
-  add(missing(Tcommand::horizoneditor, M::settings, "Ori&zzonte...", 0, "editor dell'orizzonte non ancora disponibile"));
+  add(toggler(Tcommand::horizoneditor, M::settings, "Ori&zzonte...", 0, true, horizoneditorcommand, {}));
 
   // ---- View ----
   add(toggler(Tcommand::zoomsettings, M::view, "&Ingrandimento...", 0, false, [] { dialogwithsnapshot(runzoomdialog); }, {}));
@@ -666,7 +708,7 @@ std::vector<Tcommandrow> maketable() {
 
   // ---- Annotations ----
   add(toggler(Tcommand::addfield, M::annotations, "Aggiungi &campo oculare/fotocamera/CCD...", 0, false, fielddialogcommand, {}));
-  add(missing(Tcommand::addtext, M::annotations, "Aggiungi &testo...", 0, why_annotations));
+  add(toggler(Tcommand::addtext, M::annotations, "Aggiungi &testo...", 0, false, addtextcommand, {}));
   add(toggler(Tcommand::trackobject, M::annotations, "T&raccia oggetto...", 0, false, [] {
         if (pickmode == 2)
           closepickpopup();
@@ -674,9 +716,16 @@ std::vector<Tcommandrow> maketable() {
           openpickpopup(2, skyview);
       }, {}));
   t.back().notail = true;
-  add(missing(Tcommand::movefield, M::annotations, "&Muove campo di vista", 0, why_annotations));
-  add(missing(Tcommand::deleteannotation, M::annotations, "C&ancella annotazione", 0, why_annotations));
-  add(missing(Tcommand::deleteallannotations, M::annotations, "Cance&lla tutte le annotazioni", 0, why_annotations));
+  add(toggler(Tcommand::movefield, M::annotations, "&Muove campo di vista", 0, true, [] { movefieldcommand(skyview); },
+              [](Tcommandenable& q) { q.enable(!fieldsofview.frames.empty() && fieldsofview.placing < 0); }));
+  const auto annotationrule = [](Tcommandenable& q) { q.enable(hasannotations() && !annotationplacing()); };
+  add(toggler(Tcommand::deleteannotation, M::annotations, "C&ancella annotazione", 0, true,
+              [] { deleteannotationcommand(skyview); }, annotationrule));
+  add(toggler(Tcommand::deleteallannotations, M::annotations, "Cance&lla tutte le annotazioni", 0, false, [] {
+        if (!yes(ui::clearannotationsquestion, ui::warningcaption)) return;
+        if (services.undosnapshot) services.undosnapshot();
+        clearannotations();
+      }, annotationrule));
   add(toggler(Tcommand::deletemarks, M::annotations, "Ca&ncella tutti i contrassegni", 0, true, [] {
         if (yes(ui::deletemarks, ui::deletemarkscaption)) clearobjectmarks();
       }, [](Tcommandenable& q) { q.enable(hasobjectmarks()); }));
@@ -887,6 +936,11 @@ std::vector<Tcommandrow> maketable() {
               runningtext(ui::jumptoslide.index, ui::runfromslide.index)));
   add(toggler(Tcommand::keypageup, M::none, "", Qt::Key_PageUp, false, scriptpageup, {}));
   add(toggler(Tcommand::keypagedown, M::none, "", Qt::Key_PageDown, false, scriptpagedown, {}));
+  // The keys of the placements (a frame turns by a degree with Ctrl; Esc ends a placement, a lock or track
+  // choice, an editor, a slide show): menucommand offers them to the placements first.
+  add(toggler(Tcommand::keyctrlpageup, M::none, "", ctrl | Qt::Key_PageUp, false, [] {}, {}));
+  add(toggler(Tcommand::keyctrlpagedown, M::none, "", ctrl | Qt::Key_PageDown, false, [] {}, {}));
+  add(toggler(Tcommand::keyescape, M::none, "", Qt::Key_Escape, false, {}, {}));
   add(toggler(Tcommand::scriptnext, M::none, "", 0, false, scriptescape, {}));
   add(missing(Tcommand::scriptactionlist, M::none, "", 0, why_script));
   add(toggler(Tcommand::fullscreen, M::none, "", Qt::Key_F11, false, [] {
@@ -987,13 +1041,31 @@ const Tcommandrow* commandrow(Tcommand id) {
 }
 
 void menucommand(Tcommand id) {
-  // Presentation mode: no command has any effect.
-  if (services.scriptbarshown && services.scriptbarshown()) return;
+  // Presentation mode: no command has any effect; Esc ends the program without the exit question.
+  if (services.scriptbarshown && services.scriptbarshown()) {
+    if (id == Tcommand::keyescape && mainframe) {
+      ask_on_exit = 0;
+      mainframe->close();
+    }
+    return;
+  }
   // The developer editors of the chart see every command first (Escape leaves them).
   if ((painterstate.outline_editor_mode && outlineeditorcommand(id) == Tcommand::none) ||
       (painterstate.image_registration_mode && backgroundimagecommand(id) == Tcommand::none)) {
     invalidateview();
     return;
+  }
+  // A field-of-view frame and then a text label being placed see every command first (Enter, which is the quick
+  // pointing's key, keeps them).
+  if (annotationplacing()) {
+    int command = id == Tcommand::quickpointing ? commandid(Tcommand::keyenter) : commandid(id);
+    if (fieldsofview.placing >= 0) command = fieldplacekey(command);
+    if (command != 0 && textlabels.placing >= 0) command = textlabelplacekey(command);
+    if (command == 0) {
+      view_dirty = 1;
+      invalidateview();
+      return;
+    }
   }
   // Enter and Esc place a video form of the script editor first.
   if ((id == Tcommand::keyenter || id == Tcommand::keyescape) && diaplacementkey(commandid(id)) == 0) {

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <tuple>
 
+#include "annotations/horizonfile.h"
+#include "annotations/textlabels.h"
 #include "annotations/tracks.h"
 #include "chart/frame/commands.h"
 #include "chart/frame/painter.h"
@@ -463,12 +465,12 @@ Tsituation capturesituation(bool partial, std::uint32_t mask) {
   copymatrix(v.equator, equatormatrix);
   copymatrix(v.horizon, horizonmatrix);
 
-  s.horizonpointcount = kept.horizonpointcount;
-  s.horizonpoints = kept.horizonpoints;
+  s.horizonpointcount = static_cast<std::int32_t>(horizonpoints.size());
+  s.horizonpoints = horizonpointbytes();
   s.animsteptext = anim_step_text.substr(0, situationtextmax);
   s.animwaittext = anim_wait_text.substr(0, situationtextmax);
   appendfieldlist(s.fields, fieldsofview.frames);
-  s.labels = kept.labels;
+  appendtextlabels(s.labels, textlabels.labels);
   appendtracklist(s.tracks, tracks);
   // A lock is kept while the view stays locked on what the last file locked it on.
   if (pointing_mode == 3) {
@@ -527,6 +529,7 @@ void applysituation(const Tsituation& s) {
   if (present(2)) {
     kept.horizonpointcount = s.horizonpointcount;
     kept.horizonpoints = s.horizonpoints;
+    loadhorizonpoints(s.horizonpointcount, s.horizonpoints);
   }
   if (present(3)) {
     anim_step_text = s.animsteptext;
@@ -539,9 +542,13 @@ void applysituation(const Tsituation& s) {
     // The block was read whole by decodesituation; a list that does not read leaves the frames as they were.
     Tbytereader r(s.fields.data(), s.fields.size());
     std::vector<Tfield> frames;
-    if (s.fields.empty() || readfieldlist(r, frames)) fieldsofview.frames = std::move(frames);
+    if (s.fields.empty() || readfieldlist(r, frames)) replacefields(std::move(frames));
   }
-  if (present(5)) kept.labels = s.labels;
+  if (present(5)) {
+    // The block was read whole by decodesituation; no loaded label follows the pointer.
+    kept.labels = s.labels;
+    loadtextlabels(s.labels);
+  }
   // The tracks are kept through the change of site or view that the load makes.
   if (version >= 2) keep_tracks_once = 1;
   if (present(6)) {

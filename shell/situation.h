@@ -27,10 +27,11 @@
 // Reading is done in two steps: the whole file is decoded and checked first (every count, size, string
 // length, body index and zoom step against the bytes left and its range), and only a file that passes is
 // applied. A damaged file is refused with "Questo non è un file situazione valido" and the chart stays exactly
-// as it was. The field-of-view frames, the object tracks and the object marks are read into and written from
-// their lists (chart/layers/fovframes.h, annotations/tracks.h, sky/marks.h). Blocks whose owners are not part of
-// the program yet (horizon points, text labels, the panorama, the shown minor bodies) are kept byte for byte as
-// the last loaded file had them and written back unchanged.
+// as it was. The field-of-view frames, the text labels, the user horizon's points, the object tracks and the
+// object marks are read into and written from their lists (chart/layers/fovframes.h, annotations/textlabels.h,
+// chart/layers/horizon.h, annotations/tracks.h, sky/marks.h). Blocks whose owners are not part of the program yet
+// (the panorama, the shown minor bodies) are kept byte for byte as the last loaded file had them and written back
+// unchanged.
 //
 // User-interface thread only.
 #pragma once

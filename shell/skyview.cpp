@@ -18,10 +18,13 @@
 #include <deque>
 #include <map>
 
+#include "annotations/annotationlist.h"
 #include "annotations/callouts.h"
 #include "annotations/script.h"
+#include "annotations/textlabels.h"
 #include "chart/editors/backgroundeditor.h"
 #include "chart/layers/backgroundimages.h"
+#include "chart/layers/fovframes.h"
 #include "core/base/projection.h"
 #include "core/base/uistrings.h"
 #include "core/model/skymodel.h"
@@ -460,6 +463,12 @@ void TClientWindow::mouseMoveEvent(QMouseEvent* event) {
   // 4-5.
   storepoint(point, false);
   if (!right && s.drag.dragging) enddrag();
+  // 6. A text label or a frame being placed follows the pointer.
+  if (annotationplacing()) {
+    latchmouseposition();
+    view_dirty = 1;
+    invalidateview();
+  }
   // 7-8. The name under the pointer and the cursor.
   const bool hadname = !s.hovername.empty();
   const bool hadmany = s.hovermany;
@@ -490,6 +499,16 @@ void TClientWindow::mousePressEvent(QMouseEvent* event) {
     return;
   }
   if (event->button() != Qt::LeftButton) return;
+  // A click keeps the text label or the field-of-view frame being placed where it is.
+  if (textlabels.placing >= 0 || fieldsofview.placing >= 0) {
+    if (textlabels.placing >= 0)
+      textlabelplacekey(1303);
+    else
+      fieldplacekey(1303);
+    view_dirty = 1;
+    invalidateview();
+    return;
+  }
   if (backgroundstate.threepointstep != 0) {  // a click of the pictures' three-point registration
     backgroundpickpoint(point.x(), point.y());
     invalidateview();

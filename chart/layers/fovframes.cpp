@@ -9,27 +9,133 @@
 #include "chart/view/colours.h"
 #include "chart/view/display.h"
 #include "chart/view/framestate.h"
+#include "chart/view/screencoords.h"
 #include "core/base/frames.h"
 #include "core/base/projection.h"
+#include "core/model/view.h"
 #include "core/solarsystem/observer.h"
 #include "raster/additive.h"
 #include "raster/labels.h"
 
 Tfieldsofview fieldsofview;
+void (*closefieldpopuphook)() = nullptr;
 
 // ---- The list ----------------------------------------------------------------------------------------------------
 
 void addfield(int shape, int mode, double size1, double size2, double angle, const char* label, T3fvector direction) {
   fieldsofview.frames.emplace_back(shape, mode, size1, size2, angle, label, direction);
+  fieldsofview.placing = static_cast<int>(fieldsofview.frames.size()) - 1;
+  fieldsofview.compositeplacing = false;
+  fieldsofview.beforecomposite.clear();
+  fieldsofview.beforemove.clear();
 }
 
 void deletefield(int index) {
   std::vector<Tfield>& frames = fieldsofview.frames;
   if (index < 0 || static_cast<std::size_t>(index) >= frames.size()) return;
   frames.erase(frames.begin() + index);
+  for (int* kept : {&fieldsofview.placing, &fieldsofview.highlighted}) {
+    if (*kept == index)
+      *kept = -1;
+    else if (*kept > index)
+      --*kept;
+  }
 }
 
-void clearfields() { fieldsofview.frames.clear(); }
+void clearfields() {
+  fieldsofview.frames.clear();
+  fieldsofview.placing = -1;
+  fieldsofview.highlighted = -1;
+  fieldsofview.beforemove.clear();
+}
+
+void replacefields(std::vector<Tfield> frames) {
+  const bool placing = fieldsofview.placing >= 0;
+  clearfields();
+  fieldsofview.frames = std::move(frames);
+  fieldsofview.compositeplacing = false;
+  fieldsofview.beforecomposite.clear();
+  if (placing && closefieldpopuphook) closefieldpopuphook();
+}
+
+Tfield* placedfield() {
+  const int i = fieldsofview.placing;
+  if (i < 0 || static_cast<std::size_t>(i) >= fieldsofview.frames.size()) return nullptr;
+  return &fieldsofview.frames[static_cast<std::size_t>(i)];
+}
+
+// ---- Placing ---------------------------------------------------------------------------------------------------
+
+void endfieldplacement(bool keep) {
+  if (fieldsofview.placing < 0) return;
+  if (keep) {
+    fieldsofview.placing = -1;
+  } else if (!fieldsofview.beforemove.empty()) {
+    fieldsofview.frames[static_cast<std::size_t>(fieldsofview.placing)] = std::move(fieldsofview.beforemove.front());
+    fieldsofview.placing = -1;
+  } else if (fieldsofview.compositeplacing) {
+    fieldsofview.frames = std::move(fieldsofview.beforecomposite);
+    fieldsofview.placing = -1;
+    fieldsofview.highlighted = -1;
+  } else {
+    deletefield(fieldsofview.placing);
+    fieldsofview.placing = -1;
+  }
+  fieldsofview.compositeplacing = false;
+  fieldsofview.beforecomposite.clear();
+  fieldsofview.beforemove.clear();
+  view_dirty = 1;
+}
+
+bool takeupfieldat(int index) {
+  endfieldplacement(true);
+  if (index < 0 || static_cast<std::size_t>(index) >= fieldsofview.frames.size()) return false;
+  fieldsofview.placing = index;
+  fieldsofview.beforemove.assign(1, fieldsofview.frames[static_cast<std::size_t>(index)]);
+  view_dirty = 1;
+  return true;
+}
+
+int fieldplacekey(int command) {
+  Tfield* f = placedfield();
+  if (!f) return command;
+  constexpr double tendegrees = 0.17453292519943295, onedegree = 0.017453292519943295;
+  switch (command) {
+    case 2133: f->angle += tendegrees; break;
+    case 2134: f->angle -= tendegrees; break;
+    case 1301: f->angle += onedegree; break;
+    case 1302: f->angle -= onedegree; break;
+    case 1303:
+    case 1304:
+      endfieldplacement(command == 1303);
+      if (closefieldpopuphook) closefieldpopuphook();
+      return 0;
+    default: return command;
+  }
+  view_dirty = 1;
+  return 0;
+}
+
+void followpointer(Tfield& f) {
+  T3fvector d;
+  screentodirection(d, mouseposition.x, mouseposition.y, j2000matrix);
+  if (f.mode == fieldmode_horizon)
+    d = horizonmatrix * d;  // scene coordinates into the horizon frame's
+  else if (f.mode == fieldmode_view)
+    d = d * skycamera.view;  // its components along the view's rows
+  if (norm2(T3dvector(d)) > 0) f.direction = d;
+}
+
+Tcolourentry fadedcolour(const Tcolourentry& frame, const Tcolourentry& background, int index) {
+  int c = index % 20;
+  if (c > 10) c = 20 - c;
+  const auto mix = [c](std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>((c * a + (10 - c) * b) / 10); };
+  Tcolourentry out = frame;
+  out.blue = mix(frame.blue, background.blue);
+  out.green = mix(frame.green, background.green);
+  out.red = mix(frame.red, background.red);
+  return out;
+}
 
 // ---- Orientation and outlines ----------------------------------------------------------------------------------
 
@@ -100,10 +206,11 @@ void fieldoutline(const Tfield& f, const T3dvector* parent, std::vector<std::vec
 
 // ---- Drawing -------------------------------------------------------------------------------------------------------
 
-void drawfield(const Tfield& f, const T3dvector* parent) {
+void drawfield(const Tfield& f, const T3dvector* parent, bool fading) {
   std::vector<std::vector<T3dvector>> loops;
   fieldoutline(f, parent, loops);
-  const Tcolourentry& colour = chartcolours[colour_fieldofview];
+  const Tcolourentry plain = chartcolours[colour_fieldofview];
+  Tcolourentry colour = plain;
   ChartCanvas* canvas = printmode ? painterstate.printcanvas : nullptr;
   if (printmode && !canvas) return;
   if (canvas) canvas->setpen(Tcanvaspen{colour.rgb(), 2});
@@ -129,6 +236,10 @@ void drawfield(const Tfield& f, const T3dvector* parent) {
       const bool draw = k > 0 && anyinfront && pair == clipinside;
       anyinfront = true;
       if (!draw) continue;
+      if (fading) {
+        colour = fadedcolour(plain, chartcolours[colour_background], static_cast<int>(k));
+        if (canvas) canvas->setpen(Tcanvaspen{colour.rgb(), 2});
+      }
       if (canvas)
         canvas->line(std::trunc(static_cast<float>(x0)), std::trunc(static_cast<float>(y0)),
                      std::trunc(static_cast<float>(px)), std::trunc(static_cast<float>(py)));
@@ -140,7 +251,11 @@ void drawfield(const Tfield& f, const T3dvector* parent) {
 }
 
 void drawfields() {
-  for (const Tfield& f : fieldsofview.frames) drawfield(f, nullptr);
+  if (Tfield* f = placedfield()) followpointer(*f);
+  for (std::size_t i = 0; i < fieldsofview.frames.size(); ++i) {
+    const int index = static_cast<int>(i);
+    drawfield(fieldsofview.frames[i], nullptr, index == fieldsofview.placing || index == fieldsofview.highlighted);
+  }
 }
 
 // ---- The composite frame -------------------------------------------------------------------------------------------
@@ -171,6 +286,8 @@ void rebase(Tfield& f, const T3dvector* from, const T3dvector* to) {
 }  // namespace
 
 void makecompositefield() {
+  // A composite made while another is still being placed starts from the frames the first one was made of.
+  if (!fieldsofview.compositeplacing) fieldsofview.beforecomposite = fieldsofview.frames;
   Tfield group(fieldshape_composite, fieldmode_view, 0, 0, 0, nullptr, T3fvector(0, 0, 1));
   T3dvector basis[3];
   basisof(group, nullptr, basis);
@@ -178,6 +295,11 @@ void makecompositefield() {
     rebase(f, nullptr, basis);
     group.children.push_back(std::move(f));
   }
+  std::vector<Tfield> before = std::move(fieldsofview.beforecomposite);
   clearfields();
   fieldsofview.frames.push_back(std::move(group));
+  fieldsofview.placing = 0;
+  fieldsofview.compositeplacing = true;
+  fieldsofview.beforemove.clear();
+  fieldsofview.beforecomposite = std::move(before);
 }

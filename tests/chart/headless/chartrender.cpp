@@ -205,8 +205,12 @@ int main(int argc, char** argv) {
       if (fovmode == 1) d = horizonmatrix * d;              // into horizon-frame components
       addfield(f.shape, fovmode, std::tan(f.size1 * degree), std::tan(f.size2 * degree), f.angle * degree, nullptr,
                tofloat(d));
+      endfieldplacement(true);  // drawn where it was put, not under the pointer
     }
-    if (composite) makecompositefield();
+    if (composite) {
+      makecompositefield();
+      endfieldplacement(true);
+    }
   }
   headless::frame();
   if (headless::writepng(argv[1]) != 0) {

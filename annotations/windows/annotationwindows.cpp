@@ -1,0 +1,300 @@
+// The windows of the annotations (see annotations/windows/annotationwindows.h).
+#include "annotations/windows/annotationwindows.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <algorithm>
+
+#include "annotations/annotationlist.h"
+#include "annotations/textlabels.h"
+#include "chart/layers/fovframes.h"
+#include "chart/view/camera.h"
+#include "chart/view/framestate.h"
+#include "core/base/frames.h"
+#include "core/base/uistrings.h"
+#include "settings/configuration.h"
+#include "settings/windows/colourbutton.h"
+#include "shell/widgets/uitext.h"
+
+namespace {
+
+QPointer<TPlacementPopup> labelpopup;
+QPointer<TPlacementPopup> framepopup;
+
+void redrawchart(QWidget* chart) {
+  view_dirty = 1;
+  if (chart) chart->update();
+}
+
+}  // namespace
+
+// ---- TInfoPopup -----------------------------------------------------------------------------------------------------
+
+TInfoPopup::TInfoPopup(QWidget* parent, int resourceid) : THelpDialog(parent, resourceid) {
+  setWindowFlags(Qt::Tool | Qt::WindowDoesNotAcceptFocus | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setFocusPolicy(Qt::NoFocus);
+  setModal(false);
+}
+
+void TInfoPopup::showEvent(QShowEvent* event) {
+  THelpDialog::showEvent(event);
+  // No control takes the focus from the chart either.
+  for (QWidget* w : findChildren<QWidget*>()) w->setFocusPolicy(Qt::NoFocus);
+}
+
+bool TInfoPopup::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) {
+    // Activated all the same (task switching, a program's call): the activation goes straight back.
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (owner && owner != this) owner->activateWindow();
+  }
+  return THelpDialog::event(event);
+}
+
+// ---- Placement popups ------------------------------------------------------------------------------------------------
+
+TPlacementPopup::TPlacementPopup(QWidget* parent, int resourceid, const QString& title, const QString& text,
+                                 std::function<void(bool keep)> onend)
+    : TInfoPopup(parent, resourceid), ending(std::move(onend)) {
+  setWindowTitle(title);
+  QLabel* label = addstatic(801, text);
+  label->setWordWrap(true);
+  label->setMinimumWidth(260);
+  row();
+  stretch();
+  addbutton(idok, QStringLiteral("OK"))->hide();
+  addbutton(idcancel, QStringLiteral("Annulla"));
+  addbutton(idhelp, QStringLiteral("Aiuto"));
+  end();
+  connect(this, &QDialog::finished, this, &QObject::deleteLater);
+  if (parent) move(parent->mapToGlobal(QPoint(40, 56)));
+}
+
+void TPlacementPopup::finish(bool keep) {
+  if (ended) return;
+  ended = true;
+  if (ending) ending(keep);
+  redrawchart(parentWidget());
+}
+
+void TPlacementPopup::command(int id) {
+  if (id == idok || id == idcancel) {
+    finish(id == idok);
+    closedialog(id);
+    return;
+  }
+  THelpDialog::command(id);
+}
+
+void TPlacementPopup::closeEvent(QCloseEvent* event) {
+  // The close box: the annotation stays where it was last drawn.
+  finish(true);
+  event->accept();
+  deleteLater();
+}
+
+void TPlacementPopup::closequietly() {
+  ended = true;
+  closedialog(idok);
+}
+
+TPlacementPopup* textlabelpopup() { return labelpopup; }
+TPlacementPopup* fieldpopup() { return framepopup; }
+
+namespace {
+
+void closelabelpopup() {
+  if (labelpopup) labelpopup->closequietly();
+  labelpopup = nullptr;
+}
+void closeframepopup() {
+  if (framepopup) framepopup->closequietly();
+  framepopup = nullptr;
+}
+
+}  // namespace
+
+void openfieldpopup(QWidget* chart) {
+  closeframepopup();
+  if (fieldsofview.placing < 0) return;
+  framepopup = new TPlacementPopup(chart, 4037, uitext(ui::fieldpopuptitle.index + 40000),
+                                   uitext(ui::fieldpopuptext.index + 40000), [](bool keep) { endfieldplacement(keep); });
+  closefieldpopuphook = closeframepopup;
+  framepopup->Create();
+}
+
+// ---- Text labels --------------------------------------------------------------------------------------------------
+
+std::function<bool(QWidget*, QFont&)> TTextlabelDialog::choosefont = [](QWidget* owner, QFont& font) {
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, font, owner);
+  if (ok) font = chosen;
+  return ok;
+};
+
+namespace {
+
+QFont qfontof(const Tlogfont& f) {
+  QFont font;
+  const std::string face = logfontface(f);
+  if (!face.empty()) font.setFamily(QString::fromStdString(face));
+  font.setPixelSize(textlabelfontheight(f));
+  font.setWeight(textlabelfontweight(f) >= 600 ? QFont::Bold : QFont::Normal);
+  return font;
+}
+
+Tlogfont logfontof(const QFont& font) {
+  int pixels = font.pixelSize();
+  if (pixels <= 0) pixels = std::max(1, static_cast<int>(font.pointSizeF() * 96.0 / 72.0 + 0.5));
+  return makelogfont(pixels, font.bold() ? 700 : 400, tocp1252(font.family()));
+}
+
+}  // namespace
+
+TTextlabelDialog::TTextlabelDialog(QWidget* parent) : THelpDialog(parent, 4035) {
+  setWindowTitle(uitext(ui::textlabeltitle.index + 40000));
+  auto* edit = addcontrol(101, new QPlainTextEdit(this));
+  edit->setMinimumSize(320, 100);
+  edit->setTabChangesFocus(true);
+  group(401, QString());
+  addradio(701, uitext(ui::textlabelsky.index + 40000));
+  addradio(702, uitext(ui::textlabelhorizon.index + 40000));
+  addradio(703, uitext(ui::textlabelscreen.index + 40000));
+  end();
+  row();
+  auto* swatch = addcontrol(601, new TColorButton(this));
+  swatch->setText(uitext(ui::textlabelcolour.index + 40000));
+  addbutton(602, uitext(ui::textlabelfont.index + 40000));
+  end();
+  addbuttons();
+
+  oncommand(601, [this] {
+    std::uint32_t rgb = static_cast<std::uint32_t>(textlabel_colour) & 0xFFFFFF;
+    if (!choosecolour(this, rgb)) return;
+    textlabel_colour = static_cast<std::int32_t>(rgb);
+    control<TColorButton>(601)->setcolour(rgb);
+  });
+  oncommand(602, [this] {
+    QFont font = qfontof(annotationfont);
+    if (!choosefont(this, font)) return;
+    annotationfont = logfontof(font);
+    annotationfontset = true;
+    control<QPlainTextEdit>(101)->setFont(qfontof(annotationfont));
+  });
+  oncommand(idok, [this] {
+    const std::string text = tocp1252(control<QPlainTextEdit>(101)->toPlainText());
+    const int mode = checkstate(702) == 1 ? labelmode_horizon : checkstate(703) == 1 ? labelmode_screen : labelmode_sky;
+    QWidget* chart = parentWidget();
+    // The label starts at the chart's centre (for a screen label: the centre pixel) and follows the pointer.
+    T3fvector position = viewdirection;
+    if (mode == labelmode_horizon) position = horizonmatrix * viewdirection;
+    if (mode == labelmode_screen)
+      position = chart ? T3fvector(static_cast<float>(chart->width() / 2), static_cast<float>(chart->height() / 2), 0)
+                       : T3fvector(0, 0, 0);
+    addtextlabel(mode, static_cast<std::uint32_t>(textlabel_colour), text, annotationfont, position);
+    closelabelpopup();
+    labelpopup = new TPlacementPopup(chart, 4040, uitext(ui::textlabelpopuptitle.index + 40000),
+                                     uitext(ui::textlabelpopuptext.index + 40000),
+                                     [](bool keep) { endtextlabelplacement(keep); });
+    closetextlabelpopuphook = closelabelpopup;
+    labelpopup->Create();
+    redrawchart(chart);
+  });
+}
+
+void TTextlabelDialog::setupwindow() {
+  if (!annotationfontset) {
+    annotationfont = logfontof(QApplication::font());
+    annotationfontset = true;
+  }
+  control<QPlainTextEdit>(101)->setFont(qfontof(annotationfont));
+  control<TColorButton>(601)->setcolour(static_cast<std::uint32_t>(textlabel_colour) & 0xFFFFFF);
+  setcheck(701, 1);
+}
+
+int runtextlabeldialog(QWidget* chart) {
+  TTextlabelDialog dialog(chart);
+  return dialog.Execute();
+}
+
+// ---- The annotation chooser ------------------------------------------------------------------------------------------
+
+std::uint32_t annotationchoice = annotationnone;
+
+TSelectAnnotationDialog::TSelectAnnotationDialog(QWidget* parent, int resourceid, std::uint32_t mask)
+    : THelpDialog(parent, resourceid), mask(mask) {
+  const bool move = resourceid == 4057;
+  setWindowTitle(uitext((move ? ui::movefieldtitle : ui::deleteannotationtitle).index + 40000));
+  addstatic(801, uitext((move ? ui::movefieldprompt : ui::deleteannotationprompt).index + 40000));
+  QListWidget* list = addlist(501);
+  list->setSortingEnabled(true);
+  list->setMinimumSize(360, 180);
+  addbuttons(false);
+  onchange(501, [this] {
+    const std::uint32_t code = selectedcode();
+    fieldsofview.highlighted = code != annotationnone && (code & ~annotationindexmask) == annotationkind_field
+                                   ? static_cast<int>(code & annotationindexmask)
+                                   : -1;
+    redrawchart(parentWidget());
+  });
+  oncommand(idok, [this] {
+    annotationchoice = selectedcode();
+    unhighlight();
+  });
+  oncommand(idcancel, [this] {
+    annotationchoice = selectedcode();
+    unhighlight();
+  });
+}
+
+void TSelectAnnotationDialog::setupwindow() {
+  QListWidget* list = control<QListWidget>(501);
+  for (const Tannotationentry& e : annotationentries(mask)) {
+    auto* item = new QListWidgetItem(fromcp1252(e.text));
+    item->setData(Qt::UserRole, static_cast<qulonglong>(e.code));
+    list->addItem(item);
+  }
+  list->setCurrentRow(-1);
+  list->clearSelection();
+}
+
+std::uint32_t TSelectAnnotationDialog::selectedcode() const {
+  const QListWidget* list = control<QListWidget>(501);
+  const QList<QListWidgetItem*> selected = list->selectedItems();
+  if (selected.isEmpty()) return annotationnone;
+  return static_cast<std::uint32_t>(selected.front()->data(Qt::UserRole).toULongLong());
+}
+
+void TSelectAnnotationDialog::unhighlight() {
+  fieldsofview.highlighted = -1;
+  redrawchart(parentWidget());
+}
+
+void TSelectAnnotationDialog::closeEvent(QCloseEvent* event) {
+  unhighlight();
+  THelpDialog::closeEvent(event);
+}
+
+void deleteannotationcommand(QWidget* chart) {
+  TSelectAnnotationDialog dialog(chart, 4056, annotationkinds_all);
+  if (dialog.Execute() != idok) return;
+  deleteannotation(annotationchoice);
+  redrawchart(chart);
+}
+
+void movefieldcommand(QWidget* chart) {
+  if (fieldsofview.placing >= 0) return;
+  TSelectAnnotationDialog dialog(chart, 4057, annotationkind_field);
+  if (dialog.Execute() != idok) return;
+  if (takeupfield(annotationchoice)) openfieldpopup(chart);
+  redrawchart(chart);
+}

@@ -1,0 +1,106 @@
+// The windows of the annotations: the placement popup base (TInfoPopup), the text label dialog and its
+// placement popup, the field-of-view frame popup, and the annotation chooser of the delete and move commands.
+//
+// TInfoPopup never takes the activation: it is a tool window that accepts no focus, is shown without being
+// activated, and hands an activation straight back to the window that had it, so the keys that steer a
+// placement (Enter, Esc, PageUp/PageDown) keep reaching the chart window as its commands.
+//
+// The placement popups end their placement once, whichever way they close: "Annulla" drops the annotation being
+// placed, the hidden OK (Enter, a click on the chart) and the close box keep it. When a key or a click on the
+// chart ends the placement first, the chart's placement code closes the popup through its close hook.
+//
+// Everything runs on the user-interface thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "shell/widgets/helpdialog.h"
+
+class QListWidget;
+
+class TInfoPopup : public THelpDialog {
+  Q_OBJECT
+
+ public:
+  TInfoPopup(QWidget* parent, int resourceid);
+
+ protected:
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+};
+
+// A placement popup: an instruction, "Annulla" (2), "Aiuto" (9) and a hidden OK (1). `end` runs once, with true
+// to keep the annotation, false to drop it.
+class TPlacementPopup : public TInfoPopup {
+  Q_OBJECT
+
+ public:
+  TPlacementPopup(QWidget* parent, int resourceid, const QString& title, const QString& text,
+                  std::function<void(bool keep)> onend);
+  // Closes the popup without ending the placement again (the placement ended elsewhere).
+  void closequietly();
+
+ protected:
+  void command(int id) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void finish(bool keep);
+  std::function<void(bool)> ending;
+  bool ended = false;
+};
+
+// The popups of the current placements (null when none), for the sky view and tests.
+TPlacementPopup* textlabelpopup();
+TPlacementPopup* fieldpopup();
+// Opens the frame popup for the frame being placed (after the field dialog's OK or the move command).
+void openfieldpopup(QWidget* chart);
+
+// ---- Text labels --------------------------------------------------------------------------------------------------
+
+// The text dialog (4035): the text (101), the mode (701 map, 702 horizon, 703 screen), the colour (601) and
+// the font (602). Its OK adds the label at the chart's centre as the label being placed and opens the label
+// popup.
+class TTextlabelDialog : public THelpDialog {
+  Q_OBJECT
+
+ public:
+  explicit TTextlabelDialog(QWidget* parent);
+  // The font chooser (tests replace it): true with the chosen font.
+  static std::function<bool(QWidget* owner, QFont& font)> choosefont;
+
+ protected:
+  void setupwindow() override;
+};
+// Runs the dialog modally over the chart window; its result (1 OK).
+int runtextlabeldialog(QWidget* chart);
+
+// ---- The annotation chooser ------------------------------------------------------------------------------------------
+
+// The chooser (4056 "Cancella annotazione" or 4057 "Sposta campo di vista"): the annotations of the kinds in the
+// mask, sorted by their texts, in list 501. The frame under the selection is highlighted on the chart while the
+// dialog is open.
+class TSelectAnnotationDialog : public THelpDialog {
+  Q_OBJECT
+
+ public:
+  TSelectAnnotationDialog(QWidget* parent, int resourceid, std::uint32_t mask);
+
+ protected:
+  void setupwindow() override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  std::uint32_t selectedcode() const;
+  void unhighlight();
+  std::uint32_t mask;
+};
+
+// The code of the entry selected when the chooser last closed with OK or "Annulla" (annotationnone when none).
+extern std::uint32_t annotationchoice;
+
+// "Cancella annotazione": the chooser of every kind; OK deletes the chosen annotation.
+void deleteannotationcommand(QWidget* chart);
+// "Muove campo di vista": the chooser of frames; OK takes the chosen frame up to be moved with the frame popup.
+void movefieldcommand(QWidget* chart);

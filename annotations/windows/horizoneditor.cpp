@@ -1,0 +1,375 @@
+// The horizon editor (see annotations/windows/horizoneditor.h).
+#include "annotations/windows/horizoneditor.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "annotations/horizonfile.h"
+#include "chart/layers/skysurfaces.h"
+#include "chart/view/display.h"
+#include "chart/view/framestate.h"
+#include "core/base/datafiles.h"
+#include "core/base/uistrings.h"
+#include "platform/platform.h"
+#include "raster/imagefiles.h"
+#include "shell/widgets/help.h"
+#include "shell/widgets/uitext.h"
+
+Thorizoneditorhooks horizoneditorhooks;
+std::string horizonpanoramasource;
+
+namespace {
+
+QPointer<THorizonWindow> editor;
+
+constexpr int margintop = 140, marginbottom = 80, marginleft = 5, marginright = 25;
+
+QString text(Tuitext t) { return fromcp1252(uistring(t)); }
+
+void notice(Tuitext t) {
+  if (horizoneditorhooks.notice) horizoneditorhooks.notice(uistring(t));
+}
+
+void redrawchart() {
+  view_dirty = 1;
+  if (horizoneditorhooks.redraw) horizoneditorhooks.redraw();
+}
+
+// The panorama files in the per-user data folder.
+std::string userpanorama(const char* suffix = "") {
+  return platform::userdatafolder() + "dati/horizon.png" + suffix;
+}
+
+bool exists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+
+void removefile(const std::string& path) {
+  std::error_code error;
+  std::filesystem::remove(path, error);
+}
+
+bool copyfile(const std::string& from, const std::string& to) {
+  std::error_code error;
+  platform::makefolders(platform::userdatafolder() + "dati/");
+  return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error) && !error;
+}
+
+bool renamefile(const std::string& from, const std::string& to) {
+  std::error_code error;
+  std::filesystem::rename(from, to, error);
+  return !error;
+}
+
+}  // namespace
+
+// ---- The panel ------------------------------------------------------------------------------------------------------
+
+TPointWindow::TPointWindow(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+void TPointWindow::buildpreview() {
+  preview = QImage();
+  const std::vector<std::uint32_t> pixels = horizonpanoramapreview();
+  if (pixels.empty()) return;
+  preview = QImage(horizonpreviewwidth, horizonpreviewheight, QImage::Format_RGB32);
+  for (int i = 0; i < horizonpreviewheight; ++i)
+    std::memcpy(preview.scanLine(i), pixels.data() + static_cast<std::size_t>(i) * horizonpreviewwidth,
+                horizonpreviewwidth * 4);
+}
+
+void TPointWindow::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setWindow(0, 0, horizonpanelwidth, horizonpanelheight);
+  p.setViewport(0, 0, width(), height());
+  if (panoramashown) {
+    if (preview.isNull()) buildpreview();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRect(0, 0, horizonpanelwidth, horizonpanelheight), preview);
+  } else {
+    p.fillRect(QRect(0, 0, horizonpanelwidth, horizonpanelheight), QColor(0, 0, 128));
+  }
+  // The grid: dotted every 10 degrees, solid along the horizon.
+  QPen grid(QColor(0, 0, 255), 0, Qt::DotLine);
+  p.setPen(grid);
+  for (int x = 100; x <= 3500; x += 100) p.drawLine(x, 0, x, horizonpanelheight);
+  for (int y = 100; y <= 1700; y += 100) p.drawLine(0, y, horizonpanelwidth, y);
+  grid.setStyle(Qt::SolidLine);
+  p.setPen(grid);
+  p.drawLine(0, 900, horizonpanelwidth, 900);
+  if (lineshown) {
+    p.setPen(QPen(QColor(255, 255, 0), 0));
+    const std::vector<Thorizonpoint> line = horizonpolyline(points);
+    QPolygon polygon;
+    for (const Thorizonpoint& q : line) polygon << QPoint(q.azimuth, q.zenith);
+    p.drawPolyline(polygon);
+    // Every point a filled circle of two screen pixels.
+    p.resetTransform();
+    p.setViewport(rect());
+    p.setWindow(rect());
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    for (const Thorizonpoint& q : points)
+      p.drawEllipse(QPointF(static_cast<double>(q.azimuth) * width() / horizonpanelwidth,
+                            static_cast<double>(q.zenith) * height() / horizonpanelheight), 2.0, 2.0);
+  }
+  if (!panoramashown) {
+    p.resetTransform();
+    p.setViewport(rect());
+    p.setWindow(rect());
+    p.setPen(Qt::white);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+}
+
+void TPointWindow::mousePressEvent(QMouseEvent* event) {
+  if (!lineshown) return;
+  const QPoint at = event->position().toPoint();
+  if (event->button() == Qt::LeftButton)
+    horizonclick(points, horizonpanelx(at.x(), width()), horizonpanely(at.y(), height()));
+  else if (event->button() == Qt::RightButton)
+    horizondelete(points, at.x(), at.y(), width(), height());
+  else
+    return;
+  update();
+}
+
+// ---- The editor window --------------------------------------------------------------------------------------------
+
+THorizonWindow::THorizonWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setWindowTitle(text(ui::horizoneditortitle));
+  setAttribute(Qt::WA_DeleteOnClose);
+  resize(800, 560);
+  panel_ = new TPointWindow(this);
+  struct Tcontrol {
+    int id;
+    bool check;
+    Tuitext caption;
+    int x, y;
+  };
+  const Tcontrol table[] = {
+      {202, true, ui::horizonshowline, 5, 5},       {603, false, ui::horizonflat, 5, 30},
+      {602, false, ui::horizonloadline, 5, 55},     {601, false, ui::horizonsaveline, 5, 80},
+      {201, true, ui::horizonshowpanorama, 135, 5}, {606, false, ui::horizonloadpanorama, 135, 30},
+      {203, true, ui::horizonshowgraduation, 265, 30}, {204, true, ui::horizonshowcardinals, 265, 55},
+      {604, false, ui::horizonok, 5, 105},          {605, false, ui::horizoncancel, 135, 105},
+      {9, false, ui::horizonhelp, 265, 105},
+  };
+  // The controls' small variable-width font, so that their texts fit 120 pixels.
+  QFont small = font();
+  small.setPointSizeF(std::max(6.0, font().pointSizeF() * 0.8));
+  for (const Tcontrol& c : table) {
+    QWidget* w = c.check ? static_cast<QWidget*>(new QCheckBox(text(c.caption), this))
+                         : static_cast<QWidget*>(new QPushButton(text(c.caption), this));
+    w->setGeometry(c.x, c.y, 120, 22);
+    w->setFont(small);
+    w->setProperty("controlid", c.id);
+    controls_.push_back(w);
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+      connect(b, &QAbstractButton::clicked, this, [this, id = c.id] { click(id); });
+  }
+  // The graduation and cardinal-point switches are carried but not shown.
+  control(203)->hide();
+  control(204)->hide();
+  auto check = [this](int id, bool on) { qobject_cast<QCheckBox*>(control(id))->setChecked(on); };
+  check(201, (horizon_options & horizon_panorama) != 0);
+  check(202, show_horizon != 0);
+  check(203, (horizon_options & horizon_graduation) != 0);
+  check(204, (horizon_options & horizon_cardinalpoints) != 0);
+  panel_->panoramashown = (horizon_options & horizon_panorama) != 0;
+  panel_->lineshown = show_horizon != 0;
+}
+
+QWidget* THorizonWindow::control(int id) const {
+  for (QWidget* w : controls_)
+    if (w->property("controlid").toInt() == id) return w;
+  return nullptr;
+}
+
+void THorizonWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  panel_->setGeometry(marginleft, margintop, std::max(1, width() - marginleft - marginright),
+                      std::max(1, height() - margintop - marginbottom));
+  update();
+}
+
+void THorizonWindow::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), palette().button());
+  p.setPen(Qt::black);
+  for (int i = 0; i < 5; ++i) p.drawText(430, 10 + 15 * i + fontMetrics().ascent(), text(ui::horizoninstruction1 + i));
+  const int w = panel_->width(), h = panel_->height(), bottom = height(), right = width();
+  for (int a = 0; a <= 360; a += 10) {
+    const QString label = QString::number(a);
+    const int x = 5 + a * w / 360 - fontMetrics().horizontalAdvance(label) / 2;
+    const int y = (a % 20 == 0 ? bottom - 80 + 2 : bottom - 80 + 17) + fontMetrics().ascent();
+    p.drawText(x, y, label);
+  }
+  for (int k = 0; k <= 180; k += 10) p.drawText(right - 25 + 2, 140 + k * h / 180, QString::number(90 - k));
+}
+
+void THorizonWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  panel_->points = horizonpoints;
+  rememberedsource_ = horizonpanoramasource;
+  // The user's picture as it is now, for Cancel.
+  userpanorama_ = exists(userpanorama());
+  removefile(userpanorama(".orig"));
+  if (userpanorama_) copyfile(userpanorama(), userpanorama(".orig"));
+  panel_->buildpreview();
+  update();
+}
+
+void THorizonWindow::click(int id) {
+  const auto checked = [this](int c) { return qobject_cast<QCheckBox*>(control(c))->isChecked(); };
+  switch (id) {
+    case 201: case 202: case 203: case 204:
+      panel_->panoramashown = checked(201);
+      panel_->lineshown = checked(202);
+      panel_->update();
+      break;
+    case 603:
+      panel_->points.clear();
+      panel_->update();
+      break;
+    case 601: saveline(); break;
+    case 602: loadline(); break;
+    case 606: replacepanorama(); break;
+    case 604: ok(); break;
+    case 605: cancel(); break;
+    case 9: showhelpcontext(this, 15000); break;
+    default: break;
+  }
+}
+
+void THorizonWindow::saveline() {
+  std::string path;
+  if (!horizoneditorhooks.choosefile ||
+      !horizoneditorhooks.choosefile(this, true, uistring(ui::horizonsavetitle), uistring(ui::horizonfilter), "ori", path))
+    return;
+  if (writehorizonfile(path, panel_->points) != Thorizonfileerror::none) notice(ui::writeerror);
+}
+
+void THorizonWindow::loadline() {
+  std::string path;
+  if (!horizoneditorhooks.choosefile ||
+      !horizoneditorhooks.choosefile(this, false, uistring(ui::horizonloadtitle), uistring(ui::horizonfilter), "", path))
+    return;
+  std::vector<Thorizonpoint> points = panel_->points;
+  switch (readhorizonfile(path, points)) {
+    case Thorizonfileerror::none:
+      panel_->points = points;
+      // The chart shows the loaded line from its next frame.
+      buildhorizonprofile(static_cast<int>(points.size()), points.data());
+      redrawchart();
+      panel_->update();
+      break;
+    case Thorizonfileerror::nottag: notice(ui::horizonnotfile); break;
+    default: notice(ui::readerror); break;
+  }
+}
+
+void THorizonWindow::replacepanorama() {
+  std::string path;
+  if (!horizoneditorhooks.choosefile ||
+      !horizoneditorhooks.choosefile(this, false, uistring(ui::horizonpanoramatitle),
+                                     uistring(ui::horizonpanoramafilter), "", path))
+    return;
+  {
+    Tcbuffer<std::uint8_t[]> pixels;
+    int w = 0, h = 0;
+    if (loadpngfile(path.c_str(), pixels, &w, &h) != 0) {
+      notice(ui::horizonpanoramabad);
+      return;
+    }
+  }
+  const std::string target = userpanorama(), backup = userpanorama(".bak");
+  const bool hadone = exists(target);
+  if (hadone) renamefile(target, backup);
+  if (copyfile(path, target)) {
+    removefile(backup);
+    horizonpanoramasource = path;
+    reloadhorizonpanorama();
+    panel_->buildpreview();
+    redrawchart();
+    panel_->update();
+    return;
+  }
+  notice(ui::horizonpanoramaunusable);
+  removefile(target);
+  if (hadone) renamefile(backup, target);
+  reloadhorizonpanorama();
+}
+
+void THorizonWindow::ok() {
+  if (closing_) return;
+  const auto checked = [this](int c) { return qobject_cast<QCheckBox*>(control(c))->isChecked(); };
+  sethorizonpoints(panel_->points);
+  const bool panoramabefore = (horizon_options & horizon_panorama) != 0;
+  show_horizon = checked(202) ? 1 : 0;
+  horizon_options = (horizon_options & ~7) | (checked(203) ? horizon_graduation : 0) |
+                    (checked(204) ? horizon_cardinalpoints : 0) | (checked(201) ? horizon_panorama : 0);
+  if (!panoramabefore && (horizon_options & horizon_panorama)) reloadhorizonpanorama();
+  removefile(userpanorama(".orig"));
+  finish();
+}
+
+void THorizonWindow::cancel() {
+  if (closing_) return;
+  panel_->points = horizonpoints;
+  horizonpanoramasource = rememberedsource_;
+  // The picture as it was when the editor opened: the user's own again, or none (the installed one shows).
+  const std::string orig = userpanorama(".orig");
+  if (exists(orig)) {
+    removefile(userpanorama());
+    renamefile(orig, userpanorama());
+  } else if (!userpanorama_) {
+    removefile(userpanorama());
+  }
+  reloadhorizonpanorama();
+  buildhorizonprofile();
+  finish();
+}
+
+void THorizonWindow::finish() {
+  closing_ = true;
+  redrawchart();
+  if (horizoneditorhooks.focuschart) horizoneditorhooks.focuschart();
+  close();
+}
+
+void THorizonWindow::closeEvent(QCloseEvent* event) {
+  // The close box is Cancel.
+  if (!closing_) cancel();
+  event->accept();
+}
+
+void THorizonWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    cancel();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void showhorizoneditor(QWidget* chart) {
+  if (editor) {
+    editor->raise();
+    editor->activateWindow();
+    return;
+  }
+  editor = new THorizonWindow(chart);
+  editor->show();
+}
+
+THorizonWindow* horizoneditor() { return editor; }

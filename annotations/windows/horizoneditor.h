@@ -1,0 +1,99 @@
+// The horizon editor: the skyline of the observing site drawn as a line of points over a 360 x 180 degree
+// panel, optionally over the panorama picture; horizon files (".ori"); replacing the panorama; whether the chart
+// shows the panorama and the horizon line.
+//
+// The panel (TPointWindow) keeps one logical space of 3600 x 1800 units whatever its size (annotations/
+// horizonfile.h). A left click sets the point of that azimuth or adds one, a right click deletes the nearest
+// point within 3 pixels; both only while "Mostra linea orizzonte" is checked. The edits stay in the editor's
+// working copy until OK, which gives the chart the line (horizonpoints) and the display settings; Cancel, Esc
+// and the close box put back the chart's horizon profile and the panorama picture as they were when the editor
+// opened (a line loaded from a file reaches the chart at once, as does a replaced panorama).
+//
+// The panorama the program draws is "dati\horizon.png", found through the data-file locator; the editor writes
+// a replacement into the per-user data folder only, keeping "dati\horizon.png.bak" during the copy and
+// "dati\horizon.png.orig" (the user's picture when the editor opened) for Cancel.
+//
+// Everything runs on the user-interface thread.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "chart/layers/horizon.h"
+
+class QCheckBox;
+class QPushButton;
+
+// What the editor asks of the shell (each may be empty).
+struct Thorizoneditorhooks {
+  // A file chooser: `save`, the title, the filter text of the UI table ("Nome|*.ext|"), the default extension;
+  // true with the chosen path (UTF-8).
+  std::function<bool(QWidget* owner, bool save, const std::string& title, const std::string& filter,
+                     const std::string& extension, std::string& path)>
+      choosefile;
+  std::function<void(const std::string& text)> notice;  // a message (Windows-1252)
+  std::function<void()> redraw;                         // the chart is drawn again
+  std::function<void()> focuschart;                     // the chart window takes the focus
+  void reset() { *this = Thorizoneditorhooks{}; }
+};
+extern Thorizoneditorhooks horizoneditorhooks;
+
+// The full path of the picture the panorama was last made from (empty when not known).
+extern std::string horizonpanoramasource;
+
+class TPointWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TPointWindow(QWidget* parent);
+  bool panoramashown = false;
+  bool lineshown = true;  // also enables editing
+  std::vector<Thorizonpoint> points;
+  QImage preview;  // 1024 x 512, or null
+  // Rebuilds the preview from the panorama texture.
+  void buildpreview();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+};
+
+class THorizonWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit THorizonWindow(QWidget* parent);
+  TPointWindow* panel() const { return panel_; }
+  QWidget* control(int id) const;
+  // Acts as a click on a control (601..606, 9, 201..204).
+  void click(int id);
+  // Applies and closes (604), restores and closes (605, Esc, the close box).
+  void ok();
+  void cancel();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void saveline();
+  void loadline();
+  void replacepanorama();
+  void finish();
+  TPointWindow* panel_;
+  std::vector<QWidget*> controls_;
+  std::string rememberedsource_;
+  bool userpanorama_ = false;  // the per-user folder held a panorama when the editor opened
+  bool closing_ = false;
+};
+
+// Opens the editor over the chart window (or brings it to the front). The shell takes an undo snapshot first.
+void showhorizoneditor(QWidget* chart);
+// The open editor, or null.
+THorizonWindow* horizoneditor();

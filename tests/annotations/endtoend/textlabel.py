@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""End-to-end run of a text label: added by a click, saved in a situation, shown again after a new start.
+
+  textlabel.py QUILMAR [OUT.png]
+
+On a virtual X display: starts the program, opens "Annotazioni > Aggiungi testo..." from the keyboard (Alt+N,
+T), types a text, confirms the dialog (Tab, Enter), moves the pointer to a point of the chart and clicks there,
+which leaves the label at that point; checks that the chart changed around the point, saves the situation
+(Shift+F9, a name, Enter), ends the program, starts it again with --load_situation on the saved file and checks
+that the sky view shows the label again as it was saved.
+
+Exit status 0 when every check passes.
+"""
+import atexit
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "shell", "endtoend"))
+from endtoend import SCREEN, fail, readxwd, skyviewrows, startxvfb, waitforchart, writepng  # noqa: E402
+from situation import Keyboard, Program, changedview, difference, settledview  # noqa: E402
+
+
+def changedrows(a, b):
+    """The rows (indexes into the view's rows) where two pictures differ."""
+    return [i for i, (ra, rb) in enumerate(zip(a, b)) if ra != rb]
+
+
+def viewtop(fbdir):
+    width, height, rows = readxwd(os.path.join(fbdir, "Xvfb_screen0"))
+    view = skyviewrows(width, height, rows)
+    if view is None:
+        fail("no sky view on the screen")
+    return view[0] + 2
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__)
+        return 2
+    program = os.path.abspath(sys.argv[1])
+    out = sys.argv[2] if len(sys.argv) > 2 else None
+    tmp = tempfile.mkdtemp(prefix="quilmar-label-")
+    atexit.register(shutil.rmtree, tmp, ignore_errors=True)
+    env = dict(os.environ)
+    env.pop("QT_QPA_PLATFORM", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    for var, name in {"HOME": "home", "XDG_DATA_HOME": "data", "XDG_CONFIG_HOME": "config",
+                      "XDG_CACHE_HOME": "cache", "XDG_RUNTIME_DIR": "run", "XDG_STATE_HOME": "state"}.items():
+        env[var] = os.path.join(tmp, name)
+        os.makedirs(env[var], mode=0o700)
+    cwd = os.path.join(tmp, "cwd")
+    os.makedirs(cwd)
+    fbdir = os.path.join(tmp, "fb")
+    os.makedirs(fbdir)
+    xvfb, display = startxvfb(fbdir)
+    env["DISPLAY"] = display
+    saved = os.path.join(env["XDG_DATA_HOME"], "quilmar", "SAVED", "etichetta.sit")
+    point = (SCREEN[0] // 5, SCREEN[1] // 2)
+    try:
+        keys = Keyboard(display)
+        first = Program(program, env, cwd)
+        first.waitforframe()
+        waitforchart(fbdir)
+        keys.click(*point)  # empty sky: the chart window takes the keyboard
+        time.sleep(1.0)
+        _, _, _, before = settledview(fbdir)
+        keys.press("Alt_L", "n")
+        time.sleep(1.0)
+        keys.press("t")
+        time.sleep(2.0)
+        keys.type("WWWWWW")
+        keys.press("Tab")
+        keys.press("Return")
+        time.sleep(2.0)
+        # The label follows the pointer; the click keeps it there.
+        keys.click(point[0] + 3, point[1] + 3)
+        keys.click(*point)
+        width, height, rows, labelled = changedview(fbdir, before)
+        changed = changedrows(before, labelled)
+        top = viewtop(fbdir)
+        near = [r for r in changed if abs(r + top - point[1]) <= 40]
+        if not near:
+            fail(f"no label drawn near row {point[1]} (changed rows: {changed[:10]}...)")
+        print(f"endtoend: label drawn ({len(near)} rows changed near the click)")
+        keys.press("Shift_L", "F9")
+        time.sleep(2.0)
+        keys.type("etichetta")
+        keys.press("Return")
+        time.sleep(2.0)
+        if not os.path.exists(saved):
+            fail("the situation was not saved at " + saved)
+        first.end()
+        print("endtoend: situation saved, program ended")
+
+        second = Program(program, env, cwd, ["--load_situation", saved])
+        second.waitforframe()
+        waitforchart(fbdir)
+        keys.click(*point)  # the pointer where it was for the saved view
+        time.sleep(2.0)
+        width, height, rows, again = settledview(fbdir)
+        if out:
+            writepng(out, width, height, rows)
+        share = difference(labelled, again)
+        if share != 0:
+            fail(f"the loaded situation does not show the label as saved ({share:.4f} of the pixels differ)")
+        if difference(before, again) == 0:
+            fail("the loaded situation shows no label")
+        second.end()
+        print("endtoend: the label came back")
+    finally:
+        xvfb.terminate()
+        xvfb.wait(timeout=30)
+    print("endtoend: ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
