@@ -2,6 +2,7 @@
 #include "annotations/windows/annotationwindows.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QCloseEvent>
 #include <QFontDialog>
 #include <QLabel>
@@ -21,7 +22,6 @@
 #include "core/base/frames.h"
 #include "core/base/uistrings.h"
 #include "settings/configuration.h"
-#include "settings/windows/colourbutton.h"
 #include "shell/widgets/uitext.h"
 
 namespace {
@@ -171,17 +171,16 @@ TTextlabelDialog::TTextlabelDialog(QWidget* parent) : THelpDialog(parent, 4035) 
   addradio(703, uitext(ui::textlabelscreen.index + 40000));
   end();
   row();
-  auto* swatch = addcontrol(601, new TColorButton(this));
-  swatch->setText(uitext(ui::textlabelcolour.index + 40000));
+  addbutton(601, uitext(ui::textlabelcolour.index + 40000));
   addbutton(602, uitext(ui::textlabelfont.index + 40000));
   end();
   addbuttons();
 
   oncommand(601, [this] {
-    std::uint32_t rgb = static_cast<std::uint32_t>(textlabel_colour) & 0xFFFFFF;
-    if (!choosecolour(this, rgb)) return;
-    textlabel_colour = static_cast<std::int32_t>(rgb);
-    control<TColorButton>(601)->setcolour(rgb);
+    const QColor chosen = QColorDialog::getColor(QColor::fromRgb(static_cast<QRgb>(textlabel_colour) & 0xFFFFFF), this);
+    if (!chosen.isValid()) return;
+    textlabel_colour = static_cast<std::int32_t>(chosen.rgb() & 0xFFFFFF);
+    showswatch();
   });
   oncommand(602, [this] {
     QFont font = qfontof(annotationfont);
@@ -211,13 +210,19 @@ TTextlabelDialog::TTextlabelDialog(QWidget* parent) : THelpDialog(parent, 4035) 
   });
 }
 
+void TTextlabelDialog::showswatch() {
+  QPixmap swatch(24, 12);
+  swatch.fill(QColor::fromRgb(static_cast<QRgb>(textlabel_colour) & 0xFFFFFF));
+  control<QPushButton>(601)->setIcon(QIcon(swatch));
+}
+
 void TTextlabelDialog::setupwindow() {
   if (!annotationfontset) {
     annotationfont = logfontof(QApplication::font());
     annotationfontset = true;
   }
   control<QPlainTextEdit>(101)->setFont(qfontof(annotationfont));
-  control<TColorButton>(601)->setcolour(static_cast<std::uint32_t>(textlabel_colour) & 0xFFFFFF);
+  showswatch();
   setcheck(701, 1);
 }
 

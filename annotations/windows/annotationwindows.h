@@ -72,6 +72,9 @@ class TTextlabelDialog : public THelpDialog {
 
  protected:
   void setupwindow() override;
+
+ private:
+  void showswatch();  // the colour of new labels on the "Colore..." button
 };
 // Runs the dialog modally over the chart window; its result (1 OK).
 int runtextlabeldialog(QWidget* chart);
