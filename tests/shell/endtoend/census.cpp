@@ -53,10 +53,9 @@ void census() {
     check(stagetable[s].draw != nullptr, std::string("stage \"") + stagetable[s].name + "\" has its drawer");
   // The painter's client below the window: the telescope marker.
   check(painterclients.telescope != nullptr, "painterclients.telescope");
-  // The sky store and the USNO-A load ask the window.
+  // The sky store asks the window.
   check(sectorstorehooks.releasebackgroundimage != nullptr, "sectorstorehooks.releasebackgroundimage");
   check(sectorstorehooks.pumpmessages != nullptr, "sectorstorehooks.pumpmessages");
-  check(usnohooks.askdisc != nullptr, "usnohooks.askdisc");
   // The start-up loader reports to the splash window.
   check(static_cast<bool>(loaderhooks.step), "loaderhooks.step");
   check(static_cast<bool>(loaderhooks.note), "loaderhooks.note");
