@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chart/layers/constellations.h"
@@ -65,6 +66,28 @@ class ObjectsNear : public charttest::ChartTest {
     ChartTest::TearDown();
   }
   void putstars(const std::vector<Tstarrecord>& records) { charttest::putstarsector(sector, records); }
+  // A place (pixels from the centre) round which every point within `radius` pixels lies in `sector` (the
+  // search looks only in the sectors that hold the pointer; the view's centre is a corner of five roots).
+  std::pair<int, int> placeinsector(int radius) {
+    const auto inside = [this](double px, double py) {
+      T3dvector d(px * chartview.ux, -py * chartview.uy, 1.0);
+      normalize(d);
+      marksectorsnear(tofloat(d), true);
+      return sectornearflags[static_cast<std::size_t>(sector)] != 0;
+    };
+    for (int degrees = 0; degrees < 360; degrees += 5) {
+      const double a = degrees * 3.141592653589793 / 180;
+      const int ox = static_cast<int>(std::lround(100 * std::cos(a))), oy = static_cast<int>(std::lround(100 * std::sin(a)));
+      bool all = true;
+      for (int k = 0; k < 16 && all; ++k) {
+        const double b = k * 3.141592653589793 / 8;
+        all = inside(ox + radius * std::cos(b), oy + radius * std::sin(b)) && inside(ox, oy);
+      }
+      if (all) return {ox, oy};
+    }
+    ADD_FAILURE() << "no place inside sector " << sector;
+    return {0, 0};
+  }
   void putdeepsky(const std::vector<Tdeepskyrecord>& records) { charttest::putdeepskysector(sector, records); }
   std::vector<Tobjecthit> near(int max = 16, int mode = 3) {
     std::vector<Tobjecthit> hits;
@@ -250,8 +273,9 @@ TEST_F(ObjectsNear, FarOutsideTheSolarSystemEveryRootSectorIsSearched) {
 TEST_F(ObjectsNear, ALargeObjectIsFoundInsideItsOutline) {
   deepsky_by_size = 0;
   deepsky_limit_mag = 750;
+  const auto [ox, oy] = placeinsector(45);
   // Radius 10 pixels; the outline is a square of 40 pixels round it.
-  Tdeepskyrecord r = deepsky(0, 0, 400, 31);
+  Tdeepskyrecord r = deepsky(ox, oy, 400, 31);
   r.mask |= 1u << deepsky_size | 1u << deepsky_outline;
   r.halfaxis[0] = {static_cast<float>(10 * chartview.ux * 1e22), 0, 0};
   r.halfaxis[1] = {0, static_cast<float>(5 * chartview.uy * 1e22), 0};
@@ -259,7 +283,7 @@ TEST_F(ObjectsNear, ALargeObjectIsFoundInsideItsOutline) {
   putdeepsky({r});
   Toutlinepolygon square;
   for (const auto& [px, py] : {std::pair{-20, -20}, {20, -20}, {20, 20}, {-20, 20}}) {
-    T3dvector d(px * chartview.ux, -py * chartview.uy, 1.0);
+    T3dvector d((ox + px) * chartview.ux, -(oy + py) * chartview.uy, 1.0);
     normalize(d);
     square.points.push_back(tofloat(d));
     square.flags.push_back(0);
@@ -275,13 +299,13 @@ TEST_F(ObjectsNear, ALargeObjectIsFoundInsideItsOutline) {
   const Case cases[] = {{0, 8, true}, {15, 0, true}, {-12, 14, true}, {25, 0, false}, {0, -30, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
-    mouseposition = {chartview.cx + c.dx, chartview.cy + c.dy};
+    mouseposition = {chartview.cx + ox + c.dx, chartview.cy + oy + c.dy};
     EXPECT_EQ(near().size(), c.found ? 1u : 0u);
   }
   // Without its outline number only the disc counts.
   r.mask &= ~(1u << deepsky_outline);
   putdeepsky({r});
-  mouseposition = {chartview.cx + 15, chartview.cy};
+  mouseposition = {chartview.cx + ox + 15, chartview.cy + oy};
   EXPECT_TRUE(near().empty());
   outlinestate.reset();
 }
@@ -289,14 +313,15 @@ TEST_F(ObjectsNear, ALargeObjectIsFoundInsideItsOutline) {
 // The stars layer and the search place a double star's companion with one computation, so the star drawn is
 // the star picked to the pixel.
 TEST_F(ObjectsNear, ADoubleStarIsPickedWhereItIsDrawn) {
-  Tstarrecord companion = star(0, 0, 300);
+  const auto [ox, oy] = placeinsector(30);
+  Tstarrecord companion = star(ox, oy, 300);
   companion.mask |= 1u << star_double;
   companion.orbit.p = {1, 0, 0};
   companion.orbit.q = {0, 1, 0};
   companion.orbit.periastron = 2451545.0;
   companion.orbit.period = 365.25 * 3;
   companion.orbit.eccentricity = 0.6f;
-  companion.orbit.semimajoraxis = static_cast<float>(25 * chartview.ux * 10 * charttest::lightyear);  // 25 pixels
+  companion.orbit.semimajoraxis = static_cast<float>(15 * chartview.ux * 10 * charttest::lightyear);  // 15 pixels
   putstars({companion});
   std::vector<Tdrawnstar> drawn;
   starlayerstate.drawnstars = &drawn;
@@ -306,6 +331,8 @@ TEST_F(ObjectsNear, ADoubleStarIsPickedWhereItIsDrawn) {
     drawn.clear();
     drawstarsector(sector);
     ASSERT_EQ(drawn.size(), 1u);
+    // Away from the centre of the orbit: the orbit is really applied.
+    EXPECT_GT(std::hypot(drawn[0].x - (chartview.cx + ox), drawn[0].y - (chartview.cy + oy)), 3.0);
     mouseposition = {static_cast<int>(std::lround(drawn[0].x)), static_cast<int>(std::lround(drawn[0].y))};
     const std::vector<Tobjecthit> hits = near();
     ASSERT_EQ(hits.size(), 1u);
