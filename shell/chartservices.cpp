@@ -22,18 +22,24 @@
 #include "settings/startup.h"
 #include "settings/windows/settingswindows.h"
 #include "settings/windows/skywindows.h"
+#include "shell/discprompt.h"
 #include "shell/filechooser.h"
 #include "shell/preferences.h"
 #include "shell/prompter.h"
 #include "shell/services.h"
 #include "shell/skyview.h"
 #include "shell/splash.h"
+#include "shell/widgets/progress.h"
 #include "shell/toolsservices.h"
 #include "sky/sectors.h"
 #include "sky/usno.h"
 #include "telescope/windows/panel.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
 
 #include <cstdio>
 
@@ -47,6 +53,37 @@ void askstarlimitafterframe() {
   if (ask(text, uistring(ui::toomanystarscaption), Tbuttons::yesno) != Tanswer::yes) return;
   star_mag_offset = 0;
   starprompt_armed = 1;
+  invalidateview();
+}
+
+// The USNO-A field the last frame wanted (chart/layers/usnoview.h), read from the event loop after it: the
+// progress window "Caricamento USNO" opens once the load has a chunk of records to report and closes with
+// it; "Annulla" stops the load (the option goes off). A zone on a disc that is not there is asked for, and
+// OK switches the option on again so that the next frame wants the field again.
+void loadusnoafterframe() {
+  if (!usnofield.loadwanted) return;
+  usnofield.loadwanted = false;
+  if (!use_usno_stars) return;
+  Tradec corners[4];
+  std::copy(std::begin(usnofield.wanted), std::end(usnofield.wanted), corners);
+  std::unique_ptr<TProgressWithAbort> progress;
+  const int result = loadusnofield(corners, [&progress](int percent) {
+    if (!progress)
+      progress = std::make_unique<TProgressWithAbort>(skyview ? skyview->window() : nullptr, 4050,
+                                                      QStringLiteral("Caricamento USNO"),
+                                                      QStringLiteral("Lettura delle stelle USNO-A"));
+    return !progress->SetPercent(static_cast<float>(percent) / 100.0f);
+  });
+  progress.reset();
+  if (result == usno_discneeded) {
+    char text[1200];
+    std::snprintf(text, sizeof text, "Inserire il disco USNO n. %d\n(file %s)", usnofield.neededdisc,
+                  usnofield.neededpath.c_str());
+    if (ask(text, "File USNO", Tbuttons::okcancel) == Tanswer::ok) {
+      addnewcdfolders();
+      use_usno_stars = 1;
+    }
+  }
   invalidateview();
 }
 
@@ -64,6 +101,15 @@ void afterchartframe() {
   if (painterstate.starprompt_pending) {
     painterstate.starprompt_pending = 0;
     afterframe(askstarlimitafterframe);
+  }
+  // The faint stars of a view the loaded field does not cover: read once the frame is on the screen.
+  static bool usnoqueued = false;
+  if (usnofield.loadwanted && !usnoqueued) {
+    usnoqueued = true;
+    afterframe([] {
+      usnoqueued = false;
+      loadusnoafterframe();
+    });
   }
 }
 
@@ -124,26 +170,14 @@ void installchartservices() {
     paintsky();
     afterchartframe();
   };
-  // The USNO-A row: the folder and catalogue version of the preferences. A zone that is not found stops the
-  // load inside the frame (the option goes off); its disc is asked for after the frame, and OK switches the
-  // option on again so that the next frame reads the field.
   // Between the steps of the sky store's load the splash window keeps painting itself.
   sectorstorehooks.pumpmessages = [] {
     if (loadpumping) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   };
-  usnohooks.askdisc = [](int disc, const std::string& path) {
-    afterframe([disc, path] {
-      char text[1200];
-      std::snprintf(text, sizeof text, "Inserire il disco USNO n. %d\n(file %s)", disc, path.c_str());
-      if (ask(text, "File USNO", Tbuttons::okcancel) != Tanswer::ok) return;
-      addnewcdfolders();
-      use_usno_stars = 1;
-      invalidateview();
-    });
-    return false;
-  };
   services.loadskydata = [] {
-    const Tloadresult r = loadskydata();
+    Tloadresult r = loadskydata();
+    // The sky data on a disc that is not there: the window asks for it and loads again, until the user gives up.
+    while (r.medianeeded && askforcd()) r = loadskydata();
     if (r.exitcode != 0 && !r.message.empty()) showmessage(r.message.c_str());
     return r.exitcode;
   };

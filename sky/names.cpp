@@ -7,6 +7,7 @@
 
 #include "core/base/bytes.h"
 #include "core/base/datafiles.h"
+#include "core/base/wholefile.h"
 #include "platform/platform.h"
 #include "sky/sectors.h"
 
@@ -24,10 +25,37 @@ std::span<const std::uint8_t> Tnametable::entries(int sector) const {
 
 namespace {
 
+// A file of the installed data: the program folder, then the discs (no question), never the per-user folder,
+// whose tables belong to the data they were made for.
+bool readinstalled(const char* name, std::vector<std::uint8_t>& out) {
+  out.clear();
+  std::string error;
+  const std::string path = findpath(platform::programfolder(), name);
+  if (!path.empty()) return readwholefile(path, out, error, datafilebyteslimit);
+  for (const std::string& folder : cdfolders) {
+    if (!cdsearch) break;
+    const std::string found = findpath(folder, name);
+    if (!found.empty()) return readwholefile(found, out, error, datafilebyteslimit);
+  }
+  return false;
+}
+
+// A file of the user's edited tables of these data.
+bool readusercopy(const char* name, std::vector<std::uint8_t>& out) {
+  out.clear();
+  std::string error;
+  const std::string path = findpath(platform::userdatafolder(), usernametablename(name));
+  return !path.empty() && readwholefile(path, out, error, datafilebyteslimit);
+}
+
 Tstatus loadtable(const char* headername, const char* blobname, Tnametable& out) {
   std::vector<std::uint8_t> header, blob;
-  if (!readdatafilebytes(headername, header)) return Tstatus::failure(-1, headername);
-  if (!readdatafilebytes(blobname, blob)) return Tstatus::failure(-1, blobname);
+  // The user's tables of these data first; one that cannot be used gives way to the installed one.
+  if (readusercopy(headername, header) && readusercopy(blobname, blob) &&
+      makenametable(std::move(header), std::move(blob), out).ok())
+    return Tstatus::success();
+  if (!readinstalled(headername, header)) return Tstatus::failure(-1, headername);
+  if (!readinstalled(blobname, blob)) return Tstatus::failure(-1, blobname);
   Tstatus s = makenametable(std::move(header), std::move(blob), out);
   if (!s.ok()) s.message = std::string(headername) + ": " + s.message;
   return s;
@@ -163,7 +191,7 @@ Tstatus savenametable(const Tnametable& table, const char* headername, const cha
   }
   // The blob first: a header written without its blob would point past the old one.
   for (const auto& [name, bytes] : {std::pair{blobname, &table.blob}, std::pair{headername, static_cast<const std::vector<std::uint8_t>*>(&header)}}) {
-    const std::string target = makepath(platform::userdatafolder(), name);
+    const std::string target = makepath(platform::userdatafolder(), usernametablename(name));
     platform::makefolders(target.substr(0, target.rfind('/')));
     const std::vector<std::uint8_t>* content = bytes;
     const auto write = [content](std::FILE* f) {
@@ -172,6 +200,15 @@ Tstatus savenametable(const Tnametable& table, const char* headername, const cha
     if (replacefile(target, write) != 0) return Tstatus::failure(-1, target);
   }
   return Tstatus::success();
+}
+
+std::string usernametablename(const char* name) {
+  std::string file = name;
+  const std::size_t slash = file.find_last_of("\\/");
+  const std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+  char folder[48];
+  std::snprintf(folder, sizeof folder, "dati\\nomi-%016llx\\", static_cast<unsigned long long>(sectorstore.contentkey));
+  return folder + base;
 }
 
 std::string_view firstname(std::string_view names) { return names.substr(0, names.find('@')); }

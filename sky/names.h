@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,8 +36,12 @@ extern Tskynames skynames;
 // Builds a table from the two file images, checking the header and every span against the blob. An error
 // status (table untouched) when the header is short or a span lies outside the blob or cuts an entry short.
 Tstatus makenametable(std::vector<std::uint8_t> header, std::vector<std::uint8_t> blob, Tnametable& out);
-// Loads both tables from the data folder ("dati\sectname.*", "dati\sectdsna.*"). A table whose files are
-// missing or broken stays unloaded; the status names the first such file.
+// Loads both tables ("dati\sectname.*", "dati\sectdsna.*"): the user's edited tables of the data the sector
+// store read (usernametablename), else the installed ones (program folder, then the discs). The keys of the
+// entries are record offsets of those data, so the user's tables of other data (another data folder, or this
+// one before it was rebuilt) are never read, and the installed tables are never taken from the per-user
+// folder. A table whose files are missing or broken stays unloaded (an empty, editable table); the status
+// names the first such file.
 Tstatus loadnametables();
 
 // Edits. setname sets the text of the entry with that key (replacing one there is), keeping the sector's
@@ -47,13 +52,19 @@ Tstatus loadnametables();
 // counts as an empty table of every sector, which the first setname makes.
 bool setname(Tnametable& table, int sector, std::uint32_t key, std::string_view text);
 void deletename(Tnametable& table, int sector, std::uint32_t key);
-// Writes the table's two files into the per-user data folder, each whole or not at all (temporary file
-// renamed over the old one); the locator finds them there before the installed ones, which stay untouched.
+// Writes the table's two files into the per-user data folder under the names of the data the store read
+// (usernametablename), each whole or not at all (temporary file renamed over the old one); the installed ones
+// stay untouched.
 Tstatus savenametable(const Tnametable& table, const char* headername, const char* blobname);
 inline Tstatus savestarnames() { return savenametable(skynames.stars, starnameheaderfile, starnameblobfile); }
 inline Tstatus savedeepskynames() {
   return savenametable(skynames.deepsky, deepskynameheaderfile, deepskynameblobfile);
 }
+
+// Where the user's copy of a table file lies in the per-user data folder for the data the store read:
+// "dati\sectname.hdr" -> "dati\nomi-<contentkey>\sectname.hdr" (the store's content key, 16 hexadecimal
+// digits, sky/sectors.h).
+std::string usernametablename(const char* name);
 
 // The first name of a '@'-separated list and every name of it.
 std::string_view firstname(std::string_view names);

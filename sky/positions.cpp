@@ -20,33 +20,39 @@ constexpr double twopi = 6.283185307179586;
 // 100 * 2.5 / ln 10: hundredths of a magnitude per natural-log unit of a distance ratio.
 constexpr double hundredthsperln = 108.57362047581293;
 
-// The companion's offset of a double-star orbit field, in metres, in single precision as the field is.
-T3fvector orbitoffset(const std::uint8_t* field, double jd) {
+}  // namespace
+
+T3fvector starorbitoffset(const std::uint8_t* field, double jd) {
   const T3fvector p = loadf3le(field);
   const T3fvector q = loadf3le(field + 12);
   const double periastron = loadf64le(field + 24);
   const double period = loadf64le(field + 32);
   const float a = loadf32le(field + 40);
   const float e = loadf32le(field + 44);
-  if (!(period != 0) || !std::isfinite(period) || !(e >= 0 && e < 1)) return {0, 0, 0};
+  if (!(period != 0) || !std::isfinite(period) || !(e >= 0 && e < 1) || !std::isfinite(a)) return {0, 0, 0};
   const double m = (jd - periastron) / period * twopi;
+  if (!std::isfinite(m)) return {0, 0, 0};
   const double ecc = kepler(m, e);
   const float x = static_cast<float>((std::cos(ecc) - e) * a);
   const float y = static_cast<float>(std::sqrt((1.0 + e) * (1.0 - e)) * std::sin(ecc) * a);
   return p * x + q * y;
 }
 
-}  // namespace
+T3dvector starposition(const std::uint8_t* record, const std::uint8_t* precise, const std::uint8_t* motion,
+                       const std::uint8_t* orbit, double days, double jd, T3dvector* primary) {
+  T3dvector v = precise ? T3dvector{loadf64le(precise), loadf64le(precise + 8), loadf64le(precise + 16)}
+                        : T3dvector(recordposition(record));
+  if (motion) v += T3dvector(loadf3le(motion)) * days;
+  if (primary) *primary = v;
+  if (orbit) v += T3dvector(starorbitoffset(orbit, jd));
+  return v;
+}
 
 bool starrecordposition(const std::uint8_t* record, const std::uint8_t* end, double days, double jd,
                         T3dvector& out) {
   if (starfieldptr(record, 32, end) == nullptr) return false;
-  T3dvector v = recordposition(record);
-  if (const std::uint8_t* f = starfield(record, star_preciseposition, end))
-    v = {loadf64le(f), loadf64le(f + 8), loadf64le(f + 16)};
-  if (const std::uint8_t* f = starfield(record, star_propermotion, end)) v += T3dvector(loadf3le(f)) * days;
-  if (const std::uint8_t* f = starfield(record, star_double, end)) v += T3dvector(orbitoffset(f, jd));
-  out = v;
+  out = starposition(record, starfield(record, star_preciseposition, end), starfield(record, star_propermotion, end),
+                     starfield(record, star_double, end), days, jd);
   return true;
 }
 

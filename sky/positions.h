@@ -18,6 +18,14 @@
 //      formed in single precision as the field is.
 // False (out untouched) when the record does not lie inside its block.
 bool starrecordposition(const std::uint8_t* record, const std::uint8_t* end, double days, double jd, T3dvector& out);
+// The same position from the record's fields, found by the caller (each null when the record lacks it): the
+// one computation of a star's place, shared by the stars layer that draws it and the search that picks it.
+// `primary` (may be null) gets the position without the companion's orbital offset (steps 1 and 2).
+T3dvector starposition(const std::uint8_t* record, const std::uint8_t* precise, const std::uint8_t* motion,
+                       const std::uint8_t* orbit, double days, double jd, T3dvector* primary = nullptr);
+// Step 3 alone: the companion's offset of a double-star orbit field at Julian date `jd` (0 for an orbit whose
+// period is 0 or not finite, or whose eccentricity is outside 0..1).
+T3fvector starorbitoffset(const std::uint8_t* orbit, double jd);
 // Position of the deep-sky record: its float position widened. False when the head runs past `end`.
 bool deepskyrecordposition(const std::uint8_t* record, const std::uint8_t* end, T3dvector& out);
 

@@ -264,6 +264,54 @@ std::int64_t modificationtime(std::FILE* f) {
   return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
+// FNV-1a, 64 bits.
+struct Thash {
+  std::uint64_t value = 14695981039346656037ull;
+  void add(const std::uint8_t* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) value = (value ^ p[i]) * 1099511628211ull;
+  }
+  void add(std::uint64_t v) {
+    std::uint8_t bytes[8];
+    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    add(bytes, sizeof bytes);
+  }
+};
+
+// The identity of an open file: device, inode, size and modification time (all 0 when unknown).
+void addfileidentity(Thash& h, std::FILE* f) {
+  struct stat st {};
+  if (f == nullptr || fstat(fileno(f), &st) != 0) st = {};
+  h.add(static_cast<std::uint64_t>(st.st_dev));
+  h.add(static_cast<std::uint64_t>(st.st_ino));
+  h.add(static_cast<std::uint64_t>(st.st_size));
+  h.add(static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000 + static_cast<std::uint64_t>(st.st_mtim.tv_nsec));
+}
+
+// The size of a data file as the locator finds it without the discs, or -1 when it is not there.
+std::int64_t datafilesize(const char* name) {
+  std::FILE* f = openoptionaldatafile(name);
+  if (f == nullptr) return -1;
+  struct stat st {};
+  const std::int64_t size = fstat(fileno(f), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
+  std::fclose(f);
+  return size;
+}
+
+// The store's content and file keys from the header bytes read and the header file they came from.
+void keysky(const std::vector<std::uint8_t>& header, std::FILE* headerfile) {
+  Thash content;
+  content.add(header.data(), header.size());
+  for (const char* name : sectorstarfiles) content.add(static_cast<std::uint64_t>(datafilesize(name)));
+  content.add(static_cast<std::uint64_t>(datafilesize(deepskydatafile)));
+  sectorstore.contentkey = content.value;
+  Thash files = content;
+  addfileidentity(files, headerfile);
+  std::FILE* deepskyfile = openoptionaldatafile(deepskydatafile);
+  addfileidentity(files, deepskyfile);
+  if (deepskyfile) std::fclose(deepskyfile);
+  sectorstore.filekey = files.value;
+}
+
 // ---- 6. Deep-sky order ----
 
 // Writes the order to the cache folder, whole or not at all.
@@ -278,7 +326,7 @@ bool writeorder() {
     appendi32le(bytes, k);
     for (std::int32_t i = 0; i < k; ++i) appendi32le(bytes, list[i]);
   }
-  const std::string target = makepath(platform::usercachefolder(), deepskyorderfile);
+  const std::string target = makepath(platform::usercachefolder(), deepskyordercachename());
   platform::makefolders(target.substr(0, target.rfind('/')));
   const auto write = [&](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); };
   return replacefile(target, write) == 0;
@@ -423,7 +471,8 @@ int sectorexitcode(int result) {
   switch (result) {
     case sector_nomemory: return 2;
     case sector_noheader:
-    case sector_badheader: return 4;
+    case sector_badheader:
+    case sector_medianeeded: return 4;
     default: return 0;
   }
 }
@@ -592,15 +641,20 @@ int loadsectorstore() {
   sectorstore.starfailed.assign(sectorcount, 0);
   sectorstore.deepskyfailed.assign(sectorcount, 0);
 
-  std::FILE* f = opendatafile(sectorheaderfile, "rb");
+  int folder = -1;
+  Tstatus found;
+  std::FILE* f = opendatafileat(sectorheaderfile, "rb", nullptr, &folder, &found);
   if (f == nullptr) {
     sectorstore.headers.clear();  // no store: every load is ignored until a header file is read
+    // A disc that may hold the file is the window's question; its message comes when the user gives up.
+    if (found.code == datafilemedianeeded) return sector_medianeeded;
     showmessage(uistring(ui::headerreaderror));
     return sector_noheader;
   }
   sectorstore.headertime = modificationtime(f);
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(sectorcount) * sectorheadersize);
   const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+  keysky(bytes, f);
   std::fclose(f);
   if (readsectorheaders(bytes.data(), got, sectorstore.headers) != sector_ok) {
     sectorstore.headers.clear();
@@ -637,14 +691,20 @@ void freesectorstore() {
 
 // ---- 6. Deep-sky order ----
 
+std::string deepskyordercachename() {
+  char name[64];
+  std::snprintf(name, sizeof name, "dati\\sortdeep-%016llx.tab", static_cast<unsigned long long>(sectorstore.filekey));
+  return name;
+}
+
 int loaddeepskyorder() {
   if (sectorstore.headers.size() != static_cast<std::size_t>(sectorcount)) return sector_noheader;
   sectorstore.deepskyorderdata.clear();
   sectorstore.deepskyorderstart.clear();
   sectorstore.deepskymagbytes.assign(sectorcount, 0);
 
-  // The cached order, unless it is older than the headers it indexes; then an installed one.
-  if (std::FILE* f = openincachefolder(deepskyorderfile, "rb")) {
+  // The cached order of these data, unless it is older than the headers it indexes; then an installed one.
+  if (std::FILE* f = openincachefolder(deepskyordercachename().c_str(), "rb")) {
     const bool fresh = modificationtime(f) >= sectorstore.headertime;
     const bool ok = fresh && readdeepskyorder(f);
     std::fclose(f);

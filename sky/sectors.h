@@ -16,13 +16,16 @@
 // "dati\sect6_8.tab", "dati\sect8_9.tab", "dati\sect9_11.tab", "dati\sect11_.tab" (depths 0..4) and
 // "dati\deepsky.tab" are read through the data-file locator. "dati\sortdeep.tab" is a derived cache: read
 // from the per-user cache folder (then from the installed data), rebuilt and written to the cache folder
-// when missing, damaged or older than the sector headers.
+// when missing, damaged or older than the sector headers. The cached copy is named after the data it was
+// built from (deepskyordercachename: the file key of the store), so that two data folders, or a folder
+// rebuilt in place, never read each other's order.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "core/base/cbuffer.h"
@@ -44,6 +47,9 @@ extern const char* const sectorheaderfile;                    // "dati\sectors.h
 extern const char* const sectorstarfiles[sectordepthcount];   // "dati\sect_6.tab" .. "dati\sect11_.tab"
 extern const char* const deepskydatafile;                     // "dati\deepsky.tab"
 extern const char* const deepskyorderfile;                    // "dati\sortdeep.tab" (cache)
+// The name of the cached order in the per-user cache folder for the data read: "dati\sortdeep-<key>.tab"
+// with the store's filekey in 16 hexadecimal digits.
+std::string deepskyordercachename();
 
 // Depth of sector s (0..6819) from its index.
 constexpr int sectordepthof(int s) {
@@ -96,6 +102,8 @@ enum : int {
   sector_readerror = -3,  // seek or read failed: the sector keeps its previous level
   sector_noheader = -4,   // "dati\sectors.hdr" missing: the program ends with exit code 4
   sector_badheader = -5,  // "dati\sectors.hdr" short or inconsistent: exit code 4 as well
+  sector_medianeeded = -6,  // "dati\sectors.hdr" not found while the discs are searched: the window may ask
+                            // for the disc and load again; exit code 4 when it does not
 };
 // The process exit code for a result of this module: 2 for sector_nomemory, 4 for the header errors,
 // 0 for the others (not fatal).
@@ -179,6 +187,12 @@ struct Tsectorstore {
   std::vector<std::uint8_t> starfailed;
   std::vector<std::uint8_t> deepskyfailed;
   std::int64_t headertime = 0;               // modification time of the headers read (ns)
+  // What the sky data read are, computed when the headers are read (0 before): `contentkey` from the header
+  // bytes and the sizes of the star and deep-sky files (the same for a copy of the folder; another for a
+  // rebuilt one, whose records lie elsewhere), `filekey` from that and the device, inode, size and
+  // modification time of the header and deep-sky files (another for every other folder or any rewrite).
+  std::uint64_t contentkey = 0;
+  std::uint64_t filekey = 0;
 
   // Deep-sky size order: per sector the byte offsets of its deep-sky records, largest apparent size
   // first, ending with -1; deepskyorderstart[s] indexes the list of sector s in deepskyorderdata.
@@ -210,7 +224,8 @@ extern int sectorallocationfailures;
 int allocsectorstore();
 // Start-up: unloads anything held, reads the 6820 headers (run-time words 0), loads the name tables
 // (hooks), fills degreesincos, loads user names and corrections (hooks) and the deep-sky order. 0, or
-// sector_noheader / sector_badheader (message UI 40208 shown) or sector_nomemory.
+// sector_noheader / sector_badheader (message UI 40208 shown), sector_medianeeded (nothing shown: the header
+// file may be on a disc that is not there) or sector_nomemory.
 int loadsectorstore();
 // Makes sector s hold at least `starlevel` star levels and `deepskylevel` deep-sky levels (each clamped to
 // 0..19; deep-sky only for depths 0..2). Sectors outside 0..6819 are ignored. 0, or the first error of the

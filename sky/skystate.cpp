@@ -16,7 +16,6 @@ void resetskystate() {
   resetgalaxyindex();
   sectorallocationfailures = 0;
   usnofield.reset();
-  usnohooks = Tusnohooks{};
   resetcatalogstate();
   findstate.reset();
 }

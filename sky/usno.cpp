@@ -14,7 +14,6 @@
 #include "core/base/wholefile.h"
 #include "sky/records.h"
 
-Tusnohooks usnohooks;
 Tusnofield usnofield;
 
 namespace {
@@ -65,17 +64,13 @@ bool zoneinfolder(int zone) {
   return !findpath(folder, usnozonename(zone) + ".acc").empty();
 }
 
-// Opens a zone file, asking for its disc while it cannot be found. Null when the user gives up.
-std::FILE* openzoneasking(int zone, const char* extension, int& prompts) {
+// Opens a zone file; when it cannot be found, notes its disc and path for the window and gives null.
+std::FILE* openzone(int zone, const char* extension) {
   const std::string base = usnozonename(zone);
-  for (;;) {
-    if (std::FILE* f = openzonefile(base, extension)) return f;
-    if (!usnohooks.askdisc) return nullptr;
-    const std::string path = (usnofield.folder.empty() ? std::string() : usnofield.folder + "/") + base + extension;
-    ++prompts;
-    if (!usnohooks.askdisc(usnofield.discs[zone], path)) return nullptr;
-    addnewcdfolders();
-  }
+  if (std::FILE* f = openzonefile(base, extension)) return f;
+  usnofield.neededdisc = usnofield.discs[zone];
+  usnofield.neededpath = (usnofield.folder.empty() ? std::string() : usnofield.folder + "/") + base + extension;
+  return nullptr;
 }
 
 }  // namespace
@@ -133,6 +128,9 @@ void Tusnofield::reset() {
   folder.clear();
   std::copy(std::begin(kDiscsA2), std::end(kDiscsA2), discs);
   recordsread = 0;
+  neededdisc = 0;
+  neededpath.clear();
+  loadwanted = false;
 }
 
 std::string usnozonename(int zone) {
@@ -245,9 +243,13 @@ int readusnorecords(std::FILE* cat, long long first, long long last, bool wraps,
   return 0;
 }
 
-int loadusnofield(const Tradec corners[4]) {
-  Tusnofield& u = usnofield;
-  double decMin = corners[0].dec, decMax = corners[0].dec;
+namespace {
+
+// The view's rectangle: declinations decMin..decMax and right ascensions raMin..raMax (raMin in [0, 2 pi)).
+// False when the corners give none.
+bool viewbounds(const Tradec corners[4], double& raMin, double& raMax, double& decMin, double& decMax) {
+  decMin = corners[0].dec;
+  decMax = corners[0].dec;
   double lowest = 0, highest = 0;
   for (int i = 1; i < 4; ++i) {
     decMin = std::min(decMin, corners[i].dec);
@@ -256,8 +258,9 @@ int loadusnofield(const Tradec corners[4]) {
     lowest = std::min(lowest, d);
     highest = std::max(highest, d);
   }
-  double raMin = corners[0].ra + lowest, raMax = corners[0].ra + highest;
-  if (!std::isfinite(raMin) || !std::isfinite(raMax) || !std::isfinite(decMin) || !std::isfinite(decMax)) return 0;
+  raMin = corners[0].ra + lowest;
+  raMax = corners[0].ra + highest;
+  if (!std::isfinite(raMin) || !std::isfinite(raMax) || !std::isfinite(decMin) || !std::isfinite(decMax)) return false;
   // A celestial pole inside the view: the right ascension turns once round the view's edge. The field then
   // takes every right ascension and reaches the pole (the corners alone would miss the cap round it).
   constexpr int round[4] = {0, 1, 3, 2};
@@ -271,13 +274,31 @@ int loadusnofield(const Tradec corners[4]) {
   const double shift = std::floor(raMin / kTwoPi) * kTwoPi;  // raMin into [0, 2 pi)
   raMin -= shift;
   raMax -= shift;
+  return true;
+}
 
-  // Already covered (the bounds read modulo 2 pi)?
-  if (u.decLo != -1 || u.decHi != -1 || u.raLo != -1 || u.raHi != -1) {
-    if (decMin >= u.decLo && decMax <= u.decHi)
-      for (double k : {0.0, -kTwoPi, kTwoPi})
-        if (raMin + k >= u.raLo && raMax + k <= u.raHi) return 0;
-  }
+// Whether the loaded bounds (read modulo 2 pi) hold the rectangle.
+bool covered(double raMin, double raMax, double decMin, double decMax) {
+  const Tusnofield& u = usnofield;
+  if (u.decLo == -1 && u.decHi == -1 && u.raLo == -1 && u.raHi == -1) return false;
+  if (decMin >= u.decLo && decMax <= u.decHi)
+    for (double k : {0.0, -kTwoPi, kTwoPi})
+      if (raMin + k >= u.raLo && raMax + k <= u.raHi) return true;
+  return false;
+}
+
+}  // namespace
+
+bool usnofieldcovers(const Tradec corners[4]) {
+  double raMin, raMax, decMin, decMax;
+  return !viewbounds(corners, raMin, raMax, decMin, decMax) || covered(raMin, raMax, decMin, decMax);
+}
+
+int loadusnofield(const Tradec corners[4], const Tusnoprogress& progress) {
+  Tusnofield& u = usnofield;
+  double raMin, raMax, decMin, decMax;
+  if (!viewbounds(corners, raMin, raMax, decMin, decMax)) return usno_ok;
+  if (covered(raMin, raMax, decMin, decMax)) return usno_ok;
 
   const double decExtent = decMax - decMin, raExtent = raMax - raMin;
   u.decLo = decMin - 0.3 * decExtent;
@@ -286,6 +307,8 @@ int loadusnofield(const Tradec corners[4]) {
   u.raHi = raMax + 0.3 * raExtent;
   freeusnobuffer();
   u.recordsread = 0;
+  u.neededdisc = 0;
+  u.neededpath.clear();
 
   // Slices and zones of the bounds with their margin, so that every star kept is also read.
   int firstslice = 0, lastslice = usnoslicecount - 1;
@@ -306,21 +329,21 @@ int loadusnofield(const Tradec corners[4]) {
   };
   const int firstzone = zoneof(u.decLo), lastzone = zoneof(u.decHi);
 
-  // Zones in the folder first, then the others by disc number, so that the discs are asked for in order.
+  // Zones in the folder first, then the others by disc number, so that the discs are needed in order.
   std::vector<int> zones, needdisc;
   for (int z = firstzone; z <= lastzone; ++z) (zoneinfolder(z) ? zones : needdisc).push_back(z);
   std::stable_sort(needdisc.begin(), needdisc.end(), [&](int a, int b) { return u.discs[a] < u.discs[b]; });
+  const int infolder = static_cast<int>(zones.size());
   const int discsneeded = static_cast<int>(needdisc.size());
   zones.insert(zones.end(), needdisc.begin(), needdisc.end());
-  const bool showprogress = discsneeded > 0 && usnohooks.progress;
 
-  int prompts = 0;
-  bool aborted = false;
-  for (int zone : zones) {
+  int result = usno_ok;
+  for (std::size_t k = 0; k < zones.size() && result == usno_ok; ++k) {
+    const int zone = zones[k];
     Tfile acc;
-    acc.f = openzoneasking(zone, ".acc", prompts);
+    acc.f = openzone(zone, ".acc");
     if (!acc.f) {
-      aborted = true;
+      result = usno_discneeded;
       break;
     }
     long long first = 0, last = 0;
@@ -328,25 +351,26 @@ int loadusnofield(const Tradec corners[4]) {
     acc.close();
     if (!lines) continue;  // a broken index: the zone gives no stars
     Tfile cat;
-    cat.f = openzoneasking(zone, ".cat", prompts);
+    cat.f = openzone(zone, ".cat");
     if (!cat.f) {
-      aborted = true;
+      result = usno_discneeded;
       break;
     }
+    // With zones on the discs the gauge runs over those zones (the zones in the folder stay at 0); otherwise
+    // over every zone.
+    const bool gauged = discsneeded == 0 || static_cast<int>(k) >= infolder;
+    const long long parts = discsneeded > 0 ? discsneeded : static_cast<long long>(zones.size());
+    const long long before = static_cast<long long>(k) - (discsneeded > 0 ? infolder : 0);
     const auto step = [&](long long done, long long total) {
-      if (!showprogress) return true;
-      const int k = prompts > 0 ? prompts - 1 : 0;
-      const long long percent = (done * 100 / (total > 0 ? total : 1) + k * 100) / discsneeded;
-      return usnohooks.progress(static_cast<int>(std::clamp<long long>(percent, 0, 100)));
+      if (!progress) return true;
+      const long long percent = gauged ? (done * 100 / (total > 0 ? total : 1) + before * 100) / parts : 0;
+      return progress(static_cast<int>(std::clamp<long long>(percent, 0, 100)));
     };
-    if (readusnorecords(cat.f, first, last, firstslice > lastslice, step) != 0) aborted = true;
-    if (aborted) break;
+    if (readusnorecords(cat.f, first, last, firstslice > lastslice, step) != 0) result = usno_stopped;
   }
-  if (showprogress && usnohooks.progressdone) usnohooks.progressdone();
-  if (aborted) {
+  if (result != usno_ok) {
     u.raLo = u.raHi = u.decLo = u.decHi = -1;
     use_usno_stars = 0;
-    return -1;
   }
-  return 0;
+  return result;
 }

@@ -11,7 +11,8 @@
 //                 distance in 0.01 arcsec, and the magnitude word, whose last three decimal digits are the red
 //                 magnitude x 10 and the three before them the blue magnitude x 10.
 // A zone is looked for in the USNO folder first, then in the root folders of the mounted media (the
-// locator's CD folders); a zone in neither is asked for by its disc number through `usnohooks`.
+// locator's CD folders). A zone in neither stops the load and is reported with its disc number, which the
+// window asks the user to insert; the load never asks anything itself.
 //
 // The field covers the view's rectangle in right ascension and declination with a margin of 0.3 of its
 // extent on each side, and is reloaded only when the view leaves it. Right ascensions are compared modulo
@@ -35,17 +36,20 @@ constexpr int usnoindexlinesize = 30;
 // The base name of zone z ("zone0000" .. "zone1725").
 std::string usnozonename(int zone);
 
-// Questions the load asks, answered by the window layer. Null hooks: a zone that is not found aborts the
-// load, and no progress is shown.
-struct Tusnohooks {
-  // "Inserire il disco USNO n. %d\n(file %s)": true (OK) to look again, false (Cancel) to give up.
-  bool (*askdisc)(int disc, const std::string& path) = nullptr;
-  // Progress 0..100 of a load that needs discs; false when the user closed the progress window (abort).
-  bool (*progress)(int percent) = nullptr;
-  // The load that showed progress has ended.
-  void (*progressdone)() = nullptr;
+// The progress of a load, told every 4096 records read: percent 0..100 of the load (when zones must come
+// from the discs, of the zones on the discs, the zones needing a disc counted in disc order); false stops the
+// load (the user closed the progress window).
+using Tusnoprogress = std::function<bool(int percent)>;
+
+// Results of loadusnofield.
+inline constexpr int usno_ok = 0;
+inline constexpr int usno_stopped = -1;     // the progress function said stop, or the buffer could not grow
+inline constexpr int usno_discneeded = -2;  // a zone is in neither the folder nor the media: neededdisc, neededpath
+
+// One corner of the view: right ascension and declination, radians, J2000.
+struct Tradec {
+  double ra = 0, dec = 0;
 };
-extern Tusnohooks usnohooks;
 
 struct Tusnofield {
   Tsectorbuffer buffer;    // 18-byte star heads; `used` bytes of it hold stars
@@ -57,6 +61,13 @@ struct Tusnofield {
   int discs[usnozonecount] = {1, 1, 9, 7, 5, 4, 3, 2, 1, 6, 7, 10, 9, 8, 8, 11, 10, 11, 6, 4, 2, 3, 3, 2};
   // Records read from the zone files by the last load (kept or not).
   std::int64_t recordsread = 0;
+  // The zone the last load could not find (usno_discneeded): its disc number and the file looked for.
+  int neededdisc = 0;
+  std::string neededpath;
+  // A frame of the window found the view outside the field: the corners of that view, for the window to load
+  // after the frame (usnofieldforview of the chart). Cleared by whoever loads it.
+  bool loadwanted = false;
+  Tradec wanted[4];
 
   void reset();
 };
@@ -65,16 +76,15 @@ extern Tusnofield usnofield;
 // Chooses the disc numbers of the catalogue version: 1 USNO-A1.0, 2 USNO-A2.0, any other a single disc.
 void selectusnodiscs(int version);
 
-// One corner of the view: right ascension and declination, radians, J2000.
-struct Tradec {
-  double ra = 0, dec = 0;
-};
-// Makes the field cover the view whose four screen corners (top left, top right, bottom left, bottom right)
-// have these directions (a view inside the loaded bounds loads nothing); with a celestial pole inside the view
-// the field takes every right ascension up to the pole. Returns 0, or -1 when the load was given up (a zone not found and not
-// provided, or the progress window closed): the stars read so far stay, the bounds are reset and the USNO
-// option (use_usno_stars) is switched off, so that the chart does not ask again.
-int loadusnofield(const Tradec corners[4]);
+// True when the loaded field covers the view whose four screen corners (top left, top right, bottom left,
+// bottom right) have these directions, or when they give no view (not finite): nothing to load.
+bool usnofieldcovers(const Tradec corners[4]);
+// Makes the field cover that view (a view inside the loaded bounds loads nothing); with a celestial pole
+// inside the view the field takes every right ascension up to the pole. `progress` (may be empty) is told how
+// far the load has come. usno_ok, or usno_stopped / usno_discneeded when the load was given up: the stars
+// read so far stay, the bounds are reset and the USNO option (use_usno_stars) is switched off, so that the
+// chart does not load again until the option is switched on (after the disc is inserted).
+int loadusnofield(const Tradec corners[4], const Tusnoprogress& progress = {});
 
 // Decodes one 12-byte record into an 18-byte star head at `head`: the direction times usnodistance, the red
 // magnitude (1/100 mag) when its digits are 1..249, else the blue one with mask bit 27, else 2599. Returns

@@ -247,7 +247,7 @@ Tstatus setpropername(const Object& object, std::string_view name) {
   if (place != 0) return Tstatus::failure(place, {});
   const bool star = object.kind == Objectkind::star;
   Tnametable& table = star ? skynames.stars : skynames.deepsky;
-  if (!table.loaded()) return Tstatus::failure(propername_notable, {});
+  // Without name files the table is an empty one, which the first name given makes (sky/names.h).
   if (name.empty()) {
     if (table.find(sector, key).empty()) return Tstatus::success();
     deletename(table, sector, key);

@@ -66,7 +66,7 @@ bool telescopetarget(const Object& object, double& ra, double& dec);
 // Failure codes of setpropername.
 constexpr int propername_usno = -1;        // a USNO-A star (UI 42540)
 constexpr int propername_corrected = -2;   // added by the data corrections and not found in them (42541, 42542)
-constexpr int propername_notable = -3;     // the kind has no names, or the name table is not loaded
+constexpr int propername_notable = -3;     // the kind has no names, or the table cannot take the name
 constexpr int propername_notsaved = -4;    // the table could not be written
 // Where the user name of a star or deep-sky object is kept: its sector row and the byte offset of its record
 // in the sector. An object of the corrections (row -2) is found through the correction pairs of every sector.

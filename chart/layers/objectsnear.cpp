@@ -6,6 +6,7 @@
 
 #include "chart/layers/constellations.h"
 #include "chart/layers/deepsky.h"
+#include "chart/layers/outlines.h"
 #include "chart/layers/surface.h"
 #include "chart/view/display.h"
 #include "chart/view/screencoords.h"
@@ -27,6 +28,7 @@
 #include "sky/positions.h"
 #include "sky/records.h"
 #include "sky/sectors.h"
+#include "sky/usno.h"
 #include "sky/variablestars.h"
 #include "sky/visibility.h"
 
@@ -43,6 +45,7 @@ struct Tsearch {
   int mode;
   double mx, my;  // the pointer
   Tdeepskyfilter deepsky;  // the deep-sky layer's rule for this frame
+  T3fvector pointer{0, 0, 0};  // the pointer's direction (scene frame, unit; 0 when the screen has none there)
   bool full() const { return static_cast<int>(hits.size()) >= max; }
 };
 
@@ -188,7 +191,7 @@ void eachrecord(Tsearch& s, bool star, int sector, std::span<const std::uint8_t>
   }
 }
 
-// The stars of sector `sector` (-2: the correction records) in `block`.
+// The stars of sector `sector` (-1: the USNO field, -2: the correction records) in `block`.
 void starsnear(Tsearch& s, int sector, std::span<const std::uint8_t> block) {
   const bool far = observer_far != 0;
   eachrecord(s, true, sector, block, [&](const std::uint8_t* record, const std::uint8_t* next, std::int32_t offset) {
@@ -218,7 +221,14 @@ void starsnear(Tsearch& s, int sector, std::span<const std::uint8_t> block) {
       if (recordmask(record) & (1u << star_variable | 1u << star_variableflag)) text += " var.";
     }
     if (s.mode <= 0) text += positionline(relative);
-    add(s, Object::star(sector, offset), d, std::move(text), m);
+    Object object = Object::star(sector, offset);
+    if (sector == -1) {
+      // The USNO field is read again whenever the view leaves it: the hit carries its own copy.
+      object.record.assign(record, next);
+      appendi32le(object.record, sector);
+      appendi32le(object.record, offset);
+    }
+    add(s, std::move(object), d, std::move(text), m);
     return true;
   });
 }
@@ -240,7 +250,14 @@ void deepskynear(Tsearch& s, int sector, std::span<const std::uint8_t> block) {
     if (cornercos > 0 && n > 0 && !deepskyinviewcone(std::min(1.0, view.z / n), key.halfsize, cornercos)) return true;
     const double d = distance2(s, x, y);
     const double r = key.halfsize * projectionscale(view) * n * chartview.sx;
-    if (!(d < pointhit || d < r * r)) return true;
+    // Within 4 pixels always; a large object also inside its disc or inside its outline.
+    const auto inoutline = [&] {
+      const std::uint8_t* o = deepskyfield(record, deepsky_outline, next);
+      if (o == nullptr || norm2(T3dvector(s.pointer)) == 0) return false;
+      ensureoutlines();
+      return pointinoutline(loadi32le(o), s.pointer) != 0;
+    };
+    if (!(d < pointhit || (r * r > pointhit && (d < r * r || inoutline())))) return true;
     const int magnitude = deepskyrecordmagnitude(record);
     std::string text = deepskydesignation(record, next, s.mode, separator, sector, offset, deepsky_labels);
     if (s.mode <= 1) {
@@ -272,6 +289,8 @@ void sectorsnear(Tsearch& s) {
     if (show_stars) starsnear(s, sector, upto(sectorstars(sector), h.starlevelbytes[starlevel]));
     if (deepsky && !s.full()) deepskynear(s, sector, upto(sectordeepsky(sector), h.deepskylevelbytes[deepskylevel]));
   }
+  // The faint stars of the USNO field, shown from magnitude 13 on.
+  if (show_stars && use_usno_stars && star_limit_mag >= 1300 && !s.full()) starsnear(s, -1, usnostars());
   // The records of the correction overlays.
   if (show_stars && !s.full()) starsnear(s, -2, starcorrections.records);
   if (show_deepsky && show_deepsky_symbols && !s.full()) deepskynear(s, -2, deepskycorrections.records);
@@ -368,9 +387,12 @@ int objectsnear(std::vector<Tobjecthit>& hits, int max, int mode) {
   pointer -= aberrationvector * length(pointer);
   if (length(pointer) > 0) {
     pointer.Normalize();
-    marksectorsnear(T3fvector{static_cast<float>(pointer.x), static_cast<float>(pointer.y), static_cast<float>(pointer.z)},
-                    true);
+    s.pointer = T3fvector{static_cast<float>(pointer.x), static_cast<float>(pointer.y), static_cast<float>(pointer.z)};
+    marksectorsnear(s.pointer, true);
   }
+  // Far outside the solar system the painter shows the 20 roots whatever the direction: all of them are near.
+  if (observer_far && sectornearflags.size() >= static_cast<std::size_t>(sectordepthstart[1]))
+    std::fill_n(sectornearflags.begin(), sectordepthstart[1], 1);
   nearsurfacefeatures(s);
   if (!s.full()) nearbodies(s);
   if (!s.full()) nearminorbodies(s, Objectkind::asteroid);

@@ -2,10 +2,14 @@
 //
 // objectsnear looks around the latched pointer position (mouseposition, core/model/view.h) in a fixed order of
 // families, each with the room left: surface features, bodies, asteroids, comets, stars and deep-sky objects
-// of the sectors near the pointer, constellation labels, artificial satellites. It tests only what the layers
-// draw (the same switches and limits) at the place they draw it, so a hit is always something on the screen.
-// Distances are squared pixels: a point object is hit within 4 pixels (distance < 16), a label point within
-// 6 (< 36), a body within its disc (at least 4 pixels), a deep-sky object within its size.
+// of the sectors near the pointer (far outside the solar system, where the painter shows the 20 root sectors,
+// every root counts as near), the faint stars of the USNO field (sector -1, when the option is on and the star
+// limit reaches magnitude 13; each hit carries a copy of its record, as the field is read again when the view
+// moves), the records of the correction overlays, constellation labels, artificial satellites. It tests only
+// what the layers draw (the same switches and limits) at the place they draw it, so a hit is always something
+// on the screen. Distances are squared pixels: a point object is hit within 4 pixels (distance < 16), a label
+// point within 6 (< 36), a body within its disc (at least 4 pixels), a deep-sky object within its size or,
+// when it is larger than 4 pixels and has an outline, inside the outline.
 //
 // Afterwards the stars, bodies and minor bodies among the first 32 entries are ordered brightest first and the
 // deep-sky objects among the first 32 nearest first, each class among the positions it holds.

@@ -25,6 +25,7 @@
 #include "core/solarsystem/minorbodies.h"
 #include "core/solarsystem/observer.h"
 #include "core/solarsystem/orbits.h"
+#include "sky/positions.h"
 #include "raster/additive.h"
 #include "raster/fonts.h"
 #include "raster/labels.h"
@@ -508,28 +509,12 @@ void drawstarsector(int row) {
     }
     if (hide_gsc_nonstellar && (f.mask & (1u << star_gscnonstellar | 1u << star_gscdefect))) continue;
 
-    T3dvector pos;
-    if (const std::uint8_t* precise = f.field(star_preciseposition))
-      pos = T3dvector(loadf64le(precise), loadf64le(precise + 8), loadf64le(precise + 16));
-    else
-      pos = T3dvector(recordposition(record));
-    pos -= camera;
-    if (const std::uint8_t* motion = f.field(star_propermotion))
-      pos += T3dvector(loadf3le(motion)) * days_since_j2000;
-
     const std::uint8_t* orbit = f.field(star_double);
-    const T3dvector primary = pos;
-    if (orbit) {
-      const double period = loadf64le(orbit + 32), e = loadf32le(orbit + 44), a = loadf32le(orbit + 40);
-      if (period > 0 && std::isfinite(period) && e >= 0 && e < 1 && std::isfinite(a)) {
-        const double mean = 2 * 3.14159265358979323846 * (currentjd - loadf64le(orbit + 24)) / period;
-        if (std::isfinite(mean)) {
-          const double ecc = kepler(mean, e);
-          const double x = (std::cos(ecc) - e) * a, y = std::sqrt((1 + e) * (1 - e)) * std::sin(ecc) * a;
-          pos += T3dvector(loadf3le(orbit)) * x + T3dvector(loadf3le(orbit + 12)) * y;
-        }
-      }
-    }
+    T3dvector primary;
+    T3dvector pos = starposition(record, f.field(star_preciseposition), f.field(star_propermotion), orbit,
+                                 days_since_j2000, currentjd, &primary) -
+                    camera;
+    primary -= camera;
     pos += aberrationvector * length(pos);
     const T3dvector v = pos * view;
     int code = 0;

@@ -3,6 +3,7 @@
 
 #include "chart/view/screencoords.h"
 #include "core/base/frames.h"
+#include "platform/platform.h"
 #include "raster/framebuffer.h"
 #include "sky/usno.h"
 
@@ -12,6 +13,15 @@ std::span<const std::uint8_t> usnofieldforview(int) {
   const int ys[4] = {0, 0, rasterclip.height, rasterclip.height};
   Tradec corners[4];
   for (int i = 0; i < 4; ++i) screentoangles(corners[i].ra, corners[i].dec, xs[i], ys[i], j2000matrix);
-  loadusnofield(corners);
+  if (!platform::frameinprogress()) {
+    loadusnofield(corners);
+    return usnostars();
+  }
+  // In the window's frame nothing waits for the files: the frame draws the field it has, and the window loads
+  // the new one after it, with its progress window.
+  if (!usnofieldcovers(corners)) {
+    usnofield.loadwanted = true;
+    for (int i = 0; i < 4; ++i) usnofield.wanted[i] = {corners[i].ra, corners[i].dec};
+  }
   return usnostars();
 }

@@ -152,7 +152,11 @@ Tloadresult loadskydata() {
     return result;
   }
   if (const int s = loadsectorstore(); s != sector_ok) {
-    result.exitcode = sectorexitcode(s);  // the store has shown its message
+    result.exitcode = sectorexitcode(s);  // the store has shown its message, unless a disc may be missing
+    if (s == sector_medianeeded) {
+      result.medianeeded = true;
+      result.message = uistring(ui::headerreaderror);
+    }
     return result;
   }
 

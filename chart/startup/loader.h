@@ -81,6 +81,9 @@ inline int& chartdata_loaded = loaderstate.chartdata_loaded;
 struct Tloadresult {
   int exitcode = 0;
   std::string message;
+  // The sky's header file was not found while the discs are searched: the window may ask for the disc and
+  // load again (message: the one to show when it does not).
+  bool medianeeded = false;
 };
 // Loads everything (see the top of this file). Calling it again after freeskyview loads everything again.
 Tloadresult loadskydata();

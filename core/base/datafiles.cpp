@@ -210,19 +210,6 @@ std::FILE* openoptionaldatafile(const char* name) {
   return f;
 }
 
-std::FILE* opendatafileasking(const char* name, const char* mode, int* fromcd, int* index) {
-  for (;;) {
-    Tstatus status;
-    std::FILE* f = opendatafileat(name, mode, fromcd, index, &status);
-    if (f || status.code != datafilemedianeeded) return f;
-    if (!platform::askokcancel(uistring(ui::insertcd), uistring(ui::cdrequired))) {
-      cdsearch = 0;
-      return nullptr;
-    }
-    addnewcdfolders();  // the disc the user inserted may have been mounted at a new place
-  }
-}
-
 std::FILE* opendatafile(const char* name, const char* mode, int* fromcd) {
   int index = -1;
   return opendatafileat(name, mode, fromcd, &index);

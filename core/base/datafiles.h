@@ -8,8 +8,8 @@
 //   2. the program folder (the executable's folder), where the installed data live;
 //   3. the CD folders (mount points of removable media), when `cdsearch` is set.
 // The locator never asks anything: when the file is in none of them and the discs are searched, it reports
-// that a disc may be missing (datafilemedianeeded), and the program's top level asks the user to insert it
-// and tries again (opendatafileasking).
+// that a disc may be missing (datafilemedianeeded), and the window asks the user to insert it and tries
+// again (shell/discprompt.h).
 // Derived files that can be rebuilt at any time (caches) live in the per-user cache folder instead; their
 // readers open them with openincachefolder.
 #pragma once
@@ -49,10 +49,6 @@ std::FILE* openoptionaldatafile(const char* name);
 // or holds more than `limit` bytes.
 inline constexpr std::size_t datafilebyteslimit = std::size_t{256} << 20;
 bool readdatafilebytes(const char* name, std::vector<std::uint8_t>& out, std::size_t limit = datafilebyteslimit);
-// For the program's top level, outside any frame: opendatafileat, and while it reports datafilemedianeeded,
-// the question "Inserire il CD di Quilmar" (platform::askokcancel); OK looks for newly mounted media and
-// tries again, Cancel clears `cdsearch` and gives up.
-std::FILE* opendatafileasking(const char* name, const char* mode, int* fromcd, int* index);
 // Opens per-user data folder + name in that mode and nothing else; folders are created for write modes. A write
 // mode opens only a new file or an existing regular one (a link only when it leads to a regular file of the
 // user's). Used for the files the program writes.

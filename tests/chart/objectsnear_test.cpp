@@ -1,13 +1,18 @@
 // The objects under the pointer: hit distances, the order of the families and of the entries, the texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chart/layers/constellations.h"
 #include "chart/layers/objectsnear.h"
+#include "chart/layers/outlines.h"
+#include "chart/layers/stars.h"
 #include "chart/view/camera.h"
 #include "chart/view/display.h"
 #include "core/base/bytes.h"
@@ -21,7 +26,9 @@
 #include "sky/corrections.h"
 #include "sky/designations.h"
 #include "sky/records.h"
+#include "sky/positions.h"
 #include "sky/sectors.h"
+#include "sky/usno.h"
 #include "sky/visibility.h"
 #include "tests/chart/charttestsupport.h"
 #include "tests/chart/sectortestsupport.h"
@@ -59,6 +66,28 @@ class ObjectsNear : public charttest::ChartTest {
     ChartTest::TearDown();
   }
   void putstars(const std::vector<Tstarrecord>& records) { charttest::putstarsector(sector, records); }
+  // A place (pixels from the centre) round which every point within `radius` pixels lies in `sector` (the
+  // search looks only in the sectors that hold the pointer; the view's centre is a corner of five roots).
+  std::pair<int, int> placeinsector(int radius) {
+    const auto inside = [this](double px, double py) {
+      T3dvector d(px * chartview.ux, -py * chartview.uy, 1.0);
+      normalize(d);
+      marksectorsnear(tofloat(d), true);
+      return sectornearflags[static_cast<std::size_t>(sector)] != 0;
+    };
+    for (int degrees = 0; degrees < 360; degrees += 5) {
+      const double a = degrees * 3.141592653589793 / 180;
+      const int ox = static_cast<int>(std::lround(100 * std::cos(a))), oy = static_cast<int>(std::lround(100 * std::sin(a)));
+      bool all = true;
+      for (int k = 0; k < 16 && all; ++k) {
+        const double b = k * 3.141592653589793 / 8;
+        all = inside(ox + radius * std::cos(b), oy + radius * std::sin(b)) && inside(ox, oy);
+      }
+      if (all) return {ox, oy};
+    }
+    ADD_FAILURE() << "no place inside sector " << sector;
+    return {0, 0};
+  }
   void putdeepsky(const std::vector<Tdeepskyrecord>& records) { charttest::putdeepskysector(sector, records); }
   std::vector<Tobjecthit> near(int max = 16, int mode = 3) {
     std::vector<Tobjecthit> hits;
@@ -179,6 +208,138 @@ TEST_F(ObjectsNear, CorrectedStarsAreFoundInTheCorrectionRecords) {
   EXPECT_EQ(hits[0].object.sector, -2);
   EXPECT_EQ(hits[0].object.offset, at);
   EXPECT_EQ(hits[0].magnitude, 250);
+}
+
+// A record of a USNO-A zone file: right ascension and south polar distance in 0.01 arcsec, magnitude word.
+std::array<std::uint8_t, usnorecordsize> usnorecord(std::uint32_t ra, std::uint32_t spd, std::uint32_t mag) {
+  std::array<std::uint8_t, usnorecordsize> r{};
+  const std::uint32_t words[3] = {ra, spd, mag};
+  for (int i = 0; i < 3; ++i)
+    for (int b = 0; b < 4; ++b) r[static_cast<std::size_t>(4 * i + b)] = static_cast<std::uint8_t>(words[i] >> (24 - 8 * b));
+  return r;
+}
+
+TEST_F(ObjectsNear, FaintUsnoStarsAreFoundFromMagnitude13WithTheirOwnCopy) {
+  // The view looks along +z: right ascension 6h, declination 0 (90 degrees of south polar distance).
+  usnofield.raLo = 1.5;
+  usnofield.raHi = 1.7;
+  usnofield.decLo = -0.1;
+  usnofield.decHi = 0.1;
+  ASSERT_TRUE(usnofield.buffer.resize(starheadsize));
+  ASSERT_TRUE(decodeusnorecord(usnorecord(32400000, 32400000, 125).data(), usnofield.buffer.data()));
+  usnofield.used = starheadsize;
+  use_usno_stars = 1;
+  star_limit_mag = 1400;
+  struct Case {
+    int option, limit;
+    bool found;
+  };
+  const Case cases[] = {{1, 1400, true}, {1, 1299, false}, {0, 1400, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "option " << c.option << " limit " << c.limit);
+    use_usno_stars = c.option;
+    star_limit_mag = c.limit;
+    const std::vector<Tobjecthit> hits = near(16, designation_label);
+    ASSERT_EQ(hits.size(), c.found ? 1u : 0u);
+    if (!c.found) continue;
+    EXPECT_EQ(hits[0].object.kind, Objectkind::star);
+    EXPECT_EQ(hits[0].object.sector, -1);
+    EXPECT_EQ(hits[0].object.offset, 0);
+    EXPECT_EQ(hits[0].magnitude, 1250);
+    EXPECT_LT(hits[0].distance, 1.0);
+    EXPECT_EQ(hits[0].text, "Stella");
+    // The copy: the 18-byte head and the pair (-1, offset), so the hit outlives a reload of the field.
+    ASSERT_EQ(hits[0].object.record.size(), static_cast<std::size_t>(starheadsize + 8));
+    EXPECT_TRUE(std::equal(usnofield.buffer.data(), usnofield.buffer.data() + starheadsize, hits[0].object.record.begin()));
+    EXPECT_EQ(loadi32le(hits[0].object.record.data() + starheadsize), -1);
+    EXPECT_EQ(loadi32le(hits[0].object.record.data() + starheadsize + 4), 0);
+  }
+  use_usno_stars = 0;
+  usnofield.reset();
+}
+
+TEST_F(ObjectsNear, FarOutsideTheSolarSystemEveryRootSectorIsSearched) {
+  // A star under the pointer kept in another root sector, as the far observer's frame shows the 20 roots.
+  const int other = sector == 0 ? 1 : 0;
+  charttest::putstarsector(other, {star(0, 0, 300)});
+  EXPECT_TRUE(near().empty());
+  observer_far = 1;
+  const std::vector<Tobjecthit> hits = near();
+  observer_far = 0;
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].object.sector, other);
+}
+
+TEST_F(ObjectsNear, ALargeObjectIsFoundInsideItsOutline) {
+  deepsky_by_size = 0;
+  deepsky_limit_mag = 750;
+  const auto [ox, oy] = placeinsector(45);
+  // Radius 10 pixels; the outline is a square of 40 pixels round it.
+  Tdeepskyrecord r = deepsky(ox, oy, 400, 31);
+  r.mask |= 1u << deepsky_size | 1u << deepsky_outline;
+  r.halfaxis[0] = {static_cast<float>(10 * chartview.ux * 1e22), 0, 0};
+  r.halfaxis[1] = {0, static_cast<float>(5 * chartview.uy * 1e22), 0};
+  r.outline = 0;
+  putdeepsky({r});
+  Toutlinepolygon square;
+  for (const auto& [px, py] : {std::pair{-20, -20}, {20, -20}, {20, 20}, {-20, 20}}) {
+    T3dvector d((ox + px) * chartview.ux, -(oy + py) * chartview.uy, 1.0);
+    normalize(d);
+    square.points.push_back(tofloat(d));
+    square.flags.push_back(0);
+  }
+  outlinestate.outlines.assign(1, Toutline{});
+  outlinestate.outlines[0].polygons.push_back(square);
+  outlinestate.loaded = true;
+  struct Case {
+    int dx, dy;
+    bool found;
+  };
+  // Inside the disc; outside the disc but inside the outline; outside both.
+  const Case cases[] = {{0, 8, true}, {15, 0, true}, {-12, 14, true}, {25, 0, false}, {0, -30, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
+    mouseposition = {chartview.cx + ox + c.dx, chartview.cy + oy + c.dy};
+    EXPECT_EQ(near().size(), c.found ? 1u : 0u);
+  }
+  // Without its outline number only the disc counts.
+  r.mask &= ~(1u << deepsky_outline);
+  putdeepsky({r});
+  mouseposition = {chartview.cx + ox + 15, chartview.cy + oy};
+  EXPECT_TRUE(near().empty());
+  outlinestate.reset();
+}
+
+// The stars layer and the search place a double star's companion with one computation, so the star drawn is
+// the star picked to the pixel.
+TEST_F(ObjectsNear, ADoubleStarIsPickedWhereItIsDrawn) {
+  const auto [ox, oy] = placeinsector(30);
+  Tstarrecord companion = star(ox, oy, 300);
+  companion.mask |= 1u << star_double;
+  companion.orbit.p = {1, 0, 0};
+  companion.orbit.q = {0, 1, 0};
+  companion.orbit.periastron = 2451545.0;
+  companion.orbit.period = 365.25 * 3;
+  companion.orbit.eccentricity = 0.6f;
+  companion.orbit.semimajoraxis = static_cast<float>(15 * chartview.ux * 10 * charttest::lightyear);  // 15 pixels
+  putstars({companion});
+  std::vector<Tdrawnstar> drawn;
+  starlayerstate.drawnstars = &drawn;
+  for (const double jd : {2451545.0, 2451545.0 + 200, 2451545.0 + 700.3}) {
+    SCOPED_TRACE(jd);
+    currentjd = jd;
+    drawn.clear();
+    drawstarsector(sector);
+    ASSERT_EQ(drawn.size(), 1u);
+    // Away from the centre of the orbit: the orbit is really applied.
+    EXPECT_GT(std::hypot(drawn[0].x - (chartview.cx + ox), drawn[0].y - (chartview.cy + oy)), 3.0);
+    mouseposition = {static_cast<int>(std::lround(drawn[0].x)), static_cast<int>(std::lround(drawn[0].y))};
+    const std::vector<Tobjecthit> hits = near();
+    ASSERT_EQ(hits.size(), 1u);
+    const double dx = drawn[0].x - mouseposition.x, dy = drawn[0].y - mouseposition.y;
+    EXPECT_NEAR(hits[0].distance, dx * dx + dy * dy, 1e-6);
+  }
+  starlayerstate.drawnstars = nullptr;
 }
 
 TEST(PositionLine, RightAscensionAndDeclinationOfDate) {

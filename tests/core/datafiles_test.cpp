@@ -48,12 +48,10 @@ class Locator : public ::testing::Test {
     std::ofstream(p) << content;
   }
 
-  // Opens through the locator and returns the content ("" when not found); `asking`: as the program's top
-  // level does, asking for the disc.
-  std::string read(const char* name, int* index = nullptr, int* fromcd = nullptr, bool asking = false) {
+  // Opens through the locator and returns the content ("" when not found).
+  std::string read(const char* name, int* index = nullptr, int* fromcd = nullptr) {
     int scratch = -1;
-    std::FILE* f = asking ? opendatafileasking(name, "rb", fromcd, index ? index : &scratch)
-                          : opendatafileat(name, "rb", fromcd, index ? index : &scratch);
+    std::FILE* f = opendatafileat(name, "rb", fromcd, index ? index : &scratch);
     if (!f) return {};
     char buffer[64] = {};
     const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
@@ -96,18 +94,6 @@ TEST_F(Locator, RememberedCdFolderIsTriedFirst) {
   EXPECT_EQ(fromcd, 0);
 }
 
-TEST_F(Locator, MissingFilePromptsUntilCancelThenStopsSearching) {
-  EXPECT_EQ(read("dati\\none.dat", nullptr, nullptr, true), "");
-  EXPECT_EQ(prompts, 1);
-  EXPECT_EQ(cdsearch, 0);
-  // After a cancel the discs are neither searched nor asked for.
-  write("cd0/dati/late.dat", "cd");
-  EXPECT_EQ(read("dati\\late.dat", nullptr, nullptr, true), "");
-  EXPECT_EQ(prompts, 1);
-  cdsearch = 1;
-  EXPECT_EQ(read("dati\\late.dat", nullptr, nullptr, true), "cd");
-}
-
 // The locator itself never asks: it tells that a disc may be missing while the discs are searched, and that
 // the file is simply missing once they are not.
 TEST_F(Locator, LocatorReportsAMissingDiscWithoutAsking) {
@@ -126,21 +112,6 @@ TEST_F(Locator, LocatorReportsAMissingDiscWithoutAsking) {
   ASSERT_NE(f, nullptr);
   std::fclose(f);
   EXPECT_TRUE(status.ok());
-}
-
-TEST_F(Locator, OkRetriesTheSearch) {
-  int calls = 0;
-  platform::setquestionhandler([&](const std::string&, const std::string&) {
-    // The user inserts the disc and answers OK.
-    if (++calls == 1) write("cd0/dati/disc.dat", "disc");
-    return true;
-  });
-  int index = -1, fromcd = 0;
-  EXPECT_EQ(read("dati\\disc.dat", &index, &fromcd, true), "disc");
-  EXPECT_EQ(calls, 1);
-  EXPECT_EQ(index, 0);
-  EXPECT_EQ(fromcd, 1);
-  EXPECT_EQ(cdsearch, 1);
 }
 
 TEST_F(Locator, WritesGoToThePerUserFolders) {

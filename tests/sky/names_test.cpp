@@ -9,6 +9,7 @@
 #include "core/base/datafiles.h"
 #include "platform/platform.h"
 #include "sky/nametables.h"
+#include "sky/sectors.h"
 #include "tests/core/testsupport.h"
 
 namespace {
@@ -117,6 +118,78 @@ TEST(NameTables, SavedTablesGoToTheUserFolderAndComeBack) {
   skynames.reset();
   loadnametables();
   EXPECT_EQ(skynames.stars.find(0, 4), "Modificato");
+  skynames.reset();
+  platform::setprogramfolder("");
+  fs::remove_all(root);
+}
+
+// The user's tables belong to the data they were made for: after the data folder is rebuilt (other records at
+// the old offsets) the old names are not read, and a per-user copy under the installed names is never taken.
+TEST(NameTables, TheUserTablesOfOtherDataAreNotRead) {
+  const fs::path root = coretest::freshfolder("skynamekeys", {"prog/dati", "user/quilmar/dati"});
+  coretest::pointlocatorat(root / "prog", root / "user");
+  std::vector<std::uint8_t> header, blob;
+  ASSERT_EQ(encodenametable({{{4, "Installato"}}}, header, blob), 0);
+  coretest::writebytes(root / "prog" / "dati" / "sectname.hdr", header);
+  coretest::writebytes(root / "prog" / "dati" / "sectname.dat", blob);
+  // A per-user copy under the installed names (as earlier versions wrote it): not the installed table.
+  std::vector<std::uint8_t> strayheader, strayblob;
+  ASSERT_EQ(encodenametable({{{4, "Estraneo"}}}, strayheader, strayblob), 0);
+  coretest::writebytes(root / "user" / "quilmar" / "dati" / "sectname.hdr", strayheader);
+  coretest::writebytes(root / "user" / "quilmar" / "dati" / "sectname.dat", strayblob);
+  const std::uint64_t savedkey = sectorstore.contentkey;
+  struct Case {
+    std::uint64_t key;  // the data read by the store
+    const char* expected;
+  };
+  sectorstore.contentkey = 0x1111;
+  skynames.reset();
+  loadnametables();
+  EXPECT_EQ(skynames.stars.find(0, 4), "Installato");
+  ASSERT_TRUE(setname(skynames.stars, 0, 4, "Modificato"));
+  ASSERT_TRUE(savestarnames().ok());
+  const Case cases[] = {{0x1111, "Modificato"}, {0x2222, "Installato"}, {0x1111, "Modificato"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.key);
+    sectorstore.contentkey = c.key;
+    skynames.reset();
+    loadnametables();
+    EXPECT_EQ(skynames.stars.find(0, 4), c.expected);
+  }
+  // The other data get their own edited table beside the first.
+  sectorstore.contentkey = 0x2222;
+  skynames.reset();
+  loadnametables();
+  ASSERT_TRUE(setname(skynames.stars, 0, 4, "Altro"));
+  ASSERT_TRUE(savestarnames().ok());
+  sectorstore.contentkey = 0x1111;
+  skynames.reset();
+  loadnametables();
+  EXPECT_EQ(skynames.stars.find(0, 4), "Modificato");
+  sectorstore.contentkey = savedkey;
+  skynames.reset();
+  platform::setprogramfolder("");
+  fs::remove_all(root);
+}
+
+// Without any name files the tables are empty and take names.
+TEST(NameTables, WithoutFilesTheTablesAreEmptyAndEditable) {
+  const fs::path root = coretest::freshfolder("skynamesnone", {"prog/dati", "user"});
+  coretest::pointlocatorat(root / "prog", root / "user");
+  skynames.reset();
+  EXPECT_FALSE(loadnametables().ok());
+  EXPECT_FALSE(skynames.stars.loaded());
+  EXPECT_TRUE(skynames.stars.find(12, 40).empty());
+  ASSERT_TRUE(setname(skynames.stars, 12, 40, "Nuova"));
+  ASSERT_TRUE(setname(skynames.deepsky, 6819, 8, "Nebulosa@Altra"));
+  EXPECT_EQ(skynames.stars.find(12, 40), "Nuova");
+  EXPECT_EQ(skynames.deepsky.find(6819, 8), "Nebulosa@Altra");
+  ASSERT_TRUE(savestarnames().ok());
+  ASSERT_TRUE(savedeepskynames().ok());
+  skynames.reset();
+  loadnametables();
+  EXPECT_EQ(skynames.stars.find(12, 40), "Nuova");
+  EXPECT_EQ(skynames.deepsky.find(6819, 8), "Nebulosa@Altra");
   skynames.reset();
   platform::setprogramfolder("");
   fs::remove_all(root);

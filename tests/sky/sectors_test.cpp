@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -529,7 +530,7 @@ TEST_F(SectorStore, MissingOrDamagedHeaderFileIsAnError) {
 TEST_F(SectorStore, DeepskyOrderIsBuiltWrittenToTheCacheAndReadBack) {
   writerandomsky(11, 50, 300);
   ASSERT_EQ(loadsectorstore(), sector_ok);
-  ASSERT_TRUE(fs::exists(cachefile("sortdeep.tab")));
+  ASSERT_TRUE(fs::exists(ordercache()));
   EXPECT_FALSE(fs::exists(datafolder() / "sortdeep.tab"));
   EXPECT_FALSE(fs::exists(root / "user" / "quilmar" / "dati" / "sortdeep.tab"));
   // Building leaves no sector loaded.
@@ -590,7 +591,7 @@ TEST_F(SectorStore, DeepskyOrderIsBuiltWrittenToTheCacheAndReadBack) {
 TEST_F(SectorStore, DamagedOrStaleDeepskyOrderIsRebuilt) {
   writerandomsky(12, 20, 100);
   ASSERT_EQ(loadsectorstore(), sector_ok);
-  const fs::path cache = cachefile("sortdeep.tab");
+  const fs::path cache = ordercache();
   const std::vector<std::uint8_t> good = readbytes(cache);
 
   // Damaged: cut short, or an offset outside the sector's block.
@@ -614,6 +615,73 @@ TEST_F(SectorStore, DamagedOrStaleDeepskyOrderIsRebuilt) {
   freesectorstore();
   ASSERT_EQ(loadsectorstore(), sector_ok);
   EXPECT_GT(fs::last_write_time(cache), fs::last_write_time(datafolder() / "sectors.hdr") - std::chrono::minutes(1));
+}
+
+// The order of every sector as the store holds it.
+std::vector<std::vector<std::int32_t>> heldorder() {
+  std::vector<std::vector<std::int32_t>> out(sectorcount);
+  for (int s = 0; s < sectorcount; ++s) {
+    const std::int32_t* list = deepskyorder(s);
+    if (list == nullptr) continue;
+    for (int i = 0; list[i] != -1; ++i) out[static_cast<std::size_t>(s)].push_back(list[i]);
+  }
+  return out;
+}
+
+// Two data folders used by turns with one per-user cache folder: each start reads the order of its own data,
+// never the other's, even when the other's cached order is newer than its headers.
+TEST_F(SectorStore, TwoDataFoldersKeepTheirOwnDeepskyOrders) {
+  writerandomsky(21, 30, 150);
+  ASSERT_EQ(loadsectorstore(), sector_ok);
+  const auto first = heldorder();
+  const fs::path firstcache = ordercache();
+  // The second folder: another sky, its files given the first folder's modification times.
+  const fs::path second = root / "prog2";
+  fs::rename(root / "prog", second);
+  fs::create_directories(datafolder());
+  writerandomsky(22, 30, 150);
+  for (const char* name : {"sectors.hdr", "deepsky.tab"})
+    fs::last_write_time(datafolder() / name, fs::last_write_time(second / "dati" / name));
+  freesectorstore();
+  ASSERT_EQ(loadsectorstore(), sector_ok);
+  const auto secondorder = heldorder();
+  EXPECT_NE(secondorder, first);  // not read from the first folder's cache
+  EXPECT_NE(ordercache(), firstcache);
+  // It is the order built from the second folder's data.
+  fs::remove(ordercache());
+  freesectorstore();
+  ASSERT_EQ(loadsectorstore(), sector_ok);
+  EXPECT_EQ(heldorder(), secondorder);
+  // By turns again: each folder reads its own cached order.
+  for (int turn = 0; turn < 2; ++turn) {
+    SCOPED_TRACE(turn);
+    platform::setprogramfolder((turn == 0 ? second : root / "prog").string());
+    freesectorstore();
+    ASSERT_EQ(loadsectorstore(), sector_ok);
+    EXPECT_EQ(loaddeepskyorder(), 0);
+    EXPECT_EQ(heldorder(), turn == 0 ? first : secondorder);
+  }
+}
+
+// A data folder rebuilt in place with other data and its old modification times: the cached order of the old
+// data is not taken.
+TEST_F(SectorStore, AFolderRebuiltWithTheSameTimesGetsANewDeepskyOrder) {
+  writerandomsky(31, 30, 150);
+  ASSERT_EQ(loadsectorstore(), sector_ok);
+  const auto old = heldorder();
+  std::map<std::string, fs::file_time_type> times;
+  for (const auto& entry : fs::directory_iterator(datafolder())) times[entry.path().filename().string()] = entry.last_write_time();
+  writerandomsky(32, 30, 150);
+  for (const auto& [name, time] : times) fs::last_write_time(datafolder() / name, time);
+  freesectorstore();
+  ASSERT_EQ(loadsectorstore(), sector_ok);
+  const auto rebuilt = heldorder();
+  EXPECT_NE(rebuilt, old);
+  // The order held is the one built from the new data.
+  freesectorstore();
+  fs::remove_all(root / "cache");
+  ASSERT_EQ(loadsectorstore(), sector_ok);
+  EXPECT_EQ(heldorder(), rebuilt);
 }
 
 TEST_F(SectorStore, UnloadAndFreeResetEverything) {

@@ -172,6 +172,8 @@ class SkyFolders : public ::testing::Test {
 
   fs::path datafolder() const { return root / "prog" / "dati"; }
   fs::path cachefile(const char* name) const { return root / "cache" / "quilmar" / "dati" / name; }
+  // The cached deep-sky order of the data the store read last.
+  fs::path ordercache() const { return cachefile(deepskyordercachename().substr(5).c_str()); }
 
   // Writes the sky into the program's data folder.
   void writesky(const std::vector<Tstarrecord>& stars, const std::vector<Tdeepskyrecord>& deepsky) {

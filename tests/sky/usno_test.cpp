@@ -80,7 +80,6 @@ class UsnoFields : public skytest::SkyFolders {
   void SetUp() override {
     skytest::SkyFolders::SetUp();
     usnofield.reset();
-    usnohooks = Tusnohooks{};
     use_usno_stars = 1;
     folder = root / "usno";
     fs::create_directories(folder);
@@ -91,7 +90,6 @@ class UsnoFields : public skytest::SkyFolders {
   }
   void TearDown() override {
     usnofield.reset();
-    usnohooks = Tusnohooks{};
     use_usno_stars = 0;
     skytest::SkyFolders::TearDown();
   }
@@ -217,48 +215,53 @@ TEST_F(UsnoFields, IndexCountsBeyondTheFileAreClamped) {
   EXPECT_EQ(tags(), (std::set<int>{101, 102, 111, 112}));
 }
 
-TEST_F(UsnoFields, MissingZonesAreAskedForByDiscAndCancelTurnsTheOptionOff) {
+TEST_F(UsnoFields, AMissingZoneStopsTheLoadWithItsDiscAndTurnsTheOptionOff) {
   fs::remove(folder / "zone0825.acc");
   fs::remove(folder / "zone0900.acc");
-  static std::vector<int> asked;
-  asked.clear();
-  usnohooks.askdisc = [](int disc, const std::string&) {
-    asked.push_back(disc);
-    return false;
-  };
   Tradec corners[4];
   view(360, 0, 1, corners);
-  EXPECT_EQ(loadusnofield(corners), -1);
-  EXPECT_EQ(asked, (std::vector<int>{9}));  // USNO-A2.0: zone 12 on disc 9 before zone 11 on disc 10
+  EXPECT_EQ(loadusnofield(corners), usno_discneeded);
+  // USNO-A2.0: zone 12 on disc 9 is needed before zone 11 on disc 10.
+  EXPECT_EQ(usnofield.neededdisc, 9);
+  EXPECT_EQ(usnofield.neededpath, folder.string() + "/zone0900.acc");
   EXPECT_EQ(use_usno_stars, 0);
   EXPECT_EQ(usnofield.raLo, -1);
   EXPECT_EQ(usnofield.decHi, -1);
+  // The view is not covered: the next load (after the disc is there) reads it.
+  EXPECT_FALSE(usnofieldcovers(corners));
 }
 
-TEST_F(UsnoFields, ClosingTheProgressAborts) {
+TEST_F(UsnoFields, StoppingTheProgressAbortsTheLoad) {
   fs::create_directories(root / "disc");
   fs::rename(folder / "zone0825.acc", root / "disc" / "zone0825.acc");
   fs::rename(folder / "zone0825.cat", root / "disc" / "zone0825.cat");
   cdfolders = {(root / "disc").string() + "/"};
   cdsearch = 1;
-  static int calls;
-  calls = 0;
-  usnohooks.progress = [](int percent) {
-    EXPECT_GE(percent, 0);
-    EXPECT_LE(percent, 100);
-    ++calls;
-    return false;
-  };
+  std::vector<int> told;
   Tradec corners[4];
   view(360, 0, 1, corners);
-  EXPECT_EQ(loadusnofield(corners), -1);
-  EXPECT_GT(calls, 0);
+  EXPECT_EQ(loadusnofield(corners, [&](int percent) {
+              told.push_back(percent);
+              return false;
+            }),
+            usno_stopped);
+  ASSERT_FALSE(told.empty());
   EXPECT_EQ(use_usno_stars, 0);
-  // The zone found on the disc is read when the progress goes on.
+  EXPECT_FALSE(usnofieldcovers(corners));
+  // The zone found on the disc is read when the progress goes on; the gauge only rises, within 0..100.
   use_usno_stars = 1;
-  usnohooks.progress = [](int) { return true; };
-  ASSERT_EQ(loadusnofield(corners), 0);
+  told.clear();
+  ASSERT_EQ(loadusnofield(corners, [&](int percent) {
+              told.push_back(percent);
+              return true;
+            }),
+            usno_ok);
   EXPECT_EQ(tags(), (std::set<int>{101, 102, 111, 112, 115}));
+  ASSERT_FALSE(told.empty());
+  EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+  EXPECT_GE(told.front(), 0);
+  EXPECT_LE(told.back(), 100);
+  EXPECT_TRUE(usnofieldcovers(corners));
 }
 
 }  // namespace

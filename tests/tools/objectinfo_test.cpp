@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/base/datafiles.h"
 #include "core/solarsystem/orbits.h"
 #include "sky/corrections.h"
 #include "sky/names.h"
@@ -134,15 +135,18 @@ TEST_F(ProperNames, SetReplaceRemove) {
   const Object star = Object::star(-2, 40);  // the corrected record: its name goes to sector 17, offset 100
   ASSERT_TRUE(setpropername(star, "Stella del test").ok());
   EXPECT_EQ(skynames.stars.find(17, 100), "Stella del test");
-  const std::filesystem::path saved = root / "user" / "quilmar" / "dati" / "sectname.dat";
+  const std::filesystem::path saved = findpath(root.string() + "/user/quilmar/", usernametablename("dati\\sectname.dat"));
   EXPECT_TRUE(std::filesystem::exists(saved));
   ASSERT_TRUE(setpropername(star, "Nuovo nome").ok());
   EXPECT_EQ(skynames.stars.find(17, 100), "Nuovo nome");
   ASSERT_TRUE(setpropername(star, "").ok());
   EXPECT_TRUE(skynames.stars.find(17, 100).empty());
   EXPECT_EQ(setpropername(Object::star(-1, 0), "x").code, propername_usno);
-  // Deep-sky names need their table.
-  EXPECT_EQ(setpropername(Object::deepsky(3, 8), "x").code, propername_notable);
+  // Without deep-sky name files the table starts empty and takes the name.
+  ASSERT_FALSE(skynames.deepsky.loaded());
+  ASSERT_TRUE(setpropername(Object::deepsky(3, 8), "x").ok());
+  EXPECT_EQ(skynames.deepsky.find(3, 8), "x");
+  EXPECT_FALSE(findpath(root.string() + "/user/quilmar/", usernametablename("dati\\sectdsna.hdr")).empty());
 }
 
 }  // namespace

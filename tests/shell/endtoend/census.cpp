@@ -55,10 +55,9 @@ void census() {
   // The track windows ask through the window.
   check(trackwindowhooks.askyes != nullptr, "trackwindowhooks.askyes");
   check(trackwindowhooks.confirmhidehorizon != nullptr, "trackwindowhooks.confirmhidehorizon");
-  // The sky store and the USNO-A load ask the window.
+  // The sky store asks the window.
   check(sectorstorehooks.releasebackgroundimage != nullptr, "sectorstorehooks.releasebackgroundimage");
   check(sectorstorehooks.pumpmessages != nullptr, "sectorstorehooks.pumpmessages");
-  check(usnohooks.askdisc != nullptr, "usnohooks.askdisc");
   // The start-up loader reports to the splash window.
   check(static_cast<bool>(loaderhooks.step), "loaderhooks.step");
   check(static_cast<bool>(loaderhooks.note), "loaderhooks.note");
