@@ -173,7 +173,7 @@ void drawshape(const Tpen& pen, Tdeepskysymbol symbol, double X, double Y, int r
 // Whether every line of a symbol that reaches `reach` pixels from (X, Y) lies beyond one edge of the clip
 // rectangle, where the line clipping would drop each of them (thin lines only: a thick pen draws beside its
 // segment).
-bool beyondclip(double X, double Y, int reach) {
+bool beyondclip(double X, double Y, double reach) {
   if (linetype != 0 && static_cast<unsigned>(linethickness) >= 2) return false;
   const double e = reach + 2.0;
   return X + e < rasterclip.xmin || X - e > rasterclip.xmax || Y + e < rasterclip.ymin || Y - e > rasterclip.ymax;
@@ -298,7 +298,7 @@ void drawdeepskyobject(const Tframe& f, const std::uint8_t* record, const std::u
     const bool big = size && (D1 >= q || D2 >= q);
     if (!big) {
       if (f.canvas) f.canvas->ellipse(pen.fix(X), pen.fix(Y), static_cast<float>(m), static_cast<float>(3 * m / 5), false);
-      else drawellipsepoly(static_cast<float>(X + 0.5), static_cast<float>(Y + 0.5), static_cast<float>(m), static_cast<float>(3 * m / 5), rgb, linetype, static_cast<unsigned>(linethickness));
+      else if (!beyondclip(X, Y, m)) drawellipsepoly(static_cast<float>(X + 0.5), static_cast<float>(Y + 0.5), static_cast<float>(m), static_cast<float>(3 * m / 5), rgb, linetype, static_cast<unsigned>(linethickness));
       if (!label.empty()) queuedeepskylabel(f, 1, X, Y, static_cast<float>(m), static_cast<float>(3 * m / 5), label);
       return told(Tdeepskysymbol::ellipse);
     }
@@ -309,7 +309,8 @@ void drawdeepskyobject(const Tframe& f, const std::uint8_t* record, const std::u
       const double w = t * 0.017453292519943295;
       points.push_back({pen.fix(X + a.x * std::cos(w) + b.x * std::sin(w)), pen.fix(Y + a.y * std::cos(w) + b.y * std::sin(w))});
     }
-    pen.polyline(points, true);
+    if (f.canvas || !beyondclip(X, Y, std::max(std::fabs(a.x) + std::fabs(b.x), std::fabs(a.y) + std::fabs(b.y))))
+      pen.polyline(points, true);
     if (!label.empty()) {
       if (f.canvas && D1 < 160.0 * f.m0 * f.m0 && D2 < 160.0 * f.m0 * f.m0) {
         const float r = static_cast<float>(std::trunc(std::sqrt(std::max(D1, D2)) / 2));
