@@ -58,17 +58,12 @@ bool totrunc(double v, long long& out) {
   return true;
 }
 
-inline int gammaadd(int d, int s) { return startables.gammaout[std::min(1024, startables.gammalin[d] + 4 * s)]; }
 inline int gammablend(int d, int s, int a) {
   return startables.gammaout[std::min(1024, (4 * s * a + startables.gammalin[d] * (256 - a)) >> 8)];
 }
 // The gamma-correct operations on the bytes blue, green, red of one pixel; amounts already in 0..255 and
 // alpha in 0..256.
-inline void gammaaddbytes(std::uint8_t* p, int red, int green, int blue) {
-  p[0] = static_cast<std::uint8_t>(gammaadd(p[0], blue));
-  p[1] = static_cast<std::uint8_t>(gammaadd(p[1], green));
-  p[2] = static_cast<std::uint8_t>(gammaadd(p[2], red));
-}
+inline void gammaaddbytes(std::uint8_t* p, int red, int green, int blue) { addgammabytes(p, red, green, blue); }
 inline void gammablendbytes(std::uint8_t* p, int red, int green, int blue, int alpha) {
   p[0] = static_cast<std::uint8_t>(gammablend(p[0], blue, alpha));
   p[1] = static_cast<std::uint8_t>(gammablend(p[1], green, alpha));
@@ -295,9 +290,26 @@ void wuline(long long x0, long long y0, long long x1, long long y1, int red, int
   const long long hi = xmajor ? rasterclip.xmax : rasterclip.bandbottom;
   const long long ufirst = std::max(pu0 + 1, lo), ulast = std::min(pu1 - 1, hi);
   long long v = ve0 + gradient * (ufirst - pu0);
+  if (ufirst > ulast) return;
+  // The columns lie inside the clip rectangle along u: only the minor axis is tested, against the band (rows)
+  // or the clip's columns. The same pixels and weights as plot.
+  const long long vlo = xmajor ? rasterclip.bandtop : rasterclip.xmin;
+  const long long vhi = xmajor ? rasterclip.bandbottom : rasterclip.xmax;
+  const auto pixel = [&](long long u, long long vv) {
+    return xmajor ? bytesat(u, vv) : bytesat(vv, u);
+  };
   for (long long u = ufirst; u <= ulast; ++u, v += gradient) {
-    plot(u, v >> 16, (fixone - frac(v)) >> 8);
-    plot(u, (v >> 16) + 1, frac(v) >> 8);
+    const long long vv = v >> 16;
+    const int w0 = static_cast<int>((fixone - frac(v)) >> 8), w1 = static_cast<int>(frac(v) >> 8);
+    if (colour.blend) {
+      if (vv >= vlo && vv <= vhi) gammablendbytes(pixel(u, vv), colour.r, colour.g, colour.b, w0);
+      if (vv + 1 >= vlo && vv + 1 <= vhi) gammablendbytes(pixel(u, vv + 1), colour.r, colour.g, colour.b, w1);
+    } else {
+      if (vv >= vlo && vv <= vhi)
+        gammaaddbytes(pixel(u, vv), colour.r * w0 >> 8, colour.g * w0 >> 8, colour.b * w0 >> 8);
+      if (vv + 1 >= vlo && vv + 1 <= vhi)
+        gammaaddbytes(pixel(u, vv + 1), colour.r * w1 >> 8, colour.g * w1 >> 8, colour.b * w1 >> 8);
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 // dispatchers by mode flag and pen width.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 // ---- Gamma tables -----------------------------------------------------------------------------------------
@@ -57,6 +58,14 @@ int addfillpolygonrgb(int n, const int* xs, const int* ys, int red, int green, i
 
 // d := out[min(1024, lin[d] + 4 s)] per channel.
 void addpixelgammargb(int x, int y, int red, int green, int blue);
+// The same on the bytes blue, green, red of a pixel the caller has clipped, amounts already in 0..255: for
+// loops that clip a whole box first.
+inline void addgammabytes(std::uint8_t* p, int red, int green, int blue) {
+  const auto add = [](int d, int s) { return startables.gammaout[std::min(1024, startables.gammalin[d] + 4 * s)]; };
+  p[0] = add(p[0], blue);
+  p[1] = add(p[1], green);
+  p[2] = add(p[2], red);
+}
 void addpixelgamma(int x, int y, std::uint32_t colour);
 // d := out[min(1024, (4 s a + lin[d] (256 - a)) >> 8)] per channel, a in 0..256.
 void blendpixelgammargb(int x, int y, int red, int green, int blue, int alpha);

@@ -224,16 +224,18 @@ void drawglyphf(const Tbitmapglyph& g, long long ix, long long iy, int fx, int f
     const std::uint8_t* top = g.bits + r * pitch;
     const std::uint8_t* below = top + pitch;
     const int py = static_cast<int>(iy + r);
-    for (int k = c.k0; k <= c.k1; ++k) {
+    // The box is clipped: the pixels of the row are written directly.
+    std::uint8_t* row = rasterstate.rows[py] + 4 * (ix + c.k0);
+    for (int k = c.k0; k <= c.k1; ++k, row += 4) {
       const int b = top[k], d = below[k];
       const int a = k > 0 ? top[k - 1] : 0, cc = k > 0 ? below[k - 1] : 0;
+      if ((a | b | cc | d) == 0) continue;  // most of a glyph's box is empty
       const int v = std::min(255, ((a * fx + b * gx) * fy + (cc * fx + d * gx) * gy) >> 15);
       if (v == 0) continue;  // a gamma round trip is not exact: leave untouched pixels alone
-      const int px = static_cast<int>(ix + k);
       if (additive)
-        addpixelgammargb(px, py, red * v >> 8, green * v >> 8, blue * v >> 8);
+        addgammabytes(row, red * v >> 8, green * v >> 8, blue * v >> 8);
       else
-        blendpixelgammargb(px, py, red, green, blue, v);
+        blendpixelgammargb(static_cast<int>(ix + k), py, red, green, blue, v);
     }
   }
 }

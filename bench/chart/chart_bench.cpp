@@ -15,7 +15,8 @@
 //   Frame/G-first4k: the first view at the default settings in a frame of 3840 x 2160.
 // Scene B is drawn with the deep-sky objects down to their deepest limit too (offset +5.00).
 // Each is measured cold (the first frame after the scene is set: the whole sky model recomputed) and warm
-// (the frames after it); every repetition is one frame, so the median and p95 are over single frames.
+// (the frames after it); every repetition is one frame, so the median, p95 and minimum are over single frames
+// (the minimum is the figure to compare on a machine that other work loads).
 // Counters: heap allocations per frame (a counting operator new of this program), the time of the stages
 // that ran (microseconds, last frame), the deep-sky layer's own time inside the sky-object stages (both passes,
 // deepsky_us, and deepsky_cpu_us the processor time of this thread) and the objects it drew, the stars drawn and stars per millisecond of the sky-object stage.
@@ -158,6 +159,7 @@ BENCHMARK(BM_FrameWarm)
     ->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(6)->Arg(7)->Arg(8)->Arg(9)
     ->Iterations(1)->Repetitions(150)->ReportAggregatesOnly(true)
     ->ComputeStatistics("p95", [](const std::vector<double>& v) { return chartbench::percentile(v, 0.95); })
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return chartbench::percentile(v, 0.0); })
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameCold)
     ->Arg(0)->Arg(1)

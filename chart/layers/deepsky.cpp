@@ -20,6 +20,7 @@
 #include "core/solarsystem/observer.h"
 #include "raster/additive.h"
 #include "raster/fonts.h"
+#include "raster/framebuffer.h"
 #include "raster/labels.h"
 #include "sky/corrections.h"
 #include "sky/designations.h"
@@ -169,6 +170,15 @@ void drawshape(const Tpen& pen, Tdeepskysymbol symbol, double X, double Y, int r
   }
 }
 
+// Whether every line of a symbol that reaches `reach` pixels from (X, Y) lies beyond one edge of the clip
+// rectangle, where the line clipping would drop each of them (thin lines only: a thick pen draws beside its
+// segment).
+bool beyondclip(double X, double Y, double reach) {
+  if (linetype != 0 && static_cast<unsigned>(linethickness) >= 2) return false;
+  const double e = reach + 2.0;
+  return X + e < rasterclip.xmin || X - e > rasterclip.xmax || Y + e < rasterclip.ymin || Y - e > rasterclip.ymax;
+}
+
 void queuedeepskylabel(const Tframe& f, int kind, double x, double y, float rx, float ry, const std::string& text) {
   const std::uint32_t colour = chartcolours[item_names].rgb();
   if (!f.canvas) {
@@ -181,17 +191,27 @@ void queuedeepskylabel(const Tframe& f, int kind, double x, double y, float rx, 
              labelrank_deepsky);
 }
 
-void drawpicture(const Tframe& f, const std::uint8_t* record, const std::uint8_t* size, int type, int magnitude, int row,
-                 int offset, double D1, double D2) {
-  if (D1 < 0.2 || D2 < 0.2 || !size) return;
-  if ((recordmask(record) >> deepsky_vistaneflag) & 1u) return;
+// The fading of an object's picture (0.1..1), or 0 when it has none to draw: the tests of the picture pass
+// that do not need the object's size on the screen.
+double picturefade(const Tframe& f, const std::uint8_t* record, const std::uint8_t* size, int type, int magnitude) {
+  if (!size) return 0;
+  if ((recordmask(record) >> deepsky_vistaneflag) & 1u) return 0;
   const Ttypestyle style = styleoftype(type);
-  if (!style.picture || f.alpha <= 0) return;
+  if (!style.picture || f.alpha <= 0) return 0;
   const T3fvector A = loadf3le(size), B = loadf3le(size + 12), P = recordposition(record);
   const double area = length(A) * length(B) / norm2(P);
-  if (!(area > 0) || !std::isfinite(area)) return;
+  if (!(area > 0) || !std::isfinite(area)) return 0;
   const double fade = std::min(1.0, std::sqrt(0.002 * std::pow(10.0, -0.004 * magnitude) / area));
-  if (!(fade > 0.1)) return;
+  return fade > 0.1 ? fade : 0;
+}
+
+// Draws the picture of an object whose picturefade is `fade` (> 0) when its axes on the screen (squared: D1,
+// D2) are large enough.
+void drawpicture(const Tframe& f, const std::uint8_t* record, const std::uint8_t* size, int type, int row, int offset,
+                 double fade, double D1, double D2) {
+  if (D1 < 0.2 || D2 < 0.2) return;
+  const Ttypestyle style = styleoftype(type);
+  const T3fvector A = loadf3le(size), B = loadf3le(size + 12), P = recordposition(record);
   Ttextured_polygon& picture = style.picture();
   if (!picture.loaded()) return;
   const T3fvector corners[4] = {P - A, P - B, P + A, P + B};
@@ -231,6 +251,10 @@ void drawdeepskyobject(const Tframe& f, const std::uint8_t* record, const std::u
   clipcode(v, code);
   if (!infront(code)) return;
 
+  // The picture pass projects the object's axes only for an object that has a picture to draw.
+  const double fade = f.pictures ? picturefade(f, record, size, type, magnitude) : 0;
+  if (f.pictures && !(fade > 0)) return;
+
   const int m = f.canvas ? 12 : f.m0;
   const double q = 4.0 * f.m0 * f.m0;
   const Tpixeld c = projectd(v);
@@ -241,7 +265,7 @@ void drawdeepskyobject(const Tframe& f, const std::uint8_t* record, const std::u
   }
   const double D1 = (P3.x - P1.x) * (P3.x - P1.x) + (P3.y - P1.y) * (P3.y - P1.y);
   const double D2 = (P4.x - P2.x) * (P4.x - P2.x) + (P4.y - P2.y) * (P4.y - P2.y);
-  if (f.pictures) return drawpicture(f, record, size, type, magnitude, row, offset, D1, D2);
+  if (f.pictures) return drawpicture(f, record, size, type, row, offset, fade, D1, D2);
   if (!f.symbols) return;
 
   const Ttypestyle style = styleoftype(type);
@@ -274,7 +298,7 @@ void drawdeepskyobject(const Tframe& f, const std::uint8_t* record, const std::u
     const bool big = size && (D1 >= q || D2 >= q);
     if (!big) {
       if (f.canvas) f.canvas->ellipse(pen.fix(X), pen.fix(Y), static_cast<float>(m), static_cast<float>(3 * m / 5), false);
-      else drawellipsepoly(static_cast<float>(X + 0.5), static_cast<float>(Y + 0.5), static_cast<float>(m), static_cast<float>(3 * m / 5), rgb, linetype, static_cast<unsigned>(linethickness));
+      else if (!beyondclip(X, Y, m)) drawellipsepoly(static_cast<float>(X + 0.5), static_cast<float>(Y + 0.5), static_cast<float>(m), static_cast<float>(3 * m / 5), rgb, linetype, static_cast<unsigned>(linethickness));
       if (!label.empty()) queuedeepskylabel(f, 1, X, Y, static_cast<float>(m), static_cast<float>(3 * m / 5), label);
       return told(Tdeepskysymbol::ellipse);
     }
@@ -285,7 +309,8 @@ void drawdeepskyobject(const Tframe& f, const std::uint8_t* record, const std::u
       const double w = t * 0.017453292519943295;
       points.push_back({pen.fix(X + a.x * std::cos(w) + b.x * std::sin(w)), pen.fix(Y + a.y * std::cos(w) + b.y * std::sin(w))});
     }
-    pen.polyline(points, true);
+    if (f.canvas || !beyondclip(X, Y, std::max(std::fabs(a.x) + std::fabs(b.x), std::fabs(a.y) + std::fabs(b.y))))
+      pen.polyline(points, true);
     if (!label.empty()) {
       if (f.canvas && D1 < 160.0 * f.m0 * f.m0 && D2 < 160.0 * f.m0 * f.m0) {
         const float r = static_cast<float>(std::trunc(std::sqrt(std::max(D1, D2)) / 2));
@@ -302,7 +327,7 @@ void drawdeepskyobject(const Tframe& f, const std::uint8_t* record, const std::u
 
   int r = m;
   if (size) r = std::max(m, static_cast<int>(std::sqrt(std::trunc((D1 + D2) / 8))));
-  drawshape(pen, style.symbol, X, Y, r, m);
+  if (f.canvas || !beyondclip(X, Y, r + m)) drawshape(pen, style.symbol, X, Y, r, m);
   if (!label.empty()) queuedeepskylabel(f, f.canvas ? 1 : 3, X, Y, static_cast<float>(r), static_cast<float>(r), label);
   told(style.symbol);
 }

@@ -175,6 +175,29 @@ TEST_F(DeepSky, AnObjectAtTheObserversPlaceIsSkipped) {
   EXPECT_EQ(drawnindices(o), (std::vector<int>{1}));
 }
 
+// A symbol whose centre lies beyond the left edge still draws the part of its circle that reaches into the
+// frame; one farther out draws nothing there, and both count as drawn.
+TEST_F(DeepSky, ASymbolBeyondTheEdgeDrawsWhatReachesIntoTheFrame) {
+  const auto screen = [](double x, double y) { return projectd(T3dvector(x, y, 1.0) * skycamera.view); };
+  const double x0 = screen(0, 0).x, perradian = (screen(0.01, 0).x - x0) / 0.01;
+  const auto direction = [&](double X) { return (X - x0) / perradian; };
+  // Open clusters (circles of the smallest radius, 5 pixels) centred 2 and 14 pixels left of the frame.
+  const double ynear = 0, yfar = 0.02;
+  const auto o = putsector(4, {object(13, 500, 0, direction(-2), ynear), object(13, 600, 0, direction(-14), yfar)});
+  draw(4);
+  EXPECT_EQ(drawnindices(o), (std::vector<int>{0, 1}));
+  const double Ynear = screen(direction(-2), ynear).y, Yfar = screen(direction(-14), yfar).y;
+  ASSERT_GT(std::fabs(Yfar - Ynear), 20.0);
+  int reaching = 0;
+  for (const auto& [x, y] : lit()) {
+    SCOPED_TRACE(testing::Message() << "pixel " << x << ", " << y);
+    EXPECT_LE(x, 4);
+    EXPECT_LE(std::fabs(y - Ynear), 6.0);
+    ++reaching;
+  }
+  EXPECT_GT(reaching, 0);
+}
+
 TEST_F(DeepSky, TheSmallestSymbolGrowsWithTheLineThickness) {
   const int expected[][2] = {{0, 5}, {1, 5}, {2, 7}, {3, 10}, {4, 12}, {5, 15}};
   for (const auto& e : expected) EXPECT_EQ(deepskyminradius(e[0]), e[1]) << e[0];
