@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "chart/frame/painter.h"
 #include "chart/layers/skylight.h"
+#include "chart/view/canvas.h"
 #include "chart/view/colours.h"
 #include "chart/view/display.h"
 #include "chart/view/framestate.h"
@@ -22,6 +24,7 @@
 #include "core/solarsystem/minorbodies.h"
 #include "core/solarsystem/observer.h"
 #include "core/solarsystem/orbits.h"
+#include "raster/labels.h"
 #include "tests/chart/chartdatatest.h"
 #include "tests/chart/headless/headless.h"
 
@@ -241,4 +244,41 @@ TEST_F(LayerFrame, AnEnlargedPlanetHasItsNameBelowItsDisc) {
   EXPECT_LT(name, 400) << "the name is drawn";
   EXPECT_GE(name, disc) << "the name below the disc, not over it";
 }
+// The same comet printed (into a canvas that records the page): its picture reaches the page as the print
+// image limited to the outlines of the coma and the tail, so it never covers what lies between them; the limit
+// is lifted right after.
+TEST_F(LayerFrame, APrintedPictureIsLimitedToItsOutlines) {
+  Tminorbody* comet = showcomet("C/1995 O1 (Hale-Bopp)");
+  ASSERT_NE(comet, nullptr);
+  show_comets = 1;
+  minor_body_flags = 1;
+  headless::Tscene s;
+  s.width = 640, s.height = 400;
+  s.year = 1997, s.month = 4, s.day = 1, s.hour = 19, s.minute = 30;
+  s.zoomstep = 40;
+  headless::set(s);
+  headless::frame();
+  lookat(comet->position);
+  headless::frame();
+  RecordingCanvas page;
+  printmode = 1;
+  paintsky(&page);
+  printmode = 0;
+  headless::frame();  // the screen's frame again
+  const auto& calls = page.calls;
+  int images = 0;
+  for (std::size_t k = 0; k < calls.size(); ++k) {
+    if (calls[k].what != "image") continue;
+    ++images;
+    ASSERT_GT(k, 0u);
+    ASSERT_LT(k + 1, calls.size());
+    EXPECT_EQ(calls[k - 1].what, "clip");
+    EXPECT_GE(calls[k - 1].values.size(), 2u) << "the coma's and the tail's outlines";
+    for (float points : calls[k - 1].values) EXPECT_GE(points, 3.0f);
+    EXPECT_EQ(calls[k + 1].what, "clip");
+    EXPECT_TRUE(calls[k + 1].values.empty()) << "the limit lifted";
+  }
+  EXPECT_GE(images, 1);
+}
+
 }  // namespace
