@@ -24,7 +24,6 @@
 #include "core/solarsystem/minorbodies.h"
 #include "core/solarsystem/observer.h"
 #include "core/solarsystem/orbits.h"
-#include "raster/labels.h"
 #include "tests/chart/chartdatatest.h"
 #include "tests/chart/headless/headless.h"
 

@@ -109,7 +109,8 @@ TEST_F(PrintedLayers, ACometsPictureIsPrintedAsInk) {
   keepviewupright();
   storeviewinframe();
   headless::frame();
-  printcolours[colour_vistane].red = 0, printcolours[colour_vistane].green = 0, printcolours[colour_vistane].blue = 0xFF;
+  Tcolourentry& pictures = printcolours[colour_vistane];
+  pictures.red = 0, pictures.green = 0, pictures.blue = 0xFF;
   const QImage colour = page(702, 496, 60);
   const QImage grey = page(702, 496, 60, true);
   minor_body_flags = 0;
