@@ -207,7 +207,7 @@ void unloadoldsunmap() {
 
 void padhorizontexture() {
   Ttexture& t = bodytextures.slots[horizonslot];
-  if (!t.pixels || t.texelbytes != 4 || t.width == 0) return;
+  if (!t.pixels || t.texelbytes != 4 || t.width == 0 || t.height == 0) return;
   if (static_cast<double>(t.height) >= 0.45454545454545453 * t.width) return;
   const std::size_t pitch = std::size_t{1} << (t.log2pitch & 0xFFFF);
   const std::size_t height = t.width / 2;
@@ -217,6 +217,27 @@ void padhorizontexture() {
   auto* words = reinterpret_cast<std::uint32_t*>(padded.get());
   for (std::size_t i = 0; i < pitch * top; ++i) words[i] = 0xFF7FFFFFu;
   std::memcpy(padded.get() + pitch * top * 4, t.pixels, pitch * t.height * 4);
+  // The ground goes on below the picture's foot down to the nadir (black rows would show as a dark cap under the
+  // landscape): the colours of its last row fading into their mean, opaque; the row past the end repeats the
+  // last one as every texture's.
+  const std::uint8_t* foot = t.pixels + pitch * (t.height - 1) * 4;
+  std::uint64_t sum[3] = {0, 0, 0};
+  for (std::size_t x = 0; x < t.width; ++x)
+    for (int c = 0; c < 3; ++c) sum[c] += foot[4 * x + static_cast<std::size_t>(c)];
+  const std::size_t first = top + t.height, rows = height - first;
+  for (std::size_t y = first; y <= height; ++y) {
+    std::uint8_t* row = padded.get() + pitch * y * 4;
+    const std::size_t k = std::min(y - first + 1, rows);  // 1 .. rows: the share of the mean, in rows
+    for (std::size_t x = 0; x < pitch; ++x) {
+      const std::uint8_t* f = foot + 4 * std::min<std::size_t>(x, t.width - 1);
+      for (int c = 0; c < 3; ++c) {
+        const std::uint64_t mean = sum[c] / t.width;
+        row[4 * x + static_cast<std::size_t>(c)] =
+            static_cast<std::uint8_t>((f[c] * (rows - k) + mean * k) / std::max<std::size_t>(rows, 1));
+      }
+      row[4 * x + 3] = 0;
+    }
+  }
   t.adoptpixels(std::move(padded));
   t.height = static_cast<std::uint32_t>(height);
 }

@@ -73,7 +73,8 @@ std::uint64_t unloadtexture(int slot);
 // that the next draw makes it again for the chart's date. The sky model calls it at every recomputation (skyhooks.unloadsuntexture).
 void unloadoldsunmap();
 // Pads the panorama (slot 38) to a 2:1 picture when it is less than 5/11 as high as wide: transparent rows
-// (0xFF7FFFFF) above it, opaque black rows below.
+// (0xFF7FFFFF) above it, below it opaque rows that fade from its last row into that row's mean colour (the
+// ground down to the nadir).
 void padhorizontexture();
 // The palette of a palette number (0..23), or null.
 const std::uint8_t* bodypalette(int number);

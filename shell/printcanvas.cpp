@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPolygonF>
 #include <QRectF>
 #include <QTextOption>
@@ -72,7 +73,7 @@ void TPainterCanvas::setpen(const Tcanvaspen& pen) {
 }
 
 void TPainterCanvas::setbrush(std::uint32_t colour) { brush_ = canvascolour(colour); }
-void TPainterCanvas::settextcolour(std::uint32_t colour) { textcolour_ = canvascolour(colour); }
+void TPainterCanvas::applytextcolour(std::uint32_t colour) { textcolour_ = canvascolour(colour); }
 
 void TPainterCanvas::setfont(const Tcanvasfont& font) {
   symbol_ = font.symbol;
@@ -174,6 +175,36 @@ void TPainterCanvas::textinbox(int x0, int y0, int x1, int y1, const char* text)
   painter_.setPen(textcolour_);
   painter_.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, s);
   painter_.restore();
+}
+
+void TPainterCanvas::clip(const std::vector<std::vector<Tcanvaspoint>>& polygons) {
+  // The painter's own state (and any clip of the page) comes back when the limit is lifted.
+  if (clipped_) {
+    painter_.restore();
+    clipped_ = false;
+  }
+  if (polygons.empty()) return;
+  // The union: every outline turned the same way, so that the winding rule fills each of them.
+  QPainterPath path;
+  path.setFillRule(Qt::WindingFill);
+  for (const auto& p : polygons) {
+    if (p.size() < 3) continue;
+    double area = 0;
+    for (std::size_t k = 0; k < p.size(); ++k) {
+      const Tcanvaspoint& a = p[k];
+      const Tcanvaspoint& b = p[(k + 1) % p.size()];
+      area += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+    }
+    QPolygonF outline;
+    outline.reserve(static_cast<int>(p.size()));
+    for (const Tcanvaspoint& q : p) outline << QPointF(q.x, q.y);
+    if (area < 0) std::reverse(outline.begin(), outline.end());
+    path.addPolygon(outline);
+    path.closeSubpath();
+  }
+  painter_.save();
+  clipped_ = true;
+  painter_.setClipPath(path, painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
 }
 
 void TPainterCanvas::image(int x, int y, int w, int h, const std::uint8_t* pixels, int width, int height, int stride) {

@@ -33,7 +33,6 @@ class TPainterCanvas : public ChartCanvas {
   void setpen(const Tcanvaspen& pen) override;
   void setbrush(std::uint32_t colour) override;
   void setfont(const Tcanvasfont& font) override;
-  void settextcolour(std::uint32_t colour) override;
   void line(float x0, float y0, float x1, float y1) override;
   void polyline(const Tcanvaspoint* points, int count) override;
   void polygon(const Tcanvaspoint* points, int count, bool filled) override;
@@ -43,12 +42,14 @@ class TPainterCanvas : public ChartCanvas {
   void measuretext(const char* text, int& width, int& height) override;
   void textinbox(int x0, int y0, int x1, int y1, const char* text) override;
   void image(int x, int y, int w, int h, const std::uint8_t* pixels, int width, int height, int stride) override;
+  void clip(const std::vector<std::vector<Tcanvaspoint>>& polygons) override;
   bool ismetafile() const override { return metafile_; }
 
   // The layers begun so far, in order (for the tests and the log).
   int layercount() const { return layers_; }
 
  private:
+  void applytextcolour(std::uint32_t colour) override;
   QString decode(const char* text) const;
 
   QPainter& painter_;
@@ -58,6 +59,7 @@ class TPainterCanvas : public ChartCanvas {
   QColor textcolour_;
   QFont font_;
   bool symbol_ = false;
+  bool clipped_ = false;  // clip() saved the painter's state
   int layers_ = 0;
   // Pixel sizes of the fonts asked for so far: (cell height, weight) -> Qt pixel size.
   std::map<std::pair<int, int>, double> sizes_;

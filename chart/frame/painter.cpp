@@ -274,8 +274,21 @@ void installprintlabels() {
     if (font) canvas->setfont(*static_cast<const Tcanvasfont*>(font));
     canvas->measuretext(text.c_str(), width, height);
   };
-  printlabelhooks.alignment = [](void*) -> std::uint32_t { return 0; };
-  printlabelhooks.colour = [](void*) -> std::uint32_t { return 0; };
+  // The canvas's text alignment as the label queue reads it (the device-context values: centre 6, right 2,
+  // bottom 8, baseline 24) and its text colour.
+  printlabelhooks.alignment = [](void* dc) -> std::uint32_t {
+    if (!dc) return 0;
+    const int align = static_cast<ChartCanvas*>(dc)->textalign();
+    std::uint32_t v = 0;
+    if (align & canvastextcentre) v |= 6;
+    if (align & canvastextright) v |= 2;
+    if (align & canvastextbottom) v |= 8;
+    if (align & canvastextbaseline) v |= 24;
+    return v;
+  };
+  printlabelhooks.colour = [](void* dc) -> std::uint32_t {
+    return dc ? static_cast<ChartCanvas*>(dc)->textcolour() : 0;
+  };
   printlabelhooks.draw = [](void* font, void* dc, std::uint32_t colour, int x, int y, const std::string& text) {
     auto* canvas = static_cast<ChartCanvas*>(dc);
     if (font) canvas->setfont(*static_cast<const Tcanvasfont*>(font));

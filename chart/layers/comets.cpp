@@ -96,6 +96,7 @@ void queuename(const Tminorbody& body, int x, int y, int r, const Tcolourentry& 
   if (ChartCanvas* cv = canvas()) {
     const float c = static_cast<float>(std::max(r, 10));
     cv->settextcolour(colour.rgb());
+    cv->settextalign(canvastextcentre);
     queuelabel(0, static_cast<float>(x), static_cast<float>(y), c, c, &printobjects.printlabelfont, cv, body.name);
     return;
   }
@@ -106,6 +107,14 @@ void queuename(const Tminorbody& body, int x, int y, int r, const Tcolourentry& 
 
 bool hidden(const Tminorbody& body, std::int32_t todeepsky) {
   return !body.shown || (todeepsky && body.magnitude > deepsky_limit_mag);
+}
+
+// The jitter of an asteroid's twinkle, 0..32767: the classic C library generator (std::rand's range is the
+// platform's, up to 2^31 - 1 here, which would move the magnitude by thousands of magnitudes).
+int twinklejitter() {
+  static std::uint32_t state = 1;
+  state = state * 1103515245u + 12345u;
+  return static_cast<int>((state >> 16) & 32767u);
 }
 
 // The per-object twinkle seed: the low 32-bit word of the epoch's bits.
@@ -163,7 +172,7 @@ void drawasteroid(Tminorbody& body) {
   if (!printmode && star_twinkling && animating == 1) {
     const double s = twinklenoise(currentjd * 86400.0, twinkleseed(body));
     const double s2 = std::min(s * s, 2.5);
-    m = static_cast<int>(m + (15.0 - std::rand() * 30.0 / 32767.0) * s2);
+    m = twinklemagnitude(m, s2, twinklejitter());
   }
   const Tcolourentry& colour = chartcolours[colour_asteroids];
   const double t = std::max(0.0, (star_limit_mag - m) * 0.006);

@@ -380,6 +380,7 @@ void drawconstellationnames() {
   if (canvas) {
     canvas->setfont(printobjects.printlargefont);
     canvas->settextcolour(colour.rgb());
+    canvas->settextalign(canvastextleft | canvastexttop);  // the names are centred on their points below
   }
   for (const Tconlabel& l : constellationlabels) {
     if (!rootinview(l.sector)) continue;

@@ -305,6 +305,7 @@ void drawsurfacenames(const Tdisc& d) {
   if (cv) {
     cv->setpen(Tcanvaspen{colour.rgb(), 1});
     cv->settextcolour(colour.rgb());
+    cv->settextalign(canvastextcentre);
   }
   for (const Tsurfacefeature& f : surfacefeatures[d.index]) {
     if (f.level > level) break;
@@ -388,6 +389,7 @@ void drawbody(int i) {
   const float rank = static_cast<float>(body.magnitude) / 100.0f;  // placed among the stars by brightness
   if (ChartCanvas* cv = canvas()) {
     cv->settextcolour(names.rgb());
+    cv->settextalign(canvastextcentre);
     queuelabel(1, static_cast<float>(xf), static_cast<float>(yf), static_cast<float>(r), static_cast<float>(r),
                &printobjects.printlabelfont, cv, body.name, rank);
     return;

@@ -468,6 +468,7 @@ void drawstarsector(int row) {
   if (c.canvas) {
     c.canvas->setpen(printobjects.printpen);
     c.canvas->setfont(printobjects.printlabelfont);
+    c.canvas->settextalign(canvastextcentre);
   }
   if (!show_stars || block.empty()) return;
 

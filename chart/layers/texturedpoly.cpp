@@ -8,6 +8,7 @@
 
 #include "chart/view/canvas.h"
 #include "chart/view/colours.h"
+#include "chart/view/framestate.h"
 #include "core/base/plainvec.h"
 #include "core/base/projection.h"
 #include "core/model/view.h"
@@ -80,18 +81,88 @@ bool ensureprintimage() {
   return true;
 }
 
-// Runs the rasterizer on the print image: the frame-buffer description is pointed at it for the call.
-void rasterintoprintimage(Trasterpoly& p) {
-  if (!ensureprintimage()) return;
-  std::vector<std::uint8_t*> rows(static_cast<std::size_t>(printimage.height));
-  for (int y = 0; y < printimage.height; ++y)
-    rows[static_cast<std::size_t>(y)] = reinterpret_cast<std::uint8_t*>(printimage.pixels.data() + static_cast<std::size_t>(y) * printimage.width);
+// Runs the rasterizer into a picture of width x height pixels (rows apart by `width`) for the call.
+void rasterinto(Trasterpoly& p, std::uint32_t* pixels, int width, int height) {
+  std::vector<std::uint8_t*> rows(static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y)
+    rows[static_cast<std::size_t>(y)] = reinterpret_cast<std::uint8_t*>(pixels + static_cast<std::size_t>(y) * width);
   const Trasterclip clip = rasterclip;
   std::uint8_t** const savedrows = rasterstate.rows;
-  // Printed units to print-image pixels; the rectangle grows to hold every vertex.
+  rasterclip = Trasterclip{width, height, 0, 0, width - 1, height - 1, 0, height - 1};
+  rasterstate.rows = rows.data();
+  rasterpolygon(p);
+  rasterstate.rows = savedrows;
+  rasterclip = clip;
+}
+
+// An additive polygon as ink on the print image: its texels are drawn on black into a picture of the polygon's
+// box, and each pixel they lit is combined with the print image's (see printpolytextured).
+void inkintoprintimage(Trasterpoly& p) {
+  int x0 = printimage.width, y0 = printimage.height, x1 = -1, y1 = -1;
+  for (int j = 0; j < p.count; ++j) {
+    x0 = std::min(x0, p.vertex[j].x >> 16), x1 = std::max(x1, (p.vertex[j].x >> 16) + 1);
+    y0 = std::min(y0, p.vertex[j].y >> 16), y1 = std::max(y1, (p.vertex[j].y >> 16) + 1);
+  }
+  x0 = std::max(x0, 0), y0 = std::max(y0, 0);
+  x1 = std::min(x1, printimage.width - 1), y1 = std::min(y1, printimage.height - 1);
+  if (x1 < x0 || y1 < y0) return;
+  const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+  std::vector<std::uint32_t> ink;
+  try {
+    ink.assign(static_cast<std::size_t>(w) * h, 0);
+  } catch (...) {
+    return;
+  }
+  const bool tinted = (p.flags & polytinted) != 0;
+  const std::uint32_t tint = p.tint;
+  Trasterpoly q = p;
+  q.flags &= ~static_cast<std::uint32_t>(polytinted);
+  for (int j = 0; j < q.count; ++j) {
+    q.vertex[j].x -= x0 * 65536;
+    q.vertex[j].y -= y0 * 65536;
+  }
+  rasterinto(q, ink.data(), w, h);
+  const Tcolourentry& paper = printcolours[colour_background];
+  const bool light = paper.red + paper.green + paper.blue >= 384;
+  const int tr = static_cast<int>((tint >> 16) & 0xFF), tg = static_cast<int>((tint >> 8) & 0xFF),
+            tb = static_cast<int>(tint & 0xFF);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t t = ink[static_cast<std::size_t>(y) * w + x];
+      if ((t & 0xFFFFFF) == 0) continue;
+      std::uint32_t& d = printimage.pixels[static_cast<std::size_t>(y + y0) * printimage.width + (x + x0)];
+      const int r = static_cast<int>((t >> 16) & 0xFF), g = static_cast<int>((t >> 8) & 0xFF),
+                b = static_cast<int>(t & 0xFF);
+      int dr = static_cast<int>((d >> 16) & 0xFF), dg = static_cast<int>((d >> 8) & 0xFF),
+          db = static_cast<int>(d & 0xFF);
+      if (tinted) {
+        const int l = (r + 2 * g + b) >> 2;
+        dr = (dr * (255 - l) + tr * l) >> 8;
+        dg = (dg * (255 - l) + tg * l) >> 8;
+        db = (db * (255 - l) + tb * l) >> 8;
+      } else if (light) {
+        db = std::max(0, db - ((g + r) >> 2));
+        dg = std::max(0, dg - ((r + b) >> 2));
+        dr = std::max(0, dr - ((g + b) >> 2));
+      } else {
+        db = std::min(255, db + (b >> 1));
+        dg = std::min(255, dg + (g >> 1));
+        dr = std::min(255, dr + (r >> 1));
+      }
+      d = (d & 0xFF000000u) | static_cast<std::uint32_t>(dr << 16 | dg << 8 | db);
+    }
+}
+
+// Draws a polygon of printed units into the print image: its outline joins the clip of the transfer, its
+// vertices go to print-image pixels, the rectangle grows to hold them.
+void rasterintoprintimage(Trasterpoly& p) {
+  if (!ensureprintimage()) return;
+  std::vector<Tcanvaspoint> outline;
+  outline.reserve(static_cast<std::size_t>(p.count));
   for (int j = 0; j < p.count; ++j) {
     Trastervertex& v = p.vertex[j];
     const int px = v.x >> 16, py = v.y >> 16;
+    outline.push_back({static_cast<float>(px), static_cast<float>(py)});
     if (printimage.x0 < 0) {
       printimage.x0 = printimage.x1 = px;
       printimage.y0 = printimage.y1 = py;
@@ -103,12 +174,11 @@ void rasterintoprintimage(Trasterpoly& p) {
     v.x /= printimage.divisor;
     v.y /= printimage.divisor;
   }
-  rasterclip = Trasterclip{printimage.width, printimage.height, 0, 0, printimage.width - 1, printimage.height - 1, 0,
-                           printimage.height - 1};
-  rasterstate.rows = rows.data();
-  rasterpolygon(p);
-  rasterstate.rows = savedrows;
-  rasterclip = clip;
+  if (p.count >= 3) printimage.outlines.push_back(std::move(outline));
+  if ((p.flags & polyhollow) && !(p.flags & polyshadow))
+    inkintoprintimage(p);
+  else
+    rasterinto(p, printimage.pixels.data(), printimage.width, printimage.height);
 }
 
 }  // namespace
@@ -333,17 +403,25 @@ void flushprintimage(ChartCanvas* canvas, int gammapercent) {
       table[i] = static_cast<std::uint8_t>(std::trunc(255.0 * std::pow(boosted / 255.0, e) + 0.5));
     }
     std::vector<std::uint32_t> out(printimage.pixels.size());
+    const bool grey = painterstate.printgrey != 0;
     for (std::size_t k = 0; k < out.size(); ++k) {
       const std::uint32_t p = printimage.pixels[k];
-      out[k] = table[p & 0xFF] | (table[(p >> 8) & 0xFF] << 8) | (table[(p >> 16) & 0xFF] << 16);
+      if (grey) {
+        const std::uint32_t g = table[((p & 0xFF) + 2 * ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF)) / 4];
+        out[k] = g | g << 8 | g << 16;
+      } else {
+        out[k] = table[p & 0xFF] | (table[(p >> 8) & 0xFF] << 8) | (table[(p >> 16) & 0xFF] << 16);
+      }
     }
     const int d = printimage.divisor;
     const int sx = std::clamp(printimage.x0 / d, 0, printimage.width - 1), sy = std::clamp(printimage.y0 / d, 0, printimage.height - 1);
     const int sw = std::clamp((printimage.x1 - printimage.x0) / d + 1, 1, printimage.width - sx);
     const int sh = std::clamp((printimage.y1 - printimage.y0) / d + 1, 1, printimage.height - sy);
+    canvas->clip(printimage.outlines);
     canvas->image(sx * d, sy * d, sw * d, sh * d,
                   reinterpret_cast<const std::uint8_t*>(out.data() + static_cast<std::size_t>(sy) * printimage.width + sx), sw,
                   sh, printimage.width * 4);
+    canvas->clip({});
   }
   printimage.reset();
 }

@@ -18,11 +18,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "chart/view/canvas.h"
 #include "core/base/vecmath.h"
 #include "raster/rasterpoly.h"
 #include "raster/texture.h"
 
-class ChartCanvas;
 
 // ---- The fill ----------------------------------------------------------------------------------------------------
 
@@ -90,15 +90,22 @@ struct Tprintimage {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   bool exists = false;
   int brightness = 0;  // added to every byte before the transfer (the solid-body pass's print boost)
+  // The outline (printed units) of every polygon drawn into it: the transfer is limited to their union, so the
+  // picture never covers what lies between them.
+  std::vector<std::vector<Tcanvaspoint>> outlines;
 
   void reset() { *this = Tprintimage{}; }
 };
 extern Tprintimage printimage;
 
 // A screen polygon (16.16 printed units) drawn into the print image in the rasterizer's modes; creates the image
-// on first use. `printpolyflat` fills it with its tint word (the shadow polygons).
+// on first use. `printpolyflat` fills it with its tint word (the shadow polygons). The screen's additive
+// ("hollow") polygons print as ink instead: with a tint, each pixel moves toward the tint by the texel's
+// luminance l = (R + 2 G + B) / 4; without, on light paper (R + G + B of the paper at least 384) every
+// channel loses a quarter of the texel's two other channels, on dark paper it gains half its own.
 void printpolytextured(Trasterpoly& polygon);
 void printpolyflat(Trasterpoly& polygon);
-// Copies the print image into the canvas, each channel through 255 (v / 255)^E with E = 2^(gamma / 100), and
-// frees it. Nothing without an image or a canvas.
+// Copies the print image into the canvas within the union of the outlines drawn, each channel through
+// 255 (v / 255)^E with E = 2^(gamma / 100) (grey output, painterstate.printgrey: the grey (B + 2 G + R) / 4 in
+// every channel), and frees it. Nothing without an image or a canvas.
 void flushprintimage(ChartCanvas* canvas, int gammapercent);

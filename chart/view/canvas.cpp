@@ -66,7 +66,7 @@ void RecordingCanvas::setfont(const Tcanvasfont& font) {
   c.values = {static_cast<float>(font.height), static_cast<float>(font.weight), font.symbol ? 1.0f : 0.0f};
 }
 
-void RecordingCanvas::settextcolour(std::uint32_t colour) {
+void RecordingCanvas::applytextcolour(std::uint32_t colour) {
   textcolour_ = colour;
   add("settextcolour").colour = colour;
 }
@@ -117,6 +117,12 @@ void RecordingCanvas::measuretext(const char* text, int& width, int& height) {
 void RecordingCanvas::image(int x, int y, int w, int h, const std::uint8_t*, int width, int height, int) {
   add("image").values = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h),
                          static_cast<float>(width), static_cast<float>(height)};
+}
+
+// A clip records its polygons' point counts.
+void RecordingCanvas::clip(const std::vector<std::vector<Tcanvaspoint>>& polygons) {
+  Tcall& c = add("clip");
+  for (const auto& p : polygons) c.values.push_back(static_cast<float>(p.size()));
 }
 
 std::vector<std::string> RecordingCanvas::layers() const {

@@ -48,7 +48,16 @@ class ChartCanvas {
   virtual void setpen(const Tcanvaspen& pen) = 0;
   virtual void setbrush(std::uint32_t colour) = 0;
   virtual void setfont(const Tcanvasfont& font) = 0;
-  virtual void settextcolour(std::uint32_t colour) = 0;
+  // The text colour of the texts that follow. It stays in force, with the text alignment, for the labels queued
+  // afterwards (the label queue takes both when a label is queued, as it would from a device context).
+  void settextcolour(std::uint32_t colour) {
+    textcolour_ = colour;
+    applytextcolour(colour);
+  }
+  std::uint32_t textcolour() const { return textcolour_; }
+  // The alignment (flags below) of the labels queued from now on; left and top at first.
+  void settextalign(int align) { textalign_ = align; }
+  int textalign() const { return textalign_; }
   // Figures in the current pen; the closed ones filled with the current brush when `filled`.
   virtual void line(float x0, float y0, float x1, float y1) = 0;
   virtual void polyline(const Tcanvaspoint* points, int count) = 0;
@@ -67,8 +76,18 @@ class ChartCanvas {
   // 32-bit pixels (blue, green, red, fourth byte) of width x height with the row stride in bytes, scaled into
   // the rectangle at (x, y) of w x h device units.
   virtual void image(int x, int y, int w, int h, const std::uint8_t* pixels, int width, int height, int stride) = 0;
+  // Limits what is drawn from now on to the union of the polygons; no polygons lift the limit.
+  virtual void clip(const std::vector<std::vector<Tcanvaspoint>>& polygons) = 0;
   // True for a vector-file export: the background is not filled there.
   virtual bool ismetafile() const = 0;
+
+ protected:
+  // Takes the colour of settextcolour for the texts drawn from now on.
+  virtual void applytextcolour(std::uint32_t colour) = 0;
+
+ private:
+  std::uint32_t textcolour_ = 0;
+  int textalign_ = 0;
 };
 
 // Records every call (figures, state changes, layer brackets) in order.
@@ -91,7 +110,6 @@ class RecordingCanvas : public ChartCanvas {
   void setpen(const Tcanvaspen& pen) override;
   void setbrush(std::uint32_t colour) override;
   void setfont(const Tcanvasfont& font) override;
-  void settextcolour(std::uint32_t colour) override;
   void line(float x0, float y0, float x1, float y1) override;
   void polyline(const Tcanvaspoint* points, int count) override;
   void polygon(const Tcanvaspoint* points, int count, bool filled) override;
@@ -100,6 +118,7 @@ class RecordingCanvas : public ChartCanvas {
   void text(float x, float y, const char* text, int align) override;
   void measuretext(const char* text, int& width, int& height) override;
   void image(int x, int y, int w, int h, const std::uint8_t* pixels, int width, int height, int stride) override;
+  void clip(const std::vector<std::vector<Tcanvaspoint>>& polygons) override;
   bool ismetafile() const override { return metafile; }
 
   // The names of the layers begun, in order.
@@ -112,6 +131,7 @@ class RecordingCanvas : public ChartCanvas {
   std::uint32_t brush_ = 0, textcolour_ = 0;
   Tcanvasfont font_;
   Tcall& add(const char* what);
+  void applytextcolour(std::uint32_t colour) override;
 };
 
 // ---- Print objects ------------------------------------------------------------------------------------------------

@@ -691,12 +691,13 @@ double coma(double u, double v) {
   if (r >= 1) return 0;
   return std::min(1.0, 0.8 * std::exp(-std::pow(r / 0.12, 2)) + 0.5 * std::exp(-r / 0.3) * (1 - r));
 }
-// A comet's tail: brightest at the head (left edge), widening and fading along the picture, with streaks.
+// A comet's tail: brightest at the head (top edge), widening and fading down the picture, with streaks. The
+// chart lays the picture's rows along the tail from the head and its columns across the tail.
 double tail(double u, double v) {
-  const double t = (u + 1) / 2;  // 0 at the head, 1 at the end
+  const double t = (v + 1) / 2;  // 0 at the head, 1 at the end
   const double width = 0.15 + 0.8 * t;
-  const double across = std::exp(-std::pow(v / width, 2));
-  const double streaks = 0.8 + 0.2 * std::cos(v / width * 9 + t * 3);
+  const double across = std::exp(-std::pow(u / width, 2));
+  const double streaks = 0.8 + 0.2 * std::cos(u / width * 9 + t * 3);
   return std::clamp(across * streaks * std::pow(1 - t, 1.3) * (1 - std::exp(-t * 40)), 0.0, 1.0);
 }
 
@@ -751,7 +752,7 @@ int main(int argc, char** argv) {
   writegrey("nebula.tga", 128, 128, nebula);
   writegrey("corona.tga", 256, 256, corona);
   writegrey("comatext.tga", 128, 128, coma);
-  writegrey("tailtext.tga", 256, 64, tail);
+  writegrey("tailtext.tga", 64, 256, tail);
   const std::string sources = "stellarium " + (options.stellarium.empty() ? std::string("-") : options.stellarium) +
                               "\nmarble " + (options.marble.empty() ? std::string("-") : options.marble) + "\n";
   check(writetext(outpath("bodydata.txt"), sources), "bodydata.txt");

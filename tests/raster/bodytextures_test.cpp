@@ -169,6 +169,11 @@ TEST_F(BodyTextures, PanoramaIsPaddedToTwoToOne) {
   t.texelbytes = 4;
   ASSERT_NE(t.allocatepixels(std::size_t{4096} * 1001 * 4), nullptr);
   std::memset(t.pixels, 0x11, std::size_t{4096} * 1001 * 4);
+  // The foot of the picture: half its columns 0x20, half 0x40, opaque.
+  for (std::size_t x = 0; x < 4096; ++x) {
+    const std::uint32_t w = x < 2048 ? 0x00202020u : 0x00404040u;
+    std::memcpy(t.pixels + 4 * (std::size_t{4096} * 999 + x), &w, 4);
+  }
   padhorizontexture();
   ASSERT_EQ(t.height, 2048u);
   const auto word = [&](int x, int y) {
@@ -179,9 +184,15 @@ TEST_F(BodyTextures, PanoramaIsPaddedToTwoToOne) {
   EXPECT_EQ(word(0, 0), 0xFF7FFFFFu);
   EXPECT_EQ(word(4095, 523), 0xFF7FFFFFu);
   EXPECT_EQ(word(0, 524), 0x11111111u);
-  EXPECT_EQ(word(4095, 1523), 0x11111111u);
-  EXPECT_EQ(word(0, 1524), 0u);
-  EXPECT_EQ(word(4095, 2047), 0u);
+  EXPECT_EQ(word(4095, 1522), 0x11111111u);
+  EXPECT_EQ(word(4095, 1523), 0x00404040u);
+  // Below the picture the ground goes on down to the nadir, not in black: from the foot's colours (the first of
+  // the 524 rows a 524th of the way) into their mean 0x30, opaque.
+  EXPECT_EQ(word(0, 1524), 0x00202020u);
+  EXPECT_EQ(word(4095, 1524), 0x003F3F3Fu);
+  EXPECT_EQ(word(0, 2047), 0x00303030u);
+  EXPECT_EQ(word(4095, 2047), 0x00303030u);
+  EXPECT_EQ(word(17, 2048), 0x00303030u);
   // High enough already: nothing changes.
   padhorizontexture();
   EXPECT_EQ(t.height, 2048u);

@@ -10,7 +10,7 @@
 // marks (sky marks), overlays (screen overlays), mirror, linethickness; the deep-sky words deepsky (the layer),
 // dslabels (1 numbers, 2 names, 3 both), dsimages, dssymbols, dsoffset (1/100 mag), darknebulae, unknownmag,
 // bysize, bigclusters (1 shows them), catalogfilter (the catalogue filter: 0 every catalogue); milkyway;
-// allminor=1 shows every asteroid and comet of the databases.
+// enlarged (bit 1 the planets, 2 the Moon enlarged); allminor=1 shows every asteroid and comet of the databases.
 // fov=shape,x,y,size1,size2,angle (repeatable) adds a field-of-view frame fixed to the screen at view-frame
 // direction (x, y, 1), sizes and angle in degrees; fovmode=0|1 turns those frames into sky- or horizon-fixed
 // ones at the same place; composite=1 merges the frames into one composite frame.
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
              k == "constnames" || k == "horizon" || k == "horizonflags" || k == "marks" || k == "overlays" ||
              k == "mirror" || k == "deepsky" || k == "dslabels" || k == "dsimages" || k == "dssymbols" ||
              k == "dsoffset" || k == "darknebulae" || k == "unknownmag" || k == "bysize" || k == "bigclusters" ||
-             k == "linethickness" || k == "catalogfilter" || k == "milkyway")
+             k == "linethickness" || k == "catalogfilter" || k == "milkyway" || k == "enlarged")
       bodywords.emplace_back(k, static_cast<int>(x));
     else {
       std::fprintf(stderr, "chartrender: unknown key %s\n", k.c_str());
@@ -188,6 +188,7 @@ int main(int argc, char** argv) {
     if (k == "linethickness") linethickness = x;
     if (k == "catalogfilter") only_selected_catalogs = x;
     if (k == "milkyway") show_milky_way = x;
+    if (k == "enlarged") enlarged_bodies = x;
     if (k == "allminor" && x) {  // every asteroid and comet of the databases shown
       loadminorbodytables();
       for (Tminorbodylist* list : {&asteroidlist, &cometlist})

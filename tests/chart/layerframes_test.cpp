@@ -1,0 +1,283 @@
+// Frames of the chart started the way the program and chartrender start it, for the layers that draw the
+// minor bodies, the enlarged bodies, the Sun's flare and the horizon panorama: what they draw here is what the
+// user sees, with nothing filled in by the test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "chart/frame/painter.h"
+#include "chart/layers/skylight.h"
+#include "chart/view/canvas.h"
+#include "chart/view/colours.h"
+#include "chart/view/display.h"
+#include "chart/view/framestate.h"
+#include "core/base/vecmath.h"
+#include "core/model/skymodel.h"
+#include "core/model/view.h"
+#include "core/solarsystem/bodies.h"
+#include "core/solarsystem/minorbodies.h"
+#include "core/solarsystem/observer.h"
+#include "core/solarsystem/orbits.h"
+#include "tests/chart/chartdatatest.h"
+#include "tests/chart/headless/headless.h"
+
+namespace {
+
+class LayerFrame : public charttest::ChartDataTest {
+ protected:
+  void SetUp() override {
+    ChartDataTest::SetUp();
+    saved = displaywords;
+    shows = {show_asteroids, show_comets, animating};
+    headless::showstars(false);
+  }
+  void TearDown() override {
+    displaywords = saved;
+    show_asteroids = shows[0], show_comets = shows[1], animating = shows[2];
+    recompute_requested = 1;
+  }
+  Tdisplaywords saved;
+  std::array<int, 3> shows{};
+};
+
+// The record of the comet named `name`, shown, or null.
+Tminorbody* showcomet(const char* name) {
+  loadminorbodytables();
+  for (Tminorbody& b : cometlist.records)
+    if (std::strcmp(b.name, name) == 0) {
+      b.shown = 1;
+      return &b;
+    }
+  return nullptr;
+}
+
+// Turns the view to a scene position as the last frame placed it.
+void lookat(const T3dvector& position) {
+  T3dvector d = position - skycamera.position;
+  setviewdirectiond(d * (1.0 / length(d)));
+  keepviewupright();
+  storeviewinframe();
+  view_dirty = 1;
+}
+
+// Hale-Bopp from Milan on 1997 April 1 at 19:30 UTC, centred, drawn as a picture: the textured coma lies on
+// the head and the tail leaves it (away from the Sun) for dozens of pixels; without the picture only the head's
+// point is drawn.
+TEST_F(LayerFrame, ACometShowsItsComaAndTail) {
+  Tminorbody* comet = showcomet("C/1995 O1 (Hale-Bopp)");
+  ASSERT_NE(comet, nullptr);
+  show_comets = 1;
+  minor_body_flags = 1;
+  headless::Tscene s;
+  s.width = 640, s.height = 400;
+  s.year = 1997, s.month = 4, s.day = 1, s.hour = 19, s.minute = 30;
+  s.zoomstep = 40;
+  headless::set(s);
+  headless::frame();
+  lookat(comet->position);
+  headless::frame();
+  const auto picture = headless::pixels();
+  minor_body_flags = 0;
+  headless::frame();
+  const auto point = headless::pixels();
+  // The picture's own pixels: lit where the frame without it is not.
+  int nearhead = 0, far = 0;
+  double farthest = 0;
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * 640 + x) * 4;
+      const int lit = std::max({picture[i], picture[i + 1], picture[i + 2]});
+      const int was = std::max({point[i], point[i + 1], point[i + 2]});
+      if (lit < 24 || lit <= was + 8) continue;
+      const double d = std::hypot(x - 320.0, y - 200.0);
+      nearhead += d <= 12;
+      far += d > 30;
+      farthest = std::max(farthest, d);
+    }
+  EXPECT_GT(nearhead, 20) << "the coma and the root of the tail on the head";
+  EXPECT_GT(far, 100) << "the tail beyond the coma";
+  EXPECT_GT(farthest, 60.0);
+  EXPECT_LT(farthest, 250.0);
+}
+
+// Pixels that differ between two frames of the same size.
+int differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+  int n = 0;
+  for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+    n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+  return n;
+}
+
+// The frame of the scene with the Sun's flare on, and the same frame with it off.
+std::pair<std::vector<unsigned char>, std::vector<unsigned char>> flareframes(const headless::Tscene& s) {
+  headless::set(s);
+  show_sun_flare = 1;
+  headless::frame();
+  headless::frame();
+  const auto with = headless::pixels();
+  show_sun_flare = 0;
+  headless::frame();
+  return {with, headless::pixels()};
+}
+
+// The Sun over Milan on 2026 December 15, looked at low in the south-west with the landscape picture: at 14:40
+// UTC it stands some 8 degrees up over the hills and its flare is drawn; at 15:50 it is behind the landscape
+// and the picture hides the flare.
+TEST_F(LayerFrame, TheLandscapeHidesTheSunsFlare) {
+  horizon_options |= horizon_panorama;
+  headless::Tscene s;
+  s.width = 480, s.height = 320;
+  s.year = 2026, s.month = 12, s.day = 15, s.hour = 14, s.minute = 40;
+  s.latitude = 45.5, s.longitude = 9.2;
+  s.azimuth = 228, s.altitude = 4, s.zoomstep = 40;
+  const auto [above, abovebare] = flareframes(s);
+  EXPECT_GT(sunmoonview.sunaltitude, 0.1f);
+  EXPECT_GT(differing(above, abovebare), 2000) << "the flare of the Sun above the landscape";
+  s.hour = 15, s.minute = 50, s.azimuth = 238, s.altitude = 2;
+  const auto [behind, behindbare] = flareframes(s);
+  EXPECT_LT(sunmoonview.sunaltitude, -0.02f);
+  EXPECT_LT(differing(behind, behindbare), 20) << "no flare through the landscape";
+}
+
+// Looking down from Milan with the landscape picture: below the picture's foot (some 35 degrees under the
+// horizon) the ground goes on in the colours of the foot instead of a black cap.
+TEST_F(LayerFrame, TheLandscapeCoversTheGroundDownToTheNadir) {
+  horizon_options |= horizon_panorama;
+  headless::Tscene s;
+  s.width = 480, s.height = 320;
+  s.year = 2026, s.month = 12, s.day = 15, s.hour = 12, s.minute = 0;
+  s.azimuth = 180, s.altitude = -60, s.zoomstep = 12;
+  headless::set(s);
+  headless::frame();
+  headless::frame();
+  const auto p = headless::pixels();
+  const auto bright = [&](int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * 480 + x) * 4;
+    return std::max({p[i], p[i + 1], p[i + 2]});
+  };
+  int black = 0;  // within 130 pixels of the centre: from about 25 degrees below the horizon to the nadir
+  for (int y = 0; y < 320; y += 4)
+    for (int x = 0; x < 480; x += 4) black += std::hypot(x - 240, y - 160) < 130 && bright(x, y) < 8;
+  EXPECT_EQ(black, 0) << "black pixels on the ground below the landscape picture";
+}
+
+// Lit pixels (any channel at least `level`).
+int litpixels(const std::vector<unsigned char>& p, int level) {
+  int n = 0;
+  for (std::size_t i = 0; i + 3 < p.size(); i += 4) n += std::max({p[i], p[i + 1], p[i + 2]}) >= level;
+  return n;
+}
+
+// Every asteroid of the database in a wide field along the ecliptic, during an animation: with twinkling on
+// their points flicker (the frame differs from the one without) by at most some 0.4 magnitudes, so the field
+// looks much as it does without twinkling instead of filling with bright points.
+TEST_F(LayerFrame, AsteroidsTwinkleDuringAnAnimation) {
+  loadminorbodytables();
+  for (Tminorbody& b : asteroidlist.records) b.shown = 1;
+  show_asteroids = 1;
+  headless::Tscene s;
+  s.width = 640, s.height = 400;
+  s.azimuth = 180, s.altitude = 55, s.zoomstep = 12;
+  const auto framewith = [&](int twinkle) {
+    headless::set(s);
+    star_twinkling = twinkle;
+    animating = 1;
+    headless::frame();
+    return headless::pixels();
+  };
+  const auto steady = framewith(0);
+  const auto twinkling = framewith(1);
+  for (Tminorbody& b : asteroidlist.records) b.shown = 0;
+  const int lit = litpixels(steady, 40);
+  ASSERT_GT(lit, 200) << "the asteroids of the field";
+  EXPECT_GT(differing(steady, twinkling), 20) << "the points twinkle";
+  EXPECT_LT(litpixels(twinkling, 40), lit * 3 / 2) << "twinkling moves a magnitude by tenths, not by magnitudes";
+  EXPECT_GT(litpixels(twinkling, 40), lit * 2 / 3);
+}
+
+// Jupiter enlarged on a wide field (2025 January 15 from Milan), its name in magenta: the disc is drawn large
+// and the name is placed below the enlarged disc, not over it.
+TEST_F(LayerFrame, AnEnlargedPlanetHasItsNameBelowItsDisc) {
+  headless::Tscene s;
+  s.width = 640, s.height = 400;
+  s.target = bodyjupiter;
+  s.zoomstep = 12;
+  show_planet_names = 1;
+  const Tcolourentry names = screencolours[5];  // "Nomi pianeti"
+  screencolours[5].red = 0xFF, screencolours[5].green = 0, screencolours[5].blue = 0xFF;
+  // The top of the name's ink below the centre, and how far the disc reaches down from the centre.
+  const auto frame = [&](int enlarged, int& nametop, int& discbottom) {
+    enlarged_bodies = enlarged;
+    headless::set(s);
+    headless::frame();
+    headless::frame();
+    const auto p = headless::pixels();
+    const auto at = [&](int x, int y) { return &p[(static_cast<std::size_t>(y) * 640 + x) * 4]; };
+    const auto magenta = [&](int x, int y) {
+      const unsigned char* q = at(x, y);
+      return q[2] > 120 && q[0] > 120 && q[1] < 90;
+    };
+    nametop = 400;
+    for (int y = 200; y < 300 && nametop == 400; ++y)
+      for (int x = 240; x < 400; ++x)
+        if (magenta(x, y)) {
+          nametop = y;
+          break;
+        }
+    discbottom = 200;
+    while (discbottom < 399 && !magenta(320, discbottom + 1) &&
+           std::max({at(320, discbottom + 1)[0], at(320, discbottom + 1)[1], at(320, discbottom + 1)[2]}) >= 30)
+      ++discbottom;
+  };
+  int plainname = 0, plaindisc = 0, name = 0, disc = 0;
+  frame(0, plainname, plaindisc);
+  frame(1, name, disc);
+  screencolours[5] = names;
+  EXPECT_GT(disc, plaindisc) << "the enlarged disc reaches beyond the point's glow";
+  EXPECT_LT(name, 400) << "the name is drawn";
+  EXPECT_GE(name, disc) << "the name below the disc, not over it";
+}
+// The same comet printed (into a canvas that records the page): its picture reaches the page as the print
+// image limited to the outlines of the coma and the tail, so it never covers what lies between them; the limit
+// is lifted right after.
+TEST_F(LayerFrame, APrintedPictureIsLimitedToItsOutlines) {
+  Tminorbody* comet = showcomet("C/1995 O1 (Hale-Bopp)");
+  ASSERT_NE(comet, nullptr);
+  show_comets = 1;
+  minor_body_flags = 1;
+  headless::Tscene s;
+  s.width = 640, s.height = 400;
+  s.year = 1997, s.month = 4, s.day = 1, s.hour = 19, s.minute = 30;
+  s.zoomstep = 40;
+  headless::set(s);
+  headless::frame();
+  lookat(comet->position);
+  headless::frame();
+  RecordingCanvas page;
+  printmode = 1;
+  paintsky(&page);
+  printmode = 0;
+  headless::frame();  // the screen's frame again
+  const auto& calls = page.calls;
+  int images = 0;
+  for (std::size_t k = 0; k < calls.size(); ++k) {
+    if (calls[k].what != "image") continue;
+    ++images;
+    ASSERT_GT(k, 0u);
+    ASSERT_LT(k + 1, calls.size());
+    EXPECT_EQ(calls[k - 1].what, "clip");
+    EXPECT_GE(calls[k - 1].values.size(), 2u) << "the coma's and the tail's outlines";
+    for (float points : calls[k - 1].values) EXPECT_GE(points, 3.0f);
+    EXPECT_EQ(calls[k + 1].what, "clip");
+    EXPECT_TRUE(calls[k + 1].values.empty()) << "the limit lifted";
+  }
+  EXPECT_GE(images, 1);
+}
+
+}  // namespace
