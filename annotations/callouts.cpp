@@ -258,7 +258,7 @@ void drawcallout(const Tcallout& c) {
   if (c.bordercolour & 0x40000000u) drawline(g.linex, g.liney, g.anchorx, g.anchory, pen);
 }
 
-void drawcallouts() {
+void followmouse() {
   if (placingcallout()) {
     Tcallout& c = callouts[static_cast<std::size_t>(diaplacement.calloutindex)];
     const double u = (mouseposition.x - chartview.cx) / chartview.sx;
@@ -279,6 +279,10 @@ void drawcallouts() {
     else
       c.bordercolour |= 0x40000000u;
   }
+}
+
+void drawcallouts() {
+  followmouse();
   for (const Tcallout& c : callouts) drawcallout(c);
 }
 

@@ -105,7 +105,10 @@ Tcalloutgeometry calloutgeometry(const Tcallout& callout);
 
 // Draws one callout into the frame buffer (nothing in print mode).
 void drawcallout(const Tcallout& callout);
-// Follows the mouse (mouseposition) with the callout being placed, then draws every callout in list order.
+// Moves the callout being placed to the mouse (mouseposition): the whole callout in the first stage, else
+// only its anchor; the reference line is drawn only while the anchor lies outside the box.
+void followmouse();
+// followmouse, then draws every callout in list order.
 void drawcallouts();
 // While a callout is placed, 1303 (Enter, also a left click on the chart) and 1304 (Esc) go to the script
 // editor's OK and Cancel and 0 comes back (consumed); any other command, and every command when nothing is

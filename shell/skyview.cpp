@@ -501,6 +501,7 @@ void TClientWindow::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   // A left click puts down what the script editor is placing (as Enter does).
   if (placingcallout() || aviplacement.formid > 0) {
+    followmouse();  // where the click is, whether or not a frame has been drawn since the last move
     if (diaplacementkey(1303) != 0) calloutplacekey(1303);
     view_dirty = 1;
     invalidateview();

@@ -558,11 +558,24 @@ void TDiaPopup::cmok() {
     replay();
     return;
   }
+  if (placinglayout) {
+    // What was being placed went away meanwhile (a right click clears the chart's callouts).
+    placementlayout(false);
+    refreshactionlist();
+    replay();
+    return;
+  }
   closeeditor(idok);
 }
 
 void TDiaPopup::cmcancel() {
   scripthost().invalidate();
+  if (!placingcallout() && placinglayout && !diaplacement.clipplacing) {
+    placementlayout(false);
+    refreshactionlist();
+    replay();
+    return;
+  }
   if (!placingcallout()) {
     closeeditor(idcancel);
     return;

@@ -3,9 +3,6 @@
 // each row of the frame's stage table has its drawer, and each slot a lower library leaves for a higher one
 // is filled by the program's own start-up. Ends the program as the desktop does (SIGTERM). Exit status 0
 // when every check passed.
-//
-// Left empty on purpose (no library above the chart provides it yet): painterclients.annotations (the
-// object tracks, text labels and callouts of the annotation layers).
 #include <QApplication>
 #include <QTimer>
 
@@ -53,6 +50,8 @@ void census() {
     check(stagetable[s].draw != nullptr, std::string("stage \"") + stagetable[s].name + "\" has its drawer");
   // The painter's client below the window: the telescope marker.
   check(painterclients.telescope != nullptr, "painterclients.telescope");
+  // The annotation layers (callouts, text labels, object tracks).
+  check(painterclients.annotations != nullptr, "painterclients.annotations");
   // The sky store and the USNO-A load ask the window.
   check(sectorstorehooks.releasebackgroundimage != nullptr, "sectorstorehooks.releasebackgroundimage");
   check(sectorstorehooks.pumpmessages != nullptr, "sectorstorehooks.pumpmessages");
