@@ -82,22 +82,26 @@ def main():
 
         keys.press("Alt_L", "d")  # "Fissa nuova diapositiva"
         time.sleep(1.0)
+        ex, ey, ew, eh = geometry(env, "Creazione script")
+        chartgreens = greens(screen.fbdir, (0, 60, ex if ex > 0 else SCREEN[0], SCREEN[1] - 80))
         keys.press("Alt_L", "t")  # "Aggiungi testo"
         waitfortitle(env, "Inserimento testo")
-        keys.type("Vega")
+        keys.type("vega")
         for _ in range(7):  # the colour and font buttons and the two check boxes, then OK
             keys.press("Tab")
         keys.press("space")
         waitfortitle(env, "Inserimento testo", present=False)
 
-        # The box, then the anchor of the reference line, on the chart left of the editor.
+        # The box, then the anchor of the reference line, on the chart left of the editor (the chart's own marks
+        # may be green too: what counts is what the callout adds).
         ex, ey, ew, eh = geometry(env, "Creazione script")
+        region = (0, 60, ex if ex > 0 else SCREEN[0], SCREEN[1] - 80)
         left = max(40, ex - 260)
         keys.click(left, 300)
         time.sleep(1.0)
         keys.click(left + 150, 420)
         time.sleep(2.0)
-        placed = greens(screen.fbdir, (0, 60, ex if ex > 0 else SCREEN[0], SCREEN[1] - 80))
+        placed = greens(screen.fbdir, region) - chartgreens
         if placed < 40:
             fail(f"no callout with a green frame on the chart after the two clicks ({placed} green pixels)")
         print(f"scripteditor: the callout is placed with two clicks ({placed} green pixels of its frame and line)")
@@ -143,7 +147,7 @@ def main():
             fail("the saved script due.vscr is nowhere in the user's folders")
         with open(package, "rb") as f:
             data = f.read()
-        for word in (b"NEWDIA", b"CALLOUT", b"Vega", b"PAUSE 2 s"):
+        for word in (b"NEWDIA", b"CALLOUT", b"vega", b"PAUSE 2 s"):
             if word not in data:
                 fail(f"the saved script lacks {word!r}")
         if data.count(b"NEWDIA") != 2:
@@ -155,19 +159,22 @@ def main():
         keys.press("e")
         running = "due.vscr in esecuzione"
         waitfortitle(env, running)
-        keys.click(SCREEN[0] // 2, SCREEN[1] // 2)
+        keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # the keyboard to the sky view
+        whole = (0, 60, SCREEN[0], SCREEN[1] - 80)
+        time.sleep(1.0)
+        before = greens(screen.fbdir, whole)
         keys.press("Page_Down")
         time.sleep(0.8)
-        shown = greens(screen.fbdir, (0, 60, SCREEN[0], SCREEN[1] - 80))
+        shown = greens(screen.fbdir, whole) - before
         if shown < 40:
-            fail(f"the running script does not show the callout ({shown} green pixels)")
+            fail(f"the running script does not show the callout ({shown} green pixels more)")
         time.sleep(4.0)
-        after = greens(screen.fbdir, (0, 60, SCREEN[0], SCREEN[1] - 80))
+        after = greens(screen.fbdir, whole) - before
         if data.count(b"CALLOUT") == 1 and after >= shown // 2:
-            fail(f"after the pause the second slide still shows the callout ({after} green pixels)")
+            fail(f"after the pause the second slide still shows the callout ({after} green pixels more)")
         if running not in titles(env):
             fail("the script stopped before its end")
-        print(f"scripteditor: the script shows the callout ({shown} green pixels), pauses and goes on to slide 2")
+        print(f"scripteditor: the script shows the callout ({shown} green pixels more), pauses and goes on to slide 2")
         keys.press("Page_Down")
         waitfortitle(env, running, present=False)
         print("scripteditor: PageDown at the end stops the script")
