@@ -242,7 +242,9 @@ TEST_F(ScriptCommands, EnterAndEscPlaceAVideoFormOnlyWhileOneIsPlaced) {
   aviplacement.confirm = [&] { ++confirmed; };
   aviplacement.cancel = [&] { ++cancelled; };
   EXPECT_EQ(diaplacementkey(1303), 1303);  // no form placed
-  aviplacement.formid = 0;
+  aviplacement.formid = 0;                 // 0 is what showing a form gives when none was shown
+  EXPECT_EQ(diaplacementkey(1303), 1303);
+  aviplacement.formid = 1;
   const struct {
     int command, result, confirmed, cancelled;
   } cases[] = {{1303, 0, 1, 0}, {1304, 0, 1, 1}, {2134, 2134, 1, 1}};

@@ -121,11 +121,14 @@ def main():
         keys.press("Return")
         waitfortitle(env, "Pausa script", present=False)
 
+        focus(env, keys, "Creazione script")
         keys.press("Alt_L", "d")  # the second slide; the question about carrying the text over: No
-        time.sleep(1.0)
+        end = time.monotonic() + 5
+        while time.monotonic() < end and "Attenzione" not in titles(env):
+            time.sleep(0.3)
         if "Attenzione" in titles(env):
             keys.press("Escape")
-            time.sleep(0.5)
+            waitfortitle(env, "Attenzione", present=False)
         focus(env, keys, "Creazione script")
         keys.press("Escape")
         waitfortitle(env, "Creazione script", present=False)
