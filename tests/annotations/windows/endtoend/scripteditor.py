@@ -4,10 +4,10 @@
   scripteditor.py QUILMAR SCENE [OUT.png]
 
 Starts the program on the night scene, opens "Crea nuovo script" from the Script menu (Alt+S, N), fixes a first
-slide (Alt+D), adds a text callout (Alt+T, a text, OK) and puts it down on the chart with two clicks (the box,
+slide (Alt+D), adds a text callout (Alt+T, "vega", OK) and puts it down on the chart with two clicks (the box,
 then the anchor of its reference line), adds a two-second pause (Alt+P, "Attendi tasto" off, the duration, OK),
-fixes a second slide, closes the editor with Esc, saves the script (Alt+S, S, a name, Enter) and runs it (Alt+S,
-E, then PageDown): the callout's green frame shows on the chart, and after the pause the script goes on to the
+fixes a second slide, closes the editor with Esc, saves the script (Alt+S, S, a name, Enter) and runs it from its
+first slide (Alt+S, D, Enter, then PageDown): the callout's green frame shows on the chart, and after the pause the script goes on to the
 second slide and rests at its end; PageDown then ends it. OUT.png receives the screen with the editor and the
 placed callout. Exit status 0 when every check passes, 77 when a tool the check needs is not installed.
 """
@@ -158,8 +158,11 @@ def main():
         print(f"scripteditor: saved as {os.path.basename(package)} with two slides, the callout and the pause")
 
         # Run it: the first slide shows the callout, pauses, and the script goes on to the second slide.
+        keys.click(SCREEN[0] // 2, 10)
         keys.press("Alt_L", "s")
-        keys.press("e")
+        keys.press("d")  # "Esegui dalla diapositiva...": the first slide
+        waitfortitle(env, "Diapositive")
+        keys.press("Return")
         running = "due.vscr in esecuzione"
         waitfortitle(env, running)
         keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # the keyboard to the sky view
