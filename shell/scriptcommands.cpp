@@ -17,9 +17,11 @@
 #include "annotations/scripthost.h"
 #include "annotations/scriptpackage.h"
 #include "annotations/scriptplayer.h"
+#include "annotations/windows/scriptdialogs.h"
 #include "annotations/windows/scripteditor.h"
 #include "annotations/windows/scriptwindows.h"
 #include "chart/frame/painter.h"
+#include "settings/windows/colourbutton.h"
 #include "chart/view/clock.h"
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
@@ -343,6 +345,7 @@ void installscriptcommands() {
     };
   };
   scripteditorhooks.closeclips = [] { closeaviforms(); };
+  choosecalloutcolour = [](QWidget* owner, std::uint32_t& rgb) { return choosecolour(owner, rgb); };
   scripteditorhooks.updatecaption = updatecaption;
   services.showscriptinterface = [] {
     if (mainframe) showscriptinterface(mainframe);
@@ -353,6 +356,7 @@ void installscriptcommands() {
 void removescriptcommands() {
   deletescripteditor();
   scripteditorhooks.reset();
+  choosecalloutcolour = nullptr;
   aviplacement.reset();
   closescriptinterface();
   removeannotationlayers();

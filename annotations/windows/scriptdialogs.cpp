@@ -2,6 +2,9 @@
 #include "annotations/windows/scriptdialogs.h"
 
 #include <QButtonGroup>
+#include <QColorDialog>
+#include <QPainter>
+#include <QPixmap>
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QFontDialog>
@@ -18,7 +21,6 @@
 #include "annotations/slideinterpolation.h"
 #include "core/base/angletext.h"
 #include "core/base/uistrings.h"
-#include "settings/windows/colourbutton.h"
 #include "shell/widgets/spinarrows.h"
 #include "shell/widgets/uitext.h"
 #include "shell/widgets/validators.h"
@@ -27,6 +29,23 @@ Tcalloutdefaults calloutdefaults;
 int pausewaitkey = 1;
 Tmoviedefaults moviedefaults;
 std::function<bool(QWidget* owner, Tlogfont& font)> choosecalloutfont;
+std::function<bool(QWidget* owner, std::uint32_t& rgb)> choosecalloutcolour;
+
+TCalloutColourButton::TCalloutColourButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+  setcolour(0);
+}
+
+void TCalloutColourButton::setcolour(std::uint32_t rgb) {
+  colour_ = rgb & 0xFFFFFF;
+  QPixmap swatch(24, 14);
+  swatch.fill(QColor::fromRgb(static_cast<QRgb>(colour_)));
+  QPainter frame(&swatch);
+  frame.setPen(Qt::darkGray);
+  frame.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
+  frame.end();
+  setIcon(QIcon(swatch));
+  setIconSize(swatch.size());
+}
 
 namespace {
 
@@ -97,9 +116,9 @@ TDiaCalloutDialog::TDiaCalloutDialog(QWidget* parent) : THelpDialog(parent, 4045
   edit->setTabChangesFocus(true);
   edit->setMinimumSize(320, 120);
   row();
-  addcontrol(601, new TColorButton(this))->setText(QStringLiteral("Colore carattere..."));
-  addcontrol(602, new TColorButton(this))->setText(QStringLiteral("Colore sfondo..."));
-  addcontrol(603, new TColorButton(this))->setText(QStringLiteral("Colore bordo..."));
+  addcontrol(601, new TCalloutColourButton(QStringLiteral("Colore carattere..."), this));
+  addcontrol(602, new TCalloutColourButton(QStringLiteral("Colore sfondo..."), this));
+  addcontrol(603, new TCalloutColourButton(QStringLiteral("Colore bordo..."), this));
   end();
   row();
   addbutton(604, QStringLiteral("Carattere..."));
@@ -124,16 +143,16 @@ TDiaCalloutDialog::TDiaCalloutDialog(QWidget* parent) : THelpDialog(parent, 4045
 void TDiaCalloutDialog::setupwindow() {
   edit->setFont(logfonttoqfont(calloutdefaults.font));
   if (!calloutdefaults.initialtext.empty()) edit->setPlainText(fromcp1252(calloutdefaults.initialtext));
-  control<TColorButton>(601)->setcolour(calloutdefaults.textcolour);
-  control<TColorButton>(602)->setcolour(calloutdefaults.backgroundcolour);
-  control<TColorButton>(603)->setcolour(calloutdefaults.bordercolour);
+  control<TCalloutColourButton>(601)->setcolour(calloutdefaults.textcolour);
+  control<TCalloutColourButton>(602)->setcolour(calloutdefaults.backgroundcolour);
+  control<TCalloutColourButton>(603)->setcolour(calloutdefaults.bordercolour);
   setcheck(201, calloutdefaults.backgroundswitch ? 1 : 0);
   setcheck(202, calloutdefaults.borderswitch ? 1 : 0);
   edit->setFocus();
 }
 
 std::uint32_t TDiaCalloutDialog::buttoncolour(int id) const {
-  const TColorButton* b = control<TColorButton>(id);
+  const TCalloutColourButton* b = control<TCalloutColourButton>(id);
   return b ? b->colour() : 0;
 }
 
@@ -142,9 +161,15 @@ void TDiaCalloutDialog::choosecolourof(int id) {
                           : id == 602 ? calloutdefaults.backgroundcolour
                                       : calloutdefaults.bordercolour;
   std::uint32_t rgb = target;
-  if (!choosecolour(this, rgb)) return;
+  if (choosecalloutcolour) {
+    if (!choosecalloutcolour(this, rgb)) return;
+  } else {
+    const QColor chosen = QColorDialog::getColor(QColor::fromRgb(static_cast<QRgb>(rgb)), this);
+    if (!chosen.isValid()) return;
+    rgb = chosen.rgb() & 0xFFFFFF;
+  }
   target = rgb & 0xFFFFFF;
-  control<TColorButton>(id)->setcolour(target);
+  control<TCalloutColourButton>(id)->setcolour(target);
 }
 
 void TDiaCalloutDialog::choosefont() {

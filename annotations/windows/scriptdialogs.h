@@ -15,9 +15,10 @@
 #include "annotations/script.h"
 #include "shell/widgets/helpdialog.h"
 
+#include <QPushButton>
+
 class QFont;
 class QPlainTextEdit;
-class TColorButton;
 
 // ---- Values kept between uses ------------------------------------------------------------------------------------
 
@@ -60,6 +61,23 @@ void resetscriptdialogvalues();
 // The font chooser of the callout dialog: true with the chosen font record; false when cancelled. Empty: Qt's
 // font dialog. Tests put their own.
 extern std::function<bool(QWidget* owner, Tlogfont& font)> choosecalloutfont;
+
+// The colour chooser of the callout dialog (the shell puts the program's own, with the run's custom colours):
+// true with the chosen colour in rgb (0xRRGGBB). Empty: Qt's colour dialog.
+extern std::function<bool(QWidget* owner, std::uint32_t& rgb)> choosecalloutcolour;
+
+// The colour buttons of the callout dialog: a push button with a swatch of its colour (0xRRGGBB) beside its text.
+class TCalloutColourButton : public QPushButton {
+  Q_OBJECT
+
+ public:
+  TCalloutColourButton(const QString& text, QWidget* parent);
+  std::uint32_t colour() const { return colour_; }
+  void setcolour(std::uint32_t rgb);
+
+ private:
+  std::uint32_t colour_ = 0;
+};
 
 // A font record as a Qt font and back: height (negative: character height, positive: cell height, 0 the
 // default size) in pixels, weight, italic byte and the face name (32 bytes from byte 28, Windows-1252).

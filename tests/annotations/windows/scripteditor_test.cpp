@@ -15,7 +15,6 @@
 #include "annotations/windows/scripteditor.h"
 #include "annotations/windows/scriptwindows.h"
 #include "raster/framebuffer.h"
-#include "settings/windows/windowhooks.h"
 #include "tests/annotations/scripttestsupport.h"
 
 namespace {
@@ -429,7 +428,7 @@ TEST_F(ScriptEditor, TheMovieDialogShowsTheSentenceOfItsModeAndItsArrowsGoNegati
 }
 
 TEST_F(ScriptEditor, TheCalloutDialogStartsBlackOnWhiteInGreenAndKeepsColoursOnCancel) {
-  settingswindowhooks.choosecolour = [](QWidget*, std::uint32_t& rgb) {
+  choosecalloutcolour = [](QWidget*, std::uint32_t& rgb) {
     rgb = 0x123456;
     return true;
   };
@@ -445,7 +444,7 @@ TEST_F(ScriptEditor, TheCalloutDialogStartsBlackOnWhiteInGreenAndKeepsColoursOnC
     d.setcheck(202, 0);
     d.click(idcancel);
   }
-  settingswindowhooks.reset();
+  choosecalloutcolour = nullptr;
   EXPECT_EQ(calloutdefaults.backgroundcolour, 0x123456u);
   EXPECT_FALSE(calloutdefaults.borderswitch);
   TDiaCalloutDialog again(nullptr);
