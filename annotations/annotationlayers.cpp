@@ -13,7 +13,7 @@ class Tlayers final : public Tannotationlayers {
   void cleartracks() override { ::cleartracks(); }
   void drawtracks() override { ::drawtracks(); }
   void drawtextlabels() override { ::drawtextlabels(); }
-  void drawcallouts() override {}
+  void drawcallouts() override { ::drawcallouts(); }
 };
 
 Tlayers layers;

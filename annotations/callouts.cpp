@@ -1,14 +1,161 @@
 // The callouts on screen (see annotations/callouts.h).
 #include "annotations/callouts.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <utility>
+
+#include "core/base/projection.h"
+#include "core/model/view.h"
+#include "raster/framebuffer.h"
+#include "raster/imagefiles.h"
+#include "raster/labels.h"
+
 std::vector<Tcallout> callouts;
+Tdiaplacement diaplacement;
+
+namespace {
+
+// Cell heights a font record may ask for (a damaged line cannot make the font builder work for ever).
+constexpr int smallestcell = 4;
+constexpr int largestcell = 400;
+constexpr int defaultcell = 16;
+
+// A chart-unit coordinate as a pixel: added 0.5 and truncated; kept inside what an int holds.
+int pixelof(double centre, double scale, double units) {
+  double v = centre + scale * units + 0.5;
+  if (!(v > -1e9)) v = -1e9;  // also a NaN
+  if (v > 1e9) v = 1e9;
+  return static_cast<int>(v);
+}
+
+int clampint(double v) {
+  if (!(v > -1e9)) return v != v ? 0 : -1000000000;
+  if (v > 1e9) return 1000000000;
+  return static_cast<int>(v);
+}
+
+std::shared_ptr<const Tcalloutpicture> loadpicture(const std::string& path) {
+  Tdib dib;
+  if (path.empty() || loadjpegfile(path.c_str(), dib) != 0) return nullptr;
+  const int w = dib.header.biWidth;
+  const int h = std::abs(dib.header.biHeight);
+  const int bits = dib.header.biBitCount;
+  if (w <= 0 || h <= 0 || (bits != 24 && bits != 8)) return nullptr;
+  const std::size_t stride = (static_cast<std::size_t>(w) * (bits / 8) + 3) & ~std::size_t{3};
+  if (dib.bits.size() < stride * static_cast<std::size_t>(h)) return nullptr;
+  if (bits == 8 && dib.palette.size() < 1024) return nullptr;
+  auto picture = std::make_shared<Tcalloutpicture>();
+  picture->width = w;
+  picture->height = h;
+  picture->pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    // Rows top-down when the height is negative, else bottom-up.
+    const int row = dib.header.biHeight < 0 ? y : h - 1 - y;
+    const std::uint8_t* p = dib.bits.data() + stride * static_cast<std::size_t>(row);
+    std::uint32_t* out = picture->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+    for (int x = 0; x < w; ++x) {
+      const std::uint8_t* bgr = bits == 24 ? p + 3 * x : dib.palette.data() + 4 * p[x];
+      out[x] = raster::packrgb(bgr[2], bgr[1], bgr[0]);
+    }
+  }
+  return picture;
+}
+
+// The lines of a text: '\n' ends a line; a '\r' before it belongs to the break.
+std::vector<std::string> textlines(const std::string& text) {
+  std::vector<std::string> lines(1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      lines.emplace_back();
+    } else if (c == '\r') {
+      if (i + 1 >= text.size() || text[i + 1] != '\n') lines.emplace_back();
+    } else {
+      lines.back().push_back(c);
+    }
+  }
+  return lines;
+}
+
+int lineheightof(const Tbitmapfont& font) {
+  int h = 0;
+  for (std::uint32_t i = 0; i < font.count; ++i) h = std::max<int>(h, static_cast<int>(font.glyphs[i].height));
+  return h;
+}
+
+int picturescale(int size) {
+  const int reference = scriptstate.referencewidth;
+  if (reference <= 0 || backbuffer.width <= 0 || reference == backbuffer.width) return size;
+  return static_cast<int>(static_cast<double>(size) * backbuffer.width / reference);
+}
+
+}  // namespace
+
+bool placingcallout() {
+  return diaplacement.calloutindex >= 0 && diaplacement.calloutindex < static_cast<int>(callouts.size());
+}
+
+Tlogfont scaledlogfont(const Tlogfont& font, int referencewidth, int bufferwidth) {
+  Tlogfont out = font;
+  if (referencewidth <= 0 || bufferwidth <= 0 || referencewidth == bufferwidth) return out;
+  const double scale = static_cast<double>(bufferwidth) / referencewidth;
+  out.words[0] = static_cast<std::uint32_t>(clampint(font.height() * scale));
+  out.words[1] = static_cast<std::uint32_t>(clampint(font.width() * scale));
+  return out;
+}
+
+std::shared_ptr<const Tbitmapfont> calloutbitmapfont(const Tlogfont& font) {
+  static std::map<std::pair<int, int>, std::shared_ptr<const Tbitmapfont>> built;
+  const long long height = std::llabs(static_cast<long long>(font.height()));
+  const int cell = height == 0 ? defaultcell : static_cast<int>(std::clamp<long long>(height, smallestcell, largestcell));
+  const int weight = font.words[4] == 0 ? 400 : static_cast<int>(std::min<std::uint32_t>(font.words[4], 1000));
+  const auto key = std::make_pair(cell, weight);
+  const auto found = built.find(key);
+  if (found != built.end()) return found->second;
+  auto made = std::make_shared<Tbitmapfont>();
+  Tfontrequest request;
+  request.height = cell;
+  request.weight = weight;
+  std::shared_ptr<const Tbitmapfont> result;
+  if (buildbitmapfont(*made, request) == 0) result = std::move(made);
+  built[key] = result;
+  return result;
+}
+
+void measurecallout(Tcallout& c) {
+  if (c.kind == 1) {
+    c.width = c.picture ? c.picture->width : 0;
+    c.height = c.picture ? c.picture->height : 0;
+    return;
+  }
+  if (!c.bitmapfont) return;
+  if (c.text.empty()) {
+    c.width = c.height = 0;
+    return;
+  }
+  const std::vector<std::string> lines = textlines(c.text);
+  int width = 0;
+  for (const std::string& line : lines) width = std::max(width, textextent(*c.bitmapfont, line.c_str(), 0).width);
+  c.width = width + 2;
+  c.height = static_cast<double>(lineheightof(*c.bitmapfont)) * static_cast<double>(lines.size()) + 2;
+}
 
 int addcallout(const std::string& text, const Tlogfont* font, double boxx, double boxy, double anchorx, double anchory,
                std::uint32_t textcolour, std::uint32_t backgroundcolour, std::uint32_t bordercolour, int kind) {
   Tcallout c;
   c.kind = kind;
   c.text = text;
-  if (font) c.font = *font;
+  if (kind == 1) {
+    c.picture = loadpicture(text);
+  } else {
+    if (font) c.font = *font;
+    c.drawnfont = scaledlogfont(c.font, scriptstate.referencewidth, backbuffer.width);
+    c.bitmapfont = calloutbitmapfont(c.drawnfont);
+  }
+  measurecallout(c);
   c.boxx = boxx;
   c.boxy = boxy;
   c.anchorx = anchorx;
@@ -23,10 +170,124 @@ int addcallout(const std::string& text, const Tlogfont* font, double boxx, doubl
 int deletecallout(const std::string& text) {
   for (auto it = callouts.begin(); it != callouts.end(); ++it) {
     if (it->text != text) continue;
+    const int index = static_cast<int>(it - callouts.begin());
     callouts.erase(it);
+    // The callout being placed keeps its place in the list.
+    if (diaplacement.calloutindex == index)
+      diaplacement.calloutindex = -1;
+    else if (diaplacement.calloutindex > index)
+      --diaplacement.calloutindex;
     return 1;
   }
   return 0;
 }
 
-void clearcallouts() { callouts.clear(); }
+void clearcallouts() {
+  callouts.clear();
+  diaplacement.calloutindex = -1;
+  diaplacement.firststage = false;
+}
+
+Tcalloutgeometry calloutgeometry(const Tcallout& c) {
+  Tcalloutgeometry g;
+  g.left = pixelof(chartview.cx, chartview.sx, c.boxx);
+  g.top = pixelof(chartview.cy, chartview.sy, c.boxy);
+  int w = clampint(c.width), h = clampint(c.height);
+  if (c.kind == 1) {
+    w = picturescale(w);
+    h = picturescale(h);
+  }
+  g.right = clampint(static_cast<double>(g.left) + w);
+  g.bottom = clampint(static_cast<double>(g.top) + h);
+  g.anchorx = pixelof(chartview.cx, chartview.sx, c.anchorx);
+  g.anchory = pixelof(chartview.cy, chartview.sy, c.anchory);
+  // The corner nearest to the anchor; a later corner wins only when strictly nearer.
+  const int xs[4] = {g.left, g.right, g.left, g.right};
+  const int ys[4] = {g.top, g.top, g.bottom, g.bottom};
+  long double best = -1;
+  for (int i = 0; i < 4; ++i) {
+    const long double dx = static_cast<long double>(xs[i]) - g.anchorx;
+    const long double dy = static_cast<long double>(ys[i]) - g.anchory;
+    const long double d = dx * dx + dy * dy;
+    if (best < 0 || d < best) {
+      best = d;
+      g.linex = xs[i];
+      g.liney = ys[i];
+    }
+  }
+  return g;
+}
+
+void drawcallout(const Tcallout& c) {
+  if (printmode) return;
+  const Tcalloutgeometry g = calloutgeometry(c);
+  const std::uint32_t pen = c.bordercolour & 0xFFFFFF;
+  const bool fill = (c.backgroundcolour & 0x80000000u) != 0;
+  const bool outline = (c.bordercolour & 0x80000000u) != 0;
+  if (c.kind == 0) {
+    if (g.right > g.left && g.bottom > g.top) {
+      if (fill) fillrect(g.left, g.top, g.right - 1, g.bottom - 1, c.backgroundcolour & 0xFFFFFF);
+      if (outline) drawrect(g.left, g.top, g.right - 1, g.bottom - 1, pen);
+    }
+    if (c.bitmapfont && !c.text.empty()) {
+      const int lineheight = lineheightof(*c.bitmapfont);
+      int y = g.top + 1;
+      for (const std::string& line : textlines(c.text)) {
+        drawtext(*c.bitmapfont, g.left + 1, y, line.c_str(), c.textcolour & 0xFFFFFF, 0, lineheight);
+        y += lineheight;
+      }
+    }
+  } else {
+    // The frame around the drawn picture, whatever the flag bits.
+    drawrect(g.left - 1, g.top - 1, g.right, g.bottom, pen);
+    const Tcalloutpicture* p = c.picture.get();
+    const int w = g.right - g.left, h = g.bottom - g.top;
+    if (p && w > 0 && h > 0) {
+      const int x0 = std::max(g.left, rasterclip.xmin), x1 = std::min(g.right - 1, rasterclip.xmax);
+      const int y0 = std::max(g.top, rasterclip.bandtop), y1 = std::min(g.bottom - 1, rasterclip.bandbottom);
+      for (int y = y0; y <= y1; ++y) {
+        const long long sy = static_cast<long long>(y - g.top) * p->height / h;
+        const std::uint32_t* row = p->pixels.data() + sy * p->width;
+        for (int x = x0; x <= x1; ++x) {
+          const long long sx = static_cast<long long>(x - g.left) * p->width / w;
+          putpixel(x, y, row[sx]);
+        }
+      }
+    }
+  }
+  if (c.bordercolour & 0x40000000u) drawline(g.linex, g.liney, g.anchorx, g.anchory, pen);
+}
+
+void followmouse() {
+  if (placingcallout()) {
+    Tcallout& c = callouts[static_cast<std::size_t>(diaplacement.calloutindex)];
+    const double u = (mouseposition.x - chartview.cx) / chartview.sx;
+    const double v = (mouseposition.y - chartview.cy) / chartview.sy;
+    if (diaplacement.firststage) {
+      c.boxx = u;
+      c.boxy = v;
+    }
+    c.anchorx = u;
+    c.anchory = v;
+    // The inside test uses the box without truncation.
+    const double left = chartview.cx + chartview.sx * c.boxx + 0.5;
+    const double top = chartview.cy + chartview.sy * c.boxy + 0.5;
+    const bool inside = left <= mouseposition.x && mouseposition.x <= left + c.width && top <= mouseposition.y &&
+                        mouseposition.y <= top + c.height;
+    if (inside)
+      c.bordercolour &= ~0x40000000u;
+    else
+      c.bordercolour |= 0x40000000u;
+  }
+}
+
+void drawcallouts() {
+  followmouse();
+  for (const Tcallout& c : callouts) drawcallout(c);
+}
+
+int calloutplacekey(int command) {
+  if (!placingcallout() || (command != 1303 && command != 1304)) return command;
+  if (diaplacement.placekey) diaplacement.placekey(command);
+  return 0;
+}

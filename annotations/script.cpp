@@ -309,6 +309,44 @@ bool safescriptfilename(const std::string& name) {
 
 // ---- State ------------------------------------------------------------------------------------------------------
 
+namespace {
+bool sameword(const std::string& a, const char* b) {
+  const std::size_t n = std::strlen(b);
+  if (a.size() != n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+}  // namespace
+
+Tmovieline readmovieline(const std::string& line) {
+  const std::vector<std::string> f = scriptfields(line);
+  Tmovieline m;
+  const auto at = [&f](std::size_t i) { return i < f.size() ? f[i] : std::string(); };
+  m.continuous = !sameword(at(0), "STEP");
+  m.step = at(1);
+  m.wait = at(2);
+  m.duration = at(3);
+  m.realtime = !sameword(at(4), "SIMTIME");
+  m.deletecallouts = sameword(at(5), "DELETECALLOUTS");
+  m.cycle = sameword(at(6), "CYCLE");
+  return m;
+}
+
+void resetscriptclipboards() {
+  scriptstate.clipboard.clear();
+  switch (scriptkeyword(scriptstate.actionclipboard)) {
+    case Tscriptkeyword::movie:
+    case Tscriptkeyword::pause:
+    case Tscriptkeyword::waitkey:
+    case Tscriptkeyword::callout:
+    case Tscriptkeyword::delcallout:
+    case Tscriptkeyword::timejump:
+    case Tscriptkeyword::interpolate: break;
+    default: scriptstate.actionclipboard.clear();
+  }
+}
+
 void resetscript() {
   const std::string folder = scriptstate.folder;
   scriptactions.clear();
@@ -698,7 +736,7 @@ void newscript() {
   }
   scriptstate.nextaction = 0;
   scriptstate.currentslide = -1;
-  scriptstate.clipboard.clear();
+  resetscriptclipboards();
   scriptactions.clear();
   scriptstate.untitled = true;
   scriptstate.referencewidth = 802;

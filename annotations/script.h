@@ -93,6 +93,18 @@ struct Tlogfont {
   std::int32_t width() const { return static_cast<std::int32_t>(words[1]); }
 };
 
+// A MOVIE line as the player and the script editor both read it: the word fields ("STEP", "SIMTIME",
+// "DELETECALLOUTS", "CYCLE") compared without case; a missing field reads as CONT, REALTIME,
+// PRESERVECALLOUTS and SINGLE, a missing time span as an empty text.
+struct Tmovieline {
+  bool continuous = true;
+  std::string step, wait, duration;
+  bool realtime = true;
+  bool deletecallouts = false;
+  bool cycle = false;
+};
+Tmovieline readmovieline(const std::string& line);
+
 // NEWDIA lines: the slide file (between the first pair of quotes; empty when there is none), the title
 // (between the quotes of the second field, 0xFF turned back into '"'; empty for Y), and the chart width for
 // which the slide was made (-1 for a line that is not a NEWDIA or has none).
@@ -129,13 +141,21 @@ struct Tscriptstate {
   std::string folder;
   // Set by the script editor while it edits without replaying (replayslide then only moves the position).
   bool suppressreplay = false;
-  // The lines the script editor keeps for pasting; emptied by newscript and by reading a package.
+  // The lines of the slide the script editor keeps for pasting (its NEWDIA and its actions); emptied by
+  // newscript and by reading a package (resetscriptclipboards).
   std::vector<std::string> clipboard;
+  // The one action line the script editor keeps for pasting; empty for none.
+  std::string actionclipboard;
   // The timed-action and interpolating flags of the player live with the chart clock, whose frames end them:
   // simulationclock.slide.running and .moveview (chart/view/clock.h); see scripttimedaction().
   void reset() { *this = Tscriptstate{}; }
 };
 extern Tscriptstate scriptstate;
+
+// Another script takes the place of the one in memory: the slide clipboard is emptied, and the action
+// clipboard keeps only a MOVIE, PAUSE, WAITKEY, CALLOUT, DELCALLOUT, TIMEJUMP or INTERPOLATE line (the others
+// name slides or media files of the old script).
+void resetscriptclipboards();
 
 // Puts the script and its state back to the start-up state (empty list; the folder stays).
 void resetscript();

@@ -30,7 +30,7 @@ bool playing = false;
 const std::string& line(int index) { return scriptactions[static_cast<std::size_t>(index)].text; }
 bool validindex(int index) { return index >= 0 && index < scriptactioncount(); }
 
-long double seconds(const std::string& text) { return parsetimespan(text.c_str()); }
+long double seconds(const std::string& text) { return text.empty() ? 0.0L : parsetimespan(text.c_str()); }
 
 // Milliseconds of a duration, clamped so that the end tick stays far inside the 64-bit tick range.
 std::int64_t durationms(const std::string& text) {
@@ -64,12 +64,12 @@ void loadslide(const std::string& text) {
 }
 
 // The animation settings of a MOVIE line (all but the clock choice).
-void movieanimation(const std::vector<std::string>& f) {
-  anim_mode = !f.empty() && f[0] == "STEP" ? 0 : 1;
+void movieanimation(const Tmovieline& m) {
+  anim_mode = m.continuous ? 1 : 0;
   script_anim_flag = 0;
-  anim_step = f.size() > 1 ? static_cast<double>(seconds(f[1])) : 0.0;
-  anim_wait = f.size() > 2 ? static_cast<double>(seconds(f[2])) : 0.0;
-  if (anim_wait < minimumwait_s) anim_wait = minimumwait_s;
+  anim_step = static_cast<double>(seconds(m.step));
+  anim_wait = static_cast<double>(seconds(m.wait));
+  if (!(anim_wait >= minimumwait_s)) anim_wait = minimumwait_s;
 }
 
 bool field(const std::vector<std::string>& f, std::size_t i, const char* word) { return f.size() > i && f[i] == word; }
@@ -146,11 +146,11 @@ int executescriptaction(int index) {
       clearcallouts();
       break;
     case Tscriptkeyword::movie: {
-      const std::vector<std::string> f = scriptfields(text);
-      movieanimation(f);
-      anim_use_clock = field(f, 4, "SIMTIME") ? 0 : 1;
-      if (field(f, 5, "DELETECALLOUTS")) clearcallouts();
-      starttimedaction(durationms(f.size() > 3 ? f[3] : std::string()));
+      const Tmovieline m = readmovieline(text);
+      movieanimation(m);
+      anim_use_clock = m.realtime ? 1 : 0;
+      if (m.deletecallouts) clearcallouts();
+      starttimedaction(durationms(m.duration));
       break;
     }
     case Tscriptkeyword::waitkey:
@@ -212,13 +212,13 @@ int replayscriptaction(int index) {
       endtimedaction();
       break;
     case Tscriptkeyword::movie: {
-      const std::vector<std::string> f = scriptfields(text);
-      movieanimation(f);
-      const double duration = f.size() > 3 ? static_cast<double>(seconds(f[3])) : 0.0;
+      const Tmovieline m = readmovieline(text);
+      movieanimation(m);
+      const double duration = static_cast<double>(seconds(m.duration));
       // The whole simulated time of the movie: continuous step x duration, stepped one step per wait.
       const double simulated = anim_mode == 1 ? anim_step * duration : std::floor(duration / anim_wait) * anim_step;
       currentjd += simulated / 86400.0;
-      if (field(f, 5, "DELETECALLOUTS")) clearcallouts();
+      if (m.deletecallouts) clearcallouts();
       endtimedaction();
       break;
     }

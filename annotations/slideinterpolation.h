@@ -24,11 +24,14 @@
 
 // The choices of the interpolation dialog, kept for the whole run and read by the script editor: the duration
 // text (at most 255 characters), the kind (0 linear, 1 eased; also set by every INTERPOLATE executed) and
-// whether the callouts are cleared.
+// whether the callouts are cleared. The duration text is also the pause dialog's, and "delete the callouts" also
+// the movie dialog's. Callouts start out cleared by movies and interpolations: they keep their place on the
+// projection plane while the sky moves beneath them, so a reference line drawn for one moment would point at
+// the wrong place for the rest of the movement.
 struct Tinterpolationchoice {
   std::string durationtext = "15 s";
   int kind = 0;
-  bool deletecallouts = false;
+  bool deletecallouts = true;
   void reset() { *this = Tinterpolationchoice{}; }
 };
 extern Tinterpolationchoice interpolationchoice;

@@ -14,6 +14,7 @@
 #include <map>
 
 #include "annotations/annotationlist.h"
+#include "annotations/callouts.h"
 #include "annotations/script.h"
 #include "annotations/textlabels.h"
 #include "annotations/windows/annotationwindows.h"
@@ -923,7 +924,7 @@ std::vector<Tcommandrow> maketable() {
   add(toggler(Tcommand::newscript, M::script, "Crea &nuovo script...", 0, false, [] { newscriptcommand(skyview); }, {}));
   add(toggler(Tcommand::openscript, M::script, "&Apri script...", 0, false, [] { openscriptcommand(skyview); }, {}));
   add(toggler(Tcommand::savescript, M::script, "&Salva script...", 0, false, [] { savescriptcommand(skyview); }, hasscript));
-  add(missing(Tcommand::editscript, M::script, "&Modifica script...", 0, "editor degli script non ancora disponibile"));
+  add(toggler(Tcommand::editscript, M::script, "&Modifica script...", 0, false, [] { editscript(skyview); }, hasscript));
   add(toggler(Tcommand::runscript, M::script, "&Esegui script...", 0, false, runscriptcommand, [](Tcommandenable& q) {
         q.enable(scriptactioncount() > 0);
         q.settext(uistring(scriptstate.running ? ui::stopscript.index : ui::runscript.index));
@@ -1067,8 +1068,9 @@ void menucommand(Tcommand id) {
       return;
     }
   }
-  // Enter and Esc place a video form of the script editor first.
-  if ((id == Tcommand::keyenter || id == Tcommand::keyescape) && diaplacementkey(commandid(id)) == 0) {
+  // Enter and Esc place a video form or a callout of the script editor first.
+  if ((id == Tcommand::keyenter || id == Tcommand::keyescape) &&
+      (diaplacementkey(commandid(id)) == 0 || calloutplacekey(commandid(id)) == 0)) {
     invalidateview();
     return;
   }

@@ -78,7 +78,7 @@ void closeaviforms() {
 Taviplacement aviplacement;
 
 int diaplacementkey(int command) {
-  if (aviplacement.formid < 0) return command;
+  if (aviplacement.formid <= 0) return command;  // form ids are above 0; 0 and -1 stand for none
   if (command == 1303) {
     if (aviplacement.confirm) aviplacement.confirm();
     return 0;

@@ -1,21 +1,27 @@
 // The slide-show script in the window (see shell/scriptcommands.h).
 #include "shell/scriptcommands.h"
 
+#include <QInputDialog>
 #include <QMainWindow>
 #include <QTimer>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
+#include "annotations/annotationlayers.h"
 #include "annotations/callouts.h"
 #include "annotations/script.h"
 #include "annotations/scripthost.h"
 #include "annotations/scriptpackage.h"
 #include "annotations/scriptplayer.h"
+#include "annotations/windows/scriptdialogs.h"
+#include "annotations/windows/scripteditor.h"
 #include "annotations/windows/scriptwindows.h"
 #include "chart/frame/painter.h"
+#include "settings/windows/colourbutton.h"
 #include "chart/view/clock.h"
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
@@ -182,10 +188,22 @@ void openscriptcommand(QWidget* owner) {
 
 void newscriptcommand(QWidget* owner) {
   if (!savebeforereplacing(owner)) return;
-  if (scriptstate.running) stopscript();
+  if (scriptstate.running) endscript();
   newscript();
   scriptstate.modified = false;
+  openscripteditor(owner);
   updatecaption();
+}
+
+void editscript(QWidget* owner) {
+  if (scriptstate.running) endscript();
+  deletescripteditor();
+  if (scriptactioncount() > 0) {
+    const int width = scriptreferencewidth(scriptactions.front());
+    if (width > 0 && std::abs(width - backbuffer.width) > 5)
+      ask(uistring(ui::otherresolution), uistring(ui::scriptattention), Tbuttons::ok);
+  }
+  openscripteditor(owner);
 }
 
 void runscriptcommand() {
@@ -260,6 +278,7 @@ void installscriptcommands() {
   scriptstate.folder = platform::userdatafolder() + "SCRIPT/";
   platform::makefolders(scriptstate.folder);
   installmediabackend();
+  installannotationlayers();
 
   simulationclock.hooks.playscript = scripttimedactionended;
   scriptwindowhooks.endscript = endscript;
@@ -282,6 +301,52 @@ void installscriptcommands() {
   services.scriptmodified = [] { return scriptstate.modified; };
   services.savescriptcommand = [](QWidget* owner) { return savescriptcommand(owner); };
   services.executescript = executescriptfile;
+  scripteditorhooks.choosefile = [](QWidget* owner, const std::string& filters, const std::string& extension,
+                                    const std::string& title, std::string& path) {
+    Tfilerequest request;
+    request.save = false;
+    request.title = title;
+    request.filters = filters;
+    request.defaultextension = extension;
+    request.folder = savefolder();
+    Tfilechoice choice;
+    if (!choosefile(request, owner, choice)) return false;
+    path = choice.path;
+    return true;
+  };
+  scripteditorhooks.inputtext = [](QWidget* owner, const std::string& title, const std::string& prompt, int maxlength,
+                                   std::string& text) {
+    QInputDialog dialog(owner);
+    dialog.setWindowTitle(QString::fromStdString(platform::cp1252toutf8(title)));
+    dialog.setLabelText(QString::fromStdString(platform::cp1252toutf8(prompt)));
+    dialog.setInputMode(QInputDialog::TextInput);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    text = platform::utf8tocp1252(dialog.textValue().left(maxlength).toStdString());
+    return true;
+  };
+  scripteditorhooks.showclip = [](const std::string& path) {
+    return showaviform(mainframe, skyview, path, 0, 0, backbuffer.width, scriptstate.referencewidth, scriptclockms());
+  };
+  scripteditorhooks.clipplace = [](int id, std::string& path, int& x, int& y) {
+    path = medialayer().aviformname(id);
+    x = medialayer().aviformx(id);
+    y = medialayer().aviformy(id);
+    return !path.empty();
+  };
+  scripteditorhooks.placeclip = [](int id) {
+    aviplacement.reset();
+    if (id <= 0) return;
+    aviplacement.formid = id;
+    aviplacement.confirm = [] {
+      if (diapopup) diapopup->cmok();
+    };
+    aviplacement.cancel = [] {
+      if (diapopup) diapopup->cmcancel();
+    };
+  };
+  scripteditorhooks.closeclips = [] { closeaviforms(); };
+  choosecalloutcolour = [](QWidget* owner, std::uint32_t& rgb) { return choosecolour(owner, rgb); };
+  scripteditorhooks.updatecaption = updatecaption;
   services.showscriptinterface = [] {
     if (mainframe) showscriptinterface(mainframe);
     view_dirty = 1;
@@ -289,7 +354,12 @@ void installscriptcommands() {
 }
 
 void removescriptcommands() {
+  deletescripteditor();
+  scripteditorhooks.reset();
+  choosecalloutcolour = nullptr;
+  aviplacement.reset();
   closescriptinterface();
+  removeannotationlayers();
   closeaviforms();
   scriptwindowhooks.reset();
   simulationclock.hooks.playscript = nullptr;

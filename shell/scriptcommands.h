@@ -6,6 +6,7 @@
 // Commands (the dispatcher's rows call them):
 //   2131 newscriptcommand    the save question, a new empty script
 //   2139 openscriptcommand   the save question, a package chosen and read ("Carica script")
+//   2137 editscript          the script editor on the script in memory (annotations/windows/scripteditor.h)
 //   2138 savescriptcommand   a package written ("Salva script"); a failed write is deleted and reported
 //   2132 runscriptcommand    starts the script at slide 1, or stops it when it runs
 //   2092 scriptbuttoncommand the toolbar's script button: start and play, play on after a wait, or stop
@@ -37,6 +38,7 @@ void endscript();
 int savescriptcommand(QWidget* owner);
 void openscriptcommand(QWidget* owner);
 void newscriptcommand(QWidget* owner);
+void editscript(QWidget* owner);
 void runscriptcommand();
 void scriptbuttoncommand();
 void runfromslide(bool play);

@@ -457,6 +457,15 @@ void TClientWindow::mouseMoveEvent(QMouseEvent* event) {
     updaterubberband();
     return;
   }
+  // A clip of the script editor follows the pointer.
+  if (aviplacement.formid > 0) medialayer().moveaviform(aviplacement.formid, point.x(), point.y());
+  // A callout of the script editor follows the pointer: the chart is drawn on every move.
+  if (placingcallout()) {
+    storepoint(point, false);
+    view_dirty = 1;
+    invalidateview();
+    return;
+  }
   // 3. A drag begins at the previous pointer position.
   const Tpoint previous = currentmouse;
   if (right && !s.drag.dragging) begindrag(s.drag, unprojectf(previous.x, previous.y), skycamera.view);
@@ -499,6 +508,14 @@ void TClientWindow::mousePressEvent(QMouseEvent* event) {
     return;
   }
   if (event->button() != Qt::LeftButton) return;
+  // A left click puts down what the script editor is placing (as Enter does).
+  if (placingcallout() || aviplacement.formid > 0) {
+    followmouse();  // where the click is, whether or not a frame has been drawn since the last move
+    if (diaplacementkey(1303) != 0) calloutplacekey(1303);
+    view_dirty = 1;
+    invalidateview();
+    return;
+  }
   // A click keeps the text label or the field-of-view frame being placed where it is.
   if (textlabels.placing >= 0 || fieldsofview.placing >= 0) {
     if (textlabels.placing >= 0)

@@ -16,8 +16,10 @@
 #include "annotations/scripthost.h"
 #include "annotations/scriptpackage.h"
 #include "annotations/scriptplayer.h"
+#include "annotations/windows/scripteditor.h"
 #include "core/base/uistrings.h"
 #include "raster/export.h"
+#include "raster/framebuffer.h"
 #include "shell/dispatcher.h"
 #include "shell/filechooser.h"
 #include "shell/media.h"
@@ -92,9 +94,27 @@ TEST_F(ScriptCommands, EveryItemOfTheScriptMenuIsInTheMenu) {
     EXPECT_EQ(commandrow(tocommand(id))->menu, Tmenu::none);
     EXPECT_EQ(commandrow(tocommand(id))->unavailable, nullptr);
   }
-  // Only the editor waits for its window.
-  for (int id : {2131, 2139, 2138, 2132, 2190}) EXPECT_EQ(commandrow(tocommand(id))->unavailable, nullptr) << id;
-  EXPECT_NE(commandrow(tocommand(2137))->unavailable, nullptr);
+  for (int id : {2131, 2139, 2138, 2137, 2132, 2190}) EXPECT_EQ(commandrow(tocommand(id))->unavailable, nullptr) << id;
+}
+
+TEST_F(ScriptCommands, NewAndEditOpenTheEditorAndEditWarnsAboutAnotherWidth) {
+  ASSERT_EQ(setbackbuffersize(1000, 600), 0);
+  newscriptcommand(nullptr);
+  ASSERT_TRUE(diapopup);
+  EXPECT_TRUE(diapopup->isVisible());
+  EXPECT_TRUE(prompter.asked.empty());
+  twoslides();  // made for 802 pixels
+  prompter.answers = {Tanswer::ok};
+  editscript(nullptr);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].text, uistring(ui::otherresolution));
+  ASSERT_TRUE(diapopup);
+  EXPECT_TRUE(diapopup->isVisible());
+  ASSERT_EQ(setbackbuffersize(804, 600), 0);  // within 5 pixels: no warning
+  editscript(nullptr);
+  EXPECT_EQ(prompter.asked.size(), 1u);
+  deletescripteditor();
+  freebackbuffer();
 }
 
 TEST_F(ScriptCommands, TheRunItemsFollowTheScript) {
@@ -222,7 +242,9 @@ TEST_F(ScriptCommands, EnterAndEscPlaceAVideoFormOnlyWhileOneIsPlaced) {
   aviplacement.confirm = [&] { ++confirmed; };
   aviplacement.cancel = [&] { ++cancelled; };
   EXPECT_EQ(diaplacementkey(1303), 1303);  // no form placed
-  aviplacement.formid = 0;
+  aviplacement.formid = 0;                 // 0 is what showing a form gives when none was shown
+  EXPECT_EQ(diaplacementkey(1303), 1303);
+  aviplacement.formid = 1;
   const struct {
     int command, result, confirmed, cancelled;
   } cases[] = {{1303, 0, 1, 0}, {1304, 0, 1, 1}, {2134, 2134, 1, 1}};

@@ -97,21 +97,21 @@ TEST_F(ScriptWindows, TheInterpolationDialogKeepsWhatOkConfirmedAndCancelKeepsTh
     dialog.setupdialog();
     EXPECT_EQ(dialog.text(101).toStdString(), "15 s");
     EXPECT_EQ(dialog.checkstate(701), 1);
-    EXPECT_EQ(dialog.checkstate(201), 0);
+    EXPECT_EQ(dialog.checkstate(201), 1);  // callouts are cleared unless the user keeps them
     dialog.settext(101, QStringLiteral("40 s"));
     dialog.click(702);
-    dialog.setcheck(201, 1);
+    dialog.setcheck(201, 0);
     dialog.click(idok);
   }
   EXPECT_EQ(interpolationchoice.durationtext, "40 s");
   EXPECT_EQ(interpolationchoice.kind, 1);
-  EXPECT_TRUE(interpolationchoice.deletecallouts);
+  EXPECT_FALSE(interpolationchoice.deletecallouts);
   {
     TDiaInterDialog dialog(nullptr);
     dialog.setupdialog();
     EXPECT_EQ(dialog.text(101).toStdString(), "40 s");
     EXPECT_EQ(dialog.checkstate(702), 1);
-    EXPECT_EQ(dialog.checkstate(201), 1);
+    EXPECT_EQ(dialog.checkstate(201), 0);
     dialog.settext(101, QStringLiteral("2 m"));
     dialog.click(701);
     dialog.click(idcancel);

@@ -1,0 +1,798 @@
+// The script editor (see annotations/windows/scripteditor.h).
+#include "annotations/windows/scripteditor.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "annotations/callouts.h"
+#include "annotations/script.h"
+#include "annotations/scripthost.h"
+#include "annotations/scriptplayer.h"
+#include "annotations/slideinterpolation.h"
+#include "annotations/windows/scriptdialogs.h"
+#include "annotations/windows/scriptwindows.h"
+#include "core/base/uistrings.h"
+#include "shell/widgets/uitext.h"
+
+Tscripteditorhooks scripteditorhooks;
+QPointer<TDiaPopup> diapopup;
+
+namespace {
+
+// The thirteen buttons that record actions or change slides.
+constexpr int actionbuttons[] = {601, 613, 608, 602, 612, 603, 609, 610, 611, 615, 604, 614, 605};
+// The buttons that need a current slide.
+constexpr int slidebuttons[] = {602, 603, 604, 608, 609, 610, 611, 612, 613, 614, 615};
+constexpr std::size_t maxtitle = 511;
+
+QString uitext(Tuitext text) { return fromcp1252(uistring(text)); }
+
+bool canopen(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return file.good();
+}
+
+std::uint32_t hexword(const std::vector<std::string>& f, std::size_t i) {
+  return i < f.size() ? static_cast<std::uint32_t>(std::strtoul(f[i].c_str(), nullptr, 16)) : 0;
+}
+
+bool samewordnocase(const std::string& a, const char* b) {
+  std::string u = a;
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u == b;
+}
+
+std::string cut255(std::string text) {
+  if (text.size() > 255) text.resize(255);
+  return text;
+}
+
+int actionindex() { return scriptstate.nextaction; }
+
+}  // namespace
+
+// ---- The lists and the title edit ------------------------------------------------------------------------------------
+
+TDiaListBox::TDiaListBox(TDiaPopup* editor, bool slides) : QListWidget(editor), editor(editor), slides(slides) {}
+
+void TDiaListBox::keyPressEvent(QKeyEvent* event) {
+  const bool ctrl = event->modifiers() & Qt::ControlModifier;
+  const bool shift = event->modifiers() & Qt::ShiftModifier;
+  const int key = event->key();
+  const bool enter = (key == Qt::Key_Return || key == Qt::Key_Enter) && !ctrl && !shift;
+  const bool copy = (ctrl && key == Qt::Key_C) || (ctrl && key == Qt::Key_Insert);
+  const bool cut = (ctrl && key == Qt::Key_X) || (shift && key == Qt::Key_Delete);
+  const bool paste = (ctrl && key == Qt::Key_V) || (shift && key == Qt::Key_Insert);
+  if (enter) {
+    if (slides)
+      editor->starttitleedit();
+    else
+      editor->editscriptaction();
+  } else if (copy) {
+    if (slides)
+      editor->copyslide();
+    else
+      editor->copyaction();
+  } else if (cut) {
+    if (!slides) editor->cutaction();
+  } else if (paste) {
+    if (slides)
+      editor->pasteslide();
+    else
+      editor->pasteaction();
+  } else {
+    QListWidget::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+}
+
+TReturnEdit::TReturnEdit(TDiaPopup* editor, QWidget* parent) : QLineEdit(parent), editor(editor) {}
+
+void TReturnEdit::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (QWidget* list = editor->control(502)) list->setFocus();
+    if (isVisible()) editor->committitle();
+    event->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+void TReturnEdit::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  if (isVisible()) editor->committitle();
+}
+
+// ---- The editor ---------------------------------------------------------------------------------------------------
+
+TDiaPopup::TDiaPopup(QWidget* parent) : THelpDialog(parent, 4042) {
+  setWindowTitle(QStringLiteral("Creazione script"));
+  setModal(false);
+  row();
+  addbutton(601, QStringLiteral("Fissa nuova &diapositiva"));
+  addbutton(613, QStringLiteral("Sostituisci situazione iniziale"));
+  addbutton(608, QStringLiteral("Cancella diapositiva"));
+  end();
+  auto* slides = addcontrol(502, new TDiaListBox(this, true));
+  slides->setMinimumSize(420, 120);
+  auto* title = addcontrol(101, new TReturnEdit(this, this));
+  title->hide();
+  auto* separator = new QFrame(this);
+  separator->setFrameShape(QFrame::HLine);
+  separator->setFrameShadow(QFrame::Sunken);
+  addcontrol(802, separator);
+  QLabel* hint = addstatic(801, QString());
+  hint->setWordWrap(true);
+  hint->hide();
+  auto* grid = new QGridLayout;
+  currentbox()->addLayout(grid);
+  const std::pair<int, const char*> buttons[] = {
+      {602, "Aggiungi &testo"},         {612, "Ca&ncella testo"},
+      {603, "Avvia un &film da questo punto"}, {609, "&Interpola con prossima dia"},
+      {610, "Suona un file &WAV o MP3"}, {611, "Mostra immagine &JPG"},
+      {615, "Avvia un filmato &AVI"},    {604, "Inserisci &pausa"},
+      {614, "Inserisci &salto"},         {605, "Cancella azione"}};
+  int at = 0;
+  for (const auto& [id, text] : buttons) {
+    auto* b = new QPushButton(QString::fromUtf8(text), this);
+    bind(id, b);
+    grid->addWidget(b, at / 2, at % 2);
+    ++at;
+  }
+  auto* actions = addcontrol(501, new TDiaListBox(this, false));
+  actions->setMinimumSize(420, 140);
+  row();
+  stretch();
+  addbutton(idcancel, QStringLiteral("Annulla"))->hide();
+  QPushButton* ok = addbutton(idok, QStringLiteral("OK"));
+  ok->setDefault(true);
+  addbutton(idhelp, QStringLiteral("Aiuto"));
+  end();
+  for (int id : actionbuttons) control<QPushButton>(id)->setAutoDefault(false);
+  control<QPushButton>(idcancel)->setAutoDefault(false);
+  control<QPushButton>(idhelp)->setAutoDefault(false);
+  onchange(501, [this] { actionselected(); });
+  onchange(502, [this] { slideselected(); });
+  connect(actions, &QListWidget::itemDoubleClicked, this, [this] { editscriptaction(); });
+  connect(slides, &QListWidget::itemDoubleClicked, this, [this] { starttitleedit(); });
+  diaplacement.placekey = [this](int command) {
+    if (command == 1303)
+      cmok();
+    else
+      cmcancel();
+  };
+}
+
+TDiaPopup::~TDiaPopup() {
+  if (!closed) {
+    // Deleted while open: what closing does, without the window.
+    if (placingcallout()) removeplacedcallout();
+    if (diaplacement.clipformid > 0 && scripteditorhooks.placeclip) scripteditorhooks.placeclip(-1);
+    diaplacement.clipplacing = false;
+    diaplacement.clipformid = -1;
+    clearcallouts();
+    if (scripteditorhooks.closeclips) scripteditorhooks.closeclips();
+  }
+  diaplacement.placekey = nullptr;
+}
+
+void TDiaPopup::setupwindow() {
+  closed = false;
+  refreshactionlist();
+  refreshslidelist();
+}
+
+void TDiaPopup::replay() { replayslide(); }
+
+void TDiaPopup::updatecaption() {
+  if (scripteditorhooks.updatecaption) scripteditorhooks.updatecaption();
+}
+
+void TDiaPopup::refreshactionlist() {
+  const auto quiet = live.quiet();
+  const int c = currentslidenumber();
+  for (int id : slidebuttons) enable(id, c >= 0);
+  enable(601, true);
+  auto* list = control<QListWidget>(501);
+  list->clear();
+  const int first = scriptstate.currentslide + 1;
+  for (int i = first; i >= 0 && i < scriptactioncount() && !isnewdia(scriptactions[static_cast<std::size_t>(i)]); ++i)
+    list->addItem(fromcp1252(describescriptaction(scriptactions[static_cast<std::size_t>(i)])));
+  list->addItem(uitext(ui::slideenditem));
+  const int k = scriptstate.nextaction - scriptstate.currentslide - 1;
+  if (k >= 0 && k < list->count()) {
+    list->setCurrentRow(k);
+  } else {
+    list->setCurrentRow(-1);
+  }
+  enable(605, k >= 0 && k < list->count() - 1);
+}
+
+void TDiaPopup::refreshslidelist() {
+  const auto quiet = live.quiet();
+  auto* list = control<QListWidget>(502);
+  list->clear();
+  list->addItem(uitext(ui::scriptstartitem));
+  const int n = slidecount();
+  for (int s = 1; s <= n; ++s) {
+    const int index = slideindex(s);
+    char number[16];
+    std::snprintf(number, sizeof number, "%3d- ", s);
+    const std::string title = index < 0 ? std::string() : describescriptaction(scriptactions[static_cast<std::size_t>(index)]);
+    list->addItem(fromcp1252(number + title));
+  }
+  list->addItem(uitext(ui::scriptenditem));
+  const int current = currentslidenumber();
+  list->setCurrentRow(current < 1 ? 0 : std::min(current, list->count() - 1));
+}
+
+void TDiaPopup::actionselected() {
+  TWaitCursor wait;
+  auto* list = control<QListWidget>(501);
+  int k = list->currentRow();
+  if (k < 0) {
+    const auto quiet = live.quiet();
+    list->setCurrentRow(0);
+    k = 0;
+  }
+  scriptstate.nextaction = scriptstate.currentslide + k + 1;
+  enable(605, k < list->count() - 1);
+  replay();
+}
+
+void TDiaPopup::slideselected() {
+  if (reselecting) return;
+  auto* list = control<QListWidget>(502);
+  int s = list->currentRow();
+  if (s < 0) {
+    const auto quiet = live.quiet();
+    list->setCurrentRow(0);
+    s = 0;
+  }
+  const int n = slidecount();
+  bool enditem = false;
+  if (s > n) {
+    s = n;
+    enditem = true;
+  }
+  if (s >= 1 && s <= n) {
+    gotoslide(s);
+    refreshactionlist();
+  } else {
+    gotoslide(1);
+    previousslide();
+    refreshactionlist();
+    const auto quiet = live.quiet();
+    const int current = currentslidenumber();
+    list->setCurrentRow(current < 1 ? 0 : current);
+  }
+  if (enditem) {
+    reselecting = true;
+    list->setCurrentRow(s + 1);
+    reselecting = false;
+  }
+}
+
+// ---- Commands --------------------------------------------------------------------------------------------------------
+
+void TDiaPopup::command(int id) {
+  if (id == idok) {
+    cmok();
+    return;
+  }
+  if (id == idcancel) {
+    cmcancel();
+    return;
+  }
+  if (id == idhelp) {
+    THelpDialog::command(id);
+    return;
+  }
+  for (int b : actionbuttons)
+    if (b == id) {
+      flow(id);
+      return;
+    }
+  THelpDialog::command(id);
+}
+
+bool TDiaPopup::flow(int id) {
+  switch (id) {
+    case 601:
+    case 613:
+    case 608: slideflows(id); return true;
+    case 602: return calloutflow();
+    case 612: return delcalloutflow();
+    case 603: return movieflow();
+    case 604: return pauseflow();
+    case 609: return interpolationflow();
+    case 610: return soundflow();
+    case 611: return pictureflow();
+    case 615: return clipflow();
+    case 614: jumpflow(); return true;
+    case 605: deleteactionflow(); return true;
+    default: return false;
+  }
+}
+
+void TDiaPopup::slideflows(int id) {
+  if (id == 601) {
+    clearcallouts();
+    if (scripteditorhooks.closeclips) scripteditorhooks.closeclips();
+    addslide();
+    refreshactionlist();
+    refreshslidelist();
+    replay();
+  } else if (id == 613) {
+    if (scripthost().askyes(uistring(ui::replacesituationquestion), uistring(ui::savescriptquestioncaption))) {
+      clearcallouts();
+      if (scripteditorhooks.closeclips) scripteditorhooks.closeclips();
+      if (replaceslidesituation() == 0) scripthost().notice(uistring(ui::replacedsituation));
+    }
+    refreshactionlist();
+    refreshslidelist();
+  } else {
+    if (scripthost().askyes(uistring(ui::deleteslidequestion), uistring(ui::deleteslidecaption))) deleteslide();
+    replay();
+    refreshactionlist();
+    refreshslidelist();
+  }
+  updatecaption();
+}
+
+bool TDiaPopup::calloutflow() {
+  TDiaCalloutDialog dialog(this);
+  if (dialog.Execute() != idok) return false;
+  const Tcalloutdefaults& d = calloutdefaults;
+  const int index = addcallout(d.text, &d.font, 100.0, 100.0, 50.0, 50.0, d.textcolour,
+                               d.backgroundcolour | (d.backgroundswitch ? 0x80000000u : 0u),
+                               d.bordercolour | (d.borderswitch ? 0x80000000u : 0u), 0);
+  diaplacement.calloutindex = index;
+  diaplacement.firststage = true;
+  placementlayout(true, uistring(ui::placetexthint));
+  calloutdefaults.text.clear();
+  scripthost().invalidate();
+  return true;
+}
+
+bool TDiaPopup::delcalloutflow() {
+  replay();
+  TDiaDelCalloutDialog dialog(this);
+  bool recorded = false;
+  if (dialog.Execute() == idok && dialog.result() >= 0 && dialog.result() < static_cast<int>(callouts.size()))
+    recorded = adddelcalloutaction(callouts[static_cast<std::size_t>(dialog.result())].text) == 0;
+  refreshactionlist();
+  replay();
+  return recorded;
+}
+
+bool TDiaPopup::movieflow() {
+  TDiaAnimationDialog dialog(this);
+  bool recorded = false;
+  if (dialog.Execute() == idok) {
+    const Tmoviedefaults& m = moviedefaults;
+    recorded = addmovieaction(m.mode == 1, m.steptext, m.waittext, m.durationtext, m.realtime,
+                              interpolationchoice.deletecallouts, m.cycle) == 0;
+  }
+  refreshactionlist();
+  replay();
+  return recorded;
+}
+
+bool TDiaPopup::pauseflow() {
+  TDiaPauseDialog dialog(this);
+  bool recorded = false;
+  if (dialog.Execute() == idok)
+    recorded = (pausewaitkey == 1 ? addwaitkeyaction() : addpauseaction(interpolationchoice.durationtext)) == 0;
+  replay();
+  refreshactionlist();
+  return recorded;
+}
+
+bool TDiaPopup::interpolationflow() {
+  TDiaInterDialog dialog(this);
+  bool recorded = false;
+  if (dialog.Execute() == idok)
+    recorded = addinterpolateaction(interpolationchoice.durationtext, interpolationchoice.kind == 1,
+                                    interpolationchoice.deletecallouts) == 0;
+  replay();
+  refreshactionlist();
+  return recorded;
+}
+
+bool TDiaPopup::soundflow() {
+  std::string path;
+  bool recorded = false;
+  if (scripteditorhooks.choosefile &&
+      scripteditorhooks.choosefile(this, uistring(ui::soundfilter), "wav", uistring(ui::soundfiletitle), path)) {
+    if (canopen(path))
+      recorded = addsoundaction(path) == 0;
+    else
+      scripthost().notice(uistring(ui::cannotopenfile));
+  }
+  replay();
+  refreshactionlist();
+  return recorded;
+}
+
+bool TDiaPopup::pictureflow() {
+  std::string path;
+  if (!scripteditorhooks.choosefile ||
+      !scripteditorhooks.choosefile(this, uistring(ui::picturefilter), "jpg", uistring(ui::picturefiletitle), path))
+    return false;
+  if (!canopen(path)) {
+    scripthost().notice(uistring(ui::cannotopenfile));
+    return false;
+  }
+  diaplacement.calloutindex = addcallout(path, nullptr, 100.0, 100.0, 50.0, 50.0, 0, 0, 0, 1);
+  diaplacement.firststage = true;
+  placementlayout(true, uistring(ui::placepicturehint));
+  scripthost().invalidate();
+  return true;
+}
+
+bool TDiaPopup::clipflow() {
+  std::string path;
+  if (!scripteditorhooks.choosefile ||
+      !scripteditorhooks.choosefile(this, uistring(ui::clipfilter), "avi", uistring(ui::clipfiletitle), path))
+    return false;
+  if (!canopen(path)) {
+    scripthost().notice(uistring(ui::cannotopenfile));
+    return false;
+  }
+  // Form ids are above 0; a clip that could not be shown is not placed.
+  const int id = scripteditorhooks.showclip ? scripteditorhooks.showclip(path) : -1;
+  if (id <= 0) return false;
+  diaplacement.clipplacing = true;
+  diaplacement.clipformid = id;
+  if (scripteditorhooks.placeclip) scripteditorhooks.placeclip(id);
+  placementlayout(true, uistring(ui::placepicturehint));
+  scripthost().invalidate();
+  return true;
+}
+
+void TDiaPopup::jumpflow() {
+  char prompt[256];
+  std::snprintf(prompt, sizeof prompt, uistring(ui::jumpprompt), slidecount());
+  std::string text;
+  if (scripteditorhooks.inputtext && scripteditorhooks.inputtext(this, uistring(ui::jumptitle), prompt, 5, text)) {
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (end != text.c_str() && n >= 1 && n <= slidecount())
+      addjumpaction(static_cast<int>(n));
+    else
+      scripthost().notice(uistring(ui::noslide));
+  }
+  refreshactionlist();
+  updatecaption();
+}
+
+void TDiaPopup::deleteactionflow() {
+  const int position = actionindex();
+  if (position >= 0 && position < scriptactioncount()) {
+    char question[1024];
+    std::snprintf(question, sizeof question, uistring(ui::deleteactionquestion),
+                  describescriptaction(scriptactions[static_cast<std::size_t>(position)]).c_str());
+    if (scripthost().askyes(question, uistring(ui::deleteactioncaption))) deletescriptaction();
+  }
+  replay();
+  refreshactionlist();
+}
+
+void TDiaPopup::placementlayout(bool on, const std::string& hint) {
+  placinglayout = on;
+  for (int id : actionbuttons) control(id)->setVisible(!on);
+  for (int id : {501, 502, idhelp, 802}) control(id)->setVisible(!on);
+  if (on) settext(801, fromcp1252(hint));
+  control(801)->setVisible(on);
+  control(idcancel)->setVisible(on);
+}
+
+void TDiaPopup::removeplacedcallout() {
+  if (placingcallout()) callouts.erase(callouts.begin() + diaplacement.calloutindex);
+  diaplacement.firststage = false;
+  diaplacement.calloutindex = -1;
+  placementlayout(false);
+}
+
+void TDiaPopup::recordplacedcallout() {
+  const Tcallout c = callouts[static_cast<std::size_t>(diaplacement.calloutindex)];
+  if (c.kind == 0)
+    addcalloutaction(c.text, calloutdefaults.font, c.boxx, c.boxy, c.anchorx, c.anchory, c.textcolour,
+                     c.backgroundcolour, c.bordercolour);
+  else
+    addpicturecalloutaction(c.text, c.boxx, c.boxy, c.anchorx, c.anchory, c.bordercolour);
+  diaplacement.calloutindex = -1;
+  placementlayout(false);
+  refreshactionlist();
+  replay();
+}
+
+void TDiaPopup::cmok() {
+  QWidget* focus = QApplication::focusWidget();
+  if (!placinglayout) {
+    if (focus == control(101) && control(101)->isVisible()) {
+      control(502)->setFocus();
+      committitle();
+      return;
+    }
+    if (focus == control(502)) {
+      starttitleedit();
+      return;
+    }
+    if (focus == control(501)) {
+      editscriptaction();
+      return;
+    }
+  }
+  scripthost().invalidate();
+  if (placingcallout()) {
+    const bool text = callouts[static_cast<std::size_t>(diaplacement.calloutindex)].kind == 0;
+    if (diaplacement.firststage) {
+      diaplacement.firststage = false;
+      if (text) return;  // the box is down; the next confirmation fixes the anchor
+    }
+    recordplacedcallout();
+    return;
+  }
+  if (diaplacement.clipplacing && diaplacement.clipformid > 0) {
+    std::string path;
+    int x = 0, y = 0;
+    const int id = diaplacement.clipformid;
+    diaplacement.clipplacing = false;
+    diaplacement.clipformid = -1;
+    if (scripteditorhooks.placeclip) scripteditorhooks.placeclip(-1);
+    if (scripteditorhooks.clipplace && scripteditorhooks.clipplace(id, path, x, y)) addaviaction(path, x, y);
+    placementlayout(false);
+    refreshactionlist();
+    replay();
+    return;
+  }
+  if (placinglayout) {
+    // What was being placed went away meanwhile (a right click clears the chart's callouts).
+    placementlayout(false);
+    refreshactionlist();
+    replay();
+    return;
+  }
+  closeeditor(idok);
+}
+
+void TDiaPopup::cmcancel() {
+  scripthost().invalidate();
+  if (!placingcallout() && placinglayout && !diaplacement.clipplacing) {
+    placementlayout(false);
+    refreshactionlist();
+    replay();
+    return;
+  }
+  if (!placingcallout()) {
+    closeeditor(idcancel);
+    return;
+  }
+  removeplacedcallout();
+  refreshactionlist();
+  replay();
+}
+
+void TDiaPopup::closeeditor(int result) {
+  if (placingcallout()) removeplacedcallout();
+  if (diaplacement.clipformid > 0 && scripteditorhooks.placeclip) scripteditorhooks.placeclip(-1);
+  diaplacement.clipplacing = false;
+  diaplacement.clipformid = -1;
+  if (placinglayout) placementlayout(false);
+  clearcallouts();
+  if (scripteditorhooks.closeclips) scripteditorhooks.closeclips();
+  scripthost().invalidate();
+  closed = true;
+  closedialog(result);
+}
+
+// ---- Editing an action ------------------------------------------------------------------------------------------------
+
+void TDiaPopup::editscriptaction() {
+  auto* list = control<QListWidget>(501);
+  const int k = list->currentRow();
+  if (k < 0) return;
+  scriptstate.nextaction = scriptstate.currentslide + k + 1;
+  if (k >= list->count() - 1) return;
+  const int position = scriptstate.nextaction;
+  if (position < 0 || position >= scriptactioncount()) return;
+  const std::string line = scriptactions[static_cast<std::size_t>(position)].text;
+  // Deletes the old line (now at the position again), with the chart left as it is when asked.
+  const auto deleteold = [](bool suppress) {
+    scriptstate.suppressreplay = suppress;
+    deletescriptaction();
+    scriptstate.suppressreplay = false;
+  };
+  switch (scriptkeyword(line)) {
+    case Tscriptkeyword::movie: {
+      const Tmovieline m = readmovieline(line);
+      moviedefaults.mode = m.continuous ? 1 : 0;
+      moviedefaults.steptext = cut255(m.step);
+      moviedefaults.waittext = cut255(m.wait);
+      moviedefaults.durationtext = cut255(m.duration);
+      moviedefaults.realtime = m.realtime;
+      interpolationchoice.deletecallouts = m.deletecallouts;
+      if (movieflow()) deleteold(false);
+      break;
+    }
+    case Tscriptkeyword::pause: {
+      const std::vector<std::string> f = scriptfields(line, 1);
+      pausewaitkey = 0;
+      interpolationchoice.durationtext = cut255(f.empty() ? std::string() : f[0]);
+      if (pauseflow()) deleteold(false);
+      break;
+    }
+    case Tscriptkeyword::waitkey:
+      pausewaitkey = 1;
+      if (pauseflow()) deleteold(false);
+      break;
+    case Tscriptkeyword::callout: {
+      // Lines shorter than the builders write read as zeros and an empty text.
+      const std::vector<std::string> f = scriptfields(line, 23);
+      const std::uint32_t background = hexword(f, 5), border = hexword(f, 6);
+      calloutdefaults.textcolour = hexword(f, 4) & 0xFFFFFF;
+      calloutdefaults.backgroundcolour = background & 0xFFFFFF;
+      calloutdefaults.backgroundswitch = (background & 0x80000000u) != 0;
+      calloutdefaults.bordercolour = border & 0xFFFFFF;
+      calloutdefaults.borderswitch = (border & 0x80000000u) != 0;
+      for (std::size_t i = 0; i < 15; ++i) calloutdefaults.font.words[i] = hexword(f, 7 + i);
+      const std::string stored = f.size() > 22 ? f[22] : std::string();
+      calloutdefaults.initialtext = decodescripttext(stored);
+      if (calloutflow()) {
+        const std::string newtext = placingcallout() ? callouts[static_cast<std::size_t>(diaplacement.calloutindex)].text
+                                                     : std::string();
+        deleteold(true);
+        // A DELCALLOUT of the same slide that removed the old text removes the new one.
+        for (int i = scriptstate.nextaction; i < scriptactioncount(); ++i) {
+          std::string& other = scriptactions[static_cast<std::size_t>(i)].text;
+          const Tscriptkeyword keyword = scriptkeyword(other);
+          if (keyword == Tscriptkeyword::newdia) break;
+          if (keyword != Tscriptkeyword::delcallout) continue;
+          const std::size_t space = other.find(' ');
+          const std::string rest = space == std::string::npos ? std::string() : other.substr(space + 1);
+          if (rest != stored) continue;
+          other = "DELCALLOUT " + encodescripttext(newtext);
+          break;
+        }
+      }
+      calloutdefaults.initialtext.clear();
+      break;
+    }
+    case Tscriptkeyword::delcallout:
+      if (delcalloutflow()) deleteold(true);
+      break;
+    case Tscriptkeyword::interpolate: {
+      const std::vector<std::string> f = scriptfields(line);
+      interpolationchoice.durationtext = cut255(f.empty() ? std::string() : f[0]);
+      interpolationchoice.kind = f.size() > 2 && samewordnocase(f[2], "NONLINEAR") ? 1 : 0;
+      if (interpolationflow()) deleteold(true);
+      break;
+    }
+    case Tscriptkeyword::startsound:
+      if (soundflow()) deleteold(true);
+      break;
+    case Tscriptkeyword::showjpg:
+      if (pictureflow()) deleteold(true);
+      break;
+    default: break;
+  }
+  if (!placinglayout) {
+    replay();
+    refreshactionlist();
+  }
+}
+
+// ---- Clipboards and titles ----------------------------------------------------------------------------------------------
+
+void TDiaPopup::copyaction() {
+  // Only an action of the slide (never the next slide's NEWDIA behind "[Fine diapositiva]").
+  auto* list = control<QListWidget>(501);
+  const int k = list->currentRow();
+  const int position = scriptstate.nextaction;
+  if (k < 0 || k >= list->count() - 1 || position < 0 || position >= scriptactioncount()) return;
+  if (isnewdia(scriptactions[static_cast<std::size_t>(position)])) return;
+  scriptstate.actionclipboard = scriptactions[static_cast<std::size_t>(position)].text;
+}
+
+void TDiaPopup::cutaction() {
+  copyaction();
+  deleteactionflow();
+}
+
+void TDiaPopup::pasteaction() {
+  if (scriptstate.actionclipboard.empty() || currentslidenumber() < 1) return;
+  insertscriptaction(scriptstate.actionclipboard);
+  replay();
+  refreshactionlist();
+}
+
+void TDiaPopup::copyslide() {
+  const int s = control<QListWidget>(502)->currentRow();
+  const int n = slidecount();
+  if (s < 1 || s > n) return;
+  const int from = slideindex(s);
+  const int to = s < n ? slideindex(s + 1) : scriptactioncount();
+  scriptstate.clipboard.clear();
+  for (int i = from; i >= 0 && i < to; ++i) scriptstate.clipboard.push_back(scriptactions[static_cast<std::size_t>(i)].text);
+}
+
+void TDiaPopup::pasteslide() {
+  if (scriptstate.clipboard.empty()) return;
+  const int s = control<QListWidget>(502)->currentRow();
+  if (s > slidecount()) {
+    int i = std::max(scriptstate.nextaction, 0);
+    while (i < scriptactioncount() && !isnewdia(scriptactions[static_cast<std::size_t>(i)])) ++i;
+    scriptstate.nextaction = i;
+  } else {
+    scriptstate.nextaction = std::max(scriptstate.currentslide, 0);
+  }
+  const int first = scriptstate.nextaction;
+  for (const std::string& line : scriptstate.clipboard) insertscriptaction(line);
+  scriptstate.currentslide = first;
+  replay();
+  refreshactionlist();
+  refreshslidelist();
+}
+
+void TDiaPopup::starttitleedit() {
+  auto* list = control<QListWidget>(502);
+  const int r = list->currentRow();
+  if (r < 1 || r > slidecount()) return;
+  editedslide = r;
+  auto* edit = control<QLineEdit>(101);
+  const QRect item = list->visualItemRect(list->item(r));
+  const QPoint topleft = list->viewport()->mapTo(this, item.topLeft());
+  edit->setGeometry(QRect(topleft, item.size()).adjusted(0, -2, 0, 2));
+  const int index = slideindex(r);
+  edit->setText(fromcp1252(describescriptaction(scriptactions[static_cast<std::size_t>(index)])));
+  edit->show();
+  edit->raise();
+  edit->selectAll();
+  edit->deselect();
+  edit->end(false);
+  edit->setFocus();
+}
+
+void TDiaPopup::committitle() {
+  auto* edit = control<QLineEdit>(101);
+  if (committing || !edit->isVisible()) return;
+  committing = true;
+  std::string title = tocp1252(edit->text());
+  if (title.size() > maxtitle) title.resize(maxtitle);
+  const int index = slideindex(editedslide);
+  if (index >= 0) setslidetitle(scriptactions[static_cast<std::size_t>(index)], title);
+  edit->hide();
+  refreshactionlist();
+  refreshslidelist();
+  committing = false;
+}
+
+// ---- Opening ------------------------------------------------------------------------------------------------------------
+
+TDiaPopup* openscripteditor(QWidget* parent) {
+  deletescripteditor();
+  auto* editor = new TDiaPopup(parent);
+  editor->setAttribute(Qt::WA_DeleteOnClose, false);
+  diapopup = editor;
+  editor->Create();
+  editor->raise();
+  editor->activateWindow();
+  return editor;
+}
+
+void deletescripteditor() {
+  if (diapopup) delete diapopup.data();
+  diapopup = nullptr;
+}

@@ -1,0 +1,156 @@
+// The script editor ("Creazione script"): the one modeless editor of the slide-show script in memory. It stands
+// beside the chart, which always shows the state of the current slide just before the selected action; every
+// button records one action at that place after asking for its parameters.
+//
+// Layout: 601 "Fissa nuova diapositiva", 613 "Sostituisci situazione iniziale", 608 "Cancella diapositiva"; the
+// slide list 502 ("-- Inizio script --", "%3d- title" per slide, "-- Fine script --") with its in-place title
+// edit 101; the separator 802 and the placement hint 801; the action buttons 602 text, 612 delete text, 603
+// movie, 609 interpolation, 610 sound, 611 picture, 615 clip, 604 pause, 614 jump, 605 delete action; the action
+// list 501 (the current slide's actions, then "[Fine diapositiva]"); "Annulla" (2, only while placing), OK (1)
+// and "Aiuto" (9).
+//
+// Placing: a text callout needs two confirmations (the box, then the anchor of its reference line), a picture
+// one; meanwhile the chart moves the callout with the mouse (annotations/callouts.h) and hands Enter (also a
+// left click) and Esc on the chart to this editor's OK and Cancel. A clip (a video form of the shell's media
+// layer) is placed the same way with one confirmation.
+//
+// The two lists have clipboards of their own (the Windows-style keys Ctrl+C/Ctrl+Insert, Ctrl+X/Shift+Delete on
+// the actions, Ctrl+V/Shift+Insert): scriptstate.actionclipboard and scriptstate.clipboard (annotations/script.h).
+//
+// Everything runs on the user-interface thread.
+#pragma once
+
+#include <QListWidget>
+#include <QLineEdit>
+#include <QPointer>
+
+#include <functional>
+#include <string>
+
+#include "shell/widgets/helpdialog.h"
+
+// What the editor asks of the shell (file choosers, the clip forms of the media layer, the caption). Each may
+// be empty: then nothing is chosen, no clip is shown, nothing is updated.
+struct Tscripteditorhooks {
+  // A file to open: filters "Name|*.ext|", default extension, title; true with the path (UTF-8).
+  std::function<bool(QWidget* owner, const std::string& filters, const std::string& extension,
+                     const std::string& title, std::string& path)>
+      choosefile;
+  // A short text: title, prompt (Windows-1252), at most `maxlength` characters; true with the text.
+  std::function<bool(QWidget* owner, const std::string& title, const std::string& prompt, int maxlength,
+                     std::string& text)>
+      inputtext;
+  // Shows a clip form at (0, 0) that follows the mouse until placeclip(-1): its id (> 0), or 0 or -1 for none.
+  std::function<int(const std::string& path)> showclip;
+  // The file (UTF-8 path) and place (pixels of the reference width) of a clip form; false when it is gone.
+  std::function<bool(int id, std::string& path, int& x, int& y)> clipplace;
+  // The form that follows the mouse and takes Enter and Esc on the chart (-1 none).
+  std::function<void(int id)> placeclip;
+  std::function<void()> closeclips;
+  std::function<void()> updatecaption;
+  void reset() { *this = Tscripteditorhooks{}; }
+};
+extern Tscripteditorhooks scripteditorhooks;
+
+class TDiaPopup;
+
+// The slide list and the action list: typed characters do nothing (no type-ahead); Enter and the clipboard keys
+// go to the editor.
+class TDiaListBox : public QListWidget {
+  Q_OBJECT
+
+ public:
+  TDiaListBox(TDiaPopup* editor, bool slides);
+  void keyboardSearch(const QString&) override {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  TDiaPopup* editor;
+  bool slides;
+};
+
+// The in-place title edit: Enter gives the focus back to the slide list; losing the focus commits the title.
+class TReturnEdit : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  TReturnEdit(TDiaPopup* editor, QWidget* parent);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  TDiaPopup* editor;
+};
+
+class TDiaPopup : public THelpDialog {
+  Q_OBJECT
+
+ public:
+  explicit TDiaPopup(QWidget* parent);
+  ~TDiaPopup() override;
+
+  // The lists (Part of every flow): refill the action list and the buttons' states; refill the slide list.
+  void refreshactionlist();
+  void refreshslidelist();
+  // Edits the selected action (double click, Enter on the action list, OK with the focus on it).
+  void editscriptaction();
+  // OK and Cancel of the editor (also Enter/left click and Esc on the chart while something is placed).
+  void cmok();
+  void cmcancel();
+  // Something is being placed (the placement layout is shown).
+  bool placing() const { return placinglayout; }
+
+  // The lists' clipboard keys and the title edit.
+  void copyaction();
+  void cutaction();
+  void pasteaction();
+  void copyslide();
+  void pasteslide();
+  void starttitleedit();
+  void committitle();
+  int titleslide() const { return editedslide; }
+
+ protected:
+  void setupwindow() override;
+  void command(int id) override;
+
+ private:
+  friend class TDiaListBox;
+  void actionselected();
+  void slideselected();
+  // The flows of the buttons; true when an action was recorded (or a placement started).
+  bool flow(int id);
+  bool calloutflow();
+  bool delcalloutflow();
+  bool movieflow();
+  bool pauseflow();
+  bool interpolationflow();
+  bool soundflow();
+  bool pictureflow();
+  bool clipflow();
+  void slideflows(int id);
+  void jumpflow();
+  void deleteactionflow();
+  void placementlayout(bool on, const std::string& hint = std::string());
+  void recordplacedcallout();
+  void removeplacedcallout();
+  void closeeditor(int result);
+  void replay();
+  void updatecaption();
+  bool placinglayout = false;
+  bool closed = false;
+  int editedslide = -1;
+  bool reselecting = false;
+  bool committing = false;
+};
+
+// The editor in use (null before the first opening; the shell deletes an earlier one when it opens a new one).
+extern QPointer<TDiaPopup> diapopup;
+// Deletes the editor in use and opens a new one modeless under `parent` (the sky view).
+TDiaPopup* openscripteditor(QWidget* parent);
+// Deletes the editor in use (the program's end, tests).
+void deletescripteditor();

@@ -1,0 +1,236 @@
+// Callouts on the chart: drawn into the frame buffer and read back through a QImage over its pixels. The chart
+// view is set so that one chart unit is one pixel with the centre at (100, 75).
+#include <QColor>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "annotations/callouts.h"
+#include "annotations/script.h"
+#include "core/base/projection.h"
+#include "core/model/view.h"
+#include "raster/framebuffer.h"
+#include "raster/labels.h"
+#include "tests/core/testsupport.h"
+
+namespace {
+
+constexpr std::uint32_t green = 0x00FF00, white = 0xFFFFFF, black = 0x000000, red = 0xFF0000;
+constexpr std::uint32_t fillbit = 0x80000000u, linebit = 0x40000000u;
+
+class Callouts : public ::testing::Test {
+ protected:
+  void SetUp() override { setchart(200, 150); }
+  void TearDown() override {
+    clearcallouts();
+    diaplacement.reset();
+    scriptstate.reset();
+    printmode = 0;
+    chartview = Tchartview{};
+    vieworientation.reset();
+    freebackbuffer();
+  }
+  static void setchart(int width, int height) {
+    ASSERT_EQ(setbackbuffersize(width, height), 0);
+    chartview.cx = 100;
+    chartview.cy = 75;
+    chartview.sx = chartview.sy = 1.0;
+    scriptstate.referencewidth = width;
+  }
+  // The frame buffer as an image (pixels 0x00RRGGBB, as QImage::Format_RGB32 holds them).
+  static QImage image() {
+    return QImage(rasterstate.bits, backbuffer.width, backbuffer.height, backbuffer.stride, QImage::Format_RGB32);
+  }
+  static std::uint32_t pixel(int x, int y) { return image().pixel(x, y) & 0xFFFFFF; }
+  static Tlogfont font(int height, int width = 0) {
+    Tlogfont f;
+    f.words[0] = static_cast<std::uint32_t>(height);
+    f.words[1] = static_cast<std::uint32_t>(width);
+    return f;
+  }
+  // A text callout of a given size without a text (only its box and line are drawn).
+  static Tcallout box(double x, double y, double w, double h, double ax, double ay, std::uint32_t border) {
+    Tcallout c;
+    c.boxx = x;
+    c.boxy = y;
+    c.width = w;
+    c.height = h;
+    c.anchorx = ax;
+    c.anchory = ay;
+    c.backgroundcolour = white | fillbit;
+    c.bordercolour = border;
+    return c;
+  }
+};
+
+TEST_F(Callouts, TheLineStartsAtTheBottomLeftCornerWhenBothBottomCornersAreAsNear) {
+  // Box 20..60 x 10..30 in pixels; the anchor straight below the middle of the bottom edge.
+  const Tcallout c = box(-80, -65, 40, 20, -60, -25, green | linebit);
+  const Tcalloutgeometry g = calloutgeometry(c);
+  EXPECT_EQ(g.linex, 20);
+  EXPECT_EQ(g.liney, 30);
+  callouts.push_back(c);
+  drawcallouts();
+  // The line runs from (20, 30) to (40, 50): its middle is green, the mirror image from the other corner is not.
+  EXPECT_EQ(pixel(30, 40), green);
+  EXPECT_EQ(pixel(50, 40), black);
+}
+
+TEST_F(Callouts, TheNearestCornerWinsAndALaterCornerOnlyWhenStrictlyNearer) {
+  struct Tcase {
+    const char* name;
+    double ax, ay;
+    int linex, liney;
+  };
+  const Tcase cases[] = {
+      {"above the left", -90, -85, 20, 10},
+      {"above the right", -30, -85, 60, 10},
+      {"below the right", -30, -20, 60, 30},
+      {"the middle of the left edge", -95, -55, 20, 10},  // top-left and bottom-left tie: the first wins
+      {"the centre", -60, -55, 20, 10},                   // all four tie
+  };
+  for (const Tcase& k : cases) {
+    SCOPED_TRACE(k.name);
+    const Tcalloutgeometry g = calloutgeometry(box(-80, -65, 40, 20, k.ax, k.ay, green | linebit));
+    EXPECT_EQ(g.linex, k.linex);
+    EXPECT_EQ(g.liney, k.liney);
+  }
+}
+
+TEST_F(Callouts, AnAnchorInsideTheBoxClearsTheLineBitAndOutsideSetsIt) {
+  const int index = addcallout("Vega", nullptr, -80, -65, 0, 0, black, white | fillbit, green | fillbit | linebit, 0);
+  ASSERT_GT(callouts[0].width, 2);
+  diaplacement.calloutindex = index;
+  diaplacement.firststage = false;
+  mouseposition = {22, 12};  // inside the box that starts at (20, 10)
+  drawcallouts();
+  EXPECT_EQ(callouts[0].bordercolour & linebit, 0u);
+  EXPECT_DOUBLE_EQ(callouts[0].anchorx, -78);
+  EXPECT_DOUBLE_EQ(callouts[0].boxx, -80);  // the box stays put after the first stage
+  clearframebuffer(0);
+  mouseposition = {150, 120};
+  drawcallouts();
+  EXPECT_NE(callouts[0].bordercolour & linebit, 0u);
+  EXPECT_EQ(pixel(150, 120), green);  // the line reaches the anchor under the mouse
+}
+
+TEST_F(Callouts, InTheFirstStageTheWholeCalloutFollowsTheMouse) {
+  const int index = addcallout("Vega", nullptr, 100, 100, 50, 50, black, white | fillbit, green | fillbit, 0);
+  diaplacement.calloutindex = index;
+  diaplacement.firststage = true;
+  mouseposition = {40, 30};
+  drawcallouts();
+  EXPECT_DOUBLE_EQ(callouts[0].boxx, -60);
+  EXPECT_DOUBLE_EQ(callouts[0].boxy, -45);
+  EXPECT_EQ(pixel(40, 30), green);                    // the outline
+  EXPECT_EQ(pixel(42, 32), white);                    // the fill
+}
+
+TEST_F(Callouts, ASlideMadeAtHalfTheWidthDoublesTheFontAndThePicture) {
+  const auto folder = coretest::freshfolder("callouts", {});
+  const std::string jpeg = (folder / "rosso.jpg").string();
+  QImage picture(10, 6, QImage::Format_RGB32);
+  picture.fill(QColor(255, 0, 0));
+  ASSERT_TRUE(picture.save(QString::fromStdString(jpeg), "JPG", 100));
+
+  const Tlogfont twenty = font(-20, 8);
+  setchart(802, 150);  // made for this width
+  addcallout("Vega", &twenty, 0, 0, 0, 0, black, 0, 0, 0);
+  addcallout(jpeg, nullptr, -50, -50, 0, 0, 0, 0, green, 1);
+  setchart(1604, 150);
+  scriptstate.referencewidth = 802;
+  addcallout("Vega", &twenty, 0, 0, 0, 0, black, 0, 0, 0);
+  addcallout(jpeg, nullptr, -50, -50, 0, 0, 0, 0, green, 1);
+
+  EXPECT_EQ(callouts[2].drawnfont.height(), -40);
+  EXPECT_EQ(callouts[2].drawnfont.width(), 16);
+  EXPECT_EQ(callouts[2].font.height(), -20);  // the line's own record stays as it was
+  ASSERT_TRUE(callouts[0].bitmapfont && callouts[2].bitmapfont);
+  const double ratio = (callouts[2].height - 2) / (callouts[0].height - 2);
+  EXPECT_NEAR(ratio, 2.0, 0.15);
+  // The picture is measured at its own size and drawn at twice it.
+  EXPECT_EQ(callouts[3].width, 10);
+  const Tcalloutgeometry g = calloutgeometry(callouts[3]);
+  EXPECT_EQ(g.right - g.left, 20);
+  EXPECT_EQ(g.bottom - g.top, 12);
+  drawcallouts();
+  const std::uint32_t inside = pixel(g.left + 15, g.top + 9);
+  EXPECT_GT((inside >> 16) & 255, 200u);
+  EXPECT_LT(inside & 255, 60u);
+  EXPECT_EQ(pixel(g.left - 1, g.top - 1), green);  // the frame around the drawn picture
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(Callouts, APictureThatCannotBeDecodedIsAnEmptyCallout) {
+  addcallout("/nonexistent/luna.jpg", nullptr, 0, 0, 0, 0, 0, 0, green, 1);
+  EXPECT_EQ(callouts[0].kind, 1);
+  EXPECT_FALSE(callouts[0].picture);
+  EXPECT_EQ(callouts[0].width, 0);
+  EXPECT_EQ(callouts[0].height, 0);
+}
+
+TEST_F(Callouts, DelcalloutRemovesOnlyTheFirstOfTwoEqualTexts) {
+  addcallout("Uno", nullptr, 1, 1, 0, 0, 0, 0, 0, 0);
+  addcallout("Due", nullptr, 2, 2, 0, 0, 0, 0, 0, 0);
+  addcallout("Uno", nullptr, 3, 3, 0, 0, 0, 0, 0, 0);
+  diaplacement.calloutindex = 2;
+  EXPECT_EQ(deletecallout("Uno"), 1);
+  ASSERT_EQ(callouts.size(), 2u);
+  EXPECT_EQ(callouts[0].text, "Due");
+  EXPECT_EQ(callouts[1].text, "Uno");
+  EXPECT_DOUBLE_EQ(callouts[1].boxx, 3);
+  EXPECT_EQ(diaplacement.calloutindex, 1);  // the callout being placed is still the same one
+  EXPECT_EQ(deletecallout("uno"), 0);       // case counts
+}
+
+TEST_F(Callouts, OnlyTheTextIsDrawnWithoutFillAndOutlineBits) {
+  const Tlogfont large = font(-24);
+  addcallout("MMMM", &large, -90, -70, 0, 0, red, white, green, 0);
+  drawcallouts();
+  const Tcalloutgeometry g = calloutgeometry(callouts[0]);
+  int reds = 0, others = 0;
+  for (int y = g.top; y < g.bottom; ++y)
+    for (int x = g.left; x < g.right; ++x) {
+      const std::uint32_t p = pixel(x, y);
+      if (p == red) ++reds;
+      else if (p != black) ++others;
+    }
+  EXPECT_GT(reds, 20);
+  EXPECT_EQ(others, 0);
+}
+
+TEST_F(Callouts, NothingIsDrawnIntoAPrint) {
+  addcallout("Vega", nullptr, -80, -65, 0, 0, black, white | fillbit, green | fillbit | linebit, 0);
+  printmode = 1;
+  drawcallouts();
+  for (int y = 0; y < backbuffer.height; ++y)
+    for (int x = 0; x < backbuffer.width; ++x) ASSERT_EQ(pixel(x, y), black) << x << "," << y;
+}
+
+TEST_F(Callouts, EnterAndEscGoToTheEditorOnlyWhileACalloutIsPlaced) {
+  std::vector<int> commands;
+  diaplacement.placekey = [&commands](int command) { commands.push_back(command); };
+  EXPECT_EQ(calloutplacekey(1303), 1303);
+  diaplacement.calloutindex = addcallout("Vega", nullptr, 0, 0, 0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(calloutplacekey(1303), 0);
+  EXPECT_EQ(calloutplacekey(1304), 0);
+  EXPECT_EQ(calloutplacekey(2133), 2133);
+  EXPECT_EQ(commands, (std::vector<int>{1303, 1304}));
+  clearcallouts();
+  EXPECT_EQ(diaplacement.calloutindex, -1);
+  EXPECT_EQ(calloutplacekey(1304), 1304);
+}
+
+TEST_F(Callouts, CoordinatesFromADamagedLineStayInsideTheBuffer) {
+  addcallout("Vega", nullptr, 1e300, -1e300, std::nan(""), 1e308, black, white | fillbit, green | linebit, 0);
+  drawcallouts();  // no overflow and no write outside the buffer (the sanitizers watch)
+  const Tcalloutgeometry g = calloutgeometry(callouts[0]);
+  EXPECT_EQ(g.left, 1000000000);
+  EXPECT_EQ(g.top, -1000000000);
+  EXPECT_EQ(g.anchorx, -1000000000);
+}
+
+}  // namespace

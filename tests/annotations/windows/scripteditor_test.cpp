@@ -1,0 +1,473 @@
+// The script editor, its lists and its small dialogs: offscreen, driven by control ids, with the fake script
+// host of the slide-show tests (its situation files, questions and notices).
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "annotations/windows/scriptdialogs.h"
+#include "annotations/windows/scripteditor.h"
+#include "annotations/windows/scriptwindows.h"
+#include "raster/framebuffer.h"
+#include "tests/annotations/scripttestsupport.h"
+
+namespace {
+
+QApplication& application() {
+  static int argc = 1;
+  static char name[] = "annotationswindows_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+// The next modal dialog of class T: `act` runs on it once it is shown.
+template <class T>
+void whenmodal(std::function<void(T&)> act) {
+  auto* timer = new QTimer;
+  auto started = std::make_shared<QElapsedTimer>();
+  started->start();
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, act, started] {
+    if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget()); d && d->isVisible()) {
+      timer->stop();
+      timer->deleteLater();
+      act(*d);
+      return;
+    }
+    if (started->elapsed() > 10000) {
+      ADD_FAILURE() << "no modal dialog of the expected class opened";
+      timer->stop();
+      timer->deleteLater();
+      if (QWidget* w = QApplication::activeModalWidget()) w->close();
+    }
+  });
+  timer->start();
+}
+
+std::vector<std::string> items(QListWidget* list) {
+  std::vector<std::string> out;
+  for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->text().toStdString());
+  return out;
+}
+
+const char* const recording[] = {"602", "603", "604", "608", "609", "610", "611", "612", "613", "614", "615"};
+
+class ScriptEditor : public scripttest::ScriptTest {
+ protected:
+  void SetUp() override {
+    application();
+    ScriptTest::SetUp();
+    resetscriptdialogvalues();
+    scripteditorhooks.reset();
+    ASSERT_EQ(setbackbuffersize(802, 600), 0);
+  }
+  void TearDown() override {
+    deletescripteditor();
+    scripteditorhooks.reset();
+    resetscriptdialogvalues();
+    diaplacement.reset();
+    freebackbuffer();
+    ScriptTest::TearDown();
+  }
+  TDiaPopup& open() {
+    editor = openscripteditor(nullptr);
+    return *editor;
+  }
+  QListWidget* slides() const { return editor->control<QListWidget>(502); }
+  QListWidget* actions() const { return editor->control<QListWidget>(501); }
+  // Two slides: the first with a movie in step mode and a wait, the second with a pause.
+  void twoslides() {
+    writeslide("SS000000.SIT");
+    writeslide("SS000001.SIT");
+    setscript({"NEWDIA \"SS000000.SIT\",\"Primo\",802", "MOVIE STEP,1 h,0.5 s,10 s,SIMTIME,PRESERVECALLOUTS,SINGLE",
+               "WAITKEY", "NEWDIA \"SS000001.SIT\",Y,802", "PAUSE 5 s"});
+    scriptstate.currentslide = 0;
+    scriptstate.nextaction = 1;
+  }
+  TDiaPopup* editor = nullptr;
+};
+
+TEST_F(ScriptEditor, AnEmptyScriptShowsTheStartAndEndItemsAndOnlyNewSlideRecords) {
+  open();
+  EXPECT_EQ(items(slides()), (std::vector<std::string>{"-- Inizio script --", "-- Fine script --"}));
+  EXPECT_EQ(items(actions()), (std::vector<std::string>{"[Fine diapositiva]"}));
+  for (const char* id : recording) {
+    SCOPED_TRACE(id);
+    EXPECT_FALSE(editor->control(std::atoi(id))->isEnabled());
+  }
+  EXPECT_TRUE(editor->control(601)->isEnabled());
+  EXPECT_FALSE(editor->control(605)->isEnabled());
+}
+
+TEST_F(ScriptEditor, TheListsShowTheSlidesAndTheActionsOfTheCurrentSlide) {
+  twoslides();
+  open();
+  EXPECT_EQ(items(slides()), (std::vector<std::string>{"-- Inizio script --", "  1- Primo", "  2- ",
+                                                       "-- Fine script --"}));
+  EXPECT_EQ(items(actions()), (std::vector<std::string>{"Animazione di durata 10 s", "Attende un tasto",
+                                                        "[Fine diapositiva]"}));
+  EXPECT_EQ(slides()->currentRow(), 1);
+  EXPECT_EQ(actions()->currentRow(), 0);
+  EXPECT_TRUE(editor->control(605)->isEnabled());
+  // "[Fine diapositiva]" disables "Cancella azione" and puts the position before the next slide.
+  actions()->setCurrentRow(2);
+  EXPECT_EQ(scriptstate.nextaction, 3);
+  EXPECT_FALSE(editor->control(605)->isEnabled());
+}
+
+TEST_F(ScriptEditor, TheStartItemPutsThePositionBeforeTheFirstSlideAndTheEndItemStaysSelected) {
+  twoslides();
+  open();
+  slides()->setCurrentRow(0);
+  EXPECT_EQ(scriptstate.currentslide, -1);
+  EXPECT_EQ(scriptstate.nextaction, 0);
+  EXPECT_FALSE(editor->control(602)->isEnabled());
+  EXPECT_TRUE(editor->control(601)->isEnabled());
+  slides()->setCurrentRow(3);
+  EXPECT_EQ(scriptstate.currentslide, 3);
+  EXPECT_EQ(slides()->currentRow(), 3);
+  EXPECT_EQ(items(actions()), (std::vector<std::string>{"Pausa di durata 5 s", "[Fine diapositiva]"}));
+}
+
+TEST_F(ScriptEditor, EditingAMovieOpensItsValuesAndOkReplacesTheLineInPlace) {
+  twoslides();
+  open();
+  actions()->setCurrentRow(0);
+  whenmodal<TDiaAnimationDialog>([](TDiaAnimationDialog& d) {
+    EXPECT_EQ(d.checkstate(701), 1);
+    EXPECT_EQ(d.text(101).toStdString(), "1 h");
+    EXPECT_EQ(d.text(102).toStdString(), "0.5 s");
+    EXPECT_EQ(d.text(103).toStdString(), "10 s");
+    EXPECT_EQ(d.checkstate(201), 0);
+    EXPECT_EQ(d.checkstate(202), 0);
+    d.settext(103, QStringLiteral("20 s"));
+    d.click(idok);
+  });
+  editor->editscriptaction();
+  EXPECT_EQ(lines(), (std::vector<std::string>{"NEWDIA \"SS000000.SIT\",\"Primo\",802",
+                                               "MOVIE STEP,1 h,0.5 s,20 s,SIMTIME,PRESERVECALLOUTS,SINGLE", "WAITKEY",
+                                               "NEWDIA \"SS000001.SIT\",Y,802", "PAUSE 5 s"}));
+  // Cancel leaves the line as it is.
+  actions()->setCurrentRow(0);
+  whenmodal<TDiaAnimationDialog>([](TDiaAnimationDialog& d) { d.click(idcancel); });
+  editor->editscriptaction();
+  EXPECT_EQ(lines()[1], "MOVIE STEP,1 h,0.5 s,20 s,SIMTIME,PRESERVECALLOUTS,SINGLE");
+  EXPECT_EQ(scriptactioncount(), 5);
+}
+
+TEST_F(ScriptEditor, ATextCalloutNeedsTwoConfirmationsAndEscCancelsOnlyThePlacement) {
+  twoslides();
+  open();
+  actions()->setCurrentRow(2);  // before the end of slide 1
+  whenmodal<TDiaCalloutDialog>([](TDiaCalloutDialog& d) {
+    d.textedit()->setPlainText(QStringLiteral("Vega\nLira"));
+    d.click(idok);
+  });
+  editor->click(602);
+  ASSERT_TRUE(placingcallout());
+  EXPECT_TRUE(editor->placing());
+  EXPECT_FALSE(editor->control(501)->isVisibleTo(editor));
+  EXPECT_TRUE(editor->control(idcancel)->isVisibleTo(editor));
+  EXPECT_EQ(editor->text(801).toStdString(),
+            "Con il pulsante del mouse posiziona il testo e la linea di riferimento nel punto desiderato.");
+  // Esc on the chart: the callout goes, the editor stays.
+  EXPECT_EQ(calloutplacekey(1304), 0);
+  EXPECT_FALSE(placingcallout());
+  EXPECT_TRUE(callouts.empty());
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_FALSE(editor->placing());
+  EXPECT_EQ(scriptactioncount(), 5);
+
+  whenmodal<TDiaCalloutDialog>([](TDiaCalloutDialog& d) {
+    d.textedit()->setPlainText(QStringLiteral("Vega"));
+    d.click(idok);
+  });
+  editor->click(602);
+  EXPECT_EQ(calloutplacekey(1303), 0);  // the box is down
+  EXPECT_TRUE(placingcallout());
+  EXPECT_EQ(scriptactioncount(), 5);
+  EXPECT_EQ(calloutplacekey(1303), 0);  // the anchor: recorded
+  EXPECT_FALSE(placingcallout());
+  ASSERT_EQ(scriptactioncount(), 6);
+  EXPECT_EQ(scriptkeyword(lines()[3]), Tscriptkeyword::callout);
+  EXPECT_EQ(scriptfields(lines()[3], 23).back(), "Vega");
+  // Esc with nothing placed closes the editor and clears the chart.
+  editor->cmcancel();
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_TRUE(callouts.empty());
+}
+
+TEST_F(ScriptEditor, ChangingACalloutTextRewritesTheDelcalloutThatRemovesIt) {
+  writeslide("SS000000.SIT");
+  const std::string old = "CALLOUT 0,0,0,0,ff,800000ff,c000ff00,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,Vecchio";
+  setscript({"NEWDIA \"SS000000.SIT\",Y,802", old, "DELCALLOUT Altro", "DELCALLOUT Vecchio", "DELCALLOUT Vecchio"});
+  scriptstate.currentslide = 0;
+  scriptstate.nextaction = 1;
+  open();
+  actions()->setCurrentRow(0);
+  whenmodal<TDiaCalloutDialog>([](TDiaCalloutDialog& d) {
+    EXPECT_EQ(d.textedit()->toPlainText().toStdString(), "Vecchio");
+    EXPECT_EQ(d.buttoncolour(601), 0x0000FFu);
+    EXPECT_EQ(d.checkstate(201), 1);
+    d.textedit()->setPlainText(QStringLiteral("Nuovo"));
+    d.click(idok);
+  });
+  editor->editscriptaction();
+  ASSERT_TRUE(placingcallout());
+  calloutplacekey(1303);
+  calloutplacekey(1303);
+  const std::vector<std::string> now = lines();
+  ASSERT_EQ(now.size(), 5u);
+  EXPECT_EQ(scriptfields(now[1], 23).back(), "Nuovo");
+  EXPECT_EQ(now[2], "DELCALLOUT Altro");
+  EXPECT_EQ(now[3], "DELCALLOUT Nuovo");
+  EXPECT_EQ(now[4], "DELCALLOUT Vecchio");  // only the first is rewritten
+  EXPECT_TRUE(calloutdefaults.initialtext.empty());
+}
+
+TEST_F(ScriptEditor, AShortCalloutLineIsEditedWithZerosAndAnEmptyText) {
+  writeslide("SS000000.SIT");
+  setscript({"NEWDIA \"SS000000.SIT\",Y,802", "CALLOUT 1,2,3"});
+  scriptstate.currentslide = 0;
+  scriptstate.nextaction = 1;
+  open();
+  actions()->setCurrentRow(0);
+  whenmodal<TDiaCalloutDialog>([](TDiaCalloutDialog& d) {
+    EXPECT_TRUE(d.textedit()->toPlainText().isEmpty());
+    EXPECT_EQ(d.buttoncolour(603), 0u);
+    d.click(idcancel);
+  });
+  editor->editscriptaction();
+  EXPECT_EQ(lines()[1], "CALLOUT 1,2,3");
+}
+
+TEST_F(ScriptEditor, AJumpOutsideTheSlidesIsRefused) {
+  twoslides();
+  open();
+  std::string answer;
+  std::string prompt;
+  scripteditorhooks.inputtext = [&](QWidget*, const std::string&, const std::string& p, int maxlength, std::string& t) {
+    EXPECT_EQ(maxlength, 5);
+    prompt = p;
+    t = answer;
+    return true;
+  };
+  struct Tcase {
+    const char* typed;
+    bool recorded;
+  };
+  for (const Tcase& k : {Tcase{"0", false}, Tcase{"3", false}, Tcase{"x", false}, Tcase{"2", true}}) {
+    SCOPED_TRACE(k.typed);
+    answer = k.typed;
+    const int before = scriptactioncount();
+    host.notices.clear();
+    editor->click(614);
+    EXPECT_EQ(scriptactioncount(), before + (k.recorded ? 1 : 0));
+    EXPECT_EQ(host.notices, k.recorded ? std::vector<std::string>{} : std::vector<std::string>{"Diapositiva inesistente"});
+  }
+  EXPECT_EQ(prompt, "A quale diapositiva vuoi saltare\n(1-2)");
+  EXPECT_EQ(lines()[1], "JUMP 2");
+}
+
+TEST_F(ScriptEditor, APastedSlideLandsBeforeTheCurrentSlideOrAtTheEnd) {
+  twoslides();
+  open();
+  slides()->setCurrentRow(1);
+  editor->copyslide();
+  ASSERT_EQ(scriptstate.clipboard.size(), 3u);
+  slides()->setCurrentRow(3);  // "-- Fine script --"
+  editor->pasteslide();
+  EXPECT_EQ(slidecount(), 3);
+  EXPECT_EQ(lines()[5], "NEWDIA \"SS000000.SIT\",\"Primo\",802");
+  EXPECT_EQ(scriptstate.currentslide, 5);
+  EXPECT_EQ(scriptstate.nextaction, 8);
+  EXPECT_EQ(slides()->currentRow(), 3);
+  slides()->setCurrentRow(2);  // slide 2: the paste goes before it
+  editor->pasteslide();
+  EXPECT_EQ(lines()[3], "NEWDIA \"SS000000.SIT\",\"Primo\",802");
+  EXPECT_EQ(lines()[6], "NEWDIA \"SS000001.SIT\",Y,802");
+  EXPECT_EQ(scriptstate.currentslide, 3);
+}
+
+TEST_F(ScriptEditor, AnActionPastedAtTheSlideEndIsAppendedToTheSlide) {
+  twoslides();
+  open();
+  actions()->setCurrentRow(1);
+  editor->copyaction();
+  EXPECT_EQ(scriptstate.actionclipboard, "WAITKEY");
+  actions()->setCurrentRow(2);  // "[Fine diapositiva]": nothing to copy there
+  editor->copyaction();
+  EXPECT_EQ(scriptstate.actionclipboard, "WAITKEY");
+  editor->pasteaction();
+  EXPECT_EQ(lines()[3], "WAITKEY");
+  EXPECT_EQ(lines()[4], "NEWDIA \"SS000001.SIT\",Y,802");
+}
+
+TEST_F(ScriptEditor, AnotherScriptKeepsOnlyActionsThatNameNoSlideOrFile) {
+  struct Tcase {
+    const char* line;
+    bool kept;
+  };
+  const Tcase cases[] = {{"PAUSE 5 s", true},         {"waitkey", true},           {"DELCALLOUT Vega", true},
+                         {"INTERPOLATE 2 s", true},   {"TIMEJUMP", true},          {"JUMP 2", false},
+                         {"STARTSOUND a.wav", false}, {"SHOWJPG 0,0,0,0,0,a.jpg", false}};
+  for (const Tcase& k : cases) {
+    SCOPED_TRACE(k.line);
+    scriptstate.actionclipboard = k.line;
+    scriptstate.clipboard = {"NEWDIA \"SS000000.SIT\",Y,802"};
+    newscript();
+    EXPECT_EQ(scriptstate.actionclipboard, k.kept ? k.line : "");
+    EXPECT_TRUE(scriptstate.clipboard.empty());
+  }
+}
+
+TEST_F(ScriptEditor, TheTitleEditCommitsWhenItLosesTheFocus) {
+  twoslides();
+  open();
+  slides()->setCurrentRow(2);
+  editor->starttitleedit();
+  auto* edit = editor->control<QLineEdit>(101);
+  ASSERT_TRUE(edit->isVisible());
+  EXPECT_EQ(edit->text().toStdString(), "");
+  edit->setText(QStringLiteral("Saturno \"anelli\""));
+  editor->committitle();
+  EXPECT_FALSE(edit->isVisible());
+  EXPECT_EQ(slidetitle(lines()[3]), "Saturno \"anelli\"");
+  EXPECT_EQ(items(slides())[2], "  2- Saturno \"anelli\"");
+}
+
+TEST_F(ScriptEditor, DeletingTheSelectedActionAsksWithItsDescription) {
+  twoslides();
+  open();
+  actions()->setCurrentRow(1);
+  host.answer = true;
+  editor->click(605);
+  EXPECT_EQ(host.questions, (std::vector<std::string>{"Vuoi cancellare l'azione \"Attende un tasto\" ?"}));
+  EXPECT_EQ(scriptactioncount(), 4);
+}
+
+TEST_F(ScriptEditor, ThePlayerAndTheEditorReadTheMovieWordsAlike) {
+  struct Tcase {
+    const char* line;
+    bool continuous, realtime, deletecallouts;
+  };
+  const Tcase cases[] = {
+      {"MOVIE STEP,1 s,0,1 s,SIMTIME,DELETECALLOUTS,SINGLE", false, false, true},
+      {"MOVIE step,1 s,0,1 s,simtime,deletecallouts,single", false, false, true},
+      {"MOVIE CONT,1 s,0,1 s,REALTIME,PRESERVECALLOUTS,SINGLE", true, true, false},
+      {"MOVIE CONT,1 s", true, true, false},  // a short line: the missing words read as their defaults
+  };
+  writeslide("SS000000.SIT");
+  for (const Tcase& k : cases) {
+    SCOPED_TRACE(k.line);
+    setscript({"NEWDIA \"SS000000.SIT\",Y,802", k.line});
+    open();
+    actions()->setCurrentRow(0);
+    whenmodal<TDiaAnimationDialog>([&k](TDiaAnimationDialog& d) {
+      EXPECT_EQ(d.checkstate(702), k.continuous ? 1 : 0);
+      EXPECT_EQ(d.checkstate(201), k.realtime ? 1 : 0);
+      EXPECT_EQ(d.checkstate(202), k.deletecallouts ? 1 : 0);
+      d.click(idcancel);
+    });
+    editor->editscriptaction();
+    addcallout("Vega", nullptr, 0, 0, 0, 0, 0, 0, 0, 0);
+    executescriptaction(1);
+    EXPECT_EQ(anim_mode, k.continuous ? 1 : 0);
+    EXPECT_EQ(anim_use_clock, k.realtime ? 1 : 0);
+    EXPECT_EQ(callouts.empty(), k.deletecallouts);
+    endtimedaction();
+    clearcallouts();
+  }
+}
+
+// ---- The small dialogs ----------------------------------------------------------------------------------------
+
+TEST_F(ScriptEditor, ThePauseDialogStartsWaitingForAKeyAndItsArrowsStopAtZero) {
+  TDiaPauseDialog d(nullptr);
+  d.setupdialog();
+  EXPECT_EQ(d.checkstate(201), 1);
+  EXPECT_FALSE(d.control(101)->isEnabled());
+  EXPECT_EQ(d.text(101).toStdString(), "15 s");
+  d.click(201);
+  EXPECT_TRUE(d.control(101)->isEnabled());
+  EXPECT_EQ(pausewaitkey, 0);
+  d.settext(101, QStringLiteral("0 s"));
+  d.spin(1);
+  EXPECT_EQ(d.text(101).toStdString(), "0 s");
+  d.settext(101, QStringLiteral("2,5 s"));
+  d.click(idok);
+  EXPECT_EQ(interpolationchoice.durationtext, "2,5 s");
+}
+
+TEST_F(ScriptEditor, TheMovieDialogShowsTheSentenceOfItsModeAndItsArrowsGoNegative) {
+  TDiaAnimationDialog d(nullptr);
+  d.setupdialog();
+  EXPECT_EQ(d.checkstate(702), 1);
+  EXPECT_EQ(d.text(801).toStdString(), "Ogni SECONDO il tempo della simulazione");
+  EXPECT_FALSE(d.control(102)->isVisibleTo(&d));
+  EXPECT_EQ(d.checkstate(202), 1);  // callouts cleared unless kept
+  d.click(701);
+  EXPECT_EQ(d.text(801).toStdString(), "Ogni PASSO il tempo della simulazione");
+  EXPECT_EQ(d.text(803).toStdString(), "Attendi");
+  EXPECT_TRUE(d.control(102)->isVisibleTo(&d));
+  d.settext(101, QStringLiteral("0 s"));
+  d.spin(101, 1);
+  EXPECT_EQ(d.text(101).toStdString(), "-0.1 s");
+  d.click(201);  // the computer's clock greys the step
+  EXPECT_FALSE(d.control(101)->isEnabled());
+  d.click(idcancel);
+  EXPECT_TRUE(moviedefaults.realtime);  // a click on the clock choice stays
+  EXPECT_EQ(moviedefaults.mode, 1);
+}
+
+TEST_F(ScriptEditor, TheCalloutDialogStartsBlackOnWhiteInGreenAndKeepsColoursOnCancel) {
+  choosecalloutcolour = [](QWidget*, std::uint32_t& rgb) {
+    rgb = 0x123456;
+    return true;
+  };
+  {
+    TDiaCalloutDialog d(nullptr);
+    d.setupdialog();
+    EXPECT_EQ(d.buttoncolour(601), 0x000000u);
+    EXPECT_EQ(d.buttoncolour(602), 0xFFFFFFu);
+    EXPECT_EQ(d.buttoncolour(603), 0x00FF00u);
+    EXPECT_EQ(d.checkstate(201), 1);
+    EXPECT_EQ(d.checkstate(202), 1);
+    d.click(602);
+    d.setcheck(202, 0);
+    d.click(idcancel);
+  }
+  choosecalloutcolour = nullptr;
+  EXPECT_EQ(calloutdefaults.backgroundcolour, 0x123456u);
+  EXPECT_FALSE(calloutdefaults.borderswitch);
+  TDiaCalloutDialog again(nullptr);
+  again.setupdialog();
+  EXPECT_EQ(again.buttoncolour(602), 0x123456u);
+}
+
+TEST_F(ScriptEditor, TheDeletionDialogListsEveryCalloutWithItsOwnIndex) {
+  EXPECT_EQ(TDiaDelCalloutDialog(nullptr).Execute(), idcancel);  // nothing on screen: closes by itself
+  addcallout("Vega", nullptr, 0, 0, 0, 0, 0, 0, 0, 0);
+  addcallout("Due\r\nrighe", nullptr, 0, 0, 0, 0, 0, 0, 0, 0);
+  addcallout("Vega", nullptr, 0, 0, 0, 0, 0, 0, 0, 0);
+  TDiaDelCalloutDialog d(nullptr);
+  d.setupdialog();
+  QListWidget* list = d.control<QListWidget>(501);
+  EXPECT_EQ(items(list), (std::vector<std::string>{"Due  righe", "Vega", "Vega"}));
+  std::vector<int> indices;
+  for (int i = 0; i < list->count(); ++i) indices.push_back(list->item(i)->data(Qt::UserRole).toInt());
+  std::sort(indices.begin(), indices.end());
+  EXPECT_EQ(indices, (std::vector<int>{0, 1, 2}));
+  list->setCurrentRow(2);
+  d.click(idok);
+  EXPECT_EQ(d.result(), list->item(2)->data(Qt::UserRole).toInt());
+}
+
+}  // namespace
