@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <numbers>
 
@@ -450,7 +451,10 @@ Tstatus importtextfile(const char* path, const Timportmonitor& monitor, const Tt
 
 // ---- The filter ---------------------------------------------------------------------------------------------------
 void resetminorbodyfilter() {
+  constexpr double inf = std::numeric_limits<double>::infinity();
   minorbodyfilter = Tminorbodyfilter{};
+  for (int test = 0; test < filtercentredistance; ++test) minorbodyfilter.maximum[test] = inf;
+  minorbodyfilter.minimum[filterabsolutemagnitude] = minorbodyfilter.minimum[filtermagnitude] = -inf;
   minorbodyfilter.minimum[filterrightascension] = 0;
   minorbodyfilter.maximum[filterrightascension] = 2 * kPi;
   minorbodyfilter.minimum[filterdeclination] = -kPi / 2;

@@ -113,8 +113,8 @@ inline Tdatetime& comettabledate = minorbodytablestate.comettabledate;
 inline std::uint8_t& startdebug = minorbodytablestate.startdebug;
 inline Tminorbodyfilter& minorbodyfilter = minorbodytablestate.minorbodyfilter;
 
-// Every test off; the dialog's defaults: minima and maxima 0, right ascension 0..2 pi, declination
-// -pi/2..pi/2, centre (1, 0, 0), cosine limit -1.
+// Every test off; the dialog's defaults: no limits (minima 0, or -infinity for the two magnitudes; maxima
+// +infinity), right ascension 0..2 pi, declination -pi/2..pi/2, centre (1, 0, 0), cosine limit -1.
 void resetminorbodyfilter();
 
 // True when the body passes every enabled test of minorbodyfilter. When a test on distance, magnitude,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 #include <numbers>
@@ -683,7 +684,24 @@ TEST_F(MinorBodyFilter, DefaultsOfTheDialog) {
   resetminorbodyfilter();
   EXPECT_EQ(minorbodyfilter.on, 0);
   for (int i = 0; i < filtertestcount; ++i) EXPECT_EQ(minorbodyfilter.enabled[i], 0) << i;
-  EXPECT_EQ(minorbodyfilter.minimum[filterperihelion], 0);
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  for (int test : {filterperihelion, filtersemimajoraxis, filtereccentricity, filterobserverdistance, filtersundistance}) {
+    EXPECT_EQ(minorbodyfilter.minimum[test], 0) << test;
+    EXPECT_EQ(minorbodyfilter.maximum[test], inf) << test;
+  }
+  for (int test : {filterabsolutemagnitude, filtermagnitude}) {
+    EXPECT_EQ(minorbodyfilter.minimum[test], -inf) << test;
+    EXPECT_EQ(minorbodyfilter.maximum[test], inf) << test;
+  }
+  // With every test enabled at its defaults, every body passes.
+  for (auto& enabled : minorbodyfilter.enabled) enabled = 1;
+  minorbodyfilter.on = 1;
+  Tminorbody body = makebody(1, "1", "Ceres", minorbodyasteroid, 0, 2.77, 0.08);
+  Tminorbody open = makebody(2, "2", "C/2000", minorbodycomet, 0, 0.9, 1.1);
+  EXPECT_TRUE(passesfilter(body));
+  EXPECT_TRUE(passesfilter(open));
+  for (auto& enabled : minorbodyfilter.enabled) enabled = 0;
+  minorbodyfilter.on = 0;
   EXPECT_EQ(minorbodyfilter.maximum[filterrightascension], 2 * kPi);
   EXPECT_EQ(minorbodyfilter.minimum[filterdeclination], -kPi / 2);
   EXPECT_EQ(minorbodyfilter.maximum[filterdeclination], kPi / 2);
