@@ -26,11 +26,10 @@ constexpr long long kLines = 1300000;
 std::string packednumber(long long n) {
   static const char* const digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
   char out[6] = {};
-  if (n < 100000) {
-    std::snprintf(out, sizeof out, "%05lld", n);
-  } else if (n < 620000) {
+  if (n < 620000) {
+    // Five digits, or a letter for the ten-thousands and four digits.
     out[0] = digits[n / 10000];
-    std::snprintf(out + 1, 5, "%04lld", n % 10000);
+    for (int i = 4, v = static_cast<int>(n % 10000); i >= 1; --i, v /= 10) out[i] = static_cast<char>('0' + v % 10);
   } else {
     long long v = n - 620000;
     out[0] = '~';
@@ -51,13 +50,12 @@ const std::string& generatedfile() {
     std::FILE* f = std::fopen(p.c_str(), "wb");
     for (long long n = 1; n <= kLines; ++n) {
       const double h = n % 100 == 0 ? 10.0 : 12.0 + static_cast<double>(n % 800) / 100.0;
-      char name[32];
-      std::snprintf(name, sizeof name, "(%lld) G%lld", n, n);
+      const std::string name = "(" + std::to_string(n) + ") G" + std::to_string(n);
       std::fprintf(f,
                    "%-5s   %5.2f  0.15 K2669 %9.5f  178.91814  304.26797   10.82855  0.2228780  0.55970463   "
                    "1.4582437  0 E2026-R13 18046  59 1893-2026 0.61 M-v 3Ek MPCORBFIT  1804    %-25.25s"
                    "20260902\n",
-                   packednumber(n).c_str(), h, static_cast<double>(n % 36000) / 100.0, name);
+                   packednumber(n).c_str(), h, static_cast<double>(n % 36000) / 100.0, name.c_str());
     }
     std::fclose(f);
     return p;

@@ -693,12 +693,15 @@ TEST_F(MinorBodyFilter, DefaultsOfTheDialog) {
     EXPECT_EQ(minorbodyfilter.minimum[test], -inf) << test;
     EXPECT_EQ(minorbodyfilter.maximum[test], inf) << test;
   }
-  // With every test enabled at its defaults, every body passes.
+  // With every test enabled at its defaults, every closed orbit passes; an open orbit has no semi-major axis
+  // and fails any positive maximum of it, +infinity too, and passes every other test.
   for (auto& enabled : minorbodyfilter.enabled) enabled = 1;
   minorbodyfilter.on = 1;
   Tminorbody body = makebody(1, "1", "Ceres", minorbodyasteroid, 0, 2.77, 0.08);
   Tminorbody open = makebody(2, "2", "C/2000", minorbodycomet, 0, 0.9, 1.1);
   EXPECT_TRUE(passesfilter(body));
+  EXPECT_FALSE(passesfilter(open));
+  minorbodyfilter.enabled[filtersemimajoraxis] = 0;
   EXPECT_TRUE(passesfilter(open));
   for (auto& enabled : minorbodyfilter.enabled) enabled = 0;
   minorbodyfilter.on = 0;

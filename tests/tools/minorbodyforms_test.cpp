@@ -50,12 +50,13 @@ TEST(MinorBodyFilterBounds, ClampsOfTheDialog) {
     bounds.minimum[static_cast<std::size_t>(c.test)] = static_cast<double>(parsenumberinf(c.minimum));
     bounds.maximum[static_cast<std::size_t>(c.test)] = static_cast<double>(parsenumberinf(c.maximum));
     storefilterbounds(bounds, filter);
-    EXPECT_NEAR(filter.minimum[c.test], c.storedmin, std::isinf(c.storedmin) ? 0 : 1e-12 * std::max(1.0, std::fabs(c.storedmin)));
-    if (std::isinf(c.storedmin)) EXPECT_EQ(filter.minimum[c.test], c.storedmin);
-    if (std::isinf(c.storedmax))
-      EXPECT_EQ(filter.maximum[c.test], c.storedmax);
-    else
-      EXPECT_NEAR(filter.maximum[c.test], c.storedmax, 1e-12 * std::max(1.0, std::fabs(c.storedmax)));
+    for (const auto& [stored, want] : {std::pair{filter.minimum[c.test], c.storedmin}, {filter.maximum[c.test], c.storedmax}}) {
+      if (std::isinf(want)) {
+        EXPECT_EQ(stored, want);
+      } else {
+        EXPECT_NEAR(stored, want, 1e-12 * std::max(1.0, std::fabs(want)));
+      }
+    }
   }
 }
 
@@ -213,7 +214,7 @@ TEST_F(MinorBodyExport, SizesAndFlags) {
   ASSERT_TRUE(exportminorbodytable(path, minorbodyasteroid).ok());
   EXPECT_EQ(readfile(path), std::string("ASTERTABLE1") + std::string(4, '\0'));  // 15 bytes
   asteroidtabledated = 1;
-  asteroidtabledate = Tdatetime{2024, 9, 2, 10, 0, 0, 0, 0};
+  asteroidtabledate = Tdatetime{2024, 9, 0, 2, 10, 0, 0, 0};  // 2 September 2024
   ASSERT_TRUE(exportminorbodytable(path, minorbodyasteroid).ok());
   EXPECT_EQ(std::filesystem::file_size(path), 33u);
   EXPECT_EQ(readfile(path).substr(0, 11), "ASTERTABLE2");
