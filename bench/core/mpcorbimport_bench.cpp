@@ -40,11 +40,11 @@ std::string packednumber(long long n) {
 
 // The generated file, written once per run: Eros's line of the published file with the number, H and the mean
 // anomaly changed; H runs from 8 to 20, so that H < 12 keeps one line in 100 about.
-bool generated = false;
+// The file's path once it is written (namespace scope, so that it outlives the clean-up below).
+std::string generatedpath;
 
 const std::string& generatedfile() {
-  static const std::string path = [] {
-    generated = true;
+  if (generatedpath.empty()) generatedpath = [] {
     const std::string p =
         (std::filesystem::temp_directory_path() / ("quilmar-bench-mpcorb-" + std::to_string(::getpid()) + ".dat")).string();
     std::FILE* f = std::fopen(p.c_str(), "wb");
@@ -60,7 +60,7 @@ const std::string& generatedfile() {
     std::fclose(f);
     return p;
   }();
-  return path;
+  return generatedpath;
 }
 
 long peakkilobytes() {
@@ -115,7 +115,7 @@ BENCHMARK(BM_importmpcorb)->Arg(0)->Arg(1300)->Unit(benchmark::kMillisecond)->It
 // Removes the generated file at the end of the run.
 struct Tcleanup {
   ~Tcleanup() {
-    if (generated) std::filesystem::remove(generatedfile());
+    if (!generatedpath.empty()) std::filesystem::remove(generatedpath);
   }
 } cleanup;
 
