@@ -748,8 +748,7 @@ std::vector<Tcommandrow> maketable() {
   add(toggler(Tcommand::jupitersatellites, M::settings, "Satelliti di Giove...", 0, false,
               [] { opengioviario(skyview, almanacsettings()); }, {}));
   add(toggler(Tcommand::redspot, M::none, "", 0, false, [] {
-        if (openredspotdialog(skyview) == 1) {
-          preferences.redspotlongitude = redspot_longitude;
+        if (openredspotdialog(skyview) == 1) {  // kept in the preferences at exit
           view_dirty = 1;
           skyview->update();
         }

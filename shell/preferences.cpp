@@ -15,6 +15,7 @@
 #include "core/base/uistrings.h"
 #include "core/base/wholefile.h"
 #include "core/solarsystem/minorbodies.h"
+#include "core/solarsystem/scene.h"
 #include "platform/platform.h"
 #include "raster/fonts.h"
 #include "raster/sprites.h"
@@ -262,6 +263,7 @@ void applyregistrysettings() {
   ::line_thickness = p.linethickness;
   ::detach_conlines = p.detachconlines;
   ::textlabel_colour = static_cast<std::int32_t>(colorreftorgb(p.textlabelcolour));
+  redspot_longitude = p.redspotlongitude;  // Jupiter's disc turns the Great Red Spot to it from the first frame
 }
 
 void saveregistrysettings(QSettings& s) {
@@ -287,6 +289,7 @@ void saveregistrysettings(QSettings& s) {
   p.linethickness = ::line_thickness;
   p.detachconlines = ::detach_conlines;
   p.textlabelcolour = colorreftorgb(static_cast<std::uint32_t>(::textlabel_colour));
+  p.redspotlongitude = redspot_longitude;
 
   s.beginGroup(preferencesgroup);
   for (const Tvalue& value : writtenvalues()) value.write(s, p);

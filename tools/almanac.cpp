@@ -297,6 +297,8 @@ int moonlessspans(const Tdarknessmonth& m, int n, double start[2], double end[2]
 
 double moonelongation(const T3dvector& moon, const T3dvector& sun) { return longitudedifference(moon, sun); }
 
+const char* const lunariopictures = "dati\\lunario.png";
+
 bool calclunario(Tlunariomonth& m, double jd, int monthoffset) {
   const Talmanacmonth shown = almanacmonth(jd, monthoffset);
   if (shown.year == m.year && shown.month == m.month) return false;

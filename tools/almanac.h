@@ -85,6 +85,11 @@ int moonlessspans(const Tdarknessmonth& m, int n, double start[2], double end[2]
 
 // ---- Lunar calendar ------------------------------------------------------------------------------------------
 
+// The calendar's 25 Moon pictures, 100 x 100 each, side by side in one strip (picture i at x = 100 i): the full
+// Moon seen from over selenographic longitude -3K and latitude 3L degrees for i = 5 (K + 2) + (L + 2), north up.
+extern const char* const lunariopictures;  // "dati\lunario.png"
+inline constexpr int lunariopicturecount = 25, lunariopictureside = 100;
+
 struct Tlunariomonth {
   int year = 0, month = -1000;  // month -1000 forces a recomputation
   // Per day (0 .. daycount-1), at local midnight at its start, in units of half the cell width, picture x to the

@@ -347,6 +347,37 @@ void writemoonrelief(const Timage& albedo, const Timage& normals, int width, con
   check(writepng(outpath(name), width, height, rgba), name);
 }
 
+// The 25 pictures of the lunar calendar, side by side in one 2500 x 100 strip: picture i = 5 (K + 2) + (L + 2)
+// (K, L in -2..2) shows the full Moon as seen from a point over selenographic east longitude -3K degrees and
+// latitude 3L degrees (the libration steps of the calendar), north at the top and east (Mare Crisium) on the
+// right, its disc filling the 100 x 100 square; outside the disc black. Four samples per pixel.
+void writelunario(const Timage& albedo) {
+  constexpr int side = 100, count = 25;
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side) * count * side * 4);
+  for (int i = 0; i < count; ++i) {
+    const int K = i / 5 - 2, L = i % 5 - 2;
+    const double l0 = -3.0 * K * degree, b0 = 3.0 * L * degree;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        double sum = 0;
+        for (int sy = 0; sy < 2; ++sy)
+          for (int sx = 0; sx < 2; ++sx) {
+            const double u = (x + 0.25 + 0.5 * sx - 50.0) / 50.0, v = (50.0 - (y + 0.25 + 0.5 * sy)) / 50.0;
+            const double rr = u * u + v * v;
+            if (rr >= 1) continue;
+            const double w = std::sqrt(1 - rr);  // towards the observer
+            const double latitude = std::asin(std::clamp(w * std::sin(b0) + v * std::cos(b0), -1.0, 1.0));
+            const double longitude = l0 + std::atan2(u, w * std::cos(b0) - v * std::sin(b0));
+            sum += std::pow(luminance(samplemap(albedo, longitude, latitude)), 0.8);
+          }
+        std::uint8_t* p = &rgba[4 * (static_cast<std::size_t>(y) * side * count + static_cast<std::size_t>(i) * side + x)];
+        p[0] = p[1] = p[2] = tobyte(255.0 * sum / 4);
+        p[3] = 255;
+      }
+  }
+  check(writepng(outpath("lunario.png"), side * count, side, rgba), "lunario.png");
+}
+
 void writemoon() {
   Timage albedo = readmap(options.marble, "marble/data/maps/moon/clementine/clementine.jpg");
   if (albedo.empty()) albedo = makeimage(16, 8, {0.5f, 0.5f, 0.5f, 1});
@@ -357,6 +388,7 @@ void writemoon() {
   const Timage normals = readmap(options.stellarium, "stellarium/textures/moon_normals.png");
   writemoonrelief(albedo, normals, 2048, "moo_maph.png");
   writemoonrelief(albedo, normals, 1024, "moo_mapl.png");
+  writelunario(albedo);
   const Timage t = bodytexture(albedo, 1024, moonmap);
   check(writecel(outpath("moo_map.cel"), quantize(t, makepalette({&t}, 0, 255), 0, 255)), "moo_map.cel");
   // Levels: the high-resolution relief, the low-resolution relief, the 8-bit map; the Earth's shadow on all.

@@ -22,6 +22,7 @@
 #include "shell/widgets/spinarrows.h"
 #include "shell/widgets/uitext.h"
 #include "sky/usno.h"
+#include "telescope/control.h"
 
 Tadvancedconfigstate advancedconfigstate;
 
@@ -177,8 +178,8 @@ void TAdvancedConfig::setupwindow() {
   enable(107, line_type == 1);
   enable(907, line_type == 1);
   setcheck(iddetach, detach_conlines ? 1 : 0);
-  setcheck(203, advancedconfigstate.settimeonconnect ? 1 : 0);
-  setcheck(204, advancedconfigstate.keepviewontelescope ? 1 : 0);
+  setcheck(203, telescopeoptions.settimeonconnect ? 1 : 0);
+  setcheck(204, telescopeoptions.keepcentred ? 1 : 0);
   setcheck(205, prefs.closeinfo ? 1 : 0);
   setcheck(206, advancedconfigstate.closeinfoaftersync ? 1 : 0);
   setcheck(prefs.usnoversion == 1 ? 701 : prefs.usnoversion == 2 ? 702 : 703, 1);
@@ -297,8 +298,8 @@ void TAdvancedConfig::apply() {
     line_thickness = static_cast<std::int32_t>(thickness);
   }
   detach_conlines = checkstate(iddetach) == 1 ? 1 : 0;
-  advancedconfigstate.settimeonconnect = checkstate(203) == 1 ? 1 : 0;
-  advancedconfigstate.keepviewontelescope = checkstate(204) == 1 ? 1 : 0;
+  telescopeoptions.settimeonconnect = checkstate(203) == 1 ? 1 : 0;
+  telescopeoptions.keepcentred = checkstate(204) == 1 ? 1 : 0;
   prefs.closeinfo = checkstate(205) == 1 ? 1 : 0;
   advancedconfigstate.closeinfoaftersync = checkstate(206) == 1 ? 1 : 0;
 }

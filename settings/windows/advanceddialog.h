@@ -27,11 +27,10 @@ struct Tadvancedpreferences {
   std::uint8_t closeinfo = 0;    // close the object windows after a telescope goto
 };
 
-// Kept for the run: the telescope options without a stored preference and the page shown last.
+// Kept for the run: the telescope options without a stored preference and the page shown last (the
+// connection options live with the telescope control: telescopeoptions).
 struct Tadvancedconfigstate {
   std::int32_t closeinfoaftersync = 0;
-  std::int32_t settimeonconnect = 1;
-  std::int32_t keepviewontelescope = 0;
   int advancedconfigtab = 0;
   // The folder chooser (UTF-8 path; true when one was chosen). Empty: Qt's folder dialog.
   std::function<bool(const std::string& title, std::string& folder)> choosefolder;

@@ -8,6 +8,7 @@
 
 #include "core/base/calendar.h"
 #include "core/solarsystem/minorbodies.h"
+#include "core/solarsystem/scene.h"
 #include "raster/sprites.h"
 #include "settings/configuration.h"
 #include "testsupport.h"
@@ -22,6 +23,7 @@ class Preferences : public ::testing::Test {
     starbrightnessscale = 1.0f;
     starbrightnessoffset = 0.0f;
     startdebug = 0;
+    redspot_longitude = 89.0;
     preferences.reset();
     resetconfiguration();
   }
@@ -135,7 +137,7 @@ TEST_F(Preferences, RoundTripAndTheValuesNeverWritten) {
   preferences.maxstars = 123456;
   line_type = 1;  // the chart's word, as a settings dialog sets it
   preferences.lasttelescope = "Rifrattore \xE0 lenti";  // Windows-1252 text
-  preferences.redspotlongitude = 12.25;
+  redspot_longitude = 12.25;  // the Red Spot dialog sets the longitude Jupiter's disc is drawn with
   preferences.alternatestartup = 1;
   preferences.fontcontrol[59] = 0xAB;
   starbrightnessscale = 1.5f;  // a dialog changed it in its module
@@ -157,6 +159,9 @@ TEST_F(Preferences, RoundTripAndTheValuesNeverWritten) {
   EXPECT_EQ(preferences.linetype, 1);
   EXPECT_EQ(preferences.lasttelescope, "Rifrattore \xE0 lenti");
   EXPECT_EQ(preferences.redspotlongitude, 12.25);
+  redspot_longitude = 89.0;
+  load();  // the program's start: the saved longitude turns Jupiter's disc from the first frame
+  EXPECT_EQ(redspot_longitude, 12.25);
   EXPECT_EQ(preferences.alternatestartup, 1);
   EXPECT_EQ(preferences.fontcontrol[59], 0xAB);
   EXPECT_EQ(starbrightnessscale, 1.5f);

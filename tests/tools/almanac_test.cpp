@@ -503,3 +503,25 @@ TEST(Redspot, OnlyWholeDegreesUpTo359AreTaken) {
 }
 
 }  // namespace
+
+TEST_F(AlmanacTest, LunarCalendarLibrationAgreesWithPyEphem) {
+  // January 2026 at local midnight in Milan (23:00 UT of the day before): PyEphem 4.1's optical libration in
+  // longitude (the sub-Earth point's selenographic east longitude) and latitude, degrees. The picture of day i
+  // is the one drawn for the libration step nearest to it: K = -(longitude / 3 degrees), L = latitude / 3 degrees.
+  struct Case {
+    int day;
+    double longitude, latitude;
+    int picture;
+  } cases[] = {{1, -1.38, -6.53, 5 * (0 + 2) + (-2 + 2)},
+               {8, 6.93, 0.75, 5 * (-2 + 2) + (0 + 2)},
+               {15, -0.32, 6.73, 5 * (0 + 2) + (2 + 2)},
+               {22, -5.39, 0.17, 5 * (2 + 2) + (0 + 2)}};
+  Tlunariomonth m;
+  calclunario(m, midmonth(2026, 1), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.day);
+    EXPECT_NEAR(m.librationlon[c.day - 1] / degree, c.longitude, 0.1);
+    EXPECT_NEAR(m.librationlat[c.day - 1] / degree, c.latitude, 0.1);
+    EXPECT_EQ(m.imageindex[c.day - 1], c.picture);
+  }
+}

@@ -14,6 +14,7 @@
 #include <numbers>
 
 #include "core/base/calendar.h"
+#include "core/base/datafiles.h"
 #include "core/base/timescales.h"
 #include "core/base/uistrings.h"
 #include "shell/widgets/picturewindows.h"
@@ -343,7 +344,26 @@ void TDarknessWindow::paintpage(QPainter& p, QSize extent, bool printing) {
 
 // ---- Lunar calendar -----------------------------------------------------------------------------------------------
 
-TLunario::TLunario(QWidget* parent) : TAlmanacWindow(parent, lunariobuttons, 1203, 180, 300, 40, QSize(160, 30)) {}
+TLunario::TLunario(QWidget* parent) : TAlmanacWindow(parent, lunariobuttons, 1203, 180, 300, 40, QSize(160, 30)) {
+  std::vector<std::uint8_t> bytes;
+  if (!readdatafilebytes(lunariopictures, bytes)) return;
+  const QImage strip = QImage::fromData(bytes.data(), static_cast<int>(bytes.size())).convertToFormat(QImage::Format_RGB32);
+  if (strip.width() != lunariopicturecount * lunariopictureside || strip.height() != lunariopictureside) return;
+  for (int i = 0; i < lunariopicturecount; ++i) {
+    QImage picture = strip.copy(i * lunariopictureside, 0, lunariopictureside, lunariopictureside);
+    // The unlit part: a grey of a quarter of each pixel's green.
+    QImage dark = picture;
+    for (int y = 0; y < dark.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(dark.scanLine(y));
+      for (int x = 0; x < dark.width(); ++x) {
+        const int g = qGreen(row[x]) / 4;
+        row[x] = qRgb(g, g, g);
+      }
+    }
+    moonimages_.push_back(std::move(picture));
+    darkimages_.push_back(std::move(dark));
+  }
+}
 
 void TLunario::recompute() {
   calclunario(month_, currentjd, monthoffset());
@@ -374,8 +394,18 @@ void TLunario::paintpage(QPainter& p, QSize extent, bool printing) {
   const QFontMetrics fm(textfont);
   const QString xs(27, 'X');
   QRect R(QPoint(0, 0), extent);
+  // The text column: 27 X wide, or wider when a phase line needs it (the tab stop lies past the longest phase
+  // name).
+  int tab = 0;
+  for (int k = 0; k < 4; ++k) tab = std::max(tab, fm.horizontalAdvance(uitextof(ui::lunario_phasenames + k)));
+  tab = printing ? 1100 : tab + fm.horizontalAdvance("XX");
+  int column = fm.horizontalAdvance(xs);
+  for (int k = 0; k < m.eventcount; ++k) {
+    const QString line = fromcp1252(phaseline(k));
+    column = std::max(column, tab + fm.horizontalAdvance(line.mid(line.indexOf('\t') + 1)));
+  }
   int wleft = 0, wtop = 0, wright = R.right(), wbottom = R.bottom();
-  wright -= fm.horizontalAdvance(xs) + wleft + 10;
+  wright -= column + wleft + 10;
   const QFont titlefont = sized(font(), printing ? R.bottom() / 24 : R.bottom() / 20, 700);
   const QFontMetrics tm(titlefont);
   const int T = tm.height();
@@ -397,13 +427,9 @@ void TLunario::paintpage(QPainter& p, QSize extent, bool printing) {
   // The phase list and the note.
   p.setFont(textfont);
   const int L = fm.height();
-  const int x0 = R.right() - fm.horizontalAdvance(xs) - 5;
+  const int x0 = R.right() - column - 5;
   int y = printing ? static_cast<int>(2.5 * T + 10) : 10;
   p.drawText(x0, y + fm.ascent(), uitextof(ui::lunario_phasetitle));
-  // The tab stop: past the longest phase name.
-  int tab = 0;
-  for (int k = 0; k < 4; ++k) tab = std::max(tab, fm.horizontalAdvance(uitextof(ui::lunario_phasenames + k)));
-  tab = printing ? 1100 : tab + fm.horizontalAdvance("XX");
   for (int k = 0; k < m.eventcount; ++k) {
     y += L;
     const QString line = fromcp1252(phaseline(k));
@@ -435,16 +461,41 @@ void TLunario::paintpage(QPainter& p, QSize extent, bool printing) {
     const double cx = x + cw / 2, cy = static_cast<int>(yy + 0.6 * ch), h = cw / 2;
     const double c0 = m.cuspx[i] * h, c1 = m.cuspy[i] * h;
     const double radius = std::hypot(c0, c1);
-    // The lit disc (the Moon pictures are not made yet: a plain grey disc), then the dark part over it.
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(225, 225, 215));
-    p.drawEllipse(QPointF(cx, cy), radius, radius);
     Tpolygonpoint points[180];
     moondiscpolygon(cx, cy, c0, c1, m.terminatorx[i] * h, m.terminatory[i] * h, false, points);
     QPolygon darkpart;
     for (const Tpolygonpoint& pt : points) darkpart << QPoint(pt.x, pt.y);
-    p.setBrush(QColor(56, 56, 54));
-    p.drawPolygon(darkpart);
+    p.setPen(Qt::NoPen);
+    const int k = m.imageindex[i];
+    if (k >= 0 && k < static_cast<int>(moonimages_.size())) {
+      // The picture turned to the Moon's axis on the sky, stretched onto the disc's square and clipped to the
+      // disc; its darkened copy clipped to the unlit part.
+      const QRectF square(QPointF(std::trunc(cx - radius), std::trunc(cy - radius)),
+                          QPointF(std::trunc(cx + radius), std::trunc(cy + radius)));
+      const double turn = (m.axisangle[i] + pi / 2) * 180 / pi;
+      const auto draw = [&](const QImage& picture, const QPainterPath& clip) {
+        p.save();
+        p.setClipPath(clip);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.translate(square.center());
+        p.rotate(turn);
+        p.drawImage(QRectF(-square.width() / 2, -square.height() / 2, square.width(), square.height()), picture);
+        p.restore();
+      };
+      QPainterPath disc;
+      disc.addEllipse(QPointF(cx, cy), radius, radius);
+      draw(moonimages_[static_cast<std::size_t>(k)], disc);
+      QPainterPath unlit;
+      unlit.addPolygon(darkpart);
+      unlit.closeSubpath();
+      draw(darkimages_[static_cast<std::size_t>(k)], unlit);
+    } else {
+      // No pictures in the data folder: a plain disc and its dark part.
+      p.setBrush(QColor(225, 225, 215));
+      p.drawEllipse(QPointF(cx, cy), radius, radius);
+      p.setBrush(QColor(56, 56, 54));
+      p.drawPolygon(darkpart);
+    }
     p.setPen(blackpen);
     p.setBrush(Qt::NoBrush);
     p.drawPolygon(darkpart);

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/base/uistrings.h"
 #include "shell/widgets/helpdialog.h"
@@ -110,6 +111,9 @@ class TLunario final : public TAlmanacWindow {
 
  private:
   Tlunariomonth month_;
+  // The Moon pictures of the data folder and their darkened copies (the unlit part); empty when the data folder
+  // has none (plain discs are drawn instead).
+  std::vector<QImage> moonimages_, darkimages_;
 };
 
 class TGioviario final : public TAlmanacWindow {

@@ -35,6 +35,7 @@
 #include "shell/widgets/trackbar.h"
 #include "shell/widgets/uitext.h"
 #include "sky/sectors.h"
+#include "telescope/control.h"
 #include "windowstestsupport.h"
 
 namespace {
@@ -460,6 +461,30 @@ TEST_F(AdvancedConfig, PageAndFolderSurviveOnlyWhatTheyShould) {
   dialog.click(idok);
   EXPECT_EQ(prefs.usnofolder, "/new");
   EXPECT_EQ(prefs.usnoversion, 1);
+}
+
+TEST_F(AdvancedConfig, ConnectionOptionsAreTheTelescopePanels) {
+  telescopeoptions.reset();
+  // Both boxes clicked, then the dialog closed with the button given.
+  const auto clickboth = [this](int button) {
+    TAdvancedConfig dialog(nullptr, prefs);
+    dialog.setupdialog();
+    dialog.click(203);
+    dialog.click(204);
+    dialog.click(button);
+  };
+  clickboth(idcancel);
+  EXPECT_EQ(telescopeoptions.settimeonconnect, 1);  // the clock follows the computer's once a telescope connects
+  EXPECT_EQ(telescopeoptions.keepcentred, 0);
+  clickboth(idok);
+  // What the control panel reads when it connects and on every poll.
+  EXPECT_EQ(telescopeoptions.settimeonconnect, 0);
+  EXPECT_EQ(telescopeoptions.keepcentred, 1);
+  TAdvancedConfig again(nullptr, prefs);
+  again.setupdialog();
+  EXPECT_EQ(again.checkstate(203), 0);
+  EXPECT_EQ(again.checkstate(204), 1);
+  telescopeoptions.reset();
 }
 
 // ---- Point to coordinates ----

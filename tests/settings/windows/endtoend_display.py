@@ -11,7 +11,10 @@ On a virtual X display (as tests/shell/endtoend): starts the program and, throug
      "Vista > Proiezione...": the next projection and OK change the chart;
   3. "Vista > Punta coordinate equatoriali...": a new right ascension and OK turn the chart;
   4. "Impostazioni > Visualizza... > Tutto il cielo": the whole-sky overview appears, and goes with the same item;
-  5. "Impostazioni > Legenda": the legend appears.
+  5. "Impostazioni > Legenda": the legend appears;
+  6. "File > Configurazione avanzata...": a higher star contrast and OK brighten the stars of the chart at once;
+     the contrast typed back and OK give the first picture again;
+  7. "? > Riguardo Quilmar...": the about box appears, and Esc takes it away.
 Exit status 0 when every check passes.
 """
 import atexit
@@ -54,6 +57,11 @@ class Screen:
                 return now
             last = now
         return last
+
+
+def screenchange(before, after):
+    """Share of the whole screen that differs between two grabs."""
+    return difference(tuple(tuple(r) for r in before[2]), tuple(tuple(r) for r in after[2]))
 
 
 def share(picture, test):
@@ -186,7 +194,7 @@ def main():
         shown = screen.grab()
         if shots:
             writepng(shots + "/overview.png", *shown)
-        changed = difference(tuple(tuple(r) for r in before[2]), tuple(tuple(r) for r in shown[2]))
+        changed = screenchange(before, shown)
         if changed < 0.02:
             fail("the overview did not appear")
         print(f"endtoend: the overview appeared ({changed:.3f} of the screen)")
@@ -201,10 +209,69 @@ def main():
         legend = screen.grab()
         if out:
             writepng(out, *legend)
-        changed = difference(tuple(tuple(r) for r in shown[2]), tuple(tuple(r) for r in legend[2]))
+        changed = screenchange(shown, legend)
         if changed < 0.01:
             fail("the legend did not appear")
         print(f"endtoend: the legend appeared ({changed:.3f} of the screen)")
+        keys.press("Alt_L", "i")  # the legend goes with the same item
+        time.sleep(0.8)
+        keys.press("l")
+        keys.press("l")
+        keys.press("Return")
+        time.sleep(1.5)
+
+        # 6. The advanced configuration: its first page holds the stars' contrast, after the page tabs.
+        keys.click(SCREEN[0] // 5, SCREEN[1] // 2)
+        plain = screen.settled()
+
+        def contrast(text):
+            keys.press("Alt_L", "f")
+            time.sleep(0.8)
+            keys.press("v")  # selects "Configurazione a&vanzata..." ("Crea file A&VI..." shares the letter)
+            keys.press("Return")
+            time.sleep(2.0)
+            keys.press("Tab")  # from the page tabs to "Contrasto"
+            if shots:
+                writepng(shots + f"/advanced{text}.png", *screen.grab())
+            keys.press("Control_L", "a")
+            keys.type(text)
+            keys.press("Return")
+            time.sleep(2.0)
+            keys.click(SCREEN[0] // 5, SCREEN[1] // 2)
+            return screen.settled()
+
+        def brightness(picture):
+            return sum(sum(px) for r in picture for px in r)
+
+        bright = contrast("3.0")
+        if brightness(bright) <= brightness(plain) * 1.01:
+            fail("a higher star contrast did not brighten the chart")
+        print(f"endtoend: the star contrast brightened the chart ({difference(plain, bright):.3f} of it changed)")
+        again = contrast("1.0")
+        if difference(plain, again) > 0.002:
+            fail(f"the first contrast did not give the first picture ({difference(plain, again):.3f} differs)")
+        print("endtoend: the first contrast gave the first picture back")
+
+        # 7. The about box: the last menu, "?", is left of "File".
+        before = screen.grab()
+        keys.press("Alt_L", "f")
+        time.sleep(0.8)
+        keys.press("Left")
+        time.sleep(0.5)
+        keys.press("Return")  # "Riguardo Quilmar..."
+        time.sleep(2.0)
+        about = screen.grab()
+        if shots:
+            writepng(shots + "/about.png", *about)
+        changed = screenchange(before, about)
+        if changed < 0.01:
+            fail("the about box did not appear")
+        keys.press("Escape")
+        time.sleep(1.5)
+        gone = screen.grab()
+        if screenchange(before, gone) > 0.002:
+            fail("Esc did not take the about box away")
+        print(f"endtoend: the about box appeared ({changed:.3f} of the screen) and Esc took it away")
         run.end()
     finally:
         xvfb.terminate()

@@ -8,7 +8,9 @@
 #include <QImage>
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "core/base/timescales.h"
@@ -128,6 +130,24 @@ TEST_F(AlmanacWindowTest, LunarCalendarListsThePhases) {
   EXPECT_EQ(w.windowTitle(), "Lunario del mese di Luglio 2024");
   save(w.render(true), "lunario_print.png");
   timezoneinfo = Ttimezoneinfo{};
+}
+
+TEST_F(AlmanacWindowTest, LunarCalendarDrawsTheMoonPicturesOfTheDataFolder) {
+  // The data folder's 25 pictures: the discs show the Moon's seas and craters in many greys (plain discs
+  // would give a handful), and the unlit part is a darkened copy, not black.
+  frame(2460507.0);  // 2024 July 15
+  TLunario w(nullptr);
+  w.resize(1200, 800);
+  w.restart();
+  const QImage image = w.render();
+  std::set<int> greys;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      if (qRed(c) == qGreen(c) && qGreen(c) == qBlue(c)) greys.insert(qRed(c));
+    }
+  EXPECT_GT(greys.size(), 150u);
+  EXPECT_GT(std::count_if(greys.begin(), greys.end(), [](int g) { return g > 5 && g < 50; }), 20);
 }
 
 TEST_F(AlmanacWindowTest, JupiterWindowDrawsTheMoons) {
