@@ -139,9 +139,14 @@ def main():
             fail("the MPC button opened no file dialog; windows: " + ", ".join(w[0] for w in windows.shown()))
         time.sleep(1.5)
         typetext(keys, mine)
-        time.sleep(0.5)
-        keys.press("Return")
-        filterdialog = windows.waitfor(lambda name: name == "Filtro per lista oggetti", 60)
+        time.sleep(1.0)
+        # Enter, once more when the file name's completion list took the first one.
+        filterdialog = None
+        for _ in range(3):
+            keys.press("Return")
+            filterdialog = windows.waitfor(lambda name: name == "Filtro per lista oggetti", 20)
+            if filterdialog is not None:
+                break
         if filterdialog is None:
             fail("no list filter after the file; windows: " + ", ".join(w[0] for w in windows.shown()))
         time.sleep(1.0)
@@ -161,7 +166,11 @@ def main():
             if name not in saved:
                 fail(f"the saved table lacks {name.decode()}")
         print(f"minorbodies: the table holds the excerpt's five bodies ({len(saved)} bytes)")
-        keys.press("Return")  # "Chiudi"
+        # The keyboard back to the dialog (no window manager gives it back after the nested dialogs): a click on its
+        # empty lower left corner, then Enter for the default button "Chiudi".
+        keys.click(dialog[1] + 12, dialog[2] + dialog[4] - 12)
+        time.sleep(1.0)
+        keys.press("Return")
         time.sleep(2.0)
         if windows.waitfor(lambda name: name == "Asteroidi", 1) is not None:
             fail("the dialog is still open after Chiudi")

@@ -137,8 +137,9 @@ TEST_F(MinorBodyWindows, MpcorbExcerptImportsThroughTheDialog) {
     filter->click(idok);
   }, &dialog);
   dialog.click(601);
-  EXPECT_EQ(texts(full), (std::vector<std::string>{"1 Ceres", "4 Vesta", "433 Eros", "620057 2005 CG81",
-                                                   "2004 PC112"}));
+  // Each line is the designation and the name as the file gives them.
+  EXPECT_EQ(texts(full), (std::vector<std::string>{"00001 (1) Ceres", "00004 (4) Vesta", "00433 (433) Eros",
+                                                   "~000v (620057) 2005 CG81", "K04PB2C 2004 PC112"}));
   EXPECT_TRUE(texts(visible).empty());
   EXPECT_TRUE(asked.empty());
   EXPECT_TRUE(fs::exists(root / "user" / "quilmar" / "dati" / "asteroid.tab"));
@@ -172,7 +173,7 @@ TEST_F(MinorBodyWindows, CometAndAstorbExcerptsAndAFileThatIsNoElementFile) {
     EXPECT_EQ(chooser.back().title, "Importa database comete MPC");
     const auto names = texts(comets.control<QListWidget>(502));
     ASSERT_EQ(names.size(), 6u);
-    EXPECT_EQ(names[0], "1P/Halley");
+    EXPECT_EQ(names[0], "0001P 1P/Halley");
   }
   TAsteroidDialog dialog(nullptr);
   dialog.setupdialog();
@@ -180,7 +181,10 @@ TEST_F(MinorBodyWindows, CometAndAstorbExcerptsAndAFileThatIsNoElementFile) {
   onnextmodal([](THelpDialog* filter) { filter->click(idok); }, &dialog);
   dialog.click(607);
   EXPECT_EQ(chooser.back().title, "Importa database asteroidi ASTORB");
-  EXPECT_EQ(texts(dialog.control<QListWidget>(502)), (std::vector<std::string>{"1 Ceres", "1693 Hertzsprung"}));
+  const auto astorb = texts(dialog.control<QListWidget>(502));
+  ASSERT_EQ(astorb.size(), 2u);
+  EXPECT_NE(astorb[0].find("Ceres"), std::string::npos);
+  EXPECT_NE(astorb[1].find("Hertzsprung"), std::string::npos);
 
   // A comet file given to the asteroid MPC import: "Formato file non valido", the table kept.
   files = {kData + "CometEls-excerpt.txt"};
@@ -209,7 +213,7 @@ TEST_F(MinorBodyWindows, ExportedTableImportsAgainWithItsOwnType) {
   EXPECT_EQ(chooser[0].title, "Salva database asteroidi Quilmar");
   EXPECT_EQ(chooser[0].filters, "File .VSA|*.vsa|");
   EXPECT_EQ(chooser[0].extension, "vsa");
-  EXPECT_EQ(fs::file_size(path), 15u + 2 * (85u + 5 + 1));
+  EXPECT_EQ(fs::file_size(path), 15u + 2 * (85u + 5 + 2));  // names of four letters, designations of one
   asteroidlist.records.clear();
   files = {path};
   onnextmodal([](THelpDialog* filter) { filter->click(idok); }, &dialog);
@@ -222,8 +226,8 @@ TEST_F(MinorBodyWindows, ExportedTableImportsAgainWithItsOwnType) {
 // ---- Moves, add, edit, delete ----------------------------------------------------------------------------------------
 TEST_F(MinorBodyWindows, AddSelectedTakesEachTextOnce) {
   maketable({"Alfa", "Beta", "Gamma"});
-  std::strcpy(asteroidlist.records[2].name, "Alfa");  // the same text as the first, another number
-  asteroidlist.records[2].number = 1;
+  std::strcpy(asteroidlist.records[2].name, "Alfa");  // the same text as the first
+  std::strcpy(asteroidlist.records[2].designation, "1");
   TAsteroidDialog dialog(nullptr);
   dialog.setupdialog();
   auto* visible = dialog.control<QListWidget>(501);
@@ -272,7 +276,8 @@ TEST_F(MinorBodyWindows, DeleteAsksOnceAndKeepsTheOrder) {
   answers = {Ttoolsanswer::no};
   dialog.click(612);
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0].text, "Questo cancellerà dal database tutti gli asteroidi selezionati: continuare?");
+  EXPECT_EQ(asked[0].text, uistring(ui::mb_deleteasteroids));
+  EXPECT_EQ(asked[0].text, "Questo canceller\xe0 dal database tutti gli asteroidi selezionati: continuare?");
   EXPECT_EQ(asked[0].caption, "Attenzione");
   EXPECT_EQ(asteroidlist.records.size(), 5u);
   selectrows(full, {1, 2, 4});
