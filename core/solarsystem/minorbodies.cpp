@@ -450,16 +450,7 @@ Tstatus importtextfile(const char* path, const Timportmonitor& monitor, const Tt
 }
 
 // ---- The filter ---------------------------------------------------------------------------------------------------
-void resetminorbodyfilter() {
-  constexpr double inf = std::numeric_limits<double>::infinity();
-  minorbodyfilter = Tminorbodyfilter{};
-  for (int test = 0; test < filtercentredistance; ++test) minorbodyfilter.maximum[test] = inf;
-  minorbodyfilter.minimum[filterabsolutemagnitude] = minorbodyfilter.minimum[filtermagnitude] = -inf;
-  minorbodyfilter.minimum[filterrightascension] = 0;
-  minorbodyfilter.maximum[filterrightascension] = 2 * kPi;
-  minorbodyfilter.minimum[filterdeclination] = -kPi / 2;
-  minorbodyfilter.maximum[filterdeclination] = kPi / 2;
-}
+void resetminorbodyfilter() { minorbodyfilter = Tminorbodyfilter{}; }
 
 bool passesfilter(Tminorbody& body) {
   const Tminorbodyfilter& filter = minorbodyfilter;

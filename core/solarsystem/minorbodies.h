@@ -27,6 +27,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -86,8 +88,15 @@ enum Tminorbodytest {
 struct Tminorbodyfilter {
   std::uint8_t on = 0;                     // 1 when at least one test is enabled
   std::uint8_t enabled[filtertestcount] = {};
-  double minimum[filtercentredistance] = {};  // per test, in the units listed above
-  double maximum[filtercentredistance] = {};
+  // Per test, in the units listed above; at start no limit: minima 0 (-infinity for the two magnitudes, -pi/2
+  // for the declination), maxima +infinity (2 pi for the right ascension, pi/2 for the declination).
+  double minimum[filtercentredistance] = {0, 0, 0, -std::numeric_limits<double>::infinity(), 0, 0,
+                                          -std::numeric_limits<double>::infinity(), 0, -std::numbers::pi / 2};
+  double maximum[filtercentredistance] = {
+      std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+      std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+      std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+      std::numeric_limits<double>::infinity(), 2 * std::numbers::pi, std::numbers::pi / 2};
   T3dvector centre{1, 0, 0};  // unit direction of the screen centre (scene frame) when the dialog closed
   double cosinelimit = -1;    // cosine of the largest distance from the centre
 };
