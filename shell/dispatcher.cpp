@@ -37,6 +37,7 @@
 #include "core/base/uistrings.h"
 #include "core/model/skymodel.h"
 #include "core/model/view.h"
+#include "core/solarsystem/artsat.h"
 #include "core/solarsystem/minorbodies.h"
 #include "core/solarsystem/observer.h"
 #include "core/solarsystem/scene.h"
@@ -67,6 +68,7 @@
 #include "shell/startup.h"
 #include "shell/undo.h"
 #include "shell/widgets/commands.h"
+#include "shell/widgets/progress.h"
 #include "shell/widgets/toolbar.h"
 #include "sky/find.h"
 #include "sky/marks.h"
@@ -80,6 +82,7 @@
 #include "tools/windows/almanacwindows.h"
 #include "tools/windows/skyalmanacwindows.h"
 #include "tools/windows/findobjectdialog.h"
+#include "tools/windows/minorbodywindows.h"
 
 Tdispatcherhooks dispatcherhooks;
 
@@ -96,6 +99,30 @@ constexpr const char* why_developer = "strumento di sviluppo non disponibile";
 
 bool yes(Tuitext text, Tuitext caption) {
   return ask(uistring(text), uistring(caption), Tbuttons::yesno) == Tanswer::yes;
+}
+
+// "Carica elementi TLE": the element file the user picks is loaded, with the progress dialog and its stop
+// button; a file that cannot be read is said so here.
+void loadtlecommand() {
+  Tfilerequest request;
+  request.save = false;
+  request.title = uistring(ui::loadtletitle);
+  request.filters = uistring(ui::tlefilefilter);
+  request.defaultextension = "txt";
+  request.folder = savefolder();
+  Tfilechoice choice;
+  if (!choosefile(request, skyview, choice)) return;
+  setsavedir(choice.path);
+  Tstatus status;
+  {
+    TWaitCursor wait;
+    TProgressWithAbort progress(skyview);
+    status = importsatellitefile(choice.path, [&](std::size_t done, std::size_t total) {
+      return !progress.SetPercent(total ? static_cast<float>(done) / static_cast<float>(total) : 1.0f);
+    });
+  }
+  if (status.code == satellitefileunreadable) ask(uistring(ui::filereaderror), uistring(ui::errorcaption), Tbuttons::ok);
+  view_dirty = 1;
 }
 
 // A settings dialog with an undo snapshot before it, dropped again when the dialog does not end with OK.
@@ -735,13 +762,13 @@ std::vector<Tcommandrow> maketable() {
   add(toggler(Tcommand::starsettings, M::settings, "&Stelle...", 0, false, [] { dialogwithsnapshot(runstardialog); }, {}));
   add(toggler(Tcommand::deepskysettings, M::settings, "&Deep-sky...", 0, false, [] { dialogwithsnapshot(rundeepskydialog); }, {}));
   add(toggler(Tcommand::planetsettings, M::settings, "&Pianeti...", 0, false, [] { dialogwithsnapshot(runplanetsdialog); }, {}));
-  add(missing(Tcommand::asteroidsettings, M::settings, "&Asteroidi...", 0, why_settings));
-  add(missing(Tcommand::cometsettings, M::settings, "&Comete...", 0, why_settings));
+  add(toggler(Tcommand::asteroidsettings, M::settings, "&Asteroidi...", 0, false, [] { dialogwithsnapshot(runasteroiddialog); }, {}));
+  add(toggler(Tcommand::cometsettings, M::settings, "&Comete...", 0, false, [] { dialogwithsnapshot(runcometdialog); }, {}));
   add(toggler(Tcommand::showsatellites, M::settings, "&Visualizza satelliti", 0, false, [] {
         show_satellites ^= 1;
         recompute_requested = 1;
       }, [](Tcommandenable& q) { q.setcheck(show_satellites); }));
-  add(missing(Tcommand::loadtle, M::settings, "Carica elementi &TLE", 0, why_settings));
+  add(toggler(Tcommand::loadtle, M::settings, "Carica elementi &TLE", 0, false, loadtlecommand, {}));
   add(toggler(Tcommand::colours, M::settings, "Co&lori...", 0, false, [] { runcolourdialog(skyview); }, {}));
   add(toggler(Tcommand::legend, M::settings, "&Legenda", 0, false, [] {
         if (legendshown())

@@ -13,6 +13,8 @@
 #include "shell/prompter.h"
 #include "shell/services.h"
 #include "shell/skyview.h"
+#include "shell/filechooser.h"
+#include "tools/windows/minorbodywindows.h"
 #include "tools/windows/objectinfowindow.h"
 #include "tools/windows/toolshooks.h"
 
@@ -57,6 +59,21 @@ void installtoolsservices() {
     const QColor chosen = QColorDialog::getColor(colour, owner);
     if (!chosen.isValid()) return false;
     colour = chosen;
+    return true;
+  };
+  // The asteroid and comet databases: the program's file dialog, opening in the default save folder.
+  minorbodywindowhooks.choosefile = [](QWidget* owner, bool save, const std::string& title, const std::string& filters,
+                                       const std::string& extension, std::string& path) {
+    Tfilerequest request;
+    request.save = save;
+    request.title = title;
+    request.filters = filters;
+    request.defaultextension = extension;
+    request.folder = savefolder();
+    Tfilechoice choice;
+    if (!choosefile(request, owner, choice)) return false;
+    setsavedir(choice.path);
+    path = choice.path;
     return true;
   };
   toolshooks.closeaftergoto = [] { return preferences.closeinfo != 0; };

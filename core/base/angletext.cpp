@@ -383,7 +383,10 @@ std::string formatlength(long double metres) {
   return trimmed(textf("%s%Lf", metres < 0 ? "-" : "", value)) + " " + unit;
 }
 
-std::string formatlongdouble(long double value) { return trimmed(textf("%Lf", value)); }
+std::string formatlongdouble(long double value) {
+  if (std::isinf(value)) return value > 0 ? "+INF" : "-INF";
+  return trimmed(textf("%Lf", value));
+}
 
 long double parsenumberinf(const char* text) {
   if (!text) return 0;

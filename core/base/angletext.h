@@ -70,7 +70,7 @@ long double parselength(const char* text);
 // Metres -> text in the best unit ("pm" .. "Gpc"), trailing zeros removed: 1.5e11 -> "1.002688 au".
 std::string formatlength(long double metres);
 
-// "%Lf" with trailing zeros (and a final ".0") removed: 2.5 -> "2.5", 3 -> "3".
+// "%Lf" with trailing zeros (and a final ".0") removed: 2.5 -> "2.5", 3 -> "3"; infinities "+INF" and "-INF".
 std::string formatlongdouble(long double value);
 
 // A number with an optional SI prefix letter: "inf", "+inf" (any case) -> +infinity, "-inf" -> -infinity;

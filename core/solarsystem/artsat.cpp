@@ -23,11 +23,6 @@ constexpr double degrees = 0.017453292519943295;       // radians per degree
 constexpr double revperday = twopi / 1440.0;            // rev/day -> rad/min
 constexpr double revperday2 = twopi / (1440.0 * 1440.0);  // rev/day^2 -> rad/min^2
 
-openfilehandler& filehandler() {
-  static openfilehandler handler;
-  return handler;
-}
-
 // A decimal number read from s: leading blanks, sign, digits, decimal point, digits, exponent; the
 // reading stops at the first character that cannot continue the number. 0 when there is no number.
 // Independent of the C locale (a decimal comma locale must not change how element files read).
@@ -182,7 +177,7 @@ bool blankline(const std::string& line) { return line.find_first_not_of(" \t") =
 
 }  // namespace
 
-bool loadsatellites(const char* path, int* skipped) {
+Tstatus loadsatellites(const char* path, int* skipped, const Tsatelliteprogress& progress) {
   if (skipped) *skipped = 0;
   // Names in the data folder ("dati\\satellit.txt") go through the locator, other paths are opened as given.
   const bool datafile = (path[0] == 'd' || path[0] == 'D') && (path[1] == 'a' || path[1] == 'A') &&
@@ -190,24 +185,27 @@ bool loadsatellites(const char* path, int* skipped) {
                         (path[4] == '\\' || path[4] == '/');
   // Only a regular file (a FIFO or a device such as /dev/zero would be read without end).
   std::FILE* f = datafile ? opendatafile(path, "rb") : openregularfile(path);
+  const auto unreadable = [path] {
+    return Tstatus::failure(satellitefileunreadable, std::string(path) + ": " + uistring(ui::filereaderror));
+  };
   if (!f) {
     freesatellites();
-    return true;
+    return unreadable();
   }
   // The whole file, lines of any length, up to maxsatellitefilebytes; a folder, a read error or a larger file
   // counts as a file that cannot be read.
   std::string text;
   char buffer[65536];
-  bool unreadable = false;
-  for (std::size_t n; !unreadable && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) {
-    unreadable = text.size() + n > maxsatellitefilebytes;
-    if (!unreadable) text.append(buffer, n);
+  bool failed = false;
+  for (std::size_t n; !failed && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) {
+    failed = text.size() + n > maxsatellitefilebytes;
+    if (!failed) text.append(buffer, n);
   }
-  unreadable = unreadable || std::ferror(f) != 0;
+  failed = failed || std::ferror(f) != 0;
   std::fclose(f);
-  if (unreadable) {
+  if (failed) {
     freesatellites();
-    return true;
+    return unreadable();
   }
   std::vector<std::string> lines;
   for (std::size_t start = 0; start < text.size();) {
@@ -223,7 +221,13 @@ bool loadsatellites(const char* path, int* skipped) {
   // line that starts no set, are skipped and counted.
   std::vector<Tsatellite> loaded;
   int rejected = 0;
+  std::size_t reported = 0;
   for (std::size_t i = 0; i < lines.size();) {
+    if (progress && i >= reported + 1000) {
+      reported = i;
+      if (!progress(i, lines.size()))
+        return Tstatus::failure(satelliteloadstopped, std::string(path) + ": " + uistring(ui::satelliteloadstoppedtext));
+    }
     if (blankline(lines[i])) {
       ++i;
       continue;
@@ -254,12 +258,11 @@ bool loadsatellites(const char* path, int* skipped) {
   satellitestate.storage.swap(loaded);
   satellitelist = satellitestate.storage.empty() ? nullptr : satellitestate.storage.data();
   satellitecount = static_cast<int>(satellitestate.storage.size());
-  return false;
+  if (progress) progress(lines.size(), lines.size());
+  return Tstatus::success();
 }
 
 // ---- Import ----------------------------------------------------------------------------------------------------
-
-void setopenfilehandler(openfilehandler handler) { filehandler() = std::move(handler); }
 
 namespace {
 
@@ -277,25 +280,18 @@ bool replaceelementfile(const std::string& source) {
 
 }  // namespace
 
-void importsatellites(void* /*window*/) {
-  // Title "Carica elementi TLE", filter "File TLE|*.tle;*.txt|", default extension, initial folder.
-  const Topenfilerequest request{uistring(ui::loadtletitle), uistring(ui::tlefilefilter), std::string("txt"), std::string(".")};
-  std::string chosen;
-  const openfilehandler& handler = filehandler();
-  if (!handler || !handler(request, chosen) || chosen.empty()) return;
-
+Tstatus importsatellitefile(const std::string& chosen, const Tsatelliteprogress& progress) {
   // Read the chosen file before touching the user's element file: a file that cannot be read, or that
   // holds no element set, must not replace it.
   const int before = satellitecount;
-  if (loadsatellites(chosen.c_str())) {
-    platform::message(uistring(ui::filereaderror), uistring(ui::errorcaption));
-    return;
-  }
+  const Tstatus status = loadsatellites(chosen.c_str(), nullptr, progress);
+  if (!status.ok()) return status;
   // A file with fewer satellites than the list it replaces is taken, and said so.
   if (satellitecount > 0 && satellitecount < before)
     platform::postnotice(platform::Tnoticestatus::warning,
                          chosen + ": " + std::to_string(satellitecount) + " satelliti al posto di " +
                              std::to_string(before) + " in dati\\satellit.txt");
   if (satellitecount > 0 && !replaceelementfile(chosen))
-    std::fprintf(stderr, "quilmar: could not save the element file as dati/satellit.txt\n");
+    platform::postnotice(platform::Tnoticestatus::warning, chosen + ": impossibile salvarlo come dati\\satellit.txt");
+  return Tstatus::success();
 }

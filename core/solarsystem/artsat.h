@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/base/vecmath.h"
+#include "platform/status.h"
 
 // ---- Propagator state -----------------------------------------------------------------------------------------
 
@@ -178,12 +179,19 @@ double greenwichsiderealangle(double jdut);
 // Reads a text file of element sets into satellitelist: three-line sets (a name, then lines 1 and 2) and
 // two-line sets (named by their catalogue number), lines of any length, blank lines between sets passed
 // over. A name in the data folder such as "dati\satellit.txt" is looked up through the data-file locator;
-// any other path is opened as it is. Returns true when the file cannot be opened or read (not a regular file:
-// a folder, a FIFO, a device; larger than maxsatellitefilebytes; the list is then emptied), false otherwise,
-// whatever the number of element sets accepted. Sets whose element lines are rejected and lines that start no
+// any other path is opened as it is. Code satellitefileunreadable when the file cannot be opened or read (not
+// a regular file: a folder, a FIFO, a device; larger than maxsatellitefilebytes; the list is then emptied);
+// satelliteloadstopped when `progress` answered false (the list is left as it was); 0 otherwise, whatever the
+// number of element sets accepted. A Tstatus stands where the old true-on-failure result stood: it converts
+// to its code, non-zero on failure. Sets whose element lines are rejected and lines that start no
 // set are skipped; their number goes to *skipped (when given) and into a warning notice.
 inline constexpr std::size_t maxsatellitefilebytes = std::size_t{64} << 20;
-bool loadsatellites(const char* path, int* skipped = nullptr);
+// progress: called while the element sets are read with the lines done and the lines in all (every 1000
+// lines and at the end); false stops the load.
+using Tsatelliteprogress = std::function<bool(std::size_t done, std::size_t total)>;
+inline constexpr int satellitefileunreadable = -1;
+inline constexpr int satelliteloadstopped = -2;
+Tstatus loadsatellites(const char* path, int* skipped = nullptr, const Tsatelliteprogress& progress = {});
 // Empties the list.
 void freesatellites();
 
@@ -205,20 +213,8 @@ void calcsatelliteat(Tsatellite& sat, double jdtt, const T3dvector& earth, const
 // as seen from the satellite (the satellite is in the umbra), 0 otherwise.
 int inearthshadow(const T3dvector& satellite, const T3dvector& earth, const T3x3matrix& earthorientation);
 
-// The file-open dialog of the import. The window layer installs the real dialog; the default answers
-// Cancel. title and filter are Windows-1252 UI texts (filter as "description|pattern|" pairs).
-struct Topenfilerequest {
-  std::string title;
-  std::string filter;
-  std::string defaultextension;
-  std::string initialfolder;
-};
-using openfilehandler = std::function<bool(const Topenfilerequest& request, std::string& chosenpath)>;
-// Installs the dialog (the shell); an empty function restores the default.
-void setopenfilehandler(openfilehandler handler);
-
-// The command "Carica elementi TLE": asks for an element file and loads it. When the file was read and at
-// least one element set was accepted, it becomes the user's "dati\satellit.txt" (written to a temporary
-// file in the per-user data folder and renamed over the old one). A file that cannot be read shows
-// "Errore durante la lettura del file". `window` is the parent window (unused below the window layer).
-void importsatellites(void* window);
+// The import of an element file the user chose (the command "Carica elementi TLE": the window asks for the file,
+// shows the progress and says when the file cannot be read): loads the file with loadsatellites and, when it was
+// read and at least one element set was accepted, makes it the user's "dati\satellit.txt" (written to a
+// temporary file in the per-user data folder and renamed over the old one). Code 0, or the loader's failure.
+Tstatus importsatellitefile(const std::string& chosen, const Tsatelliteprogress& progress = {});

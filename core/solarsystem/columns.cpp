@@ -145,7 +145,7 @@ int scancolumns(const char* line, const char* const* tokens, std::span<const Tco
         auto* const* target = std::get_if<double*>(&destination);
         if (!target) return -1;
         const bool zero = letter == 'E' || letter == 'M';
-        if (!hasdigit(field, false)) **target = zero ? 0.0 : std::numeric_limits<double>::quiet_NaN();
+        if (!hasdigit(field, false)) **target = zero ? 0.0 : undefinedvalue;
         else **target = parsedouble(field);
         break;
       }
@@ -201,14 +201,32 @@ Tcolumnformat decodecolumnformat(const unsigned char bytes[columnformatbytes]) {
   return format;
 }
 
+bool validcolumnformat(const Tcolumnformat& format) {
+  const auto flag = [](std::int64_t value) { return value == 0 || value == 1; };
+  const auto field = [](const Tcolumnfield& f) { return f.column >= 0 && f.column <= 1023 && f.width >= 0 && f.width <= 255; };
+  if (!flag(format.kind) || format.headerlines < 0 || format.headerlines > 1000000 || !flag(format.angleunit) ||
+      !flag(format.semimajoraxis) || format.epochkind < 0 || format.epochkind > 2 || !flag(format.hasmeananomaly) ||
+      !flag(format.hasmagnitude) || !flag(format.hasslope))
+    return false;
+  for (const Tcolumnfield& f : format.elements)
+    if (!field(f)) return false;
+  for (const Tcolumnfield* f : {&format.name, &format.number, &format.epoch, &format.month, &format.day,
+                                &format.meananomaly, &format.magnitude, &format.slope})
+    if (!field(*f)) return false;
+  return true;
+}
+
 int readcolumnformatfile(const char* path, bool comet, Tcolumnformat& format) {
   std::FILE* f = openregularfile(path);
-  if (!f) return -1;
+  if (!f) return columnformatcannotopen;
   unsigned char bytes[kTagBytes + columnformatbytes];
   const std::size_t n = std::fread(bytes, 1, sizeof bytes, f);
   std::fclose(f);
-  if (n != sizeof bytes || std::memcmp(bytes, formattag(comet), kTagBytes) != 0) return -3;
-  format = decodecolumnformat(bytes + kTagBytes);
+  if (n < kTagBytes || std::memcmp(bytes, formattag(comet), kTagBytes) != 0) return columnformatwrongtag;
+  if (n != sizeof bytes) return columnformatcut;
+  const Tcolumnformat read = decodecolumnformat(bytes + kTagBytes);
+  if (!validcolumnformat(read)) return columnformatinvalid;
+  format = read;
   return 0;
 }
 

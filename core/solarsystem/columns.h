@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -22,6 +23,10 @@
 // nothing (nullptr: the token's characters are skipped).
 using Tcolumndestination = std::variant<std::nullptr_t, std::span<char>, std::int32_t*, double*>;
 
+// The double that stands for a missing number: the quiet NaN of bit pattern 7FFFFFFFFFFFFFFF (stored by "F",
+// "D" and "L" for a field without any digit, and by records for a value they do not have).
+inline constexpr double undefinedvalue = std::bit_cast<double>(std::uint64_t{0x7FFFFFFFFFFFFFFF});
+
 // The int32 stored by "J" and "K" for a field without any digit: only the sign bit set.
 inline constexpr std::int32_t missingcolumnvalue = INT32_MIN;
 
@@ -30,7 +35,7 @@ inline constexpr std::int32_t missingcolumnvalue = INT32_MIN;
 //   A n  copy up to n characters and a NUL into a text buffer (stops early at the end of the line, and at
 //        the buffer's size less one);
 //   S n  int32: -1 when the characters contain a '-', else +1;
-//   F n, D n, L n  double; NaN when the characters hold no digit;
+//   F n, D n, L n  double; undefinedvalue when the characters hold no digit;
 //   E n, M n       double; 0 when the characters hold no digit;
 //   I n  int32 (0 without digits);      J n  int32, missingcolumnvalue without digits;
 //   H n  hexadecimal int32 (0 without digits); K n  hexadecimal int32, missingcolumnvalue without digits.
@@ -83,9 +88,20 @@ Tcolumnformat decodecolumnformat(const unsigned char bytes[columnformatbytes]);
 // start-up value is Tcolumnformat{}.
 extern Tcolumnformat columnformat;
 
+// Whether a format read from a file can describe lines of the import's 1023 characters: kind 0 or 1; the lines
+// to skip from 0 to 1000000; angle unit, orbit size and the three "given" flags 0 or 1; epoch kind 0 to 2;
+// every column from 0 to 1023 and every width from 0 to 255.
+bool validcolumnformat(const Tcolumnformat& format);
+
 // Format files: the 9-byte tag "ASTFORMAT" (asteroids) or "CMTFORMAT" (comets), then the 124-byte record.
-// Reading returns 0, -1 when the file cannot be opened, -3 when the tag is not the kind's or the file is
-// short (the format is then left as it was). comet: false for the asteroid tag, true for the comet tag.
+// Reading returns 0; columnformatcannotopen; columnformatwrongtag when the tag is not the kind's;
+// columnformatcut when the file ends inside the record; columnformatinvalid when the record fails
+// validcolumnformat. On any failure the format is left as it was. comet: false for the asteroid tag, true for
+// the comet tag.
+inline constexpr int columnformatcannotopen = -1;
+inline constexpr int columnformatwrongtag = -3;
+inline constexpr int columnformatcut = -4;
+inline constexpr int columnformatinvalid = -5;
 int readcolumnformatfile(const char* path, bool comet, Tcolumnformat& format);
 // Writes the file through a temporary file renamed over it; 0 or -1.
 int writecolumnformatfile(const char* path, bool comet, const Tcolumnformat& format);

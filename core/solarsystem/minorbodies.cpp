@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <numbers>
 
@@ -75,11 +76,6 @@ bool sensibleelements(const Tminorbody& body) {
   return within(body.perihelion, -1e4, 1e4) && within(body.node, -1e4, 1e4) && within(body.inclination, -1e4, 1e4) &&
          within(body.meananomaly, -1e4, 1e4) && body.distance >= 1e-4 && body.distance < 1e6 &&
          within(body.eccentricity, 0, 100) && within(body.epoch, 0, 1e7);
-}
-
-// Clears the 16 least significant bits of a double (developer tables compare better).
-void roundoff(double& value) {
-  value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) & ~std::uint64_t{0xFFFF});
 }
 
 // ---- Per-kind state -----------------------------------------------------------------------------------------
@@ -224,7 +220,8 @@ using Titemreader = std::function<int(Tminorbody& body)>;
 enum class Tend { input, baditem, nomemory, stopped };
 
 // The loop shared by every import: counts, progress, filter, growth, limits. Fills `records`.
-Tend importloop(const Titemreader& next, std::vector<Tminorbody>& records, long long& items) {
+Tend importloop(const Titemreader& next, const Timportmonitor& monitor, std::vector<Tminorbody>& records,
+                long long& items) {
   items = 0;
   for (;;) {
     Tminorbody body{};
@@ -234,12 +231,13 @@ Tend importloop(const Titemreader& next, std::vector<Tminorbody>& records, long 
     if (got == 2) continue;
 
     ++items;
-    if (items % kProgressStep == 0)
-      platform::setprogresstext(formatcounts(uistring(ui::importprogress),
-                                             {items, static_cast<long long>(records.size())}));
-    // Rejected bodies still look at the cancel byte, so that a filter rejecting everything can be stopped.
+    // The report comes before the filter, so that a filter rejecting everything can still be stopped; the
+    // body in hand is kept when it passes.
+    bool stop = false;
+    if (items % kProgressStep == 0 && monitor.progress)
+      stop = !monitor.progress(items, static_cast<long long>(records.size()));
     if (minorbodyfilter.on && !passesfilter(body)) {
-      if (importcancelled) return Tend::stopped;
+      if (stop) return Tend::stopped;
       continue;
     }
 
@@ -249,34 +247,26 @@ Tend importloop(const Titemreader& next, std::vector<Tminorbody>& records, long 
     } catch (const std::bad_alloc&) {
       return Tend::nomemory;
     }
+    if (stop) return Tend::stopped;
 
     const std::size_t count = records.size();
-    if (count == static_cast<std::size_t>(minorbodyimportwarning) &&
-        !platform::askokcancel(uistring(ui::importwarning), uistring(ui::importwarningcaption)))
+    if (count == static_cast<std::size_t>(minorbodyimportwarning) && monitor.manybodies && !monitor.manybodies())
       return Tend::stopped;
     if (count == static_cast<std::size_t>(minorbodyimportlimit)) {
-      platform::message(uistring(ui::importlimit), uistring(ui::importlimitcaption));
+      if (monitor.limitreached) monitor.limitreached();
       return Tend::stopped;
     }
-    if (importcancelled) return Tend::stopped;
   }
 }
 
-// The start of every import: the cancel byte cleared, the progress window opened and the file opened (a
-// regular file only: a device or FIFO would never end); nullptr, with the progress window closed again, when
-// there is no file to open.
-std::FILE* beginimport(const char* path, void* parent) {
-  importcancelled = 0;
-  platform::openprogress(parent, &importcancelled);
-  std::FILE* f = path ? openregularfile(path) : nullptr;
-  if (!f) platform::closeprogress();
-  return f;
-}
+// The file of an import (a regular file only: a device or FIFO would never end), or nullptr.
+std::FILE* beginimport(const char* path) { return path ? openregularfile(path) : nullptr; }
 
-// The end of every import that began: the file and the progress window closed.
-void endimport(std::FILE* f) {
-  std::fclose(f);
-  platform::closeprogress();
+Tstatus importfailure(int code, const char* path) {
+  const Tuitext text = code == importcannotopen ? ui::mb_cannotopen
+                       : code == importnomemory ? ui::mb_nomemory
+                                                : ui::mb_badformat;
+  return Tstatus::failure(code, std::string(path ? path : "") + ": " + uistring(text));
 }
 
 // Makes the imported records the database of the kind and saves its table.
@@ -289,14 +279,14 @@ void commitimport(std::int32_t kindnumber, std::vector<Tminorbody>&& records, bo
   savetable(kindnumber);
 }
 
-int importtable(std::int32_t kindnumber, const char* path, void* parent) {
+Tstatus importtable(std::int32_t kindnumber, const char* path, const Timportmonitor& monitor) {
   const Tkind kind = kindof(kindnumber);
-  std::FILE* f = beginimport(path, parent);
-  if (!f) return importcannotopen;
+  std::FILE* f = beginimport(path);
+  if (!f) return importfailure(importcannotopen, path);
   Ttablehead head;
   if (readtablehead(f, kind, head) != 0) {
-    endimport(f);
-    return importbadformat;
+    std::fclose(f);
+    return importfailure(importbadformat, path);
   }
   std::int32_t left = head.count;
   const Titemreader next = [&](Tminorbody& body) {
@@ -306,12 +296,12 @@ int importtable(std::int32_t kindnumber, const char* path, void* parent) {
   };
   std::vector<Tminorbody> records;
   long long items = 0;
-  const Tend end = importloop(next, records, items);
-  endimport(f);
-  if (end == Tend::nomemory) return importnomemory;
-  if (end == Tend::baditem) return importbadformat;  // a truncated record
+  const Tend end = importloop(next, monitor, records, items);
+  std::fclose(f);
+  if (end == Tend::nomemory) return importfailure(importnomemory, path);
+  if (end == Tend::baditem) return importfailure(importbadformat, path);  // a truncated record
   commitimport(kindnumber, std::move(records), head.dated, head.date);
-  return 0;
+  return Tstatus::success();
 }
 
 // The position of v in the true equator of date: right ascension in [0, 2 pi) and declination, radians.
@@ -341,14 +331,9 @@ int readstring(char* buffer, std::size_t size, std::FILE* stream) {
   }
 }
 
-int writeminorbodies(Tminorbody* first, int count, std::FILE* stream) {
+int writeminorbodies(const Tminorbody* first, int count, std::FILE* stream) {
   for (int i = 0; i < count; ++i) {
-    Tminorbody& body = first[i];
-    if (startdebug) {
-      for (double* value : {&body.perihelion, &body.node, &body.inclination, &body.distance, &body.eccentricity,
-                            &body.meananomaly})
-        roundoff(*value);
-    }
+    const Tminorbody& body = first[i];
     // Texts up to their NUL, never past their field.
     const std::size_t namelength = strnlen(body.name, sizeof body.name - 1);
     const std::size_t designationlength = strnlen(body.designation, sizeof body.designation - 1);
@@ -408,8 +393,16 @@ void loadminorbodytables() {
   if (!cometlist.loaded) loadcomettable();
 }
 
-int importasteroidtable(const char* path, void* parent) { return importtable(minorbodyasteroid, path, parent); }
-int importcomettable(const char* path, void* parent) { return importtable(minorbodycomet, path, parent); }
+Tstatus importasteroidtable(const char* path, const Timportmonitor& monitor) {
+  return importtable(minorbodyasteroid, path, monitor);
+}
+Tstatus importcomettable(const char* path, const Timportmonitor& monitor) {
+  return importtable(minorbodycomet, path, monitor);
+}
+
+std::string importprogresstext(long long read, long long kept) {
+  return formatcounts(uistring(ui::importprogress), {read, kept});
+}
 
 // ---- Text imports ---------------------------------------------------------------------------------------------------
 bool readimportline(std::FILE* f, char (&line)[importlinebytes]) {
@@ -427,9 +420,9 @@ bool readimportline(std::FILE* f, char (&line)[importlinebytes]) {
   return true;
 }
 
-int importtextfile(const char* path, void* parent, const Ttextimport& format) {
-  std::FILE* f = beginimport(path, parent);
-  if (!f) return importcannotopen;
+Tstatus importtextfile(const char* path, const Timportmonitor& monitor, const Ttextimport& format) {
+  std::FILE* f = beginimport(path);
+  if (!f) return importfailure(importcannotopen, path);
   char line[importlinebytes];
   bool ended = false;
   for (int i = 0; i < format.headerlines && !ended; ++i) ended = !readimportline(f, line);
@@ -446,24 +439,18 @@ int importtextfile(const char* path, void* parent, const Ttextimport& format) {
   };
   std::vector<Tminorbody> records;
   long long items = 0;
-  const Tend end = importloop(next, records, items);
-  endimport(f);
-  if (end == Tend::nomemory) return importnomemory;
+  const Tend end = importloop(next, monitor, records, items);
+  std::fclose(f);
+  if (end == Tend::nomemory) return importfailure(importnomemory, path);
   // A file without a single body line (a failing first line, or nothing but header and blank lines) is
   // not an element file: the database stays as it was.
-  if (items == 0) return importbadformat;
+  if (items == 0) return importfailure(importbadformat, path);
   commitimport(format.kind, std::move(records), false, Tdatetime{});
-  return 0;
+  return Tstatus::success();
 }
 
 // ---- The filter ---------------------------------------------------------------------------------------------------
-void resetminorbodyfilter() {
-  minorbodyfilter = Tminorbodyfilter{};
-  minorbodyfilter.minimum[filterrightascension] = 0;
-  minorbodyfilter.maximum[filterrightascension] = 2 * kPi;
-  minorbodyfilter.minimum[filterdeclination] = -kPi / 2;
-  minorbodyfilter.maximum[filterdeclination] = kPi / 2;
-}
+void resetminorbodyfilter() { minorbodyfilter = Tminorbodyfilter{}; }
 
 bool passesfilter(Tminorbody& body) {
   const Tminorbodyfilter& filter = minorbodyfilter;

@@ -27,11 +27,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "core/base/calendar.h"
 #include "core/solarsystem/orbits.h"
+#include "platform/status.h"
 
 // ---- Table state ------------------------------------------------------------------------------------------------
 // One record with its start-up values (reset() puts them back); the names below it are references into it.
@@ -47,6 +50,23 @@ inline constexpr int importbadformat = -3;
 // The import limits: a question at this count, a hard stop at the next.
 inline constexpr int minorbodyimportwarning = 10000;
 inline constexpr int minorbodyimportlimit = 20000;
+
+// What an import reports to the window while it runs, and the one question it needs answered. The import
+// itself shows and asks nothing: the window shows the progress (importprogresstext) with its stop button, asks
+// the question and says that the limit was reached. Every member may be empty: the import then runs on, goes
+// past the warning count and reports nothing.
+struct Timportmonitor {
+  // Every 100 items read: the items read and the bodies kept so far. False stops the import; the bodies kept
+  // up to then become the database.
+  std::function<bool(long long read, long long kept)> progress;
+  // The kept count reached minorbodyimportwarning (UI 42331): true goes on, false stops there.
+  std::function<bool()> manybodies;
+  // The kept count reached minorbodyimportlimit (UI 42351): the import stops there.
+  std::function<void()> limitreached;
+};
+
+// The progress text of the counts (UI 42330, Windows-1252).
+std::string importprogresstext(long long read, long long kept);
 
 // ---- The list filter ----------------------------------------------------------------------------------------------
 // Tests of the filter, in order.
@@ -68,38 +88,42 @@ enum Tminorbodytest {
 struct Tminorbodyfilter {
   std::uint8_t on = 0;                     // 1 when at least one test is enabled
   std::uint8_t enabled[filtertestcount] = {};
-  double minimum[filtercentredistance] = {};  // per test, in the units listed above
-  double maximum[filtercentredistance] = {};
+  // Per test, in the units listed above; at start no limit: minima 0 (-infinity for the two magnitudes, -pi/2
+  // for the declination), maxima +infinity (2 pi for the right ascension, pi/2 for the declination).
+  double minimum[filtercentredistance] = {0, 0, 0, -std::numeric_limits<double>::infinity(), 0, 0,
+                                          -std::numeric_limits<double>::infinity(), 0, -std::numbers::pi / 2};
+  double maximum[filtercentredistance] = {
+      std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+      std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+      std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+      std::numeric_limits<double>::infinity(), 2 * std::numbers::pi, std::numbers::pi / 2};
   T3dvector centre{1, 0, 0};  // unit direction of the screen centre (scene frame) when the dialog closed
   double cosinelimit = -1;    // cosine of the largest distance from the centre
 };
 
 struct Tminorbodytablestate {
-  // 1 when the developer registry value "StartDebug" exists; set by the shell at start-up. The table writer
-  // then clears the 16 least significant bits of six element doubles (in memory too).
+  // 1 when the developer registry value "StartDebug" exists; set by the shell at start-up (the developer menu
+  // and overlays; the tables are written as they are whatever it says).
   std::uint8_t startdebug = 0;
   // 1 while the list in memory came from a version-2 table; the database dialogs then show its date.
   std::uint8_t asteroidtabledated = 0, comettabledated = 0;
   // The date of a version-2 table. Nothing creates one: it travels from a version-2 file into memory and
   // back out when the table is saved.
   Tdatetime asteroidtabledate, comettabledate;
-  // Set by the progress window's "Interrompi" button while an import runs; cleared when an import starts.
-  std::uint8_t importcancelled = 0;
   Tminorbodyfilter minorbodyfilter;
 
   void reset() { *this = Tminorbodytablestate{}; }
 };
 extern Tminorbodytablestate minorbodytablestate;
-inline std::uint8_t& startdebug = minorbodytablestate.startdebug;
 inline std::uint8_t& asteroidtabledated = minorbodytablestate.asteroidtabledated;
 inline std::uint8_t& comettabledated = minorbodytablestate.comettabledated;
 inline Tdatetime& asteroidtabledate = minorbodytablestate.asteroidtabledate;
 inline Tdatetime& comettabledate = minorbodytablestate.comettabledate;
-inline std::uint8_t& importcancelled = minorbodytablestate.importcancelled;
+inline std::uint8_t& startdebug = minorbodytablestate.startdebug;
 inline Tminorbodyfilter& minorbodyfilter = minorbodytablestate.minorbodyfilter;
 
-// Every test off; the dialog's defaults: minima and maxima 0, right ascension 0..2 pi, declination
-// -pi/2..pi/2, centre (1, 0, 0), cosine limit -1.
+// Every test off; the dialog's defaults: no limits (minima 0, or -infinity for the two magnitudes; maxima
+// +infinity), right ascension 0..2 pi, declination -pi/2..pi/2, centre (1, 0, 0), cosine limit -1.
 void resetminorbodyfilter();
 
 // True when the body passes every enabled test of minorbodyfilter. When a test on distance, magnitude,
@@ -115,10 +139,9 @@ void showfilteredbodies(Tminorbody* first, int count);
 // Returns 0 when the NUL was read, 1 when the file ended first. size must be at least 1.
 int readstring(char* buffer, std::size_t size, std::FILE* stream);
 
-// Writes `count` records in table form. While startdebug is set, the 16 least significant bits of the
-// argument of perihelion, node, inclination, a or q, e and M0 are cleared first, in the records too.
-// 0, or -1 when the stream reports a write error.
-int writeminorbodies(Tminorbody* first, int count, std::FILE* stream);
+// Writes `count` records in table form, as they are (the records are not changed). 0, or -1 when the stream
+// reports a write error.
+int writeminorbodies(const Tminorbody* first, int count, std::FILE* stream);
 // Reads `count` records into consecutive records: shown = flags & 1, kind = flags >> 1, the orbit matrix
 // computed, position and magnitude zeroed. 0 when all were read, 1 on the first short read (a record cut
 // by the end of the file). Texts longer than their field (15 or 63 characters) are cut.
@@ -152,11 +175,11 @@ int loadcomettable();
 void loadminorbodytables();
 
 // Replace the database list by the records of a table file (database export, or a table of another
-// installation). 0; -1 cannot open; -2 out of memory; -3 unknown tag, missing count or truncated records.
-// The filter applies; shown flags are cleared; the table of the kind is saved at the end. parent: the
-// owner of the progress window (opaque, may be null).
-int importasteroidtable(const char* path, void* parent);
-int importcomettable(const char* path, void* parent);
+// installation). Code 0; -1 cannot open; -2 out of memory; -3 unknown tag, missing count or truncated
+// records; the message names the file. The filter applies; shown flags are cleared; the table of the kind is
+// saved at the end.
+Tstatus importasteroidtable(const char* path, const Timportmonitor& monitor = {});
+Tstatus importcomettable(const char* path, const Timportmonitor& monitor = {});
 
 // ---- The import procedure of the text formats ---------------------------------------------------------------------
 // How a text import reads its lines.
@@ -175,7 +198,7 @@ inline constexpr std::size_t importlinebytes = 1024;
 bool readimportline(std::FILE* f, char (&line)[importlinebytes]);
 
 // Runs a text import from the file at `path` into the database list of `format.kind`, with the progress
-// window, the filter, the 10000-body question and the 20000 limit, and saves the table at the end (as
-// version 1). 0; -1 the file cannot be opened; -2 out of memory; -3 the first line is not a body, or the file
-// holds no body line at all.
-int importtextfile(const char* path, void* parent, const Ttextimport& format);
+// reports, the filter, the 10000-body question and the 20000 limit, and saves the table at the end (as
+// version 1). Code 0; -1 the file cannot be opened; -2 out of memory; -3 the first line is not a body, or the
+// file holds no body line at all.
+Tstatus importtextfile(const char* path, const Timportmonitor& monitor, const Ttextimport& format);

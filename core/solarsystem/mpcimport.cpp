@@ -101,13 +101,13 @@ int base62(char c) {
 }
 
 // Runs a text import with the given line parser.
-int runtextimport(const char* path, void* parent, std::int32_t kind, int headerlines,
+Tstatus runtextimport(const char* path, const Timportmonitor& monitor, std::int32_t kind, int headerlines,
                   int (*parse)(const char*, Tminorbody&)) {
   Ttextimport format;
   format.kind = kind;
   format.headerlines = headerlines;
   format.parse = parse;
-  return importtextfile(path, parent, format);
+  return importtextfile(path, monitor, format);
 }
 
 // Lines of MPCORB.DAT's text header: when the first line is not a body and a rule of dashes follows
@@ -372,21 +372,21 @@ int parsecolumnline(const Tcolumnformat& format, bool comet, const char* line, T
 }
 
 // ---- Importers ------------------------------------------------------------------------------------------------------
-int importastorb(const char* path, void* parent) {
-  return runtextimport(path, parent, minorbodyasteroid, 0, parseastorbline);
+Tstatus importastorb(const char* path, const Timportmonitor& monitor) {
+  return runtextimport(path, monitor, minorbodyasteroid, 0, parseastorbline);
 }
 
-int importmpcasteroids(const char* path, void* parent) {
-  return runtextimport(path, parent, minorbodyasteroid, mpcorbheaderlines(path), parsempcorbline);
+Tstatus importmpcasteroids(const char* path, const Timportmonitor& monitor) {
+  return runtextimport(path, monitor, minorbodyasteroid, mpcorbheaderlines(path), parsempcorbline);
 }
 
-int importmpccomets(const char* path, void* parent) {
-  return runtextimport(path, parent, minorbodycomet, 0, parsempccometline);
+Tstatus importmpccomets(const char* path, const Timportmonitor& monitor) {
+  return runtextimport(path, monitor, minorbodycomet, 0, parsempccometline);
 }
 
 namespace {
 
-int importcolumns(const char* path, void* parent, bool comet) {
+Tstatus importcolumns(const char* path, const Timportmonitor& monitor, bool comet) {
   preparecolumnformat(columnformat);
   const Tcolumnformat format = columnformat;
   Ttextimport text;
@@ -396,10 +396,14 @@ int importcolumns(const char* path, void* parent, bool comet) {
   text.parse = [format, tokens, comet](const char* line, Tminorbody& body) {
     return parsecolumnfields(format, *tokens, comet, line, body);
   };
-  return importtextfile(path, parent, text);
+  return importtextfile(path, monitor, text);
 }
 
 }  // namespace
 
-int importasteroidcolumns(const char* path, void* parent) { return importcolumns(path, parent, false); }
-int importcometcolumns(const char* path, void* parent) { return importcolumns(path, parent, true); }
+Tstatus importasteroidcolumns(const char* path, const Timportmonitor& monitor) {
+  return importcolumns(path, monitor, false);
+}
+Tstatus importcometcolumns(const char* path, const Timportmonitor& monitor) {
+  return importcolumns(path, monitor, true);
+}

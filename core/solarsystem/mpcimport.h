@@ -4,7 +4,8 @@
 //
 // Each importer parses one line per body and runs inside the shared import procedure (core/solarsystem/minorbodies.h),
 // which supplies the progress window, the list filter, the 10000 and 20000 limits and the final save.
-// Results: 0; -1 the file cannot be opened; -2 out of memory; -3 the first line is not a body. A failing
+// Results: code 0; -1 the file cannot be opened; -2 out of memory; -3 the first line is not a body (the
+// message names the file). The monitor gets the progress and the question (core/solarsystem/minorbodies.h). A failing
 // line after the first ends the import quietly, keeping the bodies read before it. A failed import leaves
 // the database as it was.
 //
@@ -15,30 +16,30 @@
 #include <cstdint>
 
 #include "core/solarsystem/columns.h"
+#include "core/solarsystem/minorbodies.h"
 #include "core/solarsystem/orbits.h"
 
 // ---- Importers -------------------------------------------------------------------------------------------------
-// parent: the owner of the progress window (opaque, may be null).
 
 // ASTORB (astorb.dat): number in columns 1-6, name 8-25, H 43-47, G 49-53, epoch yyyymmdd 107-114, then M,
 // argument of perihelion, node, inclination, e, a. A blank line ends the import.
-int importastorb(const char* path, void* parent);
+Tstatus importastorb(const char* path, const Timportmonitor& monitor = {});
 
 // MPCORB (MPCORB.DAT and its subsets): packed designation 1-7, H 9-13, G 15-19, packed epoch 21-25, M,
 // argument of perihelion, node, inclination, e (27-80), a 93-104, readable designation 167-194. The text
 // header of MPCORB.DAT (everything down to its rule of dashes) and the blank lines between its sections
 // are passed over. Packed numbers above 99999 ("A0000", "~0K8Q") are unpacked.
-int importmpcasteroids(const char* path, void* parent);
+Tstatus importmpcasteroids(const char* path, const Timportmonitor& monitor = {});
 
 // MPC one-line comet elements (CometEls.txt): number, orbit type and provisional designation 1-14,
 // perihelion time 15-30, q, e, argument of perihelion, node, inclination (31-80), epoch 81-90, H and K
 // (91-100), designation and name 101-158.
-int importmpccomets(const char* path, void* parent);
+Tstatus importmpccomets(const char* path, const Timportmonitor& monitor = {});
 
 // A text file in the user column format `columnformat`, which is tidied in place first (unused columns
 // set to 0, text widths cut to 63).
-int importasteroidcolumns(const char* path, void* parent);
-int importcometcolumns(const char* path, void* parent);
+Tstatus importasteroidcolumns(const char* path, const Timportmonitor& monitor = {});
+Tstatus importcometcolumns(const char* path, const Timportmonitor& monitor = {});
 
 // ---- Line parsers (one body per line; the importers run them) -----------------------------------------------------
 // Each fills the element fields, number, designation, name, H and G of a record: 1 a body, 0 a line that

@@ -200,7 +200,7 @@ int makeasteroids(const char* jsonpath, const fs::path& work, const fs::path& da
     for (const auto& body : unnumbered) out << mpcorbline(body) << "\n";
   }
 
-  const int status = importmpcasteroids(text.c_str(), nullptr);
+  const int status = importmpcasteroids(text.c_str(), {});
   const std::size_t written = numbered.size() + unnumbered.size();
   if (status != 0 || asteroidlist.records.size() != written) {
     std::fprintf(stderr, "minorbodygen: importing %s gave %d with %zu of %zu bodies\n", text.c_str(), status,
@@ -270,7 +270,7 @@ int makecomets(const char* jsonpath, const fs::path& work, const fs::path& dati)
     for (const auto& body : comets) out << mpccometline(body) << "\n";
   }
 
-  const int status = importmpccomets(text.c_str(), nullptr);
+  const int status = importmpccomets(text.c_str(), {});
   if (status != 0 || cometlist.records.size() != comets.size()) {
     std::fprintf(stderr, "minorbodygen: importing %s gave %d with %zu of %zu comets\n", text.c_str(), status,
                  cometlist.records.size(), comets.size());
@@ -329,8 +329,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   cdsearch = 0;
-  // More than 10000 bodies: go on.
-  platform::setquestionhandler([](const std::string&, const std::string&) { return true; });
   if (makeasteroids(argv[1], work, dati) != 0) return 1;
   if (makecomets(argv[2], work, dati) != 0) return 1;
   return 0;

@@ -310,6 +310,8 @@ TEST(Length, FormatLongDouble) {
   EXPECT_EQ(formatlongdouble(1e-7L), "0");
   EXPECT_EQ(formatlongdouble(1234567.25L), "1234567.25");
   EXPECT_EQ(formatlongdouble(100), "100");
+  EXPECT_EQ(formatlongdouble(HUGE_VALL), "+INF");
+  EXPECT_EQ(formatlongdouble(-HUGE_VALL), "-INF");
 }
 
 TEST(Number, ParseWithPrefix) {

@@ -307,7 +307,6 @@ class SatelliteFiles : public ::testing::Test {
   }
   void TearDown() override {
     freesatellites();
-    setopenfilehandler(nullptr);
     platform::setmessagehandler(nullptr);
     platform::setprogramfolder("");
     std::filesystem::remove_all(root);
@@ -426,23 +425,15 @@ TEST_F(SatelliteFiles, ImportOfFewerSetsIsReported) {
   ASSERT_FALSE(loadsatellites("dati\\satellit.txt"));
   ASSERT_EQ(satellitecount, 3);
   const std::string chosen = write("one.tle", triple("ONE"));
-  setopenfilehandler([&](const Topenfilerequest&, std::string& path) {
-    path = chosen;
-    return true;
-  });
   messages.clear();
-  importsatellites(nullptr);
+  EXPECT_EQ(importsatellitefile(chosen).code, 0);
   EXPECT_EQ(satellitecount, 1);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("1 satelliti al posto di 3"), std::string::npos) << messages[0];
   // A folder chosen as the file replaces nothing.
   const std::string folder = (root / "folder.tle").string();
   std::filesystem::create_directories(folder);
-  setopenfilehandler([&](const Topenfilerequest&, std::string& path) {
-    path = folder;
-    return true;
-  });
-  importsatellites(nullptr);
+  EXPECT_EQ(importsatellitefile(folder).code, satellitefileunreadable);
   std::ifstream in(userfile);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), triple("ONE"));
 }
@@ -469,19 +460,10 @@ TEST_F(SatelliteFiles, DataFileNamesGoThroughTheLocator) {
 TEST_F(SatelliteFiles, ImportReplacesTheUsersFileOnlyAfterAGoodRead) {
   const std::filesystem::path userfile = root / "user" / "quilmar" / "dati" / "satellit.txt";
   std::string chosen;
-  Topenfilerequest seen;
-  setopenfilehandler([&](const Topenfilerequest& request, std::string& path) {
-    seen = request;
-    path = chosen;
-    return !chosen.empty();
-  });
 
   // A good file becomes the user's element file.
   chosen = write("new.tle", triple("NEW"));
-  importsatellites(nullptr);
-  EXPECT_EQ(seen.title, "Carica elementi TLE");
-  EXPECT_EQ(seen.filter, "File TLE|*.tle;*.txt|");
-  EXPECT_EQ(seen.defaultextension, "txt");
+  EXPECT_EQ(importsatellitefile(chosen).code, 0);
   ASSERT_EQ(satellitecount, 1);
   std::ifstream in(userfile);
   std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -489,27 +471,50 @@ TEST_F(SatelliteFiles, ImportReplacesTheUsersFileOnlyAfterAGoodRead) {
   EXPECT_FALSE(std::filesystem::exists(userfile.string() + ".tmp"));
   EXPECT_TRUE(messages.empty());
 
-  // A file that cannot be read: the message, the list emptied, the saved file kept.
+  // A file that cannot be read: a failure that names the file (the window says so), nothing asked or shown
+  // here, the list emptied, the saved file kept.
   chosen = (root / "gone.tle").string();
-  importsatellites(nullptr);
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "Errore: Errore durante la lettura del file");
+  const Tstatus gone = importsatellitefile(chosen);
+  EXPECT_EQ(gone.code, satellitefileunreadable);
+  EXPECT_EQ(gone.message, chosen + ": Errore durante la lettura del file");
+  EXPECT_TRUE(messages.empty());
   EXPECT_EQ(satellitecount, 0);
   std::ifstream again(userfile);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), triple("NEW"));
 
   // A file without element sets does not replace the saved file either.
   chosen = write("junk.txt", "not\nan\nelement set\n");
-  importsatellites(nullptr);
+  EXPECT_EQ(importsatellitefile(chosen).code, 0);
   EXPECT_EQ(satellitecount, 0);
   std::ifstream third(userfile);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(third)), std::istreambuf_iterator<char>()), triple("NEW"));
 
-  // Cancel changes nothing.
-  chosen.clear();
+  // Stopped through the progress function: the list and the saved file stay as they were.
   ASSERT_FALSE(loadsatellites(userfile.c_str()));
-  importsatellites(nullptr);
+  std::string many;
+  for (int i = 0; i < 500; ++i) many += triple("S" + std::to_string(i));
+  std::vector<std::pair<std::size_t, std::size_t>> reports;
+  const Tstatus stopped = importsatellitefile(write("many.tle", many), [&](std::size_t done, std::size_t total) {
+    reports.emplace_back(done, total);
+    return false;
+  });
+  EXPECT_EQ(stopped.code, satelliteloadstopped);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].second, 1500u);
   EXPECT_EQ(satellitecount, 1);
+  std::ifstream fourth(userfile);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(fourth)), std::istreambuf_iterator<char>()), triple("NEW"));
+
+  // Run to the end, the reports go up to every line.
+  reports.clear();
+  EXPECT_EQ(importsatellitefile(write("many.tle", many), [&](std::size_t done, std::size_t total) {
+              reports.emplace_back(done, total);
+              return true;
+            }).code,
+            0);
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back(), std::make_pair(std::size_t{1500}, std::size_t{1500}));
+  EXPECT_EQ(satellitecount, 500);
 }
 
 // ---- Positions and the Earth's shadow ---------------------------------------------------------------------------

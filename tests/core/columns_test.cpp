@@ -220,12 +220,54 @@ TEST(ColumnFormat, FormatFilesCarryTheirKindTag) {
 
   // The asteroid reader refuses a comet format and leaves its record alone.
   Tcolumnformat untouched;
-  EXPECT_EQ(readcolumnformatfile(path.c_str(), false, untouched), -3);
+  EXPECT_EQ(readcolumnformatfile(path.c_str(), false, untouched), columnformatwrongtag);
   EXPECT_EQ(untouched.day.width, 0);
-  // A short file and a missing one.
+  // A short file (the tag and part of the record), a file cut inside its tag, and a missing one.
   fs::resize_file(path, 60);
-  EXPECT_EQ(readcolumnformatfile(path.c_str(), true, read), -3);
-  EXPECT_EQ(readcolumnformatfile((dir / "none.fmt").c_str(), true, read), -1);
+  EXPECT_EQ(readcolumnformatfile(path.c_str(), true, read), columnformatcut);
+  fs::resize_file(path, 9);
+  EXPECT_EQ(readcolumnformatfile(path.c_str(), true, read), columnformatcut);
+  fs::resize_file(path, 5);
+  EXPECT_EQ(readcolumnformatfile(path.c_str(), true, read), columnformatwrongtag);
+  EXPECT_EQ(readcolumnformatfile((dir / "none.fmt").c_str(), true, read), columnformatcannotopen);
+  fs::remove_all(dir);
+}
+
+// A format file is read whole and checked before it replaces the format: a column or width no line of the
+// import can hold, or a flag out of its range, leaves the format as it was.
+TEST(ColumnFormat, LoadedFormatsAreChecked) {
+  const fs::path dir = coretest::freshfolder("columnscheck");
+  const std::string path = (dir / "bad.ast").string();
+  struct Case {
+    const char* name;
+    void (*spoil)(Tcolumnformat&);
+  } cases[] = {
+      {"huge column", [](Tcolumnformat& f) { f.elements[columneccentricity].column = 2000000000; }},
+      {"negative width", [](Tcolumnformat& f) { f.name.width = -5; }},
+      {"width over 255", [](Tcolumnformat& f) { f.epoch.width = 256; }},
+      {"column past the line", [](Tcolumnformat& f) { f.slope.column = 1024; }},
+      {"epoch kind 3", [](Tcolumnformat& f) { f.epochkind = 3; }},
+      {"angle unit 2", [](Tcolumnformat& f) { f.angleunit = 2; }},
+      {"negative header lines", [](Tcolumnformat& f) { f.headerlines = -1; }},
+      {"flag 7", [](Tcolumnformat& f) { f.hasmagnitude = 7; }},
+  };
+  Tcolumnformat good = sampleformat();
+  good.kind = 0;
+  ASSERT_TRUE(validcolumnformat(good));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tcolumnformat bad = good;
+    c.spoil(bad);
+    EXPECT_FALSE(validcolumnformat(bad));
+    ASSERT_EQ(writecolumnformatfile(path.c_str(), false, bad), 0);
+    Tcolumnformat kept;
+    kept.headerlines = 3;
+    EXPECT_EQ(readcolumnformatfile(path.c_str(), false, kept), columnformatinvalid);
+    EXPECT_EQ(kept.headerlines, 3);
+  }
+  ASSERT_EQ(writecolumnformatfile(path.c_str(), false, good), 0);
+  Tcolumnformat read;
+  EXPECT_EQ(readcolumnformatfile(path.c_str(), false, read), 0);
   fs::remove_all(dir);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 #include <numbers>
@@ -203,23 +204,31 @@ TEST(MinorBodyRecord, OverlongTextsAreCutAndTheRecordStillReads) {
   std::fclose(f);
 }
 
-TEST(MinorBodyRecord, DeveloperTablesClearLowBitsOfSixElements) {
+// The developer switch once cleared low bits of six elements while writing (in the records too): the writer
+// now leaves both the records and the bytes alone whatever the switch says.
+TEST(MinorBodyRecord, DeveloperSwitchChangesNothingWritten) {
   Tminorbody b = makebody(1, "1", "Ceres", minorbodyasteroid, 0, 2.7653485, 0.0791382);
   b.perihelion = 1.2669449372473693;
   b.meananomaly = 1.9793919934938487;
-  const double epoch = b.epoch = 2455400.123456789;
-  startdebug = 1;
-  std::FILE* f = std::tmpfile();
-  ASSERT_EQ(writeminorbodies(&b, 1, f), 0);
-  std::fclose(f);
-  startdebug = 0;
-  for (double value : {b.perihelion, b.node, b.inclination, b.distance, b.eccentricity, b.meananomaly}) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, 8);
-    EXPECT_EQ(bits & 0xFFFF, 0u) << value;
+  const Tminorbody before = b;
+  std::string written[2];
+  for (int debug : {0, 1}) {
+    startdebug = static_cast<std::uint8_t>(debug);
+    std::FILE* f = std::tmpfile();
+    ASSERT_EQ(writeminorbodies(&b, 1, f), 0);
+    std::rewind(f);
+    char buffer[256];
+    written[debug].assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
+    std::fclose(f);
   }
-  EXPECT_NEAR(b.distance, 2.7653485, 1e-11);
-  EXPECT_EQ(b.epoch, epoch);  // the epoch is not touched
+  startdebug = 0;
+  EXPECT_EQ(written[0], written[1]);
+  EXPECT_EQ(written[0].size(), 85u + 6 + 2);
+  EXPECT_EQ(std::memcmp(&b.perihelion, &before.perihelion, 8), 0);
+  EXPECT_EQ(std::memcmp(&b.meananomaly, &before.meananomaly, 8), 0);
+  double m;
+  std::memcpy(&m, written[0].data() + 8 + 45, 8);  // mean anomaly, after the two texts
+  EXPECT_EQ(m, 1.9793919934938487);
 }
 
 class MinorBodyTables : public MinorBodyTest {};
@@ -431,15 +440,13 @@ TEST_F(MinorBodyTables, TableImportReplacesTheListAndSavesIt) {
              true, date);
   asteroidlist.records = {makebody(9, "9", "Old", minorbodyasteroid, 1, 2.0, 0.1)};
   asteroidlist.loaded = true;
-  ASSERT_EQ(importasteroidtable(path.c_str(), nullptr), 0);
+  ASSERT_EQ(importasteroidtable(path.c_str(), monitor()), 0);
   ASSERT_EQ(asteroidlist.records.size(), 2u);
   EXPECT_EQ(asteroidlist.records[0].shown, 0);  // imported bodies start hidden
   EXPECT_EQ(asteroidlist.records[1].shown, 0);
   EXPECT_EQ(asteroidlist.records[1].kind, minorbodycomet);
   EXPECT_EQ(asteroidtabledated, 1);
   EXPECT_EQ(comparedates(asteroidtabledate, date), 0);
-  EXPECT_EQ(opened, 1);
-  EXPECT_EQ(closed, 1);
   // Saved as version 2 with the imported date.
   const std::string saved = readfile(usertable("asteroid.tab"));
   EXPECT_EQ(saved.substr(0, 11), "ASTERTABLE2");
@@ -454,7 +461,7 @@ TEST_F(MinorBodyTables, FailedTableImportsKeepTheListAndTheTable) {
   writetable(good, minorbodycomet,
              {makebody(1, "0001P", "1P/Halley", minorbodycomet, 0, 17.8, 0.967),
               makebody(2, "0002P", "2P/Encke", minorbodycomet, 0, 2.2, 0.85)});
-  ASSERT_EQ(importcomettable(good.c_str(), nullptr), 0);
+  ASSERT_EQ(importcomettable(good.c_str(), monitor()), 0);
   const std::string table = readfile(usertable("comet.tab"));
   const std::string bytes = readfile(good);
 
@@ -476,12 +483,11 @@ TEST_F(MinorBodyTables, FailedTableImportsKeepTheListAndTheTable) {
     const std::string path = (root / "bad.tab").string();
     fs::remove(path);
     if (!c.content.empty()) writefile("bad.tab", c.content);
-    EXPECT_EQ(importcomettable(path.c_str(), nullptr), c.result);
+    EXPECT_EQ(importcomettable(path.c_str(), monitor()), c.result);
     ASSERT_EQ(cometlist.records.size(), 2u);
     EXPECT_STREQ(cometlist.records[1].name, "2P/Encke");
     EXPECT_EQ(readfile(usertable("comet.tab")), table);
   }
-  EXPECT_EQ(opened, closed);
 }
 
 // Writes `count` numbered asteroids as a table file and returns its path.
@@ -497,7 +503,7 @@ std::string bigtable(const fs::path& root, int count) {
 TEST_F(MinorBodyTables, TenThousandBodiesAskOnce) {
   const std::string path = bigtable(root, 10050);
   answer = false;  // "No": keep the first 10000
-  ASSERT_EQ(importasteroidtable(path.c_str(), nullptr), 0);
+  ASSERT_EQ(importasteroidtable(path.c_str(), monitor()), 0);
   EXPECT_EQ(asteroidlist.records.size(), 10000u);
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions[0],
@@ -512,7 +518,7 @@ TEST_F(MinorBodyTables, TenThousandBodiesAskOnce) {
 TEST_F(MinorBodyTables, TwentyThousandIsTheLimit) {
   const std::string path = bigtable(root, 20010);
   answer = true;
-  ASSERT_EQ(importasteroidtable(path.c_str(), nullptr), 0);
+  ASSERT_EQ(importasteroidtable(path.c_str(), monitor()), 0);
   EXPECT_EQ(asteroidlist.records.size(), 20000u);
   EXPECT_EQ(questions.size(), 1u);
   ASSERT_EQ(messages.size(), 1u);
@@ -525,7 +531,7 @@ TEST_F(MinorBodyTables, TwentyThousandIsTheLimit) {
 
 TEST_F(MinorBodyTables, ProgressAndCancel) {
   const std::string path = bigtable(root, 250);
-  ASSERT_EQ(importasteroidtable(path.c_str(), nullptr), 0);
+  ASSERT_EQ(importasteroidtable(path.c_str(), monitor()), 0);
   ASSERT_EQ(progress.size(), 2u);
   EXPECT_EQ(progress[0], "100 oggetti letti\n99 oggetti importati");
   EXPECT_EQ(progress[1], "200 oggetti letti\n199 oggetti importati");
@@ -534,9 +540,8 @@ TEST_F(MinorBodyTables, ProgressAndCancel) {
   resetstate();
   progress.clear();
   cancelafter = 1;
-  ASSERT_EQ(importasteroidtable(path.c_str(), nullptr), 0);
+  ASSERT_EQ(importasteroidtable(path.c_str(), monitor()), 0);
   EXPECT_EQ(asteroidlist.records.size(), 100u);
-  EXPECT_EQ(importcancelled, 1);
   resetstate();
   ASSERT_EQ(loadasteroidtable(), 0);
   EXPECT_EQ(asteroidlist.records.size(), 100u);
@@ -547,7 +552,7 @@ TEST_F(MinorBodyTables, ProgressAndCancel) {
   minorbodyfilter.on = 1;
   minorbodyfilter.enabled[filtersemimajoraxis] = 1;
   minorbodyfilter.maximum[filtersemimajoraxis] = 1.0;
-  ASSERT_EQ(importasteroidtable(path.c_str(), nullptr), 0);
+  ASSERT_EQ(importasteroidtable(path.c_str(), monitor()), 0);
   EXPECT_EQ(progress.size(), 1u);
   EXPECT_TRUE(asteroidlist.records.empty());
 }
@@ -679,7 +684,27 @@ TEST_F(MinorBodyFilter, DefaultsOfTheDialog) {
   resetminorbodyfilter();
   EXPECT_EQ(minorbodyfilter.on, 0);
   for (int i = 0; i < filtertestcount; ++i) EXPECT_EQ(minorbodyfilter.enabled[i], 0) << i;
-  EXPECT_EQ(minorbodyfilter.minimum[filterperihelion], 0);
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  for (int test : {filterperihelion, filtersemimajoraxis, filtereccentricity, filterobserverdistance, filtersundistance}) {
+    EXPECT_EQ(minorbodyfilter.minimum[test], 0) << test;
+    EXPECT_EQ(minorbodyfilter.maximum[test], inf) << test;
+  }
+  for (int test : {filterabsolutemagnitude, filtermagnitude}) {
+    EXPECT_EQ(minorbodyfilter.minimum[test], -inf) << test;
+    EXPECT_EQ(minorbodyfilter.maximum[test], inf) << test;
+  }
+  // With every test enabled at its defaults, every closed orbit passes; an open orbit has no semi-major axis
+  // and fails any positive maximum of it, +infinity too, and passes every other test.
+  for (auto& enabled : minorbodyfilter.enabled) enabled = 1;
+  minorbodyfilter.on = 1;
+  Tminorbody body = makebody(1, "1", "Ceres", minorbodyasteroid, 0, 2.77, 0.08);
+  Tminorbody open = makebody(2, "2", "C/2000", minorbodycomet, 0, 0.9, 1.1);
+  EXPECT_TRUE(passesfilter(body));
+  EXPECT_FALSE(passesfilter(open));
+  minorbodyfilter.enabled[filtersemimajoraxis] = 0;
+  EXPECT_TRUE(passesfilter(open));
+  for (auto& enabled : minorbodyfilter.enabled) enabled = 0;
+  minorbodyfilter.on = 0;
   EXPECT_EQ(minorbodyfilter.maximum[filterrightascension], 2 * kPi);
   EXPECT_EQ(minorbodyfilter.minimum[filterdeclination], -kPi / 2);
   EXPECT_EQ(minorbodyfilter.maximum[filterdeclination], kPi / 2);

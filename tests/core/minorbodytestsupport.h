@@ -1,5 +1,5 @@
 // Shared set-up of the minor-body tests: a fresh program folder and per-user folders under a temporary
-// folder, no CD search, empty lists, the filter off, and headless message, question and progress handlers
+// folder, no CD search, empty lists, the filter off, a headless message handler and an import monitor
 // that record what they were asked.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/base/datafiles.h"
+#include "core/base/uistrings.h"
 #include "core/solarsystem/minorbodies.h"
 #include "core/solarsystem/orbits.h"
 #include "platform/platform.h"
@@ -31,18 +32,10 @@ class MinorBodyTest : public ::testing::Test {
     });
     platform::setmessagehandler(
         [this](const std::string& text, const std::string& caption) { messages.push_back(caption + ": " + text); });
-    platform::setprogresshandlers({[this](void*, std::uint8_t* cancel) { cancelbyte = cancel; ++opened; },
-                                   [this](const std::string& text) {
-                                     progress.push_back(text);
-                                     if (cancelafter > 0 && static_cast<int>(progress.size()) == cancelafter)
-                                       *cancelbyte = 1;
-                                   },
-                                   [this] { ++closed; }});
   }
   void TearDown() override {
     platform::setquestionhandler({});
     platform::setmessagehandler({});
-    platform::setprogresshandlers({});
     platform::setprogramfolder("");
     cdsearch = 1;
     resetstate();
@@ -55,7 +48,6 @@ class MinorBodyTest : public ::testing::Test {
     situationcomets = Tminorbodylist{};
     asteroidtabledated = comettabledated = 0;
     asteroidtabledate = comettabledate = Tdatetime{};
-    importcancelled = 0;
     startdebug = 0;
     resetminorbodyfilter();
     skycamera.position = T3dvector(0, 0, 0);
@@ -81,7 +73,23 @@ class MinorBodyTest : public ::testing::Test {
   std::vector<std::string> questions;   // "caption: text"
   std::vector<std::string> messages;    // "caption: text"
   std::vector<std::string> progress;    // progress texts
-  std::uint8_t* cancelbyte = nullptr;
-  int cancelafter = 0;                  // set the cancel byte at this progress text (0: never)
-  int opened = 0, closed = 0;
+  int cancelafter = 0;                  // stop the import at this progress text (0: never)
+
+  // The window's side of an import, recorded: progress texts, the question (answered `answer`) and the notice
+  // of the limit, as "caption: text".
+  Timportmonitor monitor() {
+    Timportmonitor m;
+    m.progress = [this](long long read, long long kept) {
+      progress.push_back(importprogresstext(read, kept));
+      return !(cancelafter > 0 && static_cast<int>(progress.size()) == cancelafter);
+    };
+    m.manybodies = [this] {
+      questions.push_back(std::string(uistring(ui::importwarningcaption)) + ": " + uistring(ui::importwarning));
+      return answer;
+    };
+    m.limitreached = [this] {
+      messages.push_back(std::string(uistring(ui::importlimitcaption)) + ": " + uistring(ui::importlimit));
+    };
+    return m;
+  }
 };

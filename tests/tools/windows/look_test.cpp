@@ -15,6 +15,7 @@
 #include "tests/tools/windows/windowtestsupport.h"
 #include "tools/windows/findobjectdialog.h"
 #include "tools/windows/hrdiagramwindow.h"
+#include "tools/windows/minorbodywindows.h"
 
 namespace {
 
@@ -89,6 +90,35 @@ TEST_F(Look, HRDiagram) {
   QCoreApplication::processEvents();
   keep(&graph, "hrdiagram");
   EXPECT_EQ(graph.render().size(), QSize(520, 520));
+}
+
+// The minor-body windows at their own sizes: every control inside the window.
+class LookMinorBodies : public WindowTest {};
+
+TEST_F(LookMinorBodies, FilterFormatEditorsAndProgress) {
+  Tminorbody body = newminorbody(true);
+  TBodyFilterDialog filter(nullptr);
+  TCustomFormatDialog format(nullptr);
+  TCometEdit comet(nullptr, body);
+  TAsteroidEdit asteroid(nullptr, body);
+  std::uint8_t cancel = 0;
+  TWDialog progress(nullptr, &cancel);
+  const std::pair<THelpDialog*, const char*> windows[] = {
+      {&filter, "bodyfilter"}, {&format, "columnformat"}, {&comet, "cometedit"}, {&asteroid, "asteroidedit"},
+      {&progress, "progress"}};
+  for (const auto& [window, name] : windows) {
+    SCOPED_TRACE(name);
+    window->setupdialog();
+    window->adjustSize();
+    window->show();
+    QApplication::processEvents();
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+      if (!child->isVisible() || child->parentWidget() != window) continue;
+      EXPECT_TRUE(window->rect().contains(child->geometry())) << child->objectName().toStdString();
+    }
+    keep(window, name);
+    window->hide();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,169 @@
+// The windows of the asteroid and comet databases: the import's progress window, the list filter, the user
+// column format, the element editors and the two database dialogs ("Asteroidi", "Comete") that use them all.
+//
+// Everything runs on the user-interface thread. The imports themselves (core/solarsystem/mpcimport.h,
+// minorbodies.h) show and ask nothing: runimport gives them a monitor through which this window shows their
+// progress, lets the user stop them and asks their question.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/solarsystem/minorbodies.h"
+#include "core/solarsystem/orbits.h"
+#include "shell/widgets/helpdialog.h"
+#include "tools/minorbodyforms.h"
+
+class QLabel;
+class TIncrementalListBox;
+
+// ---- What the windows ask of the program -------------------------------------------------------------------
+struct Tminorbodywindowhooks {
+  // The program's file dialog: for saving (asks before overwriting an existing file) or for opening an existing
+  // file; title and filters Windows-1252 ("name|pattern|..."), extension without the dot. True with the chosen
+  // path (UTF-8). Empty: no file is chosen.
+  std::function<bool(QWidget* owner, bool save, const std::string& title, const std::string& filters,
+                     const std::string& extension, std::string& path)>
+      choosefile;
+  void reset() { *this = Tminorbodywindowhooks{}; }
+};
+extern Tminorbodywindowhooks minorbodywindowhooks;
+
+// ---- Progress of an import ----------------------------------------------------------------------------------
+// The "Conversione" window (template 4047): a two-line text and "Interrompi". While it is shown it is
+// application-modal, so input reaches only it while the import runs.
+class TWDialog : public THelpDialog {
+  Q_OBJECT
+
+ public:
+  // cancel: the byte the dialog sets to 1 when the user stops the import (set to 0 here); owned by the caller.
+  TWDialog(QWidget* parent, std::uint8_t* cancel);
+  void SetText(const std::string& text);  // Windows-1252
+  // Lets the dialog handle what waits for it (the import's loop calls it between two steps).
+  void PumpMessages();
+
+ protected:
+  void setupwindow() override;
+  void command(int id) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  std::uint8_t* cancelbyte;
+};
+
+// Runs an import under the progress window owned by `owner`: every report shows the counts (UI 42330) and
+// answers whether the user stopped; the 10000-body question (UI 42331) and the 20000 notice (UI 42351) are
+// asked and shown owned by the window.
+Tstatus runimport(QWidget* owner, const std::function<Tstatus(const Timportmonitor&)>& import);
+
+// ---- List filter ("Filtro per lista oggetti", template 4048) -------------------------------------------------
+// Edits minorbodyfilter. "Continua" (1) stores the bounds (clamped) and the chart's centre; "Annulla" (2) keeps
+// the filter as it was, check boxes included.
+class TBodyFilterDialog : public THelpDialog {
+  Q_OBJECT
+
+ public:
+  explicit TBodyFilterDialog(QWidget* parent);
+
+ protected:
+  void setupwindow() override;
+  bool canclose() override;
+
+ private:
+  void readchecks();
+};
+
+// ---- User column format ("Formato di file utente", template 4049) --------------------------------------------
+// Edits columnformat (its kind set by the caller). "Continua" only with a complete layout; "Annulla" puts back the
+// format as it was when the dialog opened.
+class TCustomFormatDialog : public THelpDialog {
+  Q_OBJECT
+
+ public:
+  explicit TCustomFormatDialog(QWidget* parent);
+
+ protected:
+  void setupwindow() override;
+  bool canclose() override;
+
+ private:
+  void readbuttons();
+  void refresh();
+  void showformat();
+  void readedits();
+  bool validate();
+  void load();
+  void save();
+};
+
+// ---- Element editors ("Parametri asteroide" 4059, "Parametri cometa" 4058) ------------------------------------
+// Edit one record in place: OK stores the edited values, Annulla leaves the record untouched. The asteroid
+// editor refuses an eccentricity of 1 or more (an open orbit belongs in the comet database).
+class TMinorBodyEdit : public THelpDialog {
+  Q_OBJECT
+
+ public:
+  TMinorBodyEdit(QWidget* parent, Tminorbody& body, bool comet);
+
+ protected:
+  void setupwindow() override;
+  bool canclose() override;
+
+ private:
+  Tminorbody& record;
+  bool comet;
+};
+class TAsteroidEdit : public TMinorBodyEdit {
+ public:
+  TAsteroidEdit(QWidget* parent, Tminorbody& body) : TMinorBodyEdit(parent, body, false) {}
+};
+class TCometEdit : public TMinorBodyEdit {
+ public:
+  TCometEdit(QWidget* parent, Tminorbody& body) : TMinorBodyEdit(parent, body, true) {}
+};
+
+// ---- Database dialogs ("Asteroidi" 4016, "Comete" 4023) ---------------------------------------------------------
+// Result 1 after "Chiudi" (the display switches and shown flags stored, the table saved), 2 after Esc or the
+// close box (the moves between the lists stay, the switches are not touched).
+class TMinorBodyDialog : public THelpDialog {
+  Q_OBJECT
+
+ public:
+  TMinorBodyDialog(QWidget* parent, bool comet);
+
+ protected:
+  void setupwindow() override;
+  bool canclose() override;
+
+ private:
+  Tminorbodylist& table() const;
+  void filllists();
+  void importfile(int button);
+  void filter();
+  void addall();
+  void addselected();
+  void removeselected();
+  void removeall();
+  void addbody();
+  void editbody();
+  void deletebodies();
+  void exporttable();
+  void savetable() const;
+  void showdate();
+
+  bool comet;
+  TIncrementalListBox* visible = nullptr;  // 501
+  TIncrementalListBox* full = nullptr;     // 502
+};
+class TAsteroidDialog : public TMinorBodyDialog {
+ public:
+  explicit TAsteroidDialog(QWidget* parent) : TMinorBodyDialog(parent, false) {}
+};
+class TCometDialog : public TMinorBodyDialog {
+ public:
+  explicit TCometDialog(QWidget* parent) : TMinorBodyDialog(parent, true) {}
+};
+
+// The commands "Asteroidi..." and "Comete...": the dialog, modal; its result.
+int runasteroiddialog(QWidget* parent);
+int runcometdialog(QWidget* parent);
