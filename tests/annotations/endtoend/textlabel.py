@@ -21,7 +21,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "shell", "endtoend"))
 from endtoend import SCREEN, fail, readxwd, skyviewrows, startxvfb, waitforchart, writepng  # noqa: E402
-from situation import Keyboard, Program, changedview, difference, settledview  # noqa: E402
+from situation import Keyboard, Program, changedview, difference, screenrows, settledview, waitforwindow  # noqa: E402
 
 
 def changedrows(a, b):
@@ -70,8 +70,9 @@ def main():
         _, _, _, before = settledview(fbdir)
         keys.press("Alt_L", "n")
         time.sleep(1.0)
+        screen = screenrows(fbdir)
         keys.press("t")
-        time.sleep(2.0)
+        waitforwindow(fbdir, screen)
         keys.type("WWWWWW")
         keys.press("Tab")
         keys.press("Return")
@@ -86,8 +87,9 @@ def main():
         if not near:
             fail(f"no label drawn near row {point[1]} (changed rows: {changed[:10]}...)")
         print(f"endtoend: label drawn ({len(near)} rows changed near the click)")
+        screen = screenrows(fbdir)
         keys.press("Shift_L", "F9")
-        time.sleep(2.0)
+        waitforwindow(fbdir, screen)
         keys.type("etichetta")
         keys.press("Return")
         time.sleep(2.0)

@@ -119,7 +119,8 @@ inline void datatables(const std::uint8_t* data, std::size_t size) {
         unsigned char before[columnformatbytes], after[columnformatbytes];
         encodecolumnformat(format, before);
         const int result = readcolumnformatfile(path.c_str(), comet, format);
-        FUZZCHECK(result == 0 || result == -3);
+        FUZZCHECK(result == 0 || result == columnformatwrongtag || result == columnformatcut ||
+                  result == columnformatinvalid);
         if (result != 0) {
           encodecolumnformat(format, after);
           FUZZCHECK(std::memcmp(before, after, sizeof before) == 0);  // a refused file changes nothing

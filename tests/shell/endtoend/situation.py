@@ -115,6 +115,23 @@ def changedview(fbdir, before, limit=60.0):
     fail("the chart did not change after a key")
 
 
+def waitforwindow(fbdir, before, limit=60.0):
+    """Waits until the screen differs from the grab before (a dialog has opened on a loaded machine) and has
+    settled for half a second."""
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        if screenrows(fbdir) != before:
+            time.sleep(0.5)
+            return
+        time.sleep(0.25)
+    fail("no window opened")
+
+
+def screenrows(fbdir):
+    """The whole screen's rows, for waitforwindow."""
+    return readxwd(os.path.join(fbdir, "Xvfb_screen0"))[2]
+
+
 def difference(a, b):
     """Share of the pixels that differ between two pictures of the sky view."""
     if len(a) != len(b):
@@ -201,8 +218,9 @@ def main():
         _, _, _, once = changedview(fbdir, undone)
         keys.press("z")
         width, height, rows, view = changedview(fbdir, once)
+        screen = screenrows(fbdir)
         keys.press("Shift_L", "F9")
-        time.sleep(2.0)
+        waitforwindow(fbdir, screen)
         keys.type("vista")
         keys.press("Return")
         time.sleep(2.0)

@@ -117,13 +117,16 @@ def main():
                 keys.press("a")
                 time.sleep(0.5)
             keys.press("Return")
-            opened = windows.waitfor(lambda name: name.startswith("A"), 30)
+            # Any new window: "Asteroidi", or the altitude graph, which is closed again before the next try.
+            opened = windows.waitfor(lambda name: name not in ("Quilmar",), 30)
             if opened is not None and opened[0] == "Asteroidi":
                 dialog = opened
                 break
             if opened is not None:
+                keys.click(opened[1] + opened[3] // 2, opened[2] + opened[4] // 2)  # the keyboard to it
                 keys.press("Escape")
-                time.sleep(1.5)
+                if windows.waitfor(lambda name, gone=opened[0]: name == gone, 0.1) is not None:
+                    time.sleep(1.5)
         if dialog is None:
             fail("the settings menu did not open \"Asteroidi\"; windows: " + ", ".join(w[0] for w in windows.shown()))
         print(f"minorbodies: dialog \"{dialog[0]}\" at ({dialog[1]}, {dialog[2]}), {dialog[3]} x {dialog[4]}")
