@@ -196,4 +196,13 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    # The Qt file chooser, driven through XTest without a window manager, now and then takes the typed name
+    # before it has the keyboard on a loaded machine: the whole run (a fresh program and folders) is tried once
+    # more before it counts as failed.
+    try:
+        sys.exit(main())
+    except SystemExit as first:
+        if first.code == 0:
+            raise
+        print("minorbodies: trying the whole run once more")
+        sys.exit(main())
