@@ -93,7 +93,6 @@ namespace {
 // Reasons for the greyed commands.
 constexpr const char* why_settings = "finestre delle impostazioni non ancora disponibili";
 constexpr const char* why_annotations = "annotazioni non ancora disponibili";
-constexpr const char* why_script = "script e presentazioni non ancora disponibili";
 constexpr const char* why_objects = "ricerca degli oggetti non ancora disponibile";
 constexpr const char* why_developer = "strumento di sviluppo non disponibile";
 
@@ -970,7 +969,9 @@ std::vector<Tcommandrow> maketable() {
   add(toggler(Tcommand::keyctrlpagedown, M::none, "", ctrl | Qt::Key_PageDown, false, [] {}, {}));
   add(toggler(Tcommand::keyescape, M::none, "", Qt::Key_Escape, false, {}, {}));
   add(toggler(Tcommand::scriptnext, M::none, "", 0, false, scriptescape, {}));
-  add(missing(Tcommand::scriptactionlist, M::none, "", 0, why_script));
+  add(toggler(Tcommand::scriptactionlist, M::none, "", 0, false, [] {
+        if (startdebug) showscriptactions();  // the developer's list of the script's actions
+      }, {}));
   add(toggler(Tcommand::fullscreen, M::none, "", Qt::Key_F11, false, [] {
         const int mode = windowmodestate.windowmode - 1;
         setfullscreen(mode < 0 ? 2 : mode);
