@@ -233,11 +233,17 @@ def main():
         second.waitforframe()
         waitforchart(fbdir)
         keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # the pointer where it was for the saved view
-        time.sleep(2.0)
-        width, height, rows, again = settledview(fbdir)
+        # A loaded machine may still be drawing the loaded view (or the start-up view before it) when a first
+        # grab settles: the saved view must come back within a minute.
+        end = time.monotonic() + 60.0
+        while True:
+            time.sleep(1.0)
+            width, height, rows, again = settledview(fbdir)
+            share = difference(view, again)
+            if share == 0 or time.monotonic() > end:
+                break
         if out:
             writepng(out, width, height, rows)
-        share = difference(view, again)
         if share != 0:
             fail(f"the loaded situation does not show the saved view ({share:.4f} of the pixels differ)")
         second.end()
