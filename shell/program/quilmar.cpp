@@ -5,13 +5,6 @@
 #include "shell/commandservices.h"
 #include "shell/startup.h"
 
-// Under the leak checker of the test builds: the system libraries below Qt keep some allocations until exit.
-extern "C" const char* __lsan_default_suppressions() {
-  // PulseAudio (under the media back end) keeps its context when no sound server answers.
-  return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\nleak:libglib-2.0.so\n"
-         "leak:libpulse.so\n";
-}
-
 int main(int argc, char** argv) {
   installchartservices();
   installcommandservices();

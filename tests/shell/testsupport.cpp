@@ -5,12 +5,6 @@
 
 #include <filesystem>
 
-// Under the leak checker: the system libraries below Qt keep some allocations until exit.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\nleak:libglib-2.0.so\n"
-         "leak:libpulse.so\n";
-}
-
 QApplication& testapplication() {
   static int argc = 1;
   static char name[] = "shell_tests";

@@ -18,11 +18,6 @@
 #include "shell/widgets/helpdialog.h"
 #include "settings/windows/keysdialog.h"
 
-// Under the leak checker: the system libraries below Qt keep some allocations until exit.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\nleak:libglib-2.0.so\n";
-}
-
 QApplication& windowsapplication() {
   static int argc = 1;
   static char name[] = "settingswindows_tests";

@@ -54,12 +54,6 @@
 #include "sky/usno.h"
 #include "tools/windows/objectinfowindow.h"
 
-// Under the leak checker of the test builds: the system libraries below Qt keep some allocations until exit.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\nleak:libglib-2.0.so\n"
-         "leak:libpulse.so\n";
-}
-
 namespace {
 
 namespace fs = std::filesystem;
