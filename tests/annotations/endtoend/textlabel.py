@@ -11,17 +11,15 @@ that the sky view shows the label again as it was saved.
 
 Exit status 0 when every check passes.
 """
-import atexit
 import os
-import shutil
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "shell", "endtoend"))
-from endtoend import SCREEN, fail, readxwd, skyviewrows, startxvfb, waitforchart, writepng  # noqa: E402
-from situation import Keyboard, Program, changedview, difference, screenrows, settledview, waitforwindow  # noqa: E402
+from endtoend import (SCREEN, fail, readxwd, writepng, startxvfb, skyviewrows, waitforchart, userfolders,
+                      workfolders, Keyboard, settledview, changedview, waitforwindow, screenrows, difference,
+                      Program)  # noqa: E402
 
 
 def changedrows(a, b):
@@ -43,19 +41,8 @@ def main():
         return 2
     program = os.path.abspath(sys.argv[1])
     out = sys.argv[2] if len(sys.argv) > 2 else None
-    tmp = tempfile.mkdtemp(prefix="quilmar-label-")
-    atexit.register(shutil.rmtree, tmp, ignore_errors=True)
-    env = dict(os.environ)
-    env.pop("QT_QPA_PLATFORM", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    for var, name in {"HOME": "home", "XDG_DATA_HOME": "data", "XDG_CONFIG_HOME": "config",
-                      "XDG_CACHE_HOME": "cache", "XDG_RUNTIME_DIR": "run", "XDG_STATE_HOME": "state"}.items():
-        env[var] = os.path.join(tmp, name)
-        os.makedirs(env[var], mode=0o700)
-    cwd = os.path.join(tmp, "cwd")
-    os.makedirs(cwd)
-    fbdir = os.path.join(tmp, "fb")
-    os.makedirs(fbdir)
+    env, tmp = userfolders(prefix="quilmar-label-")
+    cwd, fbdir = workfolders(tmp)
     xvfb, display = startxvfb(fbdir)
     env["DISPLAY"] = display
     saved = os.path.join(env["XDG_DATA_HOME"], "quilmar", "SAVED", "etichetta.sit")

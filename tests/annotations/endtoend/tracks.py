@@ -12,21 +12,16 @@ around Jupiter, many more pixels in the orange of the tracks ("Tracce oggetti", 
 than before: the path, its ticks and the dated labels. The grab is written to OUT.png when given.
 Exit status 0 when every check passes.
 """
-import atexit
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "shell", "endtoend"))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "endtoend"))
 sys.dont_write_bytecode = True
-from endtoend import SCREEN, fail, skyviewrows, startxvfb, waitforchart, writepng  # noqa: E402
-from objectinfo import Windows  # noqa: E402
-from situation import Keyboard, Program, settledview  # noqa: E402
+from endtoend import (SCREEN, fail, writepng, startxvfb, skyviewrows, waitforchart, userfolders, workfolders,
+                      defaultsituation, Keyboard, settledview, Program, Windows)  # noqa: E402
 
 
 def orange(pixel):
@@ -51,22 +46,8 @@ def main():
         return 2
     program, scene = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     out = sys.argv[3] if len(sys.argv) > 3 else None
-    tmp = tempfile.mkdtemp(prefix="quilmar-tracks-")
-    atexit.register(shutil.rmtree, tmp, ignore_errors=True)
-    env = dict(os.environ)
-    env.pop("QT_QPA_PLATFORM", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    for var, name in {"HOME": "home", "XDG_DATA_HOME": "data", "XDG_CONFIG_HOME": "config",
-                      "XDG_CACHE_HOME": "cache", "XDG_RUNTIME_DIR": "run", "XDG_STATE_HOME": "state"}.items():
-        env[var] = os.path.join(tmp, name)
-        os.makedirs(env[var], mode=0o700)
-    cwd = os.path.join(tmp, "cwd")
-    os.makedirs(cwd)
-    fbdir = os.path.join(tmp, "fb")
-    os.makedirs(fbdir)
-    start = os.path.join(env["XDG_DATA_HOME"], "quilmar", "default.sit")
-    os.makedirs(os.path.dirname(start), mode=0o700)
-    subprocess.run([scene, "write", start], check=True, timeout=300)
+    env, tmp = userfolders(scene, prefix="quilmar-tracks-")
+    cwd, fbdir = workfolders(tmp)
     xvfb, env["DISPLAY"] = startxvfb(fbdir)
     try:
         keys = Keyboard(env["DISPLAY"])
@@ -75,8 +56,8 @@ def main():
         quilmar.waitforframe()
         width, height, rows = waitforchart(fbdir)
         top, bottom = skyviewrows(width, height, rows)
-        answer = subprocess.run([scene, "points", start, str(width + 2), str(bottom + 1 - top + 2)], check=True,
-                                timeout=300, capture_output=True, text=True).stdout
+        answer = subprocess.run([scene, "points", defaultsituation(env), str(width + 2), str(bottom + 1 - top + 2)],
+                                check=True, timeout=300, capture_output=True, text=True).stdout
         place = next(line.split()[1:3] for line in answer.splitlines() if line.startswith("jupiter "))
         jx, jy = round(float(place[0])), top + round(float(place[1]))
         print(f"tracks: Jupiter drawn at ({jx}, {jy})")

@@ -17,17 +17,14 @@ On a virtual X display (as tests/shell/endtoend): starts the program and, throug
   7. "? > Riguardo Quilmar...": the about box appears, and Esc takes it away.
 Exit status 0 when every check passes.
 """
-import atexit
 import os
-import shutil
 import sys
-import tempfile
 import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "shell", "endtoend"))
-from endtoend import SCREEN, fail, readxwd, skyviewrows, startxvfb, waitforchart, writepng  # noqa: E402
-from situation import Keyboard, Program, difference  # noqa: E402
+from endtoend import (SCREEN, fail, readxwd, writepng, startxvfb, skyviewrows, waitforchart, userfolders,
+                      workfolders, grab, Keyboard, difference, Program)  # noqa: E402
 
 
 class Screen:
@@ -75,20 +72,9 @@ def main():
         return 2
     program = os.path.abspath(sys.argv[1])
     out = sys.argv[2] if len(sys.argv) > 2 else None
-    tmp = tempfile.mkdtemp(prefix="quilmar-ds-")
-    atexit.register(shutil.rmtree, tmp, ignore_errors=True)
-    env = dict(os.environ)
-    env.pop("QT_QPA_PLATFORM", None)
-    env.pop("WAYLAND_DISPLAY", None)
+    env, tmp = userfolders(prefix="quilmar-ds-")
     env["TZ"] = "UTC"
-    for var, name in {"HOME": "home", "XDG_DATA_HOME": "data", "XDG_CONFIG_HOME": "config",
-                      "XDG_CACHE_HOME": "cache", "XDG_RUNTIME_DIR": "run", "XDG_STATE_HOME": "state"}.items():
-        env[var] = os.path.join(tmp, name)
-        os.makedirs(env[var], mode=0o700)
-    cwd = os.path.join(tmp, "cwd")
-    os.makedirs(cwd)
-    fbdir = os.path.join(tmp, "fb")
-    os.makedirs(fbdir)
+    cwd, fbdir = workfolders(tmp)
     shots = os.environ.get("QUILMAR_ENDTOEND_SHOTS")
     xvfb, display = startxvfb(fbdir)
     env["DISPLAY"] = display

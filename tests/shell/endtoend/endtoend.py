@@ -18,6 +18,7 @@ Exit status 0 when every check passes; the grab is written to OUT.png when given
 """
 import atexit
 import collections
+import ctypes
 import os
 import select
 import signal
@@ -30,6 +31,8 @@ import time
 
 FIRST_FRAME = "Primo disegno del cielo completato"
 SCREEN = (1024, 768)
+USERFOLDERS = {"HOME": "home", "XDG_DATA_HOME": "data", "XDG_CONFIG_HOME": "config", "XDG_CACHE_HOME": "cache",
+               "XDG_RUNTIME_DIR": "run", "XDG_STATE_HOME": "state"}
 
 
 def fail(message):
@@ -123,25 +126,10 @@ def main():
     out = sys.argv[2] if len(sys.argv) > 2 else None
     scene = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
     bindir = os.path.dirname(program)
-    tmp = tempfile.mkdtemp(prefix="quilmar-e2e-")
-    atexit.register(shutil.rmtree, tmp, ignore_errors=True)  # the per-user folders and the screen file
-    env = dict(os.environ)
-    env.pop("QT_QPA_PLATFORM", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    folders = {"HOME": "home", "XDG_DATA_HOME": "data", "XDG_CONFIG_HOME": "config", "XDG_CACHE_HOME": "cache",
-               "XDG_RUNTIME_DIR": "run", "XDG_STATE_HOME": "state"}
-    for var, name in folders.items():
-        env[var] = os.path.join(tmp, name)
-        os.makedirs(env[var], mode=0o700)
-    cwd = os.path.join(tmp, "cwd")
-    os.makedirs(cwd)
-    fbdir = os.path.join(tmp, "fb")
-    os.makedirs(fbdir)
-    if scene:
-        # The start situation: the user's default situation, where "Salva come default" puts it.
-        situation = os.path.join(env["XDG_DATA_HOME"], "quilmar", "default.sit")
-        os.makedirs(os.path.dirname(situation), mode=0o700)
-        subprocess.run([scene, "write", situation], check=True, timeout=300)
+    # The per-user folders and the screen file; the start situation, when given, is the user's default one.
+    env, tmp = userfolders(scene)
+    cwd, fbdir = workfolders(tmp)
+    situation = defaultsituation(env)
     before = snapshot(bindir)
 
     xvfb, env["DISPLAY"] = startxvfb(fbdir)
@@ -304,6 +292,353 @@ def checkplaces(scene, situation, view, rows):
         fail(f"the grid colour {grid} between the grid lines at {places['cell'][0]}")
     print(f"endtoend: Betelgeuse's light centred at ({cx:.1f}, {cy:.1f}) for ({sx:.1f}, {sy:.1f}); the grid "
           f"crossing and its lines in {grid} where the chart puts them")
+
+
+# The plumbing that the end-to-end runs share: per-user folders, the display, the program, keys, window names and
+# the screen's grabs.
+
+def userfolders(scene=None, prefix="quilmar-e2e-"):
+    """A fresh set of per-user folders (HOME and the XDG folders) under a temporary root removed at exit, with an
+    empty current folder (cwd) and the screen file's folder (fb) beside them, and the night scene as the default
+    situation when given; returns (environment without any display, temporary root)."""
+    tmp = tempfile.mkdtemp(prefix=prefix)
+    atexit.register(shutil.rmtree, tmp, ignore_errors=True)
+    env = dict(os.environ)
+    env.pop("QT_QPA_PLATFORM", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    for var, name in USERFOLDERS.items():
+        env[var] = os.path.join(tmp, name)
+        os.makedirs(env[var], mode=0o700)
+    os.makedirs(os.path.join(tmp, "cwd"))
+    os.makedirs(os.path.join(tmp, "fb"))
+    if scene:
+        situation = defaultsituation(env)
+        os.makedirs(os.path.dirname(situation), mode=0o700)
+        subprocess.run([scene, "write", situation], check=True, timeout=300, stdout=subprocess.DEVNULL)
+    return env, tmp
+
+
+def workfolders(tmp):
+    """The empty current folder and the screen file's folder of userfolders' root."""
+    return os.path.join(tmp, "cwd"), os.path.join(tmp, "fb")
+
+
+def defaultsituation(env):
+    """The user's default situation, where "Salva come default" puts it and where the program starts from."""
+    return os.path.join(env["XDG_DATA_HOME"], "quilmar", "default.sit")
+
+
+def grab(fbdir, out=None, suffix=None):
+    """The screen as (width, height, rows); written to OUT_SUFFIX.png (OUT.png without a suffix) when out is given."""
+    width, height, rows = readxwd(os.path.join(fbdir, "Xvfb_screen0"))
+    if out:
+        writepng(f"{out}_{suffix}.png" if suffix else out, width, height, rows)
+    return width, height, rows
+
+
+class Keyboard:
+    """Key presses on an X display through XTest."""
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XStringToKeysym.restype = ctypes.c_ulong
+        self.x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.dpy = self.x11.XOpenDisplay(display.encode())
+        if not self.dpy:
+            fail("cannot open the display for the keys")
+
+    def click(self, x, y, button=1):
+        """A click at (x, y), left unless told: the window under the pointer takes the keyboard (there is no
+        window manager)."""
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeMotionEvent(self.dpy, -1, x, y, 0)
+        self.xtst.XTestFakeButtonEvent(self.dpy, button, 1, 0)
+        self.xtst.XTestFakeButtonEvent(self.dpy, button, 0, 0)
+        self.x11.XFlush(self.dpy)
+        time.sleep(0.5)
+
+    def code(self, name):
+        code = self.x11.XKeysymToKeycode(self.dpy, self.x11.XStringToKeysym(name.encode()))
+        if not code:
+            fail(f"no key code for {name}")
+        return code
+
+    def press(self, *names):
+        """Presses the keys in order and releases them in reverse (a chord such as Shift_L, F9)."""
+        codes = [self.code(n) for n in names]
+        for c in codes:
+            self.xtst.XTestFakeKeyEvent(self.dpy, c, 1, 0)
+        for c in reversed(codes):
+            self.xtst.XTestFakeKeyEvent(self.dpy, c, 0, 0)
+        self.x11.XFlush(self.dpy)
+        time.sleep(0.3)
+
+    def type(self, text):
+        for ch in text:
+            self.press({".": "period", "-": "minus"}.get(ch, ch))
+
+
+def skyview(fbdir):
+    """What shows the view: the sky view's rows (under the menu bar, over the status bars) and the lowest status
+    bar (latitude, longitude, limiting magnitudes, the pointer's distance from the centre and the field of view;
+    nothing there follows the clock), as a tuple of tuples."""
+    width, height, rows = readxwd(os.path.join(fbdir, "Xvfb_screen0"))
+    view = skyviewrows(width, height, rows)
+    if view is None:
+        fail("no sky view on the screen")
+    top, bottom = view
+    bar3 = height - (height - bottom - 1) // 3
+    picture = rows[top + 2:bottom - 2] + rows[bar3:height]
+    return width, height, rows, tuple(tuple(r) for r in picture)
+
+
+def settledview(fbdir, limit=30.0):
+    """The sky view once it stops changing: two grabs half a second apart that are the same (a loaded machine
+    may take longer than the pauses below to draw a frame). The last grab when it keeps changing."""
+    last = skyview(fbdir)
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        time.sleep(0.5)
+        now = skyview(fbdir)
+        if now[3] == last[3]:
+            return now
+        last = now
+    return last
+
+
+def changedview(fbdir, before, limit=60.0):
+    """The sky view once it has changed from before and then settled: a key's frame may come later than any
+    fixed pause on a loaded machine, and two equal grabs alone may still show the frame of the key before."""
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        now = skyview(fbdir)
+        if now[3] != before:
+            return settledview(fbdir)
+        time.sleep(0.25)
+    fail("the chart did not change after a key")
+
+
+def waitforwindow(fbdir, before, limit=60.0):
+    """Waits until the screen differs from the grab before (a dialog has opened on a loaded machine) and has
+    settled for half a second."""
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        if screenrows(fbdir) != before:
+            time.sleep(0.5)
+            return
+        time.sleep(0.25)
+    fail("no window opened")
+
+
+def settledscreen(fbdir, limit=30.0):
+    """The whole screen's rows once two grabs half a second apart are the same; the last grab when it keeps
+    changing for `limit` seconds."""
+    last = screenrows(fbdir)
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        time.sleep(0.5)
+        now = screenrows(fbdir)
+        if now == last:
+            return now
+        last = now
+    return last
+
+
+def screenrows(fbdir):
+    """The whole screen's rows, for waitforwindow."""
+    return readxwd(os.path.join(fbdir, "Xvfb_screen0"))[2]
+
+
+def difference(a, b):
+    """Share of the pixels that differ between two pictures of the sky view."""
+    if len(a) != len(b):
+        return 1.0
+    total = sum(len(r) for r in a)
+    return sum(1 for ra, rb in zip(a, b) for pa, pb in zip(ra, rb) if pa != pb) / max(1, total)
+
+
+class Program:
+    def __init__(self, program, env, cwd, args=()):
+        self.log = os.path.join(env["XDG_DATA_HOME"], "quilmar", "start.log")
+        if os.path.exists(self.log):
+            os.remove(self.log)
+        self.started = time.time()
+        self.process = subprocess.Popen([program, *args], cwd=cwd, env=env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.STDOUT)
+
+    def waitforframe(self):
+        while time.time() - self.started < 240:
+            if self.process.poll() is not None:
+                fail(f"the program ended early with {self.process.returncode}:\n"
+                     + self.process.stdout.read().decode(errors="replace"))
+            if os.path.exists(self.log) and FIRST_FRAME in open(self.log, encoding="utf-8", errors="replace").read():
+                time.sleep(2.0)
+                return
+            time.sleep(0.1)
+        fail("no first frame within 240 s")
+
+    def end(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+        try:
+            code = self.process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            code = "killed"
+        if code != 0:
+            fail(f"exit code {code}; output:\n" + self.process.stdout.read().decode(errors="replace"))
+
+
+class Windows:
+    """The names of the top-level windows of an X display (no window manager: they are the root's children)."""
+
+    def __init__(self, keyboard):
+        self.x11 = keyboard.x11
+        self.dpy = keyboard.dpy
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                        ctypes.POINTER(ctypes.c_uint)]
+        self.x11.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
+        self.x11.XFree.argtypes = [ctypes.c_void_p]
+
+        class Attributes(ctypes.Structure):
+            _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                        ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                        ("root", ctypes.c_ulong), ("class", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                        ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
+                        ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
+                        ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                        ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int),
+                        ("all_event_masks", ctypes.c_long), ("your_event_mask", ctypes.c_long),
+                        ("do_not_propagate_mask", ctypes.c_long), ("override_redirect", ctypes.c_int),
+                        ("screen", ctypes.c_void_p)]
+
+        self.Attributes = Attributes
+        self.x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(Attributes)]
+
+    def children(self, window):
+        """The parent and the children of an X window."""
+        parent, rootret = ctypes.c_ulong(), ctypes.c_ulong()
+        children = ctypes.POINTER(ctypes.c_ulong)()
+        count = ctypes.c_uint()
+        if not self.x11.XQueryTree(self.dpy, window, ctypes.byref(rootret), ctypes.byref(parent),
+                                   ctypes.byref(children), ctypes.byref(count)):
+            return 0, []
+        found = [children[i] for i in range(count.value)]
+        if children:
+            self.x11.XFree(children)
+        return parent.value, found
+
+    def name(self, window):
+        name = ctypes.c_char_p()
+        if not self.x11.XFetchName(self.dpy, window, ctypes.byref(name)):
+            return ""
+        text = name.value.decode("latin-1") if name.value else ""
+        self.x11.XFree(name)
+        return text
+
+    def mapped(self):
+        """(window, name, x, y, width, height) of every mapped top-level window, named or not (popups such as a
+        completion list have no name)."""
+        found = []
+        for window in self.children(self.x11.XDefaultRootWindow(self.dpy))[1]:
+            attributes = self.Attributes()
+            self.x11.XGetWindowAttributes(self.dpy, window, ctypes.byref(attributes))
+            if attributes.map_state == 2:  # IsViewable
+                found.append((window, self.name(window), attributes.x, attributes.y, attributes.width,
+                              attributes.height))
+        return found
+
+    def shown(self):
+        """(name, x, y, width, height) of every mapped top-level window that has a name."""
+        return [w[1:] for w in self.mapped() if w[1]]
+
+    def focused(self):
+        """The name of the top-level window that has the keyboard (the X input focus), "" when none has."""
+        self.x11.XGetInputFocus.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_ulong),
+                                            ctypes.POINTER(ctypes.c_int)]
+        window, revert = ctypes.c_ulong(), ctypes.c_int()
+        self.x11.XGetInputFocus(self.dpy, ctypes.byref(window), ctypes.byref(revert))
+        root = self.x11.XDefaultRootWindow(self.dpy)
+        current = window.value
+        if current in (0, 1, root):  # None, PointerRoot
+            return ""
+        while True:
+            parent = self.children(current)[0]
+            if parent in (0, root):
+                return self.name(current)
+            current = parent
+
+    def waitfornew(self, known, seconds=60):
+        """The first mapped top-level window (its X id) that is not among the ids `known`, or None after
+        `seconds`."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            for window in self.mapped():
+                if window[0] not in known:
+                    return window[0]
+            time.sleep(0.2)
+        return None
+
+    def waitforgone(self, window, seconds=60):
+        """True once no mapped top-level window is `window` (an X id, or a name)."""
+        field = 1 if isinstance(window, str) else 0
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            if all(w[field] != window for w in self.mapped()):
+                return True
+            time.sleep(0.2)
+        return False
+
+    def waitforfocus(self, name, seconds=60):
+        """True once the window named `name` has the keyboard: keys sent before go to the window that had it."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            if self.focused() == name:
+                return True
+            time.sleep(0.2)
+        return False
+
+    def waitfor(self, test, seconds=60):
+        """The first shown window whose name passes `test`, or None after `seconds`."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            for window in self.shown():
+                if test(window[0]):
+                    return window
+            time.sleep(0.5)
+        return None
+
+
+class Display:
+    """A virtual X display with its screen file and a keyboard on it."""
+
+    def __init__(self, env, tmp):
+        self.fbdir = os.path.join(tmp, "fb")
+        self.xvfb, display = startxvfb(self.fbdir)
+        env["DISPLAY"] = display
+        self.keys = Keyboard(display)
+
+    def close(self):
+        self.xvfb.terminate()
+        self.xvfb.wait(timeout=30)
+
+
+def start(program, env, tmp, args=()):
+    p = Program(program, env, os.path.join(tmp, "cwd"), list(args))
+    p.waitforframe()
+    return p
 
 
 if __name__ == "__main__":

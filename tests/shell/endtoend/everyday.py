@@ -16,62 +16,18 @@ the night scene that SCENE (the endtoendscene tool) writes as the user's default
 is dark whatever the computer's clock says. Exit status 0 when every check passes, 77 when a tool the check
 needs is not installed.
 """
-import atexit
 import os
 import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True  # no compiled copies of the imported scripts in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from endtoend import FIRST_FRAME, SCREEN, fail, readxwd, skyviewrows, startxvfb, waitforchart, writepng  # noqa: E402
-from situation import Keyboard, Program, difference, settledview  # noqa: E402
+from endtoend import (SCREEN, fail, readxwd, writepng, skyviewrows, waitforchart, userfolders, settledview,
+                      difference, Program, Display, start)  # noqa: E402
 
 SITUATION_MIME = "application/x-quilmar-situation"
-
-
-def userfolders(scene=None):
-    """A fresh set of per-user folders, with the night scene as the default situation when given; returns
-    (environment, temporary root)."""
-    tmp = tempfile.mkdtemp(prefix="quilmar-everyday-")
-    atexit.register(shutil.rmtree, tmp, ignore_errors=True)
-    env = dict(os.environ)
-    env.pop("QT_QPA_PLATFORM", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    for var, name in {"HOME": "home", "XDG_DATA_HOME": "data", "XDG_CONFIG_HOME": "config",
-                      "XDG_CACHE_HOME": "cache", "XDG_RUNTIME_DIR": "run", "XDG_STATE_HOME": "state"}.items():
-        env[var] = os.path.join(tmp, name)
-        os.makedirs(env[var], mode=0o700)
-    os.makedirs(os.path.join(tmp, "cwd"))
-    if scene:
-        situation = os.path.join(env["XDG_DATA_HOME"], "quilmar", "default.sit")
-        os.makedirs(os.path.dirname(situation), mode=0o700)
-        subprocess.run([scene, "write", situation], check=True, timeout=300, stdout=subprocess.DEVNULL)
-    return env, tmp
-
-
-class Display:
-    """A virtual X display with its screen file and a keyboard on it."""
-
-    def __init__(self, env, tmp):
-        self.fbdir = os.path.join(tmp, "fb")
-        os.makedirs(self.fbdir)
-        self.xvfb, display = startxvfb(self.fbdir)
-        env["DISPLAY"] = display
-        self.keys = Keyboard(display)
-
-    def close(self):
-        self.xvfb.terminate()
-        self.xvfb.wait(timeout=30)
-
-
-def start(program, env, tmp, args=()):
-    p = Program(program, env, os.path.join(tmp, "cwd"), list(args))
-    p.waitforframe()
-    return p
 
 
 def offcentre(keys):

@@ -19,9 +19,7 @@ import time
 
 sys.dont_write_bytecode = True  # no compiled copies of the imported scripts in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from endtoend import SCREEN, fail, writepng  # noqa: E402
-from everyday import Display, start, userfolders  # noqa: E402
-from situation import difference, settledview  # noqa: E402
+from endtoend import SCREEN, fail, writepng, userfolders, settledview, difference, Display, start  # noqa: E402
 
 
 def titles(env):

@@ -12,27 +12,14 @@ lines), clicks into it and presses Escape, gives the keyboard back to the chart 
 
 Exit status 0 when every check passes.
 """
-import atexit
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "shell", "endtoend"))
-sys.path.insert(0, HERE)
-from endtoend import SCREEN, fail, readxwd, startxvfb, waitforchart, writepng  # noqa: E402
-from objectinfo import Windows  # noqa: E402
-from situation import Keyboard, Program  # noqa: E402
-
-
-def grab(fbdir, out, suffix):
-    width, height, rows = readxwd(os.path.join(fbdir, "Xvfb_screen0"))
-    if out:
-        writepng(f"{out}_{suffix}.png", width, height, rows)
-    return width, height, rows
+from endtoend import (SCREEN, fail, startxvfb, waitforchart, userfolders, workfolders, grab, Keyboard, Program,
+                      Windows)  # noqa: E402
 
 
 def count(rows, window, colour):
@@ -53,22 +40,8 @@ def main():
         return 2
     program, scene = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     out = sys.argv[3] if len(sys.argv) > 3 else None
-    tmp = tempfile.mkdtemp(prefix="quilmar-almanac-")
-    atexit.register(shutil.rmtree, tmp, ignore_errors=True)
-    env = dict(os.environ)
-    env.pop("QT_QPA_PLATFORM", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    for var, name in {"HOME": "home", "XDG_DATA_HOME": "data", "XDG_CONFIG_HOME": "config",
-                      "XDG_CACHE_HOME": "cache", "XDG_RUNTIME_DIR": "run", "XDG_STATE_HOME": "state"}.items():
-        env[var] = os.path.join(tmp, name)
-        os.makedirs(env[var], mode=0o700)
-    cwd = os.path.join(tmp, "cwd")
-    os.makedirs(cwd)
-    fbdir = os.path.join(tmp, "fb")
-    os.makedirs(fbdir)
-    start = os.path.join(env["XDG_DATA_HOME"], "quilmar", "default.sit")
-    os.makedirs(os.path.dirname(start), mode=0o700)
-    subprocess.run([scene, "write", start], check=True, timeout=300)
+    env, tmp = userfolders(scene, prefix="quilmar-almanac-")
+    cwd, fbdir = workfolders(tmp)
 
     xvfb, env["DISPLAY"] = startxvfb(fbdir)
     try:

@@ -14,22 +14,20 @@ turn the chart without any notice, and the user's asteroid table must hold the e
 
 Exit status 0 when every check passes.
 """
-import atexit
 import os
 import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "shell", "endtoend"))
-sys.path.insert(0, HERE)
-from endtoend import SCREEN, fail, readxwd, startxvfb, waitforchart, writepng  # noqa: E402
-from objectinfo import Windows  # noqa: E402
-from situation import Keyboard, Program, changedview, settledview  # noqa: E402
+from endtoend import (SCREEN, fail, startxvfb, waitforchart, userfolders, workfolders, grab, Keyboard, settledview,
+                      settledscreen, changedview, Program, Windows)  # noqa: E402
 
 BODY = "2004 PC112"
+MAIN = "Quilmar"
+CHOOSER = "Importa database asteroidi MPC"
+FILTER = "Filtro per lista oggetti"
 KEYS = {".": "period", "-": "minus", "/": "slash", " ": "space", "_": "underscore"}
 
 
@@ -42,29 +40,71 @@ def typetext(keys, text):
             keys.press(KEYS.get(ch, ch))
 
 
-def grab(fbdir, out, suffix):
-    width, height, rows = readxwd(os.path.join(fbdir, "Xvfb_screen0"))
-    if out:
-        writepng(f"{out}_{suffix}.png", width, height, rows)
-
-
 def quickpointing(keys, windows, text):
-    """Enter on the chart, the name, Enter; the notice's window when one comes (closed again), else None."""
+    """Enter on the chart, the name, Enter; the first notice's window when notices come (all closed again), else None."""
     keys.click(SCREEN[0] - 40, 8)  # the keyboard to the main window (no window manager)
-    time.sleep(1.0)
+    if not windows.waitforfocus(MAIN, 30):
+        fail(f"a click on the main window did not give it the keyboard (it is with \"{windows.focused()}\")")
     keys.press("Return")
     prompt = windows.waitfor(lambda name: name == "Puntamento rapido", 60)
     if prompt is None:
         fail("Enter opened no quick pointing; windows: " + ", ".join(w[0] for w in windows.shown()))
-    time.sleep(1.0)
+    if not windows.waitforfocus("Puntamento rapido", 30):
+        fail(f"the quick pointing did not take the keyboard (it is with \"{windows.focused()}\")")
     typetext(keys, text)
     keys.press("Return")
-    notice = windows.waitfor(lambda name: name == "Messaggio", 8)
-    if notice is not None:
-        time.sleep(0.5)
+    # The notices that come, closed one by one: the first search may first say what it skipped in an installed
+    # table, then that no such object exists.
+    notice = None
+    while True:
+        shown = windows.waitfor(lambda name: name == "Messaggio", 8)
+        if shown is None:
+            break
+        notice = notice or shown
+        if not windows.waitforfocus("Messaggio", 30):
+            fail(f"the notice did not take the keyboard (it is with \"{windows.focused()}\")")
+        known = {w[0] for w in windows.mapped() if w[1] == "Messaggio"}
         keys.press("Return")
-        time.sleep(1.0)
+        deadline = time.monotonic() + 30
+        while any(w[0] in known for w in windows.mapped()):
+            if time.monotonic() > deadline:
+                fail("Enter did not close the notice")
+            time.sleep(0.2)
     return notice
+
+
+def choosefile(keys, windows, path):
+    """Types the path into the open file chooser and confirms it with Enter; the list filter's window that the
+    import opens next.
+
+    The keys wait until the chooser has the keyboard: until then they go to the dialog under it (blocked by the
+    modal chooser, which drops them), and the chooser gets a part of the name only. The chooser's completion list
+    (a popup, shown once the chooser has read the typed folder) is awaited for a few seconds: Enter closes it and
+    usually confirms the name too; when it closed the list only, the chooser stays without the list, and Enter is
+    given once more."""
+    if not windows.waitforfocus(CHOOSER, 60):
+        fail(f"the file dialog did not take the keyboard (it is with \"{windows.focused()}\")")
+    before = {w[0] for w in windows.mapped()}
+    typetext(keys, path)
+    popup = windows.waitfornew(before, 5)
+    for _ in range(3):
+        keys.press("Return")
+        deadline = time.monotonic() + 60
+        listclosed = None
+        while time.monotonic() < deadline:
+            shown = windows.mapped()
+            found = next((w[1:] for w in shown if w[1] == FILTER), None)
+            if found is not None:
+                return found
+            if popup is not None and all(w[0] != popup for w in shown) and any(w[1] == CHOOSER for w in shown):
+                listclosed = listclosed or time.monotonic()
+                if time.monotonic() - listclosed > 2.0:
+                    break  # the list took the Enter for itself: the chooser waits for another
+            time.sleep(0.2)
+        else:
+            break
+        popup = None
+    fail("no list filter after the file; windows: " + ", ".join(w[0] for w in windows.shown()))
 
 
 def main():
@@ -73,22 +113,8 @@ def main():
         return 2
     program, scene, excerpt = (os.path.abspath(a) for a in sys.argv[1:4])
     out = sys.argv[4] if len(sys.argv) > 4 else None
-    tmp = tempfile.mkdtemp(prefix="quilmar-minorbodies-")
-    atexit.register(shutil.rmtree, tmp, ignore_errors=True)
-    env = dict(os.environ)
-    env.pop("QT_QPA_PLATFORM", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    for var, name in {"HOME": "home", "XDG_DATA_HOME": "data", "XDG_CONFIG_HOME": "config",
-                      "XDG_CACHE_HOME": "cache", "XDG_RUNTIME_DIR": "run", "XDG_STATE_HOME": "state"}.items():
-        env[var] = os.path.join(tmp, name)
-        os.makedirs(env[var], mode=0o700)
-    cwd = os.path.join(tmp, "cwd")
-    os.makedirs(cwd)
-    fbdir = os.path.join(tmp, "fb")
-    os.makedirs(fbdir)
-    start = os.path.join(env["XDG_DATA_HOME"], "quilmar", "default.sit")
-    os.makedirs(os.path.dirname(start), mode=0o700)
-    subprocess.run([scene, "write", start], check=True, timeout=300)
+    env, tmp = userfolders(scene, prefix="quilmar-minorbodies-")
+    cwd, fbdir = workfolders(tmp)
     # The excerpt where the user keeps it: a path without blanks for the file dialog.
     mine = os.path.join(env["HOME"], "MPCORB-excerpt.DAT")
     shutil.copy(excerpt, mine)
@@ -110,12 +136,14 @@ def main():
         dialog = None
         for presses in range(1, 4):
             keys.click(SCREEN[0] - 40, 8)
-            time.sleep(1.0)
+            if not windows.waitforfocus(MAIN, 30):
+                fail(f"a click on the main window did not give it the keyboard (it is with \"{windows.focused()}\")")
+            known = {w[0] for w in windows.mapped()}
             keys.press("Alt_L", "i")
-            time.sleep(1.5)
+            if windows.waitfornew(known, 30) is None:
+                fail("Alt+I opened no menu")
             for _ in range(presses):
                 keys.press("a")
-                time.sleep(0.5)
             keys.press("Return")
             # Any new window: "Asteroidi", or the altitude graph, which is closed again before the next try.
             opened = windows.waitfor(lambda name: name not in ("Quilmar",), 30)
@@ -124,44 +152,40 @@ def main():
                 break
             if opened is not None:
                 keys.click(opened[1] + opened[3] // 2, opened[2] + opened[4] // 2)  # the keyboard to it
+                if not windows.waitforfocus(opened[0], 30):
+                    fail(f"a click on \"{opened[0]}\" did not give it the keyboard")
                 keys.press("Escape")
-                if windows.waitfor(lambda name, gone=opened[0]: name == gone, 0.1) is not None:
-                    time.sleep(1.5)
+                if not windows.waitforgone(opened[0], 30):
+                    fail(f"Escape did not close \"{opened[0]}\"")
         if dialog is None:
             fail("the settings menu did not open \"Asteroidi\"; windows: " + ", ".join(w[0] for w in windows.shown()))
         print(f"minorbodies: dialog \"{dialog[0]}\" at ({dialog[1]}, {dialog[2]}), {dialog[3]} x {dialog[4]}")
-        time.sleep(1.5)
+        if not windows.waitforfocus(dialog[0], 30):
+            fail(f"the dialog did not take the keyboard (it is with \"{windows.focused()}\")")
 
         # From the first check box, Tab through 202, 203, 608, list 501, 602 to 605, list 502, 609 to "MPC" (601).
         for _ in range(11):
             keys.press("Tab")
-            time.sleep(0.2)
         keys.press("space")
-        chooser = windows.waitfor(lambda name: name == "Importa database asteroidi MPC", 60)
+        chooser = windows.waitfor(lambda name: name == CHOOSER, 60)
         if chooser is None:
             fail("the MPC button opened no file dialog; windows: " + ", ".join(w[0] for w in windows.shown()))
-        time.sleep(1.5)
-        typetext(keys, mine)
-        time.sleep(1.0)
-        # Enter, once more when the file name's completion list took the first one.
-        filterdialog = None
-        for _ in range(3):
-            keys.press("Return")
-            filterdialog = windows.waitfor(lambda name: name == "Filtro per lista oggetti", 20)
-            if filterdialog is not None:
-                break
-        if filterdialog is None:
-            fail("no list filter after the file; windows: " + ", ".join(w[0] for w in windows.shown()))
-        time.sleep(1.0)
+        choosefile(keys, windows, mine)
+        if not windows.waitforfocus(FILTER, 30):
+            fail(f"the list filter did not take the keyboard (it is with \"{windows.focused()}\")")
         keys.press("Return")  # "Continua"
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline:
-            if os.path.exists(table) and windows.waitfor(lambda name: name == "Filtro per lista oggetti", 0.5) is None:
+            if os.path.exists(table) and windows.waitfor(lambda name: name == FILTER, 0.5) is None:
                 break
             time.sleep(0.5)
         else:
             fail("the import wrote no asteroid table")
-        time.sleep(2.0)
+        # The import's own windows (its progress) closed: the dialog shows the filled table.
+        deadline = time.monotonic() + 60
+        while sorted(w[0] for w in windows.shown()) != sorted([MAIN, dialog[0]]) and time.monotonic() < deadline:
+            time.sleep(0.2)
+        settledscreen(fbdir)
         grab(fbdir, out, "asteroidi")
         with open(table, "rb") as f:
             saved = f.read()
@@ -172,10 +196,10 @@ def main():
         # The keyboard back to the dialog (no window manager gives it back after the nested dialogs): a click on its
         # empty lower left corner, then Enter for the default button "Chiudi".
         keys.click(dialog[1] + 12, dialog[2] + dialog[4] - 12)
-        time.sleep(1.0)
+        if not windows.waitforfocus(dialog[0], 30):
+            fail(f"a click on the dialog did not give it the keyboard (it is with \"{windows.focused()}\")")
         keys.press("Return")
-        time.sleep(2.0)
-        if windows.waitfor(lambda name: name == "Asteroidi", 1) is not None:
+        if not windows.waitforgone(dialog[0], 30):
             fail("the dialog is still open after Chiudi")
 
         before = settledview(fbdir)
@@ -196,13 +220,4 @@ def main():
 
 
 if __name__ == "__main__":
-    # The Qt file chooser, driven through XTest without a window manager, now and then takes the typed name
-    # before it has the keyboard on a loaded machine: the whole run (a fresh program and folders) is tried once
-    # more before it counts as failed.
-    try:
-        sys.exit(main())
-    except SystemExit as first:
-        if first.code == 0:
-            raise
-        print("minorbodies: trying the whole run once more")
-        sys.exit(main())
+    sys.exit(main())

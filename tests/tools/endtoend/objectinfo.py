@@ -13,85 +13,17 @@ angle between the saved view's centre and M 31 (J2000 00h 42m 44.3s, +41 16' 08"
 
 Exit status 0 when every check passes.
 """
-import atexit
-import ctypes
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "shell", "endtoend"))
-from endtoend import SCREEN, fail, readxwd, skyviewrows, startxvfb, waitforchart, writepng  # noqa: E402
-from situation import Keyboard, Program  # noqa: E402
+from endtoend import (SCREEN, fail, readxwd, writepng, startxvfb, skyviewrows, waitforchart, userfolders,
+                      workfolders, defaultsituation, Keyboard, Program, Windows)  # noqa: E402
 
 M31 = (0 + 42 / 60 + 44.3 / 3600, 41 + 16 / 60 + 8 / 3600)  # hours, degrees (J2000)
-
-
-class Windows:
-    """The names of the top-level windows of an X display (no window manager: they are the root's children)."""
-
-    def __init__(self, keyboard):
-        self.x11 = keyboard.x11
-        self.dpy = keyboard.dpy
-        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
-        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        self.x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
-                                        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
-                                        ctypes.POINTER(ctypes.c_uint)]
-        self.x11.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
-        self.x11.XFree.argtypes = [ctypes.c_void_p]
-
-        class Attributes(ctypes.Structure):
-            _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
-                        ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
-                        ("root", ctypes.c_ulong), ("class", ctypes.c_int), ("bit_gravity", ctypes.c_int),
-                        ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
-                        ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
-                        ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
-                        ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int),
-                        ("all_event_masks", ctypes.c_long), ("your_event_mask", ctypes.c_long),
-                        ("do_not_propagate_mask", ctypes.c_long), ("override_redirect", ctypes.c_int),
-                        ("screen", ctypes.c_void_p)]
-
-        self.Attributes = Attributes
-        self.x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(Attributes)]
-
-    def shown(self):
-        """(name, x, y, width, height) of every mapped top-level window that has a name."""
-        root = self.x11.XDefaultRootWindow(self.dpy)
-        parent, rootret = ctypes.c_ulong(), ctypes.c_ulong()
-        children = ctypes.POINTER(ctypes.c_ulong)()
-        count = ctypes.c_uint()
-        if not self.x11.XQueryTree(self.dpy, root, ctypes.byref(rootret), ctypes.byref(parent), ctypes.byref(children),
-                                   ctypes.byref(count)):
-            return []
-        found = []
-        for i in range(count.value):
-            window = children[i]
-            name = ctypes.c_char_p()
-            if self.x11.XFetchName(self.dpy, window, ctypes.byref(name)) and name.value:
-                attributes = self.Attributes()
-                self.x11.XGetWindowAttributes(self.dpy, window, ctypes.byref(attributes))
-                if attributes.map_state == 2:  # IsViewable
-                    found.append((name.value.decode("latin-1"), attributes.x, attributes.y, attributes.width,
-                                  attributes.height))
-                self.x11.XFree(name)
-        if children:
-            self.x11.XFree(children)
-        return found
-
-    def waitfor(self, test, seconds=60):
-        """The first shown window whose name passes `test`, or None after `seconds`."""
-        end = time.monotonic() + seconds
-        while time.monotonic() < end:
-            for window in self.shown():
-                if test(window[0]):
-                    return window
-            time.sleep(0.5)
-        return None
 
 
 def radiobuttons(fbdir, dialog):
@@ -120,22 +52,8 @@ def main():
         return 2
     program, scene = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     out = sys.argv[3] if len(sys.argv) > 3 else None
-    tmp = tempfile.mkdtemp(prefix="quilmar-objinfo-")
-    atexit.register(shutil.rmtree, tmp, ignore_errors=True)
-    env = dict(os.environ)
-    env.pop("QT_QPA_PLATFORM", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    for var, name in {"HOME": "home", "XDG_DATA_HOME": "data", "XDG_CONFIG_HOME": "config",
-                      "XDG_CACHE_HOME": "cache", "XDG_RUNTIME_DIR": "run", "XDG_STATE_HOME": "state"}.items():
-        env[var] = os.path.join(tmp, name)
-        os.makedirs(env[var], mode=0o700)
-    cwd = os.path.join(tmp, "cwd")
-    os.makedirs(cwd)
-    fbdir = os.path.join(tmp, "fb")
-    os.makedirs(fbdir)
-    start = os.path.join(env["XDG_DATA_HOME"], "quilmar", "default.sit")
-    os.makedirs(os.path.dirname(start), mode=0o700)
-    subprocess.run([scene, "write", start], check=True, timeout=300)
+    env, tmp = userfolders(scene, prefix="quilmar-objinfo-")
+    cwd, fbdir = workfolders(tmp)
     saved = os.path.join(env["XDG_DATA_HOME"], "quilmar", "SAVED", "trovato.sit")
 
     xvfb, env["DISPLAY"] = startxvfb(fbdir)
@@ -147,8 +65,8 @@ def main():
         width, height, rows = waitforchart(fbdir)
         top, bottom = skyviewrows(width, height, rows)
         viewheight = bottom + 1 - top
-        answer = subprocess.run([scene, "points", start, str(width + 2), str(viewheight + 2)], check=True,
-                                timeout=300, capture_output=True, text=True).stdout
+        answer = subprocess.run([scene, "points", defaultsituation(env), str(width + 2), str(viewheight + 2)],
+                                check=True, timeout=300, capture_output=True, text=True).stdout
         star = next(line.split()[1:3] for line in answer.splitlines() if line.startswith("star "))
         sx, sy = round(float(star[0])), top + round(float(star[1]))
         print(f"objectinfo: Betelgeuse drawn at ({sx}, {sy})")

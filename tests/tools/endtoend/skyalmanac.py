@@ -14,29 +14,16 @@ with Escape.
 
 Exit status 0 when every check passes.
 """
-import atexit
 import os
-import shutil
 import struct
-import subprocess
 import sys
-import tempfile
 import time
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "shell", "endtoend"))
-sys.path.insert(0, HERE)
-from endtoend import SCREEN, fail, readxwd, startxvfb, waitforchart, writepng  # noqa: E402
-from objectinfo import Windows  # noqa: E402
-from situation import Keyboard, Program  # noqa: E402
-
-
-def grab(fbdir, out, suffix):
-    width, height, rows = readxwd(os.path.join(fbdir, "Xvfb_screen0"))
-    if out:
-        writepng(f"{out}_{suffix}.png", width, height, rows)
-    return rows
+from endtoend import (SCREEN, fail, startxvfb, waitforchart, userfolders, workfolders, grab, Keyboard, Program,
+                      Windows)  # noqa: E402
 
 
 def count(rows, window, colour, tolerance=0):
@@ -107,22 +94,8 @@ def main():
         return 2
     program, scene = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     out = sys.argv[3] if len(sys.argv) > 3 else None
-    tmp = tempfile.mkdtemp(prefix="quilmar-skyalmanac-")
-    atexit.register(shutil.rmtree, tmp, ignore_errors=True)
-    env = dict(os.environ)
-    env.pop("QT_QPA_PLATFORM", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    for var, name in {"HOME": "home", "XDG_DATA_HOME": "data", "XDG_CONFIG_HOME": "config",
-                      "XDG_CACHE_HOME": "cache", "XDG_RUNTIME_DIR": "run", "XDG_STATE_HOME": "state"}.items():
-        env[var] = os.path.join(tmp, name)
-        os.makedirs(env[var], mode=0o700)
-    cwd = os.path.join(tmp, "cwd")
-    os.makedirs(cwd)
-    fbdir = os.path.join(tmp, "fb")
-    os.makedirs(fbdir)
-    start = os.path.join(env["XDG_DATA_HOME"], "quilmar", "default.sit")
-    os.makedirs(os.path.dirname(start), mode=0o700)
-    subprocess.run([scene, "write", start], check=True, timeout=300)
+    env, tmp = userfolders(scene, prefix="quilmar-skyalmanac-")
+    cwd, fbdir = workfolders(tmp)
     # A finder-chart collection of two entries in the per-user data folder.
     charts = os.path.join(env["XDG_DATA_HOME"], "quilmar", "cartine")
     os.makedirs(charts)
@@ -144,7 +117,7 @@ def main():
         if window is None:
             fail("the menu opened no altitude graph; windows: " + ", ".join(w[0] for w in windows.shown()))
         time.sleep(2.0)
-        rows = grab(fbdir, out, "altitudes")
+        _, _, rows = grab(fbdir, out, "altitudes")
         night = count(rows, window, (0, 0, 64)) + count(rows, window, (48, 48, 92))
         day = count(rows, window, (192, 192, 64))
         print(f"skyalmanac: altitude graph, {night} night and {day} day pixels")
@@ -165,7 +138,7 @@ def main():
         if window is None:
             fail("OK in the options opened no inner-planets view")
         time.sleep(3.0)
-        rows = grab(fbdir, out, "innerplanets")
+        _, _, rows = grab(fbdir, out, "innerplanets")
         ground = count(rows, window, (0, 255, 0))
         print(f"skyalmanac: \"{window[0]}\", {ground} pixels of ground")
         if ground < 5000:
@@ -179,7 +152,7 @@ def main():
         if window is None:
             fail("the menu opened no visibility map; windows: " + ", ".join(w[0] for w in windows.shown()))
         time.sleep(3.0)
-        rows = grab(fbdir, out, "visibility")
+        _, _, rows = grab(fbdir, out, "visibility")
         red = count(rows, window, (255, 0, 0))
         blue = count(rows, window, (0, 0, 255))
         print(f"skyalmanac: visibility map, {red} red and {blue} blue pixels")

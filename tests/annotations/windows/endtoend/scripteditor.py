@@ -21,8 +21,7 @@ import time
 sys.dont_write_bytecode = True  # no compiled copies of the imported scripts in the source tree
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "..", "shell", "endtoend"))
-from endtoend import SCREEN, fail, readxwd, writepng  # noqa: E402
-from everyday import Display, start, userfolders  # noqa: E402
+from endtoend import SCREEN, fail, readxwd, writepng, userfolders, Display, start  # noqa: E402
 from slideshow import titles, waitfortitle  # noqa: E402
 
 

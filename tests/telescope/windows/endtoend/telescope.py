@@ -18,19 +18,16 @@ centre again. The program is ended with SIGTERM and must exit with 0, its port c
 
 Exit status 0 when every check passes; the last grab is written to OUT.png when given.
 """
-import atexit
 import math
 import os
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "shell", "endtoend"))
-from endtoend import FIRST_FRAME, SCREEN, readxwd, skyviewrows, startxvfb, waitforchart, writepng  # noqa: E402
-from situation import Keyboard  # noqa: E402
+from endtoend import (FIRST_FRAME, SCREEN, readxwd, writepng, startxvfb, skyviewrows, waitforchart, userfolders,
+                      workfolders, Keyboard)  # noqa: E402
 
 # The panel's dialog background and the telescope marker's colour (colour table entry 20, 0x800080, added to
 # the dark sky by the anti-aliased lines).
@@ -164,19 +161,8 @@ def main():
     program, helper = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     out = sys.argv[3] if len(sys.argv) > 3 else None
     downs = int(subprocess.run([helper, "menu"], check=True, capture_output=True, text=True, timeout=120).stdout)
-    tmp = tempfile.mkdtemp(prefix="quilmar-telescope-")
-    atexit.register(shutil.rmtree, tmp, ignore_errors=True)
-    env = dict(os.environ)
-    env.pop("QT_QPA_PLATFORM", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    for var, name in {"HOME": "home", "XDG_DATA_HOME": "data", "XDG_CONFIG_HOME": "config",
-                      "XDG_CACHE_HOME": "cache", "XDG_RUNTIME_DIR": "run", "XDG_STATE_HOME": "state"}.items():
-        env[var] = os.path.join(tmp, name)
-        os.makedirs(env[var], mode=0o700)
-    cwd = os.path.join(tmp, "cwd")
-    os.makedirs(cwd)
-    fbdir = os.path.join(tmp, "fb")
-    os.makedirs(fbdir)
+    env, tmp = userfolders(prefix="quilmar-telescope-")
+    cwd, fbdir = workfolders(tmp)
 
     mount = Mount(helper)
     os.makedirs(os.path.join(env["XDG_CONFIG_HOME"], "quilmar"))
