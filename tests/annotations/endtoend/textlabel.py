@@ -19,7 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "shell", "endtoend"))
 from endtoend import (SCREEN, fail, readxwd, writepng, startxvfb, skyviewrows, waitforchart, userfolders,
                       workfolders, Keyboard, settledview, changedview, waitforwindow, screenrows, difference,
-                      Program)  # noqa: E402
+                      viewuntil, Program)  # noqa: E402
 
 
 def changedrows(a, b):
@@ -89,8 +89,7 @@ def main():
         second.waitforframe()
         waitforchart(fbdir)
         keys.click(*point)  # the pointer where it was for the saved view
-        time.sleep(2.0)
-        width, height, rows, again = settledview(fbdir)
+        width, height, rows, again = viewuntil(fbdir, labelled)  # the label must come back within a minute
         if out:
             writepng(out, width, height, rows)
         share = difference(labelled, again)

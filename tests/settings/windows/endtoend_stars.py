@@ -16,8 +16,8 @@ import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "shell", "endtoend"))
-from endtoend import (SCREEN, fail, readxwd, writepng, startxvfb, skyviewrows, waitforchart, userfolders,
-                      workfolders, Keyboard, Program)  # noqa: E402
+from endtoend import (SCREEN, fail, readxwd, writepng, startxvfb, skyviewrows, waitforchart, userfolders, workfolders,
+                      untilsettled, Keyboard, Program)  # noqa: E402
 
 STRIP = SCREEN[0] // 5  # the left fifth of the chart
 LIT = 120               # red + green + blue above which a pixel counts as lit
@@ -38,15 +38,7 @@ def leftstrip(fbdir):
 
 def settled(fbdir, limit=30.0):
     """The strip once it stops changing (two grabs half a second apart agree)."""
-    last, screen = leftstrip(fbdir)
-    end = time.monotonic() + limit
-    while time.monotonic() < end:
-        time.sleep(0.5)
-        now, screen = leftstrip(fbdir)
-        if now == last:
-            return now, screen
-        last = now
-    return last, screen
+    return untilsettled(lambda: leftstrip(fbdir), lambda now: now[0], limit)
 
 
 def pixel(fbdir, spot):

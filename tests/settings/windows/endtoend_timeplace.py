@@ -15,8 +15,8 @@ import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "shell", "endtoend"))
-from endtoend import (SCREEN, fail, readxwd, writepng, startxvfb, skyviewrows, waitforchart, userfolders,
-                      workfolders, Keyboard, difference, Program)  # noqa: E402
+from endtoend import (SCREEN, fail, readxwd, writepng, startxvfb, skyviewrows, waitforchart, userfolders, workfolders,
+                      untilsettled, Keyboard, difference, Program)  # noqa: E402
 
 
 def regions(fbdir):
@@ -42,15 +42,7 @@ def regions(fbdir):
 
 def settled(fbdir, limit=30.0):
     """The regions once the chart stops changing (two grabs half a second apart agree)."""
-    last = regions(fbdir)
-    end = time.monotonic() + limit
-    while time.monotonic() < end:
-        time.sleep(0.5)
-        now = regions(fbdir)
-        if now["chart"] == last["chart"] and now["date"] == last["date"]:
-            return now
-        last = now
-    return last
+    return untilsettled(lambda: regions(fbdir), lambda now: (now["chart"], now["date"]), limit)
 
 
 def main():

@@ -401,18 +401,36 @@ def skyview(fbdir):
     return width, height, rows, tuple(tuple(r) for r in picture)
 
 
-def settledview(fbdir, limit=30.0):
-    """The sky view once it stops changing: two grabs half a second apart that are the same (a loaded machine
-    may take longer than the pauses below to draw a frame). The last grab when it keeps changing."""
-    last = skyview(fbdir)
+def untilsettled(read, key=lambda grab: grab, limit=30.0):
+    """What read() gives once two reads half a second apart agree (in key(read())): a loaded machine may take
+    longer than any fixed pause to draw. The last read when it keeps changing for `limit` seconds."""
+    last = read()
     end = time.monotonic() + limit
     while time.monotonic() < end:
         time.sleep(0.5)
-        now = skyview(fbdir)
-        if now[3] == last[3]:
+        now = read()
+        if key(now) == key(last):
             return now
         last = now
     return last
+
+
+def settledview(fbdir, limit=30.0):
+    """The sky view once it stops changing: two grabs half a second apart that are the same (a loaded machine
+    may take longer than the pauses below to draw a frame). The last grab when it keeps changing."""
+    return untilsettled(lambda: skyview(fbdir), lambda view: view[3], limit)
+
+
+def viewuntil(fbdir, expected, limit=60.0):
+    """The settled sky view (as settledview gives it) once its picture is `expected`, the last settled one after
+    `limit` seconds: a loaded machine may still be drawing a loaded view (or the start-up view before it) when a
+    first grab settles."""
+    end = time.monotonic() + limit
+    while True:
+        time.sleep(1.0)
+        grab = settledview(fbdir)
+        if difference(expected, grab[3]) == 0 or time.monotonic() > end:
+            return grab
 
 
 def changedview(fbdir, before, limit=60.0):
@@ -442,15 +460,7 @@ def waitforwindow(fbdir, before, limit=60.0):
 def settledscreen(fbdir, limit=30.0):
     """The whole screen's rows once two grabs half a second apart are the same; the last grab when it keeps
     changing for `limit` seconds."""
-    last = screenrows(fbdir)
-    end = time.monotonic() + limit
-    while time.monotonic() < end:
-        time.sleep(0.5)
-        now = screenrows(fbdir)
-        if now == last:
-            return now
-        last = now
-    return last
+    return untilsettled(lambda: screenrows(fbdir), limit=limit)
 
 
 def screenrows(fbdir):

@@ -16,7 +16,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from endtoend import (SCREEN, fail, writepng, startxvfb, waitforchart, userfolders, workfolders, Keyboard,
-                      settledview, changedview, waitforwindow, screenrows, difference, Program)  # noqa: E402
+                      settledview, viewuntil, changedview, waitforwindow, screenrows, difference, Program)  # noqa: E402
 
 
 def main():
@@ -69,15 +69,9 @@ def main():
         second.waitforframe()
         waitforchart(fbdir)
         keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # the pointer where it was for the saved view
-        # A loaded machine may still be drawing the loaded view (or the start-up view before it) when a first
-        # grab settles: the saved view must come back within a minute.
-        end = time.monotonic() + 60.0
-        while True:
-            time.sleep(1.0)
-            width, height, rows, again = settledview(fbdir)
-            share = difference(view, again)
-            if share == 0 or time.monotonic() > end:
-                break
+        # The saved view must come back within a minute.
+        width, height, rows, again = viewuntil(fbdir, view)
+        share = difference(view, again)
         if out:
             writepng(out, width, height, rows)
         if share != 0:

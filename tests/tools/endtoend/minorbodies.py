@@ -7,9 +7,10 @@
 On a virtual X display (tests/shell/endtoend/endtoend.py): the program starts in the known situation of the
 endtoendscene tool (SCENE). Quick pointing (Enter) for "2004 PC112" first says that no such object exists. The
 run then opens "Impostazioni" > "Asteroidi..." with the keyboard (Alt+I, A until the dialog that opens is
-"Asteroidi"), moves with Tab to the import button "MPC" and presses it, types the excerpt's path into the file
-dialog, confirms the list filter with Enter, waits for the import to fill the table, grabs the screen
-(OUT-PREFIX_asteroidi.png) and closes the dialog with "Chiudi" (Enter). Quick pointing for "2004 PC112" must now
+"Asteroidi"), moves with Tab to the import button "MPC" and presses it, types the excerpt's name into the file
+dialog (it opens in the user's saved folder, where the run put the excerpt), confirms the list filter with Enter,
+waits for the import to fill the table, grabs the screen (OUT-PREFIX_asteroidi.png) and closes the dialog with
+"Chiudi" (Enter). Quick pointing for "2004 PC112" must now
 turn the chart without any notice, and the user's asteroid table must hold the excerpt's bodies.
 
 Exit status 0 when every check passes.
@@ -41,7 +42,8 @@ def typetext(keys, text):
 
 
 def quickpointing(keys, windows, text):
-    """Enter on the chart, the name, Enter; the first notice's window when notices come (all closed again), else None."""
+    """Enter on the chart, the name, Enter; the first notice's window when notices come (all closed again), else
+    None."""
     keys.click(SCREEN[0] - 40, 8)  # the keyboard to the main window (no window manager)
     if not windows.waitforfocus(MAIN, 30):
         fail(f"a click on the main window did not give it the keyboard (it is with \"{windows.focused()}\")")
@@ -73,8 +75,8 @@ def quickpointing(keys, windows, text):
     return notice
 
 
-def choosefile(keys, windows, path):
-    """Types the path into the open file chooser and confirms it with Enter; the list filter's window that the
+def choosefile(keys, windows, name):
+    """Types the file name into the open file chooser and confirms it with Enter; the list filter's window that the
     import opens next.
 
     The keys wait until the chooser has the keyboard: until then they go to the dialog under it (blocked by the
@@ -85,7 +87,7 @@ def choosefile(keys, windows, path):
     if not windows.waitforfocus(CHOOSER, 60):
         fail(f"the file dialog did not take the keyboard (it is with \"{windows.focused()}\")")
     before = {w[0] for w in windows.mapped()}
-    typetext(keys, path)
+    typetext(keys, name)
     popup = windows.waitfornew(before, 5)
     for _ in range(3):
         keys.press("Return")
@@ -104,7 +106,8 @@ def choosefile(keys, windows, path):
         else:
             break
         popup = None
-    fail("no list filter after the file; windows: " + ", ".join(w[0] for w in windows.shown()))
+    fail(f"no list filter after the file (a second \"{CHOOSER}\" is the chooser's notice that no such file exists); "
+         "windows: " + ", ".join(w[0] for w in windows.shown()))
 
 
 def main():
@@ -115,8 +118,11 @@ def main():
     out = sys.argv[4] if len(sys.argv) > 4 else None
     env, tmp = userfolders(scene, prefix="quilmar-minorbodies-")
     cwd, fbdir = workfolders(tmp)
-    # The excerpt where the user keeps it: a path without blanks for the file dialog.
-    mine = os.path.join(env["HOME"], "MPCORB-excerpt.DAT")
+    # The excerpt in the user's saved folder, where the file dialog opens: its name alone is typed. (A whole path
+    # makes the dialog's completion list come and go at every folder of it, and a key that comes while the list
+    # goes away is lost.)
+    mine = os.path.join(env["XDG_DATA_HOME"], "quilmar", "SAVED", "MPCORB-excerpt.DAT")
+    os.makedirs(os.path.dirname(mine), mode=0o700)
     shutil.copy(excerpt, mine)
     table = os.path.join(env["XDG_DATA_HOME"], "quilmar", "dati", "asteroid.tab")
 
@@ -170,7 +176,7 @@ def main():
         chooser = windows.waitfor(lambda name: name == CHOOSER, 60)
         if chooser is None:
             fail("the MPC button opened no file dialog; windows: " + ", ".join(w[0] for w in windows.shown()))
-        choosefile(keys, windows, mine)
+        choosefile(keys, windows, os.path.basename(mine))
         if not windows.waitforfocus(FILTER, 30):
             fail(f"the list filter did not take the keyboard (it is with \"{windows.focused()}\")")
         keys.press("Return")  # "Continua"

@@ -26,8 +26,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "shell", "endtoend"))
-from endtoend import (FIRST_FRAME, SCREEN, readxwd, writepng, startxvfb, skyviewrows, waitforchart, userfolders,
-                      workfolders, Keyboard)  # noqa: E402
+from endtoend import (FIRST_FRAME, SCREEN, writepng, startxvfb, skyviewrows, waitforchart, userfolders, workfolders,
+                      grab, Keyboard)  # noqa: E402
 
 # The panel's dialog background and the telescope marker's colour (colour table entry 20, 0x800080, added to
 # the dark sky by the anti-aliased lines).
@@ -64,10 +64,6 @@ class Mount:
     def end(self):
         self.process.stdin.close()
         self.process.wait(timeout=30)
-
-
-def grab(fbdir):
-    return readxwd(os.path.join(fbdir, "Xvfb_screen0"))
 
 
 def chartcentre(width, height, rows):
