@@ -19,7 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "shell", "endtoend"))
 from endtoend import (SCREEN, fail, readxwd, writepng, startxvfb, skyviewrows, waitforchart, userfolders,
                       workfolders, Keyboard, settledview, changedview, waitforwindow, screenrows, difference,
-                      viewuntil, Program)  # noqa: E402
+                      Program)  # noqa: E402
 
 
 def changedrows(a, b):
@@ -89,7 +89,8 @@ def main():
         second.waitforframe()
         waitforchart(fbdir)
         keys.click(*point)  # the pointer where it was for the saved view
-        width, height, rows, again = viewuntil(fbdir, labelled)  # the label must come back within a minute
+        time.sleep(2.0)
+        width, height, rows, again = settledview(fbdir)
         if out:
             writepng(out, width, height, rows)
         share = difference(labelled, again)

@@ -15,6 +15,10 @@ where the chart's projection puts Betelgeuse and a crossing of the grid in a fra
 grab must show a bright star and the grid's colour there, to a pixel or two.
 
 Exit status 0 when every check passes; the grab is written to OUT.png when given (for a person to look at).
+
+The other end-to-end runs import their plumbing from here (they put this folder on sys.path): the per-user
+folders, Xvfb, the program's start and first frame, keys and clicks through XTest, the top-level windows' names
+and the keyboard focus, and the grabs of the screen with the waits for it to change or settle.
 """
 import atexit
 import collections
