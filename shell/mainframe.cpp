@@ -153,6 +153,12 @@ void TDecoratedFrame2::buildmenus() {
     connect(actions_[id], &QAction::triggered, this, [this, id] { frameviewcommand(id); });
   }
   QMenu* help = menuBar()->addMenu(QStringLiteral("&?"));
+  for (const auto& [id, text] :
+       {std::pair{Tcommand::helpcontents, "&Guida in linea"}, {Tcommand::helpindex, "&Indice"}}) {
+    connect(addcommand(help, id, QString::fromUtf8(text), false, false), &QAction::triggered, this,
+            [id = id] { executecommand(commandid(id)); });
+  }
+  help->addSeparator();
   connect(addcommand(help, Tcommand::about, QStringLiteral("&Riguardo Quilmar..."), false, false), &QAction::triggered,
           this, [this] { runaboutdialog(this, buildversiontext()); });
 }
