@@ -80,6 +80,7 @@ class Page:
 
 def inline(text):
     out = html.escape(text, quote=False)
+    out = re.sub("\x00(t\\d+)\x01", r'<span id="\1"></span>', out)
     out = re.sub(r"\*\*(.+?)\*\*", r"<strong>\1</strong>", out)
     out = re.sub(r"`(.+?)`", r"<code>\1</code>", out)
 
@@ -120,6 +121,18 @@ def render(page, pictures):
             out.append("</ul>")
             inlist = False
 
+    def marks(text):
+        """Topic marks inside a line: "[N] **words**" anchors topic N at the words."""
+        def mark(m):
+            topics = [int(t) for t in m.group(1).split()]
+            name = f"t{topics[0]}"
+            for t in topics:
+                page.anchored.append((t, name))
+            words = re.match(r"\s*\*\*(.+?)\*\*", text[m.end():])
+            page.items.append((name, plain(words.group(1)) if words else page.title))
+            return f"\x00{name}\x01"
+        return re.sub(r"(?<!\[)\[(\d+(?:\s+\d+)*)\](?!\])", mark, text)
+
     def anchor(text):
         m = re.match(r"\[(\d+(?:\s+\d+)*)\]\s*(.*)", text)
         if not m:
@@ -141,14 +154,14 @@ def render(page, pictures):
             flush()
             endlist()
             attr, text = anchor(s[3:])
-            out.append(f"<h2{attr}>{inline(text)}</h2>")
+            out.append(f"<h2{attr}>{inline(marks(text))}</h2>")
         elif s.startswith("- "):
             flush()
             if not inlist:
                 out.append("<ul>")
                 inlist = True
             attr, text = anchor(s[2:])
-            out.append(f"<li{attr}>{inline(text)}</li>")
+            out.append(f"<li{attr}>{inline(marks(text))}</li>")
         elif s.startswith("!["):
             flush()
             endlist()
@@ -161,10 +174,10 @@ def render(page, pictures):
                        f"<figcaption>{inline(m.group(1))}</figcaption></figure>")
         else:
             if inlist and line.startswith("  "):
-                out[-1] = out[-1][:-5] + " " + inline(s) + "</li>"
+                out[-1] = out[-1][:-5] + " " + inline(marks(s)) + "</li>"
                 continue
             endlist()
-            para.append(s)
+            para.append(marks(s))
     flush()
     endlist()
     return document(page.title, "\n".join(out))

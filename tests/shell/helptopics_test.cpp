@@ -58,6 +58,8 @@ class HelpTopics : public ::testing::Test {
         if (a->menu()) {
           menus.push_back(a->menu());
         } else if (!a->isSeparator()) {
+          // F1 on an item asks for its command id; only "Esci" has none and asks for the chart's page.
+          EXPECT_TRUE(a->data().toInt() != 0 || a->text() == QStringLiteral("&Esci")) << a->text().toStdString();
           topics[helptopic(a->data().toInt(), 0, 0)] = a->text().toStdString();
         }
       }
@@ -72,8 +74,6 @@ class HelpTopics : public ::testing::Test {
 TEST_F(HelpTopics, EveryMenuItemHasAWrittenPage) {
   const auto topics = menutopics();
   ASSERT_GT(topics.size(), 60u);
-  // F1 on an item asks for its command id: an item without one would ask for topic 666 in its place.
-  EXPECT_EQ(topics.count(666), 0u) << "a menu item carries no command id";
   for (const auto& [topic, text] : topics) {
     SCOPED_TRACE(text);
     EXPECT_NE(helppage(topic), "") << "menu topic " << topic;
