@@ -2,8 +2,10 @@
 // its command) and every item of a button's popup, the contents and index commands of the "?" menu, and topic
 // 666. Each must open a written page of the help folder the build makes beside the executable.
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include "shell/skyview.h"
 #include "shell/widgets/commands.h"
 #include "shell/widgets/help.h"
+#include "shell/widgets/helpdialog.h"
 #include "shell/widgets/toolbar.h"
 #include "testsupport.h"
 
@@ -100,6 +103,44 @@ TEST_F(HelpTopics, ChartContentsAndIndexHavePages) {
   EXPECT_EQ(opened[0], QUILMAR_BIN_DIR "/help/contents.html");
   EXPECT_EQ(opened[1], QUILMAR_BIN_DIR "/help/index.html");
   EXPECT_EQ(opened[2], opened[0]);
+}
+
+// A dialog with one edit, made from a given template.
+class Tsampledialog : public THelpDialog {
+ public:
+  Tsampledialog(QWidget* parent, int templateid) : THelpDialog(parent, templateid) { addedit(101); }
+};
+
+// F1 in a dialog asks for the dialog's topic (its template + 10000, the shared topic of a variant); F1 on the
+// chart, with no menu open and no button under the mouse, for topic 666.
+TEST_F(HelpTopics, F1InADialogOpensItsTopicAndOnTheChartTopic666) {
+  std::vector<int> asked;
+  services.showhelpcontext = [&asked](int topic) { asked.push_back(topic); };
+  struct Tcase {
+    int templateid, topic;
+  };
+  for (const Tcase c : {Tcase{4010, 14010}, Tcase{4011, 14010}, Tcase{4101, 14101}, Tcase{5011, 15010}}) {
+    SCOPED_TRACE(c.templateid);
+    asked.clear();
+    Tsampledialog dialog(frame.get(), c.templateid);
+    dialog.setupdialog();
+    dialog.show();
+    dialog.activateWindow();
+    dialog.control(101)->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(dialog.control(101), Qt::Key_F1);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], c.topic);
+    EXPECT_NE(helppage(asked[0]), "");
+  }
+  asked.clear();
+  frame->show();
+  frame->activateWindow();
+  view->setFocus();
+  QApplication::processEvents();
+  QTest::keyClick(view, Qt::Key_F1);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], 666);
 }
 
 }  // namespace
