@@ -24,7 +24,9 @@ import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "shell", "endtoend"))
+sys.path.insert(0, os.path.join(HERE, "..", "tools", "endtoend"))
 from endtoend import fail, startxvfb, waitforchart  # noqa: E402
+from objectinfo import Windows  # noqa: E402
 from situation import Keyboard, Program  # noqa: E402
 
 SCREEN = (1024, 768)
@@ -143,7 +145,10 @@ def main():
         # F1 in a dialog: D opens "Data e ora" (template 4010 or its variant 4011: topic 14010).
         keys.click(SCREEN[0] // 5, SCREEN[1] // 2)
         keys.press("d")
-        time.sleep(3.0)
+        dialog = Windows(keys).waitfor(lambda name: name == "Data e ora", 60)
+        if dialog is None:
+            fail("D opened no window \"Data e ora\"")
+        keys.click(dialog[1] + 4, dialog[2] + 4)  # the dialog's margin takes the keyboard
         keys.press("F1")
         checkpage(opened.next("F1 in Data e ora"), helpdir, "14010.html", "F1 in the dialog Data e ora")
         keys.press("Escape")
