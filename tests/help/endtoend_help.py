@@ -56,12 +56,16 @@ class Opened:
         fail(f"{what}: no page was handed to the browser")
 
 
-def checkpage(url, helpdir, name, what):
-    """The URL is the file URL of help/<name>; the page (and where its refresh leads) exists."""
+def checkpage(url, helpdir, names, what):
+    """The URL is the file URL of help/<name>, name one of names (a text or a tuple); the page (and where its
+    refresh leads) exists."""
+    names = (names,) if isinstance(names, str) else names
     parts = urllib.parse.urlsplit(url)
     path = urllib.parse.unquote(parts.path)
-    if parts.scheme != "file" or os.path.realpath(path) != os.path.realpath(os.path.join(helpdir, name)):
-        fail(f"{what}: opened {url}, expected help/{name}")
+    if parts.scheme != "file" or not any(os.path.realpath(path) == os.path.realpath(os.path.join(helpdir, n))
+                                         for n in names):
+        fail(f"{what}: opened {url}, expected help/{' or '.join(names)}")
+    name = os.path.basename(path)
     with open(path, encoding="utf-8") as f:
         text = f.read()
     target = re.search(r'http-equiv="refresh" content="0; url=([^"#]+)(?:#([^"]+))?"', text)
@@ -142,7 +146,8 @@ def main():
         keys.press("Escape")
         keys.press("Escape")
         time.sleep(0.5)
-        # F1 in a dialog: D opens "Data e ora" (template 4010 or its variant 4011: topic 14010).
+        # F1 in a dialog: D opens "Data e ora" (template 4010 or its variant 4011: topic 14010; with the simplified
+        # dialogs of a first start, template 5010 or 5011: topic 15010).
         keys.click(SCREEN[0] // 5, SCREEN[1] // 2)
         keys.press("d")
         dialog = Windows(keys).waitfor(lambda name: name == "Data e ora", 60)
@@ -150,7 +155,7 @@ def main():
             fail("D opened no window \"Data e ora\"")
         keys.click(dialog[1] + 4, dialog[2] + 4)  # the dialog's margin takes the keyboard
         keys.press("F1")
-        checkpage(opened.next("F1 in Data e ora"), helpdir, "14010.html", "F1 in the dialog Data e ora")
+        checkpage(opened.next("F1 in Data e ora"), helpdir, ("14010.html", "15010.html"), "F1 in the dialog Data e ora")
         keys.press("Escape")
         time.sleep(1.0)
         # F1 on the chart: topic 666.
