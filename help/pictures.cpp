@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "chart/view/display.h"
 #include "settings/configuration.h"
 #include "settings/windows/projectiondialog.h"
 #include "settings/windows/stardialog.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   const QString folder = QString::fromLocal8Bit(argv[1]);
   if (!QDir().mkpath(folder)) return 1;
   simplified_dialogs = 0;  // the pages show the full dialogs
+  view_field = 1.8;         // radians: the field of a first start, which the limiting magnitudes follow
   bool ok = picture(folder, "data-ora", [] { return std::make_unique<TTimeDialog>(nullptr); });
   ok = picture(folder, "stelle", [] { return std::make_unique<TMvDialog>(nullptr); }) && ok;
   ok = picture(folder, "proiezione", [] { return std::make_unique<TProjectionDialog>(nullptr); }) && ok;
