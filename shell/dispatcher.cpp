@@ -68,6 +68,7 @@
 #include "shell/startup.h"
 #include "shell/undo.h"
 #include "shell/widgets/commands.h"
+#include "shell/widgets/help.h"
 #include "shell/widgets/progress.h"
 #include "shell/widgets/toolbar.h"
 #include "sky/find.h"
@@ -1005,6 +1006,12 @@ std::vector<Tcommandrow> maketable() {
   add(chart(Tcommand::editpictures, M::debug, "Edit &Vistane", 0));
   add(chart(Tcommand::editoutlines, M::debug, "Edit &Outlines", 0));
   add(toggler(Tcommand::noaction, M::none, "", 0, false, [] {}, {}));
+
+  // ---- Help (the frame's "?" menu) ----
+  add(toggler(Tcommand::helpcontents, M::none, "", 0, false, [] { showhelpcontents(mainframe); }, {}));
+  t.back().notail = true;
+  add(toggler(Tcommand::helpindex, M::none, "", 0, false, [] { showhelpindex(mainframe); }, {}));
+  t.back().notail = true;
   return t;
 }
 
@@ -1201,6 +1208,7 @@ void buildcommandmenus(QMainWindow* frame, QMenu*& filemenu, QMenu*& settingsmen
     }
     if (r.unavailable) action->setToolTip(QString::fromUtf8(r.unavailable));
     const int id = commandid(r.id);
+    action->setData(id);  // F1 on the item opens the command's help topic
     QObject::connect(action, &QAction::triggered, action, [id] { executecommand(id); });
     commandactions[id] = action;
   }

@@ -153,6 +153,12 @@ void TDecoratedFrame2::buildmenus() {
     connect(actions_[id], &QAction::triggered, this, [this, id] { frameviewcommand(id); });
   }
   QMenu* help = menuBar()->addMenu(QStringLiteral("&?"));
+  for (const auto& [id, text] :
+       {std::pair{Tcommand::helpcontents, "&Guida in linea"}, {Tcommand::helpindex, "&Indice"}}) {
+    connect(addcommand(help, id, QString::fromUtf8(text), false, false), &QAction::triggered, this,
+            [id = id] { executecommand(commandid(id)); });
+  }
+  help->addSeparator();
   connect(addcommand(help, Tcommand::about, QStringLiteral("&Riguardo Quilmar..."), false, false), &QAction::triggered,
           this, [this] { runaboutdialog(this, buildversiontext()); });
 }
@@ -290,8 +296,11 @@ void TDecoratedFrame2::showhelp() {
     if (QAction* action = menu->activeAction()) menuitem = action->data().toInt();
   }
   if (menuitem == 0) {
+    // The window with the keyboard focus (a dialog carries its topic), else the one under the mouse.
     QWidget* under = QApplication::widgetAt(QCursor::pos());
-    context = contextidof(under);
+    context = contextidof(QApplication::focusWidget());
+    if (context == 0) context = contextidof(QApplication::activeWindow());
+    if (context == 0) context = contextidof(under);
     if (auto* tool = qobject_cast<QToolButton*>(under); tool && tool->defaultAction())
       button = tool->defaultAction()->data().toInt();
     if (auto* gadget = qobject_cast<TButtonGadget2*>(under)) button = gadget->command();

@@ -11,6 +11,7 @@
 
 enum class Tcommand : std::uint16_t {
   none = 0,
+  helpcontents = 9,               // "&Guida in linea"
   // ---- File --------------------------------------------------------------------------------------------------
   loadsituation = 100,            // "&Carica situazione..." F9
   savesituation = 101,            // "&Salva situazione..." Shift+F9
@@ -21,6 +22,7 @@ enum class Tcommand : std::uint16_t {
   searchppm = 107,                // "Cerca stella PP&M..."
   searchstarname = 108,           // "Cerca stella per n&ome..."
   searchasteroid = 109,           // "Cerca a&steroide..."
+  helpindex = 513,                // "&Indice"
   quicktga = 1145,                // Ctrl+D
   reloadcorrections = 1146,       // Ctrl+Shift+D
   print = 1149,

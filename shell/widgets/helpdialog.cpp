@@ -80,6 +80,8 @@ THelpDialog::THelpDialog(QWidget* parent, int resourceid)
     : QDialog(parent), resource(resourceid), helptopic(helpidoftemplate(resourceid)) {
   auto* main = new QVBoxLayout(this);
   boxes.push_back(main);
+  // F1 anywhere in the dialog asks the main frame for this topic (its "contextid").
+  if (helptopic != 0) setProperty("contextid", helptopic);
   connect(qApp, &QApplication::focusChanged, this, &THelpDialog::focuschanged);
 }
 

@@ -395,6 +395,7 @@ bool TButtonGadget2::fillmenu(QMenu& menu) const {
   for (const auto& item : items) {
     QAction* action = menu.addAction(uitext(item.text));
     const int id = item.command;
+    action->setData(id);  // F1 on the item opens the command's help topic
     QObject::connect(action, &QAction::triggered, [id] { postcommand(id); });
   }
   return true;

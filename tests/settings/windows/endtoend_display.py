@@ -244,6 +244,8 @@ def main():
         time.sleep(0.8)
         keys.press("Left")
         time.sleep(0.5)
+        keys.press("Down")  # past "Guida in linea" and "Indice"
+        keys.press("Down")
         keys.press("Return")  # "Riguardo Quilmar..."
         time.sleep(2.0)
         about = screen.grab()
