@@ -26,7 +26,6 @@
 #include "shell/widgets/uitext.h"
 
 Thorizoneditorhooks horizoneditorhooks;
-std::string horizonpanoramasource;
 
 namespace {
 

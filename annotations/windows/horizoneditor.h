@@ -41,9 +41,6 @@ struct Thorizoneditorhooks {
 };
 extern Thorizoneditorhooks horizoneditorhooks;
 
-// The full path of the picture the panorama was last made from (empty when not known).
-extern std::string horizonpanoramasource;
-
 class TPointWindow : public QWidget {
   Q_OBJECT
 
