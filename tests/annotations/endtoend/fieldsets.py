@@ -40,8 +40,11 @@ def fieldset():
 
 
 def openfilemenuitem(keys, fbdir, letter, presses):
-    """Alt+F and the item's letter as often as needed (letters shared by several items move from one to the
-    next), Enter; waits for the file chooser."""
+    """A click on empty sky (the chart window takes the keyboard again after a chooser), Alt+F and the item's
+    letter as often as needed (letters shared by several items move from one to the next), Enter; waits for the
+    file chooser."""
+    keys.click(SCREEN[0] // 5, SCREEN[1] // 2)
+    time.sleep(1.0)
     screen = screenrows(fbdir)
     keys.press("Alt_L", "f")
     time.sleep(1.0)
