@@ -8,6 +8,8 @@
 #include "core/base/wholefile.h"
 #include "raster/bodytextures.h"
 
+std::string horizonpanoramasource;
+
 namespace {
 constexpr char horizontag[9] = {'O', 'R', 'I', 'Z', 'Z', 'O', 'N', 'T', 'E'};
 }

@@ -70,6 +70,10 @@ std::vector<std::uint32_t> horizonpanoramapreview();
 
 // ---- The user horizon of situation files ---------------------------------------------------------------------------
 
+// The name of the picture the panorama was last made from (UTF-8; empty when not known): the full path the
+// horizon editor's file chooser gave, or a data-file name ("dati\horizon.png.orig") that situation files use.
+extern std::string horizonpanoramasource;
+
 // The block's points (n x (int32 x, int32 y)) into the chart's user horizon, and the chart's back into bytes.
 void loadhorizonpoints(std::int32_t count, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> horizonpointbytes();

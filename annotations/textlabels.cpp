@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "chart/layers/starsprites.h"
@@ -75,24 +76,45 @@ int textlabelfontweight(const Tlogfont& font) {
   return w <= 0 ? 400 : std::min(w, 1000);
 }
 
+bool textlabelfontitalic(const Tlogfont& font) { return (font.words[5] & 0xFFu) != 0; }
+
 namespace {
 
-// Built fonts by height and weight: a label's font is built once per run.
-std::map<std::pair<int, int>, Tbitmapfont>& fontcache() {
-  static std::map<std::pair<int, int>, Tbitmapfont> cache;
+// The font a label's mask is made in: its cell height, weight class, italic flag and face name.
+struct Tmaskfontkey {
+  int height;
+  int weight;
+  bool italic;
+  std::string face;
+  bool operator<(const Tmaskfontkey& o) const {
+    return std::tie(height, weight, italic, face) < std::tie(o.height, o.weight, o.italic, o.face);
+  }
+};
+
+// Built fonts by key: a label's font is built once per run.
+std::map<Tmaskfontkey, Tbitmapfont>& fontcache() {
+  static std::map<Tmaskfontkey, Tbitmapfont> cache;
   return cache;
 }
 
 const Tbitmapfont* bitmapfontfor(const Tlogfont& font) {
-  const std::pair<int, int> key(textlabelfontheight(font), textlabelfontweight(font) >= 600 ? 700 : 400);
+  const Tmaskfontkey key{textlabelfontheight(font), textlabelfontweight(font) >= 600 ? 700 : 400,
+                         textlabelfontitalic(font), logfontface(font)};
   auto& cache = fontcache();
   auto it = cache.find(key);
   if (it == cache.end()) {
     Tbitmapfont built;
     Tfontrequest request;
-    request.height = key.first;
-    request.weight = key.second;
-    if (buildbitmapfont(built, request) != 0) {
+    request.height = key.height;
+    request.weight = key.weight;
+    // The chosen face when the system has it; else the system sans-serif face.
+    request.facepath = findfontfamily(key.face, key.weight, key.italic);
+    int status = buildbitmapfont(built, request);
+    if (status != 0 && !request.facepath.empty()) {
+      request.facepath.clear();
+      status = buildbitmapfont(built, request);
+    }
+    if (status != 0) {
       // Without a system font the chart's own label font serves.
       if (chartfonts.label.count == 0) return nullptr;
       built = chartfonts.label;

@@ -6,8 +6,9 @@
 //
 // A label's text is rendered once, when it is made, into a coverage mask (0 background, non-zero text) in the
 // label's font, so its size on the screen never follows the zoom. The font is kept as the Windows font record
-// (Tlogfont, the 60 bytes situation files store); the mask is made from the system sans-serif font at the
-// record's height and weight.
+// (Tlogfont, the 60 bytes situation files store); the mask is made in the record's face (its bold and italic
+// style when the system has them) at the record's height and weight, or in the system sans-serif face when the
+// system has no face of that name.
 //
 // Drawing: a sky or horizon label is drawn only when its direction is inside the screen (clip code 31; no sky
 // offset), centred horizontally on its point with its top there; a screen label likewise at its pixel. In print
@@ -78,6 +79,8 @@ std::vector<std::uint8_t> textlabelmask(const Tlogfont& font, const std::string&
 // The cell height in pixels that a font record asks for (a negative record height is the character height).
 int textlabelfontheight(const Tlogfont& font);
 int textlabelfontweight(const Tlogfont& font);
+// The italic byte of a font record is set.
+bool textlabelfontitalic(const Tlogfont& font);
 
 // Moves the label under the latched pointer, in its own mode.
 void followpointer(Ttextlabel& label);

@@ -142,15 +142,16 @@ void seterror(std::string* error, const std::string& text) {
 }
 
 // The file of a scalable face of exactly this family at least as heavy as fontconfig weight `fcweight` (any
-// weight when fcweight is negative), as fontconfig knows the system's fonts; empty when there is none.
-std::string fontconfigface(FcConfig* config, const char* family, int fcweight) {
+// weight when fcweight is negative), upright or italic, as fontconfig knows the system's fonts; empty when there
+// is none.
+std::string fontconfigface(FcConfig* config, const char* family, int fcweight, bool italic = false) {
   std::string path;
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return path;
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
   FcPatternAddInteger(pattern, FC_WEIGHT, fcweight < 0 ? FC_WEIGHT_REGULAR : fcweight);
-  FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
@@ -184,6 +185,18 @@ std::string findsystemfont(int weight) {
       if (path.empty()) path = fontconfigface(config, family, FC_WEIGHT_BOLD);
   for (const char* family : fontfamilies)
     if (path.empty()) path = fontconfigface(config, family, -1);
+  FcConfigDestroy(config);
+  return path;
+}
+
+std::string findfontfamily(const std::string& family, int weight, bool italic) {
+  if (family.empty()) return {};
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return {};
+  const std::string name = platform::cp1252toutf8(family);
+  std::string path;
+  if (weight >= 600) path = fontconfigface(config, name.c_str(), FC_WEIGHT_BOLD, italic);
+  if (path.empty()) path = fontconfigface(config, name.c_str(), -1, italic);
   FcConfigDestroy(config);
   return path;
 }

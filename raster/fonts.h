@@ -155,6 +155,10 @@ struct Tfontrequest {
 // The system sans-serif TrueType file of the weight, looked for at the Debian paths of DejaVu Sans and
 // Liberation Sans; empty when none exists.
 std::string findsystemfont(int weight);
+// The TrueType file of a face of the family (Windows-1252 name, matched without regard to case), bold when
+// `weight` is 600 or more and the family has a bold face, in the italic or upright style asked for when the family
+// has it (fontconfig otherwise offers its nearest style); empty when the system has no such family.
+std::string findfontfamily(const std::string& family, int weight, bool italic);
 
 // Builds the 224 glyphs of the characters 32..255 from a TrueType font rendered in black and white: every
 // glyph is the character's cell (its advance wide, ascent + descent high, grown where the outline spills

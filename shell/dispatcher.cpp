@@ -93,7 +93,6 @@ namespace {
 
 // Reasons for the greyed commands.
 constexpr const char* why_settings = "finestre delle impostazioni non ancora disponibili";
-constexpr const char* why_annotations = "annotazioni non ancora disponibili";
 constexpr const char* why_objects = "ricerca degli oggetti non ancora disponibile";
 constexpr const char* why_developer = "strumento di sviluppo non disponibile";
 
@@ -260,6 +259,33 @@ void savesituationas() {
   }
   situationstate.path = choice.path;
   situationstate.pathnotchosen = false;
+}
+
+// ---- Field-of-view sets ----------------------------------------------------------------------------------
+
+// A set of field-of-view frames is a partial situation holding only the frames (".vfov").
+Tfilerequest fieldsrequest(bool save) {
+  Tfilerequest request;
+  request.save = save;
+  request.title = uistring(save ? ui::savefieldstitle : ui::loadfieldstitle);
+  request.filters = uistring(ui::fieldsfilter);
+  request.defaultextension = "vfov";
+  request.folder = savefolder();
+  return request;
+}
+
+void loadfieldscommand() {
+  Tfilechoice choice;
+  if (!choosefile(fieldsrequest(false), skyview, choice)) return;
+  if (loadsituationfile(choice.path) == -1) shownotice(uistring(ui::readerror));
+  setsavedir(choice.path);
+}
+
+void savefieldscommand() {
+  Tfilechoice choice;
+  if (!choosefile(fieldsrequest(true), skyview, choice)) return;
+  setsavedir(choice.path);
+  if (writesituation(choice.path, true, sitblock_fields) != 0) shownotice(uistring(ui::writeerror));
 }
 
 // ---- Pointing --------------------------------------------------------------------------------------------
@@ -539,8 +565,9 @@ std::vector<Tcommandrow> maketable() {
               check(simplified_dialogs)));
   add(missing(Tcommand::searchcd, M::file, "Ce&rca dati sul CD", 0, "dati su CD non gestiti"));
   add(toggler(Tcommand::advancedconfiguration, M::file, "Configurazione a&vanzata...", 0, false, advancedconfiguration, {}));
-  add(missing(Tcommand::loadfields, M::file, "Car&ica campi di vista", 0, why_annotations));
-  add(missing(Tcommand::savefields, M::file, "&Salva campi di vista", 0, why_annotations));
+  add(toggler(Tcommand::loadfields, M::file, "Car&ica campi di vista", 0, false, loadfieldscommand, {}));
+  add(toggler(Tcommand::savefields, M::file, "&Salva campi di vista", 0, false, savefieldscommand,
+              [](Tcommandenable& q) { q.enable(!fieldsofview.frames.empty()); }));
   add(toggler(Tcommand::saveconfiguration, M::none, "", 0, false, [] { saveconfigurationcommand(); }, {}));
   // Quick situations and undo.
   for (int n = 0; n < 10; ++n) {

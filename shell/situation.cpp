@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <tuple>
 
 #include "annotations/horizonfile.h"
@@ -14,12 +15,14 @@
 #include "chart/frame/commands.h"
 #include "chart/frame/painter.h"
 #include "chart/layers/fovframes.h"
+#include "chart/layers/skysurfaces.h"
 #include "chart/view/camera.h"
 #include "chart/view/colours.h"
 #include "chart/view/display.h"
 #include "core/base/angletext.h"
 #include "core/base/bytes.h"
 #include "core/base/calendar.h"
+#include "core/base/cbuffer.h"
 #include "core/base/datafiles.h"
 #include "core/base/frames.h"
 #include "core/base/refraction.h"
@@ -32,6 +35,7 @@
 #include "core/solarsystem/minorbodies.h"
 #include "core/solarsystem/observer.h"
 #include "core/solarsystem/orbits.h"
+#include "raster/imagefiles.h"
 #include "settings/configuration.h"
 #include "settings/sites.h"
 #include "shell/startup.h"
@@ -411,6 +415,99 @@ void settleoffsets() {
   deepsky_mag_offset = std::clamp(deepsky_mag_offset, -500, 500);
 }
 
+// ---- The horizon panorama (block 8) -----------------------------------------------------------------------------
+
+constexpr const char* panoramafile = "dati\\horizon.png";
+constexpr const char* panoramaorigfile = "dati\\horizon.png.orig";
+constexpr const char* panoramastartname = "dati\\horizon_start.png";
+
+// A name of the block: a full path as the file chooser gave it, or a data-file name such as "dati\horizon.png".
+bool readpanoramasource(const std::string& name, std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
+  if (name.empty()) return false;
+  if (name.front() == '/') {
+    std::string error;
+    return readwholefile(name, bytes, error, maxsituationbytes);
+  }
+  return readdatafilebytes(name.c_str(), bytes, maxsituationbytes);
+}
+
+// Only a readable PNG picture becomes the panorama: a situation file from elsewhere cannot have any other file
+// of the user's copied into the panorama (and from there embedded into the next situation saved).
+bool ispng(const std::vector<std::uint8_t>& bytes) {
+  if (bytes.size() < 8) return false;
+  std::FILE* stream = fmemopen(const_cast<std::uint8_t*>(bytes.data()), bytes.size(), "rb");
+  if (!stream) return false;
+  Tcbuffer<std::uint8_t[]> pixels;
+  int w = 0, h = 0;
+  return readpng(stream, pixels, &w, &h, false) == 0 && w > 0 && h > 0;  // readpng closes the stream
+}
+
+bool writeuserpanorama(const char* name, const std::vector<std::uint8_t>& bytes) {
+  const std::string path = makepath(platform::userdatafolder(), name);
+  platform::makefolders(wholefile::folderof(path) + "/");
+  return replacefile(path, [&](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); }) == 0;
+}
+
+// The block as the writer stores it: 0 without the panorama; 1 with the picture's bytes; 2 with the name of
+// the picture it was made from (quick situations and undo steps).
+std::vector<std::uint8_t> panoramablock() {
+  std::vector<std::uint8_t> out;
+  if (!(horizon_options & horizon_panorama)) {
+    appendi32le(out, 0);
+    return out;
+  }
+  int mode = situation_quicksave ? 2 : 1;
+  std::vector<std::uint8_t> picture;
+  if (mode == 2 && horizonpanoramasource.empty()) {
+    // No name known: the picture in use is kept aside, and the name of the start picture stands for it.
+    std::error_code error;
+    std::filesystem::remove(makepath(platform::userdatafolder(), panoramaorigfile), error);
+    if (readdatafilebytes(panoramafile, picture, maxsituationbytes) && writeuserpanorama(panoramaorigfile, picture))
+      horizonpanoramasource = panoramastartname;
+    else
+      mode = 1;
+  }
+  appendi32le(out, mode);
+  if (mode == 1) {
+    if (picture.empty()) readdatafilebytes(panoramafile, picture, maxsituationbytes);
+    appendi32le(out, static_cast<std::int32_t>(picture.size()));
+    appendbytes(out, picture.data(), picture.size());
+  } else {
+    const std::string name = platform::utf8tocp1252(horizonpanoramasource);
+    appendbytes(out, reinterpret_cast<const std::uint8_t*>(name.c_str()), name.size() + 1);
+  }
+  return out;
+}
+
+// The block read back (checked whole by decodesituation): the embedded picture or the named one becomes the
+// user's panorama, and the chart loads it again. A picture that is not a readable PNG is left out.
+void applypanoramablock(const std::vector<std::uint8_t>& block) {
+  if (block.size() < 4) return;
+  Tbytereader r(block.data(), block.size());
+  const std::int32_t mode = r.i32();
+  if (mode == 1) {
+    const std::int32_t n = r.i32();
+    const std::uint8_t* p = n > 0 ? r.take(static_cast<std::size_t>(n)) : nullptr;
+    const std::vector<std::uint8_t> picture = p ? std::vector<std::uint8_t>(p, p + n) : std::vector<std::uint8_t>{};
+    if (ispng(picture)) writeuserpanorama(panoramafile, picture);
+  } else if (mode == 2) {
+    std::string name;
+    r.text(name, 1023);
+    horizonpanoramasource = platform::cp1252toutf8(name);
+    std::vector<std::uint8_t> picture;
+    if (!(readpanoramasource(horizonpanoramasource, picture) && ispng(picture) &&
+          writeuserpanorama(panoramafile, picture))) {
+      horizonpanoramasource.clear();
+      if (readpanoramasource(panoramaorigfile, picture) && ispng(picture) && writeuserpanorama(panoramafile, picture))
+        horizonpanoramasource = panoramaorigfile;
+    }
+  } else {
+    return;
+  }
+  reloadhorizonpanorama();
+}
+
 }  // namespace
 
 Tsituation capturesituation(bool partial, std::uint32_t mask) {
@@ -482,8 +579,7 @@ Tsituation capturesituation(bool partial, std::uint32_t mask) {
     else if (kept.lock.kind != 2)
       s.lock = kept.lock;
   }
-  // Without the panorama option there is no panorama to store.
-  if (horizon_options & horizon_panorama) s.panorama = kept.panorama;
+  if (situationblockpresent(8, s.version, s.mask)) s.panorama = panoramablock();
   s.colourcount = situationcolourswritten;
   for (int i = 0; i < situationcolourswritten; ++i) encodecolour(s.colours, screencolours[static_cast<std::size_t>(i)]);
   writeobjectmarks(s.marks);
@@ -571,7 +667,7 @@ void applysituation(const Tsituation& s) {
       lockread = objectfromcopy(static_cast<Objectkind>(s.lock.kind), s.lock.record, locked_object).ok();
     }
   }
-  if (present(8)) kept.panorama = s.panorama;
+  if (present(8)) applypanoramablock(s.panorama);
   if (present(9)) {
     const int n = std::min(s.colourcount, situationcolourswritten);
     for (int i = 0; i < n; ++i)

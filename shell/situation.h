@@ -29,9 +29,16 @@
 // applied. A damaged file is refused with "Questo non è un file situazione valido" and the chart stays exactly
 // as it was. The field-of-view frames, the text labels, the user horizon's points, the object tracks and the
 // object marks are read into and written from their lists (chart/layers/fovframes.h, annotations/textlabels.h,
-// chart/layers/horizon.h, annotations/tracks.h, sky/marks.h). Blocks whose owners are not part of the program yet
-// (the panorama, the shown minor bodies) are kept byte for byte as the last loaded file had them and written back
-// unchanged.
+// chart/layers/horizon.h, annotations/tracks.h, sky/marks.h).
+//
+// The horizon panorama (block 8) is written only while the panorama is shown: embedded (mode 1, the bytes of
+// "dati\horizon.png" in use) by the save dialog, by the name of the picture it was made from (mode 2,
+// horizonpanoramasource of annotations/horizonfile.h, Windows-1252) when `situation_quicksave` is set. A mode 2
+// write with no name known keeps the picture in use aside as "dati\horizon.png.orig" in the per-user data folder
+// and stores the name "dati\horizon_start.png"; a read that cannot use the named picture falls back to that copy
+// (the name then becomes "dati\horizon.png.orig") or forgets the name. Reading puts the embedded or named picture
+// into the per-user "dati\horizon.png" and reloads the panorama; only a readable PNG is taken, so a situation file
+// from elsewhere cannot have another file of the user's copied into the panorama.
 //
 // User-interface thread only.
 #pragma once

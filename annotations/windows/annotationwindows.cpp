@@ -149,13 +149,16 @@ QFont qfontof(const Tlogfont& f) {
   if (!face.empty()) font.setFamily(QString::fromStdString(face));
   font.setPixelSize(textlabelfontheight(f));
   font.setWeight(textlabelfontweight(f) >= 600 ? QFont::Bold : QFont::Normal);
+  font.setItalic(textlabelfontitalic(f));
   return font;
 }
 
 Tlogfont logfontof(const QFont& font) {
   int pixels = font.pixelSize();
   if (pixels <= 0) pixels = std::max(1, static_cast<int>(font.pointSizeF() * 96.0 / 72.0 + 0.5));
-  return makelogfont(pixels, font.bold() ? 700 : 400, tocp1252(font.family()));
+  Tlogfont f = makelogfont(pixels, font.bold() ? 700 : 400, tocp1252(font.family()));
+  if (font.italic()) f.words[5] |= 1u;  // the record's italic byte
+  return f;
 }
 
 }  // namespace

@@ -21,11 +21,11 @@
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
 #include "raster/imagefiles.h"
+#include "shell/widgets/bitmaps.h"
 #include "shell/widgets/help.h"
 #include "shell/widgets/uitext.h"
 
 Thorizoneditorhooks horizoneditorhooks;
-std::string horizonpanoramasource;
 
 namespace {
 
@@ -88,6 +88,13 @@ void TPointWindow::buildpreview() {
 }
 
 void TPointWindow::paintEvent(QPaintEvent*) {
+  // The panel's colours by day, and in shades of red under night vision.
+  const bool night = nightmodeon();
+  const QColor fill = night ? QColor(64, 0, 0) : QColor(0, 0, 128);
+  const QColor border = night ? QColor(255, 0, 0) : QColor(255, 255, 255);
+  const QColor gridcolour = night ? QColor(128, 0, 0) : QColor(0, 0, 255);
+  const QColor linecolour = night ? QColor(192, 0, 0) : QColor(255, 255, 0);
+  const QColor pointcolour = night ? QColor(255, 0, 0) : QColor(255, 255, 255);
   QPainter p(this);
   p.setWindow(0, 0, horizonpanelwidth, horizonpanelheight);
   p.setViewport(0, 0, width(), height());
@@ -96,10 +103,10 @@ void TPointWindow::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(QRect(0, 0, horizonpanelwidth, horizonpanelheight), preview);
   } else {
-    p.fillRect(QRect(0, 0, horizonpanelwidth, horizonpanelheight), QColor(0, 0, 128));
+    p.fillRect(QRect(0, 0, horizonpanelwidth, horizonpanelheight), fill);
   }
   // The grid: dotted every 10 degrees, solid along the horizon.
-  QPen grid(QColor(0, 0, 255), 0, Qt::DotLine);
+  QPen grid(gridcolour, 0, Qt::DotLine);
   p.setPen(grid);
   for (int x = 100; x <= 3500; x += 100) p.drawLine(x, 0, x, horizonpanelheight);
   for (int y = 100; y <= 1700; y += 100) p.drawLine(0, y, horizonpanelwidth, y);
@@ -107,7 +114,7 @@ void TPointWindow::paintEvent(QPaintEvent*) {
   p.setPen(grid);
   p.drawLine(0, 900, horizonpanelwidth, 900);
   if (lineshown) {
-    p.setPen(QPen(QColor(255, 255, 0), 0));
+    p.setPen(QPen(linecolour, 0));
     const std::vector<Thorizonpoint> line = horizonpolyline(points);
     QPolygon polygon;
     for (const Thorizonpoint& q : line) polygon << QPoint(q.azimuth, q.zenith);
@@ -117,7 +124,7 @@ void TPointWindow::paintEvent(QPaintEvent*) {
     p.setViewport(rect());
     p.setWindow(rect());
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
+    p.setBrush(pointcolour);
     for (const Thorizonpoint& q : points)
       p.drawEllipse(QPointF(static_cast<double>(q.azimuth) * width() / horizonpanelwidth,
                             static_cast<double>(q.zenith) * height() / horizonpanelheight), 2.0, 2.0);
@@ -126,7 +133,7 @@ void TPointWindow::paintEvent(QPaintEvent*) {
     p.resetTransform();
     p.setViewport(rect());
     p.setWindow(rect());
-    p.setPen(Qt::white);
+    p.setPen(border);
     p.setBrush(Qt::NoBrush);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
   }

@@ -9,6 +9,9 @@
 // and the close box put back the chart's horizon profile and the panorama picture as they were when the editor
 // opened (a line loaded from a file reaches the chart at once, as does a replaced panorama).
 //
+// The panel is drawn navy with a white border, a blue grid, a yellow line and white points; under night vision
+// (nightmodeon, read at every paint) dark red with a red border, a red grid, line and points.
+//
 // The panorama the program draws is "dati\horizon.png", found through the data-file locator; the editor writes
 // a replacement into the per-user data folder only, keeping "dati\horizon.png.bak" during the copy and
 // "dati\horizon.png.orig" (the user's picture when the editor opened) for Cancel.
@@ -40,9 +43,6 @@ struct Thorizoneditorhooks {
   void reset() { *this = Thorizoneditorhooks{}; }
 };
 extern Thorizoneditorhooks horizoneditorhooks;
-
-// The full path of the picture the panorama was last made from (empty when not known).
-extern std::string horizonpanoramasource;
 
 class TPointWindow : public QWidget {
   Q_OBJECT

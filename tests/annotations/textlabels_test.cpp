@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <tuple>
+#include <vector>
 
 #include "annotations/textlabels.h"
 #include "chart/view/canvas.h"
@@ -81,6 +83,45 @@ TEST_F(TextLabels, EmptyTextGivesAOneByOneMaskAndStaysListed) {
   int set = 0;
   for (std::uint8_t b : two.mask) set += b != 0;
   EXPECT_GT(set, 20);
+}
+
+TEST_F(TextLabels, MaskIsMadeInTheLabelsOwnFace) {
+  // DejaVu Sans and Serif come with the build's font package; the serif face's feet and the italic's slant
+  // change the pixels, a face the system lacks falls back to the sans-serif face.
+  const std::string text = "Hamburgefonstiv";
+  const auto mask = [&text](const Tlogfont& f) {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> m = textlabelmask(f, text, w, h);
+    EXPECT_EQ(m.size(), static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    int set = 0;
+    for (std::uint8_t b : m) set += b != 0;
+    EXPECT_GT(set, 50);
+    return std::tuple(w, h, m);
+  };
+  Tlogfont italic = makelogfont(24, 400, "DejaVu Sans");
+  italic.words[5] |= 1u;
+  EXPECT_TRUE(textlabelfontitalic(italic));
+  EXPECT_FALSE(textlabelfontitalic(makelogfont(24, 400, "DejaVu Sans")));
+  const auto sans = mask(makelogfont(24, 400, "DejaVu Sans"));
+  const struct {
+    const char* what;
+    Tlogfont font;
+    bool same;
+  } cases[] = {
+      {"serif", makelogfont(24, 400, "DejaVu Serif"), false},
+      {"monospace", makelogfont(24, 400, "DejaVu Sans Mono"), false},
+      {"italic", italic, false},
+      {"bold", makelogfont(24, 700, "DejaVu Sans"), false},
+      {"face named in another case", makelogfont(24, 400, "dejavu sans"), true},
+      {"unknown face", makelogfont(24, 400, "Nessun carattere simile"), true},
+      {"no face", makelogfont(24, 400, ""), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto other = mask(c.font);
+    EXPECT_EQ(other == sans, c.same);
+    EXPECT_EQ(std::get<1>(other), std::get<1>(sans));  // the cell height of the record, whatever the face
+  }
 }
 
 TEST_F(TextLabels, PlacementKeys) {

@@ -20,6 +20,7 @@
 
 #include "chart/frame/commands.h"
 #include "chart/frame/painter.h"
+#include "chart/layers/fovframes.h"
 #include "chart/startup/loader.h"
 #include "chart/view/camera.h"
 #include "chart/view/clock.h"
@@ -184,6 +185,15 @@ TEST_F(Dispatcher, ItalianConstellationNamesTwice) {
   menucommand(Tcommand::constellationnamesfull);
   EXPECT_EQ(constellation_names, 0);
   EXPECT_TRUE(prompter.asked.empty());
+}
+
+TEST_F(Dispatcher, FieldSetsLoadAlwaysAndSaveOnlyWithFrames) {
+  fieldsofview.reset();
+  EXPECT_TRUE(querycommand(2206).enabled);
+  EXPECT_FALSE(querycommand(2207).enabled);
+  fieldsofview.frames.push_back(Tfield(fieldshape_circle, fieldmode_sky, 0.01, 0, 0, nullptr, T3fvector(0, 0, 1)));
+  EXPECT_TRUE(querycommand(2207).enabled);
+  fieldsofview.reset();
 }
 
 TEST_F(Dispatcher, HorizonGraduationAsksForTheHorizonWhenItIsOff) {

@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "annotations/horizonfile.h"
 #include "annotations/tracks.h"
 #include "chart/layers/fovframes.h"
 #include "chart/view/camera.h"
@@ -25,6 +29,10 @@
 #include "shell/situation.h"
 #include "sky/marks.h"
 #include "sky/objectrecords.h"
+#include "tests/shell/testsupport.h"
+
+#include <QColor>
+#include <QImage>
 
 namespace {
 
@@ -550,4 +558,107 @@ TEST_F(Situations, TracksOfVersion4FilesHaveNoName) {
   appendtracklist(named, tracks);
   EXPECT_EQ(capturesituation(true, sitblock_tracks).tracks, named);
 }
+// The horizon panorama (block 8): embedded in saved files, by the name of its picture in quick situations and
+// undo steps, the start picture kept aside when no name is known; only a readable PNG becomes the panorama.
+TEST_F(Situations, PanoramaBlockRoundTrips) {
+  const Tuserfolders folders;
+  const std::string data = folders.root() + "data/quilmar/dati/";
+  std::filesystem::create_directories(data);
+  const auto picture = [](const std::string& path, QColor colour) {
+    QImage image(16, 8, QImage::Format_ARGB32);
+    image.fill(colour);
+    EXPECT_TRUE(image.save(QString::fromStdString(path), "PNG"));
+  };
+  const auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const auto block = [](const std::string& path, std::int32_t& mode, std::string& rest) {
+    const std::string file = [&] {
+      std::ifstream in(path, std::ios::binary);
+      return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    Tsituation s;
+    ASSERT_EQ(decodesituation(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(), s), Tsituationerror::none);
+    ASSERT_GE(s.panorama.size(), 4u);
+    mode = static_cast<std::int32_t>(loadu32le(s.panorama.data()));
+    rest.assign(s.panorama.begin() + 4, s.panorama.end());
+  };
+  const std::string inuse = data + "horizon.png", path = folders.root() + "panorama.sit";
+  const std::string red = folders.root() + "rosso.png", blue = folders.root() + "blu.png";
+  picture(red, Qt::red);
+  picture(blue, Qt::blue);
+  std::int32_t mode = -1;
+  std::string rest;
+
+  // Without the panorama option: mode 0, nothing else.
+  horizon_options = 0;
+  ASSERT_EQ(savesituation(path), 0);
+  block(path, mode, rest);
+  EXPECT_EQ(mode, 0);
+  EXPECT_TRUE(rest.empty());
+
+  // Saved files embed the picture in use; loading puts it back as the user's panorama.
+  horizon_options = horizon_panorama;
+  situation_quicksave = 0;
+  std::filesystem::copy_file(red, inuse);
+  ASSERT_EQ(savesituation(path), 0);
+  block(path, mode, rest);
+  EXPECT_EQ(mode, 1);
+  ASSERT_GE(rest.size(), 4u);
+  EXPECT_EQ(rest.substr(4), bytes(red));
+  std::filesystem::copy_file(blue, inuse, std::filesystem::copy_options::overwrite_existing);
+  ASSERT_EQ(loadsituationfile(path), 0);
+  EXPECT_EQ(bytes(inuse), bytes(red));
+
+  // Quick situations name the picture the panorama was made from; loading copies it in again.
+  situation_quicksave = 1;
+  horizonpanoramasource = blue;
+  ASSERT_EQ(savesituation(path), 0);
+  block(path, mode, rest);
+  EXPECT_EQ(mode, 2);
+  EXPECT_EQ(rest, blue + std::string(1, '\0'));
+  horizonpanoramasource.clear();
+  ASSERT_EQ(loadsituationfile(path), 0);
+  EXPECT_EQ(horizonpanoramasource, blue);
+  EXPECT_EQ(bytes(inuse), bytes(blue));
+
+  // No name known: the picture in use is kept aside under the start name, and a load falls back to it.
+  horizonpanoramasource.clear();
+  ASSERT_EQ(savesituation(path), 0);
+  block(path, mode, rest);
+  EXPECT_EQ(mode, 2);
+  EXPECT_EQ(rest, std::string("dati\\horizon_start.png") + '\0');
+  EXPECT_EQ(bytes(data + "horizon.png.orig"), bytes(blue));
+  std::filesystem::copy_file(red, inuse, std::filesystem::copy_options::overwrite_existing);
+  ASSERT_EQ(loadsituationfile(path), 0);
+  EXPECT_EQ(bytes(inuse), bytes(blue));
+  EXPECT_EQ(horizonpanoramasource, "dati\\horizon.png.orig");
+
+  // A named file that is not a picture is never copied in: without the kept-aside picture the name is forgotten
+  // and the panorama stays as it was.
+  const std::string notes = folders.root() + "appunti.txt";
+  std::ofstream(notes) << "non un'immagine";
+  horizonpanoramasource = notes;
+  ASSERT_EQ(savesituation(path), 0);
+  std::filesystem::remove(data + "horizon.png.orig");
+  std::filesystem::copy_file(red, inuse, std::filesystem::copy_options::overwrite_existing);
+  ASSERT_EQ(loadsituationfile(path), 0);
+  EXPECT_EQ(bytes(inuse), bytes(red));
+  EXPECT_EQ(horizonpanoramasource, "");
+
+  // Nor is an embedded block that holds no picture.
+  std::ofstream(inuse, std::ios::binary | std::ios::trunc) << "non un'immagine";
+  situation_quicksave = 0;
+  ASSERT_EQ(savesituation(path), 0);
+  std::filesystem::copy_file(blue, inuse, std::filesystem::copy_options::overwrite_existing);
+  ASSERT_EQ(loadsituationfile(path), 0);
+  EXPECT_EQ(bytes(inuse), bytes(blue));
+
+  horizon_options = 0;
+  situation_quicksave = 0;
+  horizonpanoramasource.clear();
+  std::remove(path.c_str());
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 // The annotation windows offscreen, driven by control ids: the popup base never takes the activation; the text
 // dialog adds a label being placed and opens its popup ("Annulla" drops the label, the close box keeps it); the
 // frame popup; the chooser highlights the selected frame and deletes or takes up the chosen entry; the horizon
-// editor's editing, files, Cancel and preview.
+// editor's editing, files, Cancel and preview, and its panel's colours by day and under night vision.
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -24,6 +24,7 @@
 #include "chart/view/display.h"
 #include "chart/view/framestate.h"
 #include "platform/platform.h"
+#include "shell/widgets/bitmaps.h"
 
 namespace {
 
@@ -311,6 +312,37 @@ TEST_F(HorizonEditor, CancelRestoresThePanoramaFile) {
   std::string back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(back, "il vecchio");
   EXPECT_FALSE(std::filesystem::exists(dati / "horizon.png.orig"));
+}
+
+TEST_F(HorizonEditor, PanelColoursFollowNightVision) {
+  struct Tcase {
+    bool night;
+    QRgb fill, border, grid, line, point;
+  };
+  const Tcase cases[] = {
+      {false, qRgb(0, 0, 128), qRgb(255, 255, 255), qRgb(0, 0, 255), qRgb(255, 255, 0), qRgb(255, 255, 255)},
+      {true, qRgb(64, 0, 0), qRgb(255, 0, 0), qRgb(128, 0, 0), qRgb(192, 0, 0), qRgb(255, 0, 0)},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.night ? "night" : "day");
+    setnightmodesource([night = c.night] { return night; });
+    THorizonWindow* e = open();
+    TPointWindow* panel = e->panel();
+    ASSERT_EQ(panel->width(), 900);
+    panel->panoramashown = false;
+    panel->lineshown = true;
+    // One point at (100, 800): a horizontal line at y = 800 (pixel row 200), its mark at pixel (25, 200).
+    const QImage image = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(image.width(), 900);
+    EXPECT_EQ(image.pixel(12, 12), c.fill);
+    EXPECT_EQ(image.pixel(0, 12), c.border);
+    EXPECT_EQ(image.pixel(12, 225), c.grid);  // the solid 0 degree line
+    EXPECT_EQ(image.pixel(300, 200), c.line);
+    EXPECT_EQ(image.pixel(25, 200), c.point);
+    e->cancel();
+    QApplication::processEvents();
+  }
+  setnightmodesource(nullptr);
 }
 
 }  // namespace
