@@ -8,8 +8,8 @@
 //   usnocancel  the same, and "Annulla" is clicked in the progress window: the load stops, the USNO stars are
 //               switched off and no field stays loaded.
 //   pictures    two registered background pictures in the per-user folder; in the picture editor ("Edit
-//               &Vistane") Shift+R asks "Conferma eliminazione immagine?": Annulla keeps both pictures, OK
-//               deletes the current one and rewrites the index.
+//               &Vistane") Shift+R asks "Conferma eliminazione immagine?": Annulla keeps both pictures; asked
+//               again, OK deletes the current one and rewrites the index.
 //   names       the data folder has no name tables: a click on a star opens its information window, whose name
 //               button asks for a name; the name given is the star's name on the chart and is kept in the
 //               per-user folder under the data's key.
@@ -279,8 +279,9 @@ void writepictures() {
     for (float f : {0.0f, 0.0f, i ? -1.0f : 1.0f, 0.01f, 0.0f, 0.0f, 0.0f, 0.01f, 0.0f}) putfloat(f);
 }
 
-// Presses Shift+R in the sky view once the current callback has returned, and answers the question with `button`.
-void deletewithanswer(const QString& button, std::shared_ptr<int> asked, const std::function<void()>& then) {
+// Presses Shift+R in the sky view (or gives the command of that key when `bykey` is false) once the current
+// callback has returned, and answers the question with `button`.
+void deletewithanswer(const QString& button, bool bykey, std::shared_ptr<int> asked, const std::function<void()>& then) {
   waitfor(
       [=] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -300,7 +301,8 @@ void deletewithanswer(const QString& button, std::shared_ptr<int> asked, const s
         return false;
       },
       60, "the question before the deletion");
-  QTimer::singleShot(0, qApp, [] {
+  QTimer::singleShot(0, qApp, [bykey] {
+    if (!bykey) return menucommand(Tcommand::keyshiftr);
     skyview->setFocus();
     QTest::keyClick(skyview, Qt::Key_R, Qt::ShiftModifier);
   });
@@ -318,11 +320,11 @@ void runpictures() {
         }
         menucommand(Tcommand::editpictures);
         check(painterstate.image_registration_mode == 1, "\"Edit &Vistane\" opens the picture editor");
-        deletewithanswer(QStringLiteral("Annulla"), asked, [=] {
+        deletewithanswer(QStringLiteral("Annulla"), true, asked, [=] {
           check(*asked == 1, "Shift+R asked once");
           check(backgroundset->count == 2, "Annulla deletes nothing");
           check(fs::exists(picturefolder() / "dsky1.tga"), "both picture files stay after Annulla");
-          deletewithanswer(QStringLiteral("OK"), asked, [=] {
+          deletewithanswer(QStringLiteral("OK"), false, asked, [=] {
             check(*asked == 2, "Shift+R asked again");
             check(backgroundset->count == 1, "OK deletes the current picture");
             check(!fs::exists(picturefolder() / "dsky1.tga"), "the last file number is gone after the renumbering");
