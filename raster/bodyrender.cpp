@@ -286,7 +286,9 @@ bool clipplane(Tframepoly& q, int plane, double kx, double ky) {
       const double t = fa / (fa - fb);
       Tcameravertex v;
       v.p = va.p + (vb.p - va.p) * t;
-      v.outcode = outcodeof(v.p, kx, ky) | plane;  // on the plane: inside it
+      // On the plane: inside it; and inside every plane that holds both ends (a point between two inside points
+      // is inside, whatever the rounding says: a corner point of two planes must not fall out of the first).
+      v.outcode = outcodeof(v.p, kx, ky) | plane | (va.outcode & vb.outcode);
       f.vertices.push_back(v);
       const T3dvector na = f.normals[static_cast<std::size_t>(q.normal[jp])];
       const T3dvector nb = f.normals[static_cast<std::size_t>(q.normal[j])];
@@ -500,9 +502,10 @@ void calcshadow() {
 
 void clippolys() {
   Trenderframe& f = renderframe;
-  // The frustum narrowed by one pixel's share, so that rounding never puts a vertex outside the clip.
+  // The frustum widened by a pixel on every side, so that a surface reaching the frame's edge covers its last
+  // column and row; the fillers clamp their spans and rows to the clip, and the vertices stay within a pixel of it.
   const double w = std::max(2, rasterclip.xmax - rasterclip.xmin + 1), h = std::max(2, rasterclip.ymax - rasterclip.ymin + 1);
-  const double kx = f.kx * (w - 1) / w, ky = f.ky * (h - 1) / h;
+  const double kx = f.kx * (w + 2) / w, ky = f.ky * (h + 2) / h;
   for (Tcameravertex& v : f.vertices) v.outcode = outcodeof(v.p, kx, ky);
   for (Tframepoly& q : f.polys) {
     if (!(q.flags & polyfacing)) continue;

@@ -69,17 +69,16 @@ void loadusnoafterframe() {
   std::unique_ptr<TProgressWithAbort> progress;
   const int result = loadusnofield(corners, [&progress](int percent) {
     if (!progress)
-      progress = std::make_unique<TProgressWithAbort>(skyview ? skyview->window() : nullptr, 4050,
-                                                      QStringLiteral("Caricamento USNO"),
-                                                      QStringLiteral("Lettura delle stelle USNO-A"));
+      progress = std::make_unique<TProgressWithAbort>(
+          skyview ? skyview->window() : nullptr, 4050, QString::fromStdString(platform::cp1252toutf8(uistring(ui::usnoloadcaption))),
+          QString::fromStdString(platform::cp1252toutf8(uistring(ui::usnoloadtext))));
     return !progress->SetPercent(static_cast<float>(percent) / 100.0f);
   });
   progress.reset();
   if (result == usno_discneeded) {
     char text[1200];
-    std::snprintf(text, sizeof text, "Inserire il disco USNO n. %d\n(file %s)", usnofield.neededdisc,
-                  usnofield.neededpath.c_str());
-    if (ask(text, "File USNO", Tbuttons::okcancel) == Tanswer::ok) {
+    std::snprintf(text, sizeof text, uistring(ui::usnodiscquestion), usnofield.neededdisc, usnofield.neededpath.c_str());
+    if (ask(text, uistring(ui::usnodisccaption), Tbuttons::okcancel) == Tanswer::ok) {
       addnewcdfolders();
       use_usno_stars = 1;
     }
@@ -147,9 +146,6 @@ void installchartservices() {
   outlineeditorhooks.invalidate = [] { invalidateview(); };
   backgroundhooks.invalidate = [] { invalidateview(); };
   backgroundhooks.message = [](const std::string& text) { platform::message(text, ""); };
-  backgroundhooks.askokcancel = [](const std::string& text, const std::string& caption) {
-    return platform::askokcancel(text, caption);
-  };
   backgroundhooks.choosefile = [](const std::string& title, const std::string& filters) {
     Tfilerequest request;
     request.save = false;

@@ -727,7 +727,10 @@ std::vector<Tcommandrow> maketable() {
                          {Tcommand::keyo, Qt::Key_O + 0}, {Tcommand::keyshifto, shift | Qt::Key_O},
                          {Tcommand::keyctrlo, ctrl | Qt::Key_O}, {Tcommand::keyctrlshifto, ctrl | shift | Qt::Key_O},
                          {Tcommand::keyb, Qt::Key_B + 0}, {Tcommand::keyshiftb, shift | Qt::Key_B},
-                         {Tcommand::keyv, Qt::Key_V + 0}, {Tcommand::keyn, Qt::Key_N + 0},
+                         {Tcommand::keyx, Qt::Key_X + 0}, {Tcommand::keyshiftx, shift | Qt::Key_X},
+                         {Tcommand::keyv, Qt::Key_V + 0}, {Tcommand::keyshiftv, shift | Qt::Key_V},
+                         {Tcommand::keyshiftr, shift | Qt::Key_R}, {Tcommand::keyshiftm, shift | Qt::Key_M},
+                         {Tcommand::keyn, Qt::Key_N + 0},
                          {Tcommand::keyc, Qt::Key_C + 0}, {Tcommand::keyshiftc, shift | Qt::Key_C},
                          {Tcommand::keym, Qt::Key_M + 0}, {Tcommand::keyup, Qt::Key_Up + 0},
                          {Tcommand::keydown, Qt::Key_Down + 0}, {Tcommand::keyleft, Qt::Key_Left + 0},
@@ -1113,10 +1116,19 @@ void menucommand(Tcommand id) {
     return;
   }
   // The developer editors of the chart see every command first (Escape leaves them).
-  if ((painterstate.outline_editor_mode && outlineeditorcommand(id) == Tcommand::none) ||
-      (painterstate.image_registration_mode && backgroundimagecommand(id) == Tcommand::none)) {
+  if (painterstate.outline_editor_mode && outlineeditorcommand(id) == Tcommand::none) {
     invalidateview();
     return;
+  }
+  if (painterstate.image_registration_mode) {
+    // The picture editor deletes its current picture (Shift+R) once the window has asked; Cancel ends the command.
+    if (id == Tcommand::keyshiftr && backgroundset &&
+        ask(uistring(ui::backgrounddeleteconfirm), uistring(ui::warningcaption), Tbuttons::okcancel) != Tanswer::ok)
+      return;
+    if (backgroundimagecommand(id) == Tcommand::none) {
+      invalidateview();
+      return;
+    }
   }
   // A field-of-view frame and then a text label being placed see every command first (Enter, which is the quick
   // pointing's key, keeps them).

@@ -164,9 +164,9 @@ void insertpicture(Tbackgroundset& set) {
   p.A = tofloat(a * 0.01);
 }
 
+// The window has confirmed the deletion before the command reaches the editor (backgroundimagecommand).
 void deletepicture(Tbackgroundset& set) {
-  const bool ok = backgroundhooks.askokcancel && backgroundhooks.askokcancel("Conferma eliminazione immagine?", "Attenzione");
-  if (!ok || set.count <= 1) return;
+  if (set.count <= 1) return;
   const int k = set.current;
   // Pictures live in the per-user data folder once the editor has touched them: the numbering is made dense
   // there, each later picture copied down from wherever the locator finds it.

@@ -152,11 +152,11 @@ std::string backgroundpicturename(int i);
 std::string backgrounduserpath(const std::string& name);
 void reportbackground(const std::string& text);
 
-// The questions, messages and file choice of the editor (never asked inside a paint). Each may stay empty:
-// no file is chosen, questions are answered Cancel, messages go to the layer's lasterror.
+// The messages and file choice of the editor (never inside a paint). Each may stay empty: no file is chosen,
+// messages go to the layer's lasterror. The editor asks nothing: the window confirms a deletion (Shift+R)
+// before it passes the command on.
 struct Tbackgroundhooks {
   std::function<std::string(const std::string& title, const std::string& filter)> choosefile;
-  std::function<bool(const std::string& text, const std::string& caption)> askokcancel;
   std::function<void(const std::string& text)> message;
   std::function<void()> invalidate;
 };

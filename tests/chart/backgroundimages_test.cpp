@@ -146,7 +146,6 @@ class BackgroundSet : public charttest::ChartTest {
     savedbudget = memorybudgets.images;
     createbackgroundset();
     backgroundhooks.message = [this](const std::string& text) { messages.push_back(text); };
-    backgroundhooks.askokcancel = [](const std::string&, const std::string&) { return true; };
   }
   void TearDown() override {
     resetbackgroundimages();
@@ -297,10 +296,12 @@ TEST_F(BackgroundSet, DeletingRenumbersTheLaterPicturesAndRewritesTheIndex) {
   const std::vector<std::uint8_t> index = readfile(user("sfondo.dat"));
   ASSERT_EQ(index.size(), 4u + 2 * 36);
   EXPECT_EQ(index[0], 2);
-  // The last picture is never deleted; Cancel deletes nothing.
-  backgroundhooks.askokcancel = [](const std::string&, const std::string&) { return false; };
+  // The last picture is never deleted.
   EXPECT_EQ(backgroundimagecommand(Tcommand::keyshiftr), Tcommand::none);
-  EXPECT_EQ(backgroundset->count, 2);
+  EXPECT_EQ(backgroundset->count, 1);
+  EXPECT_EQ(backgroundimagecommand(Tcommand::keyshiftr), Tcommand::none);
+  EXPECT_EQ(backgroundset->count, 1);
+  EXPECT_TRUE(fs::exists(user("dsky0.tga")));
 }
 
 TEST_F(BackgroundSet, EscapeLeavesTheEditorAndARunningRegistration) {

@@ -167,6 +167,45 @@ TEST_F(LayerFrame, TheLandscapeCoversTheGroundDownToTheNadir) {
   EXPECT_EQ(black, 0) << "black pixels on the ground below the landscape picture";
 }
 
+// Low, wide views with the landscape picture in daylight, in each projection: the ground reaches every corner of
+// the frame below the horizon. Where a clipped polygon lost its corner point, a wedge of the sky showed there.
+TEST_F(LayerFrame, TheLandscapeReachesTheCornersOfTheFrame) {
+  struct Tcase {
+    int projection, azimuth, zoomstep, altitude;
+  };
+  const Tcase cases[] = {{0, 0, 0, 5},  {0, 300, 12, 5}, {0, 300, 6, 10}, {0, 90, 20, 10}, {1, 300, 6, 0},
+                         {1, 0, 6, 5},  {1, 90, 0, 5},   {3, 200, 6, 0},  {3, 0, 12, 5},  {3, 300, 0, 0}};
+  constexpr int w = 640, h = 400, box = 48;
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE("projection " + std::to_string(c.projection) + ", azimuth " + std::to_string(c.azimuth) + ", zoom " +
+                 std::to_string(c.zoomstep) + ", altitude " + std::to_string(c.altitude));
+    headless::Tscene s;
+    s.width = w, s.height = h;
+    s.year = 2025, s.month = 1, s.day = 15, s.hour = 11, s.minute = 0;
+    s.projection = c.projection, s.azimuth = c.azimuth, s.zoomstep = c.zoomstep, s.altitude = c.altitude;
+    s.twilight = 1;
+    const auto frameof = [&](bool landscape) {
+      if (landscape) horizon_options |= horizon_panorama;
+      else horizon_options &= ~horizon_panorama;
+      headless::set(s);
+      headless::frame();
+      headless::frame();
+      return headless::pixels();
+    };
+    const auto sky = frameof(false), ground = frameof(true);
+    horizon_options &= ~horizon_panorama;
+    // Pixels of the two lower corner boxes that the landscape left as the sky behind it.
+    int uncovered = 0;
+    for (int y = h - box; y < h; ++y)
+      for (int x : {0, w - box})
+        for (int k = x; k < x + box; ++k) {
+          const std::size_t i = (static_cast<std::size_t>(y) * w + k) * 4;
+          uncovered += sky[i] == ground[i] && sky[i + 1] == ground[i + 1] && sky[i + 2] == ground[i + 2];
+        }
+    EXPECT_LT(uncovered, 8) << "sky pixels in the lower corners below the horizon";
+  }
+}
+
 // Lit pixels (any channel at least `level`).
 int litpixels(const std::vector<unsigned char>& p, int level) {
   int n = 0;

@@ -7,6 +7,9 @@
 //               is read after the frame with the progress window "Caricamento USNO", and the stars are there.
 //   usnocancel  the same, and "Annulla" is clicked in the progress window: the load stops, the USNO stars are
 //               switched off and no field stays loaded.
+//   pictures    two registered background pictures in the per-user folder; in the picture editor ("Edit
+//               &Vistane") Shift+R asks "Conferma eliminazione immagine?": Annulla keeps both pictures; asked
+//               again, OK deletes the current one and rewrites the index.
 //   names       the data folder has no name tables: a click on a star opens its information window, whose name
 //               button asks for a name; the name given is the star's name on the chart and is kept in the
 //               per-user folder under the data's key.
@@ -15,6 +18,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -25,6 +29,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -34,6 +39,8 @@
 #include <vector>
 #include <algorithm>
 
+#include "chart/frame/painter.h"
+#include "chart/layers/backgroundimages.h"
 #include "chart/view/commandids.h"
 #include "core/base/datafiles.h"
 #include "core/base/projection.h"
@@ -167,6 +174,10 @@ void runusno(bool cancel) {
         if (auto* dialog = qobject_cast<TProgressWithAbort*>(o)) {
           if (!*shown && dialog->windowTitle() == QStringLiteral("Caricamento USNO")) {
             *shown = true;
+            bool text = false;
+            for (QLabel* label : dialog->findChildren<QLabel*>())
+              if (label->text() == QStringLiteral("Lettura delle stelle USNO-A")) text = true;
+            check(text, "the progress window says \"Lettura delle stelle USNO-A\"");
             if (cancel)
               for (QPushButton* b : dialog->findChildren<QPushButton*>())
                 if (b->text() == QStringLiteral("Annulla")) QMetaObject::invokeMethod(b, &QPushButton::click, Qt::QueuedConnection);
@@ -228,6 +239,96 @@ void runusno(bool cancel) {
               return false;
             },
             240, "the view zoomed in below 0.9 degree");
+        return true;
+      },
+      240, "the first frame");
+}
+
+// ---- pictures -------------------------------------------------------------------------------------------------
+
+fs::path picturefolder() { return root / "XDG_DATA_HOME" / "quilmar" / "sfondo"; }
+
+// Two 16 x 16 grey pictures and their index (count, then C, A, B of each as little-endian floats).
+void writepictures() {
+  fs::create_directories(picturefolder());
+  std::vector<char> picture(18, 0);
+  picture[2] = 3, picture[12] = 16, picture[14] = 16, picture[16] = 8, picture[17] = 0x20;
+  picture.resize(18 + 16 * 16, 100);
+  for (int i = 0; i < 2; ++i) {
+    std::ofstream f(picturefolder() / ("dsky" + std::to_string(i) + ".tga"), std::ios::binary);
+    f.write(picture.data(), static_cast<std::streamsize>(picture.size()));
+  }
+  std::ofstream index(picturefolder() / "sfondo.dat", std::ios::binary);
+  auto put = [&index](std::uint32_t v) {
+    const char bytes[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+    index.write(bytes, 4);
+  };
+  auto putfloat = [&put](float f) {
+    std::uint32_t v;
+    std::memcpy(&v, &f, 4);
+    put(v);
+  };
+  put(2);
+  for (int i = 0; i < 2; ++i)
+    for (float f : {0.0f, 0.0f, i ? -1.0f : 1.0f, 0.01f, 0.0f, 0.0f, 0.0f, 0.01f, 0.0f}) putfloat(f);
+}
+
+// Presses Shift+R in the sky view (or gives the command of that key when `bykey` is false) once the current
+// callback has returned, and answers the question with `button`.
+void deletewithanswer(const QString& button, bool bykey, std::shared_ptr<int> asked, const std::function<void()>& then) {
+  waitfor(
+      [=] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+          auto* box = qobject_cast<QMessageBox*>(w);
+          if (!box || !box->isVisible()) continue;
+          if (box->text() != QStringLiteral("Conferma eliminazione immagine?")) continue;
+          ++*asked;
+          check(box->windowTitle() == QStringLiteral("Attenzione"), "the question's caption is \"Attenzione\"");
+          QAbstractButton* chosen = nullptr;
+          for (QAbstractButton* b : box->buttons())
+            if (b->text() == button) chosen = b;
+          check(chosen != nullptr, "the question has " + button.toStdString());
+          if (chosen) QMetaObject::invokeMethod(chosen, &QAbstractButton::click, Qt::QueuedConnection);
+          QTimer::singleShot(200, qApp, then);
+          return true;
+        }
+        return false;
+      },
+      60, "the question before the deletion");
+  QTimer::singleShot(0, qApp, [bykey] {
+    if (!bykey) return menucommand(Tcommand::keyshiftr);
+    skyview->setFocus();
+    QTest::keyClick(skyview, Qt::Key_R, Qt::ShiftModifier);
+  });
+}
+
+void runpictures() {
+  auto asked = std::make_shared<int>(0);
+  waitfor(
+      [=] {
+        if (!firstframe()) return false;
+        check(backgroundset && backgroundset->count == 2, "the two pictures of the per-user folder are registered");
+        if (!backgroundset) {
+          finish();
+          return true;
+        }
+        menucommand(Tcommand::editpictures);
+        check(painterstate.image_registration_mode == 1, "\"Edit &Vistane\" opens the picture editor");
+        deletewithanswer(QStringLiteral("Annulla"), true, asked, [=] {
+          check(*asked == 1, "Shift+R asked once");
+          check(backgroundset->count == 2, "Annulla deletes nothing");
+          check(fs::exists(picturefolder() / "dsky1.tga"), "both picture files stay after Annulla");
+          deletewithanswer(QStringLiteral("OK"), false, asked, [=] {
+            check(*asked == 2, "Shift+R asked again");
+            check(backgroundset->count == 1, "OK deletes the current picture");
+            check(!fs::exists(picturefolder() / "dsky1.tga"), "the last file number is gone after the renumbering");
+            std::ifstream index(picturefolder() / "sfondo.dat", std::ios::binary);
+            char count = 0;
+            index.read(&count, 1);
+            check(count == 1, "the index is rewritten with one picture");
+            finish();
+          });
+        });
         return true;
       },
       240, "the first frame");
@@ -326,6 +427,7 @@ void start() {
     else if (scenario == "usno") runusno(false);
     else if (scenario == "usnocancel") runusno(true);
     else if (scenario == "names") runnames();
+    else if (scenario == "pictures") runpictures();
   });
 }
 
@@ -335,7 +437,7 @@ Q_COREAPP_STARTUP_FUNCTION(start)
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s disc|usno|usnocancel\n", argv[0]);
+    std::fprintf(stderr, "usage: %s disc|usno|usnocancel|names|pictures\n", argv[0]);
     return 2;
   }
   scenario = argv[1];
@@ -362,6 +464,8 @@ int main(int argc, char** argv) {
     platform::setprogramfolder(program.string() + "/");
   } else if (scenario == "usno" || scenario == "usnocancel") {
     writeusnofolder(root / "usno", 600);
+  } else if (scenario == "pictures") {
+    writepictures();
   }
   installchartservices();
   installcommandservices();
