@@ -188,6 +188,55 @@ std::string findsystemfont(int weight) {
   return path;
 }
 
+namespace {
+
+// A face of exactly this family (UTF-8) in the weight and style; empty when the family has none.
+std::string styledface(FcConfig* config, const std::string& name, int weight, bool italic, bool* italicface) {
+  std::string path;
+  FcPattern* pattern = FcPatternCreate();
+  if (pattern) {
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcPatternAddInteger(pattern, FC_WEIGHT, weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    FcChar8* matchfamily = nullptr;
+    FcChar8* file = nullptr;
+    FcBool scalable = FcFalse;
+    int slant = FC_SLANT_ROMAN;
+    // fontconfig always offers its best match: take it only when it is a face of the family asked for.
+    bool same = false;
+    for (int i = 0; match && !same && FcPatternGetString(match, FC_FAMILY, i, &matchfamily) == FcResultMatch; ++i)
+      same = FcStrCmpIgnoreCase(matchfamily, reinterpret_cast<const FcChar8*>(name.c_str())) == 0;
+    if (same && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+        FcPatternGetBool(match, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable) {
+      path = reinterpret_cast<const char*>(file);
+      if (italicface && FcPatternGetInteger(match, FC_SLANT, 0, &slant) == FcResultMatch)
+        *italicface = slant != FC_SLANT_ROMAN;
+    }
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+  }
+  return path;
+}
+
+}  // namespace
+
+std::string findfontface(const std::string& family, int weight, bool italic, bool* italicface) {
+  if (italicface) *italicface = false;
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return {};
+  std::string path;
+  if (!family.empty()) path = styledface(config, platform::cp1252toutf8(family), weight, italic, italicface);
+  for (const char* fallback : fontfamilies)
+    if (path.empty()) path = styledface(config, fallback, weight, italic, italicface);
+  FcConfigDestroy(config);
+  return path;
+}
+
 int buildbitmapfont(Tbitmapfont& font, const Tfontrequest& request, std::string* error) {
   const std::string path = request.facepath.empty() ? findsystemfont(request.weight) : request.facepath;
   if (path.empty()) {
@@ -205,6 +254,11 @@ int buildbitmapfont(Tbitmapfont& font, const Tfontrequest& request, std::string*
   }
   FT_Face face = ft.face;
   FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+  if (request.oblique) {
+    // The slant of a synthesised italic: x += 0.2 y (16.16 fixed point).
+    FT_Matrix shear{0x10000, 0x03333, 0, 0x10000};
+    FT_Set_Transform(face, &shear, nullptr);
+  }
 
   // Cell metrics in font units: the Windows ascent and descent, or the face's own when there is no OS/2 table.
   double ascentunits = face->ascender, descentunits = -face->descender;

@@ -150,7 +150,14 @@ struct Tfontrequest {
   int height = 16;
   int weight = 400;
   std::string facepath;
+  bool oblique = false;  // slant the upright outlines (an italic asked of a family without an italic face)
 };
+
+// The TrueType file of a family (Windows-1252 name, compared without case) in the weight and, when asked, an
+// italic or oblique style, as fontconfig knows the system's fonts. The system sans-serif family (as
+// findsystemfont) serves for an empty name or a family without a scalable face; empty when there is none at
+// all. *italicface (may be null) tells whether the file found is slanted itself.
+std::string findfontface(const std::string& family, int weight, bool italic, bool* italicface = nullptr);
 
 // The system sans-serif TrueType file of the weight, looked for at the Debian paths of DejaVu Sans and
 // Liberation Sans; empty when none exists.
