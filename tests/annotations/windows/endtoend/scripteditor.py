@@ -5,8 +5,8 @@
 
 Starts the program on the night scene, opens "Crea nuovo script" from the Script menu (Alt+S, N), fixes a first
 slide (Alt+D), adds a text callout (Alt+T, "vega", OK) and puts it down on the chart with two clicks (the box,
-then the anchor of its reference line), adds a two-second pause (Alt+P, "Attendi tasto" off, the duration, OK),
-fixes a second slide, closes the editor with Esc, saves the script (Alt+S, S, a name, Enter) and runs it from its
+then the anchor of its reference line; on the way "Carattere..." opens the font chooser), adds a two-second pause (Alt+P, "Attendi tasto" off, the duration, OK),
+checks that "Esegui dalla diapositiva..." is greyed meanwhile, fixes a second slide, closes the editor with Esc, saves the script (Alt+S, S, a name, Enter) and runs it from its
 first slide (Alt+S, D, Enter, then PageDown): the callout's green frame shows on the chart, and after the pause the script goes on to the
 second slide and rests at its end; PageDown then ends it. OUT.png receives the screen with the editor and the
 placed callout. Exit status 0 when every check passes, 77 when a tool the check needs is not installed.
@@ -87,7 +87,18 @@ def main():
         keys.press("Alt_L", "t")  # "Aggiungi testo"
         waitfortitle(env, "Inserimento testo")
         keys.type("vega")
-        for _ in range(7):  # the colour and font buttons and the two check boxes, then OK
+        for _ in range(4):  # the three colour buttons, then "Carattere..."
+            keys.press("Tab")
+        keys.press("space")
+        waitfortitle(env, "Carattere")  # the font chooser, with the text colour beside the font
+        time.sleep(1.0)
+        if out:
+            width, height, rows = readxwd(os.path.join(screen.fbdir, "Xvfb_screen0"))
+            writepng(out.replace(".png", "_font.png"), width, height, rows)
+        keys.press("Escape")
+        waitfortitle(env, "Carattere", present=False)
+        print("scripteditor: \"Carattere...\" opens the font chooser")
+        for _ in range(3):  # the two check boxes, then OK
             keys.press("Tab")
         keys.press("space")
         waitfortitle(env, "Inserimento testo", present=False)
@@ -120,6 +131,18 @@ def main():
         keys.type("s")
         keys.press("Return")
         waitfortitle(env, "Pausa script", present=False)
+
+        # While the editor is open the commands that run the script are greyed: "Esegui dalla diapositiva..."
+        # does not open the slide chooser.
+        keys.click(SCREEN[0] // 2, 10)
+        keys.press("Alt_L", "s")
+        keys.press("d")
+        time.sleep(3.0)
+        if "Diapositive" in titles(env):
+            fail("\"Esegui dalla diapositiva...\" runs while the script editor is open")
+        keys.press("Escape")
+        time.sleep(0.5)
+        print("scripteditor: the script cannot be run from the menu while the editor is open")
 
         focus(env, keys, "Creazione script")
         keys.press("Alt_L", "d")  # the second slide; the question about carrying the text over: No
