@@ -134,6 +134,9 @@ TCalloutFontDialog::TCalloutFontDialog(QWidget* parent, const Tlogfont& font, st
   fonts->setWindowFlags(Qt::Widget);
   fonts->setCurrentFont(logfonttoqfont(font));
   addcontrol(101, static_cast<QWidget*>(fonts));
+  // The chooser is a dialog of its own: its Enter and Esc close this one.
+  connect(fonts, &QDialog::accepted, this, [this] { click(idok); });
+  connect(fonts, &QDialog::rejected, this, [this] { click(idcancel); });
   row();
   auto* colour = addcontrol(601, new TCalloutColourButton(uitext(ui::calloutfontcolour.index + 40000), this));
   colour->setAutoDefault(false);
