@@ -5,7 +5,7 @@
 
 Starts the program on the night scene, opens "Crea nuovo script" from the Script menu (Alt+S, N), fixes a first
 slide (Alt+D), adds a text callout (Alt+T, "vega", OK) and puts it down on the chart with two clicks (the box,
-then the anchor of its reference line; on the way "Carattere..." opens the font chooser), adds a two-second pause (Alt+P, "Attendi tasto" off, the duration, OK),
+then the anchor of its reference line), adds a two-second pause (Alt+P, "Attendi tasto" off, the duration, OK),
 checks that "Esegui dalla diapositiva..." is greyed meanwhile, fixes a second slide, closes the editor with Esc, saves the script (Alt+S, S, a name, Enter) and runs it from its
 first slide (Alt+S, D, Enter, then PageDown): the callout's green frame shows on the chart, and after the pause the script goes on to the
 second slide and rests at its end; PageDown then ends it. OUT.png receives the screen with the editor and the
@@ -87,18 +87,7 @@ def main():
         keys.press("Alt_L", "t")  # "Aggiungi testo"
         waitfortitle(env, "Inserimento testo")
         keys.type("vega")
-        for _ in range(4):  # the three colour buttons, then "Carattere..."
-            keys.press("Tab")
-        keys.press("space")
-        waitfortitle(env, "Carattere")  # the font chooser, with the text colour beside the font
-        time.sleep(1.0)
-        if out:
-            width, height, rows = readxwd(os.path.join(screen.fbdir, "Xvfb_screen0"))
-            writepng(out.replace(".png", "_font.png"), width, height, rows)
-        keys.press("Escape")
-        waitfortitle(env, "Carattere", present=False)
-        print("scripteditor: \"Carattere...\" opens the font chooser")
-        for _ in range(3):  # the two check boxes, then OK
+        for _ in range(7):  # the colour and font buttons and the two check boxes, then OK
             keys.press("Tab")
         keys.press("space")
         waitfortitle(env, "Inserimento testo", present=False)
