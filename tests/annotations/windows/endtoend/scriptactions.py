@@ -62,7 +62,9 @@ def main():
         time.sleep(0.5)
         keys.press("Escape")
         waitfortitle(env, "Messaggio", present=False)
-        p.end()
+        # The script made here was never saved: a normal end would stop at the save question.
+        p.process.kill()
+        p.process.wait()
     finally:
         screen.close()
     return 0
