@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <tuple>
 #include <utility>
 
+#include "annotations/textlabels.h"
 #include "core/base/projection.h"
 #include "core/model/view.h"
 #include "raster/framebuffer.h"
@@ -22,6 +24,8 @@ namespace {
 constexpr int smallestcell = 4;
 constexpr int largestcell = 400;
 constexpr int defaultcell = 16;
+// The most pixels a picture is smoothly scaled to.
+constexpr long long largestscaledpicture = 4096LL * 4096;
 
 // A chart-unit coordinate as a pixel: added 0.5 and truncated; kept inside what an int holds.
 int pixelof(double centre, double scale, double units) {
@@ -92,7 +96,84 @@ int picturescale(int size) {
   return static_cast<int>(static_cast<double>(size) * backbuffer.width / reference);
 }
 
+// The source pixels one target pixel is made of along an axis, with their weights (summing to 1).
+struct Ttap {
+  int first = 0;
+  std::vector<double> weights;
+};
+
+std::vector<Ttap> resampletaps(int source, int target) {
+  std::vector<Ttap> taps(static_cast<std::size_t>(target));
+  const double scale = static_cast<double>(target) / source;
+  for (int i = 0; i < target; ++i) {
+    Ttap& t = taps[static_cast<std::size_t>(i)];
+    if (scale < 1) {
+      // Shrinking: the average over the source span [i / scale, (i + 1) / scale).
+      const double a = i / scale, b = std::min<double>((i + 1) / scale, source);
+      t.first = static_cast<int>(a);
+      for (int k = t.first; k < source && k < b; ++k) {
+        const double w = std::min<double>(k + 1, b) - std::max<double>(k, a);
+        if (w > 0) t.weights.push_back(w / (b - a));
+        else if (t.weights.empty()) ++t.first;
+      }
+    } else {
+      // Growing (or keeping the size): between the two source pixels around the target pixel's centre.
+      const double x = std::clamp((i + 0.5) / scale - 0.5, 0.0, static_cast<double>(source - 1));
+      t.first = static_cast<int>(x);
+      const double f = x - t.first;
+      if (t.first + 1 < source && f > 0) t.weights = {1 - f, f};
+      else t.weights = {1.0};
+    }
+  }
+  return taps;
+}
+
 }  // namespace
+
+Tcalloutpicture scalecalloutpicture(const Tcalloutpicture& picture, int width, int height) {
+  Tcalloutpicture out;
+  if (picture.width <= 0 || picture.height <= 0 || width <= 0 || height <= 0) return out;
+  const std::vector<Ttap> xs = resampletaps(picture.width, width);
+  const std::vector<Ttap> ys = resampletaps(picture.height, height);
+  // Across first (picture.height rows of width pixels, three channels), then down.
+  const std::size_t w = static_cast<std::size_t>(width);
+  std::vector<double> across(static_cast<std::size_t>(picture.height) * w * 3);
+  for (int y = 0; y < picture.height; ++y) {
+    const std::uint32_t* row = picture.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width);
+    double* o = across.data() + static_cast<std::size_t>(y) * w * 3;
+    for (std::size_t x = 0; x < w; ++x) {
+      double r = 0, g = 0, b = 0;
+      const Ttap& t = xs[x];
+      for (std::size_t k = 0; k < t.weights.size(); ++k) {
+        const std::uint32_t p = row[static_cast<std::size_t>(t.first) + k];
+        r += t.weights[k] * ((p >> 16) & 255);
+        g += t.weights[k] * ((p >> 8) & 255);
+        b += t.weights[k] * (p & 255);
+      }
+      o[3 * x] = r;
+      o[3 * x + 1] = g;
+      o[3 * x + 2] = b;
+    }
+  }
+  out.width = width;
+  out.height = height;
+  out.pixels.resize(w * static_cast<std::size_t>(height));
+  auto channel = [](double v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); };
+  for (int y = 0; y < height; ++y) {
+    const Ttap& t = ys[static_cast<std::size_t>(y)];
+    for (std::size_t x = 0; x < w; ++x) {
+      double r = 0, g = 0, b = 0;
+      for (std::size_t k = 0; k < t.weights.size(); ++k) {
+        const double* p = across.data() + (static_cast<std::size_t>(t.first) + k) * w * 3 + 3 * x;
+        r += t.weights[k] * p[0];
+        g += t.weights[k] * p[1];
+        b += t.weights[k] * p[2];
+      }
+      out.pixels[static_cast<std::size_t>(y) * w + x] = raster::packrgb(channel(r), channel(g), channel(b));
+    }
+  }
+  return out;
+}
 
 bool placingcallout() {
   return diaplacement.calloutindex >= 0 && diaplacement.calloutindex < static_cast<int>(callouts.size());
@@ -108,17 +189,24 @@ Tlogfont scaledlogfont(const Tlogfont& font, int referencewidth, int bufferwidth
 }
 
 std::shared_ptr<const Tbitmapfont> calloutbitmapfont(const Tlogfont& font) {
-  static std::map<std::pair<int, int>, std::shared_ptr<const Tbitmapfont>> built;
+  static std::map<std::tuple<int, int, std::string, bool>, std::shared_ptr<const Tbitmapfont>> built;
   const long long height = std::llabs(static_cast<long long>(font.height()));
   const int cell = height == 0 ? defaultcell : static_cast<int>(std::clamp<long long>(height, smallestcell, largestcell));
   const int weight = font.words[4] == 0 ? 400 : static_cast<int>(std::min<std::uint32_t>(font.words[4], 1000));
-  const auto key = std::make_pair(cell, weight);
+  const bool italic = (font.words[5] & 0xFFu) != 0;
+  const std::string face = logfontface(font);
+  const auto key = std::make_tuple(cell, weight, face, italic);
   const auto found = built.find(key);
   if (found != built.end()) return found->second;
   auto made = std::make_shared<Tbitmapfont>();
   Tfontrequest request;
   request.height = cell;
   request.weight = weight;
+  // The record's face in its weight and style; a face the system lacks gives the system's sans-serif font, and
+  // an italic asked of a family without one its upright face slanted.
+  bool italicface = false;
+  request.facepath = findfontface(face, weight, italic, &italicface);
+  request.oblique = italic && !italicface;
   std::shared_ptr<const Tbitmapfont> result;
   if (buildbitmapfont(*made, request) == 0) result = std::move(made);
   built[key] = result;
@@ -240,18 +328,23 @@ void drawcallout(const Tcallout& c) {
   } else {
     // The frame around the drawn picture, whatever the flag bits.
     drawrect(g.left - 1, g.top - 1, g.right, g.bottom, pen);
-    const Tcalloutpicture* p = c.picture.get();
     const int w = g.right - g.left, h = g.bottom - g.top;
+    const Tcalloutpicture* p = c.picture.get();
+    // Drawn at another size than its own the picture is scaled smoothly, once per size (a size out of all
+    // proportion, from a damaged reference width, is sampled from the picture pixel by pixel instead).
+    if (p && w > 0 && h > 0 && (w != p->width || h != p->height) &&
+        static_cast<long long>(w) * h <= largestscaledpicture) {
+      if (!c.scaledpicture || c.scaledpicture->width != w || c.scaledpicture->height != h)
+        c.scaledpicture = std::make_shared<const Tcalloutpicture>(scalecalloutpicture(*p, w, h));
+      p = c.scaledpicture.get();
+    }
     if (p && w > 0 && h > 0) {
       const int x0 = std::max(g.left, rasterclip.xmin), x1 = std::min(g.right - 1, rasterclip.xmax);
       const int y0 = std::max(g.top, rasterclip.bandtop), y1 = std::min(g.bottom - 1, rasterclip.bandbottom);
       for (int y = y0; y <= y1; ++y) {
         const long long sy = static_cast<long long>(y - g.top) * p->height / h;
         const std::uint32_t* row = p->pixels.data() + sy * p->width;
-        for (int x = x0; x <= x1; ++x) {
-          const long long sx = static_cast<long long>(x - g.left) * p->width / w;
-          putpixel(x, y, row[sx]);
-        }
+        for (int x = x0; x <= x1; ++x) putpixel(x, y, row[static_cast<long long>(x - g.left) * p->width / w]);
       }
     }
   }

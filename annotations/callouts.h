@@ -52,6 +52,8 @@ struct Tcallout {
   std::shared_ptr<const Tbitmapfont> bitmapfont;
   // Picture kind: the decoded picture; none when the file could not be decoded.
   std::shared_ptr<const Tcalloutpicture> picture;
+  // Picture kind: the picture smoothly scaled to the size it was last drawn at (made again when that changes).
+  mutable std::shared_ptr<const Tcalloutpicture> scaledpicture;
 };
 
 // The callouts on screen, drawn in index order.
@@ -87,9 +89,14 @@ void clearcallouts();
 // backbuffer.width / referencewidth, integer parts); unchanged when either width is not above 0 or they agree.
 Tlogfont scaledlogfont(const Tlogfont& font, int referencewidth, int bufferwidth);
 // The bitmap font a callout draws with for a font record: a cell height of |height| pixels (16 for 0, the
-// system default font), the record's weight (400 for 0); built once per height and weight from the system
-// font. Null when no font can be built.
+// system default font), the record's weight (400 for 0), face name and italic byte; a face the system lacks
+// gives the system's sans-serif font, an italic of a family without one its upright face slanted. Built once
+// per height, weight, face and style. Null when no font can be built.
 std::shared_ptr<const Tbitmapfont> calloutbitmapfont(const Tlogfont& font);
+
+// A picture scaled smoothly to width x height (both above 0): each axis averages the source pixels a
+// target pixel covers when it shrinks and interpolates linearly between the nearest two when it grows.
+Tcalloutpicture scalecalloutpicture(const Tcalloutpicture& picture, int width, int height);
 
 // Picture: the picture's size (0 x 0 without one). Text: the extent of its lines in its font plus 2 pixels in
 // each direction; an empty text 0 x 0; without a font the size stays as it was.

@@ -107,8 +107,11 @@ const Tbitmapfont* bitmapfontfor(const Tlogfont& font) {
     Tfontrequest request;
     request.height = key.height;
     request.weight = key.weight;
-    // The chosen face when the system has it; else the system sans-serif face.
-    request.facepath = findfontfamily(key.face, key.weight, key.italic);
+    // The chosen face when the system has it, else the system sans-serif face; an italic asked of a family
+    // without one is its upright face slanted.
+    bool italicface = false;
+    request.facepath = findfontface(key.face, key.weight, key.italic, &italicface);
+    request.oblique = key.italic && !italicface;
     int status = buildbitmapfont(built, request);
     if (status != 0 && !request.facepath.empty()) {
       request.facepath.clear();

@@ -144,7 +144,8 @@ void seterror(std::string* error, const std::string& text) {
 // The file of a scalable face of exactly this family at least as heavy as fontconfig weight `fcweight` (any
 // weight when fcweight is negative), upright or italic, as fontconfig knows the system's fonts; empty when there
 // is none.
-std::string fontconfigface(FcConfig* config, const char* family, int fcweight, bool italic = false) {
+std::string fontconfigface(FcConfig* config, const char* family, int fcweight, bool italic = false,
+                           bool* italicface = nullptr) {
   std::string path;
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return path;
@@ -160,14 +161,19 @@ std::string fontconfigface(FcConfig* config, const char* family, int fcweight, b
   FcChar8* file = nullptr;
   int matchweight = 0;
   FcBool scalable = FcFalse;
-  // fontconfig always offers its best match: take it only when it is the family asked for.
-  if (match && FcPatternGetString(match, FC_FAMILY, 0, &matchfamily) == FcResultMatch &&
-      FcStrCmpIgnoreCase(matchfamily, reinterpret_cast<const FcChar8*>(family)) == 0 &&
-      FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+  int slant = FC_SLANT_ROMAN;
+  // fontconfig always offers its best match: take it only when it is a face of the family asked for.
+  bool same = false;
+  for (int i = 0; match && !same && FcPatternGetString(match, FC_FAMILY, i, &matchfamily) == FcResultMatch; ++i)
+    same = FcStrCmpIgnoreCase(matchfamily, reinterpret_cast<const FcChar8*>(family)) == 0;
+  if (same && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
       FcPatternGetBool(match, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable &&
       FcPatternGetInteger(match, FC_WEIGHT, 0, &matchweight) == FcResultMatch &&
-      (fcweight < 0 || matchweight >= fcweight))
+      (fcweight < 0 || matchweight >= fcweight)) {
     path = reinterpret_cast<const char*>(file);
+    if (italicface && FcPatternGetInteger(match, FC_SLANT, 0, &slant) == FcResultMatch)
+      *italicface = slant != FC_SLANT_ROMAN;
+  }
   if (match) FcPatternDestroy(match);
   FcPatternDestroy(pattern);
   return path;
@@ -189,14 +195,18 @@ std::string findsystemfont(int weight) {
   return path;
 }
 
-std::string findfontfamily(const std::string& family, int weight, bool italic) {
-  if (family.empty()) return {};
+std::string findfontface(const std::string& family, int weight, bool italic, bool* italicface) {
+  if (italicface) *italicface = false;
   FcConfig* config = FcInitLoadConfigAndFonts();
   if (!config) return {};
-  const std::string name = platform::cp1252toutf8(family);
   std::string path;
-  if (weight >= 600) path = fontconfigface(config, name.c_str(), FC_WEIGHT_BOLD, italic);
-  if (path.empty()) path = fontconfigface(config, name.c_str(), -1, italic);
+  const auto lookin = [&](const char* name) {
+    if (weight >= 600) path = fontconfigface(config, name, FC_WEIGHT_BOLD, italic, italicface);
+    if (path.empty()) path = fontconfigface(config, name, -1, italic, italicface);
+  };
+  if (!family.empty()) lookin(platform::cp1252toutf8(family).c_str());
+  for (const char* fallback : fontfamilies)
+    if (path.empty()) lookin(fallback);
   FcConfigDestroy(config);
   return path;
 }
@@ -218,6 +228,11 @@ int buildbitmapfont(Tbitmapfont& font, const Tfontrequest& request, std::string*
   }
   FT_Face face = ft.face;
   FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+  if (request.oblique) {
+    // The slant of a synthesised italic: x += 0.2 y (16.16 fixed point).
+    FT_Matrix shear{0x10000, 0x03333, 0, 0x10000};
+    FT_Set_Transform(face, &shear, nullptr);
+  }
 
   // Cell metrics in font units: the Windows ascent and descent, or the face's own when there is no OS/2 table.
   double ascentunits = face->ascender, descentunits = -face->descender;

@@ -150,15 +150,18 @@ struct Tfontrequest {
   int height = 16;
   int weight = 400;
   std::string facepath;
+  bool oblique = false;  // slant the upright outlines (an italic asked of a family without an italic face)
 };
+
+// The TrueType file of a family (Windows-1252 name, compared without case) in the weight and, when asked, an
+// italic or oblique style, as fontconfig knows the system's fonts. The system sans-serif family (as
+// findsystemfont) serves for an empty name or a family without a scalable face; empty when there is none at
+// all. *italicface (may be null) tells whether the file found is slanted itself.
+std::string findfontface(const std::string& family, int weight, bool italic, bool* italicface = nullptr);
 
 // The system sans-serif TrueType file of the weight, looked for at the Debian paths of DejaVu Sans and
 // Liberation Sans; empty when none exists.
 std::string findsystemfont(int weight);
-// The TrueType file of a face of the family (Windows-1252 name, matched without regard to case), bold when
-// `weight` is 600 or more and the family has a bold face, in the italic or upright style asked for when the family
-// has it (fontconfig otherwise offers its nearest style); empty when the system has no such family.
-std::string findfontfamily(const std::string& family, int weight, bool italic);
 
 // Builds the 224 glyphs of the characters 32..255 from a TrueType font rendered in black and white: every
 // glyph is the character's cell (its advance wide, ascent + descent high, grown where the outline spills

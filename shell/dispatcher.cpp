@@ -557,7 +557,7 @@ std::vector<Tcommandrow> maketable() {
   add(toggler(Tcommand::printersetup, M::file, "&Imposta stampante...", 0, false, [] { printersetup(skyview); }, {}));
   // The picture and the film of the chart (their menu items sit with the frame's print items).
   add(toggler(Tcommand::filmexport, M::none, "", 0, false, [] { exportfilm(skyview); },
-              [](Tcommandenable& q) { q.enable(filmexportavailable()); }));
+              [](Tcommandenable& q) { q.enable(filmexportavailable() && !scripteditoropen()); }));
   add(toggler(Tcommand::imageexport, M::none, "", 0, false, [] { exportimage(skyview); },
               [](Tcommandenable& q) { q.enable(imageexportavailable()); }));
   add(toggler(Tcommand::simplifieddialogs, M::file, "&Finestre di dialogo semplificate", 0, false,
@@ -971,10 +971,12 @@ std::vector<Tcommandrow> maketable() {
 
   // ---- Script, slide show and window mode ----
   // Every script command but the new, open and save ones needs a script with at least one action.
+  // Running the script needs the script editor closed as well.
   const auto hasscript = [](Tcommandenable& q) { q.enable(scriptactioncount() > 0); };
+  const auto canrun = [](Tcommandenable& q) { q.enable(scriptactioncount() > 0 && !scripteditoropen()); };
   const auto runningtext = [](int running, int stopped) {
     return [running, stopped](Tcommandenable& q) {
-      q.enable(scriptactioncount() > 0);
+      q.enable(scriptactioncount() > 0 && !scripteditoropen());
       q.settext(uistring(scriptstate.running ? running : stopped));
     };
   };
@@ -983,13 +985,13 @@ std::vector<Tcommandrow> maketable() {
   add(toggler(Tcommand::savescript, M::script, "&Salva script...", 0, false, [] { savescriptcommand(skyview); }, hasscript));
   add(toggler(Tcommand::editscript, M::script, "&Modifica script...", 0, false, [] { editscript(skyview); }, hasscript));
   add(toggler(Tcommand::runscript, M::script, "&Esegui script...", 0, false, runscriptcommand, [](Tcommandenable& q) {
-        q.enable(scriptactioncount() > 0);
+        q.enable(scriptactioncount() > 0 && !scripteditoropen());
         q.settext(uistring(scriptstate.running ? ui::stopscript.index : ui::runscript.index));
         q.setcheck(scriptstate.running ? 1 : 0);
       }));
   add(toggler(Tcommand::runfromslidemenu, M::script, "Esegui dalla &diapositiva...", 0, false, [] { runfromslide(false); },
               runningtext(ui::jumptoslide.index, ui::runfromslide.index)));
-  add(toggler(Tcommand::script, M::none, "", 0, false, scriptbuttoncommand, hasscript));
+  add(toggler(Tcommand::script, M::none, "", 0, false, scriptbuttoncommand, canrun));
   add(toggler(Tcommand::runfromslide, M::none, "", 0, false, [] { runfromslide(true); },
               runningtext(ui::jumptoslide.index, ui::runfromslide.index)));
   add(toggler(Tcommand::keypageup, M::none, "", Qt::Key_PageUp, false, scriptpageup, {}));
@@ -1000,9 +1002,6 @@ std::vector<Tcommandrow> maketable() {
   add(toggler(Tcommand::keyctrlpagedown, M::none, "", ctrl | Qt::Key_PageDown, false, [] {}, {}));
   add(toggler(Tcommand::keyescape, M::none, "", Qt::Key_Escape, false, {}, {}));
   add(toggler(Tcommand::scriptnext, M::none, "", 0, false, scriptescape, {}));
-  add(toggler(Tcommand::scriptactionlist, M::none, "", 0, false, [] {
-        if (startdebug) showscriptactions();  // the developer's list of the script's actions
-      }, {}));
   add(toggler(Tcommand::fullscreen, M::none, "", Qt::Key_F11, false, [] {
         const int mode = windowmodestate.windowmode - 1;
         setfullscreen(mode < 0 ? 2 : mode);
@@ -1030,6 +1029,9 @@ std::vector<Tcommandrow> maketable() {
   add(toggler(Tcommand::profiling, M::debug, "Mostra tempi di esecuzione", 0, false, [] {
         if (startdebug) painterstate.show_profiling = !painterstate.show_profiling;
       }, [](Tcommandenable& q) { q.setcheck(painterstate.show_profiling ? 1 : 0); }));
+  add(toggler(Tcommand::scriptactionlist, M::debug, "Mostra lista azioni script", 0, false, [] {
+        if (startdebug) showscriptactions();  // the developer's list of the script's actions
+      }, {}));
   add(toggler(Tcommand::updatetimedata, M::debug, "Update time data", 0, false, [] {}, {}));
   add(missing(Tcommand::clusterstarlists, M::debug, "Use new globular Vistane", 0, why_developer));
   add(toggler(Tcommand::compositefield, M::debug, "Crea campo composito", 0, true, [] { makecompositefield(); }, {}));

@@ -206,6 +206,8 @@ void editscript(QWidget* owner) {
   openscripteditor(owner);
 }
 
+bool scripteditoropen() { return diapopup && diapopup->isVisible(); }
+
 void runscriptcommand() {
   if (!scriptstate.running)
     runscript();

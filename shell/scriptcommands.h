@@ -39,6 +39,8 @@ int savescriptcommand(QWidget* owner);
 void openscriptcommand(QWidget* owner);
 void newscriptcommand(QWidget* owner);
 void editscript(QWidget* owner);
+// The script editor is open as a window (the commands that run the script or film it are greyed meanwhile).
+bool scripteditoropen();
 void runscriptcommand();
 void scriptbuttoncommand();
 void runfromslide(bool play);

@@ -16,6 +16,7 @@
 
 #include "annotations/annotationlist.h"
 #include "annotations/textlabels.h"
+#include "annotations/windows/scriptdialogs.h"
 #include "chart/layers/fovframes.h"
 #include "chart/view/camera.h"
 #include "chart/view/framestate.h"
@@ -141,28 +142,6 @@ std::function<bool(QWidget*, QFont&)> TTextlabelDialog::choosefont = [](QWidget*
   return ok;
 };
 
-namespace {
-
-QFont qfontof(const Tlogfont& f) {
-  QFont font;
-  const std::string face = logfontface(f);
-  if (!face.empty()) font.setFamily(QString::fromStdString(face));
-  font.setPixelSize(textlabelfontheight(f));
-  font.setWeight(textlabelfontweight(f) >= 600 ? QFont::Bold : QFont::Normal);
-  font.setItalic(textlabelfontitalic(f));
-  return font;
-}
-
-Tlogfont logfontof(const QFont& font) {
-  int pixels = font.pixelSize();
-  if (pixels <= 0) pixels = std::max(1, static_cast<int>(font.pointSizeF() * 96.0 / 72.0 + 0.5));
-  Tlogfont f = makelogfont(pixels, font.bold() ? 700 : 400, tocp1252(font.family()));
-  if (font.italic()) f.words[5] |= 1u;  // the record's italic byte
-  return f;
-}
-
-}  // namespace
-
 TTextlabelDialog::TTextlabelDialog(QWidget* parent) : THelpDialog(parent, 4035) {
   setWindowTitle(uitext(ui::textlabeltitle.index + 40000));
   auto* edit = addcontrol(101, new QPlainTextEdit(this));
@@ -186,11 +165,11 @@ TTextlabelDialog::TTextlabelDialog(QWidget* parent) : THelpDialog(parent, 4035) 
     showswatch();
   });
   oncommand(602, [this] {
-    QFont font = qfontof(annotationfont);
+    QFont font = logfonttoqfont(annotationfont);
     if (!choosefont(this, font)) return;
-    annotationfont = logfontof(font);
+    annotationfont = qfonttologfont(font);
     annotationfontset = true;
-    control<QPlainTextEdit>(101)->setFont(qfontof(annotationfont));
+    control<QPlainTextEdit>(101)->setFont(logfonttoqfont(annotationfont));
   });
   oncommand(idok, [this] {
     const std::string text = tocp1252(control<QPlainTextEdit>(101)->toPlainText());
@@ -221,10 +200,10 @@ void TTextlabelDialog::showswatch() {
 
 void TTextlabelDialog::setupwindow() {
   if (!annotationfontset) {
-    annotationfont = logfontof(QApplication::font());
+    annotationfont = qfonttologfont(QApplication::font());
     annotationfontset = true;
   }
-  control<QPlainTextEdit>(101)->setFont(qfontof(annotationfont));
+  control<QPlainTextEdit>(101)->setFont(logfonttoqfont(annotationfont));
   showswatch();
   setcheck(701, 1);
 }

@@ -19,6 +19,7 @@
 
 #include "annotations/callouts.h"
 #include "annotations/slideinterpolation.h"
+#include "annotations/textlabels.h"
 #include "core/base/angletext.h"
 #include "core/base/uistrings.h"
 #include "shell/widgets/spinarrows.h"
@@ -28,7 +29,7 @@
 Tcalloutdefaults calloutdefaults;
 int pausewaitkey = 1;
 Tmoviedefaults moviedefaults;
-std::function<bool(QWidget* owner, Tlogfont& font)> choosecalloutfont;
+std::function<bool(QWidget* owner, Tlogfont& font, std::uint32_t& rgb)> choosecalloutfont;
 std::function<bool(QWidget* owner, std::uint32_t& rgb)> choosecalloutcolour;
 
 TCalloutColourButton::TCalloutColourButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
@@ -74,6 +75,8 @@ constexpr int facebytes = 32;
 
 void resetscriptdialogvalues() {
   calloutdefaults.reset();
+  annotationfont = Tlogfont{};
+  annotationfontset = false;
   pausewaitkey = 1;
   moviedefaults.reset();
   interpolationchoice.reset();
@@ -108,6 +111,51 @@ Tlogfont qfonttologfont(const QFont& q) {
   return font;
 }
 
+// ---- The font chooser ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// The colour chooser the callout dialog uses: the shell's, else Qt's.
+bool choosecolour(QWidget* owner, std::uint32_t& rgb) {
+  if (choosecalloutcolour) return choosecalloutcolour(owner, rgb);
+  const QColor chosen = QColorDialog::getColor(QColor::fromRgb(static_cast<QRgb>(rgb)), owner);
+  if (!chosen.isValid()) return false;
+  rgb = chosen.rgb() & 0xFFFFFF;
+  return true;
+}
+
+}  // namespace
+
+TCalloutFontDialog::TCalloutFontDialog(QWidget* parent, const Tlogfont& font, std::uint32_t rgb)
+    : THelpDialog(parent, 0) {
+  setWindowTitle(uitext(ui::calloutfonttitle.index + 40000));
+  auto* fonts = new QFontDialog(this);
+  fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+  fonts->setWindowFlags(Qt::Widget);
+  fonts->setCurrentFont(logfonttoqfont(font));
+  addcontrol(101, static_cast<QWidget*>(fonts));
+  // The chooser is a dialog of its own: its Enter and Esc close this one.
+  connect(fonts, &QDialog::accepted, this, [this] { click(idok); });
+  connect(fonts, &QDialog::rejected, this, [this] { click(idcancel); });
+  row();
+  auto* colour = addcontrol(601, new TCalloutColourButton(uitext(ui::calloutfontcolour.index + 40000), this));
+  colour->setAutoDefault(false);
+  colour->setcolour(rgb);
+  end();
+  addbuttons(false);
+  oncommand(601, [this] {
+    std::uint32_t chosen = control<TCalloutColourButton>(601)->colour();
+    if (choosecolour(this, chosen)) control<TCalloutColourButton>(601)->setcolour(chosen);
+  });
+}
+
+Tlogfont TCalloutFontDialog::font() const {
+  const auto* fonts = qobject_cast<const QFontDialog*>(control(101));
+  return fonts ? qfonttologfont(fonts->currentFont()) : Tlogfont{};
+}
+
+std::uint32_t TCalloutFontDialog::colour() const { return control<TCalloutColourButton>(601)->colour(); }
+
 // ---- The callout text dialog -------------------------------------------------------------------------------------
 
 TDiaCalloutDialog::TDiaCalloutDialog(QWidget* parent) : THelpDialog(parent, 4045) {
@@ -131,6 +179,7 @@ TDiaCalloutDialog::TDiaCalloutDialog(QWidget* parent) : THelpDialog(parent, 4045
   oncommand(604, [this] { choosefont(); });
   oncommand(idok, [this] {
     calloutdefaults.text = tocp1252(edit->toPlainText());
+    calloutdefaults.font = annotationfont;
     edit->document()->setModified(false);
     storeswitches();
   });
@@ -141,7 +190,11 @@ TDiaCalloutDialog::TDiaCalloutDialog(QWidget* parent) : THelpDialog(parent, 4045
 }
 
 void TDiaCalloutDialog::setupwindow() {
-  edit->setFont(logfonttoqfont(calloutdefaults.font));
+  if (!annotationfontset) {
+    annotationfont = Tlogfont{};
+    annotationfontset = true;
+  }
+  edit->setFont(logfonttoqfont(annotationfont));
   if (!calloutdefaults.initialtext.empty()) edit->setPlainText(fromcp1252(calloutdefaults.initialtext));
   control<TCalloutColourButton>(601)->setcolour(calloutdefaults.textcolour);
   control<TCalloutColourButton>(602)->setcolour(calloutdefaults.backgroundcolour);
@@ -161,30 +214,31 @@ void TDiaCalloutDialog::choosecolourof(int id) {
                           : id == 602 ? calloutdefaults.backgroundcolour
                                       : calloutdefaults.bordercolour;
   std::uint32_t rgb = target;
-  if (choosecalloutcolour) {
-    if (!choosecalloutcolour(this, rgb)) return;
-  } else {
-    const QColor chosen = QColorDialog::getColor(QColor::fromRgb(static_cast<QRgb>(rgb)), this);
-    if (!chosen.isValid()) return;
-    rgb = chosen.rgb() & 0xFFFFFF;
-  }
+  if (!choosecolour(this, rgb)) return;
   target = rgb & 0xFFFFFF;
   control<TCalloutColourButton>(id)->setcolour(target);
 }
 
 void TDiaCalloutDialog::choosefont() {
-  Tlogfont font = calloutdefaults.font;
+  Tlogfont font = annotationfont;
+  std::uint32_t rgb = calloutdefaults.textcolour;
   bool chosen = false;
   if (choosecalloutfont) {
-    chosen = choosecalloutfont(this, font);
+    chosen = choosecalloutfont(this, font, rgb);
   } else {
-    bool ok = false;
-    const QFont q = QFontDialog::getFont(&ok, logfonttoqfont(font), this);
-    if (ok) font = qfonttologfont(q);
-    chosen = ok;
+    TCalloutFontDialog chooser(this, font, rgb);
+    chosen = chooser.Execute() == idok;
+    if (chosen) {
+      font = chooser.font();
+      rgb = chooser.colour();
+    }
   }
   if (!chosen) return;
-  calloutdefaults.font = font;
+  // The chooser's colour is the text colour from now on.
+  calloutdefaults.textcolour = rgb & 0xFFFFFF;
+  control<TCalloutColourButton>(601)->setcolour(calloutdefaults.textcolour);
+  annotationfont = font;
+  annotationfontset = true;
   edit->setFont(logfonttoqfont(font));
   edit->update();
 }

@@ -22,16 +22,18 @@ class QPlainTextEdit;
 
 // ---- Values kept between uses ------------------------------------------------------------------------------------
 
-// The callout dialog's choices: colours 0x00RRGGBB, the two switches, the font record (all zero: the system
-// default font) and the text. Colours and font chosen in the dialog stay here even when it is cancelled, so
-// they become the next callout's.
+// The callout dialog's choices: colours 0x00RRGGBB, the two switches, the font record OK confirmed and the
+// text. The font the dialog shows and chooses is the text labels' font (annotationfont, annotations/
+// textlabels.h): a font chosen in either dialog becomes the other's too; the first opening of either makes it
+// (here: the all-zero record, the system default font). Colours and font chosen in the dialog stay even when
+// it is cancelled, so they become the next callout's.
 struct Tcalloutdefaults {
   std::uint32_t textcolour = 0x000000;
   std::uint32_t backgroundcolour = 0xFFFFFF;
   std::uint32_t bordercolour = 0x00FF00;
   bool backgroundswitch = true;
   bool borderswitch = true;
-  Tlogfont font;             // the font the dialog shows and OK confirms
+  Tlogfont font;             // the font record OK confirmed (what the callout is made with)
   std::string text;          // the text confirmed by OK (Windows-1252, real line breaks)
   std::string initialtext;   // put into the dialog when it opens (the editor sets it to edit a CALLOUT line)
   void reset() { *this = Tcalloutdefaults{}; }
@@ -58,9 +60,9 @@ extern Tmoviedefaults moviedefaults;
 // Puts every value above (and the interpolation dialog's) back to the start-up state (tests).
 void resetscriptdialogvalues();
 
-// The font chooser of the callout dialog: true with the chosen font record; false when cancelled. Empty: Qt's
-// font dialog. Tests put their own.
-extern std::function<bool(QWidget* owner, Tlogfont& font)> choosecalloutfont;
+// The font chooser of the callout dialog: true with the chosen font record and colour (0xRRGGBB); false when
+// cancelled. Empty: TCalloutFontDialog. Tests put their own.
+extern std::function<bool(QWidget* owner, Tlogfont& font, std::uint32_t& rgb)> choosecalloutfont;
 
 // The colour chooser of the callout dialog (the shell puts the program's own, with the run's custom colours):
 // true with the chosen colour in rgb (0xRRGGBB). Empty: Qt's colour dialog.
@@ -83,6 +85,18 @@ class TCalloutColourButton : public QPushButton {
 // default size) in pixels, weight, italic byte and the face name (32 bytes from byte 28, Windows-1252).
 QFont logfonttoqfont(const Tlogfont& font);
 Tlogfont qfonttologfont(const QFont& font);
+
+// ---- The font chooser -------------------------------------------------------------------------------------------
+// "Carattere": the face, style and size (101, Qt's font chooser in the dialog) and the text colour (601
+// "Colore...", the callout dialog's colour chooser).
+class TCalloutFontDialog : public THelpDialog {
+  Q_OBJECT
+
+ public:
+  TCalloutFontDialog(QWidget* parent, const Tlogfont& font, std::uint32_t rgb);
+  Tlogfont font() const;
+  std::uint32_t colour() const;
+};
 
 // ---- The callout text dialog -----------------------------------------------------------------------------------
 // 101 the text (multi-line; Enter makes a new line, Tab leaves it), 601 "Colore carattere...", 602 "Colore

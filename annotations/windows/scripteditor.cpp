@@ -18,6 +18,7 @@
 #include "annotations/scripthost.h"
 #include "annotations/scriptplayer.h"
 #include "annotations/slideinterpolation.h"
+#include "annotations/textlabels.h"
 #include "annotations/windows/scriptdialogs.h"
 #include "annotations/windows/scriptwindows.h"
 #include "core/base/uistrings.h"
@@ -647,7 +648,10 @@ void TDiaPopup::editscriptaction() {
       calloutdefaults.backgroundswitch = (background & 0x80000000u) != 0;
       calloutdefaults.bordercolour = border & 0xFFFFFF;
       calloutdefaults.borderswitch = (border & 0x80000000u) != 0;
+      // The line's font becomes the shared font the dialog shows (the text labels' too).
       for (std::size_t i = 0; i < 15; ++i) calloutdefaults.font.words[i] = hexword(f, 7 + i);
+      annotationfont = calloutdefaults.font;
+      annotationfontset = true;
       const std::string stored = f.size() > 22 ? f[22] : std::string();
       calloutdefaults.initialtext = decodescripttext(stored);
       if (calloutflow()) {

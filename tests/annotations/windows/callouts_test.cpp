@@ -14,6 +14,9 @@
 #include "core/model/view.h"
 #include "raster/framebuffer.h"
 #include "raster/labels.h"
+#include "annotations/textlabels.h"
+#include "chart/layers/starsprites.h"
+#include "raster/fonts.h"
 #include "tests/core/testsupport.h"
 
 namespace {
@@ -162,6 +165,96 @@ TEST_F(Callouts, ASlideMadeAtHalfTheWidthDoublesTheFontAndThePicture) {
   EXPECT_LT(inside & 255, 60u);
   EXPECT_EQ(pixel(g.left - 1, g.top - 1), green);  // the frame around the drawn picture
   std::filesystem::remove_all(folder);
+}
+
+TEST_F(Callouts, APictureShrinksByAveragingAndGrowsByInterpolating) {
+  // One row black, white: halved it is their mean; doubled the inner pixels lie a quarter of the way between.
+  Tcalloutpicture two;
+  two.width = 2;
+  two.height = 1;
+  two.pixels = {0x000000, 0xFFFFFF};
+  const Tcalloutpicture half = scalecalloutpicture(two, 1, 1);
+  ASSERT_EQ(half.pixels.size(), 1u);
+  EXPECT_EQ(half.pixels[0], 0x808080u);  // 127.5 rounded
+  const Tcalloutpicture doubled = scalecalloutpicture(two, 4, 2);
+  ASSERT_EQ(doubled.pixels.size(), 8u);
+  const std::vector<std::uint32_t> row = {0x000000, 0x404040, 0xBFBFBF, 0xFFFFFF};  // 0, 63.75, 191.25, 255
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) {
+      SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
+      EXPECT_EQ(doubled.pixels[static_cast<std::size_t>(4 * y + x)], row[static_cast<std::size_t>(x)]);
+    }
+  // Three pixels into two: each takes one whole and half of the middle one.
+  Tcalloutpicture three;
+  three.width = 3;
+  three.height = 1;
+  three.pixels = {0xFF0000, 0x00FF00, 0x0000FF};
+  const Tcalloutpicture two2 = scalecalloutpicture(three, 2, 1);
+  EXPECT_EQ(two2.pixels, (std::vector<std::uint32_t>{0xAA5500, 0x0055AA}));
+}
+
+TEST_F(Callouts, APictureDrawnAtTwiceItsSizeIsSmoothedAcrossItsEdges) {
+  const auto folder = coretest::freshfolder("callouts-smooth", {});
+  const std::string jpeg = (folder / "bande.jpg").string();
+  // Black left half, white right half.
+  QImage picture(16, 8, QImage::Format_RGB32);
+  picture.fill(QColor(0, 0, 0));
+  for (int y = 0; y < 8; ++y)
+    for (int x = 8; x < 16; ++x) picture.setPixel(x, y, 0xFFFFFF);
+  ASSERT_TRUE(picture.save(QString::fromStdString(jpeg), "JPG", 100));
+  setchart(400, 150);
+  scriptstate.referencewidth = 200;
+  addcallout(jpeg, nullptr, -50, -50, 0, 0, 0, 0, green, 1);
+  const Tcalloutgeometry g = calloutgeometry(callouts[0]);
+  ASSERT_EQ(g.right - g.left, 32);
+  drawcallouts();
+  // Across the edge (drawn columns 15 and 16) the pixels step between black and white instead of jumping.
+  const int y = g.top + 8;
+  const int grey15 = static_cast<int>(pixel(g.left + 15, y) & 255), grey16 = static_cast<int>(pixel(g.left + 16, y) & 255);
+  EXPECT_GT(grey15, 40);
+  EXPECT_LT(grey15, 215);
+  EXPECT_GT(grey16, 40);
+  EXPECT_LT(grey16, 215);
+  EXPECT_LT(static_cast<int>(pixel(g.left + 2, y) & 255), 30);
+  EXPECT_GT(static_cast<int>(pixel(g.left + 29, y) & 255), 225);
+  std::filesystem::remove_all(folder);
+}
+
+// The pixels of a text drawn in a font record, as a string of set/unset marks.
+std::string inked(const Tlogfont& font) {
+  const auto bitmap = calloutbitmapfont(font);
+  if (!bitmap) return {};
+  int w = 0, h = 0;
+  const std::vector<std::uint8_t> mask = rendertextbitmap(*bitmap, "Illi", w, h);
+  std::string out;
+  for (std::uint8_t b : mask) out.push_back(b ? '#' : '.');
+  return out + "/" + std::to_string(w);
+}
+
+TEST_F(Callouts, TheFaceNameAndTheItalicByteOfTheRecordAreDrawn) {
+  bool italicface = false;
+  const std::string serif = findfontface("DejaVu Serif", 400, false, &italicface);
+  const std::string sans = findfontface("", 400, false, &italicface);
+  if (serif.find("Serif") == std::string::npos || sans.empty()) GTEST_SKIP() << "DejaVu Serif is not installed";
+  // The italic face when there is one (else the upright one, slanted when drawn).
+  const std::string serifitalic = findfontface("DejaVu Serif", 400, true, &italicface);
+  EXPECT_NE(serifitalic.find("Serif"), std::string::npos);
+  EXPECT_EQ(italicface, serifitalic != serif);
+  EXPECT_EQ(findfontface("Nessun Carattere Simile", 400, false), sans);  // an unknown face: the system font
+
+  const Tlogfont upright = makelogfont(-24, 400, "DejaVu Serif");
+  Tlogfont italic = upright;
+  italic.words[5] = 1;
+  const Tlogfont plain = makelogfont(-24, 400, "");
+  const std::string a = inked(upright), b = inked(italic), c = inked(plain);
+  ASSERT_FALSE(a.empty());
+  EXPECT_NE(a, b);  // italic slants the strokes
+  EXPECT_NE(a, c);  // the serif face is not the system sans-serif
+  EXPECT_EQ(inked(makelogfont(-24, 400, "Nessun Carattere Simile")), c);
+
+  // A callout made with the record draws with that font.
+  addcallout("Illi", &italic, 0, 0, 0, 0, black, 0, 0, 0);
+  EXPECT_EQ(callouts[0].bitmapfont, calloutbitmapfont(italic));
 }
 
 TEST_F(Callouts, APictureThatCannotBeDecodedIsAnEmptyCallout) {

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include "annotations/textlabels.h"
+#include "annotations/windows/annotationwindows.h"
 #include "annotations/windows/scriptdialogs.h"
 #include "annotations/windows/scripteditor.h"
 #include "annotations/windows/scriptwindows.h"
@@ -450,6 +452,108 @@ TEST_F(ScriptEditor, TheCalloutDialogStartsBlackOnWhiteInGreenAndKeepsColoursOnC
   TDiaCalloutDialog again(nullptr);
   again.setupdialog();
   EXPECT_EQ(again.buttoncolour(602), 0x123456u);
+}
+
+TEST_F(ScriptEditor, AFontChosenForACalloutBringsItsColourAndIsTheTextLabelsFontToo) {
+  Tlogfont chosenfont = makelogfont(-24, 700, "DejaVu Serif");
+  chosenfont.words[5] = 1;  // italic
+  choosecalloutfont = [chosenfont](QWidget*, Tlogfont& font, std::uint32_t& rgb) {
+    EXPECT_EQ(rgb, 0x000000u);  // the chooser starts from the text colour
+    font = chosenfont;
+    rgb = 0xC08040;
+    return true;
+  };
+  {
+    TDiaCalloutDialog d(nullptr);
+    d.setupdialog();
+    d.click(604);
+    EXPECT_EQ(d.buttoncolour(601), 0xC08040u);  // "Colore carattere..." shows the chooser's colour at once
+    EXPECT_EQ(d.textedit()->font().family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_TRUE(d.textedit()->font().italic());
+    d.click(idcancel);
+  }
+  choosecalloutfont = nullptr;
+  // Cancel keeps the choice for the next callout, and the text labels' dialog opens with the same font.
+  EXPECT_EQ(calloutdefaults.textcolour, 0xC08040u);
+  EXPECT_EQ(annotationfont.words, chosenfont.words);
+  TTextlabelDialog labels(nullptr);
+  labels.setupdialog();
+  const QFont shown = labels.control<QPlainTextEdit>(101)->font();
+  EXPECT_EQ(shown.family(), QStringLiteral("DejaVu Serif"));
+  EXPECT_EQ(shown.pixelSize(), 24);
+  EXPECT_TRUE(shown.italic());
+  EXPECT_TRUE(shown.bold());
+  // OK confirms the shared font as the callout's record.
+  TDiaCalloutDialog again(nullptr);
+  again.setupdialog();
+  again.textedit()->setPlainText(QStringLiteral("Vega"));
+  again.click(idok);
+  EXPECT_EQ(calloutdefaults.font.words, chosenfont.words);
+  EXPECT_EQ(calloutdefaults.text, "Vega");
+}
+
+TEST_F(ScriptEditor, AFontChosenForATextLabelIsTheNextCalloutsFont) {
+  const Tlogfont labelfont = makelogfont(-18, 400, "DejaVu Sans Mono");
+  const auto qtchooser = TTextlabelDialog::choosefont;
+  TTextlabelDialog::choosefont = [labelfont](QWidget*, QFont& font) {
+    font = logfonttoqfont(labelfont);
+    return true;
+  };
+  {
+    TTextlabelDialog labels(nullptr);
+    labels.setupdialog();
+    labels.click(602);
+    labels.click(idcancel);
+  }
+  TTextlabelDialog::choosefont = qtchooser;
+  TDiaCalloutDialog d(nullptr);
+  d.setupdialog();
+  EXPECT_EQ(d.textedit()->font().family(), QStringLiteral("DejaVu Sans Mono"));
+  d.click(idok);
+  EXPECT_EQ(logfontface(calloutdefaults.font), "DejaVu Sans Mono");
+  EXPECT_EQ(calloutdefaults.font.height(), -18);
+}
+
+TEST_F(ScriptEditor, TheFontChooserOffersTheTextColourBesideTheFont) {
+  choosecalloutcolour = [](QWidget*, std::uint32_t& rgb) {
+    EXPECT_EQ(rgb, 0x102030u);
+    rgb = 0xFF8000;
+    return true;
+  };
+  Tlogfont font = makelogfont(-20, 400, "DejaVu Serif");
+  TCalloutFontDialog d(nullptr, font, 0x102030);
+  d.setupdialog();
+  EXPECT_EQ(d.colour(), 0x102030u);
+  EXPECT_EQ(d.text(601), QStringLiteral("Colore..."));
+  EXPECT_EQ(d.windowTitle(), QStringLiteral("Carattere"));
+  d.click(601);
+  choosecalloutcolour = nullptr;
+  EXPECT_EQ(d.colour(), 0xFF8000u);
+  EXPECT_EQ(logfontface(d.font()), "DejaVu Serif");
+  EXPECT_EQ(d.font().height(), -20);
+}
+
+TEST_F(ScriptEditor, EditingACalloutLineMakesItsFontTheSharedFont) {
+  writeslide("SS000000.SIT");
+  Tlogfont linefont = makelogfont(-30, 700, "DejaVu Serif");
+  linefont.words[5] = 1;
+  std::string line = "CALLOUT 1,2,3,4,0,80FFFFFF,8000FF00";
+  for (std::uint32_t w : linefont.words) line += "," + QString::number(w, 16).toUpper().toStdString();
+  line += ",Vega";
+  setscript({"NEWDIA \"SS000000.SIT\",Y,802", line});
+  scriptstate.currentslide = 0;
+  scriptstate.nextaction = 1;
+  open();
+  actions()->setCurrentRow(0);
+  whenmodal<TDiaCalloutDialog>([](TDiaCalloutDialog& d) {
+    EXPECT_EQ(d.textedit()->toPlainText(), QStringLiteral("Vega"));
+    EXPECT_EQ(d.textedit()->font().family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_TRUE(d.textedit()->font().italic());
+    d.click(idcancel);
+  });
+  editor->editscriptaction();
+  EXPECT_EQ(annotationfont.words, linefont.words);
+  EXPECT_TRUE(annotationfontset);
 }
 
 TEST_F(ScriptEditor, TheDeletionDialogListsEveryCalloutWithItsOwnIndex) {

@@ -6,7 +6,7 @@
 Starts the program on the night scene, opens "Crea nuovo script" from the Script menu (Alt+S, N), fixes a first
 slide (Alt+D), adds a text callout (Alt+T, "vega", OK) and puts it down on the chart with two clicks (the box,
 then the anchor of its reference line), adds a two-second pause (Alt+P, "Attendi tasto" off, the duration, OK),
-fixes a second slide, closes the editor with Esc, saves the script (Alt+S, S, a name, Enter) and runs it from its
+checks that "Esegui dalla diapositiva..." is greyed meanwhile, fixes a second slide, closes the editor with Esc, saves the script (Alt+S, S, a name, Enter) and runs it from its
 first slide (Alt+S, D, Enter, then PageDown): the callout's green frame shows on the chart, and after the pause the script goes on to the
 second slide and rests at its end; PageDown then ends it. OUT.png receives the screen with the editor and the
 placed callout. Exit status 0 when every check passes, 77 when a tool the check needs is not installed.
@@ -119,6 +119,18 @@ def main():
         keys.type("s")
         keys.press("Return")
         waitfortitle(env, "Pausa script", present=False)
+
+        # While the editor is open the commands that run the script are greyed: "Esegui dalla diapositiva..."
+        # does not open the slide chooser.
+        keys.click(SCREEN[0] // 2, 10)
+        keys.press("Alt_L", "s")
+        keys.press("d")
+        time.sleep(3.0)
+        if "Diapositive" in titles(env):
+            fail("\"Esegui dalla diapositiva...\" runs while the script editor is open")
+        keys.press("Escape")
+        time.sleep(0.5)
+        print("scripteditor: the script cannot be run from the menu while the editor is open")
 
         focus(env, keys, "Creazione script")
         keys.press("Alt_L", "d")  # the second slide; the question about carrying the text over: No

@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""End-to-end run of the developer's list of the script actions in the real program on a virtual display.
+
+  scriptactions.py QUILMAR SCENE
+
+Starts the program with debugging on ("StartDebug" among the preferences), makes a one-slide script in the
+script editor ("Crea nuovo script", "Fissa nuova diapositiva", Esc), then picks "Mostra lista azioni script" in
+the Debug menu: a message with the list of the script's lines opens.
+Exit status 0 when every check passes, 77 when a tool the check needs is not installed.
+"""
+import os
+import shutil
+import sys
+import time
+
+sys.dont_write_bytecode = True  # no compiled copies of the imported scripts in the source tree
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "..", "..", "shell", "endtoend"))
+from endtoend import SCREEN, fail  # noqa: E402
+from everyday import Display, start, userfolders  # noqa: E402
+from slideshow import titles, waitfortitle  # noqa: E402
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__)
+        return 2
+    if not shutil.which("xwininfo"):
+        print("scriptactions: xwininfo is not installed")
+        return 77
+    program, scene = (os.path.abspath(a) for a in sys.argv[1:3])
+    env, tmp = userfolders(scene)
+    config = os.path.join(env["XDG_CONFIG_HOME"], "quilmar")
+    os.makedirs(config, mode=0o700, exist_ok=True)
+    with open(os.path.join(config, "quilmar.conf"), "w") as f:
+        f.write("[AppData]\nStartDebug=1\n")
+    screen = Display(env, tmp)
+    try:
+        keys = screen.keys
+        p = start(program, env, tmp)
+        keys.click(SCREEN[0] // 2, 10)  # the menu bar: the keyboard to the main window
+        keys.press("Alt_L", "s")
+        keys.press("n")
+        waitfortitle(env, "Creazione script")
+        time.sleep(1.0)
+        keys.press("Alt_L", "d")  # "Fissa nuova diapositiva"
+        time.sleep(1.5)
+        keys.press("Escape")
+        waitfortitle(env, "Creazione script", present=False)
+        print("scriptactions: a one-slide script made in the editor")
+
+        keys.click(SCREEN[0] // 2, 10)
+        keys.press("Alt_L", "d")  # the Debug menu
+        time.sleep(1.0)
+        # The menu opens on its first item, "Crea file posizioni pianeti"; the arrows pass the greyed items:
+        # "Visualizza limiti settori...", "Mostra tempi di esecuzione", "Mostra lista azioni script".
+        for _ in range(3):
+            keys.press("Down")
+            time.sleep(0.2)
+        keys.press("Return")
+        waitfortitle(env, "Messaggio")
+        print("scriptactions: \"Mostra lista azioni script\" shows the list of the script's lines")
+        time.sleep(0.5)
+        keys.press("Escape")
+        waitfortitle(env, "Messaggio", present=False)
+        # The script made here was never saved: a normal end would stop at the save question.
+        p.process.kill()
+        p.process.wait()
+    finally:
+        screen.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
