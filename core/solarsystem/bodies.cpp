@@ -388,7 +388,9 @@ void updatebody(double jdtt, int row) {
   b.detailsvisible = bodydetailsvisible(row);
   if (row == bodyearth || row == bodymoon) {
     if (jdtt != embjd) updateemb(jdtt);
-    if (jdtt != moonjd) updatemoon(jdtt, 1);
+    // The Moon's orientation only for the Moon's own row: the Earth's update needs its place alone.
+    if (jdtt != moonjd) updatemoon(jdtt, 0);
+    if (row == bodymoon && jdtt != moonorientationjd) updatemoonorientation(jdtt);
     const Tbody& bary = bodytable[bodybarycentre];
     if (row == bodyearth) {
       *b.position = *bary.position - moonmassfraction * moongeo;
