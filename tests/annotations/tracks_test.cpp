@@ -693,6 +693,8 @@ TEST_F(TracksRealSky, SamplesEqualTheWholeSkyModel) {
       {"Sun, backwards", Object::body(bodysun), "6 h", "-10 d", 2461200.5, 0},
       {"Jupiter", Object::body(bodyjupiter), "2 d", "40 d", 2461100.5, 0},
       {"Ceres", Object::asteroid(0), "1 d", "30 d", 2461000.5, 0},
+      // The partial solar eclipse of 2026-08-12 seen from Milan, late afternoon (UT): contacts refined.
+      {"Sun, eclipse", Object::body(bodysun), "10 m", "4 h", 2461265.1667, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -714,6 +716,11 @@ TEST_F(TracksRealSky, SamplesEqualTheWholeSkyModel) {
     };
     const Ttrack fast = track(true);
     const Ttrack whole = track(false);
+    if (c.object.index == bodysun && c.step[1] == '0') {
+      int contacts = 0;
+      for (const Ttrackpoint& q : fast.points) contacts += q.contact[0] + q.contact[3];
+      EXPECT_EQ(contacts, 2);  // the first and the last contact within the four hours
+    }
     ASSERT_EQ(fast.points.size(), whole.points.size());
     ASSERT_GE(fast.points.size(), 12u);
     for (std::size_t k = 0; k < fast.points.size(); ++k) {
