@@ -175,7 +175,7 @@ void recompute(int oldbody, unsigned rows = allplanetrows) {
   if (whole) updateatmosphere(oldbody);
   // The observer's own body moves by less than a kilometre in its light time, and no other object's place
   // depends on where it then stands (the camera is placed above): the partial update leaves it at its place of
-  // the instant, which spares two of the three evaluations of the Earth-Moon series per update.
+  // the instant, which spares one of the three evaluations of the Earth-Moon series per update.
   if (observer_near_flag) lighttimepass(whole ? rows : rows & ~(1u << observer_body));
   if (whole) {
     if (show_asteroids) calcasteroids(currentjd);

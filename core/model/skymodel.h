@@ -160,9 +160,9 @@ int objectdirection(const Object& object, T3dvector& direction);
 // place, the light time and magnitudes of those bodies and the aberration, by the same steps as the whole
 // recomputation, so that those bodies and the camera hold exactly what updatesky gives them; only the
 // observer's own body keeps its place of the instant (the whole update moves it by its light time, a fraction
-// of a second, which no other object's place depends on). Nothing else
-// changes (other bodies, satellites, minor-body and artificial-satellite lists, atmosphere, view), and the
-// next updatesky recomputes the whole model. False, with nothing done, when it cannot stand for the whole
+// of a second, which no other object's place depends on). Nothing else changes (other bodies, satellites,
+// minor-body and artificial-satellite lists, atmosphere, view), and the next updatesky recomputes the whole
+// model. False, with nothing done, when it cannot stand for the whole
 // update: the observer is not on one of bodies 0..10, a slide or camera flight runs, or the view is locked
 // on an object (pointing mode 3: the view follows it).
 bool updateskyforbody(int row);
