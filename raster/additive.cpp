@@ -58,16 +58,11 @@ bool totrunc(double v, long long& out) {
   return true;
 }
 
-inline int gammablend(int d, int s, int a) {
-  return startables.gammaout[std::min(1024, (4 * s * a + startables.gammalin[d] * (256 - a)) >> 8)];
-}
 // The gamma-correct operations on the bytes blue, green, red of one pixel; amounts already in 0..255 and
 // alpha in 0..256.
 inline void gammaaddbytes(std::uint8_t* p, int red, int green, int blue) { addgammabytes(p, red, green, blue); }
 inline void gammablendbytes(std::uint8_t* p, int red, int green, int blue, int alpha) {
-  p[0] = static_cast<std::uint8_t>(gammablend(p[0], blue, alpha));
-  p[1] = static_cast<std::uint8_t>(gammablend(p[1], green, alpha));
-  p[2] = static_cast<std::uint8_t>(gammablend(p[2], red, alpha));
+  blendgammabytes(p, red, green, blue, alpha);
 }
 
 }  // namespace

@@ -69,6 +69,16 @@ inline void addgammabytes(std::uint8_t* p, int red, int green, int blue) {
 void addpixelgamma(int x, int y, std::uint32_t colour);
 // d := out[min(1024, (4 s a + lin[d] (256 - a)) >> 8)] per channel, a in 0..256.
 void blendpixelgammargb(int x, int y, int red, int green, int blue, int alpha);
+// The same on the bytes blue, green, red of a pixel the caller has clipped, amounts already in 0..255 and
+// alpha in 0..256.
+inline void blendgammabytes(std::uint8_t* p, int red, int green, int blue, int alpha) {
+  const auto blend = [alpha](int d, int s) {
+    return startables.gammaout[std::min(1024, (4 * s * alpha + startables.gammalin[d] * (256 - alpha)) >> 8)];
+  };
+  p[0] = blend(p[0], blue);
+  p[1] = blend(p[1], green);
+  p[2] = blend(p[2], red);
+}
 void blendpixelgamma(int x, int y, std::uint32_t colour, int alpha);
 
 // ---- Anti-aliased shapes (16.16 coordinates) ----------------------------------------------------------------

@@ -235,7 +235,7 @@ void drawglyphf(const Tbitmapglyph& g, long long ix, long long iy, int fx, int f
       if (additive)
         addgammabytes(row, red * v >> 8, green * v >> 8, blue * v >> 8);
       else
-        blendpixelgammargb(static_cast<int>(ix + k), py, red, green, blue, v);
+        blendgammabytes(row, red, green, blue, v);
     }
   }
 }

@@ -350,6 +350,42 @@ int deepskylevel(const Tdeepskyfilter& filter) {
   return std::clamp(filter.limit_mag / 100, 0, sectorlevelcount - 1);
 }
 
+// Per sector, the records the second pass may draw (those without magnitude and the dark nebulae), found by
+// one walk of the sector's block and kept while the block stays the same: the second pass then reads these
+// instead of walking every record beyond the magnitude-ordered part again in every frame.
+struct Tsecondpass {
+  const std::uint8_t* data = nullptr;  // the block the list was made from, and the files it was read from
+  std::size_t size = 0;
+  std::uint64_t filekey = 0;
+  bool made = false;
+  std::vector<std::int32_t> records;  // offset and end offset of each, in block order
+};
+std::vector<Tsecondpass> secondpass;
+
+const std::vector<std::int32_t>& secondpassrecords(int row) {
+  if (secondpass.size() != static_cast<std::size_t>(sectorcount)) secondpass.assign(static_cast<std::size_t>(sectorcount), {});
+  Tsecondpass& e = secondpass[static_cast<std::size_t>(row)];
+  const std::span<const std::uint8_t> block = sectordeepsky(row);
+  if (e.made && e.data == block.data() && e.size == block.size() && e.filekey == sectorstore.filekey) return e.records;
+  e.records.clear();
+  e.data = block.data();
+  e.size = block.size();
+  e.filekey = sectorstore.filekey;
+  e.made = true;
+  const std::uint8_t* begin = block.data();
+  const std::uint8_t* end = begin + block.size();
+  for (const std::uint8_t* r = begin; r < end;) {
+    const std::ptrdiff_t n = deepskyrecordlength(r, end);
+    if (n <= 0) break;  // the walk of the pass ends here too
+    if (deepskyrecordmagnitude(r) >= deepskynomagnitude || deepskyrecordtype(r) == deepskytype_darknebula) {
+      e.records.push_back(static_cast<std::int32_t>(r - begin));
+      e.records.push_back(static_cast<std::int32_t>(r - begin + n));
+    }
+    r += n;
+  }
+  return e.records;
+}
+
 // Whether `offset` is a corrected record of the sector (the pairs are ascending by their first value).
 bool corrected(const std::int32_t* pairs, int offset) {
   if (!pairs) return false;
@@ -437,15 +473,18 @@ void drawdeepskysector(int row) {
            (filter.all_dark_nebulae && deepskyrecordtype(r) == deepskytype_darknebula);
   };
   if (pass2) {
-    for (const std::uint8_t* r = begin + std::min<std::size_t>(static_cast<std::size_t>(pass2start), block.size()); r < end;) {
-      const std::ptrdiff_t n = deepskyrecordlength(r, end);
-      if (n <= 0) break;
-      const int offset = static_cast<int>(r - begin);
+    // The records of the list that lie wholly inside the block drawn: a record that crosses its end stops the
+    // walk of the block, and every later one lies beyond that end.
+    const std::vector<std::int32_t>& list = secondpassrecords(row);
+    const auto first = std::lower_bound(list.begin(), list.end(), pass2start);
+    for (auto it = first + (first - list.begin()) % 2; it != list.end(); it += 2) {
+      if (static_cast<std::size_t>(it[1]) > block.size()) break;
+      const int offset = it[0];
+      const std::uint8_t* r = begin + offset;
       if (pass2draws(r) && !corrected(corrections, offset)) {
         bool a = true, b = true;
         drawdeepskyobject(f, r, end, row, offset, a, b);
       }
-      r += n;
     }
   }
 
@@ -506,6 +545,7 @@ void drawdeepsky() {
 
 void resetdeepskylayer() {
   deepskylayerstate.reset();
+  secondpass.clear();
   resetoutlines();
   resetbackgroundimages();
 }

@@ -54,6 +54,15 @@ TEST_F(Framebuffer, GammaAddAndBlendFollowTheFormulaOnATableOfInputs) {
       for (int d = 0; d < 256; ++d) putpixel(d, 0, grey(d));
       for (int d = 0; d < 256; ++d) blendpixelgamma(d, 0, grey(s), a);
       for (int d = 0; d < 256; ++d) ASSERT_EQ(pixel(d, 0), grey(refblend(d, s, a))) << "d " << d << " s " << s << " a " << a;
+      // The byte form of the clipped loops: the same formula per channel, the fourth byte kept.
+      for (int d = 0; d < 256; ++d) putpixel(d, 0, grey(d) | 0x7F000000u);
+      for (int d = 0; d < 256; ++d) blendgammabytes(raster::bytesat(d, 0), s, s / 2, 255 - s, a);
+      for (int d = 0; d < 256; ++d) {
+        const std::uint32_t want = 0x7F000000u | (static_cast<std::uint32_t>(refblend(d, s, a)) << 16) |
+                                   (static_cast<std::uint32_t>(refblend(d, s / 2, a)) << 8) |
+                                   static_cast<std::uint32_t>(refblend(d, 255 - s, a));
+        ASSERT_EQ(pixel(d, 0), want) << "d " << d << " s " << s << " a " << a;
+      }
     }
   }
 }
