@@ -33,6 +33,7 @@
 
 Ttrackstate trackstate;
 void (*trackskyupdate)() = updatesky;
+bool (*trackbodyupdate)(int row) = updateskyforbody;
 
 namespace {
 constexpr int colour_tracks = 31;  // "Tracce oggetti" of the chart's colour tables
@@ -248,18 +249,42 @@ T3dvector unit(const T3dvector& v) {
   return u;
 }
 
+// The body row whose place the partial update computes for the object: the row for the Sun, the planets and
+// the Moon, -1 for the objects placed from their own record (stars, deep-sky objects, minor bodies), -2 for
+// those that need the whole model (planetary satellites, whose theories run in groups; artificial
+// satellites; surface features; labels).
+int partialrow(const Object& object, int body) {
+  switch (object.kind) {
+    case Objectkind::body: return body >= 0 && body <= bodymoon ? body : -2;
+    case Objectkind::star:
+    case Objectkind::deepsky:
+    case Objectkind::asteroid:
+    case Objectkind::comet: return -1;
+    default: return -2;
+  }
+}
+
+// Brings the sky model to the clock's instant for one sample; true when the partial update did.
+bool updatetracksky(const Object& object, int body) {
+  const int row = partialrow(object, body);
+  if (row >= -1 && trackbodyupdate && trackbodyupdate(row)) return true;
+  if (trackskyupdate) trackskyupdate();
+  return false;
+}
+
 }  // namespace
 
 void computetrackpoint(Ttrackpoint& w, int body, const Object& object) {
   w.ingress = w.egress = w.inmoon = 0;
   for (std::int32_t& c : w.contact) c = 0;
   w.overlap = w.inside = 0;
-  if (trackskyupdate) trackskyupdate();
+  updatetracksky(object, body);
+  // The position first: it brings a minor body's record (and its magnitude) to the instant.
+  T3dvector p(0, 0, 1);
+  objectposition(object, p, true);
   int mag = 9999;
   if (!objectmagnitude(object, mag)) mag = 9999;
   w.magnitude = mag;
-  T3dvector p(0, 0, 1);
-  objectposition(object, p, true);
   const T3dvector apparent = p + length(p) * aberrationvector;
   const double distance = length(apparent);
   const T3dvector u = unit(apparent);
@@ -326,6 +351,9 @@ Ttrackresult computetrack(const Object& object, const Ttrackparameters& p,
   if (std::abs(p.steps) > trackmaxsteps) return Ttrackresult::toomany;
   const double t0 = currentjd;
   const double days0 = days_since_j2000, prevdays0 = prev_days_since_j2000;
+  // The partial update leaves the view as it is while the frames move with the samples; it is put back with
+  // the frames of t0 before the whole update, which keeps the view in its frame.
+  const T3x3matrix view0 = skycamera.view;
   const int body = trackbodyindex(object);
   const int n = std::abs(p.steps) + 2;
   Ttrack track;
@@ -392,6 +420,8 @@ Ttrackresult computetrack(const Object& object, const Ttrackparameters& p,
   days_since_j2000 = days0;
   prev_days_since_j2000 = prevdays0;
   centuries_since_j1900 = (t0 - 2415020.0) / 36525.0;
+  const int row = partialrow(object, body);
+  if (row >= -1 && trackbodyupdate && trackbodyupdate(row)) skycamera.view = view0;
   recompute_requested = 1;
   if (trackskyupdate) trackskyupdate();
   view_dirty = 1;

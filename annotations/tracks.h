@@ -4,8 +4,10 @@
 //
 // Samples. A track of n steps holds n + 2 samples: the first lies one step before the interval (it only gives
 // the direction of the first tick), then one per step from the start of the interval; a negative number of
-// steps puts the interval before the clock's instant, ending at it. Each sample runs the whole sky model at
-// its instant (updatesky) and stores the object's apparent direction in the frame of the pointing mode in
+// steps puts the interval before the clock's instant, ending at it. Each sample brings the sky model to its
+// instant (for the Sun, the planets, the Moon, stars, deep-sky objects and minor bodies only the part the
+// object's place needs, updateskyforbody, which gives the same places as the whole model; for the others the
+// whole model, updatesky) and stores the object's apparent direction in the frame of the pointing mode in
 // force (0 the scene frame, 1 the true equator of date, 2 the horizon, 3 the view), so the chart must keep
 // that mode while the track is shown (the frame painter clears the tracks when it changes).
 //
@@ -138,8 +140,13 @@ int trackbodyindex(const Object& object);
 // The object's name as a chart label names it (Windows-1252; empty for kinds without one).
 std::string trackobjectname(const Object& object);
 
-// The sky update every sample runs (updatesky); a test puts a stub sky of its own in its place.
+// The whole sky update (updatesky): of a sample whose object needs it, and of the clock's own instant after the
+// track. A test puts a stub sky of its own in its place.
 extern void (*trackskyupdate)();
+// The partial update of a sample (updateskyforbody, core/model/skymodel.h) for body row 0..10, or -1 for an
+// object outside the body table; false when it cannot stand for the whole update. Null: every sample runs
+// trackskyupdate (a stub sky's tests, and the comparison with the whole model).
+extern bool (*trackbodyupdate)(int row);
 
 // Fills `w` for the object at the clock's current instant (the sky model is brought up to date first).
 // `body` is trackbodyindex of the object.

@@ -1,12 +1,15 @@
 // Object tracks on the started chart (Milan, 2025-01-15 21:00 UTC, the default settings of a first start):
-//   TrackMoon: a track of the Moon of 1,000 points (step 1 h over 998 h), every sample running the whole sky
-//   model; the target is 50 ms.
+//   TrackMoon: a track of the Moon of 1,000 points (step 1 h over 998 h), every sample recomputing the part of
+//   the sky model the Moon's place needs (the frames, the Earth, the Sun, the Moon with its light time); the
+//   target is 50 ms.
+//   TrackMoonWholeModel: the same track with the whole sky model at every sample, for comparison.
 //   DrawTracks: the tracks layer drawing ten such tracks into a 1920 x 1080 frame buffer.
 #include <benchmark/benchmark.h>
 
 #include "annotations/tracks.h"
 #include "bench/chart/benchsupport.h"
 #include "core/base/timescales.h"
+#include "core/model/skymodel.h"
 #include "core/solarsystem/bodies.h"
 #include "tests/chart/headless/headless.h"
 
@@ -49,6 +52,23 @@ void BM_TrackMoon(benchmark::State& state) {
   cleartracks();
 }
 BENCHMARK(BM_TrackMoon)->Unit(benchmark::kMillisecond);
+
+void BM_TrackMoonWholeModel(benchmark::State& state) {
+  if (!chartbench::started("tracks")) {
+    state.SkipWithError("no data folder");
+    return;
+  }
+  scene();
+  const Ttrackparameters p = moontrack();
+  trackbodyupdate = nullptr;
+  for (auto _ : state) {
+    cleartracks();
+    computetrack(Object::body(bodymoon), p);
+  }
+  trackbodyupdate = updateskyforbody;
+  cleartracks();
+}
+BENCHMARK(BM_TrackMoonWholeModel)->Unit(benchmark::kMillisecond);
 
 void BM_DrawTracks(benchmark::State& state) {
   if (!chartbench::started("tracks")) {

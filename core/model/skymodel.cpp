@@ -119,13 +119,17 @@ void updateatmosphere(int oldbody) {
   }
 }
 
-// Every body seen as it was one light time earlier (one pass).
-void lighttimepass() {
+// Every body of `rows` (bodies 0..10) seen as it was one light time earlier (one pass); with every row, the
+// satellites too.
+void lighttimepass(unsigned rows) {
   const T3dvector camera = skycamera.position;
-  double lighttime[11];  // days, for bodies 0..10 at their unretarded places
+  const auto selected = [rows](int row) { return ((rows >> row) & 1u) != 0; };
+  double lighttime[11] = {};  // days, for bodies 0..10 at their unretarded places
   for (int i = 0; i <= 10; ++i)
-    lighttime[i] = length(*bodytable[i].position - camera) * secondspermetre * dayspersecond;
-  for (int i = 0; i <= 10; ++i) updatebody(currentjd - lighttime[i], i);
+    if (selected(i)) lighttime[i] = length(*bodytable[i].position - camera) * secondspermetre * dayspersecond;
+  for (int i = 0; i <= 10; ++i)
+    if (selected(i)) updatebody(currentjd - lighttime[i], i);
+  if (rows != allplanetrows) return;
   // Satellite groups: planet and test body visible.
   static constexpr int groups[5][2] = {{4, 31}, {5, 29}, {6, 19}, {7, 24}, {8, 33}};
   for (const auto& g : groups)
@@ -135,14 +139,25 @@ void lighttimepass() {
     updatecharon(currentjd - lighttime[bodypluto]);
 }
 
-// Steps 5.1 to 5.15.
-void recompute(int oldbody) {
-  if (skyhooks.unloadsuntexture) skyhooks.unloadsuntexture();
-  recompute_requested = 0;
-  site_changed = 0;
-  zoom_changed = 0;
+// The recomputation for a new date. With every row of bodies 0..10 in `rows` the whole model; with fewer,
+// only those bodies, the observer's place, their light time and magnitudes and the aberration (the same
+// steps, so those rows come out as the whole recomputation leaves them), and the next update recomputes
+// everything.
+void recompute(int oldbody, unsigned rows = allplanetrows) {
+  const bool whole = rows == allplanetrows;
+  if (whole) {
+    if (skyhooks.unloadsuntexture) skyhooks.unloadsuntexture();
+    recompute_requested = 0;
+    site_changed = 0;
+    zoom_changed = 0;
+  } else {
+    recompute_requested = 1;
+  }
   calcframes();
-  updatesolarsystem(currentjd);
+  if (whole)
+    updatesolarsystem(currentjd);
+  else
+    updatebodies(currentjd, rows);
   if (validbody(observer_body)) {
     observerbodyposition = *bodytable[observer_body].position;
     observerbodymatrix = *bodytable[observer_body].orientation;
@@ -157,11 +172,16 @@ void recompute(int oldbody) {
   calchorizonframe();
   observeroffset = observeroffset1s = {0, 0, 0};
   placeobserver();
-  updateatmosphere(oldbody);
-  if (observer_near_flag) lighttimepass();
-  if (show_asteroids) calcasteroids(currentjd);
-  if (show_comets) calccomets(currentjd);
-  if (show_satellites) calcsatellites(currentjd);
+  if (whole) updateatmosphere(oldbody);
+  // The observer's own body moves by less than a kilometre in its light time, and no other object's place
+  // depends on where it then stands (the camera is placed above): the partial update leaves it at its place of
+  // the instant, which spares one of the three evaluations of the Earth-Moon series per update.
+  if (observer_near_flag) lighttimepass(whole ? rows : rows & ~(1u << observer_body));
+  if (whole) {
+    if (show_asteroids) calcasteroids(currentjd);
+    if (show_comets) calccomets(currentjd);
+    if (show_satellites) calcsatellites(currentjd);
+  }
 
   if (validbody(observer_body)) {
     const Tbody& b = bodytable[observer_body];
@@ -173,12 +193,15 @@ void recompute(int oldbody) {
     observer_in_space = 1;
     observer_far = 0;
   }
-  updatemagnitudes();
+  if (whole)
+    updatemagnitudes();
+  else
+    updatemagnitudesof(rows);
   if (!observer_in_space)
     aberrationvector = (skycamera.position - skycamera_prev.position) * secondspermetre;
   else
     aberrationvector = {0, 0, 0};
-  skymodelstate.lastobserverbody = observer_body;
+  if (whole) skymodelstate.lastobserverbody = observer_body;
 }
 
 // The view of a running slide interpolation.
@@ -314,6 +337,17 @@ void recomputeat(double jdtt) {
   skyhooks.unloadsuntexture = nullptr;
   recompute(observer_body);
   skyhooks.unloadsuntexture = unloadsuntexture;
+}
+
+bool updateskyforbody(int row) {
+  if (observer_body < 0 || observer_body > bodymoon || row < -1 || row > bodymoon || slide_interpolating ||
+      flight_active || pointing_mode == 3)
+    return false;
+  observer_near_flag = observer_height < nearlimit_m ? 1 : 0;
+  unsigned rows = 1u << bodysun | 1u << bodymoon | 1u << observer_body;
+  if (row >= 0) rows |= 1u << row;
+  recompute(observer_body, rows);
+  return true;
 }
 
 void skyframe() {

@@ -154,6 +154,19 @@ int lockedobjectdirection(T3dvector& direction);
 // The same for any object.
 int objectdirection(const Object& object, T3dvector& direction);
 
+// The part of the recomputation that the apparent place of one object needs at currentjd, for the searches
+// that sample one object over many dates: the frames, the observer's body, the Sun, the Moon and body `row`
+// (0..10; -1 for an object outside the body table: a star, a deep-sky object, a minor body), the observer's
+// place, the light time and magnitudes of those bodies and the aberration, by the same steps as the whole
+// recomputation, so that those bodies and the camera hold exactly what updatesky gives them; only the
+// observer's own body keeps its place of the instant (the whole update moves it by its light time, a fraction
+// of a second, which no other object's place depends on). Nothing else changes (other bodies, satellites,
+// minor-body and artificial-satellite lists, atmosphere, view), and the next updatesky recomputes the whole
+// model. False, with nothing done, when it cannot stand for the whole
+// update: the observer is not on one of bodies 0..10, a slide or camera flight runs, or the view is locked
+// on an object (pointing mode 3: the view follows it).
+bool updateskyforbody(int row);
+
 // Recomputes what the update computes for a new date (its recomputation: frames, bodies, the observer's place,
 // light time, minor bodies and artificial satellites, magnitudes, aberration) with currentjd and
 // days_since_j2000 set to jdtt, and nothing of the view. The searches of rise, transit and set times call it

@@ -388,7 +388,9 @@ void updatebody(double jdtt, int row) {
   b.detailsvisible = bodydetailsvisible(row);
   if (row == bodyearth || row == bodymoon) {
     if (jdtt != embjd) updateemb(jdtt);
-    if (jdtt != moonjd) updatemoon(jdtt, 1);
+    // The Moon's orientation only for the Moon's own row: the Earth's update needs its place alone.
+    if (jdtt != moonjd) updatemoon(jdtt, 0);
+    if (row == bodymoon && jdtt != moonorientationjd) updatemoonorientation(jdtt);
     const Tbody& bary = bodytable[bodybarycentre];
     if (row == bodyearth) {
       *b.position = *bary.position - moonmassfraction * moongeo;
@@ -484,7 +486,7 @@ void updatesatellitepositions(int planet, double jdtt) {
     if (g.members.planet == planet) grouppositions(g, jdtt);
 }
 
-void updatesolarsystem(double jdtt) {
+void updatebodies(double jdtt, unsigned rows) {
   // The start-up loader reads the tables; a tool that runs without it gets one attempt here.
   static bool attempted = false;
   if (!attempted) {
@@ -492,10 +494,15 @@ void updatesolarsystem(double jdtt) {
     if (!ephemeridesloaded()) loadephemerides();
     if (!rotationtermsloaded()) loadrotationterms();
   }
+  const auto selected = [rows](int row) { return ((rows >> row) & 1u) != 0; };
   // The observer's body first: the visibility tests of the others use its position.
-  if (observer_body >= 0 && observer_body <= 10) updatebody(jdtt, observer_body);
+  if (observer_body >= 0 && observer_body <= 10 && selected(observer_body)) updatebody(jdtt, observer_body);
   for (int row = 0; row <= 10; ++row)
-    if (row != observer_body) updatebody(jdtt, row);
+    if (row != observer_body && selected(row)) updatebody(jdtt, row);
+}
+
+void updatesolarsystem(double jdtt) {
+  updatebodies(jdtt, allplanetrows);
   for (int row = 12; row < bodycount; ++row) bodytable[row].detailsvisible = 0;
   for (const Tgroup& g : groups) {
     const Tbody& planet = bodytable[g.members.planet];

@@ -135,6 +135,11 @@ void updatebody(double jdtt, int row);
 // Recomputes the whole table at jdtt: the observer's body first, then bodies 0 to 10, the satellite groups
 // whose details are visible (or whose member carries the observer), Charon and the satellites' rotations.
 void updatesolarsystem(double jdtt);
+// Bodies 0 to 10 of the table that `rows` selects (bit r for row r) at jdtt, in the order updatesolarsystem
+// takes them (the observer's body first, then by row); the satellites are left alone. updatesolarsystem runs
+// it with every row before the satellite groups.
+inline constexpr unsigned allplanetrows = (1u << (bodymoon + 1)) - 1;  // rows 0 to 10
+void updatebodies(double jdtt, unsigned rows);
 // Positions of the satellites of `planet` (4 Mars, 5 Jupiter, 6 Saturn, 7 Uranus, 8 Neptune) at jdtt by the
 // group's theory, from the planet's record as it stands (the light-time pass of the sky update hands it the
 // planet at the retarded date); the rotation models are left alone. Other planets: nothing.

@@ -854,11 +854,15 @@ void updatemoon(double jdtt, int flag) {
   moongeo = (p * metresperau) * eclipticmatrix;
   moongeo1s = ((p - v) * metresperau) * eclipticmatrix;
   keplerfallback(jdtt, bodymoon, moongeo, moongeo1s);
-  if (flag) {
-    T3x3matrix rate;
-    moonorientation(jdtt, *moon.orientation, &rate);
-    *moon.orientation1s = *moon.orientation - rate;
-  }
+  if (flag) updatemoonorientation(jdtt);
+}
+
+void updatemoonorientation(double jdtt) {
+  moonorientationjd = jdtt;
+  Tbody& moon = bodytable[bodymoon];
+  T3x3matrix rate;
+  moonorientation(jdtt, *moon.orientation, &rate);
+  *moon.orientation1s = *moon.orientation - rate;
 }
 
 void keplerfallback(double jdtt, int row, T3dvector& pos, T3dvector& pos1s) {
@@ -916,6 +920,6 @@ double siderealtime(double jdut) {
 }
 
 void freeephemeris() {
-  embjd = moonjd = std::numeric_limits<double>::quiet_NaN();
+  embjd = moonjd = moonorientationjd = std::numeric_limits<double>::quiet_NaN();
   moongeo = moongeo1s = {0, 0, 0};
 }

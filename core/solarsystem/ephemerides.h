@@ -93,8 +93,9 @@ struct Tephemerisstate {
   double meanargF_arcsec = 0, meanargL_arcsec = 0, meanargFrate_arcsec = 0, meanargLrate_arcsec = 0;
   // L, B (radians) and R (AU) of the last seriesplanet, seriesmeanlongitude or moongeocentric call.
   double seriespolar[3] = {};
-  // Dates of the last updateemb and updatemoon (NaN before the first).
+  // Dates of the last updateemb and updatemoon (NaN before the first), and of the last Moon orientation.
   double embjd = std::numeric_limits<double>::quiet_NaN(), moonjd = std::numeric_limits<double>::quiet_NaN();
+  double moonorientationjd = std::numeric_limits<double>::quiet_NaN();
   // The Moon relative to the Earth in the scene frame (metres) at moonjd and one second earlier.
   T3dvector moongeo = {0, 0, 0}, moongeo1s = {0, 0, 0};
   // Greenwich apparent sidereal time of the last siderealtime call, radians.
@@ -112,6 +113,7 @@ inline double& meanargLrate_arcsec = ephemerisstate.meanargLrate_arcsec;
 inline double (&seriespolar)[3] = ephemerisstate.seriespolar;
 inline double& embjd = ephemerisstate.embjd;
 inline double& moonjd = ephemerisstate.moonjd;
+inline double& moonorientationjd = ephemerisstate.moonorientationjd;
 inline T3dvector& moongeo = ephemerisstate.moongeo;
 inline T3dvector& moongeo1s = ephemerisstate.moongeo1s;
 inline double& greenwichsiderealtime = ephemerisstate.greenwichsiderealtime;
@@ -158,8 +160,11 @@ void moonorientation(double jdtt, T3x3matrix& matrix, T3x3matrix* rate);
 // Body 11 (the Earth-Moon barycentre) at jdtt: position and position one second earlier, metres, scene frame.
 void updateemb(double jdtt);
 // moongeo and moongeo1s at jdtt and the Moon's polar fields; with flag set also the Moon's two orientation
-// matrices. Needs eclipticmatrix of the same date.
+// matrices (updatemoonorientation). Needs eclipticmatrix of the same date.
 void updatemoon(double jdtt, int flag);
+// The Moon's two orientation matrices at jdtt; moonorientationjd becomes jdtt. Needs eclipticmatrix of the
+// same date.
+void updatemoonorientation(double jdtt);
 
 // Outside the validity interval of the series, blends a position and its value one second earlier into a
 // fixed Kepler orbit (row: 1-9 planets, 3 the barycentre, 10 the Moon geocentric). Metres, scene frame.

@@ -95,12 +95,15 @@ std::int16_t bodymagnitude(Tbody& body) {
   return body.magnitude;
 }
 
-void updatemagnitudes() {
+void updatemagnitudes() { updatemagnitudesof((std::uint64_t{1} << bodycount) - 1); }
+
+void updatemagnitudesof(std::uint64_t rows) {
   for (int i = 1; i < bodycount; ++i) {
-    if (i == bodybarycentre) continue;
+    if (i == bodybarycentre || ((rows >> i) & 1u) == 0) continue;
     if (i == observer_body && !observer_in_space) continue;
     if (bodytable[i].detailsvisible) bodymagnitude(bodytable[i]);
   }
+  if ((rows & 1u) == 0) return;
   Tbody& sun = bodytable[bodysun];
   const double d = length(skycamera.position) * auspermetre;
   if (d > 0) sun.magnitude = storedmagnitude(sun.absolutemagnitude + fivebyln10 * std::log(d), sun.magnitude);

@@ -21,6 +21,9 @@ std::int16_t bodymagnitude(Tbody& body);
 // Magnitudes of bodies 1..33 whose details are visible (not the barycentre, not the observer's own body
 // unless observer_in_space) and of the Sun (H(Sun) + 5 log10 of the camera's distance in AU).
 void updatemagnitudes();
+// The same for the bodies that `rows` selects (bit r for row r), the Sun included
+// when bit 0 is set.
+void updatemagnitudesof(std::uint64_t rows);
 // Sets body k's magnitude to 9999 when another body whose details are visible is nearer and hides it.
 void checkoccultations(int k);
 // For a satellite k (12..33), the shadow test against its planet's shadow frame (planetshadows, core/solarsystem/scene.h):

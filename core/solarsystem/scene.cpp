@@ -52,7 +52,7 @@ struct Tbodysnapshot {
   std::int32_t detailsvisible[3];
   double moonpolar[3];
   T3dvector moongeo, moongeo1s;
-  double embjd, moonjd;
+  double embjd, moonjd, moonorientationjd;
   double siderealtime;
 } snapshot;
 constexpr int snapshotrows[3] = {bodyearth, bodymoon, bodybarycentre};
@@ -145,6 +145,7 @@ void savebodystate() {
   snapshot.moongeo1s = moongeo1s;
   snapshot.embjd = embjd;
   snapshot.moonjd = moonjd;
+  snapshot.moonorientationjd = moonorientationjd;
   snapshot.siderealtime = greenwichsiderealtime;
 }
 
@@ -164,5 +165,6 @@ void restorebodystate() {
   // another date for its own.
   embjd = snapshot.embjd;
   moonjd = snapshot.moonjd;
+  moonorientationjd = snapshot.moonorientationjd;
   greenwichsiderealtime = snapshot.siderealtime;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -19,8 +20,10 @@
 #include "core/base/frames.h"
 #include "core/base/timescales.h"
 #include "core/model/corestate.h"
+#include "core/model/skymodel.h"
 #include "core/solarsystem/bodies.h"
 #include "core/solarsystem/ephemerides.h"
+#include "core/solarsystem/orbits.h"
 #include "raster/fonts.h"
 #include "tests/chart/charttestsupport.h"
 #include "tests/statusassert.h"
@@ -52,6 +55,7 @@ class Tracks : public ChartTest {
     resetcorestate();
     trackstate.reset();
     trackskyupdate = stubsky;
+    trackbodyupdate = nullptr;
     skyupdates = 0;
     placebodies = [] {
       *bodytable[bodymoon].position = indirection(2.0, moondistance);
@@ -65,6 +69,7 @@ class Tracks : public ChartTest {
   }
   void TearDown() override {
     trackskyupdate = updatesky;
+    trackbodyupdate = updateskyforbody;
     placebodies = nullptr;
     trackstate.reset();
     resetcorestate();
@@ -602,6 +607,7 @@ class TracksRealSky : public Tracks {
   void SetUp() override {
     Tracks::SetUp();
     trackskyupdate = updatesky;
+    trackbodyupdate = updateskyforbody;
     placebodies = nullptr;
     // Milan.
     observer_body = bodyearth;
@@ -646,6 +652,106 @@ TEST_F(TracksRealSky, MarsStationaryPointsOf2027WithinOneSample) {
     EXPECT_NEAR(found[static_cast<std::size_t>(k)], stations[k], 1.0);
   }
   EXPECT_DOUBLE_EQ(currentjd, 2461376.5);
+}
+
+// Every sample of a track is what the chart's whole sky model gives the same object at the same instant: the
+// part of the model a sample recomputes uses the chart's own functions. Each track is computed twice from the
+// same start, once as the computation runs and once with the whole model at every sample (updatesky), and the
+// two must agree in every field to the bit; each direction is also checked against the chart's own apparent
+// direction of the object (objectdirection) after the whole update at the sample's instant.
+TEST_F(TracksRealSky, SamplesEqualTheWholeSkyModel) {
+  Tminorbody ceres{};
+  ceres.number = 1;
+  std::snprintf(ceres.name, sizeof ceres.name, "Ceres");
+  ceres.kind = minorbodyasteroid;
+  ceres.distance = 2.7656;  // elements of epoch 2025-11-21 (JD 2461000.5)
+  ceres.eccentricity = 0.0796;
+  ceres.inclination = 10.588 * degree;
+  ceres.node = 80.25 * degree;
+  ceres.perihelion = 73.30 * degree;
+  ceres.meananomaly = 231.5 * degree;
+  ceres.epoch = 2461000.5;
+  ceres.absolutemagnitude = 3.34f;
+  ceres.slope = 0.12f;
+  ceres.shown = 1;
+  orbitmatrix(ceres);
+  asteroidlist.records = {ceres};
+  asteroidlist.loaded = true;
+  show_asteroids = 1;
+  struct Case {
+    const char* what;
+    Object object;
+    const char* step;
+    const char* period;
+    double start;
+    int pointing;
+  };
+  const Case cases[] = {
+      {"Moon, hourly, scene frame", Object::body(bodymoon), "1 h", "72 h", 2461376.5, 0},
+      {"Moon, horizon frame", Object::body(bodymoon), "20 m", "12 h", 2461010.25, 2},
+      {"Mars, daily, equator of date", Object::body(bodymars), "1 d", "60 d", 2461376.5, 1},
+      {"Sun, backwards", Object::body(bodysun), "6 h", "-10 d", 2461200.5, 0},
+      {"Jupiter", Object::body(bodyjupiter), "2 d", "40 d", 2461100.5, 0},
+      {"Ceres", Object::asteroid(0), "1 d", "30 d", 2461000.5, 0},
+      // The partial solar eclipse of 2026-08-12 seen from Milan, late afternoon (UT): contacts refined.
+      {"Sun, eclipse", Object::body(bodysun), "10 m", "4 h", 2461265.1667, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pointing_mode = c.pointing;
+    const auto track = [&](bool partial) {
+      currentjd = c.start;
+      days_since_j2000 = c.start - 2451545.0;
+      recompute_requested = 1;
+      updatesky();
+      const T3x3matrix view = skycamera.view;
+      trackbodyupdate = partial ? updateskyforbody : nullptr;
+      cleartracks();
+      EXPECT_EQ(computetrack(c.object, parameters(c.step, c.period, 3)), Ttrackresult::done);
+      trackbodyupdate = updateskyforbody;
+      // The clock and the view as they were.
+      EXPECT_EQ(currentjd, c.start);
+      for (int k = 0; k < 9; ++k) EXPECT_NEAR(skycamera.view.m[k], view.m[k], 1e-9) << k;
+      return tracks.empty() ? Ttrack{} : tracks[0];
+    };
+    const Ttrack fast = track(true);
+    const Ttrack whole = track(false);
+    if (c.object.index == bodysun && c.step[1] == '0') {
+      int contacts = 0;
+      for (const Ttrackpoint& q : fast.points) contacts += q.contact[0] + q.contact[3];
+      EXPECT_EQ(contacts, 2);  // the first and the last contact within the four hours
+    }
+    ASSERT_EQ(fast.points.size(), whole.points.size());
+    ASSERT_GE(fast.points.size(), 12u);
+    for (std::size_t k = 0; k < fast.points.size(); ++k) {
+      SCOPED_TRACE(k);
+      std::uint8_t a[trackpointbytes], b[trackpointbytes];
+      encodetrackpoint(fast.points[k], a);
+      encodetrackpoint(whole.points[k], b);
+      EXPECT_EQ(std::memcmp(a, b, trackpointbytes), 0);
+    }
+    // The chart's own direction of the object at a few of the instants.
+    for (std::size_t k = 0; k < fast.points.size(); k += 5) {
+      SCOPED_TRACE(k);
+      const Ttrackpoint& q = fast.points[k];
+      currentjd = q.jd;
+      days_since_j2000 = q.jd - 2451545.0;
+      updatesky();
+      T3dvector d;
+      ASSERT_EQ(objectdirection(c.object, d), 1);
+      normalize(d);
+      switch (pointing_mode) {
+        case 1: d = equatormatrix * d; break;
+        case 2: d = horizonmatrix * d; break;
+        default: break;
+      }
+      EXPECT_NEAR(q.direction[0], d.x, 1e-7);
+      EXPECT_NEAR(q.direction[1], d.y, 1e-7);
+      EXPECT_NEAR(q.direction[2], d.z, 1e-7);
+    }
+  }
+  show_asteroids = 0;
+  asteroidlist.records.clear();
 }
 
 }  // namespace
