@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """End-to-end run of a text label: added by a click, saved in a situation, shown again after a new start.
 
-  textlabel.py QUILMAR [OUT.png]
+  textlabel.py QUILMAR [OUT.png [SCENE]]
 
 On a virtual X display: starts the program, opens "Annotazioni > Aggiungi testo..." from the keyboard (Alt+N,
 T), types a text, confirms the dialog (Tab, Enter), moves the pointer to a point of the chart and clicks there,
@@ -18,8 +18,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "shell", "endtoend"))
 from endtoend import (SCREEN, fail, readxwd, writepng, startxvfb, skyviewrows, waitforchart, userfolders,
-                      workfolders, Keyboard, settledview, changedview, waitforwindow, screenrows, difference,
-                      Program)  # noqa: E402
+                      workfolders, Keyboard, settledview, changedview, quietview, viewuntil, waitforwindow,
+                      screenrows, difference, Program)  # noqa: E402
 
 
 def changedrows(a, b):
@@ -41,7 +41,9 @@ def main():
         return 2
     program = os.path.abspath(sys.argv[1])
     out = sys.argv[2] if len(sys.argv) > 2 else None
-    env, tmp = userfolders(prefix="quilmar-label-")
+    # The night scene as the start: a fixed instant, so nothing in the view moves between the two runs.
+    scene = sys.argv[3] if len(sys.argv) > 3 else None
+    env, tmp = userfolders(scene, prefix="quilmar-label-")
     cwd, fbdir = workfolders(tmp)
     xvfb, display = startxvfb(fbdir)
     env["DISPLAY"] = display
@@ -67,7 +69,9 @@ def main():
         # The label follows the pointer; the click keeps it there.
         keys.click(point[0] + 3, point[1] + 3)
         keys.click(*point)
-        width, height, rows, labelled = changedview(fbdir, before)
+        changedview(fbdir, before)
+        # The frame of the second click may come well after the first click's frame has settled.
+        width, height, rows, labelled = quietview(fbdir)
         changed = changedrows(before, labelled)
         top = viewtop(fbdir)
         near = [r for r in changed if abs(r + top - point[1]) <= 40]
@@ -89,13 +93,16 @@ def main():
         second.waitforframe()
         waitforchart(fbdir)
         keys.click(*point)  # the pointer where it was for the saved view
-        time.sleep(2.0)
-        width, height, rows, again = settledview(fbdir)
+        width, height, rows, again = viewuntil(fbdir, labelled)
         if out:
             writepng(out, width, height, rows)
         share = difference(labelled, again)
         if share != 0:
-            fail(f"the loaded situation does not show the label as saved ({share:.4f} of the pixels differ)")
+            where = [(y, x) for y, (ra, rb) in enumerate(zip(labelled, again))
+                     for x, (pa, pb) in enumerate(zip(ra, rb)) if pa != pb]
+            fail(f"the loaded situation does not show the label as saved ({share:.4f} of the pixels differ, "
+                 f"rows {min(w[0] for w in where)}-{max(w[0] for w in where)}, "
+                 f"columns {min(w[1] for w in where)}-{max(w[1] for w in where)}, of {len(labelled)} rows)")
         if difference(before, again) == 0:
             fail("the loaded situation shows no label")
         second.end()

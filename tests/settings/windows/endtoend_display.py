@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """End-to-end run of the display settings windows on the real program.
 
-  endtoend_display.py QUILMAR [OUT.png]
+  endtoend_display.py QUILMAR [OUT.png [SCENE]]
 
 On a virtual X display (as tests/shell/endtoend): starts the program and, through its menus and keys,
   1. "Impostazioni > Colori...": types "sf" to select "Sfondo" and chooses "Stampa": the chart shows the print
@@ -72,7 +72,10 @@ def main():
         return 2
     program = os.path.abspath(sys.argv[1])
     out = sys.argv[2] if len(sys.argv) > 2 else None
-    env, tmp = userfolders(prefix="quilmar-ds-")
+    # The night scene as the start: at the computer's own clock the typed right ascension below may lie under
+    # the horizon, and the stars whose contrast is changed with it.
+    scene = sys.argv[3] if len(sys.argv) > 3 else None
+    env, tmp = userfolders(scene, prefix="quilmar-ds-")
     env["TZ"] = "UTC"
     cwd, fbdir = workfolders(tmp)
     shots = os.environ.get("QUILMAR_ENDTOEND_SHOTS")
@@ -157,7 +160,7 @@ def main():
         keys.press("e")
         time.sleep(2.0)
         keys.press("Control_L", "a")
-        keys.type("12")  # hours, the first field
+        keys.type("6")  # hours, the first field: Orion, high in the south-east of the night scene
         keys.press("Return")
         time.sleep(2.0)
         turned = screen.settled()

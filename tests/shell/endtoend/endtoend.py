@@ -425,6 +425,22 @@ def settledview(fbdir, limit=30.0):
     return untilsettled(lambda: skyview(fbdir), lambda view: view[3], limit)
 
 
+def quietview(fbdir, quiet=3.0, limit=60.0):
+    """The sky view once it has not changed for `quiet` seconds: after several clicks a loaded machine may draw
+    the frame of the last one well after the frame of the one before has settled for half a second."""
+    last = skyview(fbdir)
+    since = time.monotonic()
+    end = since + limit
+    while time.monotonic() < end:
+        time.sleep(0.5)
+        now = skyview(fbdir)
+        if now[3] != last[3]:
+            last, since = now, time.monotonic()
+        elif time.monotonic() - since >= quiet:
+            break
+    return last
+
+
 def viewuntil(fbdir, expected, limit=60.0):
     """The settled sky view (as settledview gives it) once its picture is `expected`, the last settled one after
     `limit` seconds: a loaded machine may still be drawing a loaded view (or the start-up view before it) when a

@@ -242,11 +242,21 @@ def main():
 
         # GoTo: the mount slews to the centre, the marker arrives there.
         keys.click(bx, (gotocentre[0] + gotocentre[1]) // 2)
-        width, height, rows, share = waitformarker(fbdir, cx, cy, True)
+
+        def fromm42():
+            ra, dec = mount.position()
+            return ra, dec, math.degrees(math.acos(min(1.0, math.sin(dec) * math.sin(M42[1]) +
+                                                       math.cos(dec) * math.cos(M42[1]) * math.cos(ra - M42[0]))))
+
+        # A loaded machine may take a while to send the GoTo and to follow the slew.
+        deadline = time.time() + 90
+        ra, dec, error = fromm42()
+        while error > 0.6 and time.time() < deadline:
+            time.sleep(0.5)
+            ra, dec, error = fromm42()
+        width, height, rows, share = waitformarker(fbdir, cx, cy, True, seconds=60)
         last = (width, height, rows)
-        ra, dec = mount.position()
-        error = math.degrees(math.acos(min(1.0, math.sin(dec) * math.sin(M42[1]) +
-                                           math.cos(dec) * math.cos(M42[1]) * math.cos(ra - M42[0]))))
+        ra, dec, error = fromm42()
         print(f"telescope: mount from ({before[0]:.4f}, {before[1]:.4f}) to ({ra:.4f}, {dec:.4f}) rad, "
               f"{error * 60:.1f}' from M 42 (J2000)")
         if error > 0.6:
