@@ -222,16 +222,23 @@ void horizonoption(int bit) {
 
 // ---- Situation files through the file chooser -------------------------------------------------------------
 
-// The situation dialogs: the filter "File situazione|*.vsit;*.sit|", names without an extension take ".sit",
-// and they open in the folder of the preference DefaultSaveDir.
-Tfilerequest situationrequest(bool save) {
+// A dialog for situation-like files: its title, filter and default extension; it opens in the folder of the
+// preference DefaultSaveDir.
+Tfilerequest savefolderrequest(bool save, const std::string& title, const std::string& filters,
+                               const char* extension) {
   Tfilerequest request;
   request.save = save;
-  request.title = uistring(save ? ui::savesituationtitle : ui::loadsituationtitle);
-  request.filters = uistring(ui::situationfilter);
-  request.defaultextension = "sit";
+  request.title = title;
+  request.filters = filters;
+  request.defaultextension = extension;
   request.folder = savefolder();
   return request;
+}
+
+// The situation dialogs: the filter "File situazione|*.vsit;*.sit|", names without an extension take ".sit".
+Tfilerequest situationrequest(bool save) {
+  return savefolderrequest(save, uistring(save ? ui::savesituationtitle : ui::loadsituationtitle),
+                           uistring(ui::situationfilter), "sit");
 }
 
 void opensituation() {
@@ -265,13 +272,8 @@ void savesituationas() {
 
 // A set of field-of-view frames is a partial situation holding only the frames (".vfov").
 Tfilerequest fieldsrequest(bool save) {
-  Tfilerequest request;
-  request.save = save;
-  request.title = uistring(save ? ui::savefieldstitle : ui::loadfieldstitle);
-  request.filters = uistring(ui::fieldsfilter);
-  request.defaultextension = "vfov";
-  request.folder = savefolder();
-  return request;
+  return savefolderrequest(save, uistring(save ? ui::savefieldstitle : ui::loadfieldstitle),
+                           uistring(ui::fieldsfilter), "vfov");
 }
 
 void loadfieldscommand() {
