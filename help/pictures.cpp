@@ -13,9 +13,14 @@
 
 #include "chart/view/display.h"
 #include "settings/configuration.h"
+#include "settings/windows/colourdialog.h"
+#include "settings/windows/deepskydialog.h"
+#include "settings/windows/lightpollutiondialog.h"
 #include "settings/windows/projectiondialog.h"
+#include "settings/windows/refractiondialog.h"
 #include "settings/windows/stardialog.h"
 #include "settings/windows/timedialog.h"
+#include "settings/windows/zoomdialog.h"
 #include "shell/widgets/helpdialog.h"
 
 namespace {
@@ -48,5 +53,10 @@ int main(int argc, char** argv) {
   bool ok = picture(folder, "data-ora", [] { return std::make_unique<TTimeDialog>(nullptr); });
   ok = picture(folder, "stelle", [] { return std::make_unique<TMvDialog>(nullptr); }) && ok;
   ok = picture(folder, "proiezione", [] { return std::make_unique<TProjectionDialog>(nullptr); }) && ok;
+  ok = picture(folder, "deep-sky", [] { return std::make_unique<TDeepskyMvDialog>(nullptr); }) && ok;
+  ok = picture(folder, "ingrandimento", [] { return std::make_unique<TZoomDialog>(nullptr); }) && ok;
+  ok = picture(folder, "rifrazione", [] { return std::make_unique<TRefractionDialog>(nullptr); }) && ok;
+  ok = picture(folder, "inquinamento", [] { return std::make_unique<TLPDialog>(nullptr); }) && ok;
+  ok = picture(folder, "colori", [] { return std::make_unique<TColorDialog>(nullptr); }) && ok;
   return ok ? 0 : 1;
 }
