@@ -93,7 +93,6 @@ namespace {
 
 // Reasons for the greyed commands.
 constexpr const char* why_settings = "finestre delle impostazioni non ancora disponibili";
-constexpr const char* why_objects = "ricerca degli oggetti non ancora disponibile";
 constexpr const char* why_developer = "strumento di sviluppo non disponibile";
 
 bool yes(Tuitext text, Tuitext caption) {

@@ -46,13 +46,11 @@ constexpr double degree = pi / 180.0;
 constexpr double arcsecond_rad = 206264.80624709636;    // arc seconds per radian
 constexpr double inverseparsec = 3.240779290310896e-17;  // 1 / (metres per parsec)
 constexpr double parsec_arcsec = 3.085677580666308e16;   // metres per parsec: parallax (") = this / d
-constexpr double au_m = 149597870660.0;
 // Arc seconds per year of a direction change of one radian per day (206264.8 x 365.25).
 constexpr double radperday_arcsecperyear = 75338220.48175195;
 // 5 / ln 10: the error of 5 log10 d for a relative error of d.
 constexpr double magnitudeerror = 2.171472409516259;
 constexpr double solarabsolutemagnitude = 4.792063;
-constexpr double j2000 = 2451545.0;
 constexpr int nomagnitude = 9999;
 
 // ---- 1. Small helpers ---------------------------------------------------------------------------------------

@@ -952,7 +952,7 @@ void dropdesignation(Tobject& o) {
   for (const auto& [prefix, flag] : members) {
     if (!gone.starts_with(prefix)) continue;
     const bool more = std::any_of(o.designations.begin(), o.designations.end(),
-                                  [&](const std::string& d) { return d.starts_with(prefix); });
+                                  [p = prefix](const std::string& d) { return d.starts_with(p); });
     if (!more) o.flags &= ~(1u << flag);
     if (flag == deepsky_abellflag && !more) o.abell.clear();
   }

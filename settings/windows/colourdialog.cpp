@@ -99,7 +99,7 @@ TColorDialog::TColorDialog(QWidget* parent) : THelpDialog(parent, 4038) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     if (!error) savecolorset(path);
   });
-  oncommand(idcancel, [this] {
+  oncommand(idcancel, [] {
     printcoloursshown = 0;
     updatebackgroundcolours();
     chartchanged();

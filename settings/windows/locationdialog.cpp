@@ -27,7 +27,7 @@
 
 namespace {
 constexpr double pi = std::numbers::pi;
-constexpr int ui_userdefined = 40300 - 40000, ui_namecaption = 40301 - 40000, ui_nameprompt = 40302 - 40000;
+constexpr int ui_namecaption = 40301 - 40000, ui_nameprompt = 40302 - 40000;
 constexpr int ui_badname = 40303 - 40000, ui_samename = 40304 - 40000, ui_removesite = 40305 - 40000;
 constexpr int ui_eclat = 40320, ui_eclon = 40321, ui_distance = 40322, ui_latitude = 40323, ui_longitude = 40324,
               ui_height = 40325;
