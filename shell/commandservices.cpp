@@ -173,17 +173,7 @@ void installcommandservices() {
   };
   settingswindowhooks.choosefile = [](bool save, const std::string& title, const std::string& filters,
                                      const std::string& extension, std::string& path) {
-    Tfilerequest request;
-    request.save = save;
-    request.title = title;
-    request.filters = filters;
-    request.defaultextension = extension;
-    request.folder = savefolder();
-    Tfilechoice choice;
-    if (!choosefile(request, skyview, choice)) return false;
-    setsavedir(choice.path);
-    path = choice.path;
-    return true;
+    return choosesavefolderfile(skyview, save, title, filters, extension, path);
   };
   // The whole-sky overview and the legend: a click turns the chart; after every frame they follow it.
   skywindowhooks.centreonj2000 = [](double ra, double dec) {

@@ -221,19 +221,6 @@ void horizonoption(int bit) {
 
 // ---- Situation files through the file chooser -------------------------------------------------------------
 
-// A dialog for situation-like files: its title, filter and default extension; it opens in the folder of the
-// preference DefaultSaveDir.
-Tfilerequest savefolderrequest(bool save, const std::string& title, const std::string& filters,
-                               const char* extension) {
-  Tfilerequest request;
-  request.save = save;
-  request.title = title;
-  request.filters = filters;
-  request.defaultextension = extension;
-  request.folder = savefolder();
-  return request;
-}
-
 // The situation dialogs: the filter "File situazione|*.vsit;*.sit|", names without an extension take ".sit".
 Tfilerequest situationrequest(bool save) {
   return savefolderrequest(save, uistring(save ? ui::savesituationtitle : ui::loadsituationtitle),
@@ -439,17 +426,7 @@ void fielddialogcommand() {
 void horizoneditorcommand() {
   horizoneditorhooks.choosefile = [](QWidget* owner, bool save, const std::string& title, const std::string& filter,
                                      const std::string& extension, std::string& path) {
-    Tfilerequest request;
-    request.save = save;
-    request.title = title;
-    request.filters = filter;
-    request.defaultextension = extension;
-    request.folder = savefolder();
-    Tfilechoice choice;
-    if (!choosefile(request, owner, choice)) return false;
-    setsavedir(choice.path);
-    path = choice.path;
-    return true;
+    return choosesavefolderfile(owner, save, title, filter, extension, path);
   };
   horizoneditorhooks.notice = [](const std::string& text) { shownotice(text); };
   horizoneditorhooks.redraw = [] {

@@ -106,3 +106,23 @@ void setsavedir(const std::string& path) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   if (!folder.empty()) preferences.defaultsavedir = platform::utf8tocp1252(folder.string());
 }
+
+Tfilerequest savefolderrequest(bool save, const std::string& title, const std::string& filters,
+                               const std::string& extension) {
+  Tfilerequest request;
+  request.save = save;
+  request.title = title;
+  request.filters = filters;
+  request.defaultextension = extension;
+  request.folder = savefolder();
+  return request;
+}
+
+bool choosesavefolderfile(QWidget* owner, bool save, const std::string& title, const std::string& filters,
+                          const std::string& extension, std::string& path) {
+  Tfilechoice choice;
+  if (!choosefile(savefolderrequest(save, title, filters, extension), owner, choice)) return false;
+  setsavedir(choice.path);
+  path = choice.path;
+  return true;
+}

@@ -61,3 +61,11 @@ std::string withextension(const std::string& path, const std::string& extension)
 std::string savefolder();
 // Remembers the folder of the file chosen as the folder of the next dialog.
 void setsavedir(const std::string& path);
+
+// A request for a dialog opening in savefolder(), with its title, filters and default extension.
+Tfilerequest savefolderrequest(bool save, const std::string& title, const std::string& filters,
+                               const std::string& extension);
+// Asks for a file through such a dialog; the folder of the file chosen becomes the next dialog's folder.
+// False when cancelled.
+bool choosesavefolderfile(QWidget* owner, bool save, const std::string& title, const std::string& filters,
+                          const std::string& extension, std::string& path);

@@ -64,17 +64,7 @@ void installtoolsservices() {
   // The asteroid and comet databases: the program's file dialog, opening in the default save folder.
   minorbodywindowhooks.choosefile = [](QWidget* owner, bool save, const std::string& title, const std::string& filters,
                                        const std::string& extension, std::string& path) {
-    Tfilerequest request;
-    request.save = save;
-    request.title = title;
-    request.filters = filters;
-    request.defaultextension = extension;
-    request.folder = savefolder();
-    Tfilechoice choice;
-    if (!choosefile(request, owner, choice)) return false;
-    setsavedir(choice.path);
-    path = choice.path;
-    return true;
+    return choosesavefolderfile(owner, save, title, filters, extension, path);
   };
   toolshooks.closeaftergoto = [] { return preferences.closeinfo != 0; };
   toolshooks.closeaftersync = [] { return advancedconfigstate.closeinfoaftersync != 0; };
