@@ -67,8 +67,8 @@ int textlabelfontheight(const Tlogfont& font) {
   if (h == 0) return 16;  // the system's default font
   // A negative height asks for the character height: the cell adds the font's leading (DejaVu's ascent and
   // descent come to 1.164 of its em).
-  const int cell = h > 0 ? h : static_cast<int>((static_cast<std::int64_t>(-h) * 1164 + 500) / 1000);
-  return std::max(1, std::min(cell, 512));
+  const std::int64_t cell = h > 0 ? h : (-static_cast<std::int64_t>(h) * 1164 + 500) / 1000;
+  return static_cast<int>(std::max<std::int64_t>(1, std::min<std::int64_t>(cell, 512)));
 }
 
 int textlabelfontweight(const Tlogfont& font) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <tuple>
 #include <vector>
@@ -122,6 +123,29 @@ TEST_F(TextLabels, MaskIsMadeInTheLabelsOwnFace) {
     EXPECT_EQ(other == sans, c.same);
     EXPECT_EQ(std::get<1>(other), std::get<1>(sans));  // the cell height of the record, whatever the face
   }
+}
+
+TEST_F(TextLabels, FontHeightFromTheRecord) {
+  // A positive height is the cell, a negative one the character height (the cell adds the leading), zero the
+  // system's font; whatever a file holds, the cell stays between 1 and 512 pixels.
+  const struct {
+    std::int32_t height;
+    int cell;
+  } cases[] = {
+      {0, 16},       {16, 16},   {1, 1},     {-1, 1},       {-12, 14},  {-100, 116},
+      {512, 512},    {513, 512}, {-440, 512}, {INT32_MAX, 512}, {INT32_MIN, 512},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.height);
+    Tlogfont f = font();
+    f.words[0] = static_cast<std::uint32_t>(c.height);
+    EXPECT_EQ(textlabelfontheight(f), c.cell);
+  }
+  Tlogfont extreme = font();
+  extreme.words[0] = 0x80000000u;
+  int w = 0, h = 0;
+  EXPECT_FALSE(textlabelmask(extreme, "Vega", w, h).empty());
+  EXPECT_GE(h, 1);
 }
 
 TEST_F(TextLabels, PlacementKeys) {
