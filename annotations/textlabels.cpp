@@ -91,7 +91,9 @@ struct Tmaskfontkey {
   }
 };
 
-// Built fonts by key: a label's font is built once per run.
+// Built fonts by key: a label's font is built once, and the few fonts of a chart's labels stay built. The
+// cache starts again when it is full, so that labels of ever new fonts (a damaged file) do not pile fonts up.
+constexpr std::size_t maxcachedfonts = 8;
 std::map<Tmaskfontkey, Tbitmapfont>& fontcache() {
   static std::map<Tmaskfontkey, Tbitmapfont> cache;
   return cache;
@@ -122,12 +124,15 @@ const Tbitmapfont* bitmapfontfor(const Tlogfont& font) {
       if (chartfonts.label.count == 0) return nullptr;
       built = chartfonts.label;
     }
+    if (cache.size() >= maxcachedfonts) cache.clear();
     it = cache.emplace(key, std::move(built)).first;
   }
   return &it->second;
 }
 
 }  // namespace
+
+constexpr std::int64_t maxlabelmaskpixels = 8192 * 4320;
 
 std::vector<std::uint8_t> textlabelmask(const Tlogfont& font, const std::string& text, int& width, int& height) {
   const Tbitmapfont* bitmap = bitmapfontfor(font);
@@ -139,6 +144,13 @@ std::vector<std::uint8_t> textlabelmask(const Tlogfont& font, const std::string&
   std::string lines;
   for (char c : text)
     if (c != '\r') lines.push_back(c);
+  // A mask larger than any screen is never drawn (a label partly outside the view is hidden): such a text,
+  // only ever found in a damaged file, keeps an empty mask instead of hundreds of megabytes.
+  textbitmapsize(*bitmap, lines.c_str(), width, height);
+  if (static_cast<std::int64_t>(width) * height > maxlabelmaskpixels) {
+    width = height = 1;
+    return std::vector<std::uint8_t>(1, 0);
+  }
   std::vector<std::uint8_t> mask = rendertextbitmap(*bitmap, lines.c_str(), width, height);
   width = std::max(width, 1);
   height = std::max(height, 1);

@@ -74,7 +74,8 @@ int textlabelplacekey(int command);
 // Ends the placement, keeping or dropping the label. Nothing when no label is being placed.
 void endtextlabelplacement(bool keep);
 
-// The mask of a text in a font: coverage bytes row by row, width and height at least 1.
+// The mask of a text in a font: coverage bytes row by row, width and height at least 1. A text whose mask would
+// pass 8192 x 4320 pixels (it could never be drawn whole) gets the empty 1 x 1 mask.
 std::vector<std::uint8_t> textlabelmask(const Tlogfont& font, const std::string& text, int& width, int& height);
 // The cell height in pixels that a font record asks for (a negative record height is the character height).
 int textlabelfontheight(const Tlogfont& font);

@@ -24,6 +24,7 @@
 #include "chart/editors/outlineeditor.h"
 #include "chart/frame/commands.h"
 #include "chart/frame/painter.h"
+#include "chart/startup/chartstate.h"
 #include "chart/layers/backgroundimages.h"
 #include "chart/layers/fovframes.h"
 #include "chart/layers/outlines.h"
@@ -43,6 +44,7 @@
 #include "core/solarsystem/scene.h"
 #include "eclipses/windows/searchdialogs.h"
 #include "platform/platform.h"
+#include "raster/rasterpoly.h"
 #include "raster/sprites.h"
 #include "settings/configuration.h"
 #include "settings/sites.h"
@@ -65,6 +67,7 @@
 #include "shell/services.h"
 #include "shell/situation.h"
 #include "shell/skyview.h"
+#include "shell/splash.h"
 #include "shell/startup.h"
 #include "shell/undo.h"
 #include "shell/widgets/commands.h"
@@ -997,12 +1000,31 @@ std::vector<Tcommandrow> maketable() {
         if (!status.ok()) platform::message(status.message, uistring(ui::redspot_errorcaption));
         skyview->update();
       }, {}));
-  add(missing(Tcommand::heapcheck, M::debug, "Controlla integrità &heap...", 0, why_developer));
+  add(toggler(Tcommand::heapcheck, M::debug, "Controlla integrità &heap...", 0, false, [] {
+        if (!startdebug) return;
+        char text[40];
+        std::snprintf(text, sizeof text, "heapcheck()=%d", checkheap());
+        platform::message(text, "Controllo integrit\xE0 heap");
+      }, {}));
   add(toggler(Tcommand::sectorgrid, M::debug, "Visualizza limiti &settori...", 0, true,
               [] { painterstate.show_sector_grid = 1 - painterstate.show_sector_grid; },
               [](Tcommandenable& q) { q.setcheck(painterstate.show_sector_grid ? 1 : 0); }));
-  add(missing(Tcommand::memoryuse, M::debug, "Controlla &utilizzo memoria...", 0, why_developer));
-  add(missing(Tcommand::mmx, M::debug, "Istruzioni MMX", 0, why_developer));
+  add(toggler(Tcommand::memoryuse, M::debug, "Controlla &utilizzo memoria...", 0, false, [] {
+        if (!startdebug) return;
+        const Tchartmemory m = chartmemory();
+        char text[320];
+        std::snprintf(text, sizeof text,
+                      "settori in memoria: %d\nimmagini in memoria: %d\nMemoria stelle: %lld\nMemoria oggetti: %lld\n"
+                      "Memoria sfondo: %llu\nMemoria texture: %llu",
+                      m.sectors, m.pictures, static_cast<long long>(m.starbytes),
+                      static_cast<long long>(m.deepskybytes), static_cast<unsigned long long>(m.picturebytes),
+                      static_cast<unsigned long long>(m.texturebytes));
+        platform::message(text, "Utilizzo memoria");
+      }, {}));
+  // The switch between the two polygon fillers: bilinear texel filtering or the nearest texel.
+  add(toggler(Tcommand::mmx, M::debug, "Istruzioni MMX", 0, false, [] {
+        if (startdebug) rasterpolystate.bilinear = !rasterpolystate.bilinear;
+      }, [](Tcommandenable& q) { q.setcheck(rasterpolystate.bilinear ? 1 : 0); }));
   add(missing(Tcommand::directdraw, M::debug, "Usa DirectDraw", 0, why_developer));
   add(toggler(Tcommand::profiling, M::debug, "Mostra tempi di esecuzione", 0, false, [] {
         if (startdebug) painterstate.show_profiling = !painterstate.show_profiling;
@@ -1011,7 +1033,9 @@ std::vector<Tcommandrow> maketable() {
         if (startdebug) showscriptactions();  // the developer's list of the script's actions
       }, {}));
   add(toggler(Tcommand::updatetimedata, M::debug, "Update time data", 0, false, [] {}, {}));
-  add(missing(Tcommand::clusterstarlists, M::debug, "Use new globular Vistane", 0, why_developer));
+  add(toggler(Tcommand::clusterstarlists, M::debug, "Use new globular Vistane", 0, false,
+              [] { backgroundstate.useclusterstarlists = !backgroundstate.useclusterstarlists; },
+              [](Tcommandenable& q) { q.setcheck(backgroundstate.useclusterstarlists ? 1 : 0); }));
   add(toggler(Tcommand::compositefield, M::debug, "Crea campo composito", 0, true, [] { makecompositefield(); }, {}));
   add(chart(Tcommand::editpictures, M::debug, "Edit &Vistane", 0));
   add(chart(Tcommand::editoutlines, M::debug, "Edit &Outlines", 0));

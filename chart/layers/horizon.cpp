@@ -67,14 +67,21 @@ void buildhorizonprofile(int count, const Thorizonpoint* points) {
     for (int a = 0; a < 360; ++a) addnode(a * pi / 180, altitude);
   } else {
     // The user's points, the closing segment (last point to first) first; azimuths never decrease, and a
-    // node at least every 10 tenths of a degree along the straight line between points.
-    double previousazimuth = points[count - 1].azimuth, previouszenith = points[count - 1].zenith;
+    // node at least every 10 tenths of a degree along the straight line between points. A point from a file
+    // may lie anywhere: its azimuth counts modulo the full turn and its zenith distance stays between the
+    // zenith and the nadir, so no segment is longer than a turn.
+    const auto azimuthof = [](const Thorizonpoint& p) {
+      const std::int32_t a = p.azimuth % 3600;
+      return static_cast<double>(a < 0 ? a + 3600 : a);
+    };
+    const auto zenithof = [](const Thorizonpoint& p) { return static_cast<double>(std::clamp(p.zenith, 0, 1800)); };
+    double previousazimuth = azimuthof(points[count - 1]), previouszenith = zenithof(points[count - 1]);
     const auto add = [](double azimuth, double zenith) {
       addnode(azimuth * tenthdegree, unrefract((900 - zenith) * tenthdegree));
     };
     for (int i = 0; i < count; ++i) {
-      double azimuth = points[i].azimuth;
-      const double zenith = points[i].zenith;
+      double azimuth = azimuthof(points[i]);
+      const double zenith = zenithof(points[i]);
       while (azimuth < previousazimuth) azimuth += 3600;
       const double da = azimuth - previousazimuth, dz = zenith - previouszenith;
       const double distance = std::hypot(da, dz);

@@ -37,7 +37,7 @@ int drawstarbitmapdc(ChartCanvas& canvas, int x, int y, int brightness, int cls,
   return image.peak;
 }
 
-std::vector<std::uint8_t> rendertextbitmap(const Tbitmapfont& font, const char* text, int& width, int& height) {
+void textbitmapsize(const Tbitmapfont& font, const char* text, int& width, int& height) {
   // Lines of the text and their extents.
   int lineheight = 0;
   for (std::uint32_t i = 0; i < font.count; ++i) lineheight = std::max(lineheight, static_cast<int>(font.glyphs[i].height));
@@ -55,6 +55,12 @@ std::vector<std::uint8_t> rendertextbitmap(const Tbitmapfont& font, const char* 
   }
   width = std::max(1, w);
   height = std::max(1, lines * lineheight);
+}
+
+std::vector<std::uint8_t> rendertextbitmap(const Tbitmapfont& font, const char* text, int& width, int& height) {
+  textbitmapsize(font, text, width, height);
+  int lineheight = 0;
+  for (std::uint32_t i = 0; i < font.count; ++i) lineheight = std::max(lineheight, static_cast<int>(font.glyphs[i].height));
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height, 0);
   int pen = 0, top = 0;
   for (const char* p = text ? text : ""; *p; ++p) {

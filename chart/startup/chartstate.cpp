@@ -3,6 +3,7 @@
 
 #include "chart/frame/commands.h"
 #include "chart/frame/painter.h"
+#include "chart/layers/backgroundimages.h"
 #include "chart/layers/charttextures.h"
 #include "chart/layers/constellations.h"
 #include "chart/layers/deepsky.h"
@@ -21,7 +22,9 @@
 #include "chart/view/colours.h"
 #include "chart/view/display.h"
 #include "chart/view/primitives.h"
+#include "raster/bodytextures.h"
 #include "raster/texture.h"
+#include "sky/sectors.h"
 
 void resetchartstate() {
   // What a start loaded, while the records still say what it was.
@@ -56,4 +59,17 @@ void resetchartstate() {
   // startup/
   loaderstate = Tloaderstate{};
   loaderhooks = Tloaderhooks{};
+}
+
+Tchartmemory chartmemory() {
+  Tchartmemory m;
+  m.sectors = sectorstore.loadedsectors;
+  m.starbytes = sectorstore.totalstarbytes;
+  m.deepskybytes = sectorstore.totaldeepskybytes;
+  if (backgroundset) {
+    m.pictures = backgroundset->loadedcount;
+    m.picturebytes = backgroundset->memory;
+  }
+  m.texturebytes = bodytextures.bytesinuse;
+  return m;
 }

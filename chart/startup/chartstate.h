@@ -14,5 +14,19 @@
 // is left alone: a caller that wants everything fresh calls their resets too.
 #pragma once
 
+#include <cstdint>
+
 // Back to the start-up state of the chart library.
 void resetchartstate();
+
+// What the chart holds in memory now: the sky sectors loaded with their star and deep-sky bytes, the background
+// pictures whose pixels are loaded with their bytes, and the bytes of the body textures.
+struct Tchartmemory {
+  int sectors = 0;
+  int pictures = 0;
+  std::int64_t starbytes = 0;
+  std::int64_t deepskybytes = 0;
+  std::uint64_t picturebytes = 0;
+  std::uint64_t texturebytes = 0;
+};
+Tchartmemory chartmemory();

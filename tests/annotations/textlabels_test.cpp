@@ -146,6 +146,15 @@ TEST_F(TextLabels, FontHeightFromTheRecord) {
   int w = 0, h = 0;
   EXPECT_FALSE(textlabelmask(extreme, "Vega", w, h).empty());
   EXPECT_GE(h, 1);
+  // At the largest cell a long text would pass any screen: its mask stays empty, a short one is made whole.
+  const std::string longtext(2000, 'W');
+  EXPECT_EQ(textlabelmask(extreme, longtext, w, h).size(), 1u);
+  EXPECT_EQ(w, 1);
+  EXPECT_EQ(h, 1);
+  const std::size_t shortmask = textlabelmask(extreme, longtext.substr(0, 10), w, h).size();
+  EXPECT_EQ(shortmask, static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  EXPECT_GT(w, 1000);
+  EXPECT_GT(h, 200);
 }
 
 TEST_F(TextLabels, PlacementKeys) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -122,6 +123,27 @@ TEST_F(HorizonProfile, TheTestInterpolatesInAzimuthAndWrapsAtNorth) {
   EXPECT_EQ(belowhorizon(T3dvector(0, 1, 0)), 0);
   EXPECT_EQ(belowhorizon(T3dvector(0, -1, 0)), 1);
   EXPECT_EQ(belowhorizon(T3dvector(0, 0, 0)), 1);
+}
+
+TEST_F(HorizonProfile, PointsOutsideTheSkyCountModuloATurnAndStopAtZenithAndNadir) {
+  // Points as a damaged file may hold them: the azimuths turn whole turns away, the zenith distances beyond
+  // the zenith and the nadir. The profile is the one of the same points brought into range, never longer.
+  refraction_on = 0;
+  air_pressure = 0;
+  const std::vector<Thorizonpoint> wild = {{900 + 3600 * 500000, -2000000000}, {INT32_MIN, 850},
+                                           {1200 - 3600 * 7, INT32_MAX}};
+  const std::vector<Thorizonpoint> tame = {{900, 0}, {INT32_MIN % 3600 + 3600, 850}, {1200, 1800}};
+  sethorizonpoints(tame);
+  const std::vector<Thorizonnode> expected = horizonprofile;
+  ASSERT_LE(expected.size(), 3u * 403u);  // a node every degree along at most a turn and a half-turn each
+  sethorizonpoints(wild);
+  ASSERT_EQ(horizonprofile.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_FLOAT_EQ(horizonprofile[i].azimuth, expected[i].azimuth) << i;
+    EXPECT_FLOAT_EQ(horizonprofile[i].altitude, expected[i].altitude) << i;
+  }
+  EXPECT_NEAR(horizonprofile.back().altitude / degree, -90, 2e-4);  // the last point, at the nadir
+  for (const Thorizonnode& n : horizonprofile) EXPECT_LE(std::abs(n.altitude), 90 * degree + 1e-6);
 }
 
 // ---- Ground fill against the horizon test ----------------------------------------------------------------------

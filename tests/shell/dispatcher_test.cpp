@@ -20,7 +20,9 @@
 
 #include "chart/frame/commands.h"
 #include "chart/frame/painter.h"
+#include "chart/layers/backgroundimages.h"
 #include "chart/layers/fovframes.h"
+#include "chart/startup/chartstate.h"
 #include "chart/startup/loader.h"
 #include "chart/view/camera.h"
 #include "chart/view/clock.h"
@@ -29,7 +31,9 @@
 #include "core/base/timescales.h"
 #include "core/model/skymodel.h"
 #include "core/model/view.h"
+#include "core/solarsystem/minorbodies.h"
 #include "platform/platform.h"
+#include "raster/rasterpoly.h"
 #include "shell/commandservices.h"
 #include "shell/exportcommands.h"
 #include "shell/mainframe.h"
@@ -41,6 +45,7 @@
 #include "shell/undo.h"
 #include "shell/widgets/commands.h"
 #include "shell/widgets/helpdialog.h"
+#include "sky/sectors.h"
 #include "testsupport.h"
 
 namespace {
@@ -504,6 +509,70 @@ TEST_F(Dispatcher, FrameChangeOffersToHideTheHorizonAndTheAtmosphere) {
     EXPECT_EQ(atmospheric_effects, c.atmosphereafter);
   }
   atmospheric_effects = atmospheresaved;
+}
+
+// The developer menu's checks and switches: the heap check and the memory figures as messages, the polygon
+// filler's switch and the star lists of the cluster pictures with their ticks. The first three act only in
+// developer mode.
+TEST_F(Dispatcher, DeveloperMessagesAndSwitches) {
+  std::vector<std::pair<std::string, std::string>> messages;
+  platform::setmessagehandler(
+      [&messages](const std::string& text, const std::string& caption) { messages.emplace_back(text, caption); });
+  const std::uint8_t wasdebug = startdebug;
+  const bool wasbilinear = rasterpolystate.bilinear;
+  const int wasstarlists = backgroundstate.useclusterstarlists;
+  const int wassectors = sectorstore.loadedsectors;
+  const std::int64_t wasstars = sectorstore.totalstarbytes, wasdeepsky = sectorstore.totaldeepskybytes;
+  sectorstore.loadedsectors = 37;
+  sectorstore.totalstarbytes = 123456;
+  sectorstore.totaldeepskybytes = 7890;
+
+  startdebug = 0;
+  menucommand(Tcommand::heapcheck);
+  menucommand(Tcommand::memoryuse);
+  menucommand(Tcommand::mmx);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(rasterpolystate.bilinear, wasbilinear);
+
+  startdebug = 1;
+  menucommand(Tcommand::heapcheck);
+  menucommand(Tcommand::memoryuse);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].first, "heapcheck()=0");
+  EXPECT_EQ(messages[0].second, "Controllo integrit\xE0 heap");
+  const Tchartmemory held = chartmemory();
+  EXPECT_EQ(messages[1].first, "settori in memoria: 37\nimmagini in memoria: " + std::to_string(held.pictures) +
+                                   "\nMemoria stelle: 123456\nMemoria oggetti: 7890\nMemoria sfondo: " +
+                                   std::to_string(held.picturebytes) +
+                                   "\nMemoria texture: " + std::to_string(held.texturebytes));
+  EXPECT_EQ(messages[1].second, "Utilizzo memoria");
+
+  rasterpolystate.bilinear = true;
+  menucommand(Tcommand::mmx);
+  EXPECT_FALSE(rasterpolystate.bilinear);
+  EXPECT_EQ(querycommand(2129).check, 0);
+  menucommand(Tcommand::mmx);
+  EXPECT_TRUE(rasterpolystate.bilinear);
+  EXPECT_EQ(querycommand(2129).check, 1);
+
+  startdebug = 0;
+  backgroundstate.useclusterstarlists = 1;
+  const int before = snapshots;
+  menucommand(Tcommand::clusterstarlists);
+  EXPECT_EQ(backgroundstate.useclusterstarlists, 0);
+  EXPECT_EQ(querycommand(2199).check, 0);
+  menucommand(Tcommand::clusterstarlists);
+  EXPECT_EQ(backgroundstate.useclusterstarlists, 1);
+  EXPECT_EQ(querycommand(2199).check, 1);
+  EXPECT_EQ(snapshots, before);
+
+  platform::setmessagehandler({});
+  startdebug = wasdebug;
+  rasterpolystate.bilinear = wasbilinear;
+  backgroundstate.useclusterstarlists = wasstarlists;
+  sectorstore.loadedsectors = wassectors;
+  sectorstore.totalstarbytes = wasstars;
+  sectorstore.totaldeepskybytes = wasdeepsky;
 }
 
 TEST_F(Dispatcher, MenusAndKeysComeFromTheTable) {

@@ -51,9 +51,10 @@ def main():
         keys.click(SCREEN[0] // 2, 10)
         keys.press("Alt_L", "d")  # the Debug menu
         time.sleep(1.0)
-        # The menu opens on its first item, "Crea file posizioni pianeti"; the arrows pass the greyed items:
-        # "Visualizza limiti settori...", "Mostra tempi di esecuzione", "Mostra lista azioni script".
-        for _ in range(3):
+        # The menu opens on its first item, "Crea file posizioni pianeti"; the arrows pass the greyed "Usa
+        # DirectDraw": "Controlla integrità heap...", "Visualizza limiti settori...", "Controlla utilizzo
+        # memoria...", "Istruzioni MMX", "Mostra tempi di esecuzione", "Mostra lista azioni script".
+        for _ in range(6):
             keys.press("Down")
             time.sleep(0.2)
         keys.press("Return")

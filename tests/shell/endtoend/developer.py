@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""End-to-end run of the developer menu's checks and switches in the real program on a virtual display.
+
+  developer.py QUILMAR SCENE
+
+Starts the program with debugging on ("StartDebug" among the preferences), then in the Debug menu:
+"Controlla integrità heap..." and "Controlla utilizzo memoria..." each open their message; "Istruzioni MMX"
+and "Use new globular Vistane" each change their tick in the menu.
+Exit status 0 when every check passes, 77 when a tool the check needs is not installed.
+"""
+import os
+import shutil
+import sys
+import time
+
+sys.dont_write_bytecode = True  # no compiled copies of the imported scripts in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from endtoend import SCREEN, fail, settledscreen  # noqa: E402
+from everyday import Display, start, userfolders  # noqa: E402
+from slideshow import waitfortitle  # noqa: E402
+
+# Down presses from the menu's first item ("Crea file posizioni pianeti"); the greyed "Usa DirectDraw" is passed.
+MMX = 4       # heap check, sector limits, memory use, MMX
+STARLISTS = 8  # ..., run times, script actions, time data, globular pictures
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__)
+        return 2
+    if not shutil.which("xwininfo"):
+        print("developer: xwininfo is not installed")
+        return 77
+    program, scene = (os.path.abspath(a) for a in sys.argv[1:3])
+    env, tmp = userfolders(scene)
+    config = os.path.join(env["XDG_CONFIG_HOME"], "quilmar")
+    os.makedirs(config, mode=0o700, exist_ok=True)
+    with open(os.path.join(config, "quilmar.conf"), "w") as f:
+        f.write("[AppData]\nStartDebug=1\n")
+    screen = Display(env, tmp)
+    fbdir = screen.fbdir
+    try:
+        keys = screen.keys
+        p = start(program, env, tmp)
+
+        def debugmenu():
+            keys.click(SCREEN[0] // 2, 10)  # the menu bar: the keyboard to the main window
+            keys.press("Alt_L", "d")
+            time.sleep(1.0)
+
+        for key, title in (("h", "Controllo integrità heap"), ("u", "Utilizzo memoria")):
+            debugmenu()
+            keys.press(key)
+            waitfortitle(env, title)
+            print(f"developer: the message {title!r} opens")
+            time.sleep(0.5)
+            keys.press("Escape")
+            waitfortitle(env, title, present=False)
+
+        # Where the open menu lies: the box of the rows and columns where many pixels change when it opens (the
+        # chart's own few changes, a star moving with the clock, stay outside it).
+        def openmenu():
+            debugmenu()
+            return settledscreen(fbdir)
+
+        def closemenu():
+            keys.press("Escape")
+            time.sleep(0.5)
+            return settledscreen(fbdir)
+
+        shown = openmenu()
+        hidden = closemenu()
+        rows = [y for y, (a, b) in enumerate(zip(shown, hidden)) if sum(pa != pb for pa, pb in zip(a, b)) >= 50]
+        columns = [x for x in range(len(shown[0])) if sum(shown[y][x] != hidden[y][x] for y in rows) >= 50]
+        if len(rows) < 100 or len(columns) < 100:
+            fail(f"the Debug menu did not open ({len(rows)} rows and {len(columns)} columns changed)")
+        menu = [(y, x) for y in range(rows[0], rows[-1] + 1) for x in range(columns[0], columns[-1] + 1)]
+        before = shown
+        for name, downs in (("Istruzioni MMX", MMX), ("Use new globular Vistane", STARLISTS)):
+            debugmenu()
+            for _ in range(downs):
+                keys.press("Down")
+                time.sleep(0.2)
+            keys.press("Return")
+            time.sleep(1.0)
+            after = openmenu()
+            closemenu()
+            changed = sum(1 for y, x in menu if before[y][x] != after[y][x])
+            if changed < 20:
+                fail(f"{name!r} did not change its tick ({changed} pixels of the menu changed)")
+            print(f"developer: {name!r} changes its tick ({changed} pixels)")
+            before = after
+        p.end()
+    finally:
+        screen.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
