@@ -192,16 +192,9 @@ std::string trackobjectname(const Object& object) {
   std::vector<std::uint8_t> copy;
   switch (object.kind) {
     case Objectkind::star:
-    case Objectkind::deepsky: {
-      if (!copyobjectrecord(object, copy).ok() || copy.size() <= static_cast<std::size_t>(recordpairsize)) return {};
-      const std::uint8_t* record = copy.data();
-      const std::uint8_t* end = record + copy.size() - recordpairsize;
-      const int sector = object.placed() ? object.sector : -1;
-      const int offset = object.placed() ? object.offset : -1;
-      return object.kind == Objectkind::star
-                 ? stardesignation(record, end, designation_label, "", sector, offset)
-                 : deepskydesignation(record, end, designation_label, "", sector, offset, deepsky_labels);
-    }
+    case Objectkind::deepsky:
+      if (!copyobjectrecord(object, copy).ok()) return {};
+      return recorddesignation(object, copy, designation_label, "", deepsky_labels);
     case Objectkind::body:
       if (object.index >= 0 && object.index < bodycount && bodytable[object.index].name)
         return bodytable[object.index].name;

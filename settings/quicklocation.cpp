@@ -217,11 +217,7 @@ std::string objectfirstname(const Object& object) {
     case Objectkind::deepsky: {
       std::vector<std::uint8_t> copy = object.record;
       if (copy.empty() && !copyobjectrecord(object, copy).ok()) return {};
-      const std::uint8_t* begin = copy.data();
-      const std::uint8_t* end = begin + copy.size();
-      name = object.kind == Objectkind::star
-                 ? stardesignation(begin, end, designation_label, "@", -1, -1)
-                 : deepskydesignation(begin, end, designation_label, "@", -1, -1, deepskylabel_names);
+      name = recorddesignation(object, copy, designation_label, "@", deepskylabel_names);
       break;
     }
     case Objectkind::body:

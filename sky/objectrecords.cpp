@@ -8,6 +8,7 @@
 #include "core/solarsystem/bodies.h"
 #include "core/solarsystem/orbits.h"
 #include "sky/corrections.h"
+#include "sky/designations.h"
 #include "sky/records.h"
 #include "sky/sectors.h"
 
@@ -448,4 +449,16 @@ Tstatus objectfromcopy(Objectkind k, std::vector<std::uint8_t> copy, Object& out
   placeobject(object);
   out = std::move(object);
   return Tstatus::success();
+}
+
+std::string recorddesignation(const Object& object, const std::vector<std::uint8_t>& copy, int mode,
+                              std::string_view separator, int labels) {
+  if (object.kind != Objectkind::star && object.kind != Objectkind::deepsky) return {};
+  if (copy.size() <= static_cast<std::size_t>(recordpairsize)) return {};
+  const std::uint8_t* record = copy.data();
+  const std::uint8_t* end = record + copy.size() - recordpairsize;
+  const int sector = object.placed() ? object.sector : -1;
+  const int offset = object.placed() ? object.offset : -1;
+  return object.kind == Objectkind::star ? stardesignation(record, end, mode, separator, sector, offset)
+                                         : deepskydesignation(record, end, mode, separator, sector, offset, labels);
 }

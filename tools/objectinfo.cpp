@@ -62,18 +62,9 @@ std::vector<std::uint8_t> recordcopyof(const Object& object) {
 std::string allnames(const Object& object) {
   switch (object.kind) {
     case Objectkind::star:
-    case Objectkind::deepsky: {
-      const std::vector<std::uint8_t> copy = recordcopyof(object);
-      if (copy.size() <= static_cast<std::size_t>(recordpairsize)) return {};
-      const std::uint8_t* record = copy.data();
-      const std::uint8_t* end = record + copy.size() - recordpairsize;
+    case Objectkind::deepsky:
       // The place in the store names the record in the name tables; a copy alone carries its pair.
-      const int sector = object.placed() ? object.sector : -1;
-      const int offset = object.placed() ? object.offset : -1;
-      return object.kind == Objectkind::star
-                 ? stardesignation(record, end, designation_allnames, "@", sector, offset)
-                 : deepskydesignation(record, end, designation_allnames, "@", sector, offset, deepsky_labels);
-    }
+      return recorddesignation(object, recordcopyof(object), designation_allnames, "@", deepsky_labels);
     case Objectkind::body:
       if (object.index >= 0 && object.index < bodycount && bodytable[object.index].name)
         return bodytable[object.index].name;

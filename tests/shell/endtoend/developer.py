@@ -15,7 +15,7 @@ import time
 
 sys.dont_write_bytecode = True  # no compiled copies of the imported scripts in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from endtoend import SCREEN, fail, settledscreen  # noqa: E402
+from endtoend import SCREEN, developermode, fail, settledscreen  # noqa: E402
 from everyday import Display, start, userfolders  # noqa: E402
 from slideshow import waitfortitle  # noqa: E402
 
@@ -33,10 +33,7 @@ def main():
         return 77
     program, scene = (os.path.abspath(a) for a in sys.argv[1:3])
     env, tmp = userfolders(scene)
-    config = os.path.join(env["XDG_CONFIG_HOME"], "quilmar")
-    os.makedirs(config, mode=0o700, exist_ok=True)
-    with open(os.path.join(config, "quilmar.conf"), "w") as f:
-        f.write("[AppData]\nStartDebug=1\n")
+    developermode(env)
     screen = Display(env, tmp)
     fbdir = screen.fbdir
     try:

@@ -322,6 +322,14 @@ def userfolders(scene=None, prefix="quilmar-e2e-"):
     return env, tmp
 
 
+def developermode(env):
+    """Debugging on for the next start ("StartDebug" among the preferences): the Debug menu is shown."""
+    config = os.path.join(env["XDG_CONFIG_HOME"], "quilmar")
+    os.makedirs(config, mode=0o700, exist_ok=True)
+    with open(os.path.join(config, "quilmar.conf"), "w") as f:
+        f.write("[AppData]\nStartDebug=1\n")
+
+
 def workfolders(tmp):
     """The empty current folder and the screen file's folder of userfolders' root."""
     return os.path.join(tmp, "cwd"), os.path.join(tmp, "fb")
