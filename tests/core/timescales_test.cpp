@@ -16,6 +16,7 @@
 #include "core/base/datafiles.h"
 #include "platform/platform.h"
 #include "tests/core/testsupport.h"
+#include "tests/timezones.h"
 
 namespace {
 
@@ -36,37 +37,6 @@ std::string text(const Tdatetime& d) {
 
 double secondsbetween(const Tdatetime& later, const Tdatetime& earlier) {
   return (datetojd(later) - datetojd(earlier)) * kSecondsPerDay;
-}
-
-Tsystemtime rule(int month, int weekday, int occurrence, int hour) {
-  Tsystemtime r;
-  r.wMonth = static_cast<std::uint16_t>(month);
-  r.wDayOfWeek = static_cast<std::uint16_t>(weekday);
-  r.wDay = static_cast<std::uint16_t>(occurrence);
-  r.wHour = static_cast<std::uint16_t>(hour);
-  return r;
-}
-
-// Central Europe: UTC+1, daylight time from the last Sunday of March 02:00 to the last Sunday of
-// October 03:00 (local).
-Ttimezoneinfo centraleurope() {
-  Ttimezoneinfo z;
-  z.Bias = -60;
-  z.DaylightBias = -60;
-  z.DaylightDate = rule(3, 0, 5, 2);
-  z.StandardDate = rule(10, 0, 5, 3);
-  return z;
-}
-
-// New South Wales: UTC+10, daylight time from the first Sunday of October 02:00 to the first Sunday of
-// April 03:00 (local).
-Ttimezoneinfo sydney() {
-  Ttimezoneinfo z;
-  z.Bias = -600;
-  z.DaylightBias = -60;
-  z.DaylightDate = rule(10, 0, 1, 2);
-  z.StandardDate = rule(4, 0, 1, 3);
-  return z;
 }
 
 // Japan: UTC+9, no daylight time.

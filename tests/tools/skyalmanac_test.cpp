@@ -18,31 +18,13 @@
 #include "core/solarsystem/observer.h"
 #include "core/solarsystem/scene.h"
 #include "tests/statusassert.h"
+#include "tests/timezones.h"
 #include "tools/almanac.h"
 
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
 constexpr double degree = pi / 180.0;
-
-Tsystemtime rule(int month, int weekday, int occurrence, int hour) {
-  Tsystemtime r;
-  r.wMonth = static_cast<std::uint16_t>(month);
-  r.wDayOfWeek = static_cast<std::uint16_t>(weekday);
-  r.wDay = static_cast<std::uint16_t>(occurrence);
-  r.wHour = static_cast<std::uint16_t>(hour);
-  return r;
-}
-
-// UTC+1, daylight time from the last Sunday of March 02:00 to the last Sunday of October 03:00.
-Ttimezoneinfo centraleurope() {
-  Ttimezoneinfo z;
-  z.Bias = -60;
-  z.DaylightBias = -60;
-  z.DaylightDate = rule(3, 0, 5, 2);
-  z.StandardDate = rule(10, 0, 5, 3);
-  return z;
-}
 
 double angle(const T3dvector& a, const T3dvector& b) {
   const T3dvector c = a % b;
