@@ -157,15 +157,6 @@ bool jumptarget(const std::string& line, long& target) {
   return true;
 }
 
-// Adds `delta` to the target of every jump whose target is `first` or later.
-void renumberjumps(long first, long delta) {
-  for (TSingleAction& a : scriptactions) {
-    long target = 0;
-    if (!jumptarget(a.text, target) || target < first) continue;
-    a.text = "JUMP " + std::to_string(target + delta);
-  }
-}
-
 // A builder's insertion with its message on failure.
 int insertwithmessage(const std::string& line, Tuitext failure) {
   if (insertscriptaction(line) == 0) return 0;
@@ -186,6 +177,14 @@ std::string enumber(double v) {
 }
 
 }  // namespace
+
+void renumberjumps(long first, long delta) {
+  for (TSingleAction& a : scriptactions) {
+    long target = 0;
+    if (!jumptarget(a.text, target) || target < first) continue;
+    a.text = "JUMP " + std::to_string(target + delta);
+  }
+}
 
 // ---- Lines ----------------------------------------------------------------------------------------------------
 

@@ -175,6 +175,9 @@ int slideindex(int n);
 // The number of the current slide (NEWDIA lines up to the current slide line); -1 when the script is empty
 // or there is no current slide.
 int currentslidenumber();
+// Adds `delta` to the target of every JUMP line whose target is slide `first` or later (a slide put in or
+// taken out before them).
+void renumberjumps(long first, long delta);
 // The one-line text by which the editor's lists and the slide chooser show a line (Windows-1252).
 std::string describescriptaction(const TSingleAction& action);
 // Duration of one line in units of 1/x second: MOVIE (its duration), PAUSE and INTERPOLATE give the smallest

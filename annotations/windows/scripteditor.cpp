@@ -745,6 +745,9 @@ void TDiaPopup::pasteslide() {
   const int first = scriptstate.nextaction;
   for (const std::string& line : scriptstate.clipboard) insertscriptaction(line);
   scriptstate.currentslide = first;
+  // The slides from the pasted one's place on move on by one, and so do the jumps to them (the pasted
+  // slide's own jumps too: they name the slides as they were numbered before).
+  if (const int pasted = currentslidenumber(); pasted >= 1) renumberjumps(pasted, 1);
   replay();
   refreshactionlist();
   refreshslidelist();

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -126,9 +127,18 @@ void TTrackDialog::spin(int field, int code) {
   settext(field, fromcp1252(next));
 }
 
+namespace {
+// The label interval typed in the field: digits only, so at most a number of samples beyond any track's
+// (larger values, which would not fit an int, count as the largest).
+int labelintervalof(const std::string& text) {
+  const long long n = std::strtoll(text.c_str(), nullptr, 10);
+  return static_cast<int>(std::clamp<long long>(n, 0, trackmaxsteps + 1));
+}
+}  // namespace
+
 void TTrackDialog::spinlabels(int code) {
-  int n = std::atoi(tocp1252(text(idinterval)).c_str());
-  n = code == 0 ? n + 1 : n - 1;
+  int n = labelintervalof(tocp1252(text(idinterval)));
+  n = code == 0 ? std::min(n + 1, trackmaxsteps + 1) : n - 1;
   if (n < 0) n = 0;
   settext(idinterval, QString::number(n));
 }
@@ -176,7 +186,7 @@ bool TTrackDialog::canclose() {
     notice(uistring(ui::trackzerostep));
     return false;
   }
-  p.labelinterval = std::atoi(tocp1252(text(idinterval)).c_str());
+  p.labelinterval = labelintervalof(tocp1252(text(idinterval)));
   p.reference = checkedreference();
   if (check == Ttrackcheck::toomany) {
     notice(uistring(ui::tracktoomanysteps));

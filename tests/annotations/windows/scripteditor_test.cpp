@@ -298,6 +298,23 @@ TEST_F(ScriptEditor, APastedSlideLandsBeforeTheCurrentSlideOrAtTheEnd) {
   EXPECT_EQ(scriptstate.currentslide, 3);
 }
 
+TEST_F(ScriptEditor, APastedSlideMovesTheJumpsToTheSlidesAfterIt) {
+  // Slide 1 jumps to slide 2, slide 2 back to slide 1; a copy of slide 2 pasted before slide 2 becomes slide 2:
+  // the old slide 2, now 3, is still the first slide's target and the copy's own jump still reaches slide 1.
+  writeslide("SS000000.SIT");
+  writeslide("SS000001.SIT");
+  setscript({"NEWDIA \"SS000000.SIT\",\"Primo\",802", "JUMP 2", "NEWDIA \"SS000001.SIT\",Y,802", "JUMP 1"});
+  scriptstate.currentslide = 0;
+  scriptstate.nextaction = 1;
+  open();
+  slides()->setCurrentRow(2);
+  editor->copyslide();
+  editor->pasteslide();
+  EXPECT_EQ(lines(), (std::vector<std::string>{"NEWDIA \"SS000000.SIT\",\"Primo\",802", "JUMP 3",
+                                               "NEWDIA \"SS000001.SIT\",Y,802", "JUMP 1",
+                                               "NEWDIA \"SS000001.SIT\",Y,802", "JUMP 1"}));
+}
+
 TEST_F(ScriptEditor, AnActionPastedAtTheSlideEndIsAppendedToTheSlide) {
   twoslides();
   open();

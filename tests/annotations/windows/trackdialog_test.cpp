@@ -112,6 +112,13 @@ TEST_F(TrackDialog, SpinArrowsStepTheTextsAndTheLabelInterval) {
   dialog.settext(103, "0");
   emit dialog.control<TSpinArrows>(903)->scrolled(1);
   EXPECT_EQ(dialog.text(103), "0");
+  // Digits beyond any track's samples count as one more than the most samples a track has.
+  for (const char* typed : {"2147483647", "99999999999999999999999"}) {
+    dialog.settext(103, typed);
+    emit dialog.control<TSpinArrows>(903)->scrolled(0);
+    EXPECT_EQ(dialog.text(103).toStdString(), std::to_string(trackmaxsteps + 1)) << typed;
+  }
+  dialog.settext(103, "0");
   dialog.settext(102, "30 d");
   dialog.click(1);
   EXPECT_TRUE(notices.empty());
