@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -135,12 +136,13 @@ Tcalloutpicture scalecalloutpicture(const Tcalloutpicture& picture, int width, i
   if (picture.width <= 0 || picture.height <= 0 || width <= 0 || height <= 0) return out;
   const std::vector<Ttap> xs = resampletaps(picture.width, width);
   const std::vector<Ttap> ys = resampletaps(picture.height, height);
-  // Across first (picture.height rows of width pixels, three channels), then down.
+  // Across, then down: a target row weighs the few source rows its tap covers, each scaled across once and
+  // kept while later target rows still need it (the taps move down the picture), so that the memory grows
+  // with the target width only.
   const std::size_t w = static_cast<std::size_t>(width);
-  std::vector<double> across(static_cast<std::size_t>(picture.height) * w * 3);
-  for (int y = 0; y < picture.height; ++y) {
+  const auto across = [&](int y, std::vector<double>& o) {
     const std::uint32_t* row = picture.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width);
-    double* o = across.data() + static_cast<std::size_t>(y) * w * 3;
+    o.assign(w * 3, 0.0);
     for (std::size_t x = 0; x < w; ++x) {
       double r = 0, g = 0, b = 0;
       const Ttap& t = xs[x];
@@ -154,17 +156,29 @@ Tcalloutpicture scalecalloutpicture(const Tcalloutpicture& picture, int width, i
       o[3 * x + 1] = g;
       o[3 * x + 2] = b;
     }
-  }
+  };
+  std::deque<std::vector<double>> rows;  // the source rows first, first + 1, ... scaled across
+  int first = 0;
   out.width = width;
   out.height = height;
   out.pixels.resize(w * static_cast<std::size_t>(height));
   auto channel = [](double v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); };
   for (int y = 0; y < height; ++y) {
     const Ttap& t = ys[static_cast<std::size_t>(y)];
+    const int need = t.first + static_cast<int>(t.weights.size());
+    while (!rows.empty() && first < t.first) {
+      rows.pop_front();
+      ++first;
+    }
+    if (rows.empty() || t.first < first) rows.clear(), first = t.first;
+    while (first + static_cast<int>(rows.size()) < need) {
+      rows.emplace_back();
+      across(first + static_cast<int>(rows.size()) - 1, rows.back());
+    }
     for (std::size_t x = 0; x < w; ++x) {
       double r = 0, g = 0, b = 0;
       for (std::size_t k = 0; k < t.weights.size(); ++k) {
-        const double* p = across.data() + (static_cast<std::size_t>(t.first) + k) * w * 3 + 3 * x;
+        const double* p = rows[static_cast<std::size_t>(t.first - first) + k].data() + 3 * x;
         r += t.weights[k] * p[0];
         g += t.weights[k] * p[1];
         b += t.weights[k] * p[2];

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 
@@ -191,6 +192,25 @@ TEST_F(Callouts, APictureShrinksByAveragingAndGrowsByInterpolating) {
   three.pixels = {0xFF0000, 0x00FF00, 0x0000FF};
   const Tcalloutpicture two2 = scalecalloutpicture(three, 2, 1);
   EXPECT_EQ(two2.pixels, (std::vector<std::uint32_t>{0xAA5500, 0x0055AA}));
+  // Down the picture the same: seven grey rows 0, 30, ..., 180 into three, each the mean over its third of
+  // the picture (21.43, 90, 158.57), and two rows into four as across.
+  Tcalloutpicture seven;
+  seven.width = 5;
+  seven.height = 7;
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 5; ++x) seven.pixels.push_back(0x010101u * static_cast<std::uint32_t>(30 * y));
+  const Tcalloutpicture thirds = scalecalloutpicture(seven, 3, 3);
+  ASSERT_EQ(thirds.pixels.size(), 9u);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x)
+      EXPECT_EQ(thirds.pixels[static_cast<std::size_t>(3 * y + x)], (std::array<std::uint32_t, 3>{0x151515, 0x5A5A5A, 0x9F9F9F}[static_cast<std::size_t>(y)])) << x << "," << y;
+  Tcalloutpicture column;
+  column.width = 1;
+  column.height = 2;
+  column.pixels = {0x000000, 0xFFFFFF};
+  const Tcalloutpicture tall = scalecalloutpicture(column, 2, 4);
+  EXPECT_EQ(tall.pixels, (std::vector<std::uint32_t>{0x000000, 0x000000, 0x404040, 0x404040, 0xBFBFBF, 0xBFBFBF,
+                                                     0xFFFFFF, 0xFFFFFF}));
 }
 
 TEST_F(Callouts, APictureDrawnAtTwiceItsSizeIsSmoothedAcrossItsEdges) {
