@@ -69,20 +69,23 @@ void buildhorizonprofile(int count, const Thorizonpoint* points) {
     // The user's points, the closing segment (last point to first) first; azimuths never decrease, and a
     // node at least every 10 tenths of a degree along the straight line between points. A point from a file
     // may lie anywhere: its azimuth counts modulo the full turn and its zenith distance stays between the
-    // zenith and the nadir, so no segment is longer than a turn.
+    // zenith and the nadir, so no segment is longer than a turn; points out of order would wind the profile
+    // round again and again, and it ends two turns after its start (a horizon in order takes one).
     const auto azimuthof = [](const Thorizonpoint& p) {
       const std::int32_t a = p.azimuth % 3600;
       return static_cast<double>(a < 0 ? a + 3600 : a);
     };
     const auto zenithof = [](const Thorizonpoint& p) { return static_cast<double>(std::clamp(p.zenith, 0, 1800)); };
     double previousazimuth = azimuthof(points[count - 1]), previouszenith = zenithof(points[count - 1]);
+    const double end = previousazimuth + 2 * 3600;
     const auto add = [](double azimuth, double zenith) {
       addnode(azimuth * tenthdegree, unrefract((900 - zenith) * tenthdegree));
     };
     for (int i = 0; i < count; ++i) {
       double azimuth = azimuthof(points[i]);
       const double zenith = zenithof(points[i]);
-      while (azimuth < previousazimuth) azimuth += 3600;
+      if (azimuth < previousazimuth) azimuth += 3600 * std::ceil((previousazimuth - azimuth) / 3600);
+      if (azimuth > end) break;
       const double da = azimuth - previousazimuth, dz = zenith - previouszenith;
       const double distance = std::hypot(da, dz);
       for (double t = 10; t < distance; t += 10)

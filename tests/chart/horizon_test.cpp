@@ -144,6 +144,12 @@ TEST_F(HorizonProfile, PointsOutsideTheSkyCountModuloATurnAndStopAtZenithAndNadi
   }
   EXPECT_NEAR(horizonprofile.back().altitude / degree, -90, 2e-4);  // the last point, at the nadir
   for (const Thorizonnode& n : horizonprofile) EXPECT_LE(std::abs(n.altitude), 90 * degree + 1e-6);
+  // Points in reverse order would each go almost a turn round: the profile stops two turns after its start.
+  std::vector<Thorizonpoint> backwards;
+  for (int i = 0; i < 65536; ++i) backwards.push_back({3599 - i % 3600, 850});
+  sethorizonpoints(backwards);
+  EXPECT_LE(horizonprofile.size(), 2u * 361u + 1u);
+  EXPECT_LE(horizonprofile.back().azimuth - horizonprofile.front().azimuth, 4 * kPi + 1e-3);
 }
 
 // ---- Ground fill against the horizon test ----------------------------------------------------------------------
