@@ -561,6 +561,7 @@ void drawskyobjects() {
   if (printmode && painterstate.printcanvas) {
     painterstate.printcanvas->setpen(printobjects.printpen);
     painterstate.printcanvas->setfont(printobjects.printlabelfont);
+    painterstate.printcanvas->settextalign(canvastextcentre);
   }
   if ((show_deepsky_symbols || deepsky_image_pass) && show_deepsky) drawdeepsky();
   for (int s = 0; s < sectors; ++s) drawstarsector(s);

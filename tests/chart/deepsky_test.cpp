@@ -256,6 +256,29 @@ TEST_F(DeepSky, EveryTypeDrawsItsSymbolOnThePrintCanvas) {
   printdc = nullptr;
 }
 
+TEST_F(DeepSky, PrintedSymbolsAndLabelsAreCentredWhateverTheCanvasWasLeftWith) {
+  // The layer pass on paper sets its own pen, font and centred text before the deep-sky objects: a canvas left
+  // aligned to the left by an earlier layer does not move their labels.
+  struct Tcanvas : RecordingCanvas {
+    std::vector<int> aligns;  // the text alignment in force at each ellipse
+    void ellipse(float cx, float cy, float rx, float ry, bool filled) override {
+      aligns.push_back(textalign());
+      RecordingCanvas::ellipse(cx, cy, rx, ry, filled);
+    }
+  } canvas;
+  canvas.settextalign(canvastextleft);
+  printmode = 1;
+  chartcolours = printcolours.data();
+  painterstate.printcanvas = &canvas;
+  printdc = &canvas;
+  putsector(2, {object(5, 500)});
+  drawskyobjects();
+  EXPECT_EQ(canvas.aligns, std::vector<int>{canvastextcentre});
+  printmode = 0;
+  painterstate.printcanvas = nullptr;
+  printdc = nullptr;
+}
+
 TEST_F(DeepSky, ALargeObjectWithAnOutlineShowsTheOutlineInsteadOfItsSymbol) {
   RecordingCanvas canvas;
   printmode = 1;
