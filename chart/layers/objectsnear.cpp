@@ -7,6 +7,7 @@
 #include "chart/layers/constellations.h"
 #include "chart/layers/deepsky.h"
 #include "chart/layers/outlines.h"
+#include "chart/layers/stars.h"
 #include "chart/layers/surface.h"
 #include "chart/view/display.h"
 #include "chart/view/screencoords.h"
@@ -289,8 +290,9 @@ void sectorsnear(Tsearch& s) {
     if (show_stars) starsnear(s, sector, upto(sectorstars(sector), h.starlevelbytes[starlevel]));
     if (deepsky && !s.full()) deepskynear(s, sector, upto(sectordeepsky(sector), h.deepskylevelbytes[deepskylevel]));
   }
-  // The faint stars of the USNO field, shown from magnitude 13 on.
-  if (show_stars && use_usno_stars && star_limit_mag >= 1300 && !s.full()) starsnear(s, -1, usnostars());
+  // The faint stars of the USNO field, from magnitude 13 on and while the chart shows them (a field loaded
+  // before a zoom out stays in memory, undrawn).
+  if (show_stars && star_limit_mag >= 1300 && usnofieldshown() && !s.full()) starsnear(s, -1, usnostars());
   // The records of the correction overlays.
   if (show_stars && !s.full()) starsnear(s, -2, starcorrections.records);
   if (show_deepsky && show_deepsky_symbols && !s.full()) deepskynear(s, -2, deepskycorrections.records);

@@ -546,6 +546,10 @@ void drawstarsector(int row) {
   }
 }
 
+bool usnofieldshown() {
+  return use_usno_stars && star_limit_mag >= 1200 && chartview.field < (startdebug ? 0.0308 : 0.0154);
+}
+
 void drawskyobjects() {
   starsdrawn = 0;
   hoverstar = Tstarref{};
@@ -565,8 +569,7 @@ void drawskyobjects() {
   }
   if ((show_deepsky_symbols || deepsky_image_pass) && show_deepsky) drawdeepsky();
   for (int s = 0; s < sectors; ++s) drawstarsector(s);
-  if (use_usno_stars && star_limit_mag >= 1200 && chartview.field < (startdebug ? 0.0308 : 0.0154))
-    drawstarsector(-1);
+  if (usnofieldshown()) drawstarsector(-1);
   drawstarsector(-2);
   if (2 * starsdrawn < maxstars) starprompt_armed = 1;
 }

@@ -133,6 +133,9 @@ Tstarrecordview resolvestar(const Tstarref& ref);
 // too-many-stars question once a frame draws fewer than half of maxstars. The stars read their names and the
 // correction overlay from the sky's tables (sky/names.h, sky/corrections.h).
 void drawskyobjects();
+// Whether the frame shows the faint stars of the USNO field: asked for, a limit of magnitude 12 or fainter and a
+// field narrow enough (twice as wide while debugging).
+bool usnofieldshown();
 // The stars of one row.
 void drawstarsector(int row);
 // The label of a star record (bounded by end), by the precedence of the layer's switches: the name-table

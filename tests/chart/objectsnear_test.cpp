@@ -230,15 +230,21 @@ TEST_F(ObjectsNear, FaintUsnoStarsAreFoundFromMagnitude13WithTheirOwnCopy) {
   usnofield.used = starheadsize;
   use_usno_stars = 1;
   star_limit_mag = 1400;
+  // The field is searched while the chart draws it: in a narrow field (below 0.0154 rad) only; zoomed out, the
+  // field left in memory is not on the screen and not found.
   struct Case {
     int option, limit;
+    double field;
     bool found;
   };
-  const Case cases[] = {{1, 1400, true}, {1, 1299, false}, {0, 1400, false}};
+  const Case cases[] = {{1, 1400, 0.01, true}, {1, 1299, 0.01, false}, {0, 1400, 0.01, false}, {1, 1400, 0.1, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "option " << c.option << " limit " << c.limit);
+    SCOPED_TRACE(testing::Message() << "option " << c.option << " limit " << c.limit << " field " << c.field);
     use_usno_stars = c.option;
     star_limit_mag = c.limit;
+    chartview.field = c.field;
+    setchartgeometry();
+    initprojection();
     const std::vector<Tobjecthit> hits = near(16, designation_label);
     ASSERT_EQ(hits.size(), c.found ? 1u : 0u);
     if (!c.found) continue;
