@@ -65,7 +65,7 @@ TAlmanacWindow::TAlmanacWindow(QWidget* parent, const Tuitext* buttontexts, int 
     const int id = id_next + k;
     connect(buttons_[k], &QPushButton::clicked, this, [this, id] { command(id); });
   }
-  setProperty("helpid", helpid_);
+  setProperty("contextid", helpid_);
 }
 
 QPushButton* TAlmanacWindow::button(int id) const {

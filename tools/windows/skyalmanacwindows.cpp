@@ -94,7 +94,7 @@ TAltezze::TAltezze(QWidget* parent) : THelpDialog(parent, 4004) {
   stretch();
   addbutton(idcancel, uitextof(ui::altitudes_close));
   end();
-  setProperty("helpid", 1204);
+  setProperty("contextid", 1204);
   resetaltitudes(tables_);
 }
 
@@ -233,7 +233,7 @@ TAltezze* openaltezze(QWidget* parent) {
 TInterni::TInterni(QWidget* parent) : QWidget(parent, Qt::Window) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   setWindowTitle(uitextof(ui::innerplanets_title));
-  setProperty("helpid", 20001);
+  setProperty("contextid", 20001);
 }
 
 QImage TInterni::render(QSize size) {
@@ -371,7 +371,7 @@ TInterniDialog::TInterniDialog(QWidget* parent, TInterni& target) : THelpDialog(
   end();
   end();
   addbuttons(true);
-  setProperty("helpid", 14024);
+  setProperty("contextid", 14024);
 }
 
 void TInterniDialog::setupwindow() {
@@ -485,7 +485,7 @@ void TVisibilityMap::drawoverlay(QPainter& p, bool night) const {
 TVisibilita::TVisibilita(QWidget* parent) : QWidget(parent, Qt::Window), map_(new TVisibilityMap(this)) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   setWindowTitle(uitextof(ui::visibility_title));
-  setProperty("helpid", 1206);
+  setProperty("contextid", 1206);
 }
 
 void TVisibilita::paintEvent(QPaintEvent*) {
@@ -537,7 +537,7 @@ TVisibilita* openvisibilita(QWidget* parent) {
 TCartine::TCartine(QWidget* parent) : QWidget(parent, Qt::Window) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   setWindowTitle(uitextof(ui::finderchart_caption));
-  setProperty("helpid", 1207);
+  setProperty("contextid", 1207);
   chart_ = new TJPGWindow(this);
   list_ = new QListWidget(this);
   list_->setObjectName(QString::number(id_list));

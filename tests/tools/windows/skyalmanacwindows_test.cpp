@@ -119,6 +119,16 @@ TEST_F(SkyAlmanacWindowTest, VisibilityMapWithAndWithoutItsPicture) {
   EXPECT_FALSE(blank.haspicture());
 }
 
+TEST_F(SkyAlmanacWindowTest, F1AsksForEachWindowsOwnTopic) {
+  // The main frame's F1 reads the "contextid" of the window that has the focus.
+  TAltezze altitudes(nullptr);
+  TInterni inner(nullptr);
+  TInterniDialog options(nullptr, inner);
+  TVisibilita visibility(nullptr);
+  const std::pair<QWidget*, int> windows[] = {{&altitudes, 1204}, {&inner, 20001}, {&options, 14024}, {&visibility, 1206}};
+  for (const auto& [window, topic] : windows) EXPECT_EQ(window->property("contextid").toInt(), topic);
+}
+
 TEST_F(SkyAlmanacWindowTest, FinderChartsListShowAndTab) {
   // A small collection of its own in the per-user data folder.
   const std::filesystem::path folder = root / "user" / "quilmar" / "cartine";
