@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 
 #include "annotations/annotationlist.h"
@@ -117,7 +118,10 @@ void loadtlecommand() {
   Tstatus status;
   {
     TWaitCursor wait;
-    TProgressWithAbort progress(skyview);
+    // The command's own title over the name of the file being read (the progress window's default texts are
+    // the eclipse search's).
+    TProgressWithAbort progress(skyview, 4050, QString::fromStdString(platform::cp1252toutf8(uistring(ui::loadtletitle))),
+                                QString::fromStdString(std::filesystem::path(choice.path).filename().string()));
     status = importsatellitefile(choice.path, [&](std::size_t done, std::size_t total) {
       return !progress.SetPercent(total ? static_cast<float>(done) / static_cast<float>(total) : 1.0f);
     });

@@ -1,6 +1,7 @@
 // The companion media layer.
 #include "shell/media.h"
 
+#include <functional>
 #include <map>
 
 bool avirecording = false;
@@ -79,12 +80,13 @@ Taviplacement aviplacement;
 
 int diaplacementkey(int command) {
   if (aviplacement.formid <= 0) return command;  // form ids are above 0; 0 and -1 stand for none
+  // The handlers end the placement, which resets aviplacement: each runs from a copy of itself.
   if (command == 1303) {
-    if (aviplacement.confirm) aviplacement.confirm();
+    if (const std::function<void()> confirm = aviplacement.confirm) confirm();
     return 0;
   }
   if (command == 1304) {
-    if (aviplacement.cancel) aviplacement.cancel();
+    if (const std::function<void()> cancel = aviplacement.cancel) cancel();
     return 0;
   }
   return command;
