@@ -700,17 +700,22 @@ void TDiaPopup::editscriptaction() {
 
 // ---- Clipboards and titles ----------------------------------------------------------------------------------------------
 
-void TDiaPopup::copyaction() {
+bool TDiaPopup::onslideaction() {
   // Only an action of the slide (never the next slide's NEWDIA behind "[Fine diapositiva]").
   auto* list = control<QListWidget>(501);
   const int k = list->currentRow();
   const int position = scriptstate.nextaction;
-  if (k < 0 || k >= list->count() - 1 || position < 0 || position >= scriptactioncount()) return;
-  if (isnewdia(scriptactions[static_cast<std::size_t>(position)])) return;
-  scriptstate.actionclipboard = scriptactions[static_cast<std::size_t>(position)].text;
+  if (k < 0 || k >= list->count() - 1 || position < 0 || position >= scriptactioncount()) return false;
+  return !isnewdia(scriptactions[static_cast<std::size_t>(position)]);
+}
+
+void TDiaPopup::copyaction() {
+  if (onslideaction()) scriptstate.actionclipboard = scriptactions[static_cast<std::size_t>(scriptstate.nextaction)].text;
 }
 
 void TDiaPopup::cutaction() {
+  // On "[Fine diapositiva]" there is nothing to cut (the delete question would name the next slide).
+  if (!onslideaction()) return;
   copyaction();
   deleteactionflow();
 }

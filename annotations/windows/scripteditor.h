@@ -122,6 +122,8 @@ class TDiaPopup : public THelpDialog {
   friend class TDiaListBox;
   void actionselected();
   void slideselected();
+  // The selected row of the action list is a line of the slide (not "[Fine diapositiva]").
+  bool onslideaction();
   // The flows of the buttons; true when an action was recorded (or a placement started).
   bool flow(int id);
   bool calloutflow();

@@ -327,6 +327,13 @@ TEST_F(ScriptEditor, AnActionPastedAtTheSlideEndIsAppendedToTheSlide) {
   editor->pasteaction();
   EXPECT_EQ(lines()[3], "WAITKEY");
   EXPECT_EQ(lines()[4], "NEWDIA \"SS000001.SIT\",Y,802");
+  // Cutting there neither copies nor asks to delete anything.
+  actions()->setCurrentRow(actions()->count() - 1);
+  host.questions.clear();
+  const std::vector<std::string> before = lines();
+  editor->cutaction();
+  EXPECT_TRUE(host.questions.empty());
+  EXPECT_EQ(lines(), before);
 }
 
 TEST_F(ScriptEditor, AnotherScriptKeepsOnlyActionsThatNameNoSlideOrFile) {
