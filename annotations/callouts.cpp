@@ -203,9 +203,13 @@ Tlogfont scaledlogfont(const Tlogfont& font, int referencewidth, int bufferwidth
 }
 
 std::shared_ptr<const Tbitmapfont> calloutbitmapfont(const Tlogfont& font) {
+  // The fonts of the callouts on the chart stay built (the callouts share them); the cache starts again when
+  // it is full, so that callouts re-made at ever new window widths do not pile fonts up.
   static std::map<std::tuple<int, int, std::string, bool>, std::shared_ptr<const Tbitmapfont>> built;
-  const long long height = std::llabs(static_cast<long long>(font.height()));
-  const int cell = height == 0 ? defaultcell : static_cast<int>(std::clamp<long long>(height, smallestcell, largestcell));
+  constexpr std::size_t maxbuilt = 8;
+  // The record's height as a text label reads it: a negative one is the character height, the cell adds the
+  // leading.
+  const int cell = font.height() == 0 ? defaultcell : std::clamp(textlabelfontheight(font), smallestcell, largestcell);
   const int weight = font.words[4] == 0 ? 400 : static_cast<int>(std::min<std::uint32_t>(font.words[4], 1000));
   const bool italic = (font.words[5] & 0xFFu) != 0;
   const std::string face = logfontface(font);
@@ -221,8 +225,14 @@ std::shared_ptr<const Tbitmapfont> calloutbitmapfont(const Tlogfont& font) {
   bool italicface = false;
   request.facepath = findfontface(face, weight, italic, &italicface);
   request.oblique = italic && !italicface;
+  int status = buildbitmapfont(*made, request);
+  if (status != 0 && !request.facepath.empty()) {
+    request.facepath.clear();  // a face file the builder cannot read: the system's font
+    status = buildbitmapfont(*made, request);
+  }
   std::shared_ptr<const Tbitmapfont> result;
-  if (buildbitmapfont(*made, request) == 0) result = std::move(made);
+  if (status == 0) result = std::move(made);
+  if (built.size() >= maxbuilt) built.clear();
   built[key] = result;
   return result;
 }

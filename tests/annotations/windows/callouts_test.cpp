@@ -275,6 +275,10 @@ TEST_F(Callouts, TheFaceNameAndTheItalicByteOfTheRecordAreDrawn) {
   // A callout made with the record draws with that font.
   addcallout("Illi", &italic, 0, 0, 0, 0, black, 0, 0, 0);
   EXPECT_EQ(callouts[0].bitmapfont, calloutbitmapfont(italic));
+  // A negative height is the character height, as for a text label: 20 pixels of character take a 23-pixel
+  // cell (DejaVu's ascent and descent are 1.164 of its em), the font of a record asking for that cell.
+  EXPECT_EQ(calloutbitmapfont(makelogfont(-20, 400, "")), calloutbitmapfont(makelogfont(23, 400, "")));
+  EXPECT_EQ(textlabelfontheight(makelogfont(-20, 400, "")), 23);
 }
 
 TEST_F(Callouts, APictureThatCannotBeDecodedIsAnEmptyCallout) {
