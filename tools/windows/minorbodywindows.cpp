@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -623,10 +624,16 @@ void TMinorBodyDialog::addall() {
 
 void TMinorBodyDialog::addselected() {
   std::vector<Tminorbody>& records = table().records;
+  // The texts already in the visible list, looked up once each (a search of the list per selected item would
+  // take minutes with tens of thousands of bodies selected).
+  QSet<QString> shown;
+  shown.reserve(visible->count());
+  for (int row = 0; row < visible->count(); ++row) shown.insert(visible->item(row)->text());
   for (int row = 0; row < full->count(); ++row) {
     QListWidgetItem* item = full->item(row);
     if (!item->isSelected()) continue;
-    if (visible->findItems(item->text(), Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty()) {
+    if (!shown.contains(item->text())) {
+      shown.insert(item->text());
       auto* copy = new QListWidgetItem(item->text(), visible);
       copy->setData(Qt::UserRole, item->data(Qt::UserRole));
       records[static_cast<std::size_t>(item->data(Qt::UserRole).toInt())].shown = 1;
