@@ -106,23 +106,16 @@ bool yes(Tuitext text, Tuitext caption) {
 // "Carica elementi TLE": the element file the user picks is loaded, with the progress dialog and its stop
 // button; a file that cannot be read is said so here.
 void loadtlecommand() {
-  Tfilerequest request;
-  request.save = false;
-  request.title = uistring(ui::loadtletitle);
-  request.filters = uistring(ui::tlefilefilter);
-  request.defaultextension = "txt";
-  request.folder = savefolder();
-  Tfilechoice choice;
-  if (!choosefile(request, skyview, choice)) return;
-  setsavedir(choice.path);
+  std::string path;
+  if (!choosesavefolderfile(skyview, false, uistring(ui::loadtletitle), uistring(ui::tlefilefilter), "txt", path)) return;
   Tstatus status;
   {
     TWaitCursor wait;
     // The command's own title over the name of the file being read (the progress window's default texts are
     // the eclipse search's).
     TProgressWithAbort progress(skyview, 4050, QString::fromStdString(platform::cp1252toutf8(uistring(ui::loadtletitle))),
-                                QString::fromStdString(std::filesystem::path(choice.path).filename().string()));
-    status = importsatellitefile(choice.path, [&](std::size_t done, std::size_t total) {
+                                QString::fromStdString(std::filesystem::path(path).filename().string()));
+    status = importsatellitefile(path, [&](std::size_t done, std::size_t total) {
       return !progress.SetPercent(total ? static_cast<float>(done) / static_cast<float>(total) : 1.0f);
     });
   }
