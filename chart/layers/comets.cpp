@@ -109,14 +109,6 @@ bool hidden(const Tminorbody& body, std::int32_t todeepsky) {
   return !body.shown || (todeepsky && body.magnitude > deepsky_limit_mag);
 }
 
-// The jitter of an asteroid's twinkle, 0..32767: the classic C library generator (std::rand's range is the
-// platform's, up to 2^31 - 1 here, which would move the magnitude by thousands of magnitudes).
-int twinklejitter() {
-  static std::uint32_t state = 1;
-  state = state * 1103515245u + 12345u;
-  return static_cast<int>((state >> 16) & 32767u);
-}
-
 // The per-object twinkle seed: the low 32-bit word of the epoch's bits.
 int twinkleseed(const Tminorbody& body) {
   std::uint64_t bits = 0;

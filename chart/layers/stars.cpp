@@ -129,16 +129,11 @@ int twinkleclass(int k, double w, int r) {
 
 int starlevelforlimit(int limit) { return std::clamp(limit / 100, 1, sectorlevelcount - 1); }
 
-namespace {
-
-// The jitter of twinkling: the injected generator or the layer's own.
-int jitter() {
+int twinklejitter() {
   std::uint32_t& s = starlayerstate.jitterstate;
   s = s * 1103515245u + 12345u;
   return static_cast<int>((s >> 16) & 32767u);
 }
-
-}  // namespace
 
 // ---- State and references ---------------------------------------------------------------------------------------
 
@@ -261,7 +256,7 @@ int drawscreenstar(const Trowcontext& c, const Tstarfields& f, int offset, int m
   double w = 0.0;
   if (c.twinkle) {
     w = twinkleweight(c.row, offset, currentjd);
-    m = twinklemagnitude(m, w, jitter());
+    m = twinklemagnitude(m, w, twinklejitter());
   }
   const double d = 0.006 * (c.limit - m);
   const int brightness = static_cast<int>(2.5 * d * d + 10.0 * d + 1.0);
@@ -270,7 +265,7 @@ int drawscreenstar(const Trowcontext& c, const Tstarfields& f, int offset, int m
     k = colourclassofindex(loadi16le(ci));
   else if (const std::uint8_t* sp = f.field(star_spectrum))
     k = spectraltable(loadu16le(sp)).colourclass;
-  if (c.twinkle && k >= 0 && k <= 19 && w > 0.5) k = twinkleclass(k, w, jitter());
+  if (c.twinkle && k >= 0 && k <= 19 && w > 0.5) k = twinkleclass(k, w, twinklejitter());
   if (k < 0 || k > 20) k = 6;
   const float fx = static_cast<float>(x), fy = static_cast<float>(y);
   if (painterstate.image_registration_mode) return drawstarftinted(fx, fy, brightness, 6, 0, 255, 0);

@@ -50,6 +50,9 @@ int spectralindexofindex(int ci);
 
 // twinklerand: state = state x 1812433253 + 12345 (32-bit wrap), returns (state >> 16) & 32767.
 int twinklerand();
+// The jitter of twinkling stars and minor bodies, 0..32767: the classic C library generator on
+// starlayerstate.jitterstate (std::rand's range is the platform's, up to 2^31 - 1 here).
+int twinklejitter();
 // Fills the lattice of the noise: entry i = 2 r / 32767 - 1 with r successive values of twinklerand.
 void inittwinkletable();
 // Value noise of time t (seconds) for a seed: the sum over octaves j = 0, 1, 2 of 0.8^j times the linear
