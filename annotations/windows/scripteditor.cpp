@@ -29,6 +29,22 @@ QPointer<TDiaPopup> diapopup;
 
 namespace {
 
+// The first DELCALLOUT after the insertion point, within its slide, that names `stored` (the text as the
+// script holds it) names `text` instead.
+void renamedelcallout(const std::string& stored, const std::string& text) {
+  for (int i = scriptstate.nextaction; i < scriptactioncount(); ++i) {
+    std::string& other = scriptactions[static_cast<std::size_t>(i)].text;
+    const Tscriptkeyword keyword = scriptkeyword(other);
+    if (keyword == Tscriptkeyword::newdia) break;
+    if (keyword != Tscriptkeyword::delcallout) continue;
+    const std::size_t space = other.find(' ');
+    const std::string rest = space == std::string::npos ? std::string() : other.substr(space + 1);
+    if (rest != stored) continue;
+    other = "DELCALLOUT " + encodescripttext(text);
+    break;
+  }
+}
+
 // The thirteen buttons that record actions or change slides.
 constexpr int actionbuttons[] = {601, 613, 608, 602, 612, 603, 609, 610, 611, 615, 604, 614, 605};
 // The buttons that need a current slide.
@@ -500,6 +516,7 @@ void TDiaPopup::placementlayout(bool on, const std::string& hint) {
 }
 
 void TDiaPopup::removeplacedcallout() {
+  editedline = -1;  // a line being edited stays as it was
   if (placingcallout()) callouts.erase(callouts.begin() + diaplacement.calloutindex);
   diaplacement.firststage = false;
   diaplacement.calloutindex = -1;
@@ -508,6 +525,16 @@ void TDiaPopup::removeplacedcallout() {
 
 void TDiaPopup::recordplacedcallout() {
   const Tcallout c = callouts[static_cast<std::size_t>(diaplacement.calloutindex)];
+  if (editedline >= 0 && editedline < scriptactioncount()) {
+    // The edited line goes now, and the new one takes its place; a DELCALLOUT of the same slide that removed
+    // the old text removes the new one.
+    scriptstate.nextaction = editedline;
+    scriptstate.suppressreplay = true;
+    deletescriptaction();
+    scriptstate.suppressreplay = false;
+    if (editedtext) renamedelcallout(editedstored, c.text);
+  }
+  editedline = -1;
   if (c.kind == 0)
     addcalloutaction(c.text, calloutdefaults.font, c.boxx, c.boxy, c.anchorx, c.anchory, c.textcolour,
                      c.backgroundcolour, c.bordercolour);
@@ -655,20 +682,14 @@ void TDiaPopup::editscriptaction() {
       const std::string stored = f.size() > 22 ? f[22] : std::string();
       calloutdefaults.initialtext = decodescripttext(stored);
       if (calloutflow()) {
-        const std::string newtext = placingcallout() ? callouts[static_cast<std::size_t>(diaplacement.calloutindex)].text
-                                                     : std::string();
-        deleteold(true);
-        // A DELCALLOUT of the same slide that removed the old text removes the new one.
-        for (int i = scriptstate.nextaction; i < scriptactioncount(); ++i) {
-          std::string& other = scriptactions[static_cast<std::size_t>(i)].text;
-          const Tscriptkeyword keyword = scriptkeyword(other);
-          if (keyword == Tscriptkeyword::newdia) break;
-          if (keyword != Tscriptkeyword::delcallout) continue;
-          const std::size_t space = other.find(' ');
-          const std::string rest = space == std::string::npos ? std::string() : other.substr(space + 1);
-          if (rest != stored) continue;
-          other = "DELCALLOUT " + encodescripttext(newtext);
-          break;
+        if (placingcallout()) {
+          // Replaced when the new box is placed (recordplacedcallout), kept when the placement is cancelled.
+          editedline = position;
+          editedtext = true;
+          editedstored = stored;
+        } else {
+          deleteold(true);
+          renamedelcallout(stored, std::string());
         }
       }
       calloutdefaults.initialtext.clear();
@@ -688,7 +709,14 @@ void TDiaPopup::editscriptaction() {
       if (soundflow()) deleteold(true);
       break;
     case Tscriptkeyword::showjpg:
-      if (pictureflow()) deleteold(true);
+      if (pictureflow()) {
+        if (placingcallout()) {
+          editedline = position;
+          editedtext = false;
+        } else {
+          deleteold(true);
+        }
+      }
       break;
     default: break;
   }

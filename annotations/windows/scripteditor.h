@@ -146,6 +146,12 @@ class TDiaPopup : public THelpDialog {
   bool placinglayout = false;
   bool closed = false;
   int editedslide = -1;
+  // A text or picture line being edited while its new box is placed: the line is replaced when the placement
+  // is confirmed and kept when it is cancelled. Its place in the script (-1: none) and, for a text, the text
+  // that a DELCALLOUT of its slide names.
+  int editedline = -1;
+  bool editedtext = false;
+  std::string editedstored;
   bool reselecting = false;
   bool committing = false;
 };

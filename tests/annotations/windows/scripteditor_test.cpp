@@ -234,6 +234,30 @@ TEST_F(ScriptEditor, ChangingACalloutTextRewritesTheDelcalloutThatRemovesIt) {
   EXPECT_TRUE(calloutdefaults.initialtext.empty());
 }
 
+TEST_F(ScriptEditor, AnEditedCalloutWhosePlacementIsCancelledStaysAsItWas) {
+  writeslide("SS000000.SIT");
+  const std::string old = "CALLOUT 0,0,0,0,ff,800000ff,c000ff00,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,Vecchio";
+  const std::vector<std::string> script = {"NEWDIA \"SS000000.SIT\",Y,802", old, "DELCALLOUT Vecchio"};
+  for (int confirmed : {0, 1}) {  // Esc at once, or Esc after the box was put down and the arrow is placed
+    SCOPED_TRACE(confirmed);
+    setscript(script);
+    scriptstate.currentslide = 0;
+    scriptstate.nextaction = 1;
+    open();
+    actions()->setCurrentRow(0);
+    whenmodal<TDiaCalloutDialog>([](TDiaCalloutDialog& d) {
+      d.textedit()->setPlainText(QStringLiteral("Nuovo"));
+      d.click(idok);
+    });
+    editor->editscriptaction();
+    ASSERT_TRUE(placingcallout());
+    for (int i = 0; i < confirmed; ++i) calloutplacekey(1303);
+    calloutplacekey(1304);
+    EXPECT_FALSE(placingcallout());
+    EXPECT_EQ(lines(), script);
+  }
+}
+
 TEST_F(ScriptEditor, AShortCalloutLineIsEditedWithZerosAndAnEmptyText) {
   writeslide("SS000000.SIT");
   setscript({"NEWDIA \"SS000000.SIT\",Y,802", "CALLOUT 1,2,3"});
