@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -42,7 +43,7 @@ int clampint(double v) {
   return static_cast<int>(v);
 }
 
-std::shared_ptr<const Tcalloutpicture> loadpicture(const std::string& path) {
+std::shared_ptr<const Tcalloutpicture> decodepicture(const std::string& path) {
   Tdib dib;
   if (path.empty() || loadjpegfile(path.c_str(), dib) != 0) return nullptr;
   const int w = dib.header.biWidth;
@@ -65,6 +66,43 @@ std::shared_ptr<const Tcalloutpicture> loadpicture(const std::string& path) {
       const std::uint8_t* bgr = bits == 24 ? p + 3 * x : dib.palette.data() + 4 * p[x];
       out[x] = raster::packrgb(bgr[2], bgr[1], bgr[0]);
     }
+  }
+  return picture;
+}
+
+// The pictures decoded last, by path and the file's size and time: a slide replayed (every step of a show, every
+// choice in the editor's list) finds its pictures decoded, and scaled, already. A few pictures of at most
+// 48 million pixels in all are kept.
+struct Tdecodedpicture {
+  std::string path;
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type time{};
+  std::shared_ptr<const Tcalloutpicture> picture;
+};
+constexpr std::size_t maxdecodedpictures = 4;
+constexpr long long maxdecodedpixels = 48LL * 1000 * 1000;
+
+std::shared_ptr<const Tcalloutpicture> loadpicture(const std::string& path) {
+  static std::vector<Tdecodedpicture> decoded;  // the most recent last
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  const std::filesystem::file_time_type time = error ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(path, error);
+  if (error) return decodepicture(path);
+  for (auto it = decoded.begin(); it != decoded.end(); ++it) {
+    if (it->path != path || it->size != size || it->time != time) continue;
+    Tdecodedpicture found = std::move(*it);
+    decoded.erase(it);
+    decoded.push_back(std::move(found));
+    return decoded.back().picture;
+  }
+  std::shared_ptr<const Tcalloutpicture> picture = decodepicture(path);
+  if (!picture) return picture;
+  decoded.push_back({path, size, time, picture});
+  long long pixels = 0;
+  for (const Tdecodedpicture& d : decoded) pixels += static_cast<long long>(d.picture->width) * d.picture->height;
+  while (decoded.size() > 1 && (decoded.size() > maxdecodedpictures || pixels > maxdecodedpixels)) {
+    pixels -= static_cast<long long>(decoded.front().picture->width) * decoded.front().picture->height;
+    decoded.erase(decoded.begin());
   }
   return picture;
 }
@@ -358,9 +396,9 @@ void drawcallout(const Tcallout& c) {
     // proportion, from a damaged reference width, is sampled from the picture pixel by pixel instead).
     if (p && w > 0 && h > 0 && (w != p->width || h != p->height) &&
         static_cast<long long>(w) * h <= largestscaledpicture) {
-      if (!c.scaledpicture || c.scaledpicture->width != w || c.scaledpicture->height != h)
-        c.scaledpicture = std::make_shared<const Tcalloutpicture>(scalecalloutpicture(*p, w, h));
-      p = c.scaledpicture.get();
+      if (!p->scaled || p->scaled->width != w || p->scaled->height != h)
+        p->scaled = std::make_shared<const Tcalloutpicture>(scalecalloutpicture(*p, w, h));
+      p = p->scaled.get();
     }
     if (p && w > 0 && h > 0) {
       const int x0 = std::max(g.left, rasterclip.xmin), x1 = std::min(g.right - 1, rasterclip.xmax);

@@ -34,6 +34,9 @@ struct Tcalloutpicture {
   int width = 0;
   int height = 0;
   std::vector<std::uint32_t> pixels;
+  // The picture smoothly scaled to the size it was last drawn at (made again when that changes), shared by
+  // every callout that shows it.
+  mutable std::shared_ptr<const Tcalloutpicture> scaled;
 };
 
 struct Tcallout {
@@ -52,8 +55,6 @@ struct Tcallout {
   std::shared_ptr<const Tbitmapfont> bitmapfont;
   // Picture kind: the decoded picture; none when the file could not be decoded.
   std::shared_ptr<const Tcalloutpicture> picture;
-  // Picture kind: the picture smoothly scaled to the size it was last drawn at (made again when that changes).
-  mutable std::shared_ptr<const Tcalloutpicture> scaledpicture;
 };
 
 // The callouts on screen, drawn in index order.

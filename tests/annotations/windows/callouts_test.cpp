@@ -213,6 +213,30 @@ TEST_F(Callouts, APictureShrinksByAveragingAndGrowsByInterpolating) {
                                                      0xFFFFFF, 0xFFFFFF}));
 }
 
+TEST_F(Callouts, APictureIsDecodedOnceForEveryReplayUntilItsFileChanges) {
+  const auto folder = coretest::freshfolder("callouts-decoded", {});
+  const std::string jpeg = (folder / "foto.jpg").string();
+  QImage picture(16, 8, QImage::Format_RGB32);
+  picture.fill(QColor(200, 30, 30));
+  ASSERT_TRUE(picture.save(QString::fromStdString(jpeg), "JPG", 100));
+  addcallout(jpeg, nullptr, 0, 0, 0, 0, 0, 0, green, 1);
+  addcallout(jpeg, nullptr, 10, 10, 0, 0, 0, 0, green, 1);
+  ASSERT_TRUE(callouts[0].picture);
+  EXPECT_EQ(callouts[1].picture, callouts[0].picture);  // one decoded picture for both boxes
+  const std::shared_ptr<const Tcalloutpicture> first = callouts[0].picture;
+  callouts.clear();  // a replay of the slide: the boxes go and come back
+  addcallout(jpeg, nullptr, 0, 0, 0, 0, 0, 0, green, 1);
+  EXPECT_EQ(callouts[0].picture, first);
+  // The file written again (another size) is decoded again.
+  ASSERT_TRUE(QImage(24, 8, QImage::Format_RGB32).save(QString::fromStdString(jpeg), "JPG", 100));
+  callouts.clear();
+  addcallout(jpeg, nullptr, 0, 0, 0, 0, 0, 0, green, 1);
+  ASSERT_TRUE(callouts[0].picture);
+  EXPECT_EQ(callouts[0].picture->width, 24);
+  callouts.clear();
+  std::filesystem::remove_all(folder);
+}
+
 TEST_F(Callouts, APictureDrawnAtTwiceItsSizeIsSmoothedAcrossItsEdges) {
   const auto folder = coretest::freshfolder("callouts-smooth", {});
   const std::string jpeg = (folder / "bande.jpg").string();
