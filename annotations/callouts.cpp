@@ -318,8 +318,15 @@ int addcallout(const std::string& text, const Tlogfont* font, double boxx, doubl
 }
 
 int deletecallout(const std::string& text) {
+  // A picture is named by its path or, from a script made in another user's folder or on another computer, by
+  // the path's last part: the picture's file name in the script's folder.
+  const auto filename = [](const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+  };
+  const std::string name = filename(text);
   for (auto it = callouts.begin(); it != callouts.end(); ++it) {
-    if (it->text != text) continue;
+    if (it->text != text && (it->kind != 1 || name.empty() || filename(it->text) != name)) continue;
     const int index = static_cast<int>(it - callouts.begin());
     callouts.erase(it);
     // The callout being placed keeps its place in the list.

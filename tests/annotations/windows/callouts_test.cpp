@@ -313,6 +313,29 @@ TEST_F(Callouts, APictureThatCannotBeDecodedIsAnEmptyCallout) {
   EXPECT_EQ(callouts[0].height, 0);
 }
 
+TEST_F(Callouts, DelcalloutNamesAPictureByItsPathOrItsFileName) {
+  // A script recorded in another user's folder names the picture by a path that is not this user's.
+  const struct {
+    const char* named;
+    bool removed;
+  } cases[] = {{"/home/anna/.local/share/quilmar/SCRIPT/foto.jpg", true},
+               {"C:\\Programmi\\SCRIPT\\foto.jpg", true},
+               {"foto.jpg", true},
+               {"/home/anna/SCRIPT/altra.jpg", false},
+               {"", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    callouts.clear();
+    addcallout("/home/bruno/.local/share/quilmar/SCRIPT/foto.jpg", nullptr, 0, 0, 0, 0, 0, 0, 0, 1);
+    addcallout("foto.jpg", nullptr, 0, 0, 0, 0, 0, 0, 0, 0);  // a text box is named by its whole text only
+    EXPECT_EQ(deletecallout(c.named), c.removed || std::string(c.named) == "foto.jpg" ? 1 : 0);
+    ASSERT_FALSE(callouts.empty());
+    EXPECT_EQ(callouts.back().kind, 0);
+    EXPECT_EQ(callouts.size(), c.removed ? 1u : 2u);
+  }
+  callouts.clear();
+}
+
 TEST_F(Callouts, DelcalloutRemovesOnlyTheFirstOfTwoEqualTexts) {
   addcallout("Uno", nullptr, 1, 1, 0, 0, 0, 0, 0, 0);
   addcallout("Due", nullptr, 2, 2, 0, 0, 0, 0, 0, 0);
