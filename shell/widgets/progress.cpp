@@ -70,6 +70,14 @@ class Tholdback : public QObject {
 
 }  // namespace
 
+void pumpdialogevents(QWidget* dialog) {
+  Tholdback holdback(dialog);
+  qApp->installEventFilter(&holdback);
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  qApp->removeEventFilter(&holdback);
+  holdback.release();
+}
+
 TProgressWithAbort::TProgressWithAbort(QWidget* parent)
     : TProgressWithAbort(parent, 4078, QStringLiteral("Calcolo eclissi"), QStringLiteral("Calcolo eclissi in corso")) {}
 
@@ -100,12 +108,6 @@ bool TProgressWithAbort::SetPercent(float fraction) {
   const float scaled = fraction * 100.0f;
   const int value = std::isfinite(scaled) ? static_cast<int>(std::fmax(0.0f, std::fmin(100.0f, scaled))) : 0;
   gauge->setValue(value);
-  if (isVisible()) {
-    Tholdback holdback(this);
-    qApp->installEventFilter(&holdback);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    qApp->removeEventFilter(&holdback);
-    holdback.release();
-  }
+  if (isVisible()) pumpdialogevents(this);
   return !isVisible();
 }

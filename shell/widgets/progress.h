@@ -19,6 +19,10 @@
 
 class QProgressBar;
 
+// Lets a modal dialog shown during a computation handle the events that wait for it, holding back the timers,
+// repaint requests and posted commands of every other window until the computation has returned.
+void pumpdialogevents(QWidget* dialog);
+
 class TProgressWithAbort : public THelpDialog {
   Q_OBJECT
 

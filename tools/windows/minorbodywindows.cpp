@@ -23,6 +23,7 @@
 #include "core/model/skymodel.h"
 #include "core/solarsystem/columns.h"
 #include "core/solarsystem/mpcimport.h"
+#include "shell/widgets/progress.h"
 #include "shell/widgets/typeahead.h"
 #include "shell/widgets/validators.h"
 #include "shell/widgets/uitext.h"
@@ -70,7 +71,8 @@ void TWDialog::setupwindow() {}
 
 void TWDialog::SetText(const std::string& text) { settext(801, fromcp1252(text)); }
 
-void TWDialog::PumpMessages() { QApplication::processEvents(QEventLoop::AllEvents); }
+// The import's dialog answers (its "Interrompi"); the rest of the program waits until the import has returned.
+void TWDialog::PumpMessages() { pumpdialogevents(this); }
 
 void TWDialog::command(int id) {
   if (id != idcancel) {

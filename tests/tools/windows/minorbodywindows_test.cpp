@@ -566,6 +566,26 @@ TEST_F(MinorBodyWindows, ProgressWindowStopsOnYesAndOnTheCloseBox) {
   EXPECT_EQ(asked.size(), 2u);  // no question for the close box
 }
 
+TEST_F(MinorBodyWindows, TheRestOfTheProgramWaitsForTheImport) {
+  // The chart's timers and posted commands do not run between two steps of an import.
+  int ticks = 0;
+  QObject outside;
+  QTimer timer(&outside);
+  timer.setInterval(0);
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  std::uint8_t cancel = 0;
+  {
+    TWDialog dialog(nullptr, &cancel);
+    dialog.Create();
+    timer.start();
+    for (int i = 0; i < 20; ++i) dialog.PumpMessages();
+    EXPECT_EQ(ticks, 0);
+  }
+  QCoreApplication::processEvents();
+  EXPECT_GE(ticks, 1);
+  timer.stop();
+}
+
 TEST_F(MinorBodyWindows, RunImportStopsWhenTheUserDoes) {
   int reports = 0;
   const Tstatus status = runimport(nullptr, [&](const Timportmonitor& monitor) {
