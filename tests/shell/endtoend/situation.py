@@ -69,8 +69,9 @@ def main():
         second.waitforframe()
         waitforchart(fbdir)
         keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # the pointer where it was for the saved view
-        # The saved view must come back within a minute.
-        width, height, rows, again = viewuntil(fbdir, view)
+        # The saved view must come back within two and a half minutes (a machine running many tests at once
+        # may take more than one to start the program, load the file and draw it).
+        width, height, rows, again = viewuntil(fbdir, view, limit=150.0)
         share = difference(view, again)
         if out:
             writepng(out, width, height, rows)
