@@ -541,7 +541,19 @@ std::vector<Tcommandrow> maketable() {
   add(toggler(Tcommand::simplifieddialogs, M::file, "&Finestre di dialogo semplificate", 0, false,
               [] { toggle(simplified_dialogs); },
               check(simplified_dialogs)));
-  add(missing(Tcommand::searchcd, M::file, "Ce&rca dati sul CD", 0, "dati su CD non gestiti"));
+  // The search of the data discs (the mount points of removable media) for files the data folder lacks: asked,
+  // then switched; ticked while on, greyed when the data are fully installed.
+  add(toggler(Tcommand::searchcd, M::file, "Ce&rca dati sul CD", 0, false, [] {
+        if (cdsearch) {
+          if (yes(ui::installedonlyquestion, ui::defaultcaption)) cdsearch = 0;
+        } else if (yes(ui::searchcdquestion, ui::defaultcaption)) {
+          addnewcdfolders();  // a disc mounted since the start counts too
+          cdsearch = 1;
+        }
+      }, [](Tcommandenable& q) {
+        q.enable(!preferences.fullinstall);
+        q.setcheck(cdsearch ? 1 : 0);
+      }));
   add(toggler(Tcommand::advancedconfiguration, M::file, "Configurazione a&vanzata...", 0, false, advancedconfiguration, {}));
   add(toggler(Tcommand::loadfields, M::file, "Car&ica campi di vista", 0, false, loadfieldscommand, {}));
   add(toggler(Tcommand::savefields, M::file, "&Salva campi di vista", 0, false, savefieldscommand,

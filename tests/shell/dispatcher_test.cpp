@@ -28,6 +28,7 @@
 #include "chart/view/clock.h"
 #include "chart/view/colours.h"
 #include "chart/view/display.h"
+#include "core/base/datafiles.h"
 #include "core/base/timescales.h"
 #include "core/model/skymodel.h"
 #include "core/model/view.h"
@@ -37,6 +38,7 @@
 #include "shell/commandservices.h"
 #include "shell/exportcommands.h"
 #include "shell/mainframe.h"
+#include "shell/preferences.h"
 #include "shell/printing.h"
 #include "shell/search.h"
 #include "shell/services.h"
@@ -573,6 +575,39 @@ TEST_F(Dispatcher, DeveloperMessagesAndSwitches) {
   sectorstore.loadedsectors = wassectors;
   sectorstore.totalstarbytes = wasstars;
   sectorstore.totaldeepskybytes = wasdeepsky;
+}
+
+TEST_F(Dispatcher, TheDataDiscSearchIsAskedThenSwitchedAndGreyedWhenFullyInstalled) {
+  const int wassearch = cdsearch;
+  const bool wasfull = preferences.fullinstall;
+  preferences.fullinstall = false;
+  cdsearch = 1;
+  struct {
+    Tanswer answer;
+    const char* question;
+    int after;
+  } const steps[] = {{Tanswer::no, "Si desidera utilizzare solo i dati installati?", 1},
+                     {Tanswer::yes, "Si desidera utilizzare solo i dati installati?", 0},
+                     {Tanswer::no, "Si desidera cercare i dati non installati nel CD di Quilmar?", 0},
+                     {Tanswer::yes, "Si desidera cercare i dati non installati nel CD di Quilmar?", 1}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.question);
+    prompter.asked.clear();
+    prompter.answers = {step.answer};
+    menucommand(Tcommand::searchcd);
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].text, step.question);
+    EXPECT_EQ(prompter.asked[0].caption, "Attenzione");
+    EXPECT_EQ(cdsearch, step.after);
+    const Tcommandenable q = querycommand(2183);
+    EXPECT_TRUE(q.enabled);
+    EXPECT_EQ(q.check, step.after);
+  }
+  EXPECT_EQ(snapshots, 0);
+  preferences.fullinstall = true;
+  EXPECT_FALSE(querycommand(2183).enabled);
+  preferences.fullinstall = wasfull;
+  cdsearch = wassearch;
 }
 
 TEST_F(Dispatcher, MenusAndKeysComeFromTheTable) {

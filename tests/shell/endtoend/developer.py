@@ -5,7 +5,8 @@
 
 Starts the program with debugging on ("StartDebug" among the preferences), then in the Debug menu:
 "Controlla integrità heap..." and "Controlla utilizzo memoria..." each open their message; "Istruzioni MMX"
-and "Use new globular Vistane" each change their tick in the menu.
+and "Use new globular Vistane" each change their tick in the menu. In the File menu, "Cerca dati sul CD" asks
+whether to use the installed data only.
 Exit status 0 when every check passes, 77 when a tool the check needs is not installed.
 """
 import os
@@ -87,6 +88,14 @@ def main():
                 fail(f"{name!r} did not change its tick ({changed} pixels of the menu changed)")
             print(f"developer: {name!r} changes its tick ({changed} pixels)")
             before = after
+        keys.click(SCREEN[0] // 2, 10)
+        keys.press("Alt_L", "f")
+        time.sleep(1.0)
+        keys.press("r")
+        waitfortitle(env, "Attenzione")
+        print("developer: \"Cerca dati sul CD\" asks its question")
+        keys.press("Escape")
+        waitfortitle(env, "Attenzione", present=False)
         p.end()
     finally:
         screen.close()
