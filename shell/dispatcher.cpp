@@ -96,8 +96,10 @@ namespace {
 // UI texts (index = id - 40000).
 
 // Reasons for the greyed commands.
-constexpr const char* why_settings = "finestre delle impostazioni non ancora disponibili";
-constexpr const char* why_developer = "strumento di sviluppo non disponibile";
+// 2061 guards three settings no window shows, on a dialog template that does not exist; nothing sends it.
+constexpr const char* why_unusedsettings = "impostazioni senza finestra, nessun comando le apre";
+// The chart is shown through Qt: there is no second way of showing it to switch to.
+constexpr const char* why_directdraw = "la carta è mostrata tramite Qt, senza DirectDraw";
 
 bool yes(Tuitext text, Tuitext caption) {
   return ask(uistring(text), uistring(caption), Tbuttons::yesno) == Tanswer::yes;
@@ -845,7 +847,7 @@ std::vector<Tcommandrow> maketable() {
         }
       }, {}));
   add(toggler(Tcommand::keysdialog, M::settings, "Passo dei tasti...", 0, false, [] { runkeysdialog(skyview); }, {}));
-  add(missing(Tcommand::unusedsettings, M::none, "", 0, why_settings));
+  add(missing(Tcommand::unusedsettings, M::none, "", 0, why_unusedsettings));
 
   // ---- Display switches (toolbar buttons and their popups) ----
   auto master = [&add](Tcommand id, std::int32_t& x, bool bodies) {
@@ -1034,7 +1036,7 @@ std::vector<Tcommandrow> maketable() {
   add(toggler(Tcommand::mmx, M::debug, "Istruzioni MMX", 0, false, [] {
         if (startdebug) rasterpolystate.bilinear = !rasterpolystate.bilinear;
       }, [](Tcommandenable& q) { q.setcheck(rasterpolystate.bilinear ? 1 : 0); }));
-  add(missing(Tcommand::directdraw, M::debug, "Usa DirectDraw", 0, why_developer));
+  add(missing(Tcommand::directdraw, M::debug, "Usa DirectDraw", 0, why_directdraw));
   add(toggler(Tcommand::profiling, M::debug, "Mostra tempi di esecuzione", 0, false, [] {
         if (startdebug) painterstate.show_profiling = !painterstate.show_profiling;
       }, [](Tcommandenable& q) { q.setcheck(painterstate.show_profiling ? 1 : 0); }));
