@@ -241,38 +241,10 @@ Tlogfont scaledlogfont(const Tlogfont& font, int referencewidth, int bufferwidth
 }
 
 std::shared_ptr<const Tbitmapfont> calloutbitmapfont(const Tlogfont& font) {
-  // The fonts of the callouts on the chart stay built (the callouts share them); the cache starts again when
-  // it is full, so that callouts re-made at ever new window widths do not pile fonts up.
-  static std::map<std::tuple<int, int, std::string, bool>, std::shared_ptr<const Tbitmapfont>> built;
-  constexpr std::size_t maxbuilt = 8;
-  // The record's height as a text label reads it: a negative one is the character height, the cell adds the
-  // leading.
+  // The record's height as a text label reads it (a negative one is the character height, the cell adds the
+  // leading), within the callouts' range.
   const int cell = font.height() == 0 ? defaultcell : std::clamp(textlabelfontheight(font), smallestcell, largestcell);
-  const int weight = font.words[4] == 0 ? 400 : static_cast<int>(std::min<std::uint32_t>(font.words[4], 1000));
-  const bool italic = (font.words[5] & 0xFFu) != 0;
-  const std::string face = logfontface(font);
-  const auto key = std::make_tuple(cell, weight, face, italic);
-  const auto found = built.find(key);
-  if (found != built.end()) return found->second;
-  auto made = std::make_shared<Tbitmapfont>();
-  Tfontrequest request;
-  request.height = cell;
-  request.weight = weight;
-  // The record's face in its weight and style; a face the system lacks gives the system's sans-serif font, and
-  // an italic asked of a family without one its upright face slanted.
-  bool italicface = false;
-  request.facepath = findfontface(face, weight, italic, &italicface);
-  request.oblique = italic && !italicface;
-  int status = buildbitmapfont(*made, request);
-  if (status != 0 && !request.facepath.empty()) {
-    request.facepath.clear();  // a face file the builder cannot read: the system's font
-    status = buildbitmapfont(*made, request);
-  }
-  std::shared_ptr<const Tbitmapfont> result;
-  if (status == 0) result = std::move(made);
-  if (built.size() >= maxbuilt) built.clear();
-  built[key] = result;
-  return result;
+  return annotationbitmapfont(cell, textlabelfontweight(font), textlabelfontitalic(font), logfontface(font));
 }
 
 void measurecallout(Tcallout& c) {

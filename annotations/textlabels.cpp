@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <tuple>
 #include <utility>
 
@@ -80,7 +81,9 @@ bool textlabelfontitalic(const Tlogfont& font) { return (font.words[5] & 0xFFu) 
 
 namespace {
 
-// The font a label's mask is made in: its cell height, weight class, italic flag and face name.
+// The built fonts by cell height, weight, italic flag and face name (null where none could be built): the few
+// fonts of a chart's labels and callouts stay built. The cache starts again when it is full, so that ever new
+// fonts (a damaged file, callouts re-made at ever new window widths) do not pile up.
 struct Tmaskfontkey {
   int height;
   int weight;
@@ -90,52 +93,46 @@ struct Tmaskfontkey {
     return std::tie(height, weight, italic, face) < std::tie(o.height, o.weight, o.italic, o.face);
   }
 };
-
-// Built fonts by key: a label's font is built once, and the few fonts of a chart's labels stay built. The
-// cache starts again when it is full, so that labels of ever new fonts (a damaged file) do not pile fonts up.
 constexpr std::size_t maxcachedfonts = 8;
-std::map<Tmaskfontkey, Tbitmapfont>& fontcache() {
-  static std::map<Tmaskfontkey, Tbitmapfont> cache;
+std::map<Tmaskfontkey, std::shared_ptr<const Tbitmapfont>>& fontcache() {
+  static std::map<Tmaskfontkey, std::shared_ptr<const Tbitmapfont>> cache;
   return cache;
-}
-
-const Tbitmapfont* bitmapfontfor(const Tlogfont& font) {
-  const Tmaskfontkey key{textlabelfontheight(font), textlabelfontweight(font) >= 600 ? 700 : 400,
-                         textlabelfontitalic(font), logfontface(font)};
-  auto& cache = fontcache();
-  auto it = cache.find(key);
-  if (it == cache.end()) {
-    Tbitmapfont built;
-    Tfontrequest request;
-    request.height = key.height;
-    request.weight = key.weight;
-    // The chosen face when the system has it, else the system sans-serif face; an italic asked of a family
-    // without one is its upright face slanted.
-    bool italicface = false;
-    request.facepath = findfontface(key.face, key.weight, key.italic, &italicface);
-    request.oblique = key.italic && !italicface;
-    int status = buildbitmapfont(built, request);
-    if (status != 0 && !request.facepath.empty()) {
-      request.facepath.clear();
-      status = buildbitmapfont(built, request);
-    }
-    if (status != 0) {
-      // Without a system font the chart's own label font serves.
-      if (chartfonts.label.count == 0) return nullptr;
-      built = chartfonts.label;
-    }
-    if (cache.size() >= maxcachedfonts) cache.clear();
-    it = cache.emplace(key, std::move(built)).first;
-  }
-  return &it->second;
 }
 
 }  // namespace
 
+std::shared_ptr<const Tbitmapfont> annotationbitmapfont(int cell, int weight, bool italic, const std::string& face) {
+  const Tmaskfontkey key{cell, weight, italic, face};
+  auto& cache = fontcache();
+  if (const auto it = cache.find(key); it != cache.end()) return it->second;
+  auto built = std::make_shared<Tbitmapfont>();
+  Tfontrequest request;
+  request.height = cell;
+  request.weight = weight;
+  // The chosen face when the system has it, else the system sans-serif face; an italic asked of a family
+  // without one is its upright face slanted. A face file the builder cannot read gives the system's font.
+  bool italicface = false;
+  request.facepath = findfontface(face, weight, italic, &italicface);
+  request.oblique = italic && !italicface;
+  int status = buildbitmapfont(*built, request);
+  if (status != 0 && !request.facepath.empty()) {
+    request.facepath.clear();
+    status = buildbitmapfont(*built, request);
+  }
+  std::shared_ptr<const Tbitmapfont> result;
+  if (status == 0) result = std::move(built);
+  if (cache.size() >= maxcachedfonts) cache.clear();
+  cache.emplace(key, result);
+  return result;
+}
+
 constexpr std::int64_t maxlabelmaskpixels = 8192 * 4320;
 
 std::vector<std::uint8_t> textlabelmask(const Tlogfont& font, const std::string& text, int& width, int& height) {
-  const Tbitmapfont* bitmap = bitmapfontfor(font);
+  // A label's font in its weight class; without a system font the chart's own label font serves.
+  const std::shared_ptr<const Tbitmapfont> built = annotationbitmapfont(
+      textlabelfontheight(font), textlabelfontweight(font) >= 600 ? 700 : 400, textlabelfontitalic(font), logfontface(font));
+  const Tbitmapfont* bitmap = built ? built.get() : chartfonts.label.count > 0 ? &chartfonts.label : nullptr;
   if (!bitmap || text.empty()) {
     width = height = 1;
     return std::vector<std::uint8_t>(1, 0);

@@ -24,12 +24,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "annotations/script.h"
 #include "core/base/bytes.h"
 #include "core/base/vecmath.h"
+#include "raster/fonts.h"
 
 enum : int { labelmode_sky = 0, labelmode_horizon = 1, labelmode_screen = 2 };
 
@@ -77,6 +79,10 @@ void endtextlabelplacement(bool keep);
 // The mask of a text in a font: coverage bytes row by row, width and height at least 1. A text whose mask would
 // pass 8192 x 4320 pixels (it could never be drawn whole) gets the empty 1 x 1 mask.
 std::vector<std::uint8_t> textlabelmask(const Tlogfont& font, const std::string& text, int& width, int& height);
+// A font of the system at a cell height, weight, italic flag and face name, shared by the text labels and the
+// callouts: the face when the system has it (its italic face, or the upright one slanted), else the system's
+// sans-serif font; null when no font can be built. The last few fonts asked for stay built.
+std::shared_ptr<const Tbitmapfont> annotationbitmapfont(int cell, int weight, bool italic, const std::string& face);
 // The cell height in pixels that a font record asks for (a negative record height is the character height).
 int textlabelfontheight(const Tlogfont& font);
 int textlabelfontweight(const Tlogfont& font);
