@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "annotations/textlabels.h"
+#include "chart/layers/starsprites.h"
 #include "core/base/projection.h"
 #include "core/model/view.h"
 #include "raster/framebuffer.h"
@@ -121,12 +122,6 @@ std::vector<std::string> textlines(const std::string& text) {
     }
   }
   return lines;
-}
-
-int lineheightof(const Tbitmapfont& font) {
-  int h = 0;
-  for (std::uint32_t i = 0; i < font.count; ++i) h = std::max<int>(h, static_cast<int>(font.glyphs[i].height));
-  return h;
 }
 
 int picturescale(int size) {
@@ -262,7 +257,7 @@ void measurecallout(Tcallout& c) {
   int width = 0;
   for (const std::string& line : lines) width = std::max(width, textextent(*c.bitmapfont, line.c_str(), 0).width);
   c.width = width + 2;
-  c.height = static_cast<double>(lineheightof(*c.bitmapfont)) * static_cast<double>(lines.size()) + 2;
+  c.height = static_cast<double>(bitmaplineheight(*c.bitmapfont)) * static_cast<double>(lines.size()) + 2;
 }
 
 int addcallout(const std::string& text, const Tlogfont* font, double boxx, double boxy, double anchorx, double anchory,
@@ -359,7 +354,7 @@ void drawcallout(const Tcallout& c) {
       if (outline) drawrect(g.left, g.top, g.right - 1, g.bottom - 1, pen);
     }
     if (c.bitmapfont && !c.text.empty()) {
-      const int lineheight = lineheightof(*c.bitmapfont);
+      const int lineheight = bitmaplineheight(*c.bitmapfont);
       int y = g.top + 1;
       for (const std::string& line : textlines(c.text)) {
         drawtext(*c.bitmapfont, g.left + 1, y, line.c_str(), c.textcolour & 0xFFFFFF, 0, lineheight);

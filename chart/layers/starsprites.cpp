@@ -37,10 +37,15 @@ int drawstarbitmapdc(ChartCanvas& canvas, int x, int y, int brightness, int cls,
   return image.peak;
 }
 
+int bitmaplineheight(const Tbitmapfont& font) {
+  int h = 0;
+  for (std::uint32_t i = 0; i < font.count; ++i) h = std::max(h, static_cast<int>(font.glyphs[i].height));
+  return h;
+}
+
 void textbitmapsize(const Tbitmapfont& font, const char* text, int& width, int& height) {
   // Lines of the text and their extents.
-  int lineheight = 0;
-  for (std::uint32_t i = 0; i < font.count; ++i) lineheight = std::max(lineheight, static_cast<int>(font.glyphs[i].height));
+  const int lineheight = bitmaplineheight(font);
   int w = 0, x = 0, lines = 1;
   for (const char* p = text ? text : ""; *p; ++p) {
     const auto c = static_cast<unsigned char>(*p);
@@ -59,8 +64,7 @@ void textbitmapsize(const Tbitmapfont& font, const char* text, int& width, int& 
 
 std::vector<std::uint8_t> rendertextbitmap(const Tbitmapfont& font, const char* text, int& width, int& height) {
   textbitmapsize(font, text, width, height);
-  int lineheight = 0;
-  for (std::uint32_t i = 0; i < font.count; ++i) lineheight = std::max(lineheight, static_cast<int>(font.glyphs[i].height));
+  const int lineheight = bitmaplineheight(font);
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height, 0);
   int pen = 0, top = 0;
   for (const char* p = text ? text : ""; *p; ++p) {

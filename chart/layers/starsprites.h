@@ -29,5 +29,7 @@ int drawstarbitmapdc(ChartCanvas& canvas, int x, int y, int brightness, int cls,
 // A text in a bitmap font as coverage bytes, row by row: 127 where a glyph pixel is set, 0 elsewhere. Width and
 // height are at least 1 (a line feed starts a new line of the font's height). Returns the bytes.
 std::vector<std::uint8_t> rendertextbitmap(const Tbitmapfont& font, const char* text, int& width, int& height);
+// The height of a line of text in a bitmap font: its tallest glyph.
+int bitmaplineheight(const Tbitmapfont& font);
 // The width and height rendertextbitmap gives the text, without rendering it.
 void textbitmapsize(const Tbitmapfont& font, const char* text, int& width, int& height);
