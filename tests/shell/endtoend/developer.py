@@ -10,7 +10,6 @@ whether to use the installed data only.
 Exit status 0 when every check passes, 77 when a tool the check needs is not installed.
 """
 import os
-import shutil
 import sys
 import time
 
@@ -18,7 +17,7 @@ sys.dont_write_bytecode = True  # no compiled copies of the imported scripts in 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from endtoend import SCREEN, developermode, fail, settledscreen  # noqa: E402
 from everyday import Display, start, userfolders  # noqa: E402
-from slideshow import waitfortitle  # noqa: E402
+from slideshow import waitfortitle, runarguments  # noqa: E402
 
 # Down presses from the menu's first item ("Crea file posizioni pianeti"); the greyed "Usa DirectDraw" is passed.
 MMX = 4       # heap check, sector limits, memory use, MMX
@@ -26,13 +25,10 @@ STARLISTS = 8  # ..., run times, script actions, time data, globular pictures
 
 
 def main():
-    if len(sys.argv) < 3:
-        print(__doc__)
-        return 2
-    if not shutil.which("xwininfo"):
-        print("developer: xwininfo is not installed")
-        return 77
-    program, scene = (os.path.abspath(a) for a in sys.argv[1:3])
+    status, args = runarguments("developer", __doc__, 2)
+    if status:
+        return status
+    program, scene = args[:2]
     env, tmp = userfolders(scene)
     developermode(env)
     screen = Display(env, tmp)

@@ -22,6 +22,19 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from endtoend import SCREEN, fail, writepng, userfolders, settledview, difference, Display, start  # noqa: E402
 
 
+def runarguments(name, doc, count):
+    """(0, arguments) for a run that reads the window names: its first `count` arguments as absolute paths, then
+    the rest as given; (2, None) after the usage when some are missing, (77, None) when xwininfo is not
+    installed."""
+    if len(sys.argv) < count + 1:
+        print(doc)
+        return 2, None
+    if not shutil.which("xwininfo"):
+        print(f"{name}: xwininfo is not installed")
+        return 77, None
+    return 0, [os.path.abspath(a) for a in sys.argv[1:count + 1]] + sys.argv[count + 1:]
+
+
 def titles(env):
     """The names of every window on the display."""
     run = subprocess.run(["xwininfo", "-root", "-tree"], env=env, capture_output=True, timeout=30)
@@ -39,14 +52,11 @@ def waitfortitle(env, text, present=True, limit=30.0):
 
 
 def main():
-    if len(sys.argv) < 4:
-        print(__doc__)
-        return 2
-    if not shutil.which("xwininfo"):
-        print("slideshow: xwininfo is not installed")
-        return 77
-    program, scene, package = (os.path.abspath(a) for a in sys.argv[1:4])
-    out = sys.argv[4] if len(sys.argv) > 4 else None
+    status, args = runarguments("slideshow", __doc__, 3)
+    if status:
+        return status
+    program, scene, package = args[:3]
+    out = args[3] if len(args) > 3 else None
     env, tmp = userfolders(scene)
     script = os.path.join(tmp, "cwd", "threeslides.vscr")
     shutil.copyfile(package, script)

@@ -9,7 +9,6 @@ the Debug menu: a message with the list of the script's lines opens.
 Exit status 0 when every check passes, 77 when a tool the check needs is not installed.
 """
 import os
-import shutil
 import sys
 import time
 
@@ -18,16 +17,13 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "..", "shell", "endtoend"))
 from endtoend import SCREEN, developermode, fail  # noqa: E402
 from everyday import Display, start, userfolders  # noqa: E402
-from slideshow import titles, waitfortitle  # noqa: E402
+from slideshow import titles, waitfortitle, runarguments  # noqa: E402
 
 def main():
-    if len(sys.argv) < 3:
-        print(__doc__)
-        return 2
-    if not shutil.which("xwininfo"):
-        print("scriptactions: xwininfo is not installed")
-        return 77
-    program, scene = (os.path.abspath(a) for a in sys.argv[1:3])
+    status, args = runarguments("scriptactions", __doc__, 2)
+    if status:
+        return status
+    program, scene = args[:2]
     env, tmp = userfolders(scene)
     developermode(env)
     screen = Display(env, tmp)

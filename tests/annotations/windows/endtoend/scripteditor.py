@@ -13,7 +13,6 @@ placed callout. Exit status 0 when every check passes, 77 when a tool the check 
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
 import time
@@ -22,7 +21,7 @@ sys.dont_write_bytecode = True  # no compiled copies of the imported scripts in 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "..", "shell", "endtoend"))
 from endtoend import SCREEN, fail, readxwd, writepng, userfolders, Display, start  # noqa: E402
-from slideshow import titles, waitfortitle  # noqa: E402
+from slideshow import titles, waitfortitle, runarguments  # noqa: E402
 
 
 def geometry(env, name):
@@ -59,14 +58,11 @@ def find(root, name):
 
 
 def main():
-    if len(sys.argv) < 3:
-        print(__doc__)
-        return 2
-    if not shutil.which("xwininfo"):
-        print("scripteditor: xwininfo is not installed")
-        return 77
-    program, scene = (os.path.abspath(a) for a in sys.argv[1:3])
-    out = sys.argv[3] if len(sys.argv) > 3 else None
+    status, args = runarguments("scripteditor", __doc__, 2)
+    if status:
+        return status
+    program, scene = args[:2]
+    out = args[2] if len(args) > 2 else None
     env, tmp = userfolders(scene)
     screen = Display(env, tmp)
     try:
