@@ -494,8 +494,14 @@ void applypanoramablock(const std::vector<std::uint8_t>& block) {
   } else if (mode == 2) {
     std::string name;
     r.text(name, 1023);
-    horizonpanoramasource = platform::cp1252toutf8(name);
-    std::vector<std::uint8_t> picture;
+    const std::string source = platform::cp1252toutf8(name);
+    std::vector<std::uint8_t> picture, inuse;
+    // The picture in use itself (an undo step or a quick situation of the same panorama): nothing to read
+    // again, write or reload.
+    if (source == horizonpanoramasource && readpanoramasource(source, picture) &&
+        readdatafilebytes(panoramafile, inuse, maxsituationbytes) && picture == inuse)
+      return;
+    horizonpanoramasource = source;
     if (!(readpanoramasource(horizonpanoramasource, picture) && ispng(picture) &&
           writeuserpanorama(panoramafile, picture))) {
       horizonpanoramasource.clear();

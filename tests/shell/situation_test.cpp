@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -622,6 +623,12 @@ TEST_F(Situations, PanoramaBlockRoundTrips) {
   ASSERT_EQ(loadsituationfile(path), 0);
   EXPECT_EQ(horizonpanoramasource, blue);
   EXPECT_EQ(bytes(inuse), bytes(blue));
+  // The same step again (an undo of the panorama in use) leaves the user's picture as it is, unwritten.
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  std::filesystem::last_write_time(inuse, old);
+  ASSERT_EQ(loadsituationfile(path), 0);
+  EXPECT_EQ(std::filesystem::last_write_time(inuse), old);
+  EXPECT_EQ(horizonpanoramasource, blue);
 
   // No name known: the picture in use is kept aside under the start name, and a load falls back to it.
   horizonpanoramasource.clear();
