@@ -156,7 +156,9 @@ TEST_F(WindowUse, NightVisionTurnsEveryColourOfTheWindowRedDisabledDimmest) {
     for (int x = 3; x < glyph.width() - 3; ++x) silhouette += glyph.pixel(x, y) != face ? 1 : 0;
   EXPECT_GT(silhouette, 20);
 
-  // A menu with greyed items (data on a CD are not handled) and enabled ones.
+  // A menu with greyed items (the data-disc search, with the data fully installed) and enabled ones.
+  const bool wasfull = preferences.fullinstall;
+  preferences.fullinstall = true;
   QAction* greyed = actionnamed(QStringLiteral("Ce&rca dati sul CD"));
   QAction* live = actionnamed(QStringLiteral("&Carica situazione..."));
   ASSERT_TRUE(greyed && live);
@@ -177,6 +179,7 @@ TEST_F(WindowUse, NightVisionTurnsEveryColourOfTheWindowRedDisabledDimmest) {
   EXPECT_LT(grey.red, item.red);
   const QRect g = file->actionGeometry(greyed);
   EXPECT_GT(grey.red, qRed(menu.pixel(g.right() - 2, g.center().y())));  // the text shows on the item's face
+  preferences.fullinstall = wasfull;
 
   // V again: the day colours come back.
   press(Qt::Key_V);

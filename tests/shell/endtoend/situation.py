@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """End-to-end run of the commands: keys, undo, a saved situation and --load_situation.
 
-  situation.py QUILMAR [OUT.png]
+  situation.py QUILMAR [OUT.png] [SCENE]
 
 On a virtual X display (as endtoend.py): starts the program, zooms in with the keyboard (Z), checks that the
 chart changed, undoes (Backspace) and checks that the first picture came back, zooms in twice more and saves
 the situation through the save dialog (Shift+F9, a file name, Enter), ends the program, starts it again with
 --load_situation on the saved file and checks that the sky view shows the saved view again.
 
+With SCENE (tests/shell/endtoend/scene.cpp) the program starts from the fixed night scene, so that no view
+depends on the computer's clock however long a busy machine takes between the save and the load.
 Keys go to the display through the XTest extension (libXtst). Exit status 0 when every check passes.
 """
 import os
@@ -25,7 +27,8 @@ def main():
         return 2
     program = os.path.abspath(sys.argv[1])
     out = sys.argv[2] if len(sys.argv) > 2 else None
-    env, tmp = userfolders(prefix="quilmar-sit-")
+    scene = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
+    env, tmp = userfolders(scene, prefix="quilmar-sit-")
     cwd, fbdir = workfolders(tmp)
     xvfb, display = startxvfb(fbdir)
     env["DISPLAY"] = display
