@@ -155,17 +155,23 @@ inline std::uint32_t scalechannels(std::uint32_t colour, int v, int shift) {
   return out;
 }
 
-// The part of a w x h box at (x, y) inside the clip rectangle and the band, as offsets into the box;
-// false when nothing is left.
+// The rows a text is drawn into: the band, or a part of it.
+struct Trows {
+  long long top, bottom;  // inclusive
+};
+Trows bandrows() { return {rasterclip.bandtop, rasterclip.bandbottom}; }
+
+// The part of a w x h box at (x, y) inside the clip rectangle's columns and the rows, as offsets into the
+// box; false when nothing is left.
 struct Tcliprange {
   int k0, k1, r0, r1;  // inclusive
 };
-bool clipbox(long long x, long long y, long long w, long long h, Tcliprange& out) {
+bool clipbox(long long x, long long y, long long w, long long h, Trows rows, Tcliprange& out) {
   if (w <= 0 || h <= 0) return false;
   const long long k0 = std::max<long long>(0, rasterclip.xmin - x);
   const long long k1 = std::min<long long>(w - 1, rasterclip.xmax - x);
-  const long long r0 = std::max<long long>(0, rasterclip.bandtop - y);
-  const long long r1 = std::min<long long>(h - 1, rasterclip.bandbottom - y);
+  const long long r0 = std::max<long long>(0, rows.top - y);
+  const long long r1 = std::min<long long>(h - 1, rows.bottom - y);
   if (k0 > k1 || r0 > r1 || !rasterstate.rows) return false;
   out = {static_cast<int>(k0), static_cast<int>(k1), static_cast<int>(r0), static_cast<int>(r1)};
   return true;
@@ -178,9 +184,10 @@ inline long long advance(const Tbitmapglyph& g, int spacing) {
 
 // One glyph at an integer position by the flags of drawtext (inlined into both text loops, where the
 // flag tests are hoisted out of the pixel loop).
-[[gnu::always_inline]] inline void drawglyph(const Tbitmapglyph& g, long long x, long long y, std::uint32_t flags) {
+[[gnu::always_inline]] inline void drawglyph(const Tbitmapglyph& g, long long x, long long y, std::uint32_t flags,
+                                             Trows rows) {
   Tcliprange c;
-  if (!g.bits || !clipbox(x, y, g.width, g.height, c)) return;
+  if (!g.bits || !clipbox(x, y, g.width, g.height, rows, c)) return;
   const std::size_t pitch = static_cast<std::size_t>(g.width) + 1;
   const std::uint32_t colour = flags & 0xFFFFFFu;
   const bool additive = flags & textadditive;
@@ -204,10 +211,10 @@ inline long long advance(const Tbitmapglyph& g, int spacing) {
 }
 
 // One glyph at a sub-pixel position (pen ix, iy, fractions fx, fy in 1/256) by the flags of drawtextf.
-void drawglyphf(const Tbitmapglyph& g, long long ix, long long iy, int fx, int fy, std::uint32_t flags) {
+void drawglyphf(const Tbitmapglyph& g, long long ix, long long iy, int fx, int fy, std::uint32_t flags, Trows rows) {
   // Without coverage: whole pixels at every non-zero byte, as drawtext draws them.
   if (!(flags & textcoverage)) {
-    drawglyph(g, ix, iy, flags);
+    drawglyph(g, ix, iy, flags, rows);
     return;
   }
   if (!g.bits) return;
@@ -216,7 +223,7 @@ void drawglyphf(const Tbitmapglyph& g, long long ix, long long iy, int fx, int f
   const std::size_t pitch = static_cast<std::size_t>(g.width) + 1;
   Tcliprange c;
   // Coverage: one column more than the glyph, resampled from the padded bytes.
-  if (!clipbox(ix, iy, static_cast<long long>(g.width) + 1, g.height, c)) return;
+  if (!clipbox(ix, iy, static_cast<long long>(g.width) + 1, g.height, rows, c)) return;
   const int gx = 255 - fx, gy = 255 - fy;
   const int red = static_cast<int>((colour >> 16) & 255), green = static_cast<int>((colour >> 8) & 255),
             blue = static_cast<int>(colour & 255);
@@ -266,12 +273,20 @@ void drawtext(const Tbitmapfont& font, int x, int y, const char* text, std::uint
               int lineheight) {
   if (!text || !font.glyphs || font.count == 0) return;
   walktext(font, x, y, text, spacing, lineheight,
-           [flags](const Tbitmapglyph& g, long long penx, long long peny) { drawglyph(g, penx, peny, flags); });
+           [flags, rows = bandrows()](const Tbitmapglyph& g, long long penx, long long peny) {
+             drawglyph(g, penx, peny, flags, rows);
+           });
 }
 
 void drawtextf(const Tbitmapfont& font, float x, float y, const char* text, std::uint32_t flags, int spacing,
                int lineheight) {
+  drawtextfrows(font, x, y, text, flags, spacing, lineheight, rasterclip.bandtop, rasterclip.bandbottom);
+}
+
+void drawtextfrows(const Tbitmapfont& font, float x, float y, const char* text, std::uint32_t flags, int spacing,
+                   int lineheight, int top, int bottom) {
   if (!text || !font.glyphs || font.count == 0) return;
+  const Trows rows{std::max(top, rasterclip.bandtop), std::min(bottom, rasterclip.bandbottom)};
   const double xd = x, yd = y;
   if (!(std::fabs(xd) < raster::floatlimit) || !(std::fabs(yd) < raster::floatlimit)) return;
   const double fxd = std::floor(xd), fyd = std::floor(yd);
@@ -279,7 +294,7 @@ void drawtextf(const Tbitmapfont& font, float x, float y, const char* text, std:
   const int fx = std::min(255, static_cast<int>((xd - fxd) * 256.0));
   const int fy = std::min(255, static_cast<int>((yd - fyd) * 256.0));
   walktext(font, ix, iy, text, spacing, lineheight, [=](const Tbitmapglyph& g, long long penx, long long peny) {
-    drawglyphf(g, penx, peny, fx, fy, flags);
+    drawglyphf(g, penx, peny, fx, fy, flags, rows);
   });
 }
 

@@ -2,8 +2,13 @@
 #include "raster/labels.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <new>
+#include <thread>
 
 #include "raster/framebuffer.h"
 
@@ -242,7 +247,9 @@ struct Tframe {
 // The obstacles in a grid of cells over the queued labels, so that a query reads only the obstacles near a
 // box. Cell coordinates are clamped to the grid, which keeps two overlapping rectangles in a shared cell
 // however far out they lie; a rectangle that would cover more than bigcells cells goes into a list that
-// every query reads. A rectangle with a NaN edge overlaps nothing and is not kept.
+// every query reads. A rectangle with a NaN edge overlaps nothing and is not kept. Each cell holds copies of
+// its obstacles, read in sequence; a query reports an obstacle in one cell only, the first cell (left, top)
+// that both the obstacle and the query cover, so an obstacle spread over several cells is met once.
 class Tobstaclegrid {
  public:
   // Empties the grid and spans it over [x0, x1] x [y0, y1] (finite), in cells of at least 16 pixels.
@@ -256,67 +263,69 @@ class Tobstaclegrid {
     cells_.resize(static_cast<std::size_t>(side_[0]) * static_cast<std::size_t>(side_[1]));
     for (auto& c : cells_) c.clear();
     big_.clear();
-    obstacles_.clear();
-    seen_.clear();
-    stamp_ = 0;
   }
   // An obstacle of no area still counts: a box that holds it strictly inside overlaps it, as in labeloverlaps.
   void add(const Tobstacle& o) {
     if (std::isnan(o.x0) || std::isnan(o.y0) || std::isnan(o.x1) || std::isnan(o.y1)) return;
     const int cx0 = cellof(std::min(o.x0, o.x1), 0), cx1 = cellof(std::max(o.x0, o.x1), 0);
     const int cy0 = cellof(std::min(o.y0, o.y1), 1), cy1 = cellof(std::max(o.y0, o.y1), 1);
-    const int id = static_cast<int>(obstacles_.size());
-    obstacles_.push_back(o);
-    seen_.push_back(0);
     if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > bigcells) {
-      big_.push_back(id);
+      big_.push_back(o);
       return;
     }
+    const Tentry e{o, static_cast<std::int16_t>(cx0), static_cast<std::int16_t>(cy0)};
     for (int cy = cy0; cy <= cy1; ++cy)
-      for (int cx = cx0; cx <= cx1; ++cx) cells_[index(cx, cy)].push_back(id);
+      for (int cx = cx0; cx <= cx1; ++cx) cells_[index(cx, cy)].push_back(e);
   }
   // Whether the box [x, x + w) x [y, y + h) overlaps an obstacle not of label `self` (ends at the first).
   bool blocked(float x, float y, float w, float h, int self) const {
     const float x1 = x + w, y1 = y + h;
     if (std::isnan(x) || std::isnan(y) || std::isnan(x1) || std::isnan(y1)) return false;
-    const auto hits = [&](int id) {
-      const Tobstacle& o = obstacles_[static_cast<std::size_t>(id)];
+    const auto hits = [&](const Tobstacle& o) {
       return o.owner != self && x < o.x1 && o.x0 < x1 && y < o.y1 && o.y0 < y1;
     };
-    for (const int id : big_)
-      if (hits(id)) return true;
+    for (const Tobstacle& o : big_)
+      if (hits(o)) return true;
     const int cx0 = cellof(x, 0), cx1 = cellof(x1, 0), cy0 = cellof(y, 1), cy1 = cellof(y1, 1);
     for (int cy = cy0; cy <= cy1; ++cy)
       for (int cx = cx0; cx <= cx1; ++cx)
-        for (const int id : cells_[index(cx, cy)])
-          if (hits(id)) return true;
+        for (const Tentry& e : cells_[index(cx, cy)])
+          if (hits(e.o)) return true;
     return false;
   }
   // Calls f once for every obstacle not of label `self` that the box [x, x + w) x [y, y + h) overlaps.
   template <class F>
-  void overlapping(float x, float y, float w, float h, int self, F f) {
+  void overlapping(float x, float y, float w, float h, int self, F f) const {
     const float x1 = x + w, y1 = y + h;
     if (std::isnan(x) || std::isnan(y) || std::isnan(x1) || std::isnan(y1)) return;
-    if (++stamp_ == 0) {  // the stamps wrapped: start them again
-      std::fill(seen_.begin(), seen_.end(), 0u);
-      stamp_ = 1;
-    }
-    const auto test = [&](int id) {
-      if (seen_[static_cast<std::size_t>(id)] == stamp_) return;
-      seen_[static_cast<std::size_t>(id)] = stamp_;
-      const Tobstacle& o = obstacles_[static_cast<std::size_t>(id)];
-      if (o.owner != self && x < o.x1 && o.x0 < x1 && y < o.y1 && o.y0 < y1) f(o);
+    const auto hits = [&](const Tobstacle& o) {
+      return (o.owner != self) & (x < o.x1) & (o.x0 < x1) & (y < o.y1) & (o.y0 < y1);
     };
-    for (const int id : big_) test(id);
+    for (const Tobstacle& o : big_)
+      if (hits(o)) f(o);
     const int cx0 = cellof(x, 0), cx1 = cellof(x1, 0), cy0 = cellof(y, 1), cy1 = cellof(y1, 1);
     for (int cy = cy0; cy <= cy1; ++cy)
       for (int cx = cx0; cx <= cx1; ++cx)
-        for (const int id : cells_[index(cx, cy)]) test(id);
+        for (const Tentry& e : cells_[index(cx, cy)])
+          // The obstacle's first cell shared with the query: its own first cell or the query's first.
+          if (((e.cx == cx) | (cx == cx0)) & ((e.cy == cy) | (cy == cy0)) & hits(e.o)) f(e.o);
   }
+
+  // The cells that the box [x0, x1] x [y0, y1] (ordered, not NaN) covers.
+  void cells(float x0, float y0, float x1, float y1, int& cx0, int& cy0, int& cx1, int& cy1) const {
+    cx0 = cellof(x0, 0), cx1 = cellof(x1, 0), cy0 = cellof(y0, 1), cy1 = cellof(y1, 1);
+  }
+  int columns() const { return side_[0]; }
+  int rows() const { return side_[1]; }
+  static constexpr int bigcells = 64;
 
  private:
   static constexpr int maxside = 64;
-  static constexpr int bigcells = 64;
+  // An obstacle as a cell keeps it, with the first cell (column, row) it covers.
+  struct Tentry {
+    Tobstacle o;
+    std::int16_t cx, cy;
+  };
   int cellof(float v, int axis) const {
     const float c = (v - origin_[axis]) / cell_[axis];
     if (!(c > 0)) return 0;  // also -inf
@@ -327,11 +336,8 @@ class Tobstaclegrid {
   }
   float origin_[2] = {0, 0}, cell_[2] = {16, 16};
   int side_[2] = {1, 1};
-  std::vector<Tobstacle> obstacles_;        // every obstacle, by its id
-  std::vector<std::vector<int>> cells_;     // the ids of the obstacles each cell holds
-  std::vector<int> big_;                    // ids of obstacles too large for the cells
-  std::vector<unsigned> seen_;              // per obstacle: the query that last tested it
-  unsigned stamp_ = 0;
+  std::vector<std::vector<Tentry>> cells_;  // the obstacles each cell holds
+  std::vector<Tobstacle> big_;              // obstacles too large for the cells
 };
 
 bool finitebox(const Tlabel& l) {
@@ -403,16 +409,19 @@ class Tspotsearch {
       const Tside* sides = horizontal ? phase1 : phase2;
       const int k = (side % 2) * 2;
       used[side] = sides[k].allowed || sides[k + 1].allowed;
-      lists_[side].clear();
       if (!used[side]) continue;
       strips[side] = stripof(horizontal, sides[k].fixed, horizontal ? xc : yc, horizontal ? reachx : reachy);
       const Tstrip& t = strips[side];
       all = {std::fmin(all.x0, t.x0), std::fmin(all.y0, t.y0), std::fmax(all.x1, t.x1), std::fmax(all.y1, t.y1)};
     }
+    std::size_t counts[4] = {0, 0, 0, 0};
     grid_.overlapping(all.x0, all.y0, all.x1 - all.x0, all.y1 - all.y0, self_, [&](const Tobstacle& o) {
       for (int side = 0; side < 4; ++side) {
+        std::vector<Tobstacle>& list = lists_[side];
+        if (counts[side] == list.size()) list.resize(std::max<std::size_t>(64, 2 * list.size()));
         const Tstrip& t = strips[side];
-        if (used[side] && t.x0 < o.x1 && o.x0 < t.x1 && t.y0 < o.y1 && o.y0 < t.y1) lists_[side].push_back(o);
+        list[counts[side]] = o;
+        counts[side] += used[side] & (t.x0 < o.x1) & (o.x0 < t.x1) & (t.y0 < o.y1) & (o.y0 < t.y1);
       }
     });
     for (int phase = 0; phase < 2; ++phase) {
@@ -425,8 +434,14 @@ class Tspotsearch {
         const float base = horizontal ? xc : yc, reach = horizontal ? reachx : reachy;
         // A later side wins only with a smaller step: its search ends before the best step found so far.
         const float limit = best < 0 ? reach : std::fmin(reach, static_cast<float>(beststep));
-        const long long step =
-            firstfree(lists_[phase * 2 + k / 2], horizontal, sides[k].fixed, base, sides[k].sign, limit);
+        const int side = phase * 2 + k / 2;
+        const Tobstacle* const nearby = lists_[side].data();
+        const std::size_t count = counts[side];
+        const float fixed = sides[k].fixed;
+        const long long step = horizontal ? sides[k].sign > 0 ? firstfree<true, 1>(nearby, count, fixed, base, limit)
+                                                              : firstfree<true, -1>(nearby, count, fixed, base, limit)
+                                          : sides[k].sign > 0 ? firstfree<false, 1>(nearby, count, fixed, base, limit)
+                                                              : firstfree<false, -1>(nearby, count, fixed, base, limit);
         if (step >= 0 && (best < 0 || step < beststep)) best = k, beststep = step;
       }
       if (best < 0) continue;
@@ -441,9 +456,10 @@ class Tspotsearch {
 
  private:
   // The first step n (0 <= n < reach, n < maxlabelreach) at which the box at base + sign n along the
-  // sliding axis (the other coordinate `fixed`) overlaps no obstacle of `nearby`; -1 when none.
-  long long firstfree(const std::vector<Tobstacle>& nearby, bool horizontal, float fixed, float base, int sign,
-                      float reach) const {
+  // sliding axis (the other coordinate `fixed`) overlaps none of the `count` obstacles at `nearby`; -1 when
+  // none.
+  template <bool horizontal, int sign>
+  long long firstfree(const Tobstacle* nearby, std::size_t count, float fixed, float base, float reach) const {
     const auto w = static_cast<float>(l_.width), h = static_cast<float>(l_.height);
     // The frame across the slide: a side that lies wholly beside the frame has no spot.
     if (horizontal ? !(fixed < frame_.y1 && frame_.y0 < fixed + h) : !(fixed < frame_.x1 && frame_.x0 < fixed + w))
@@ -464,12 +480,13 @@ class Tspotsearch {
         blocked = true;
         clear = sign > 0 ? static_cast<double>(lo) - at - size : static_cast<double>(at) - hi;
       }
-      for (const Tobstacle& o : nearby) {
-        if (!(x < o.x1 && o.x0 < x1 && y < o.y1 && o.y0 < y1)) continue;
-        blocked = true;
+      for (std::size_t i = 0; i < count; ++i) {
+        const Tobstacle& o = nearby[i];
+        const bool hit = (x < o.x1) & (o.x0 < x1) & (y < o.y1) & (o.y0 < y1);
         const double need = horizontal ? (sign > 0 ? static_cast<double>(o.x1) - x : static_cast<double>(x) + w - o.x0)
                                        : (sign > 0 ? static_cast<double>(o.y1) - y : static_cast<double>(y) + h - o.y0);
-        clear = std::max(clear, need);
+        clear = hit && clear < need ? need : clear;
+        blocked |= hit;
       }
       if (!blocked) return n;
       // Whole steps short of that distance still overlap (the coordinates are floats: a step that ends within
@@ -517,6 +534,223 @@ bool reachesframe(const Tlabel& l, const Tframe& frame) {
 Tobstaclegrid obstaclegrid;
 std::vector<int> placementorder;
 std::vector<Tobstacle> sideobstacles[4];
+std::vector<Tobstacle> twolists[4];  // the spot search's lists of the second thread
+
+// A pause while a thread waits for the other.
+inline void spin() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Places one label (the step of arrangelabels) with `lists` for the spot search.
+void placeone(Tlabel& l, int i, const Tframe& frame, std::vector<Tobstacle> (&lists)[4]) {
+  l.shown = false;
+  if (!finitebox(l) || !reachesframe(l, frame)) return;
+  bool free = frame.holds(l.x, l.y, static_cast<float>(l.width), static_cast<float>(l.height)) &&
+              !obstaclegrid.blocked(l.x, l.y, static_cast<float>(l.width), static_cast<float>(l.height), i);
+  if (!free) {
+    float x = 0, y = 0;
+    bool found = false;
+    try {
+      found = Tspotsearch(obstaclegrid, frame, l, i, lists).find(x, y);
+    } catch (const std::bad_alloc&) {
+      found = false;  // no memory for the search: the label is not drawn
+    }
+    if (found && std::isfinite(x) && std::isfinite(y)) {
+      l.x = x;
+      l.y = y;
+      free = finitebox(l);
+    }
+    if (!free) {
+      l.x = l.x0;
+      l.y = l.y0;
+      return;
+    }
+  }
+  try {
+    obstaclegrid.add(boxobstacle(l, i));
+  } catch (const std::bad_alloc&) {
+    return;  // a label that cannot be kept as an obstacle is not drawn
+  }
+  l.shown = true;
+}
+
+// The second thread of the placement and the drawing: runs one job at a time, posted by run and awaited by
+// wait. Between jobs it spins a moment, then sleeps.
+class Tlabelthread {
+ public:
+  ~Tlabelthread() {
+    if (!thread_.joinable()) return;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  // Starts the thread when it is not running; false when it cannot run.
+  bool ready() {
+    if (thread_.joinable()) return true;
+    if (failed_ || std::thread::hardware_concurrency() < 2) return false;
+    try {
+      thread_ = std::thread([this] { loop(); });
+    } catch (const std::exception&) {
+      failed_ = true;
+    }
+    return thread_.joinable();
+  }
+  // Starts the job on the thread (which must be ready and idle).
+  void run(void (*job)(void*), void* context) {
+    job_ = job;
+    context_ = context;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      posted_.fetch_add(1, std::memory_order_release);
+    }
+    wake_.notify_one();
+  }
+  // Waits until the job posted last has ended.
+  void wait() const {
+    const unsigned posted = posted_.load(std::memory_order_relaxed);
+    while (done_.load(std::memory_order_acquire) != posted) spin();
+  }
+
+ private:
+  void loop() {
+    unsigned seen = 0;
+    for (;;) {
+      // A moment of spinning, then sleep until the next job or the end.
+      for (int k = 0; k < 4000 && posted_.load(std::memory_order_acquire) == seen; ++k) spin();
+      if (posted_.load(std::memory_order_acquire) == seen) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return quit_ || posted_.load(std::memory_order_acquire) != seen; });
+        if (quit_) return;
+      }
+      seen = posted_.load(std::memory_order_acquire);
+      job_(context_);
+      done_.store(seen, std::memory_order_release);
+    }
+  }
+  std::thread thread_;
+  bool failed_ = false;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool quit_ = false;
+  std::atomic<unsigned> posted_{0}, done_{0};
+  void (*job_)(void*) = nullptr;
+  void* context_ = nullptr;
+};
+
+Tlabelthread labelthread;
+
+// ---- Placement on two threads ---------------------------------------------------------------------------------
+//
+// A label reads and writes the grid only in the cells of its footprint: its queued box and every box of the
+// sides it may slide along, with the gap of a placed box. The grid's columns are dealt out in strips to the
+// two threads by where a footprint's middle lies; each thread places its labels in the placement order, and
+// waits before a label until the other thread has placed every earlier label whose footprint shares a cell
+// with it. A label over more cells than a cell list takes (its box may go to the list every query reads)
+// waits for every earlier label of the other thread, and every later one waits for it. The result is the one
+// of the single order.
+
+struct Ttwoplacement {
+  const Tframe* frame = nullptr;
+  std::vector<std::uint8_t> thread;  // per position of the placement order: 0 here, 1 the second thread
+  std::vector<int> wait;             // per position: the position the other thread must have placed first
+  std::vector<int> last[2];          // per cell and thread: the last position whose footprint covers it
+  std::atomic<int> placed[2];        // per thread: the last position it has placed
+};
+Ttwoplacement twoplacement;
+
+// The cells of a label's footprint; false when the label is not placed (it touches nothing), `big` when it
+// must be placed alone.
+bool footprint(const Tlabel& l, const Tframe& frame, int& cx0, int& cy0, int& cx1, int& cy1, bool& big) {
+  if (!finitebox(l) || !reachesframe(l, frame)) return false;
+  const auto w = static_cast<float>(l.width), h = static_cast<float>(l.height);
+  const float reachx = std::min(static_cast<float>(l.width / 2) + l.radiusx, static_cast<float>(maxlabelreach));
+  const float reachy = std::min(static_cast<float>(l.height / 2) + l.radiusy, static_cast<float>(maxlabelreach));
+  const float xc = l.anchorx - static_cast<float>(l.width / 2), yc = l.anchory - static_cast<float>(l.height / 2);
+  // The bounds of reachesframe, widened by the gap of a placed box and a margin against rounding.
+  constexpr float widen = labelgap + 4;
+  const float x0 = std::fmin(l.x0, std::fmin(xc - reachx, l.anchorx - l.radiusx - w)) - widen;
+  const float x1 = std::fmax(l.x0 + w, std::fmax(xc + reachx + w, l.anchorx + l.radiusx + w)) + widen;
+  const float y0 = std::fmin(l.y0, std::fmin(yc - reachy, l.anchory - l.radiusy - h)) - widen;
+  const float y1 = std::fmax(l.y0 + h, std::fmax(yc + reachy + h, l.anchory + l.radiusy + h)) + widen;
+  big = !(x0 <= x1) || !(y0 <= y1);  // NaN
+  if (big) return true;
+  obstaclegrid.cells(x0, y0, x1, y1, cx0, cy0, cx1, cy1);
+  big = static_cast<long long>(cx1 - cx0 + 1) * (cy1 - cy0 + 1) > Tobstaclegrid::bigcells;
+  return true;
+}
+
+// The labels of one thread, in the placement order.
+void placehalf(int t) {
+  Ttwoplacement& p = twoplacement;
+  std::vector<Tobstacle>(&lists)[4] = t == 0 ? sideobstacles : twolists;
+  for (std::size_t k = 0; k < placementorder.size(); ++k) {
+    if (p.thread[k] != t) continue;
+    const int need = p.wait[k];
+    while (p.placed[1 - t].load(std::memory_order_acquire) < need) spin();
+    const int i = placementorder[k];
+    placeone(labelqueue.entries[static_cast<std::size_t>(i)], i, *p.frame, lists);
+    p.placed[t].store(static_cast<int>(k), std::memory_order_release);
+  }
+}
+
+// Places the labels of the placement order on two threads when that is worth it; false when the caller must
+// place them in order.
+bool placeintwo(const Tframe& frame) {
+  const std::size_t n = placementorder.size();
+  if (labelthreads < 2 || n < 256 || obstaclegrid.columns() < 8 || n > 0x7FFFFFFF) return false;
+  Ttwoplacement& p = twoplacement;
+  const std::size_t cellcount = static_cast<std::size_t>(obstaclegrid.columns()) * static_cast<std::size_t>(obstaclegrid.rows());
+  try {
+    p.thread.resize(n);
+    p.wait.resize(n);
+    for (auto& l : p.last) l.assign(cellcount, -1);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const int strip = std::max(2, obstaclegrid.columns() / 4);
+  int lastof[2] = {-1, -1}, lastbig[2] = {-1, -1};
+  std::size_t counts[2] = {0, 0};
+  for (std::size_t k = 0; k < n; ++k) {
+    const int pos = static_cast<int>(k);
+    int cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+    bool big = false;
+    if (!footprint(labelqueue.entries[static_cast<std::size_t>(placementorder[k])], frame, cx0, cy0, cx1, cy1, big)) {
+      p.thread[k] = 0;  // touches nothing: placed here, in its turn
+      p.wait[k] = -1;
+      continue;
+    }
+    const int t = big ? 0 : ((cx0 + cx1) / 2 / strip) & 1;
+    int need = lastbig[1 - t];
+    if (big) {
+      need = lastof[1 - t];
+      lastbig[t] = pos;
+    } else {
+      for (int cy = cy0; cy <= cy1; ++cy)
+        for (int cx = cx0; cx <= cx1; ++cx) {
+          const std::size_t c = static_cast<std::size_t>(cy) * static_cast<std::size_t>(obstaclegrid.columns()) + static_cast<std::size_t>(cx);
+          need = std::max(need, p.last[1 - t][c]);
+          p.last[t][c] = pos;
+        }
+    }
+    p.thread[k] = static_cast<std::uint8_t>(t);
+    p.wait[k] = need;
+    lastof[t] = pos;
+    ++counts[t];
+  }
+  if (std::min(counts[0], counts[1]) < 64 || !labelthread.ready()) return false;
+  p.frame = &frame;
+  p.placed[0].store(-1, std::memory_order_relaxed);
+  p.placed[1].store(-1, std::memory_order_relaxed);
+  labelthread.run([](void*) { placehalf(1); }, nullptr);
+  placehalf(0);
+  labelthread.wait();
+  return true;
+}
 
 }  // namespace
 
@@ -573,41 +807,56 @@ void arrangelabels() {
     for (int k = 0; k < count; ++k) entry(k).shown = false;  // no placement, so nothing is drawn
     return;
   }
-  for (const int i : placementorder) {
-    Tlabel& l = entry(i);
-    l.shown = false;
-    if (!finitebox(l) || !reachesframe(l, frame)) continue;
-    bool free = frame.holds(l.x, l.y, static_cast<float>(l.width), static_cast<float>(l.height)) &&
-                !obstaclegrid.blocked(l.x, l.y, static_cast<float>(l.width), static_cast<float>(l.height), i);
-    if (!free) {
-      float x = 0, y = 0;
-      bool found = false;
-      try {
-        found = Tspotsearch(obstaclegrid, frame, l, i, sideobstacles).find(x, y);
-      } catch (const std::bad_alloc&) {
-        found = false;  // no memory for the search: the label is not drawn
-      }
-      if (found && std::isfinite(x) && std::isfinite(y)) {
-        l.x = x;
-        l.y = y;
-        free = finitebox(l);
-      }
-      if (!free) {
-        l.x = l.x0;
-        l.y = l.y0;
-        continue;
-      }
-    }
-    try {
-      obstaclegrid.add(boxobstacle(l, i));
-    } catch (const std::bad_alloc&) {
-      continue;  // a label that cannot be kept as an obstacle is not drawn
-    }
-    l.shown = true;
+  if (placeintwo(frame)) return;
+  for (const int i : placementorder) placeone(entry(i), i, frame, sideobstacles);
+}
+
+namespace {
+
+
+// The shown screen labels on the rows top .. bottom.
+struct Trowsjob {
+  int top, bottom;
+};
+void drawrows(const Trowsjob& job) {
+  for (int i = 0; i < labelqueue.count; ++i) {
+    const Tlabel& l = labelqueue.entries[static_cast<std::size_t>(i)];
+    if (l.shown) drawtextfrows(l.font, l.x, l.y, l.text.c_str(), l.colour, l.spacing, l.lineheight, job.top, job.bottom);
   }
 }
 
+// The screen labels drawn by two threads, the upper rows by the second thread and the lower rows here, each
+// in queue order: every pixel gets what drawing in one pass gives it. False when that is not worth a thread.
+bool drawlabelsintwo() {
+  if (labelthreads < 2 || printmode) return false;
+  std::vector<float> middles;
+  try {
+    for (int i = 0; i < labelqueue.count; ++i) {
+      const Tlabel& l = labelqueue.entries[static_cast<std::size_t>(i)];
+      if (l.shown && std::isfinite(l.y)) middles.push_back(l.y + static_cast<float>(l.height) / 2);
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (middles.size() < 64 || rasterclip.bandbottom - rasterclip.bandtop < 64 || !labelthread.ready()) return false;
+  // The rows split where half of the labels lie above.
+  std::nth_element(middles.begin(), middles.begin() + static_cast<std::ptrdiff_t>(middles.size() / 2), middles.end());
+  const int split = static_cast<int>(std::clamp(static_cast<double>(middles[middles.size() / 2]),
+                                                static_cast<double>(rasterclip.bandtop) + 1,
+                                                static_cast<double>(rasterclip.bandbottom)));
+  Trowsjob upper{rasterclip.bandtop, split - 1};
+  labelthread.run([](void* job) { drawrows(*static_cast<const Trowsjob*>(job)); }, &upper);
+  drawrows({split, rasterclip.bandbottom});
+  labelthread.wait();
+  return true;
+}
+
+}  // namespace
+
+int labelthreads = 2;
+
 void drawlabels() {
+  if (drawlabelsintwo()) return;
   for (int i = 0; i < labelqueue.count; ++i) {
     const Tlabel& l = labelqueue.entries[static_cast<std::size_t>(i)];
     if (!l.shown) continue;

@@ -117,7 +117,11 @@ bool findfreeposition(Tlabel& label, int n, const Tlabel* const* list);
 // afresh from the queued corners.
 void arrangelabels();
 // Draws the shown labels in queue order (screen: drawtextf; print: the print hooks), without placing them.
+// On the screen, with many labels and more than one core, a second thread draws the upper rows of the
+// frame while this one draws the lower rows; the pixels are those of one pass.
 void drawlabels();
+// 2 (the default): drawlabels may use the second thread; 1: never.
+extern int labelthreads;
 // End of frame: arrangelabels, drawlabels, then frees the texts and empties the queue.
 void placelabels();
 // Empties the queue without drawing.

@@ -474,6 +474,69 @@ TEST_F(Labels, GridPlacementPlacesExactlyAsThePlainRule) {
   }
 }
 
+// Crowded screens (thousands of labels, some with huge, infinite or NaN anchors) are placed and drawn by two
+// threads when the processor has two cores: the places, the shown flags and every pixel must be those of one
+// thread.
+TEST_F(Labels, TwoThreadsPlaceAndDrawAsOne) {
+  ASSERT_EQ(setbackbuffersize(1920, 1080), 0);
+  std::mt19937 random(4242);
+  for (int scene = 0; scene < 6; ++scene) {
+    SCOPED_TRACE(scene);
+    std::uniform_real_distribution<float> x(-100, 2020), y(-100, 1180), radius(0, 30), rank(-2, 12);
+    std::uniform_int_distribution<int> kind(0, 7), align(0, 15), chars(1, 12), count(600, 4000), special(0, 200);
+    const int n = count(random);
+    const std::uint32_t flags = scene % 3 == 0 ? 0xC0FFEEu : scene % 3 == 1 ? (0x80FF40u | textcoverage)
+                                                                             : (0x4080FFu | textcoverage | textadditive);
+    struct Tqueued {
+      int kind, align, chars;
+      float ax, ay, r, rank;
+    };
+    std::vector<Tqueued> queued;
+    for (int k = 0; k < n; ++k) {
+      Tqueued q{kind(random), align(random), chars(random), x(random), y(random), radius(random),
+                special(random) < 60 ? rank(random) : labelrank_deepsky};
+      switch (special(random)) {
+        case 0: q.r = std::numeric_limits<float>::infinity(), q.kind = 1; break;  // a big anchor blocks nothing
+        case 1: q.ax = std::numeric_limits<float>::quiet_NaN(); break;
+        case 2: q.r = 900, q.kind = 3; break;
+        case 3: q.ay = -1e5f; break;
+        default: break;
+      }
+      queued.push_back(q);
+    }
+    std::vector<Tlabel> placed[2];
+    std::vector<std::uint32_t> pixels[2];
+    for (int threads = 1; threads <= 2; ++threads) {
+      labelthreads = threads;
+      clearframebuffer(0x101010);
+      clearlabels();
+      for (const Tqueued& q : queued)
+        ASSERT_EQ(queuelabelfont(q.kind, q.ax, q.ay, q.r, q.r * 0.7f, q.align, font,
+                                 std::string(static_cast<std::size_t>(q.chars), 'A').c_str(), flags, 1, 10, 0, q.rank),
+                  0);
+      arrangelabels();
+      placed[threads - 1].assign(labelqueue.entries.begin(), labelqueue.entries.begin() + n);
+      drawlabels();
+      pixels[threads - 1] = rastertest::snapshot();
+    }
+    labelthreads = 2;
+    int shown = 0;
+    for (int k = 0; k < n; ++k) {
+      const Tlabel &one = placed[0][static_cast<std::size_t>(k)], &two = placed[1][static_cast<std::size_t>(k)];
+      const bool same = (one.x == two.x || (std::isnan(one.x) && std::isnan(two.x))) &&
+                        (one.y == two.y || (std::isnan(one.y) && std::isnan(two.y))) && one.shown == two.shown;
+      ASSERT_TRUE(same) << "label " << k << ": one thread " << one.x << "," << one.y << " shown " << one.shown
+                        << ", two " << two.x << "," << two.y << " shown " << two.shown;
+      shown += one.shown;
+    }
+    EXPECT_GT(shown, 100);
+    ASSERT_EQ(pixels[0].size(), pixels[1].size());
+    EXPECT_TRUE(pixels[0] == pixels[1]);
+  }
+  clearlabels();
+  freebackbuffer();
+}
+
 TEST_F(Labels, HugeAndNonFiniteAnchorsEndTheSearch) {
   queue(6, 100, 100, 0, 0);
   queue(6, 100, 100, std::numeric_limits<float>::infinity(), 0);
