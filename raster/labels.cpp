@@ -536,8 +536,13 @@ std::vector<int> placementorder;
 std::vector<Tobstacle> sideobstacles[4];
 std::vector<Tobstacle> twolists[4];  // the spot search's lists of the second thread
 
-// A pause while a thread waits for the other.
-inline void spin() {
+// A pause while a thread waits for the other (the `k`th of this wait): after a while the processor is left to
+// other work, in case the other thread is not running.
+inline void spin(int& k) {
+  if (++k > 2000) {
+    std::this_thread::yield();
+    return;
+  }
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
 #endif
@@ -613,7 +618,7 @@ class Tlabelthread {
   // Waits until the job posted last has ended.
   void wait() const {
     const unsigned posted = posted_.load(std::memory_order_relaxed);
-    while (done_.load(std::memory_order_acquire) != posted) spin();
+    for (int k = 0; done_.load(std::memory_order_acquire) != posted;) spin(k);
   }
 
  private:
@@ -621,7 +626,7 @@ class Tlabelthread {
     unsigned seen = 0;
     for (;;) {
       // A moment of spinning, then sleep until the next job or the end.
-      for (int k = 0; k < 4000 && posted_.load(std::memory_order_acquire) == seen; ++k) spin();
+      for (int k = 0; k < 2000 && posted_.load(std::memory_order_acquire) == seen;) spin(k);
       if (posted_.load(std::memory_order_acquire) == seen) {
         std::unique_lock<std::mutex> lock(mutex_);
         wake_.wait(lock, [&] { return quit_ || posted_.load(std::memory_order_acquire) != seen; });
@@ -691,7 +696,7 @@ void placehalf(int t) {
   for (std::size_t k = 0; k < placementorder.size(); ++k) {
     if (p.thread[k] != t) continue;
     const int need = p.wait[k];
-    while (p.placed[1 - t].load(std::memory_order_acquire) < need) spin();
+    for (int k = 0; p.placed[1 - t].load(std::memory_order_acquire) < need;) spin(k);
     const int i = placementorder[k];
     placeone(labelqueue.entries[static_cast<std::size_t>(i)], i, *p.frame, lists);
     p.placed[t].store(static_cast<int>(k), std::memory_order_release);
