@@ -98,8 +98,6 @@ namespace {
 // Reasons for the greyed commands.
 // 2061 guards three settings no window shows, on a dialog template that does not exist; nothing sends it.
 constexpr const char* why_unusedsettings = "impostazioni senza finestra, nessun comando le apre";
-// The chart is shown through Qt: there is no second way of showing it to switch to.
-constexpr const char* why_directdraw = "la carta è mostrata tramite Qt, senza DirectDraw";
 
 bool yes(Tuitext text, Tuitext caption) {
   return ask(uistring(text), uistring(caption), Tbuttons::yesno) == Tanswer::yes;
@@ -1036,7 +1034,12 @@ std::vector<Tcommandrow> maketable() {
   add(toggler(Tcommand::mmx, M::debug, "Istruzioni MMX", 0, false, [] {
         if (startdebug) rasterpolystate.bilinear = !rasterpolystate.bilinear;
       }, [](Tcommandenable& q) { q.setcheck(rasterpolystate.bilinear ? 1 : 0); }));
-  add(missing(Tcommand::directdraw, M::debug, "Usa DirectDraw", 0, why_directdraw));
+  // The direct way of showing frames, from the frame buffer's own memory; once switched off it stays off for
+  // the run and frames are shown from a copy.
+  add(toggler(Tcommand::directdraw, M::debug, "Usa DirectDraw", 0, false, [] {
+        skyviewstate.directdraw = false;
+        skyviewstate.displayinvalid = true;
+      }, [](Tcommandenable& q) { q.setcheck(skyviewstate.directdraw ? 1 : 0); }));
   add(toggler(Tcommand::profiling, M::debug, "Mostra tempi di esecuzione", 0, false, [] {
         if (startdebug) painterstate.show_profiling = !painterstate.show_profiling;
       }, [](Tcommandenable& q) { q.setcheck(painterstate.show_profiling ? 1 : 0); }));

@@ -347,13 +347,16 @@ void TClientWindow::present(QPainter& painter) {
   const Tpixels32 pixels{rasterstate.bits, backbuffer.width, backbuffer.height, backbuffer.stride};
   const int depth = displaydepth();
   const int target = nightmode ? -1 : lowdepthtarget(depth);
-  if (target == lowdepth_none) {
+  if (target == lowdepth_none && skyviewstate.directdraw) {
     shown_ = frame;
   } else {
     // A converted copy, made again only after a new frame or a change of depth or mode.
     if (skyviewstate.displayinvalid || depth != skyviewstate.lastdisplaydepth || target != skyviewstate.lastconversion ||
         displaycopy_.width() != frame.width() || displaycopy_.height() != frame.height()) {
-      if (target == lowdepth_555) {
+      if (target == lowdepth_none) {
+        // The direct way switched off: the frame is shown from a copy of its pixels.
+        displaycopy_ = frame.copy();
+      } else if (target == lowdepth_555) {
         displaycopy_ = QImage(frame.width(), frame.height(), QImage::Format_RGB555);
         convert555(pixels, reinterpret_cast<std::uint16_t*>(displaycopy_.bits()), static_cast<int>(displaycopy_.bytesPerLine()));
       } else {

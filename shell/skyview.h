@@ -40,6 +40,7 @@ struct Tskyviewstate {
   int halfdesktopwidth = -1;   // computed on first use
   int pickmode = 0;            // the next object choice: 0 information, 1 lock on it, 2 track it
   int nightmode = 0;           // 1 while the night-vision (red) display is on
+  bool directdraw = true;      // frames are shown straight from the frame buffer (off for good once switched off)
   bool displayinvalid = true;  // the converted display copy is out of date
   int lastdisplaydepth = 0;    // the depth the display copy was made for
   int lastconversion = 0;      // lowdepth_* or -1 for the night conversion

@@ -568,6 +568,18 @@ TEST_F(Dispatcher, DeveloperMessagesAndSwitches) {
   EXPECT_EQ(querycommand(2199).check, 1);
   EXPECT_EQ(snapshots, before);
 
+  // "Usa DirectDraw" is ticked while frames are shown straight from the frame buffer; choosing it switches that
+  // off, and nothing switches it on again during the run.
+  ASSERT_TRUE(skyviewstate.directdraw);
+  EXPECT_TRUE(querycommand(2200).enabled);
+  EXPECT_EQ(querycommand(2200).check, 1);
+  for (int k = 0; k < 2; ++k) {
+    menucommand(Tcommand::directdraw);
+    EXPECT_FALSE(skyviewstate.directdraw);
+    EXPECT_EQ(querycommand(2200).check, 0);
+  }
+  skyviewstate.directdraw = true;
+
   platform::setmessagehandler({});
   startdebug = wasdebug;
   rasterpolystate.bilinear = wasbilinear;

@@ -155,6 +155,21 @@ TEST_F(SkyView, ShowsTheFrameBufferAndSleepsWhenNothingChanges) {
   EXPECT_EQ(chart.frames, frames + 1);
 }
 
+TEST_F(SkyView, WithoutTheDirectWayFramesAreShownFromACopy) {
+  ASSERT_EQ(view->lastshown().constBits(), rasterstate.bits);
+  skyviewstate.directdraw = false;
+  const int frames = chart.frames;
+  invalidateview();
+  ASSERT_TRUE(waitfor([&] { return chart.frames > frames && view->lastshown().constBits() != rasterstate.bits; }));
+  EXPECT_EQ(view->lastshown().format(), QImage::Format_RGB32);
+  EXPECT_EQ(view->lastshown().pixel(10, 10) & 0xFFFFFF, 0x203040u);
+  // A new frame is copied again.
+  chart.duringpaint = [] { clearframebuffer(0x506070); };
+  invalidateview();
+  EXPECT_TRUE(waitfor([&] { return (view->lastshown().pixel(10, 10) & 0xFFFFFF) == 0x506070u; }));
+  skyviewstate.directdraw = true;
+}
+
 TEST_F(SkyView, AnimationKeepsFramesComingUntilItStops) {
   const int frames = chart.frames;
   animating = 1;

@@ -322,12 +322,22 @@ def userfolders(scene=None, prefix="quilmar-e2e-"):
     return env, tmp
 
 
-def developermode(env):
-    """Debugging on for the next start ("StartDebug" among the preferences): the Debug menu is shown."""
+def developerdisplay(scene):
+    """A run from `scene` with debugging on ("StartDebug" among the preferences: the Debug menu is shown) and the
+    virtual display it runs on: the environment, the temporary folder and the display."""
+    env, tmp = userfolders(scene)
     config = os.path.join(env["XDG_CONFIG_HOME"], "quilmar")
     os.makedirs(config, mode=0o700, exist_ok=True)
     with open(os.path.join(config, "quilmar.conf"), "w") as f:
         f.write("[AppData]\nStartDebug=1\n")
+    return env, tmp, Display(env, tmp)
+
+
+def openmenu(keys, letter):
+    """Opens the main window's menu whose mnemonic is `letter` (the keyboard first to the main window)."""
+    keys.click(SCREEN[0] // 2, 10)  # the menu bar
+    keys.press("Alt_L", letter)
+    time.sleep(1.0)
 
 
 def workfolders(tmp):

@@ -15,8 +15,7 @@ import time
 sys.dont_write_bytecode = True  # no compiled copies of the imported scripts in the source tree
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "..", "shell", "endtoend"))
-from endtoend import SCREEN, developermode, fail  # noqa: E402
-from everyday import Display, start, userfolders  # noqa: E402
+from endtoend import developerdisplay, fail, openmenu, start  # noqa: E402
 from slideshow import titles, waitfortitle, runarguments  # noqa: E402
 
 def main():
@@ -24,14 +23,11 @@ def main():
     if status:
         return status
     program, scene = args[:2]
-    env, tmp = userfolders(scene)
-    developermode(env)
-    screen = Display(env, tmp)
+    env, tmp, screen = developerdisplay(scene)
     try:
         keys = screen.keys
         p = start(program, env, tmp)
-        keys.click(SCREEN[0] // 2, 10)  # the menu bar: the keyboard to the main window
-        keys.press("Alt_L", "s")
+        openmenu(keys, "s")
         keys.press("n")
         waitfortitle(env, "Creazione script")
         time.sleep(1.0)
@@ -41,13 +37,11 @@ def main():
         waitfortitle(env, "Creazione script", present=False)
         print("scriptactions: a one-slide script made in the editor")
 
-        keys.click(SCREEN[0] // 2, 10)
-        keys.press("Alt_L", "d")  # the Debug menu
-        time.sleep(1.0)
-        # The menu opens on its first item, "Crea file posizioni pianeti"; the arrows pass the greyed "Usa
-        # DirectDraw": "Controlla integrità heap...", "Visualizza limiti settori...", "Controlla utilizzo
-        # memoria...", "Istruzioni MMX", "Mostra tempi di esecuzione", "Mostra lista azioni script".
-        for _ in range(6):
+        openmenu(keys, "d")  # the Debug menu
+        # The menu opens on its first item, "Crea file posizioni pianeti"; then "Controlla integrità heap...",
+        # "Visualizza limiti settori...", "Controlla utilizzo memoria...", "Istruzioni MMX", "Usa DirectDraw",
+        # "Mostra tempi di esecuzione", "Mostra lista azioni script".
+        for _ in range(7):
             keys.press("Down")
             time.sleep(0.2)
         keys.press("Return")
