@@ -25,6 +25,13 @@ namespace {
 constexpr std::uint32_t green = 0x00FF00, white = 0xFFFFFF, black = 0x000000, red = 0xFF0000;
 constexpr std::uint32_t fillbit = 0x80000000u, linebit = 0x40000000u;
 
+// A picture of one colour, w x h, written as a JPEG of the best quality; false when it cannot be written.
+bool plainjpeg(const std::string& path, int w, int h, const QColor& colour) {
+  QImage picture(w, h, QImage::Format_RGB32);
+  picture.fill(colour);
+  return picture.save(QString::fromStdString(path), "JPG", 100);
+}
+
 class Callouts : public ::testing::Test {
  protected:
   void SetUp() override { setchart(200, 150); }
@@ -136,9 +143,7 @@ TEST_F(Callouts, InTheFirstStageTheWholeCalloutFollowsTheMouse) {
 TEST_F(Callouts, ASlideMadeAtHalfTheWidthDoublesTheFontAndThePicture) {
   const auto folder = coretest::freshfolder("callouts", {});
   const std::string jpeg = (folder / "rosso.jpg").string();
-  QImage picture(10, 6, QImage::Format_RGB32);
-  picture.fill(QColor(255, 0, 0));
-  ASSERT_TRUE(picture.save(QString::fromStdString(jpeg), "JPG", 100));
+  ASSERT_TRUE(plainjpeg(jpeg, 10, 6, QColor(255, 0, 0)));
 
   const Tlogfont twenty = font(-20, 8);
   setchart(802, 150);  // made for this width
@@ -216,9 +221,7 @@ TEST_F(Callouts, APictureShrinksByAveragingAndGrowsByInterpolating) {
 TEST_F(Callouts, APictureIsDecodedOnceForEveryReplayUntilItsFileChanges) {
   const auto folder = coretest::freshfolder("callouts-decoded", {});
   const std::string jpeg = (folder / "foto.jpg").string();
-  QImage picture(16, 8, QImage::Format_RGB32);
-  picture.fill(QColor(200, 30, 30));
-  ASSERT_TRUE(picture.save(QString::fromStdString(jpeg), "JPG", 100));
+  ASSERT_TRUE(plainjpeg(jpeg, 16, 8, QColor(200, 30, 30)));
   addcallout(jpeg, nullptr, 0, 0, 0, 0, 0, 0, green, 1);
   addcallout(jpeg, nullptr, 10, 10, 0, 0, 0, 0, green, 1);
   ASSERT_TRUE(callouts[0].picture);
@@ -228,7 +231,7 @@ TEST_F(Callouts, APictureIsDecodedOnceForEveryReplayUntilItsFileChanges) {
   addcallout(jpeg, nullptr, 0, 0, 0, 0, 0, 0, green, 1);
   EXPECT_EQ(callouts[0].picture, first);
   // The file written again (another size) is decoded again.
-  ASSERT_TRUE(QImage(24, 8, QImage::Format_RGB32).save(QString::fromStdString(jpeg), "JPG", 100));
+  ASSERT_TRUE(plainjpeg(jpeg, 24, 8, QColor(30, 200, 30)));
   callouts.clear();
   addcallout(jpeg, nullptr, 0, 0, 0, 0, 0, 0, green, 1);
   ASSERT_TRUE(callouts[0].picture);
