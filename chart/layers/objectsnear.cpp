@@ -263,7 +263,8 @@ void deepskynear(Tsearch& s, int sector, std::span<const std::uint8_t> block) {
     std::string text = deepskydesignation(record, next, s.mode, separator, sector, offset, deepsky_labels);
     if (s.mode <= 1) {
       text += std::string(" ") + uistring(deepskytypenames + deepskyrecordtype(record));
-      if (magnitude < 9999) text += magnitudetext(" Mv %04.2f", magnitude);
+      // 8999 and above mean "no magnitude" in a deep-sky record.
+      if (magnitude < deepskynomagnitude) text += magnitudetext(" Mv %04.2f", magnitude);
     }
     if (s.mode <= 0) text += positionline(relative);
     add(s, Object::deepsky(sector, offset), d, std::move(text), magnitude);

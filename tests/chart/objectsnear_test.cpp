@@ -182,6 +182,25 @@ TEST_F(ObjectsNear, DeepSkyObjectsNearestFirstWithinTheLimit) {
   EXPECT_TRUE(near().empty());
 }
 
+// A deep-sky magnitude of 8999 or more means "no magnitude": its text names no magnitude.
+TEST_F(ObjectsNear, AnObjectWithoutMagnitudeShowsNone) {
+  deepsky_by_size = 0;
+  deepsky_limit_mag = 750;
+  const int wasunknown = show_unknown_mag_objects;
+  show_unknown_mag_objects = 1;
+  putdeepsky({deepsky(0, 2, 400, 1), deepsky(1, 0, 8999, 2)});
+  const std::vector<Tobjecthit> hits = near(16, 1);
+  show_unknown_mag_objects = wasunknown;
+  ASSERT_EQ(hits.size(), 2u);
+  for (const Tobjecthit& h : hits) {
+    const bool known = h.text.find("M 1") == 0;
+    EXPECT_EQ(h.text.find(" Mv ") != std::string::npos, known) << h.text;
+    if (known) {
+      EXPECT_NE(h.text.find(" Mv 4.00"), std::string::npos) << h.text;
+    }
+  }
+}
+
 TEST_F(ObjectsNear, SwitchedOffFamiliesAreNotSearched) {
   putstars({star(0, 0, 300)});
   show_stars = 0;
