@@ -516,18 +516,26 @@ class Tspotsearch {
   std::vector<Tobstacle> (&lists_)[4];
 };
 
-// Whether some spot the label may take (its queued box, and the boxes of the sides findfreeposition slides
-// along) reaches into the frame.
-bool reachesframe(const Tlabel& l, const Tframe& frame) {
+// The box [x0, x1) x [y0, y1) of every spot the label may take (its queued box, and the boxes of the sides
+// findfreeposition slides along), widened by a pixel against rounding.
+struct Treach {
+  float x0, y0, x1, y1;
+};
+Treach reachof(const Tlabel& l) {
   const auto w = static_cast<float>(l.width), h = static_cast<float>(l.height);
   const float reachx = std::min(static_cast<float>(l.width / 2) + l.radiusx, static_cast<float>(maxlabelreach));
   const float reachy = std::min(static_cast<float>(l.height / 2) + l.radiusy, static_cast<float>(maxlabelreach));
   const float xc = l.anchorx - static_cast<float>(l.width / 2), yc = l.anchory - static_cast<float>(l.height / 2);
-  const float x0 = std::fmin(l.x0, std::fmin(xc - reachx, l.anchorx - l.radiusx - w)) - 1;
-  const float x1 = std::fmax(l.x0 + w, std::fmax(xc + reachx + w, l.anchorx + l.radiusx + w)) + 1;
-  const float y0 = std::fmin(l.y0, std::fmin(yc - reachy, l.anchory - l.radiusy - h)) - 1;
-  const float y1 = std::fmax(l.y0 + h, std::fmax(yc + reachy + h, l.anchory + l.radiusy + h)) + 1;
-  return x0 < frame.x1 && frame.x0 < x1 && y0 < frame.y1 && frame.y0 < y1;
+  return {std::fmin(l.x0, std::fmin(xc - reachx, l.anchorx - l.radiusx - w)) - 1,
+          std::fmin(l.y0, std::fmin(yc - reachy, l.anchory - l.radiusy - h)) - 1,
+          std::fmax(l.x0 + w, std::fmax(xc + reachx + w, l.anchorx + l.radiusx + w)) + 1,
+          std::fmax(l.y0 + h, std::fmax(yc + reachy + h, l.anchory + l.radiusy + h)) + 1};
+}
+
+// Whether some spot the label may take reaches into the frame.
+bool reachesframe(const Tlabel& l, const Tframe& frame) {
+  const Treach r = reachof(l);
+  return r.x0 < frame.x1 && frame.x0 < r.x1 && r.y0 < frame.y1 && frame.y0 < r.y1;
 }
 
 // Kept between frames so that their memory is reused.
@@ -672,16 +680,10 @@ Ttwoplacement twoplacement;
 // must be placed alone.
 bool footprint(const Tlabel& l, const Tframe& frame, int& cx0, int& cy0, int& cx1, int& cy1, bool& big) {
   if (!finitebox(l) || !reachesframe(l, frame)) return false;
-  const auto w = static_cast<float>(l.width), h = static_cast<float>(l.height);
-  const float reachx = std::min(static_cast<float>(l.width / 2) + l.radiusx, static_cast<float>(maxlabelreach));
-  const float reachy = std::min(static_cast<float>(l.height / 2) + l.radiusy, static_cast<float>(maxlabelreach));
-  const float xc = l.anchorx - static_cast<float>(l.width / 2), yc = l.anchory - static_cast<float>(l.height / 2);
-  // The bounds of reachesframe, widened by the gap of a placed box and a margin against rounding.
-  constexpr float widen = labelgap + 4;
-  const float x0 = std::fmin(l.x0, std::fmin(xc - reachx, l.anchorx - l.radiusx - w)) - widen;
-  const float x1 = std::fmax(l.x0 + w, std::fmax(xc + reachx + w, l.anchorx + l.radiusx + w)) + widen;
-  const float y0 = std::fmin(l.y0, std::fmin(yc - reachy, l.anchory - l.radiusy - h)) - widen;
-  const float y1 = std::fmax(l.y0 + h, std::fmax(yc + reachy + h, l.anchory + l.radiusy + h)) + widen;
+  // The spots' box, widened by the gap of a placed box and a margin against rounding.
+  constexpr float widen = labelgap + 3;
+  const Treach r = reachof(l);
+  const float x0 = r.x0 - widen, y0 = r.y0 - widen, x1 = r.x1 + widen, y1 = r.y1 + widen;
   big = !(x0 <= x1) || !(y0 <= y1);  // NaN
   if (big) return true;
   obstaclegrid.cells(x0, y0, x1, y1, cx0, cy0, cx1, cy1);
@@ -834,7 +836,8 @@ void drawrows(const Trowsjob& job) {
 // in queue order: every pixel gets what drawing in one pass gives it. False when that is not worth a thread.
 bool drawlabelsintwo() {
   if (labelthreads < 2 || printmode) return false;
-  std::vector<float> middles;
+  static std::vector<float> middles;  // kept between frames so that its memory is reused
+  middles.clear();
   try {
     for (int i = 0; i < labelqueue.count; ++i) {
       const Tlabel& l = labelqueue.entries[static_cast<std::size_t>(i)];
