@@ -508,6 +508,7 @@ void TDiaPopup::deleteactionflow() {
 
 void TDiaPopup::placementlayout(bool on, const std::string& hint) {
   placinglayout = on;
+  if (!on) editedline = -1;  // a placement ended: no line waits for its replacement any more
   for (int id : actionbuttons) control(id)->setVisible(!on);
   for (int id : {501, 502, idhelp, 802}) control(id)->setVisible(!on);
   if (on) settext(801, fromcp1252(hint));
@@ -516,7 +517,6 @@ void TDiaPopup::placementlayout(bool on, const std::string& hint) {
 }
 
 void TDiaPopup::removeplacedcallout() {
-  editedline = -1;  // a line being edited stays as it was
   if (placingcallout()) callouts.erase(callouts.begin() + diaplacement.calloutindex);
   diaplacement.firststage = false;
   diaplacement.calloutindex = -1;
@@ -532,9 +532,8 @@ void TDiaPopup::recordplacedcallout() {
     scriptstate.suppressreplay = true;
     deletescriptaction();
     scriptstate.suppressreplay = false;
-    if (editedtext) renamedelcallout(editedstored, c.text);
+    if (c.kind == 0) renamedelcallout(editedstored, c.text);
   }
-  editedline = -1;
   if (c.kind == 0)
     addcalloutaction(c.text, calloutdefaults.font, c.boxx, c.boxy, c.anchorx, c.anchory, c.textcolour,
                      c.backgroundcolour, c.bordercolour);
@@ -682,15 +681,9 @@ void TDiaPopup::editscriptaction() {
       const std::string stored = f.size() > 22 ? f[22] : std::string();
       calloutdefaults.initialtext = decodescripttext(stored);
       if (calloutflow()) {
-        if (placingcallout()) {
-          // Replaced when the new box is placed (recordplacedcallout), kept when the placement is cancelled.
-          editedline = position;
-          editedtext = true;
-          editedstored = stored;
-        } else {
-          deleteold(true);
-          renamedelcallout(stored, std::string());
-        }
+        // Replaced when the new box is placed (recordplacedcallout), kept when the placement is cancelled.
+        editedline = position;
+        editedstored = stored;
       }
       calloutdefaults.initialtext.clear();
       break;
@@ -709,14 +702,7 @@ void TDiaPopup::editscriptaction() {
       if (soundflow()) deleteold(true);
       break;
     case Tscriptkeyword::showjpg:
-      if (pictureflow()) {
-        if (placingcallout()) {
-          editedline = position;
-          editedtext = false;
-        } else {
-          deleteold(true);
-        }
-      }
+      if (pictureflow()) editedline = position;  // replaced as a text callout's line is
       break;
     default: break;
   }

@@ -150,7 +150,6 @@ class TDiaPopup : public THelpDialog {
   // is confirmed and kept when it is cancelled. Its place in the script (-1: none) and, for a text, the text
   // that a DELCALLOUT of its slide names.
   int editedline = -1;
-  bool editedtext = false;
   std::string editedstored;
   bool reselecting = false;
   bool committing = false;

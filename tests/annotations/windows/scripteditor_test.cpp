@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 
 #include "annotations/textlabels.h"
@@ -256,6 +258,42 @@ TEST_F(ScriptEditor, AnEditedCalloutWhosePlacementIsCancelledStaysAsItWas) {
     EXPECT_FALSE(placingcallout());
     EXPECT_EQ(lines(), script);
   }
+}
+
+// An edit whose callout goes away during its placement (a right click clears the chart's callouts) leaves the
+// line alone, and a new callout placed afterwards only adds its own line.
+TEST_F(ScriptEditor, AnEditWhoseCalloutWentAwayLeavesTheLineToLaterCallouts) {
+  writeslide("SS000000.SIT");
+  const std::string old = "CALLOUT 0,0,0,0,ff,800000ff,c000ff00,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,Vecchio";
+  setscript({"NEWDIA \"SS000000.SIT\",Y,802", old, "WAITKEY"});
+  scriptstate.currentslide = 0;
+  scriptstate.nextaction = 1;
+  open();
+  actions()->setCurrentRow(0);
+  whenmodal<TDiaCalloutDialog>([](TDiaCalloutDialog& d) {
+    d.textedit()->setPlainText(QStringLiteral("Nuovo"));
+    d.click(idok);
+  });
+  editor->editscriptaction();
+  ASSERT_TRUE(placingcallout());
+  callouts.clear();
+  editor->cmcancel();  // what was being placed went away: the editor's buttons come back
+  EXPECT_FALSE(editor->placing());
+  whenmodal<TDiaCalloutDialog>([](TDiaCalloutDialog& d) {
+    d.textedit()->setPlainText(QStringLiteral("Vega"));
+    d.click(idok);
+  });
+  editor->click(602);
+  EXPECT_EQ(calloutplacekey(1303), 0);
+  EXPECT_EQ(calloutplacekey(1303), 0);
+  ASSERT_EQ(scriptactioncount(), 4);
+  const std::vector<std::string> now = lines();
+  EXPECT_EQ(std::count(now.begin(), now.end(), old), 1);
+  EXPECT_EQ(std::count_if(now.begin(), now.end(),
+                          [](const std::string& l) {
+                            return scriptkeyword(l) == Tscriptkeyword::callout && scriptfields(l, 23).back() == "Vega";
+                          }),
+            1);
 }
 
 TEST_F(ScriptEditor, AShortCalloutLineIsEditedWithZerosAndAnEmptyText) {
