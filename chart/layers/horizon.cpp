@@ -59,23 +59,23 @@ void rememberinputs() {
 
 void buildhorizonprofile(int count, const Thorizonpoint* points) {
   freehorizonprofile();
+  // A point from a file may lie anywhere: its zenith distance stays between the zenith and the nadir.
+  const auto zenithof = [](const Thorizonpoint& p) { return static_cast<double>(std::clamp(p.zenith, 0, 1800)); };
   if (count <= 1 || !points) {
     // Flat: one node a degree, all at one altitude.
-    double altitude = (count == 1 && points) ? (900 - points[0].zenith) * tenthdegree : 0.0;
+    double altitude = (count == 1 && points) ? (900 - zenithof(points[0])) * tenthdegree : 0.0;
     if (refraction_on) altitude = unrefract(altitude);
     horizonprofile.reserve(360);
     for (int a = 0; a < 360; ++a) addnode(a * pi / 180, altitude);
   } else {
     // The user's points, the closing segment (last point to first) first; azimuths never decrease, and a
-    // node at least every 10 tenths of a degree along the straight line between points. A point from a file
-    // may lie anywhere: its azimuth counts modulo the full turn and its zenith distance stays between the
-    // zenith and the nadir, so no segment is longer than a turn; points out of order would wind the profile
-    // round again and again, and it ends two turns after its start (a horizon in order takes one).
+    // node at least every 10 tenths of a degree along the straight line between points. A point's azimuth
+    // counts modulo the full turn, so no segment is longer than a turn; points out of order would wind the
+    // profile round again and again, and it ends two turns after its start (a horizon in order takes one).
     const auto azimuthof = [](const Thorizonpoint& p) {
       const std::int32_t a = p.azimuth % 3600;
       return static_cast<double>(a < 0 ? a + 3600 : a);
     };
-    const auto zenithof = [](const Thorizonpoint& p) { return static_cast<double>(std::clamp(p.zenith, 0, 1800)); };
     double previousazimuth = azimuthof(points[count - 1]), previouszenith = zenithof(points[count - 1]);
     const double end = previousazimuth + 2 * 3600;
     const auto add = [](double azimuth, double zenith) {

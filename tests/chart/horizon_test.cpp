@@ -152,6 +152,17 @@ TEST_F(HorizonProfile, PointsOutsideTheSkyCountModuloATurnAndStopAtZenithAndNadi
   EXPECT_LE(horizonprofile.back().azimuth - horizonprofile.front().azimuth, 4 * kPi + 1e-3);
 }
 
+TEST_F(HorizonProfile, AOnePointHorizonOutsideTheSkyStopsAtZenithAndNadir) {
+  refraction_on = 0;
+  air_pressure = 0;
+  for (const std::int32_t zenith : {INT32_MIN, -5, INT32_MAX, 2000}) {
+    SCOPED_TRACE(zenith);
+    sethorizonpoints({{0, zenith}});
+    ASSERT_FALSE(horizonprofile.empty());
+    EXPECT_NEAR(horizonprofile[0].altitude / degree, zenith < 0 ? 90 : -90, 1e-4);
+  }
+}
+
 // ---- Ground fill against the horizon test ----------------------------------------------------------------------
 
 class HorizonGround : public charttest::ChartTest {
