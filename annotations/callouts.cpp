@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
-#include <map>
-#include <tuple>
 #include <utility>
 
 #include "annotations/textlabels.h"

@@ -193,8 +193,7 @@ std::string trackobjectname(const Object& object) {
   switch (object.kind) {
     case Objectkind::star:
     case Objectkind::deepsky:
-      if (!copyobjectrecord(object, copy).ok()) return {};
-      return recorddesignation(object, copy, designation_label, "", deepsky_labels);
+      return recorddesignation(object, designation_label, "", deepsky_labels);
     case Objectkind::body:
       if (object.index >= 0 && object.index < bodycount && bodytable[object.index].name)
         return bodytable[object.index].name;

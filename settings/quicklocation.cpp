@@ -214,12 +214,9 @@ std::string objectfirstname(const Object& object) {
   std::string name;
   switch (object.kind) {
     case Objectkind::star:
-    case Objectkind::deepsky: {
-      std::vector<std::uint8_t> copy = object.record;
-      if (copy.empty() && !copyobjectrecord(object, copy).ok()) return {};
-      name = recorddesignation(object, copy, designation_label, "@", deepskylabel_names);
+    case Objectkind::deepsky:
+      name = recorddesignation(object, designation_label, "@", deepskylabel_names);
       break;
-    }
     case Objectkind::body:
       if (object.index >= 0 && object.index < bodycount) name = bodytable[object.index].name;
       break;

@@ -451,10 +451,10 @@ Tstatus objectfromcopy(Objectkind k, std::vector<std::uint8_t> copy, Object& out
   return Tstatus::success();
 }
 
-std::string recorddesignation(const Object& object, const std::vector<std::uint8_t>& copy, int mode,
-                              std::string_view separator, int labels) {
+std::string recorddesignation(const Object& object, int mode, std::string_view separator, int labels) {
   if (object.kind != Objectkind::star && object.kind != Objectkind::deepsky) return {};
-  if (copy.size() <= static_cast<std::size_t>(recordpairsize)) return {};
+  std::vector<std::uint8_t> copy;
+  if (!copyobjectrecord(object, copy).ok() || copy.size() <= static_cast<std::size_t>(recordpairsize)) return {};
   const std::uint8_t* record = copy.data();
   const std::uint8_t* end = record + copy.size() - recordpairsize;
   const int sector = object.placed() ? object.sector : -1;

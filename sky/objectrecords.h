@@ -71,11 +71,11 @@ inline Tstatus copysectorrecord(const Object& object, std::vector<std::uint8_t>&
 // labels and surface features). Bodies and the empty reference have no copy (out empty, success). An error
 // status (out cleared) when the place is not there.
 Tstatus copyobjectrecord(const Object& object, std::vector<std::uint8_t>& out);
-// The designation of a star or deep-sky object from a copy of its record (mode and separator as stardesignation,
-// sky/designations.h; `labels` the deep-sky label setting): a placed object is named by its place in the name
-// tables, a copy alone by the pair it carries. Empty for other kinds and for a copy without a whole record.
-std::string recorddesignation(const Object& object, const std::vector<std::uint8_t>& copy, int mode,
-                              std::string_view separator, int labels);
+// The designation of a star or deep-sky object from a copy of its record (copyobjectrecord; mode and separator
+// as stardesignation, sky/designations.h; `labels` the deep-sky label setting): a placed object is named by its
+// place in the name tables, a copy alone by the pair it carries. Empty for other kinds and when there is no
+// whole record.
+std::string recorddesignation(const Object& object, int mode, std::string_view separator, int labels);
 // Fills object.record with its copy (see copyobjectrecord); the status of the copy.
 Tstatus takeobjectcopy(Object& object);
 

@@ -64,7 +64,7 @@ std::string allnames(const Object& object) {
     case Objectkind::star:
     case Objectkind::deepsky:
       // The place in the store names the record in the name tables; a copy alone carries its pair.
-      return recorddesignation(object, recordcopyof(object), designation_allnames, "@", deepsky_labels);
+      return recorddesignation(object, designation_allnames, "@", deepsky_labels);
     case Objectkind::body:
       if (object.index >= 0 && object.index < bodycount && bodytable[object.index].name)
         return bodytable[object.index].name;

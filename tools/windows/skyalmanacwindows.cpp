@@ -371,7 +371,6 @@ TInterniDialog::TInterniDialog(QWidget* parent, TInterni& target) : THelpDialog(
   end();
   end();
   addbuttons(true);
-  setProperty("contextid", 14024);
 }
 
 void TInterniDialog::setupwindow() {
