@@ -605,7 +605,11 @@ class Tlabelthread {
   // Starts the thread when it is not running; false when it cannot run.
   bool ready() {
     if (thread_.joinable()) return true;
-    if (failed_ || std::thread::hardware_concurrency() < 2) return false;
+    if (failed_) return false;
+    if (std::thread::hardware_concurrency() < 2) {  // one core (or not known): never worth a thread
+      failed_ = true;
+      return false;
+    }
     try {
       thread_ = std::thread([this] { loop(); });
     } catch (const std::exception&) {
@@ -709,7 +713,7 @@ void placehalf(int t) {
 // place them in order.
 bool placeintwo(const Tframe& frame) {
   const std::size_t n = placementorder.size();
-  if (labelthreads < 2 || n < 256 || obstaclegrid.columns() < 8 || n > 0x7FFFFFFF) return false;
+  if (labelthreads < 2 || n < 256 || obstaclegrid.columns() < 8 || n > 0x7FFFFFFF || !labelthread.ready()) return false;
   Ttwoplacement& p = twoplacement;
   const std::size_t cellcount = static_cast<std::size_t>(obstaclegrid.columns()) * static_cast<std::size_t>(obstaclegrid.rows());
   try {
@@ -749,7 +753,8 @@ bool placeintwo(const Tframe& frame) {
     lastof[t] = pos;
     ++counts[t];
   }
-  if (std::min(counts[0], counts[1]) < 64 || !labelthread.ready()) return false;
+  if (std::min(counts[0], counts[1]) < 64) return false;
+  ++labelsharedruns;
   p.frame = &frame;
   p.placed[0].store(-1, std::memory_order_relaxed);
   p.placed[1].store(-1, std::memory_order_relaxed);
@@ -853,6 +858,7 @@ bool drawlabelsintwo() {
                                                 static_cast<double>(rasterclip.bandtop) + 1,
                                                 static_cast<double>(rasterclip.bandbottom)));
   Trowsjob upper{rasterclip.bandtop, split - 1};
+  ++labelsharedruns;
   labelthread.run([](void* job) { drawrows(*static_cast<const Trowsjob*>(job)); }, &upper);
   drawrows({split, rasterclip.bandbottom});
   labelthread.wait();
@@ -862,18 +868,17 @@ bool drawlabelsintwo() {
 }  // namespace
 
 int labelthreads = 2;
+long long labelsharedruns = 0;
 
 void drawlabels() {
-  if (drawlabelsintwo()) return;
+  if (!printmode) {
+    if (!drawlabelsintwo()) drawrows({rasterclip.bandtop, rasterclip.bandbottom});
+    return;
+  }
+  if (!printlabelhooks.draw) return;
   for (int i = 0; i < labelqueue.count; ++i) {
     const Tlabel& l = labelqueue.entries[static_cast<std::size_t>(i)];
-    if (!l.shown) continue;
-    if (printmode) {
-      if (printlabelhooks.draw)
-        printlabelhooks.draw(l.printfont, printdc, l.colour, wholepixel(l.x), wholepixel(l.y), l.text);
-    } else {
-      drawtextf(l.font, l.x, l.y, l.text.c_str(), l.colour, l.spacing, l.lineheight);
-    }
+    if (l.shown) printlabelhooks.draw(l.printfont, printdc, l.colour, wholepixel(l.x), wholepixel(l.y), l.text);
   }
 }
 

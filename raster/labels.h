@@ -114,14 +114,18 @@ bool findfreeposition(Tlabel& label, int n, const Tlabel* const* list);
 // among those obstacles; with none free it goes back to its queued corner and is not shown. On the screen
 // (not printmode, a frame buffer set) a spot counts only where the box reaches into the frame buffer: a
 // label that cannot reach it is not shown. A label whose box is not finite is not shown. Every call places
-// afresh from the queued corners.
+// afresh from the queued corners. With many labels and more than one core a second thread places the labels of
+// some columns of the frame, each after every earlier label whose spots meet its own; the result is the same.
 void arrangelabels();
 // Draws the shown labels in queue order (screen: drawtextf; print: the print hooks), without placing them.
 // On the screen, with many labels and more than one core, a second thread draws the upper rows of the
 // frame while this one draws the lower rows; the pixels are those of one pass.
 void drawlabels();
-// 2 (the default): drawlabels may use the second thread; 1: never.
+// 2 (the default): arrangelabels and drawlabels may share their work with a second thread; 1: never.
 extern int labelthreads;
+// How many placements and drawings have shared their work with the second thread (arrangelabels and drawlabels
+// each add one when they do).
+extern long long labelsharedruns;
 // End of frame: arrangelabels, drawlabels, then frees the texts and empties the queue.
 void placelabels();
 // Empties the queue without drawing.

@@ -75,6 +75,7 @@
 #include "shell/widgets/help.h"
 #include "shell/widgets/progress.h"
 #include "shell/widgets/toolbar.h"
+#include "shell/widgets/uitext.h"
 #include "sky/find.h"
 #include "sky/marks.h"
 #include "sky/sectors.h"
@@ -113,7 +114,7 @@ void loadtlecommand() {
     TWaitCursor wait;
     // The command's own title over the name of the file being read (the progress window's default texts are
     // the eclipse search's).
-    TProgressWithAbort progress(skyview, 4050, QString::fromStdString(platform::cp1252toutf8(uistring(ui::loadtletitle))),
+    TProgressWithAbort progress(skyview, 4050, fromcp1252(uistring(ui::loadtletitle)),
                                 QString::fromStdString(std::filesystem::path(path).filename().string()));
     status = importsatellitefile(path, [&](std::size_t done, std::size_t total) {
       return !progress.SetPercent(total ? static_cast<float>(done) / static_cast<float>(total) : 1.0f);
@@ -1226,7 +1227,7 @@ void refreshcommandactions() {
     action->setEnabled(q.enabled);
     if (action->isCheckable() && q.check >= 0) action->setChecked(q.check == 1);
     if (q.textset && action->property("menuitem").toBool())
-      action->setText(QString::fromUtf8(platform::cp1252toutf8(q.text).c_str()));
+      action->setText(fromcp1252(q.text));
   }
 }
 

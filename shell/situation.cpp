@@ -496,14 +496,14 @@ void applypanoramablock(const std::vector<std::uint8_t>& block) {
     r.text(name, 1023);
     const std::string source = platform::cp1252toutf8(name);
     std::vector<std::uint8_t> picture, inuse;
-    // The picture in use itself (an undo step or a quick situation of the same panorama): nothing to read
-    // again, write or reload.
-    if (source == horizonpanoramasource && readpanoramasource(source, picture) &&
-        readdatafilebytes(panoramafile, inuse, maxsituationbytes) && picture == inuse)
+    const bool readable = readpanoramasource(source, picture);
+    // The picture in use itself (an undo step or a quick situation of the same panorama): nothing to write
+    // or reload.
+    if (readable && source == horizonpanoramasource && readdatafilebytes(panoramafile, inuse, maxsituationbytes) &&
+        picture == inuse)
       return;
     horizonpanoramasource = source;
-    if (!(readpanoramasource(horizonpanoramasource, picture) && ispng(picture) &&
-          writeuserpanorama(panoramafile, picture))) {
+    if (!(readable && ispng(picture) && writeuserpanorama(panoramafile, picture))) {
       horizonpanoramasource.clear();
       if (readpanoramasource(panoramaorigfile, picture) && ispng(picture) && writeuserpanorama(panoramafile, picture))
         horizonpanoramasource = panoramaorigfile;

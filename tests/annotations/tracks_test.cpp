@@ -27,6 +27,7 @@
 #include "raster/fonts.h"
 #include "tests/chart/charttestsupport.h"
 #include "tests/statusassert.h"
+#include "tests/timezones.h"
 
 namespace {
 
@@ -326,12 +327,7 @@ TEST_F(Tracks, DateRuleFillsTheBoxesBetweenTheFirstAndTheLast) {
 // ---- Label texts -----------------------------------------------------------------------------------------------------
 
 TEST_F(Tracks, LabelTexts) {
-  Ttimezoneinfo rome;
-  rome.Bias = -60;
-  rome.DaylightBias = -60;
-  rome.DaylightDate.wMonth = 3, rome.DaylightDate.wDay = 5, rome.DaylightDate.wHour = 2;
-  rome.StandardDate.wMonth = 10, rome.StandardDate.wDay = 5, rome.StandardDate.wHour = 3;
-  timezoneinfo = rome;
+  timezoneinfo = centraleurope();
   const auto at = [](int year, int month, int day, int hour, int minute) {
     Tdatetime local;
     local.year = year, local.month = static_cast<std::uint16_t>(month), local.day = static_cast<std::uint16_t>(day);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "raster/framebuffer.h"
@@ -506,6 +507,7 @@ TEST_F(Labels, TwoThreadsPlaceAndDrawAsOne) {
     }
     std::vector<Tlabel> placed[2];
     std::vector<std::uint32_t> pixels[2];
+    const long long shared = labelsharedruns;
     for (int threads = 1; threads <= 2; ++threads) {
       labelthreads = threads;
       clearframebuffer(0x101010);
@@ -520,6 +522,10 @@ TEST_F(Labels, TwoThreadsPlaceAndDrawAsOne) {
       pixels[threads - 1] = rastertest::snapshot();
     }
     labelthreads = 2;
+    // With two cores both the placement and the drawing went to two threads (only then does this compare).
+    if (std::thread::hardware_concurrency() >= 2) {
+      EXPECT_EQ(labelsharedruns, shared + 2);
+    }
     int shown = 0;
     for (int k = 0; k < n; ++k) {
       const Tlabel &one = placed[0][static_cast<std::size_t>(k)], &two = placed[1][static_cast<std::size_t>(k)];

@@ -9,6 +9,7 @@
 #include "core/base/calendar.h"
 #include "core/base/timescales.h"
 #include "settings/timesetting.h"
+#include "tests/timezones.h"
 
 namespace {
 
@@ -195,11 +196,7 @@ TEST_F(Clock, OneSecondStepOfUt1FollowsDeltaT) {
 
 TEST_F(Clock, DaylightTimeOfTheLocalRow) {
   // Rome's rules: CET, CEST from the last Sunday of March at 2:00 to the last Sunday of October at 3:00.
-  timezoneinfo.Bias = -60;
-  timezoneinfo.StandardBias = 0;
-  timezoneinfo.DaylightBias = -60;
-  timezoneinfo.DaylightDate = Tsystemtime{0, 3, 0, 5, 2, 0, 0, 0};
-  timezoneinfo.StandardDate = Tsystemtime{0, 10, 0, 5, 3, 0, 0, 0};
+  timezoneinfo = centraleurope();
   usesystemdst = 1;
   Ttimeform f;
   f.local = date(2024, 7, 1, 12, 0, 0);

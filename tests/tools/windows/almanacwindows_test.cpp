@@ -16,6 +16,7 @@
 #include "core/base/timescales.h"
 #include "core/solarsystem/scene.h"
 #include "platform/platform.h"
+#include "tests/timezones.h"
 #include "tests/tools/windows/windowtestsupport.h"
 
 namespace {
@@ -106,16 +107,7 @@ TEST_F(AlmanacWindowTest, MonthButtonsStopAtTheLimits) {
 
 TEST_F(AlmanacWindowTest, LunarCalendarListsThePhases) {
   // July 2024 in central Europe: every phase in daylight time, "(OE)".
-  Ttimezoneinfo z;
-  z.Bias = -60;
-  z.DaylightBias = -60;
-  z.DaylightDate.wMonth = 3;
-  z.DaylightDate.wDay = 5;
-  z.DaylightDate.wHour = 2;
-  z.StandardDate.wMonth = 10;
-  z.StandardDate.wDay = 5;
-  z.StandardDate.wHour = 3;
-  timezoneinfo = z;
+  timezoneinfo = centraleurope();
   usesystemdst = 1;
   frame(2460507.0);  // 2024 July 15
   TLunario w(nullptr);

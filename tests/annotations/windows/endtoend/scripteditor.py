@@ -20,7 +20,7 @@ import time
 sys.dont_write_bytecode = True  # no compiled copies of the imported scripts in the source tree
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "..", "shell", "endtoend"))
-from endtoend import SCREEN, fail, readxwd, writepng, userfolders, Display, start  # noqa: E402
+from endtoend import SCREEN, fail, openmenu, readxwd, writepng, userfolders, Display, start  # noqa: E402
 from slideshow import titles, waitfortitle, runarguments  # noqa: E402
 
 
@@ -68,8 +68,7 @@ def main():
     try:
         keys = screen.keys
         p = start(program, env, tmp)
-        keys.click(SCREEN[0] // 2, 10)  # the menu bar: the keyboard to the main window
-        keys.press("Alt_L", "s")
+        openmenu(keys, "s")
         keys.press("n")
         waitfortitle(env, "Creazione script")
         focus(env, keys, "Creazione script")
@@ -118,8 +117,7 @@ def main():
 
         # While the editor is open the commands that run the script are greyed: "Esegui dalla diapositiva..."
         # does not open the slide chooser.
-        keys.click(SCREEN[0] // 2, 10)
-        keys.press("Alt_L", "s")
+        openmenu(keys, "s")
         keys.press("d")
         time.sleep(3.0)
         if "Diapositive" in titles(env):
@@ -142,8 +140,7 @@ def main():
         print("scripteditor: a pause and a second slide recorded; Esc closes the editor")
 
         # Save the script.
-        keys.click(SCREEN[0] // 2, 10)
-        keys.press("Alt_L", "s")
+        openmenu(keys, "s")
         keys.press("s")
         time.sleep(2.0)
         keys.type("due")
@@ -165,8 +162,7 @@ def main():
         print(f"scripteditor: saved as {os.path.basename(package)} with two slides, the callout and the pause")
 
         # Run it: the first slide shows the callout, pauses, and the script goes on to the second slide.
-        keys.click(SCREEN[0] // 2, 10)
-        keys.press("Alt_L", "s")
+        openmenu(keys, "s")
         keys.press("d")  # "Esegui dalla diapositiva...": the first slide
         waitfortitle(env, "Diapositive")
         keys.press("Return")
