@@ -5,11 +5,16 @@
 #include "raster/additive.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <new>
 #include <utility>
+#include <vector>
 
+#include "raster/drawthread.h"
 #include "raster/framebuffer.h"
 
 // ---- Gamma tables -----------------------------------------------------------------------------------------
@@ -203,17 +208,25 @@ namespace {
 
 // A colour linearised for the lines and rings (each channel lin[c] >> 2) and the pixel operation with a
 // weight 0..256 (lines) or 0..65536 (rings, `shift` 16).
+// The rows a line may write: the band, or a part of it.
+struct Trows {
+  long long top, bottom;
+};
+Trows bandrows() { return {rasterclip.bandtop, rasterclip.bandbottom}; }
+
 struct Tlinearcolour {
   int r, g, b;
   bool blend;
-  Tlinearcolour(int red, int green, int blue, bool blending)
+  Trows rows;
+  Tlinearcolour(int red, int green, int blue, bool blending, Trows lines = bandrows())
       : r(startables.gammalin[byte(red)] >> 2),
         g(startables.gammalin[byte(green)] >> 2),
         b(startables.gammalin[byte(blue)] >> 2),
-        blend(blending) {}
-  // Line weight 0..256.
+        blend(blending),
+        rows(lines) {}
+  // Line weight 0..256, in the clip's columns and the colour's rows.
   void plot(long long x, long long y, long long w) const {
-    if (!raster::inclip(x, y)) return;
+    if (x < rasterclip.xmin || x > rasterclip.xmax || y < rows.top || y > rows.bottom) return;
     const int wi = static_cast<int>(w);
     if (blend)
       gammablendbytes(bytesat(x, y), r, g, b, wi);
@@ -233,11 +246,11 @@ struct Tlinearcolour {
 
 // The Wu line on 64-bit 16.16 coordinates (|v| <= 2^40).
 void wuline(long long x0, long long y0, long long x1, long long y1, int red, int green, int blue, int drawzero,
-            bool blend) {
+            bool blend, Trows rows = bandrows()) {
   // 1. Nothing for a zero-length line unless asked.
   if (!drawzero && x0 == x1 && y0 == y1) return;
   // 2. Linear colour.
-  const Tlinearcolour colour(red, green, blue, blend);
+  const Tlinearcolour colour(red, green, blue, blend, rows);
   // 3. Major axis u, minor axis v; plot maps back to (x, y).
   const bool xmajor = std::llabs(x1 - x0) > std::llabs(y1 - y0);
   if (!xmajor) {
@@ -281,15 +294,15 @@ void wuline(long long x0, long long y0, long long x1, long long y1, int red, int
   plot(pu1, pv1 + 1, (gap * frac(ve1)) >> 24);
   // 8. Interior columns; only those that can reach the clip rectangle are visited (v at column u is
   // ve0 + gradient (u - pu0), the same as stepping).
-  const long long lo = xmajor ? rasterclip.xmin : rasterclip.bandtop;
-  const long long hi = xmajor ? rasterclip.xmax : rasterclip.bandbottom;
+  const long long lo = xmajor ? rasterclip.xmin : rows.top;
+  const long long hi = xmajor ? rasterclip.xmax : rows.bottom;
   const long long ufirst = std::max(pu0 + 1, lo), ulast = std::min(pu1 - 1, hi);
   long long v = ve0 + gradient * (ufirst - pu0);
   if (ufirst > ulast) return;
   // The columns lie inside the clip rectangle along u: only the minor axis is tested, against the band (rows)
   // or the clip's columns. The same pixels and weights as plot.
-  const long long vlo = xmajor ? rasterclip.bandtop : rasterclip.xmin;
-  const long long vhi = xmajor ? rasterclip.bandbottom : rasterclip.xmax;
+  const long long vlo = xmajor ? rows.top : rasterclip.xmin;
+  const long long vhi = xmajor ? rows.bottom : rasterclip.xmax;
   const auto pixel = [&](long long u, long long vv) {
     return xmajor ? bytesat(u, vv) : bytesat(vv, u);
   };
@@ -415,12 +428,13 @@ void drawlineaa(int x0, int y0, int x1, int y1, std::uint32_t colour, int drawze
 }
 
 namespace {
-void floatline(float x0, float y0, float x1, float y1, int red, int green, int blue, int drawzero, bool blend) {
+void floatline(float x0, float y0, float x1, float y1, int red, int green, int blue, int drawzero, bool blend,
+               Trows rows = bandrows()) {
   int flag = drawzero;
   if (cliplinef(&x0, &y0, &x1, &y1, &flag)) return;
   long long a, b, c, d;
   if (!tofix(x0, a) || !tofix(y0, b) || !tofix(x1, c) || !tofix(y1, d)) return;
-  wuline(a, b, c, d, red, green, blue, flag, blend);
+  wuline(a, b, c, d, red, green, blue, flag, blend, rows);
 }
 }  // namespace
 
@@ -544,8 +558,9 @@ void drawlineirgb(int x0, int y0, int x1, int y1, int red, int green, int blue, 
   drawlinei(x0, y0, x1, y1, packrgb(red, green, blue), drawzero, flag, width);
 }
 
-void drawlinef(float x0, float y0, float x1, float y1, std::uint32_t colour, int drawzero, int flag,
-               unsigned width) {
+namespace {
+void drawlinenow(float x0, float y0, float x1, float y1, std::uint32_t colour, int drawzero, int flag,
+                 unsigned width) {
   if (flag == 0) {
     drawlineaaf(x0, y0, x1, y1, colour, drawzero);
   } else if (width < 2) {
@@ -554,6 +569,198 @@ void drawlinef(float x0, float y0, float x1, float y1, std::uint32_t colour, int
     int a, b, c, d;
     if (truncsegment(x0, y0, x1, y1, a, b, c, d)) drawthickline(a, b, c, d, colour, width);
   }
+}
+
+
+// ---- Line runs ----
+// The lines queued are kept in blocks that never move while a run is open. The frame's thread writes a line,
+// then publishes the count written; the second thread draws each published line into the upper rows of the
+// band as it comes, and the frame's thread draws every line into the lower rows when it waits for the lines
+// or closes the run. Each pixel then sees the lines in the order queued, as when each is drawn at once.
+struct Tqueuedline {
+  float x0, y0, x1, y1;
+  std::uint32_t colour;
+  int drawzero;
+  bool blend;
+};
+constexpr std::size_t blocklines = 4096;
+constexpr std::size_t blockcount = 256;  // a run of more lines is drawn and begun again
+constexpr std::size_t startlines = 256;  // a run of fewer lines is drawn by the frame's thread alone
+constexpr std::size_t batchlines = 64;   // lines published (and reported drawn) at a time
+
+// The fields each thread writes lie apart from those the other reads while the run goes on, so that the
+// second thread's waiting does not slow the frame's thread down.
+struct Tlinerun {
+  // Read by both threads, written before the second thread starts.
+  std::vector<std::unique_ptr<Tqueuedline[]>> blocks;
+  std::size_t first = 0;  // the first line of the second thread
+  Trows upper{0, -1};
+  // The frame's thread's own.
+  alignas(64) bool open = false;
+  bool running = false;     // the second thread draws the upper rows
+  std::size_t written = 0;  // lines queued in this run
+  std::size_t mine = 0;     // lines the frame's thread has drawn into its rows
+  Trows lower{0, -1};
+  double share = 0.6;  // the second thread's part of the band's rows, weighed after each run
+  // Written by one thread and read by the other.
+  alignas(64) std::atomic<std::size_t> published{0};
+  std::atomic<bool> closing{false};
+  alignas(64) std::atomic<std::size_t> drawn{0};
+  char pad[64 - sizeof(std::atomic<std::size_t>)];
+  const Tqueuedline& line(std::size_t i) const { return blocks[i / blocklines][i % blocklines]; }
+};
+Tlinerun linerun;
+
+// A line drawn into some rows: a line that cannot reach them (its pixels lie within two rows of its ends'
+// rows) is passed over before it is clipped.
+void drawqueued(const Tqueuedline& l, Trows rows) {
+  const float top = std::min(l.y0, l.y1), bottom = std::max(l.y0, l.y1);
+  if (bottom + 3 < static_cast<float>(rows.top) || top - 3 > static_cast<float>(rows.bottom)) return;
+  floatline(l.x0, l.y0, l.x1, l.y1, redof(l.colour), greenof(l.colour), blueof(l.colour), l.drawzero, l.blend, rows);
+}
+
+// The second thread's job: draws the published lines into the upper rows until the run closes.
+void drawupper(void*) {
+  Tlinerun& r = linerun;
+  std::size_t done = r.first;
+  for (int k = 0;;) {
+    const std::size_t upto = r.published.load(std::memory_order_acquire);
+    if (upto == done) {
+      if (r.closing.load(std::memory_order_acquire) && r.published.load(std::memory_order_acquire) == done) return;
+      drawthreadspin(k);
+      continue;
+    }
+    k = 0;
+    for (; done != upto; ++done) {
+      drawqueued(r.line(done), r.upper);
+      if ((done & (batchlines - 1)) == batchlines - 1) r.drawn.store(done + 1, std::memory_order_release);
+    }
+    r.drawn.store(done, std::memory_order_release);
+  }
+}
+
+// The lines queued and not yet drawn into this thread's rows drawn there (into the whole band when the second
+// thread has not started).
+void drawmine() {
+  Tlinerun& r = linerun;
+  const Trows rows = r.running ? r.lower : bandrows();
+  for (; r.mine < r.written; ++r.mine) drawqueued(r.line(r.mine), rows);
+}
+
+// Every line queued so far drawn.
+void catchup() {
+  Tlinerun& r = linerun;
+  if (r.running) r.published.store(r.written, std::memory_order_release);
+  drawmine();
+  if (r.running)
+    for (int k = 0; r.drawn.load(std::memory_order_acquire) != r.written;) drawthreadspin(k);
+}
+
+// Starts the second thread on the upper rows, the part of the band its share gives it.
+void startupper() {
+  Tlinerun& r = linerun;
+  const long long top = rasterclip.bandtop, bottom = rasterclip.bandbottom;
+  if (bottom - top < 64) return;  // too few rows to share
+  const long long split = top + static_cast<long long>(r.share * static_cast<double>(bottom - top + 1));
+  r.upper = {top, split - 1};
+  r.lower = {split, bottom};
+  // The lines this thread has drawn into the whole band are not the second thread's.
+  r.first = r.mine;
+  r.drawn.store(r.mine, std::memory_order_relaxed);
+  r.published.store(r.written, std::memory_order_release);
+  r.running = true;
+  ++linerunsshared;
+  drawthread.run(drawupper, nullptr);
+}
+
+// Ends the run: every line drawn. The share moves towards the split where both threads end together.
+void endrun() {
+  Tlinerun& r = linerun;
+  if (!r.running) {
+    drawmine();
+  } else {
+    r.published.store(r.written, std::memory_order_release);
+    drawmine();
+    r.closing.store(true, std::memory_order_release);
+    const bool late = r.drawn.load(std::memory_order_acquire) != r.written;
+    drawthread.wait();
+    r.share = std::clamp(r.share + (late ? -0.02 : 0.02), 0.2, 0.9);
+  }
+  r.open = false;
+  r.running = false;
+}
+
+void resetrun() {
+  Tlinerun& r = linerun;
+  r.written = r.mine = r.first = 0;
+  r.published.store(0, std::memory_order_relaxed);
+  r.drawn.store(0, std::memory_order_relaxed);
+  r.closing.store(false, std::memory_order_relaxed);
+  r.running = false;
+}
+
+// Queues a line the band split can draw; false when the line must be drawn at once (the run is then closed).
+bool queueline(const Tqueuedline& l) {
+  Tlinerun& r = linerun;
+  if (r.written == blocklines * blockcount) {
+    endrun();
+    r.open = true;
+    resetrun();
+  }
+  const std::size_t b = r.written / blocklines;
+  if (!r.blocks[b]) {
+    try {
+      r.blocks[b] = std::make_unique<Tqueuedline[]>(blocklines);
+    } catch (const std::bad_alloc&) {
+      endrun();
+      return false;
+    }
+  }
+  r.blocks[b][r.written % blocklines] = l;
+  ++r.written;
+  if (r.running) {
+    if ((r.written & (batchlines - 1)) == 0) r.published.store(r.written, std::memory_order_release);
+  } else if (r.written == startlines) {
+    startupper();
+  }
+  return true;
+}
+}  // namespace
+
+int linerunthreads = 2;
+long long linerunsshared = 0;
+
+void openlinerun() {
+  Tlinerun& r = linerun;
+  if (r.open || linerunthreads < 2 || !drawthread.ready()) return;
+  if (r.blocks.size() != blockcount) {
+    try {
+      r.blocks.resize(blockcount);
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+  }
+  r.open = true;
+  resetrun();
+}
+
+bool linerunopen() { return linerun.open; }
+
+void closelinerun() {
+  if (linerun.open) endrun();
+}
+
+void drawlinef(float x0, float y0, float x1, float y1, std::uint32_t colour, int drawzero, int flag,
+               unsigned width) {
+  if (linerun.open) {
+    // A thick line is drawn at once, after the lines queued before it.
+    if (flag == 0 || width < 2) {
+      if (queueline({x0, y0, x1, y1, colour, drawzero, flag != 0})) return;
+    } else {
+      catchup();
+    }
+  }
+  drawlinenow(x0, y0, x1, y1, colour, drawzero, flag, width);
 }
 void drawlinefrgb(float x0, float y0, float x1, float y1, int red, int green, int blue, int drawzero, int flag,
                   unsigned width) {

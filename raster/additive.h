@@ -10,7 +10,7 @@
 // nothing).
 //
 // Sections: gamma tables; saturating adds; gamma-correct pixels; anti-aliased shapes; pixel-unit wrappers;
-// dispatchers by mode flag and pen width.
+// dispatchers by mode flag and pen width; line runs.
 #pragma once
 
 #include <algorithm>
@@ -142,3 +142,19 @@ void drawellipsepolyrgb(float cx, float cy, float rx, float ry, int red, int gre
                         unsigned width);
 int fillpolygon(int n, const int* xs, const int* ys, std::uint32_t colour, int flag);
 int fillpolygonrgb(int n, const int* xs, const int* ys, int red, int green, int blue, int flag);
+
+// ---- Line runs ---------------------------------------------------------------------------------------------
+// While a line run is open, drawlinef (and drawellipsepoly through it) queues its line for the second drawing
+// thread (drawthread.h), which draws the lines in the order queued while the frame's thread goes on with
+// other work. Until closelinerun the frame's thread draws no other pixel and changes neither the frame buffer
+// nor the clip. The pixels are those of drawing each line when it is asked for. With one core, linerunthreads
+// 1 or a run of few lines the frame's thread draws the lines itself.
+void openlinerun();
+// Returns when every line queued is drawn, and ends the run.
+void closelinerun();
+// Whether a line run is open.
+bool linerunopen();
+// 2 (the default): line runs may use the second thread; 1: drawlinef always draws at once.
+extern int linerunthreads;
+// How many line runs the second thread has drawn.
+extern long long linerunsshared;

@@ -4,12 +4,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
 #include <new>
-#include <thread>
 
+#include "raster/drawthread.h"
 #include "raster/framebuffer.h"
 
 Tlabelqueue labelqueue;
@@ -544,18 +541,6 @@ std::vector<int> placementorder;
 std::vector<Tobstacle> sideobstacles[4];
 std::vector<Tobstacle> twolists[4];  // the spot search's lists of the second thread
 
-// A pause while a thread waits for the other (the `k`th of this wait): after a while the processor is left to
-// other work, in case the other thread is not running.
-inline void spin(int& k) {
-  if (++k > 2000) {
-    std::this_thread::yield();
-    return;
-  }
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
 // Places one label (the step of arrangelabels) with `lists` for the spot search.
 void placeone(Tlabel& l, int i, const Tframe& frame, std::vector<Tobstacle> (&lists)[4]) {
   l.shown = false;
@@ -589,77 +574,6 @@ void placeone(Tlabel& l, int i, const Tframe& frame, std::vector<Tobstacle> (&li
   l.shown = true;
 }
 
-// The second thread of the placement and the drawing: runs one job at a time, posted by run and awaited by
-// wait. Between jobs it spins a moment, then sleeps.
-class Tlabelthread {
- public:
-  ~Tlabelthread() {
-    if (!thread_.joinable()) return;
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      quit_ = true;
-    }
-    wake_.notify_one();
-    thread_.join();
-  }
-  // Starts the thread when it is not running; false when it cannot run.
-  bool ready() {
-    if (thread_.joinable()) return true;
-    if (failed_) return false;
-    if (std::thread::hardware_concurrency() < 2) {  // one core (or not known): never worth a thread
-      failed_ = true;
-      return false;
-    }
-    try {
-      thread_ = std::thread([this] { loop(); });
-    } catch (const std::exception&) {
-      failed_ = true;
-    }
-    return thread_.joinable();
-  }
-  // Starts the job on the thread (which must be ready and idle).
-  void run(void (*job)(void*), void* context) {
-    job_ = job;
-    context_ = context;
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      posted_.fetch_add(1, std::memory_order_release);
-    }
-    wake_.notify_one();
-  }
-  // Waits until the job posted last has ended.
-  void wait() const {
-    const unsigned posted = posted_.load(std::memory_order_relaxed);
-    for (int k = 0; done_.load(std::memory_order_acquire) != posted;) spin(k);
-  }
-
- private:
-  void loop() {
-    unsigned seen = 0;
-    for (;;) {
-      // A moment of spinning, then sleep until the next job or the end.
-      for (int k = 0; k < 2000 && posted_.load(std::memory_order_acquire) == seen;) spin(k);
-      if (posted_.load(std::memory_order_acquire) == seen) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [&] { return quit_ || posted_.load(std::memory_order_acquire) != seen; });
-        if (quit_) return;
-      }
-      seen = posted_.load(std::memory_order_acquire);
-      job_(context_);
-      done_.store(seen, std::memory_order_release);
-    }
-  }
-  std::thread thread_;
-  bool failed_ = false;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool quit_ = false;
-  std::atomic<unsigned> posted_{0}, done_{0};
-  void (*job_)(void*) = nullptr;
-  void* context_ = nullptr;
-};
-
-Tlabelthread labelthread;
 
 // ---- Placement on two threads ---------------------------------------------------------------------------------
 //
@@ -702,7 +616,7 @@ void placehalf(int t) {
   for (std::size_t k = 0; k < placementorder.size(); ++k) {
     if (p.thread[k] != t) continue;
     const int need = p.wait[k];
-    for (int k = 0; p.placed[1 - t].load(std::memory_order_acquire) < need;) spin(k);
+    for (int k = 0; p.placed[1 - t].load(std::memory_order_acquire) < need;) drawthreadspin(k);
     const int i = placementorder[k];
     placeone(labelqueue.entries[static_cast<std::size_t>(i)], i, *p.frame, lists);
     p.placed[t].store(static_cast<int>(k), std::memory_order_release);
@@ -713,7 +627,7 @@ void placehalf(int t) {
 // place them in order.
 bool placeintwo(const Tframe& frame) {
   const std::size_t n = placementorder.size();
-  if (labelthreads < 2 || n < 256 || obstaclegrid.columns() < 8 || n > 0x7FFFFFFF || !labelthread.ready()) return false;
+  if (labelthreads < 2 || n < 256 || obstaclegrid.columns() < 8 || n > 0x7FFFFFFF || !drawthread.ready()) return false;
   Ttwoplacement& p = twoplacement;
   const std::size_t cellcount = static_cast<std::size_t>(obstaclegrid.columns()) * static_cast<std::size_t>(obstaclegrid.rows());
   try {
@@ -758,9 +672,9 @@ bool placeintwo(const Tframe& frame) {
   p.frame = &frame;
   p.placed[0].store(-1, std::memory_order_relaxed);
   p.placed[1].store(-1, std::memory_order_relaxed);
-  labelthread.run([](void*) { placehalf(1); }, nullptr);
+  drawthread.run([](void*) { placehalf(1); }, nullptr);
   placehalf(0);
-  labelthread.wait();
+  drawthread.wait();
   return true;
 }
 
@@ -851,7 +765,7 @@ bool drawlabelsintwo() {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  if (middles.size() < 64 || rasterclip.bandbottom - rasterclip.bandtop < 64 || !labelthread.ready()) return false;
+  if (middles.size() < 64 || rasterclip.bandbottom - rasterclip.bandtop < 64 || !drawthread.ready()) return false;
   // The rows split where half of the labels lie above.
   std::nth_element(middles.begin(), middles.begin() + static_cast<std::ptrdiff_t>(middles.size() / 2), middles.end());
   const int split = static_cast<int>(std::clamp(static_cast<double>(middles[middles.size() / 2]),
@@ -859,9 +773,9 @@ bool drawlabelsintwo() {
                                                 static_cast<double>(rasterclip.bandbottom)));
   Trowsjob upper{rasterclip.bandtop, split - 1};
   ++labelsharedruns;
-  labelthread.run([](void* job) { drawrows(*static_cast<const Trowsjob*>(job)); }, &upper);
+  drawthread.run([](void* job) { drawrows(*static_cast<const Trowsjob*>(job)); }, &upper);
   drawrows({split, rasterclip.bandbottom});
-  labelthread.wait();
+  drawthread.wait();
   return true;
 }
 

@@ -4,11 +4,13 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chart/layers/deepsky.h"
 #include "chart/view/display.h"
 #include "core/base/projection.h"
+#include "raster/additive.h"
 #include "tests/chart/chartdatatest.h"
 #include "tests/chart/charttestsupport.h"
 #include "tests/chart/headless/headless.h"
@@ -72,6 +74,39 @@ TEST_F(DeepSkyFrame, WellKnownObjectsLandOnTheirPlacesWithTheirSymbolAndLabel) {
     EXPECT_EQ(found->symbol, r.symbol);
   }
   deepskylayerstate.drawnobjects = nullptr;
+}
+
+// A wide field with every deep-sky kind on (shown by size, every dark nebula, objects without magnitude,
+// every catalogue): with two cores the symbols' lines are drawn by the second thread while the layer walks
+// the sectors, and the frame is the one a single thread draws.
+TEST_F(DeepSkyFrame, EveryKindDrawnWithTheSecondThreadAsWithOne) {
+  const Tdisplaywords saved = displaywords;
+  displaywords.show_all_dark_nebulae = 1;
+  displaywords.show_unknown_mag_objects = 1;
+  displaywords.hide_big_clusters = 0;
+  displaywords.only_selected_catalogs = 0;
+  displaywords.deepsky_by_size = 1;
+  displaywords.deepsky_labels = 1;
+  headless::Tscene scene;
+  scene.width = 1280;
+  scene.height = 720;
+  scene.azimuth = 160;
+  scene.altitude = 40;
+  headless::set(scene);
+  std::vector<unsigned char> frames[3];
+  const long long shared = linerunsshared;
+  for (int k = 0; k < 3; ++k) {
+    linerunthreads = k == 1 ? 2 : 1;
+    headless::frame();
+    frames[k] = headless::pixels();
+  }
+  linerunthreads = 2;
+  displaywords = saved;
+  ASSERT_TRUE(frames[0] == frames[2]) << "the scene does not give the same frame twice";
+  if (std::thread::hardware_concurrency() >= 2) {
+    EXPECT_EQ(linerunsshared, shared + 1);
+  }
+  EXPECT_TRUE(frames[0] == frames[1]);
 }
 
 }  // namespace

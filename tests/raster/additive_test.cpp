@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "gamma_reference.h"
@@ -438,6 +439,62 @@ TEST_F(Framebuffer, NoAntiAliasedPrimitiveWritesOutsideTheClipRectangle) {
     clearframebuffer(0);
     calls[i]();
     EXPECT_TRUE(rastertest::Framebuffer::guardclean(3)) << "call " << i;
+  }
+}
+
+// Lines queued in a line run are drawn by two threads, each in its own rows, when the processor has two cores:
+// every pixel must be that of drawing each line when it is asked for. The lines overlap (the gamma-correct
+// add and blend depend on the order), cross the rows where the threads meet, run far off the screen or are
+// not finite, and thick lines come between them; the clip is narrower than the buffer.
+TEST_F(Framebuffer, LineRunDrawsThePixelsOfLinesDrawnAtOnce) {
+  usebuffer(640, 400);
+  guardframe(5);
+  std::mt19937 random(90210);
+  std::uniform_real_distribution<float> x(-40, 680), y(-40, 440), step(-6, 6);
+  std::uniform_int_distribution<int> kind(0, 99), colour(0, 0xFFFFFF);
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Tline {
+    float x0, y0, x1, y1;
+    std::uint32_t colour;
+    int drawzero, flag;
+    unsigned width;
+  };
+  // Below the run the frame's thread draws alone, above it, and beyond the lines one run keeps.
+  for (const int count : {100, 20000, 1100000}) {
+    SCOPED_TRACE(count);
+    std::vector<Tline> lines;
+    for (int i = 0; i < count; ++i) {
+      Tline l{x(random), y(random), 0, 0, static_cast<std::uint32_t>(colour(random)), 0, 0, 1};
+      l.x1 = l.x0 + step(random), l.y1 = l.y0 + step(random);
+      switch (kind(random)) {
+        case 0: l.y1 = l.y0 + 500; break;  // across every row
+        case 1: l.x0 = -1e30f; break;
+        case 2: l.y0 = nan; break;
+        case 3: l.x1 = inf; break;
+        case 4: l.x1 = l.x0, l.y1 = l.y0, l.drawzero = 1; break;
+        case 5: l.flag = 1, l.width = 3; break;  // a thick solid line, drawn at once
+        case 6: case 7: case 8: l.flag = 1; break;  // blended
+        default: break;
+      }
+      lines.push_back(l);
+    }
+    std::vector<std::uint32_t> pixels[2];
+    const long long shared = linerunsshared;
+    for (int threads = 1; threads <= 2; ++threads) {
+      linerunthreads = threads;
+      clearframebuffer(0x203040);
+      openlinerun();
+      EXPECT_EQ(linerunopen(), threads == 2 && std::thread::hardware_concurrency() >= 2);
+      for (const Tline& l : lines) drawlinef(l.x0, l.y0, l.x1, l.y1, l.colour, l.drawzero, l.flag, l.width);
+      closelinerun();
+      EXPECT_FALSE(linerunopen());
+      pixels[threads - 1] = rastertest::snapshot();
+    }
+    linerunthreads = 2;
+    if (std::thread::hardware_concurrency() >= 2) {
+      EXPECT_EQ(linerunsshared, shared + (count < 1000 ? 0 : count < 100000 ? 1 : 2));
+    }
+    EXPECT_TRUE(pixels[0] == pixels[1]);
   }
 }
 

@@ -1,0 +1,62 @@
+// The second drawing thread of a frame.
+#include "raster/drawthread.h"
+
+#include <exception>
+
+Tdrawthread::~Tdrawthread() {
+  if (!thread_.joinable()) return;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    quit_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+}
+
+bool Tdrawthread::ready() {
+  if (thread_.joinable()) return true;
+  if (failed_) return false;
+  if (std::thread::hardware_concurrency() < 2) {  // one core (or not known): never worth a thread
+    failed_ = true;
+    return false;
+  }
+  try {
+    thread_ = std::thread([this] { loop(); });
+  } catch (const std::exception&) {
+    failed_ = true;
+  }
+  return thread_.joinable();
+}
+
+void Tdrawthread::run(void (*job)(void*), void* context) {
+  job_ = job;
+  context_ = context;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    posted_.fetch_add(1, std::memory_order_release);
+  }
+  wake_.notify_one();
+}
+
+void Tdrawthread::wait() const {
+  const unsigned posted = posted_.load(std::memory_order_relaxed);
+  for (int k = 0; done_.load(std::memory_order_acquire) != posted;) drawthreadspin(k);
+}
+
+void Tdrawthread::loop() {
+  unsigned seen = 0;
+  for (;;) {
+    // A moment of spinning, then sleep until the next job or the end.
+    for (int k = 0; k < 2000 && posted_.load(std::memory_order_acquire) == seen;) drawthreadspin(k);
+    if (posted_.load(std::memory_order_acquire) == seen) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [&] { return quit_ || posted_.load(std::memory_order_acquire) != seen; });
+      if (quit_) return;
+    }
+    seen = posted_.load(std::memory_order_acquire);
+    job_(context_);
+    done_.store(seen, std::memory_order_release);
+  }
+}
+
+Tdrawthread drawthread;

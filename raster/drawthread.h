@@ -1,0 +1,51 @@
+// The second drawing thread of a frame.
+//
+// The frame's own thread hands it one job at a time (run) and waits for the job's end (wait); between jobs
+// the thread spins a moment, then sleeps. The label placement and drawing share their work with it, and the
+// lines of a line run (additive.h) are drawn on it while the frame's thread goes on computing. Only the
+// frame's thread posts jobs; a job must be awaited before the next is posted.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+// A pause while a thread waits for the other (the `k`th of this wait): after a while the processor is left to
+// other work, in case the other thread is not running.
+inline void drawthreadspin(int& k) {
+  if (++k > 2000) {
+    std::this_thread::yield();
+    return;
+  }
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+class Tdrawthread {
+ public:
+  Tdrawthread() = default;
+  Tdrawthread(const Tdrawthread&) = delete;
+  Tdrawthread& operator=(const Tdrawthread&) = delete;
+  ~Tdrawthread();
+  // Starts the thread when it is not running; false when it cannot run (one core, or no thread to be had).
+  bool ready();
+  // Starts the job on the thread (which must be ready and idle).
+  void run(void (*job)(void*), void* context);
+  // Waits until the job posted last has ended.
+  void wait() const;
+
+ private:
+  void loop();
+  std::thread thread_;
+  bool failed_ = false;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool quit_ = false;
+  std::atomic<unsigned> posted_{0}, done_{0};
+  void (*job_)(void*) = nullptr;
+  void* context_ = nullptr;
+};
+
+extern Tdrawthread drawthread;
