@@ -6,7 +6,8 @@
 On a virtual X display (as tests/shell/endtoend): starts the program, opens "Impostazioni > Stelle..." from the
 menu bar with the keyboard (Alt+I, S until the item is chosen, Enter), moves the limit slider three magnitudes
 towards "più stelle" (Tab from the first check box to the slider, then PageUp three times) and checks that the
-chart behind the open dialog shows more stars; then closes the dialog with Esc (Annulla) and checks that the chart is the one before.
+chart behind the open dialog shows more stars; then closes the dialog with Esc (Annulla; on the full sky a first Esc
+answers the program's question about the many stars) and checks that the chart is the one before.
 Stars are counted as lit pixels in the left fifth of the chart, which the dialog in the middle of the screen
 leaves free. Exit status 0 when every check passes.
 """
@@ -123,9 +124,12 @@ def main():
         if during < before * 1.3 or during - before < 100:
             fail("the chart behind the dialog did not show more stars")
 
-        # Esc is Annulla: the stars that came go again.
-        keys.press("Escape")
-        waitfor(lambda: leftstrip(fbdir)[0] == start, 60.0)
+        # Esc is Annulla: the stars that came go again. A sky of more than 50000 stars (the full data folder) first
+        # asks whether to go back to the default limit; Esc answers that question (No), and the next Esc is Annulla.
+        for _ in range(3):
+            keys.press("Escape")
+            if waitfor(lambda: leftstrip(fbdir)[0] == start, 20.0):
+                break
         back, backscreen = settled(fbdir)
         after = lit(back)
         if os.environ.get("QUILMAR_ENDTOEND_SHOTS"):
