@@ -27,7 +27,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "shell", "endtoend"))
 from endtoend import (FIRST_FRAME, SCREEN, writepng, startxvfb, skyviewrows, waitforchart, userfolders, workfolders,
-                      grab, Keyboard)  # noqa: E402
+                      grab, openmenu, Keyboard)  # noqa: E402
 
 # The panel's dialog background and the telescope marker's colour (colour table entry 20, 0x800080, added to
 # the dark sky by the anti-aliased lines).
@@ -181,12 +181,9 @@ def main():
             fail("no first frame within 240 s")
         waitforchart(fbdir)
         keys = Keyboard(env["DISPLAY"])
-        keys.click(SCREEN[0] * 3 // 4, SCREEN[1] // 2)  # the main window takes the keyboard
-        time.sleep(1.0)
-
-        # The menu: Impostazioni, "Controllo telescopio...".
-        keys.press("Alt_L", "i")
-        time.sleep(0.8)
+        # The menu: Impostazioni, "Controllo telescopio...". The keyboard goes to the main window by a click on its
+        # menu bar: on the full sky a click on the chart may fall on an object and open its information.
+        openmenu(keys, "i")
         for _ in range(downs):
             keys.press("Down")
         keys.press("Return")
@@ -229,7 +226,7 @@ def main():
         print(f"telescope: the marker is at the chart's centre ({cx}, {cy}), {share:.2f} of its circle seen")
 
         # M 42 to the centre of the chart: the marker leaves it.
-        keys.click(SCREEN[0] * 3 // 4, SCREEN[1] // 2)
+        keys.click(SCREEN[0] // 2, 10)  # the keyboard back to the main window (the menu bar, as above)
         time.sleep(0.5)
         keys.press("Return")
         time.sleep(1.5)
