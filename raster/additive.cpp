@@ -574,9 +574,10 @@ void drawlinenow(float x0, float y0, float x1, float y1, std::uint32_t colour, i
 
 // ---- Line runs ----
 // The lines queued are kept in blocks that never move while a run is open. The frame's thread writes a line,
-// then publishes the count written; the second thread draws each published line into the upper rows of the
-// band as it comes, and the frame's thread draws every line into the lower rows when it waits for the lines
-// or closes the run. Each pixel then sees the lines in the order queued, as when each is drawn at once.
+// then publishes the count written; each helper draws the published lines into its own rows of the band as
+// they come. With one helper it takes the upper rows and the frame's thread draws every line into the lower
+// rows when it waits for the lines or closes the run; with two the second takes the lower rows. Each pixel
+// then sees the lines in the order queued, as when each is drawn at once.
 struct Tqueuedline {
   float x0, y0, x1, y1;
   std::uint32_t colour;
@@ -588,25 +589,28 @@ constexpr std::size_t blockcount = 256;  // a run of more lines is drawn and beg
 constexpr std::size_t startlines = 256;  // a run of fewer lines is drawn by the frame's thread alone
 constexpr std::size_t batchlines = 64;   // lines published (and reported drawn) at a time
 
-// The fields each thread writes lie apart from those the other reads while the run goes on, so that the
-// second thread's waiting does not slow the frame's thread down.
+// A count one thread writes and another reads, alone on its cache line.
+struct alignas(64) Tsharedcount {
+  std::atomic<std::size_t> n{0};
+};
+
+// The fields each thread writes lie apart from those the others read while the run goes on, so that a
+// helper's waiting does not slow the frame's thread down.
 struct Tlinerun {
-  // Read by both threads, written before the second thread starts.
+  // Read by every thread, written before the helpers start.
   std::vector<std::unique_ptr<Tqueuedline[]>> blocks;
-  std::size_t first = 0;  // the first line of the second thread
-  Trows upper{0, -1};
+  std::size_t first = 0;  // the first line of the helpers
+  Trows rows[2]{{0, -1}, {0, -1}};  // the upper rows (first helper) and the lower rows
   // The frame's thread's own.
   alignas(64) bool open = false;
-  bool running = false;     // the second thread draws the upper rows
+  int helpers = 0;          // helpers drawing this run: 0 (not started), 1 or 2
   std::size_t written = 0;  // lines queued in this run
   std::size_t mine = 0;     // lines the frame's thread has drawn into its rows
-  Trows lower{0, -1};
-  double share = 0.6;  // the second thread's part of the band's rows, weighed after each run
-  // Written by one thread and read by the other.
-  alignas(64) std::atomic<std::size_t> published{0};
+  double share[2] = {0.6, 0.5};  // the upper rows' part of the band with one and two helpers, weighed after each run
+  // Written by one thread and read by the others.
+  Tsharedcount published;
   std::atomic<bool> closing{false};
-  alignas(64) std::atomic<std::size_t> drawn{0};
-  char pad[64 - sizeof(std::atomic<std::size_t>)];
+  Tsharedcount drawn[2];  // per helper
   const Tqueuedline& line(std::size_t i) const { return blocks[i / blocklines][i % blocklines]; }
 };
 Tlinerun linerun;
@@ -619,84 +623,104 @@ void drawqueued(const Tqueuedline& l, Trows rows) {
   floatline(l.x0, l.y0, l.x1, l.y1, redof(l.colour), greenof(l.colour), blueof(l.colour), l.drawzero, l.blend, rows);
 }
 
-// The second thread's job: draws the published lines into the upper rows until the run closes.
-void drawupper(void*) {
+// A helper's job: draws the published lines into its rows until the run closes.
+template <int h>
+void drawhelperrows(void*) {
   Tlinerun& r = linerun;
+  std::atomic<std::size_t>& drawn = r.drawn[h].n;
   std::size_t done = r.first;
   for (int k = 0;;) {
-    const std::size_t upto = r.published.load(std::memory_order_acquire);
+    const std::size_t upto = r.published.n.load(std::memory_order_acquire);
     if (upto == done) {
-      if (r.closing.load(std::memory_order_acquire) && r.published.load(std::memory_order_acquire) == done) return;
+      if (r.closing.load(std::memory_order_acquire) && r.published.n.load(std::memory_order_acquire) == done) return;
       drawthreadspin(k);
       continue;
     }
     k = 0;
     for (; done != upto; ++done) {
-      drawqueued(r.line(done), r.upper);
-      if ((done & (batchlines - 1)) == batchlines - 1) r.drawn.store(done + 1, std::memory_order_release);
+      drawqueued(r.line(done), r.rows[h]);
+      if ((done & (batchlines - 1)) == batchlines - 1) drawn.store(done + 1, std::memory_order_release);
     }
-    r.drawn.store(done, std::memory_order_release);
+    drawn.store(done, std::memory_order_release);
   }
 }
 
-// The lines queued and not yet drawn into this thread's rows drawn there (into the whole band when the second
-// thread has not started).
+// The lines queued and not yet drawn into this thread's rows drawn there: the lower rows beside one helper,
+// none beside two, the whole band before the helpers start.
 void drawmine() {
   Tlinerun& r = linerun;
-  const Trows rows = r.running ? r.lower : bandrows();
+  if (r.helpers == 2) {
+    r.mine = r.written;
+    return;
+  }
+  const Trows rows = r.helpers == 1 ? r.rows[1] : bandrows();
   for (; r.mine < r.written; ++r.mine) drawqueued(r.line(r.mine), rows);
+}
+
+bool helperdone(int h) {
+  const Tlinerun& r = linerun;
+  return r.drawn[h].n.load(std::memory_order_acquire) == r.written;
 }
 
 // Every line queued so far drawn.
 void catchup() {
   Tlinerun& r = linerun;
-  if (r.running) r.published.store(r.written, std::memory_order_release);
+  if (r.helpers) r.published.n.store(r.written, std::memory_order_release);
   drawmine();
-  if (r.running)
-    for (int k = 0; r.drawn.load(std::memory_order_acquire) != r.written;) drawthreadspin(k);
+  for (int h = 0; h < r.helpers; ++h)
+    for (int k = 0; !helperdone(h);) drawthreadspin(k);
 }
 
-// Starts the second thread on the upper rows, the part of the band its share gives it.
-void startupper() {
+// Starts the helpers on their rows, the upper part of the band by the share.
+void starthelpers() {
   Tlinerun& r = linerun;
   const long long top = rasterclip.bandtop, bottom = rasterclip.bandbottom;
   if (bottom - top < 64) return;  // too few rows to share
-  const long long split = top + static_cast<long long>(r.share * static_cast<double>(bottom - top + 1));
-  r.upper = {top, split - 1};
-  r.lower = {split, bottom};
-  // The lines this thread has drawn into the whole band are not the second thread's.
+  const int helpers = linerunthreads >= 3 && drawthreads[1].ready() ? 2 : 1;
+  const long long split = top + static_cast<long long>(r.share[helpers - 1] * static_cast<double>(bottom - top + 1));
+  r.rows[0] = {top, split - 1};
+  r.rows[1] = {split, bottom};
+  // The lines this thread has drawn into the whole band are not the helpers'.
   r.first = r.mine;
-  r.drawn.store(r.mine, std::memory_order_relaxed);
-  r.published.store(r.written, std::memory_order_release);
-  r.running = true;
+  for (Tsharedcount& d : r.drawn) d.n.store(r.mine, std::memory_order_relaxed);
+  r.published.n.store(r.written, std::memory_order_release);
+  r.helpers = helpers;
   ++linerunsshared;
-  drawthread.run(drawupper, nullptr);
+  drawthreads[0].run(drawhelperrows<0>, nullptr);
+  if (helpers == 2) drawthreads[1].run(drawhelperrows<1>, nullptr);
 }
 
-// Ends the run: every line drawn. The share moves towards the split where both threads end together.
+// Ends the run: every line drawn. The share moves towards the split where the upper and the lower rows are
+// done together.
 void endrun() {
   Tlinerun& r = linerun;
-  if (!r.running) {
-    drawmine();
-  } else {
-    r.published.store(r.written, std::memory_order_release);
+  if (r.helpers) {
+    r.published.n.store(r.written, std::memory_order_release);
     drawmine();
     r.closing.store(true, std::memory_order_release);
-    const bool late = r.drawn.load(std::memory_order_acquire) != r.written;
-    drawthread.wait();
-    r.share = std::clamp(r.share + (late ? -0.02 : 0.02), 0.2, 0.9);
+    bool upperlate = !helperdone(0);
+    if (r.helpers == 2) {
+      int k = 0;
+      while (!helperdone(0) && !helperdone(1)) drawthreadspin(k);
+      upperlate = !helperdone(0);
+    }
+    for (int h = 0; h < r.helpers; ++h) drawthreads[h].wait();
+    double& share = r.share[r.helpers - 1];
+    share = std::clamp(share + (upperlate ? -0.02 : 0.02), 0.1, 0.9);
+  } else {
+    drawmine();
   }
   r.open = false;
-  r.running = false;
+  r.helpers = 0;
 }
 
 void resetrun() {
   Tlinerun& r = linerun;
   r.written = r.mine = r.first = 0;
-  r.published.store(0, std::memory_order_relaxed);
-  r.drawn.store(0, std::memory_order_relaxed);
+  r.published.n.store(0, std::memory_order_relaxed);
+  for (Tsharedcount& d : r.drawn) d.n.store(0, std::memory_order_relaxed);
   r.closing.store(false, std::memory_order_relaxed);
-  r.running = false;
+  r.helpers = 0;
 }
 
 // Queues a line the band split can draw; false when the line must be drawn at once (the run is then closed).
@@ -718,21 +742,21 @@ bool queueline(const Tqueuedline& l) {
   }
   r.blocks[b][r.written % blocklines] = l;
   ++r.written;
-  if (r.running) {
-    if ((r.written & (batchlines - 1)) == 0) r.published.store(r.written, std::memory_order_release);
+  if (r.helpers) {
+    if ((r.written & (batchlines - 1)) == 0) r.published.n.store(r.written, std::memory_order_release);
   } else if (r.written == startlines) {
-    startupper();
+    starthelpers();
   }
   return true;
 }
 }  // namespace
 
-int linerunthreads = 2;
+int linerunthreads = 3;
 long long linerunsshared = 0;
 
 void openlinerun() {
   Tlinerun& r = linerun;
-  if (r.open || linerunthreads < 2 || !drawthread.ready()) return;
+  if (r.open || linerunthreads < 2 || !drawthreads[0].ready()) return;
   if (r.blocks.size() != blockcount) {
     try {
       r.blocks.resize(blockcount);

@@ -144,17 +144,18 @@ int fillpolygon(int n, const int* xs, const int* ys, std::uint32_t colour, int f
 int fillpolygonrgb(int n, const int* xs, const int* ys, int red, int green, int blue, int flag);
 
 // ---- Line runs ---------------------------------------------------------------------------------------------
-// While a line run is open, drawlinef (and drawellipsepoly through it) queues its line for the second drawing
-// thread (drawthread.h), which draws the lines in the order queued while the frame's thread goes on with
-// other work. Until closelinerun the frame's thread draws no other pixel and changes neither the frame buffer
-// nor the clip. The pixels are those of drawing each line when it is asked for. With one core, linerunthreads
-// 1 or a run of few lines the frame's thread draws the lines itself.
+// While a line run is open, drawlinef (and drawellipsepoly through it) queues its line for the helper threads
+// (drawthread.h), which draw the lines in the order queued, each into its own rows, while the frame's thread
+// goes on with other work. Until closelinerun the frame's thread draws no other pixel and changes neither the
+// frame buffer nor the clip. The pixels are those of drawing each line when it is asked for. With one core,
+// linerunthreads 1 or a run of few lines the frame's thread draws the lines itself.
 void openlinerun();
 // Returns when every line queued is drawn, and ends the run.
 void closelinerun();
 // Whether a line run is open.
 bool linerunopen();
-// 2 (the default): line runs may use the second thread; 1: drawlinef always draws at once.
+// The most threads that draw a line run, the frame's thread counted: 3 (the default) two helpers (on three
+// cores or more), 2 one helper, 1 none (drawlinef always draws at once).
 extern int linerunthreads;
-// How many line runs the second thread has drawn.
+// How many line runs the helpers have drawn.
 extern long long linerunsshared;

@@ -1,4 +1,4 @@
-// The second drawing thread of a frame.
+// The helper threads of a frame's drawing.
 #include "raster/drawthread.h"
 
 #include <exception>
@@ -16,7 +16,7 @@ Tdrawthread::~Tdrawthread() {
 bool Tdrawthread::ready() {
   if (thread_.joinable()) return true;
   if (failed_) return false;
-  if (std::thread::hardware_concurrency() < 2) {  // one core (or not known): never worth a thread
+  if (std::thread::hardware_concurrency() < cores_) {  // too few cores (0: not known): never worth a thread
     failed_ = true;
     return false;
   }
@@ -59,4 +59,4 @@ void Tdrawthread::loop() {
   }
 }
 
-Tdrawthread drawthread;
+Tdrawthread drawthreads[2] = {Tdrawthread{2}, Tdrawthread{3}};

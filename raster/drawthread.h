@@ -1,9 +1,9 @@
-// The second drawing thread of a frame.
+// The helper threads of a frame's drawing.
 //
-// The frame's own thread hands it one job at a time (run) and waits for the job's end (wait); between jobs
-// the thread spins a moment, then sleeps. The label placement and drawing share their work with it, and the
-// lines of a line run (additive.h) are drawn on it while the frame's thread goes on computing. Only the
-// frame's thread posts jobs; a job must be awaited before the next is posted.
+// The frame's own thread hands a helper one job at a time (run) and waits for the job's end (wait); between
+// jobs the helper spins a moment, then sleeps. The label placement and drawing share their work with the
+// first helper, and the lines of a line run (additive.h) are drawn by the helpers while the frame's thread
+// goes on computing. Only the frame's thread posts jobs; a job must be awaited before the next is posted.
 #pragma once
 
 #include <atomic>
@@ -25,11 +25,12 @@ inline void drawthreadspin(int& k) {
 
 class Tdrawthread {
  public:
-  Tdrawthread() = default;
+  // A helper that runs only on a processor of at least `cores` cores.
+  explicit Tdrawthread(unsigned cores) : cores_(cores) {}
   Tdrawthread(const Tdrawthread&) = delete;
   Tdrawthread& operator=(const Tdrawthread&) = delete;
   ~Tdrawthread();
-  // Starts the thread when it is not running; false when it cannot run (one core, or no thread to be had).
+  // Starts the thread when it is not running; false when it cannot run (too few cores, or no thread to be had).
   bool ready();
   // Starts the job on the thread (which must be ready and idle).
   void run(void (*job)(void*), void* context);
@@ -38,6 +39,7 @@ class Tdrawthread {
 
  private:
   void loop();
+  unsigned cores_;
   std::thread thread_;
   bool failed_ = false;
   std::mutex mutex_;
@@ -48,4 +50,5 @@ class Tdrawthread {
   void* context_ = nullptr;
 };
 
-extern Tdrawthread drawthread;
+// The first helper (two cores or more) and the second (three or more).
+extern Tdrawthread drawthreads[2];

@@ -627,7 +627,7 @@ void placehalf(int t) {
 // place them in order.
 bool placeintwo(const Tframe& frame) {
   const std::size_t n = placementorder.size();
-  if (labelthreads < 2 || n < 256 || obstaclegrid.columns() < 8 || n > 0x7FFFFFFF || !drawthread.ready()) return false;
+  if (labelthreads < 2 || n < 256 || obstaclegrid.columns() < 8 || n > 0x7FFFFFFF || !drawthreads[0].ready()) return false;
   Ttwoplacement& p = twoplacement;
   const std::size_t cellcount = static_cast<std::size_t>(obstaclegrid.columns()) * static_cast<std::size_t>(obstaclegrid.rows());
   try {
@@ -672,9 +672,9 @@ bool placeintwo(const Tframe& frame) {
   p.frame = &frame;
   p.placed[0].store(-1, std::memory_order_relaxed);
   p.placed[1].store(-1, std::memory_order_relaxed);
-  drawthread.run([](void*) { placehalf(1); }, nullptr);
+  drawthreads[0].run([](void*) { placehalf(1); }, nullptr);
   placehalf(0);
-  drawthread.wait();
+  drawthreads[0].wait();
   return true;
 }
 
@@ -765,7 +765,7 @@ bool drawlabelsintwo() {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  if (middles.size() < 64 || rasterclip.bandbottom - rasterclip.bandtop < 64 || !drawthread.ready()) return false;
+  if (middles.size() < 64 || rasterclip.bandbottom - rasterclip.bandtop < 64 || !drawthreads[0].ready()) return false;
   // The rows split where half of the labels lie above.
   std::nth_element(middles.begin(), middles.begin() + static_cast<std::ptrdiff_t>(middles.size() / 2), middles.end());
   const int split = static_cast<int>(std::clamp(static_cast<double>(middles[middles.size() / 2]),
@@ -773,9 +773,9 @@ bool drawlabelsintwo() {
                                                 static_cast<double>(rasterclip.bandbottom)));
   Trowsjob upper{rasterclip.bandtop, split - 1};
   ++labelsharedruns;
-  drawthread.run([](void* job) { drawrows(*static_cast<const Trowsjob*>(job)); }, &upper);
+  drawthreads[0].run([](void* job) { drawrows(*static_cast<const Trowsjob*>(job)); }, &upper);
   drawrows({split, rasterclip.bandbottom});
-  drawthread.wait();
+  drawthreads[0].wait();
   return true;
 }
 

@@ -77,8 +77,8 @@ TEST_F(DeepSkyFrame, WellKnownObjectsLandOnTheirPlacesWithTheirSymbolAndLabel) {
 }
 
 // A wide field with every deep-sky kind on (shown by size, every dark nebula, objects without magnitude,
-// every catalogue): with two cores the symbols' lines are drawn by the second thread while the layer walks
-// the sectors, and the frame is the one a single thread draws.
+// every catalogue): with two cores or more the symbols' lines are drawn by helper threads while the layer
+// walks the sectors, and the frame is the one a single thread draws.
 TEST_F(DeepSkyFrame, EveryKindDrawnWithTheSecondThreadAsWithOne) {
   const Tdisplaywords saved = displaywords;
   displaywords.show_all_dark_nebulae = 1;
@@ -96,11 +96,11 @@ TEST_F(DeepSkyFrame, EveryKindDrawnWithTheSecondThreadAsWithOne) {
   std::vector<unsigned char> frames[3];
   const long long shared = linerunsshared;
   for (int k = 0; k < 3; ++k) {
-    linerunthreads = k == 1 ? 2 : 1;
+    linerunthreads = k == 1 ? 3 : 1;
     headless::frame();
     frames[k] = headless::pixels();
   }
-  linerunthreads = 2;
+  linerunthreads = 3;
   displaywords = saved;
   ASSERT_TRUE(frames[0] == frames[2]) << "the scene does not give the same frame twice";
   if (std::thread::hardware_concurrency() >= 2) {

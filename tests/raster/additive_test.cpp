@@ -442,10 +442,11 @@ TEST_F(Framebuffer, NoAntiAliasedPrimitiveWritesOutsideTheClipRectangle) {
   }
 }
 
-// Lines queued in a line run are drawn by two threads, each in its own rows, when the processor has two cores:
-// every pixel must be that of drawing each line when it is asked for. The lines overlap (the gamma-correct
-// add and blend depend on the order), cross the rows where the threads meet, run far off the screen or are
-// not finite, and thick lines come between them; the clip is narrower than the buffer.
+// Lines queued in a line run are drawn by helper threads, each into its own rows, when the processor has the
+// cores: every pixel must be that of drawing each line when it is asked for, with one helper (the frame's
+// thread drawing the lower rows) and with two. The lines overlap (the gamma-correct add and blend depend on the
+// order), cross the rows where the threads meet, run far off the screen or are not finite, and thick lines
+// come between them; the clip is narrower than the buffer.
 TEST_F(Framebuffer, LineRunDrawsThePixelsOfLinesDrawnAtOnce) {
   usebuffer(640, 400);
   guardframe(5);
@@ -478,23 +479,26 @@ TEST_F(Framebuffer, LineRunDrawsThePixelsOfLinesDrawnAtOnce) {
       }
       lines.push_back(l);
     }
-    std::vector<std::uint32_t> pixels[2];
+    std::vector<std::uint32_t> pixels[3];
     const long long shared = linerunsshared;
-    for (int threads = 1; threads <= 2; ++threads) {
+    for (int threads = 1; threads <= 3; ++threads) {
+      SCOPED_TRACE(threads);
       linerunthreads = threads;
       clearframebuffer(0x203040);
       openlinerun();
-      EXPECT_EQ(linerunopen(), threads == 2 && std::thread::hardware_concurrency() >= 2);
+      EXPECT_EQ(linerunopen(), threads >= 2 && std::thread::hardware_concurrency() >= 2);
       for (const Tline& l : lines) drawlinef(l.x0, l.y0, l.x1, l.y1, l.colour, l.drawzero, l.flag, l.width);
       closelinerun();
       EXPECT_FALSE(linerunopen());
       pixels[threads - 1] = rastertest::snapshot();
     }
-    linerunthreads = 2;
+    linerunthreads = 3;
+    // Runs the helpers drew: none below the start, one per run above it, two beyond the lines of one run.
     if (std::thread::hardware_concurrency() >= 2) {
-      EXPECT_EQ(linerunsshared, shared + (count < 1000 ? 0 : count < 100000 ? 1 : 2));
+      EXPECT_EQ(linerunsshared, shared + 2 * (count < 1000 ? 0 : count < 100000 ? 1 : 2));
     }
     EXPECT_TRUE(pixels[0] == pixels[1]);
+    EXPECT_TRUE(pixels[0] == pixels[2]);
   }
 }
 
