@@ -538,7 +538,7 @@ void drawdeepsky() {
   deepskylayerstate.filter = framedeepskyfilter();
   deepskylayerstate.objectsdrawn = 0;
   if (sectorstore.headers.size() == static_cast<std::size_t>(sectorcount)) {
-    // The symbols' lines are drawn by the second thread while this one walks the sectors (not the pictures,
+    // The symbols' lines are drawn by the helper threads while this one walks the sectors (not the pictures,
     // which are drawn otherwise, nor a print, nor thick solid lines, which are drawn at once).
     struct Trun {
       bool open;

@@ -94,6 +94,16 @@ class ScriptEditor : public scripttest::ScriptTest {
     scriptstate.currentslide = 0;
     scriptstate.nextaction = 1;
   }
+  // Edits the first action of the first slide; `dialog` answers the callout dialog that opens.
+  template <class Tanswerdialog>
+  void editfirstaction(Tanswerdialog dialog) {
+    scriptstate.currentslide = 0;
+    scriptstate.nextaction = 1;
+    open();
+    actions()->setCurrentRow(0);
+    whenmodal<TDiaCalloutDialog>(dialog);
+    editor->editscriptaction();
+  }
   TDiaPopup* editor = nullptr;
 };
 
@@ -211,18 +221,13 @@ TEST_F(ScriptEditor, ChangingACalloutTextRewritesTheDelcalloutThatRemovesIt) {
   writeslide("SS000000.SIT");
   const std::string old = "CALLOUT 0,0,0,0,ff,800000ff,c000ff00,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,Vecchio";
   setscript({"NEWDIA \"SS000000.SIT\",Y,802", old, "DELCALLOUT Altro", "DELCALLOUT Vecchio", "DELCALLOUT Vecchio"});
-  scriptstate.currentslide = 0;
-  scriptstate.nextaction = 1;
-  open();
-  actions()->setCurrentRow(0);
-  whenmodal<TDiaCalloutDialog>([](TDiaCalloutDialog& d) {
+  editfirstaction([](TDiaCalloutDialog& d) {
     EXPECT_EQ(d.textedit()->toPlainText().toStdString(), "Vecchio");
     EXPECT_EQ(d.buttoncolour(601), 0x0000FFu);
     EXPECT_EQ(d.checkstate(201), 1);
     d.textedit()->setPlainText(QStringLiteral("Nuovo"));
     d.click(idok);
   });
-  editor->editscriptaction();
   ASSERT_TRUE(placingcallout());
   calloutplacekey(1303);
   calloutplacekey(1303);
@@ -242,15 +247,10 @@ TEST_F(ScriptEditor, AnEditedCalloutWhosePlacementIsCancelledStaysAsItWas) {
   for (int confirmed : {0, 1}) {  // Esc at once, or Esc after the box was put down and the arrow is placed
     SCOPED_TRACE(confirmed);
     setscript(script);
-    scriptstate.currentslide = 0;
-    scriptstate.nextaction = 1;
-    open();
-    actions()->setCurrentRow(0);
-    whenmodal<TDiaCalloutDialog>([](TDiaCalloutDialog& d) {
+    editfirstaction([](TDiaCalloutDialog& d) {
       d.textedit()->setPlainText(QStringLiteral("Nuovo"));
       d.click(idok);
     });
-    editor->editscriptaction();
     ASSERT_TRUE(placingcallout());
     for (int i = 0; i < confirmed; ++i) calloutplacekey(1303);
     calloutplacekey(1304);
@@ -265,15 +265,10 @@ TEST_F(ScriptEditor, AnEditWhoseCalloutWentAwayLeavesTheLineToLaterCallouts) {
   writeslide("SS000000.SIT");
   const std::string old = "CALLOUT 0,0,0,0,ff,800000ff,c000ff00,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,Vecchio";
   setscript({"NEWDIA \"SS000000.SIT\",Y,802", old, "WAITKEY"});
-  scriptstate.currentslide = 0;
-  scriptstate.nextaction = 1;
-  open();
-  actions()->setCurrentRow(0);
-  whenmodal<TDiaCalloutDialog>([](TDiaCalloutDialog& d) {
+  editfirstaction([](TDiaCalloutDialog& d) {
     d.textedit()->setPlainText(QStringLiteral("Nuovo"));
     d.click(idok);
   });
-  editor->editscriptaction();
   ASSERT_TRUE(placingcallout());
   callouts.clear();
   editor->cmcancel();  // what was being placed went away: the editor's buttons come back
@@ -298,16 +293,11 @@ TEST_F(ScriptEditor, AnEditWhoseCalloutWentAwayLeavesTheLineToLaterCallouts) {
 TEST_F(ScriptEditor, AShortCalloutLineIsEditedWithZerosAndAnEmptyText) {
   writeslide("SS000000.SIT");
   setscript({"NEWDIA \"SS000000.SIT\",Y,802", "CALLOUT 1,2,3"});
-  scriptstate.currentslide = 0;
-  scriptstate.nextaction = 1;
-  open();
-  actions()->setCurrentRow(0);
-  whenmodal<TDiaCalloutDialog>([](TDiaCalloutDialog& d) {
+  editfirstaction([](TDiaCalloutDialog& d) {
     EXPECT_TRUE(d.textedit()->toPlainText().isEmpty());
     EXPECT_EQ(d.buttoncolour(603), 0u);
     d.click(idcancel);
   });
-  editor->editscriptaction();
   EXPECT_EQ(lines()[1], "CALLOUT 1,2,3");
 }
 
@@ -626,17 +616,12 @@ TEST_F(ScriptEditor, EditingACalloutLineMakesItsFontTheSharedFont) {
   for (std::uint32_t w : linefont.words) line += "," + QString::number(w, 16).toUpper().toStdString();
   line += ",Vega";
   setscript({"NEWDIA \"SS000000.SIT\",Y,802", line});
-  scriptstate.currentslide = 0;
-  scriptstate.nextaction = 1;
-  open();
-  actions()->setCurrentRow(0);
-  whenmodal<TDiaCalloutDialog>([](TDiaCalloutDialog& d) {
+  editfirstaction([](TDiaCalloutDialog& d) {
     EXPECT_EQ(d.textedit()->toPlainText(), QStringLiteral("Vega"));
     EXPECT_EQ(d.textedit()->font().family(), QStringLiteral("DejaVu Serif"));
     EXPECT_TRUE(d.textedit()->font().italic());
     d.click(idcancel);
   });
-  editor->editscriptaction();
   EXPECT_EQ(annotationfont.words, linefont.words);
   EXPECT_TRUE(annotationfontset);
 }
