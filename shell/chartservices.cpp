@@ -112,6 +112,11 @@ class Tstartclient : public Tloaderclient {
 
 }  // namespace
 
+Tloaderclient& startupclient() {
+  static Tstartclient client;
+  return client;
+}
+
 void insertbackgroundpicture() {
   std::string path;
   if (!backgroundsetfull()) {
@@ -173,7 +178,7 @@ void installchartservices() {
     if (loadpumping) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   };
   services.loadskydata = [] {
-    Tstartclient client;
+    Tloaderclient& client = startupclient();
     Tloadresult r = loadskydata(client);
     // The sky data on a disc that is not there: the window asks for it and loads again, until the user gives up.
     while (r.medianeeded && askforcd()) r = loadskydata(client);

@@ -25,7 +25,10 @@ namespace charttest {
 
 class ChartDataTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  static void SetUpTestSuite() { startsuite(nullptr); }
+  // The suite's start, whose loader tells `client` (when given) what the window would be told and asks it for
+  // the configuration and the situations.
+  static void startsuite(Tloaderclient* client) {
     namespace fs = std::filesystem;
     const fs::path data = fs::path(QUILMAR_BIN_DIR) / "dati";
     if (!fs::exists(data / "sectors.hdr")) {
@@ -36,7 +39,7 @@ class ChartDataTest : public ::testing::Test {
     }
     user = fs::temp_directory_path() / ("quilmar-chartdata-" + std::to_string(::getpid()));
     fs::remove_all(user);
-    const Tloadresult r = headless::start(headless::buildprogramfolder(), user.string());
+    const Tloadresult r = headless::start(headless::buildprogramfolder(), user.string(), client);
     ASSERT_EQ(r.exitcode, 0) << r.message;
     started = true;
   }

@@ -972,9 +972,11 @@ TEST_F(Rasterpoly, FlagsThatDoNotFitTheTextureDrawNothing) {
 TEST_F(Rasterpoly, MissingPixelsOfABodySlotAreMadeFirst) {
   Ttexture& sun = bodytextures.slots[sunslot];
   ASSERT_EQ(sun.pixels, nullptr);
+  auto pal = greypalette();
   Trasterpoly p = rectangle(0, 0, 8, 8, 0, 0, 4, 4);
   p.texture = &sun;
   p.textureslot = sunslot;
+  p.palette = pal.data();
   p.flags = polytext | polyluminous;
   rasterpolygon(p);
   EXPECT_NE(sun.pixels, nullptr);

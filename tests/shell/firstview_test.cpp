@@ -69,7 +69,7 @@ class FirstView : public charttest::ChartDataTest {
     // The program's start-up steps: the configuration and the sites, the default situation.
     installchartservices();
     installcommandservices();
-    ChartDataTest::SetUpTestSuite();
+    startsuite(&startupclient());
   }
   static void TearDownTestSuite() {
     removecommandservices();

@@ -189,7 +189,9 @@ TEST_F(SkyView, NightAndLowDepthConversions) {
   setnightmode(1);
   ASSERT_TRUE(waitfor([&] { return view->lastshown().format() == QImage::Format_Indexed8; }));
   QRgb night = view->lastshown().pixel(10, 10);
-  EXPECT_EQ(qRed(night), 48);  // (0x40 + 2 * 0x30 + 0x20) / 4
+  // The luminance (0x40 + 2 * 0x30 + 0x20) / 4 = 48 in red, shown through the night ramp's red (i / 255)^0.7 x
+  // 65280: python3 -c "print(int((48/255)**0.7*65280)>>8)" gives 79.
+  EXPECT_EQ(qRed(night), 79);
   EXPECT_EQ(qGreen(night), 0);
   EXPECT_EQ(qBlue(night), 0);
   setnightmode(0);
@@ -252,6 +254,7 @@ TEST_F(SkyView, NightVisionSwitchesOnceAndGivesTheArrowBack) {
   EXPECT_EQ(night, nightramp());
   EXPECT_EQ(nightvisionstate.savedgammaramp, Tnightvisionstate::identityramp());
   EXPECT_TRUE(window.testAttribute(Qt::WA_SetCursor));
+  EXPECT_EQ(window.cursor().shape(), Qt::BitmapCursor);
   const QImage arrow = window.cursor().pixmap().toImage();
   ASSERT_FALSE(arrow.isNull());
   EXPECT_GT(qRed(arrow.pixel(3, 8)), 200);  // inside the arrow, near its tip
@@ -260,7 +263,8 @@ TEST_F(SkyView, NightVisionSwitchesOnceAndGivesTheArrowBack) {
   EXPECT_EQ(nightvisionstate.savedgammaramp, Tnightvisionstate::identityramp());
   setnightvision(false);
   EXPECT_TRUE(presentationramp() == Tnightvisionstate::identityramp());
-  EXPECT_FALSE(window.testAttribute(Qt::WA_SetCursor));
+  // A window's own cursor is the arrow again (Qt keeps a top-level window's cursor attribute once set).
+  EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
   forgetnightvisionwindow();
 }
 
