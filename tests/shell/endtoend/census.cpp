@@ -24,6 +24,7 @@
 #include "shell/mainframe.h"
 #include "shell/splash.h"
 #include "shell/startup.h"
+#include "tests/inprocessrun.h"
 
 void check(bool good, const std::string& what);
 void notchecked(const std::string& what);
@@ -47,20 +48,9 @@ void census() {
 
 // Once the program runs: the first frame ends the splash window.
 void startcensus() {
-  QTimer::singleShot(0, qApp, [] {
-    auto* timer = new QTimer(qApp);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries] {
-      if (mainframe && mainframe->isVisible() && startupwindow == nullptr) {
-        timer->stop();
-        census();
-      } else if (++*tries > 2400) {
-        timer->stop();
-        check(false, "waited in vain for the first frame");
-        std::raise(SIGTERM);
-      }
-    });
-    timer->start(100);
+  afterfirstframe(census, [] {
+    check(false, "waited in vain for the first frame");
+    std::raise(SIGTERM);
   });
 }
 
@@ -90,15 +80,8 @@ void checkempty(bool filled, const std::string& what, const std::string& why) {
 Q_COREAPP_STARTUP_FUNCTION(startcensus)
 
 int main(int, char** argv) {
-  char pattern[] = "/tmp/quilmar-census-XXXXXX";
-  const char* root = mkdtemp(pattern);
-  if (!root) return 2;
-  for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-    const std::string folder = std::string(root) + "/" + var;
-    std::filesystem::create_directories(folder);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-    setenv(var, folder.c_str(), 1);
-  }
+  const std::string root = privateuserfolders("census");
+  if (root.empty()) return 2;
   // What the program's main() does.
   installchartservices();
   installcommandservices();

@@ -40,6 +40,7 @@
 #include "shell/mainframe.h"
 #include "shell/splash.h"
 #include "shell/startup.h"
+#include "tests/inprocessrun.h"
 
 namespace {
 
@@ -294,20 +295,9 @@ void walk() {
 
 // Once the program runs: the first frame ends the splash window.
 void startwalk() {
-  QTimer::singleShot(0, qApp, [] {
-    auto* timer = new QTimer(qApp);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries] {
-      if (mainframe && mainframe->isVisible() && startupwindow == nullptr) {
-        timer->stop();
-        walk();
-      } else if (++*tries > 2400) {
-        timer->stop();
-        std::printf("FAILED: waited in vain for the first frame\n");
-        std::raise(SIGTERM);
-      }
-    });
-    timer->start(100);
+  afterfirstframe(walk, [] {
+    std::printf("FAILED: waited in vain for the first frame\n");
+    std::raise(SIGTERM);
   });
 }
 
@@ -316,15 +306,8 @@ void startwalk() {
 Q_COREAPP_STARTUP_FUNCTION(startwalk)
 
 int main(int, char** argv) {
-  char pattern[] = "/tmp/quilmar-cuttexts-XXXXXX";
-  const char* root = mkdtemp(pattern);
-  if (!root) return 2;
-  for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-    const std::string folder = std::string(root) + "/" + var;
-    std::filesystem::create_directories(folder);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-    setenv(var, folder.c_str(), 1);
-  }
+  const std::string root = privateuserfolders("cuttexts");
+  if (root.empty()) return 2;
   installchartservices();
   installcommandservices();
   char* args[] = {argv[0], nullptr};

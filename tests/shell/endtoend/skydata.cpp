@@ -60,6 +60,7 @@
 #include "sky/sectors.h"
 #include "sky/usno.h"
 #include "tools/windows/objectinfowindow.h"
+#include "tests/inprocessrun.h"
 
 namespace {
 
@@ -441,16 +442,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   scenario = argv[1];
-  char pattern[] = "/tmp/quilmar-skydata-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  if (!made) return 2;
+  const std::string made = privateuserfolders("skydata");
+  if (made.empty()) return 2;
   root = made;
-  for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-    const fs::path folder = root / var;
-    fs::create_directories(folder);
-    fs::permissions(folder, fs::perms::owner_all);
-    setenv(var, folder.c_str(), 1);
-  }
   realdata = fs::path(platform::programfolder()) / "dati";
   if (scenario == "disc" || scenario == "names") {
     // A program folder whose data lack the sky headers (disc) or the name tables (names).

@@ -51,6 +51,7 @@
 #include "sky/sectors.h"
 #include "widgets/commands.h"
 #include "widgets/helpdialog.h"
+#include "tests/inprocessrun.h"
 
 namespace {
 
@@ -318,16 +319,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   scenario = argv[1];
-  char pattern[] = "/tmp/quilmar-wiring-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  if (!made) return 2;
+  const std::string made = privateuserfolders("wiring");
+  if (made.empty()) return 2;
   root = made;
-  for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-    const fs::path folder = root / var;
-    fs::create_directories(folder);
-    fs::permissions(folder, fs::perms::owner_all);
-    setenv(var, folder.c_str(), 1);
-  }
   if (scenario == "memory") {
     // The service manager's way of reporting pressure to the program.
     if (mkfifo((root / "pressure").c_str(), 0600) != 0) return 2;
