@@ -269,6 +269,7 @@ std::string quicklocationtext() {
   const bool absolute = observer_absolute != 0;
   const double longitude = absolute ? 2 * pi - observer_longitude : observer_longitude;
   return std::string(uistring(absolute ? ui_eclat : ui_lat)) + formatangle(observer_latitude, 0, 0) + "\r\n" +
-         uistring(absolute ? ui_eclon : ui_lon) + formatangle(longitude, 0, 0) + "\r\n" +
+         uistring(absolute ? ui_eclon : ui_lon) + (absolute ? formatangle(longitude, 0, 0) : formatsitelongitude(longitude)) +
+         "\r\n" +
          uistring(absolute ? ui_distance : ui_alt) + formatlength(observer_height);
 }

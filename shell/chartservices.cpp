@@ -8,7 +8,6 @@
 #include "chart/layers/backgroundimages.h"
 #include "chart/layers/deepsky.h"
 #include "chart/layers/grids.h"
-#include "chart/layers/objectsnear.h"
 #include "chart/layers/outlines.h"
 #include "chart/layers/solarsystem.h"
 #include "chart/layers/solidbodies.h"
@@ -26,10 +25,8 @@
 #include "settings/windows/skywindows.h"
 #include "shell/commandservices.h"
 #include "shell/discprompt.h"
-#include "shell/filechooser.h"
+#include "widgets/windowservices.h"
 #include "shell/preferences.h"
-#include "shell/prompter.h"
-#include "shell/services.h"
 #include "shell/skyview.h"
 #include "shell/splash.h"
 #include "widgets/progress.h"
@@ -125,9 +122,9 @@ void insertbackgroundpicture() {
     request.title = "Inserisci nuova immagine";
     request.filters = "File TGA|*.tga|";
     request.defaultextension = "tga";
-    request.folder = savefolder();
+    request.folder = windowservices.savefolder();
     Tfilechoice choice;
-    if (choosefile(request, nullptr, choice)) path = choice.path;
+    if (windowservices.choosefile(nullptr, request, choice)) path = choice.path;
   }
   backgroundinsertpicture(path);
 }
@@ -163,39 +160,28 @@ void installchartservices() {
   painterclients.telescope = &telescopemarker();
   // The annotation layers: object tracks, text labels and slide callouts.
   installannotationlayers();
-  services.paintsky = [] {
-    painterstate.view_dragging = skyviewstate.drag.dragging ? 1 : 0;  // the painter keeps the limits while dragged
-    maxstars = preferences.maxstars;  // the stars layer asks above this many stars
-    if (use_usno_stars) {  // the stars layer's USNO-A row reads the folder and catalogue version of the preferences
-      usnofield.folder = preferences.usnofolder;
-      selectusnodiscs(preferences.usnoversion);
-    }
-    paintsky();
-    afterchartframe();
-  };
   // Between the steps of the sky store's load the splash window keeps painting itself.
   sectorstorehooks.pumpmessages = [] {
     if (loadpumping) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   };
-  services.loadskydata = [] {
-    Tloaderclient& client = startupclient();
-    Tloadresult r = loadskydata(client);
-    // The sky data on a disc that is not there: the window asks for it and loads again, until the user gives up.
-    while (r.medianeeded && askforcd()) r = loadskydata(client);
-    if (r.exitcode != 0 && !r.message.empty()) showmessage(r.message.c_str());
-    return r.exitcode;
-  };
-  services.freeskyview = [] { freeskyview(); };
-  services.chartdataloaded = [] { return chartdata_loaded != 0; };
-  // The objects under the latched pointer: the click's choice and the hover text.
-  services.objectsnear = [](std::vector<Tobjectpick>& picks, int capacity, int mode) {
-    std::vector<Tobjecthit> hits;
-    const int n = objectsnear(hits, capacity, mode);
-    picks.clear();
-    for (Tobjecthit& h : hits) picks.push_back({std::move(h.object), std::move(h.text)});
-    return n;
-  };
-  services.nearestobjectname = [](std::string& name, int mode) { return nearestobjectname(name, mode); };
-  services.zoomstep = [] { return zoomstep; };
-  services.setzoomstep = [](int step) { return setzoomstep(step); };
+}
+
+void paintchartframe() {
+  painterstate.view_dragging = skyviewstate.drag.dragging ? 1 : 0;  // the painter keeps the limits while dragged
+  maxstars = preferences.maxstars;  // the stars layer asks above this many stars
+  if (use_usno_stars) {  // the stars layer's USNO-A row reads the folder and catalogue version of the preferences
+    usnofield.folder = preferences.usnofolder;
+    selectusnodiscs(preferences.usnoversion);
+  }
+  paintsky();
+  afterchartframe();
+}
+
+int loadchartdata() {
+  Tloaderclient& client = startupclient();
+  Tloadresult r = loadskydata(client);
+  // The sky data on a disc that is not there: the window asks for it and loads again, until the user gives up.
+  while (r.medianeeded && askforcd()) r = loadskydata(client);
+  if (r.exitcode != 0 && !r.message.empty()) showmessage(r.message.c_str());
+  return r.exitcode;
 }

@@ -1,11 +1,7 @@
 // The program's commands in the window (see shell/commandservices.h).
 #include "shell/commandservices.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QInputDialog>
-#include <QListWidget>
-#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -14,7 +10,6 @@
 #include <memory>
 
 #include "annotations/scriptplayer.h"
-#include "annotations/windows/trackdialog.h"
 #include "chart/frame/commands.h"
 #include "chart/frame/painter.h"
 #include "chart/startup/loader.h"
@@ -31,16 +26,12 @@
 #include "settings/windows/padglyphs.h"
 #include "settings/windows/quicklocationpad.h"
 #include "settings/windows/skywindows.h"
-#include "settings/windows/windowhooks.h"
+#include "shell/chartwindow.h"
 #include "shell/dispatcher.h"
-#include "shell/filechooser.h"
+#include "widgets/windowservices.h"
 #include "shell/mainframe.h"
 #include "shell/pointing.h"
-#include "shell/lockpopups.h"
 #include "shell/preferences.h"
-#include "shell/prompter.h"
-#include "shell/search.h"
-#include "shell/services.h"
 #include "shell/situation.h"
 #include "shell/skyview.h"
 #include "shell/startup.h"
@@ -82,52 +73,11 @@ Tclockside clockside;
 void installcommandservices() {
   installdispatcher();
   installtoolsservices();
-  dispatcherhooks.asktext = [](const std::string& title, const std::string& prompt, std::string& text) {
-    bool ok = false;
-    const QString answer = QInputDialog::getText(
-        skyview, QString::fromStdString(platform::cp1252toutf8(title)),
-        QString::fromStdString(platform::cp1252toutf8(prompt)), QLineEdit::Normal, QString(), &ok);
-    if (!ok) return false;
-    text = platform::utf8tocp1252(answer.left(511).toStdString());
-    return true;
-  };
-  searchhooks.asknumber = [](const std::string& title, std::string& text) {
-    bool ok = false;
-    const QString answer = QInputDialog::getText(skyview, QString::fromStdString(platform::cp1252toutf8(title)),
-                                                 QStringLiteral("Numero:"), QLineEdit::Normal, QString(), &ok);
-    text = answer.left(256).toStdString();
-    return ok;
-  };
-  searchhooks.chooseitem = [](const std::string& title, const std::vector<std::string>& items) {
-    QDialog dialog(skyview);
-    dialog.setWindowTitle(QString::fromStdString(platform::cp1252toutf8(title)));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* list = new QListWidget(&dialog);
-    for (const std::string& item : items) list->addItem(QString::fromStdString(platform::cp1252toutf8(item)));
-    if (!items.empty()) list->setCurrentRow(0);
-    layout->addWidget(list);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
-    if (dialog.exec() != QDialog::Accepted) return -1;
-    return list->currentRow();
-  };
-  // The object choice of a pick: the view is locked on the object the pick names; the popup closes.
-  services.lockobject = [](const Tobjectpick& pick) {
-    closepickpopup();
-    locked_object = pick.object;
-  };
-  // The track choice: the popup closes, then the track dialog runs for the object.
-  services.trackobject = [](const Tobjectpick& pick) {
-    closepickpopup();
-    addtrack(skyview, pick.object);
-  };
-
+  installchartwindow();
+  // File dialogs open in the folder of the preference "DefaultSaveDir".
+  windowservices.savedir = &preferences.defaultsavedir;
   // The simulation clock's pacing timer and slide-show player are the window's.
   simulationclock.window = &clockside;
-  services.pacingtimerpending = [] { return simulationclock.timerpending(); };
 
   // The chart's commands ask through the prompter and take snapshots in the ring.
   chartcommandhooks.askyes = [](int text, int caption) {
@@ -146,58 +96,14 @@ void installcommandservices() {
   };
   chartcommandhooks.unlockobject = [] {
     pickmode = 0;
-    if (services.unlockobject)
-      services.unlockobject();
-    else
-      locked_object = Object{};
+    locked_object = Object{};
   };
 
-  // Situation files: their messages, and a new frame after a load.
-  situationhooks.notice = [](const std::string& text) { shownotice(text); };
-  situationhooks.applied = [] { invalidateview(); };
-  services.undosnapshot = undosnapshot;
-  services.loadsituation = [](const std::string& path) {
-    if (services.undosnapshot) services.undosnapshot();
-    if (loadsituationfile(path) == -1) shownotice(uistring(ui::readerror));  // "Errore durante la lettura del file"
-  };
-  services.savequicksituation = [] { savequicksituation(-1); };
-  services.setfullscreen = [](int mode) { setfullscreen(mode); };
-  services.windowmode = [] { return windowmodestate.windowmode; };
 
   // The quick location pad: its moves take snapshots and redraw the chart; the painter refreshes it after every
   // frame; a flight's frames keep the observer outside the object it heads for.
   registerpadglyphs();
-  // The settings windows ask through the prompter; the name of a new site through the text dialog.
-  settingswindowhooks.askyes = [](const std::string& text, const std::string& caption) {
-    return ask(text, caption, Tbuttons::yesno) == Tanswer::yes;
-  };
-  settingswindowhooks.notice = [](const std::string& text, const std::string& caption) {
-    ask(text, caption, Tbuttons::ok);
-  };
-  settingswindowhooks.asktext = [](const std::string& title, const std::string& prompt, std::string& text) {
-    return dispatcherhooks.asktext && dispatcherhooks.asktext(title, prompt, text);
-  };
-  settingswindowhooks.choosefile = [](bool save, const std::string& title, const std::string& filters,
-                                     const std::string& extension, std::string& path) {
-    return choosesavefolderfile(skyview, save, title, filters, extension, path);
-  };
-  // The whole-sky overview and the legend: a click turns the chart; after every frame they follow it.
-  skywindowhooks.centreonj2000 = [](double ra, double dec) {
-    if (services.undosnapshot) services.undosnapshot();
-    centreonangles(ra, dec, j2000matrix);
-    view_dirty = 1;
-    invalidateview();
-  };
-  skywindowhooks.overviewclosed = [] {
-    if (mainframe) mainframe->wholeskyclosed();
-  };
-  services.showyouarehere = [](QWidget* frame) { openskyoverview(frame); };
-  services.hideyouarehere = [] { closeskyoverview(); };
   quicklocationstate.undosnapshot = undosnapshot;
-  setquicklocationchanged([] {
-    view_dirty = 1;
-    invalidateview();
-  });
   installquicklocation();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "annotations/script.h"
 #include "chart/view/screencoords.h"
 #include "core/base/projection.h"
 #include "core/base/refraction.h"
@@ -12,11 +13,10 @@
 #include "settings/configuration.h"
 #include "settings/sites.h"
 #include "shell/mainframe.h"
+#include "shell/chartwindow.h"
 #include "shell/nightvision.h"
-#include "shell/services.h"
 #include "shell/skyview.h"
 #include "widgets/bitmaps.h"
-#include "widgets/help.h"
 #include "widgets/helpdialog.h"
 #include "widgets/statusbars.h"
 #include "widgets/toolbar.h"
@@ -52,28 +52,20 @@ void windowstatusinputs(Tstatusinputs& in) {
   }
 }
 
-void installdecorations() {
-  services.decorateframe = [](QWidget* window) {
-    auto* frame = static_cast<TDecoratedFrame2*>(window);
-    frame->settoolbar(new TDockableGadgetWindow2(frame));
-    auto* bars = new TStatusBars(frame);
-    frame->setstatusbars(bars->bar(1), bars->bar(2), bars->bar(3));
-    bars->takehintsfrom(frame);
-    updatestatusbars();
-  };
-  services.updatestatusbars = [] {
-    updatestatusbars();
-    updatetoolbars();
-  };
-  services.showhelpcontext = [](int topic) { showhelpcontext(mainframe, topic); };
-  setstatussource(windowstatusinputs);
-  setchartchangedhandler([] { invalidateview(); });
-  setnightmodesource([] { return nightmode != 0; });
-  setpresentationsource(throughramp);
+void refreshstatusbars() {
+  Tstatusinputs inputs;
+  windowstatusinputs(inputs);
+  updatestatusbars(inputs);
   // The script button shows its stop picture while a script runs and does not wait for the user.
-  settoolbarstatesource([] {
-    const bool running = services.scriptrunning && services.scriptrunning() &&
-                         !(services.scriptwaitingforkey && services.scriptwaitingforkey());
-    return Ttoolbarstate{animating != 0, running};
-  });
+  toolbarstate = Ttoolbarstate{animating != 0, scriptstate.running && !scriptstate.waitingforkey};
 }
+
+void decorateframe(TDecoratedFrame2* frame) {
+  frame->settoolbar(new TDockableGadgetWindow2(frame));
+  auto* bars = new TStatusBars(frame);
+  frame->setstatusbars(bars->bar(1), bars->bar(2), bars->bar(3));
+  bars->takehintsfrom(frame);
+  refreshstatusbars();
+}
+
+void installdecorations() { installchartwindow(); }

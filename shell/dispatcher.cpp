@@ -21,6 +21,7 @@
 #include "annotations/windows/annotationwindows.h"
 #include "annotations/windows/horizoneditor.h"
 #include "annotations/windows/scripteditor.h"
+#include "annotations/windows/scriptwindows.h"
 #include "annotations/windows/trackdialog.h"
 #include "chart/editors/backgroundeditor.h"
 #include "chart/editors/outlineeditor.h"
@@ -57,17 +58,15 @@
 #include "shell/chartservices.h"
 #include "shell/eclipsehost.h"
 #include "shell/exportcommands.h"
-#include "shell/filechooser.h"
+#include "widgets/windowservices.h"
 #include "shell/lockpopups.h"
 #include "shell/mainframe.h"
 #include "shell/media.h"
 #include "shell/pointing.h"
 #include "shell/printing.h"
 #include "shell/preferences.h"
-#include "shell/prompter.h"
 #include "shell/scriptcommands.h"
 #include "shell/search.h"
-#include "shell/services.h"
 #include "shell/situation.h"
 #include "shell/skyview.h"
 #include "shell/splash.h"
@@ -92,7 +91,6 @@
 #include "tools/windows/findobjectdialog.h"
 #include "tools/windows/minorbodywindows.h"
 
-Tdispatcherhooks dispatcherhooks;
 
 namespace {
 
@@ -110,7 +108,7 @@ bool yes(Tuitext text, Tuitext caption) {
 // button; a file that cannot be read is said so here.
 void loadtlecommand() {
   std::string path;
-  if (!choosesavefolderfile(skyview, false, uistring(ui::loadtletitle), uistring(ui::tlefilefilter), "txt", path)) return;
+  if (!windowservices.choosesavefolderfile(skyview, false, uistring(ui::loadtletitle), uistring(ui::tlefilefilter), "txt", path)) return;
   Tstatus status;
   {
     TWaitCursor wait;
@@ -128,7 +126,7 @@ void loadtlecommand() {
 
 // A settings dialog with an undo snapshot before it, dropped again when the dialog does not end with OK.
 void dialogwithsnapshot(int (*run)(QWidget*)) {
-  if (services.undosnapshot) services.undosnapshot();
+  undosnapshot();
   if (run(skyview) != 1) undodrop();
 }
 
@@ -185,32 +183,12 @@ void zenithquestion() {
     orientation_mode = 1;
 }
 
-// After a change of the chart's reference frame: the horizon and the atmosphere belong to the horizon's frame, so
-// hiding them is offered (both, or whichever of the two is shown).
-void confirmhidehorizon() {
-  const bool horizon = show_horizon == 1 || (horizon_options & horizon_panorama) != 0;
-  if (horizon && atmospheric_effects == 1) {
-    if (yes(ui::hidehorizonandatmosphere, ui::hidehorizonandatmospherecaption)) {
-      show_horizon = 0;
-      horizon_options &= ~horizon_panorama;
-      atmospheric_effects = 0;
-    }
-  } else if (horizon && atmospheric_effects == 0) {
-    if (yes(ui::hidehorizon, ui::hidehorizoncaption)) {
-      show_horizon = 0;
-      horizon_options &= ~horizon_panorama;
-    }
-  } else if (show_horizon == 0 && (horizon_options & horizon_panorama) == 0 && atmospheric_effects == 1) {
-    if (yes(ui::hideatmosphere, ui::hideatmospherecaption)) atmospheric_effects = 0;
-  }
-}
-
 void framechange(int mode) {
   // Tracks hold directions in the frame they were computed in: a change of frame deletes them, when allowed.
   if (confirmtrackreset(skyview)) return;
-  if (services.undosnapshot) services.undosnapshot();
+  undosnapshot();
   orientation_mode = mode;
-  confirmhidehorizon();
+  confirmhidehorizon(skyview);
 }
 
 void horizonoption(int bit) {
@@ -226,14 +204,14 @@ void horizonoption(int bit) {
 
 // The situation dialogs: the filter "File situazione|*.vsit;*.sit|", names without an extension take ".sit".
 Tfilerequest situationrequest(bool save) {
-  return savefolderrequest(save, uistring(save ? ui::savesituationtitle : ui::loadsituationtitle),
+  return windowservices.savefolderrequest(save, uistring(save ? ui::savesituationtitle : ui::loadsituationtitle),
                            uistring(ui::situationfilter), "sit");
 }
 
 void opensituation() {
   Tfilechoice choice;
-  if (!choosefile(situationrequest(false), skyview, choice)) return;
-  setsavedir(choice.path);
+  if (!windowservices.choosefile(skyview, situationrequest(false), choice)) return;
+  windowservices.setsavedir(choice.path);
   if (loadsituationfile(choice.path) == -1) {
     shownotice(uistring(ui::readerror));
     return;
@@ -246,8 +224,8 @@ void savesituationas() {
   Tfilerequest request = situationrequest(true);
   if (!situationstate.pathnotchosen) request.file = situationstate.path;
   Tfilechoice choice;
-  if (!choosefile(request, skyview, choice)) return;
-  setsavedir(choice.path);
+  if (!windowservices.choosefile(skyview, request, choice)) return;
+  windowservices.setsavedir(choice.path);
   situation_quicksave = 0;
   if (savesituation(choice.path) != 0) {
     shownotice(uistring(ui::writeerror));
@@ -261,21 +239,21 @@ void savesituationas() {
 
 // A set of field-of-view frames is a partial situation holding only the frames (".vfov").
 Tfilerequest fieldsrequest(bool save) {
-  return savefolderrequest(save, uistring(save ? ui::savefieldstitle : ui::loadfieldstitle),
+  return windowservices.savefolderrequest(save, uistring(save ? ui::savefieldstitle : ui::loadfieldstitle),
                            uistring(ui::fieldsfilter), "vfov");
 }
 
 void loadfieldscommand() {
   Tfilechoice choice;
-  if (!choosefile(fieldsrequest(false), skyview, choice)) return;
+  if (!windowservices.choosefile(skyview, fieldsrequest(false), choice)) return;
   if (loadsituationfile(choice.path) == -1) shownotice(uistring(ui::readerror));
-  setsavedir(choice.path);
+  windowservices.setsavedir(choice.path);
 }
 
 void savefieldscommand() {
   Tfilechoice choice;
-  if (!choosefile(fieldsrequest(true), skyview, choice)) return;
-  setsavedir(choice.path);
+  if (!windowservices.choosefile(skyview, fieldsrequest(true), choice)) return;
+  windowservices.setsavedir(choice.path);
   if (writesituation(choice.path, true, sitblock_fields) != 0) shownotice(uistring(ui::writeerror));
 }
 
@@ -284,7 +262,7 @@ void savefieldscommand() {
 
 // The lock command: ends a lock, or opens and closes the lock popup.
 void lockcommand() {
-  if (services.undosnapshot) services.undosnapshot();
+  undosnapshot();
   if (pointing_mode == 3) {
     if (confirmtrackreset(skyview)) {
       undodrop();
@@ -292,10 +270,7 @@ void lockcommand() {
     }
     pointing_mode = 0;
     closepickpopup();
-    if (services.unlockobject)
-      services.unlockobject();
-    else
-      locked_object = Object{};
+    locked_object = Object{};
     view_dirty = 1;
     invalidateview();
   } else if (pickmode == 1) {
@@ -311,10 +286,8 @@ void lockcommand() {
 
 void quickpointing() {
   std::string text;
-  if (!dispatcherhooks.asktext ||
-      !dispatcherhooks.asktext(uistring(ui::quickpointing), uistring(ui::quickpointingprompt), text))
-    return;
-  if (services.undosnapshot) services.undosnapshot();
+  if (!windowservices.asktext(skyview, uistring(ui::quickpointing), uistring(ui::quickpointingprompt), text)) return;
+  undosnapshot();
   double ra = 0, dec = 0;
   if (wdsposition(text.c_str(), ra, dec)) {
     centreonradec(ra, dec);
@@ -335,7 +308,7 @@ void quickpointing() {
 
 // The find-object dialog: a snapshot before it, forgotten when the dialog is cancelled.
 void findobjectcommand() {
-  if (services.undosnapshot) services.undosnapshot();
+  undosnapshot();
   if (runfindobject(skyview) != idok) undodrop();
 }
 
@@ -349,13 +322,10 @@ void pointtocoordinates(bool altaz) {
   const int result = altaz ? runpointaltazdialog(skyview, longitude, latitude)
                            : runpointradecdialog(skyview, longitude, latitude);
   if (result != 1) return;
-  if (services.undosnapshot) services.undosnapshot();
+  undosnapshot();
   if (locked) {
     pointing_mode = 0;
-    if (services.unlockobject)
-      services.unlockobject();
-    else
-      locked_object = Object{};
+    locked_object = Object{};
   }
   if (altaz)
     centreonaltaz(longitude, pointtolatitude(latitude));
@@ -381,33 +351,13 @@ void advancedconfiguration() {
 
 // ---- Telescope windows -----------------------------------------------------------------------------------
 
-// What the telescope windows reach of the program: the main frame, the chart's redraw and centring, the
-// program's questions and the preferences they keep. Filled at the first telescope command.
+// The preferences the telescope windows keep: the program's. Set at the first telescope command.
 void telescopewindowsready() {
   static bool done = false;
   if (done) return;
   done = true;
-  telescopehost.mainwindow = [] { return static_cast<QWidget*>(mainframe); };
-  telescopehost.redraw = [](bool) {
-    view_dirty = 1;
-    invalidateview();
-  };
-  telescopehost.centreonradec = [](double ra, double dec) { centreonradec(ra, dec); };
-  telescopehost.centreonstar = [](const std::uint8_t* record, const std::uint8_t* end) { centreonstar(record, end); };
-  telescopehost.notice = [](const std::string& text, const std::string& caption) {
-    if (caption.empty())
-      shownotice(text);
-    else
-      ask(text, caption, Tbuttons::ok);
-  };
-  telescopehost.askyes = [](const std::string& text, const std::string& caption) {
-    return ask(text, caption, Tbuttons::yesno) == Tanswer::yes;
-  };
-  telescopehost.asktext = [](const std::string& title, const std::string& prompt, std::string& text) {
-    return dispatcherhooks.asktext && dispatcherhooks.asktext(title, prompt, text);
-  };
   Tpreferences& p = preferences;
-  telescopehost.preferences = {&p.closeinfo,         &p.defaultcom,     &p.lasttelescope,      &p.lasteyepiece,
+  telescopepreferences = {&p.closeinfo,         &p.defaultcom,     &p.lasttelescope,      &p.lasteyepiece,
                                &p.lastsensor,        &p.lasttelescopefocal, &p.lastsensorfldx, &p.lastsensorfldy,
                                &p.lasteyefl,         &p.lasteyefld,     &p.lastfieldfocustype, &p.lastfieldrelative};
   installtelescopewindows();
@@ -416,7 +366,7 @@ void telescopewindowsready() {
 // The field dialog: an undo snapshot first, dropped when the dialog is cancelled.
 void fielddialogcommand() {
   telescopewindowsready();
-  if (services.undosnapshot) services.undosnapshot();
+  undosnapshot();
   if (runfielddialog(skyview) != 1) {
     undodrop();
     return;
@@ -425,26 +375,14 @@ void fielddialogcommand() {
   openfieldpopup(skyview);
 }
 
-// "Orizzonte...": the horizon editor, its files chosen through the program's file chooser.
+// "Orizzonte...": the horizon editor.
 void horizoneditorcommand() {
-  horizoneditorhooks.choosefile = [](QWidget* owner, bool save, const std::string& title, const std::string& filter,
-                                     const std::string& extension, std::string& path) {
-    return choosesavefolderfile(owner, save, title, filter, extension, path);
-  };
-  horizoneditorhooks.notice = [](const std::string& text) { shownotice(text); };
-  horizoneditorhooks.redraw = [] {
-    view_dirty = 1;
-    invalidateview();
-  };
-  horizoneditorhooks.focuschart = [] {
-    if (skyview) skyview->setFocus();
-  };
   showhorizoneditor(skyview);
 }
 
 // "Aggiungi testo...": the text dialog; its OK leaves the new label following the pointer with its popup.
 void addtextcommand() {
-  if (services.undosnapshot) services.undosnapshot();
+  undosnapshot();
   if (runtextlabeldialog(skyview) != 1) undodrop();
 }
 
@@ -738,7 +676,7 @@ std::vector<Tcommandrow> maketable() {
   add(toggler(Tcommand::orientation, M::view, "Or&ientamento...", 0, false, [] { dialogwithsnapshot(runorientationdialog); }, {}));
   add(toggler(Tcommand::followhorizon, M::none, "", 0, false, [] {
         if (confirmtrackreset(skyview)) return;
-        if (services.undosnapshot) services.undosnapshot();
+        undosnapshot();
         orientation_mode = 1;
         if (!show_horizon && !(horizon_options & horizon_panorama) &&
             yes(ui::showhorizonquestion, ui::showhorizoncaption))
@@ -774,7 +712,7 @@ std::vector<Tcommandrow> maketable() {
               [] { deleteannotationcommand(skyview); }, annotationrule));
   add(toggler(Tcommand::deleteallannotations, M::annotations, "Cance&lla tutte le annotazioni", 0, false, [] {
         if (!yes(ui::clearannotationsquestion, ui::warningcaption)) return;
-        if (services.undosnapshot) services.undosnapshot();
+        undosnapshot();
         clearannotations();
       }, annotationrule));
   add(toggler(Tcommand::deletemarks, M::annotations, "Ca&ncella tutti i contrassegni", 0, true, [] {
@@ -1129,7 +1067,7 @@ const Tcommandrow* commandrow(Tcommand id) {
 
 void menucommand(Tcommand id) {
   // Presentation mode: no command has any effect; Esc ends the program without the exit question.
-  if (services.scriptbarshown && services.scriptbarshown()) {
+  if (scriptbarshown()) {
     if (id == Tcommand::keyescape && mainframe) {
       ask_on_exit = 0;
       mainframe->close();
@@ -1192,7 +1130,7 @@ void menucommand(Tcommand id) {
   } else if (row->unavailable) {
     return;
   } else {
-    if (row->snapshot && services.undosnapshot) services.undosnapshot();
+    if (row->snapshot) undosnapshot();
     if (row->action)
       row->action();
     else
@@ -1218,12 +1156,6 @@ void menucommandenable(Tcommandenable& query) {
 
 void installdispatcher() {
   setdefaultcommandhandler([](int id) { menucommand(tocommand(id)); });
-  // The track windows ask through the prompter and offer to hide the horizon after a change of frame.
-  trackwindowhooks.askyes = [](const std::string& text, const std::string& caption) {
-    return ask(text, caption, Tbuttons::yesno) == Tanswer::yes;
-  };
-  trackwindowhooks.notice = [](const std::string& text) { shownotice(text); };
-  trackwindowhooks.confirmhidehorizon = confirmhidehorizon;
   setcommandenabler([](Tcommandenable& q) { menucommandenable(q); });
   addcommandlistener([](int) { refreshcommandactions(); });
 }

@@ -41,14 +41,6 @@ struct Tcommandrow {
   const char* unavailable = nullptr;         // why the command is greyed (a part not built yet)
 };
 
-// What the commands ask of the user besides questions (texts Windows-1252). The program installs dialogs.
-struct Tdispatcherhooks {
-  // A line of text: false when the user cancelled.
-  std::function<bool(const std::string& title, const std::string& prompt, std::string& text)> asktext;
-  void reset() { *this = Tdispatcherhooks{}; }
-};
-extern Tdispatcherhooks dispatcherhooks;
-
 // Window modes: 0 the normal window; 1 full screen without menu, status bars and toolbar; 2 full screen
 // keeping the bars. F11 cycles 0, 2, 1, 0; Ctrl+F11 hides or shows the pointer in full screen.
 struct Twindowmodestate {

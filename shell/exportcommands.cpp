@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include "annotations/script.h"
+#include "annotations/scriptplayer.h"
 #include "chart/view/commandids.h"
 #include "chart/frame/painter.h"
 #include "chart/view/clock.h"
@@ -20,18 +22,16 @@
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
 #include "raster/imagefiles.h"
-#include "shell/filechooser.h"
+#include "shell/chartservices.h"
 #include "shell/mainframe.h"
 #include "shell/media.h"
 #include "shell/preferences.h"
-#include "shell/prompter.h"
-#include "shell/services.h"
+#include "shell/scriptcommands.h"
+#include "widgets/windowservices.h"
 #include "shell/skyview.h"
 #include "widgets/commands.h"
 #include "widgets/progress.h"
 #include "widgets/validators.h"
-
-Texporthooks exporthooks;
 
 namespace {
 
@@ -68,10 +68,7 @@ bool exportbuffer(int width, int height) {
 // One painted frame of the chart into the back buffer.
 void paintexportframe() {
   view_dirty = 1;
-  if (services.paintsky)
-    services.paintsky();
-  else
-    paintsky(nullptr);
+  paintchartframe();
 }
 
 bool yes(int message) {
@@ -88,7 +85,7 @@ bool confirmcorrections(int& value, const Tsizerule& rule, QWidget* owner) {
     q.text = uistring(c.message);
     q.caption = uistring(textid(41868));  // "Attenzione"
     q.buttons = Tbuttons::okcancel;
-    if (currentprompter().ask(q, owner) != Tanswer::ok) return false;
+    if (windowservices.ask(owner, q.text, q.caption, q.buttons) != Tanswer::ok) return false;
     value = c.value;
   }
   return true;
@@ -202,8 +199,8 @@ int filmpercent(int total, int remaining) {
 }
 
 void exportimage(QWidget* view) {
-  if (services.scriptrunning && services.scriptrunning() && services.endscript) services.endscript();
-  const int answer = exporthooks.imagedialog ? exporthooks.imagedialog(view) : TIMGDialog(view).Execute();
+  if (scriptstate.running) endscript();
+  const int answer = TIMGDialog(view).Execute();
   if (answer != idok) return;
   startrecording();
   const int width = preferences.imagexsize, height = preferences.imageysize;
@@ -217,10 +214,10 @@ void exportimage(QWidget* view) {
   request.filters = uistring(textid(41892));
   request.defaultextension = uistring(textid(41891));
   request.filterindex = std::clamp(preferences.imagefilter, 1, 4);
-  request.folder = savefolder();
+  request.folder = windowservices.savefolder();
   Tfilechoice choice;
-  if (choosefile(request, view, choice)) {
-    setsavedir(choice.path);
+  if (windowservices.choosefile(view, request, choice)) {
+    windowservices.setsavedir(choice.path);
     TWaitCursor wait;
     paintexportframe();
     // The picture without the buffer's two spare columns and rows.
@@ -231,7 +228,7 @@ void exportimage(QWidget* view) {
       Tquestion q;
       q.text = uistring(textid(41895));     // "Impossibile creare il file"
       q.caption = uistring(textid(41894));  // "Errore"
-      currentprompter().ask(q, nullptr);
+      windowservices.ask(nullptr, q.text, q.caption, q.buttons);
     }
     preferences.imagefilter = filter;
   }
@@ -239,8 +236,8 @@ void exportimage(QWidget* view) {
 }
 
 void exportfilm(QWidget* view) {
-  if (services.scriptrunning && services.scriptrunning() && services.endscript) services.endscript();
-  const int answer = exporthooks.filmdialog ? exporthooks.filmdialog(view) : TAVIDialog(view).Execute();
+  if (scriptstate.running) endscript();
+  const int answer = TAVIDialog(view).Execute();
   if (answer != idok) return;
   startrecording();
   const int fps = preferences.aviframerate;
@@ -249,8 +246,7 @@ void exportfilm(QWidget* view) {
     giveviewback();
     return;
   }
-  if ((services.scripthasbackjumps && services.scripthasbackjumps(0) && !yes(textid(41875))) ||
-      (services.scripthassounds && services.scripthassounds(0) && !yes(textid(41876)))) {
+  if ((scripthasbackjumps(0) && !yes(textid(41875))) || (scripthassounds(0) && !yes(textid(41876)))) {
     giveviewback();
     return;
   }
@@ -258,55 +254,60 @@ void exportfilm(QWidget* view) {
   request.title = uistring(textid(41842));
   request.filters = uistring(textid(41844));
   request.defaultextension = uistring(textid(41843));
-  request.folder = savefolder();
+  request.folder = windowservices.savefolder();
   Tfilechoice choice;
   Tavicompression compression;
-  const bool chosen = choosefile(request, view, choice) &&
-                      (exporthooks.choosecodec ? exporthooks.choosecodec(view, compression) : [&] {
-                        TCodecDialog codec(view);
-                        if (codec.Execute() != idok) return false;
-                        compression = codec.choice();
-                        return true;
-                      }());
+  const bool chosen = windowservices.choosefile(view, request, choice) && [&] {
+    TCodecDialog codec(view);
+    if (codec.Execute() != idok) return false;
+    compression = codec.choice();
+    return true;
+  }();
   if (!chosen) {
     giveviewback();
     return;
   }
-  setsavedir(choice.path);
+  windowservices.setsavedir(choice.path);
   Taviwriter writer;
   int failure = createavi(writer, choice.path, backbufferheader, fps, compression);
   if (failure == 0) {
     TWaitCursor wait;
-    if (services.runscript) services.runscript();
+    runscript();
     TProgressWithAbort progress(nullptr, 4070, QStringLiteral("Generazione file AVI"),
                                 QStringLiteral("Generazione file AVI in corso"));
     progress.Create();
     progress.SetPercent(0.0f);
-    const int total = services.scriptduration ? services.scriptduration(0, fps) : 0;
+    const int total = scriptduration(0, fps);
     QWidget* frame = view ? view->window() : nullptr;
     const bool minimised = frame && frame != view && frame->isVisible();
+    // The window comes back as it was: maximised, full screen or at its own size and place (a window shown
+    // "normal" after starting maximised would take the whole screen as its size, its title bar above the top).
+    const Qt::WindowStates before = frame ? frame->windowState() & ~Qt::WindowMinimized : Qt::WindowNoState;
     if (minimised) frame->showMinimized();
     std::vector<std::uint8_t> row;
-    while (services.scriptrunning && services.scriptrunning()) {
+    while (scriptstate.running) {
       paintexportframe();
       prepareaviframe(row);
       failure = writeaviframe(writer, rasterstate.bits, backbufferheader);
       if (failure != 0) {
-        if (services.endscript) services.endscript();
+        endscript();
         break;
       }
-      const bool interpolating = services.scriptinterpolating && services.scriptinterpolating();
-      if (!interpolating && services.playscript && services.playscript() && services.endscript) services.endscript();
-      int remaining = services.scriptduration && services.scriptnextaction
-                          ? services.scriptduration(services.scriptnextaction(), fps)
-                          : 0;
-      if (services.scriptinterpolationremainingms)
-        remaining += static_cast<int>(services.scriptinterpolationremainingms() * 0.001 * fps);
+      // A timed action (a movie, a pause, an interpolation) goes on over the frames until the clock ends it.
+      if (!scriptinterpolating() && playscript() != 0) endscript();
+      int remaining = scriptduration(scriptstate.nextaction, fps);
+      remaining += static_cast<int>(scripttimedactionremainingms() * 0.001 * fps);
       // The user's Annulla stops the script; the frames written so far stay in the film.
-      if (progress.SetPercent(static_cast<float>(filmpercent(total, remaining)) / 100.0f) && services.endscript)
-        services.endscript();
+      if (progress.SetPercent(static_cast<float>(filmpercent(total, remaining)) / 100.0f)) endscript();
     }
-    if (minimised) frame->showNormal();
+    if (minimised) {
+      if (before & Qt::WindowFullScreen)
+        frame->showFullScreen();
+      else if (before & Qt::WindowMaximized)
+        frame->showMaximized();
+      else
+        frame->showNormal();
+    }
   }
   const int closed = closeavi(writer);
   if (failure == 0) failure = closed;
@@ -314,7 +315,7 @@ void exportfilm(QWidget* view) {
     Tquestion q;
     q.text = uistring(failure);
     q.caption = uistring(textid(41865));  // "Errore"
-    currentprompter().ask(q, nullptr);
+    windowservices.ask(nullptr, q.text, q.caption, q.buttons);
   }
   giveviewback();
 }
@@ -326,19 +327,16 @@ void quicktga(QWidget* view, int width, int height) {
   request.title = uistring(textid(40214));    // "Salva come file TGA"
   request.filters = uistring(textid(40215));  // "File .TGA|*.tga|"
   request.defaultextension = "tga";
-  request.folder = savefolder();
+  request.folder = windowservices.savefolder();
   Tfilechoice choice;
-  if (!choosefile(request, view, choice)) return;
-  setsavedir(choice.path);
+  if (!windowservices.choosefile(view, request, choice)) return;
+  windowservices.setsavedir(choice.path);
   if (writerendertga(choice.path, width, height) != 0) shownotice(uistring(textid(40213)));
 }
 
-bool filmexportavailable() { return services.scriptactioncount && services.scriptactioncount() > 0; }
+bool filmexportavailable() { return scriptactioncount() > 0; }
 
-bool imageexportavailable() {
-  const bool running = services.scriptrunning && services.scriptrunning();
-  return !running && animating == 0;
-}
+bool imageexportavailable() { return !scriptstate.running && animating == 0; }
 
 void installexportcommands() {
   setcommandhandler(commandid(Tcommand::quicktga), [](int) {

@@ -16,6 +16,7 @@
 
 #include "shell/skyview.h"
 #include "shell/splash.h"
+#include "widgets/bitmaps.h"
 
 Tnightvisionstate nightvisionstate;
 
@@ -40,10 +41,8 @@ Tgammaramp Tnightvisionstate::identityramp() {
 
 namespace {
 
-Tgammaramp& ramp() {
-  static Tgammaramp r = Tnightvisionstate::identityramp();
-  return r;
-}
+// The ramp lives with the windows' presentation (widgets/bitmaps.h), which the program's pictures go through.
+Tgammaramp& ramp() { return presentation.ramp; }
 
 // Interface colour elements and the palette roles they stand for (active and inactive groups; with
 // `disabledonly` the disabled group alone).

@@ -24,12 +24,11 @@
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
 #include "raster/labels.h"
-#include "shell/filechooser.h"
+#include "shell/chartservices.h"
 #include "shell/nightvision.h"
 #include "shell/printcanvas.h"
 #include "shell/printlegend.h"
-#include "shell/prompter.h"
-#include "shell/services.h"
+#include "widgets/windowservices.h"
 #include "shell/skyview.h"
 #include "widgets/commands.h"
 
@@ -47,9 +46,7 @@ QString qtext(const std::string& cp1252) { return QString::fromStdString(platfor
 
 // The chart data, loaded when they are not (the print path may run before the first frame).
 bool chartready() {
-  if (chartdata_loaded) return true;
-  if (services.loadskydata && services.loadskydata() != 0) return false;
-  return true;
+  return chartdata_loaded || loadchartdata() == 0;
 }
 
 // After a page the sky view takes its own buffer back and redraws.
@@ -296,10 +293,10 @@ void exportvector(QWidget* window) {
   request.title = vectortitle;
   request.filters = vectorfilters;
   request.defaultextension = "pdf";
-  request.folder = savefolder();
+  request.folder = windowservices.savefolder();
   Tfilechoice choice;
-  if (!choosefile(request, window, choice)) return;
-  setsavedir(choice.path);
+  if (!windowservices.choosefile(window, request, choice)) return;
+  windowservices.setsavedir(choice.path);
   const bool svg = choice.filterindex == 2 || QString::fromStdString(choice.path).endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   const int written = writevectorfile(choice.path, svg ? Tvectorformat::svg : Tvectorformat::pdf, printer.pageLayout());

@@ -11,7 +11,7 @@
 // and arms the timer if needed; otherwise the program sleeps.
 //
 // Nothing inside paintEvent processes events or asks questions: notices raised during a frame are shown
-// after it (prompter.h), and work that must follow a frame is queued with afterframe.
+// after it (widgets/windowservices.h), and work that must follow a frame is queued with afterframe.
 #pragma once
 
 #include <QImage>
@@ -22,8 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "chart/frame/painter.h"
+#include "chart/layers/objectsnear.h"
 #include "core/model/view.h"
-#include "shell/services.h"
 #include "shell/viewinput.h"
 
 // ---- State of the sky view (module state, one window) ----------------------------------------------------
@@ -36,8 +37,9 @@ struct Tskyviewstate {
   Tdrag drag;                  // the right-button drag (drag.dragging: a drag turns the view)
   Trubberband rubberband;      // the zoom rectangle
   int wheelaccumulator = 0;    // wheel delta not yet turned into zoom steps
-  std::vector<Tobjectpick> objectpicks;  // objects under the last left click (at most 16)
+  std::vector<Tobjecthit> objectpicks;  // objects under the last left click (at most 16)
   bool clickonright = false;   // the last left click lay at or right of half the desktop width
+  bool clickchose = false;     // the last left click chose an object (its window or the choice menu opened)
   int halfdesktopwidth = -1;   // computed on first use
   int pickmode = 0;            // the next object choice: 0 information, 1 lock on it, 2 track it
   int nightmode = 0;           // 1 while the night-vision (red) display is on
@@ -100,6 +102,9 @@ class TClientWindow : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // The second click of a double click: nothing when the first one chose an object (its window is open), else a
+  // click like any other.
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 

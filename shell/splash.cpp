@@ -18,6 +18,7 @@
 #include "core/base/wholefile.h"
 #include "platform/platform.h"
 #include "shell/mainframe.h"
+#include "widgets/windowservices.h"
 
 TStartupWindow* startupwindow = nullptr;
 bool loadpumping = true;
@@ -255,8 +256,9 @@ void closestartupwindow() {
   if (!startupwindow) return;
   TStartupWindow* window = startupwindow;
   startupwindow = nullptr;
+  windowservices.startupwindow = nullptr;
   // A notice raised during the start-up may still be open (the first frame can be painted from inside its
-  // event loop): the splash owns it for the window system only (see Tmessageboxprompter), and the main frame
+  // event loop): the splash owns it for the window system only (see Tanswerer::ask), and the main frame
   // takes it over, so that it stays above the window it concerns.
   if (const QWindow* splash = window->windowHandle()) {
     for (QWidget* w : QApplication::topLevelWidgets()) {

@@ -155,7 +155,8 @@ Tstatustexts statustexts(const Tstatusinputs& in) {
   }
   set(Tstatusfield::latitude, std::string(uistring(in.absolute ? 45 : 42)) + formatangle(in.latitude, 0, 0));
   set(Tstatusfield::longitude, std::string(uistring(in.absolute ? 46 : 43)) +
-                                   formatangle(in.absolute ? 2 * M_PI - in.longitude : in.longitude, 0, 0));
+                                   (in.absolute ? formatangle(2 * M_PI - in.longitude, 0, 0)
+                                                : formatsitelongitude(in.longitude)));
   set(Tstatusfield::starlimit, in.showstars ? filled(33, {limitmagnitudetext(in.starlimit)}) : uistring(48));
   if (in.deepskysymbols && in.showdeepsky)
     set(Tstatusfield::deepskylimit, filled(34, {limitmagnitudetext(in.deepskylimit)}));
@@ -232,10 +233,6 @@ std::vector<QPointer<TStatusBars>>& livebars() {
   static std::vector<QPointer<TStatusBars>> list;
   return list;
 }
-std::function<void(Tstatusinputs&)>& statussource() {
-  static std::function<void(Tstatusinputs&)> source;
-  return source;
-}
 }  // namespace
 
 TStatusBars::TStatusBars(QObject* parent) : QObject(parent) {
@@ -296,14 +293,10 @@ QWidget* statuscolumn(TStatusBars& bars, QWidget* parent) {
   return column;
 }
 
-void setstatussource(std::function<void(Tstatusinputs&)> source) { statussource() = std::move(source); }
-
-void updatestatusbars() {
+void updatestatusbars(const Tstatusinputs& inputs) {
   auto& list = livebars();
   std::erase_if(list, [](const QPointer<TStatusBars>& b) { return b.isNull(); });
   if (list.empty()) return;
-  Tstatusinputs inputs;
-  if (statussource()) statussource()(inputs);
   const Tstatustexts texts = statustexts(inputs);
   for (const auto& b : list) b->settexts(texts);
 }

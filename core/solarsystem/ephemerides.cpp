@@ -395,6 +395,7 @@ Tstatus loadephemerides() {
     Tstatus status;
     int errorline = 0;
     std::FILE* f = opendatafile(name, "rb");
+    const bool opened = f != nullptr;
     if (!f) {
       status = Tstatus::failure(-1, std::string(name) + ": cannot open the file");
     } else {
@@ -420,7 +421,9 @@ Tstatus loadephemerides() {
     }
     if (!status.ok()) {
       std::fprintf(stderr, "%s\n", status.message.c_str());
-      showmessage(loaderrormessage(name, errorline).c_str());
+      // Told once a run, however often the tables are asked for again.
+      platform::postfilenotice(name, opened ? platform::Tfileproblem::damaged : platform::Tfileproblem::missing,
+                               loaderrormessage(name, errorline));
       return status;
     }
   }

@@ -100,6 +100,7 @@
 #include "widgets/helpdialog.h"
 #include "widgets/progress.h"
 #include "widgets/toolbar.h"
+#include "tests/inprocessrun.h"
 
 namespace {
 
@@ -737,20 +738,9 @@ void runchecks() {
 
 // Once the program runs: the first frame ends the splash window.
 void startchecks() {
-  QTimer::singleShot(0, qApp, [] {
-    auto* timer = new QTimer(qApp);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries] {
-      if (mainframe && mainframe->isVisible() && startupwindow == nullptr) {
-        timer->stop();
-        runchecks();
-      } else if (++*tries > 2400) {
-        timer->stop();
-        check(false, "waited in vain for the first frame");
-        std::raise(SIGTERM);
-      }
-    });
-    timer->start(100);
+  afterfirstframe(runchecks, [] {
+    check(false, "waited in vain for the first frame");
+    std::raise(SIGTERM);
   });
 }
 
@@ -759,15 +749,8 @@ void startchecks() {
 Q_COREAPP_STARTUP_FUNCTION(startchecks)
 
 int main(int, char** argv) {
-  char pattern[] = "/tmp/quilmar-pagewindows-XXXXXX";
-  const char* root = mkdtemp(pattern);
-  if (!root) return 2;
-  for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-    const std::string folder = std::string(root) + "/" + var;
-    std::filesystem::create_directories(folder);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-    setenv(var, folder.c_str(), 1);
-  }
+  const std::string root = privateuserfolders("pagewindows");
+  if (root.empty()) return 2;
   // Debugging on: the Debug menu is shown.
   const std::string config = std::string(root) + "/XDG_CONFIG_HOME/quilmar";
   std::filesystem::create_directories(config);

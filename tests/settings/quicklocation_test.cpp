@@ -122,7 +122,7 @@ TEST_F(QuickPad, ThePositionText) {
   observer_height = 128;
   const std::string text = quicklocationtext();
   EXPECT_EQ(text.rfind("Lat: ", 0), 0u) << text;
-  EXPECT_NE(text.find("\r\nLon: "), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\nLon: 09\xB0 15' 00'' E\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\r\nAlt: 128"), std::string::npos) << text;
   observer_absolute = 1;
   EXPECT_EQ(quicklocationtext().rfind("Lat ec: ", 0), 0u);

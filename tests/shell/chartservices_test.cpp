@@ -22,8 +22,7 @@
 #include "tests/chart/chartdatatest.h"
 #include "tests/chart/headless/headless.h"
 #include "shell/preferences.h"
-#include "shell/prompter.h"
-#include "shell/services.h"
+#include "widgets/windowservices.h"
 #include "shell/skyview.h"
 #include "testsupport.h"
 
@@ -31,7 +30,7 @@ namespace {
 
 TEST(ChartServices, StarQuestionComesAfterTheFrame) {
   Tscriptedprompter prompter;
-  setprompter(&prompter);
+  windowservices.setanswerer(&prompter);
   installchartservices();
   preferences.maxstars = 50000;
   for (Tanswer answer : {Tanswer::no, Tanswer::yes}) {
@@ -65,15 +64,14 @@ TEST(ChartServices, StarQuestionComesAfterTheFrame) {
   }
   star_mag_offset = 0;
   starprompt_armed = 1;
-  services.reset();
-  setprompter(nullptr);
+  windowservices.setanswerer(nullptr);
 }
 
 // "Sì" to the star question while the star settings are open: the dialog shows the default limit the chart
 // returns to, as a dialog opened afterwards does.
 TEST(ChartServices, TheOpenStarDialogFollowsTheYesOfTheStarQuestion) {
   Tscriptedprompter prompter;
-  setprompter(&prompter);
+  windowservices.setanswerer(&prompter);
   installchartservices();
   preferences.maxstars = 50000;
   star_mag_offset = 500;
@@ -95,13 +93,12 @@ TEST(ChartServices, TheOpenStarDialogFollowsTheYesOfTheStarQuestion) {
   open.click(idcancel);
   star_mag_offset = 0;
   starprompt_armed = 1;
-  services.reset();
-  setprompter(nullptr);
+  windowservices.setanswerer(nullptr);
 }
 
 // The simulated telescope connected as the control panel connects a driver, pointing at the middle of the
-// view, its position read as the panel reads it: the chart started with the program's services draws the
-// marker's circle there.
+// view, its position read as the panel reads it: the chart started with the program's hooks draws the marker's
+// circle there.
 class TelescopeMarker : public charttest::ChartDataTest {
  protected:
   void TearDown() override {
@@ -110,7 +107,6 @@ class TelescopeMarker : public charttest::ChartDataTest {
     setchooserhook(nullptr);
     setregistrystore(nullptr);
     resetsimulatorstate();
-    services.reset();
   }
 };
 

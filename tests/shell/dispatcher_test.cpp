@@ -18,6 +18,8 @@
 #include <memory>
 #include <set>
 
+#include "annotations/script.h"
+#include "annotations/windows/scriptwindows.h"
 #include "chart/frame/commands.h"
 #include "chart/frame/painter.h"
 #include "chart/layers/backgroundimages.h"
@@ -41,7 +43,6 @@
 #include "shell/preferences.h"
 #include "shell/printing.h"
 #include "shell/search.h"
-#include "shell/services.h"
 #include "shell/situation.h"
 #include "shell/skyview.h"
 #include "shell/undo.h"
@@ -56,24 +57,26 @@ class Dispatcher : public ::testing::Test {
  protected:
   void SetUp() override {
     testapplication();
-    services.reset();
+    undoring.reset();
     displaywords.reset();
     viewstate.reset();
     orientation_mode = 0;
     resetcommands();
     installdispatcher();
-    setprompter(&prompter);
-    services.undosnapshot = [this] { ++snapshots; };
+    windowservices.setanswerer(&prompter);
   }
   void TearDown() override {
-    setprompter(nullptr);
+    windowservices.setanswerer(nullptr);
     resetcommands();
-    services.reset();
     chartcommandhooks.reset();
     displaywords.reset();
+    undoring.reset();
+    removeundofolder();
   }
+  // The undo snapshots the commands took and kept (the ring's snapshots since the test began).
+  static int snapshots() { return undoring.current; }
+  Tuserfolders folders;
   Tscriptedprompter prompter;
-  int snapshots = 0;
 };
 
 // The ids of the window's commands: menus, keys, toolbar buttons and their popup items.
@@ -139,8 +142,11 @@ TEST_F(Dispatcher, FilmAndPictureItemsFollowTheScriptAndTheAnimation) {
   ASSERT_NE(file, nullptr);
   int actions = 0;
   bool running = false;
-  services.scriptactioncount = [&actions] { return actions; };
-  services.scriptrunning = [&running] { return running; };
+  // The script in memory: `actions` slides, running or not.
+  const auto setscript = [&] {
+    scriptactions.assign(static_cast<std::size_t>(actions), TSingleAction{"NEWDIA, \"\", \"Diapositiva\", 802"});
+    scriptstate.running = running;
+  };
   struct Tcase {
     int actions;
     bool running;
@@ -151,6 +157,7 @@ TEST_F(Dispatcher, FilmAndPictureItemsFollowTheScriptAndTheAnimation) {
                          Tcase{2, false, 1, true, false}, Tcase{0, false, 1, false, false}}) {
     actions = c.actions;
     running = c.running;
+    setscript();
     animating = c.animating;
     emit file->aboutToShow();
     EXPECT_EQ(film->isEnabled(), c.film) << c.actions << c.running << c.animating;
@@ -160,12 +167,15 @@ TEST_F(Dispatcher, FilmAndPictureItemsFollowTheScriptAndTheAnimation) {
   }
   // After a command the items follow without the menu being opened.
   actions = 0;
+  running = false;
+  setscript();
   animating = 0;
   executecommand(2125);  // "Finestre di dialogo semplificate"
   EXPECT_FALSE(film->isEnabled());
   EXPECT_TRUE(picture->isEnabled());
   executecommand(2125);
   animating = 0;
+  resetscript();
 }
 
 TEST_F(Dispatcher, GroupOptionNoTogglesYesSwitchesTheGroupOn) {
@@ -181,7 +191,7 @@ TEST_F(Dispatcher, GroupOptionNoTogglesYesSwitchesTheGroupOn) {
   menucommand(Tcommand::satelliteorbits);
   EXPECT_EQ(orbit_flags, 2);  // set on Yes, not inverted
   EXPECT_EQ(show_planets, 1);
-  EXPECT_EQ(snapshots, 2);
+  EXPECT_EQ(snapshots(), 2);
 }
 
 TEST_F(Dispatcher, ItalianConstellationNamesTwice) {
@@ -258,13 +268,15 @@ TEST_F(Dispatcher, ZoomButtonsGreyAtTheTableEnds) {
 }
 
 TEST_F(Dispatcher, PresentationModeIgnoresEveryCommand) {
-  services.scriptbarshown = [] { return true; };
+  QWidget window;
+  showscriptinterface(&window);  // the control bar: presentation mode
   show_stars = 1;
   view_dirty = 0;
   for (Tcommand id : {Tcommand::showstars, Tcommand::keyescape, Tcommand::loadsituation, Tcommand::keyz}) menucommand(id);
+  closescriptinterface();
   EXPECT_EQ(show_stars, 1);
   EXPECT_EQ(view_dirty, 0);
-  EXPECT_EQ(snapshots, 0);
+  EXPECT_EQ(snapshots(), 0);
 }
 
 TEST_F(Dispatcher, AltTMovesTheDateByOneStepBackwardsWhenNegative) {
@@ -272,7 +284,7 @@ TEST_F(Dispatcher, AltTMovesTheDateByOneStepBackwardsWhenNegative) {
   currentjd = 2451545.0;
   menucommand(Tcommand::animationstepforward);
   EXPECT_NEAR((currentjd - 2451545.0) * 86400.0, -60.0, 1e-4);
-  EXPECT_EQ(snapshots, 1);
+  EXPECT_EQ(snapshots(), 1);
 }
 
 TEST_F(Dispatcher, FrameChangeTakesASnapshotAndSetsTheMode) {
@@ -281,7 +293,7 @@ TEST_F(Dispatcher, FrameChangeTakesASnapshotAndSetsTheMode) {
   EXPECT_EQ(orientation_mode, 3);
   EXPECT_EQ(querycommand(2121).check, 1);
   EXPECT_EQ(querycommand(2122).check, 0);
-  EXPECT_EQ(snapshots, 1);
+  EXPECT_EQ(snapshots(), 1);
 }
 
 TEST_F(Dispatcher, AnimationTextsFollowTheStep) {
@@ -308,7 +320,6 @@ TEST_F(Dispatcher, UndoAndRedoFollowTheRing) {
 // "Salva come default" asks first and writes the user's default situation in the per-user data folder; the
 // start-up and F12 load that file again.
 TEST_F(Dispatcher, SaveAsDefaultWritesTheSituationThatStartUpAndF12Load) {
-  Tuserfolders folders;
   const std::string path = platform::userdatafolder() + "default.sit";
   EXPECT_EQ(path.rfind(folders.root(), 0), 0u) << path;
   show_altaz_grid = 1;
@@ -324,9 +335,6 @@ TEST_F(Dispatcher, SaveAsDefaultWritesTheSituationThatStartUpAndF12Load) {
 
   // The program's services, for this test only.
   Tclockwindow* const clock = simulationclock.window;
-  const Tsituationhooks situationcalls = situationhooks;
-  const Tdispatcherhooks dispatchercalls = dispatcherhooks;
-  const Tsearchhooks searchcalls = searchhooks;
   installcommandservices();
   show_altaz_grid = 0;
   std::string note;
@@ -341,9 +349,6 @@ TEST_F(Dispatcher, SaveAsDefaultWritesTheSituationThatStartUpAndF12Load) {
   EXPECT_NE(note.find("default.sit"), std::string::npos);
   removecommandservices();
   simulationclock.window = clock;
-  situationhooks = situationcalls;
-  dispatcherhooks = dispatchercalls;
-  searchhooks = searchcalls;
 }
 
 // Runs `action` on the next modal dialog that opens.
@@ -394,14 +399,14 @@ TEST_F(Dispatcher, CatalogueSelectionTurnsTheFilterOffOrAsksForTheCatalogues) {
   only_selected_catalogs = 1;
   menucommand(tocommand(2107));
   EXPECT_EQ(only_selected_catalogs, 0) << "switched off without a dialog";
-  EXPECT_EQ(snapshots, 1);
+  EXPECT_EQ(snapshots(), 1);
   onnextdialog([](QDialog& d) {
     EXPECT_EQ(d.windowTitle(), "Selezione cataloghi");
     qobject_cast<THelpDialog*>(&d)->click(idcancel);
   });
   menucommand(tocommand(2107));
   EXPECT_EQ(only_selected_catalogs, 0) << "a cancelled selection leaves the filter off";
-  EXPECT_EQ(snapshots, 2) << "the snapshot stays";
+  EXPECT_EQ(snapshots(), 2) << "the snapshot stays";
   EXPECT_EQ(querycommand(2107).check, 0);
   onnextdialog([](QDialog& d) { qobject_cast<THelpDialog*>(&d)->click(idok); });
   menucommand(tocommand(2108));
@@ -452,7 +457,7 @@ TEST_F(Dispatcher, PrinterSetUpChoosesThePageThatPrintingAndExportUse) {
   });
   menucommand(tocommand(2051));
   EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
-  EXPECT_EQ(snapshots, 0) << "the page set-up takes no snapshot";
+  EXPECT_EQ(snapshots(), 0) << "the page set-up takes no snapshot";
   onnextdialog([](QDialog& d) { d.reject(); });
   EXPECT_EQ(printersetup(nullptr), 2);
   printer.setPageOrientation(QPageLayout::Portrait);
@@ -492,9 +497,9 @@ TEST_F(Dispatcher, FrameChangeOffersToHideTheHorizonAndTheAtmosphere) {
     prompter.asked.clear();
     prompter.answers.clear();
     if (*c.question) prompter.answers.push_back(c.answer);
-    const int before = snapshots;
+    const int before = snapshots();
     menucommand(static_cast<Tcommand>(c.command));
-    EXPECT_EQ(snapshots, before + 1);
+    EXPECT_EQ(snapshots(), before + 1);
     EXPECT_EQ(querycommand(c.command).check, 1);  // the chart follows the new frame
     if (*c.question) {
       ASSERT_EQ(prompter.asked.size(), 1u);
@@ -558,14 +563,14 @@ TEST_F(Dispatcher, DeveloperMessagesAndSwitches) {
 
   startdebug = 0;
   backgroundstate.useclusterstarlists = 1;
-  const int before = snapshots;
+  const int before = snapshots();
   menucommand(Tcommand::clusterstarlists);
   EXPECT_EQ(backgroundstate.useclusterstarlists, 0);
   EXPECT_EQ(querycommand(2199).check, 0);
   menucommand(Tcommand::clusterstarlists);
   EXPECT_EQ(backgroundstate.useclusterstarlists, 1);
   EXPECT_EQ(querycommand(2199).check, 1);
-  EXPECT_EQ(snapshots, before);
+  EXPECT_EQ(snapshots(), before);
 
   // "Usa DirectDraw" is ticked while frames are shown straight from the frame buffer; choosing it switches that
   // off, and nothing switches it on again during the run.
@@ -614,7 +619,7 @@ TEST_F(Dispatcher, TheDataDiscSearchIsAskedThenSwitchedAndGreyedWhenFullyInstall
     EXPECT_TRUE(q.enabled);
     EXPECT_EQ(q.check, step.after);
   }
-  EXPECT_EQ(snapshots, 0);
+  EXPECT_EQ(snapshots(), 0);
   preferences.fullinstall = true;
   EXPECT_FALSE(querycommand(2183).enabled);
   preferences.fullinstall = wasfull;

@@ -22,7 +22,6 @@
 #include "raster/framebuffer.h"
 #include "shell/chartservices.h"
 #include "shell/commandservices.h"
-#include "shell/services.h"
 #include "shell/situation.h"
 #include "tests/chart/chartdatatest.h"
 #include "tests/chart/headless/headless.h"
@@ -74,17 +73,15 @@ class FirstView : public charttest::ChartDataTest {
   static void TearDownTestSuite() {
     removecommandservices();
     chartcommandhooks.reset();
-    situationhooks.reset();
-    services.reset();
     ChartDataTest::TearDownTestSuite();
   }
   void SetUp() override {
     ChartDataTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     setbackbuffersize(width, height);
-    setprompter(&prompter);
+    windowservices.setanswerer(&prompter);
   }
-  void TearDown() override { setprompter(nullptr); }
+  void TearDown() override { windowservices.setanswerer(nullptr); }
 
   // Turns the view somewhere else: east, 10 degrees high, a narrow field.
   static void lookelsewhere() {

@@ -20,7 +20,6 @@
 #include "shell/dispatcher.h"
 #include "shell/lockpopups.h"
 #include "shell/mainframe.h"
-#include "shell/services.h"
 #include "shell/skyview.h"
 #include "widgets/commands.h"
 #include "testsupport.h"
@@ -31,18 +30,17 @@ class PlacementKeys : public ::testing::Test {
  protected:
   void SetUp() override {
     testapplication();
-    services.reset();
     framestate.reset();
     displaywords.reset();
     resetcommands();
     installcommandservices();
     installdecorations();
-    setprompter(&prompter);
+    windowservices.setanswerer(&prompter);
     textlabels.reset();
     fieldsofview.reset();
     view = new TClientWindow;
     frame = std::make_unique<TDecoratedFrame2>(view);
-    services.decorateframe(frame.get());
+    decorateframe(frame.get());
     frame->resize(1000, 700);
     frame->show();
     frame->activateWindow();
@@ -52,11 +50,10 @@ class PlacementKeys : public ::testing::Test {
     closepickpopup();
     textlabels.reset();
     fieldsofview.reset();
-    setprompter(nullptr);
+    windowservices.setanswerer(nullptr);
     frame.reset();
     removecommandservices();
     resetcommands();
-    services.reset();
     chartcommandhooks.reset();
     displaywords.reset();
   }

@@ -22,8 +22,8 @@
 #include "core/solarsystem/orbits.h"
 #include "shell/dispatcher.h"
 #include "shell/lockpopups.h"
-#include "shell/services.h"
 #include "shell/skyview.h"
+#include "shell/undo.h"
 #include "widgets/commands.h"
 #include "testsupport.h"
 
@@ -57,20 +57,22 @@ class Pointing : public ::testing::Test {
     pickmode = 0;
     refraction_on = 0;
     viewstate.reset();
-    services.reset();
+    undoring.reset();
     resetcommands();
     installdispatcher();
-    services.undosnapshot = [this] { ++snapshots; };
   }
   void TearDown() override {
     closepickpopup();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    services.reset();
     resetcommands();
+    undoring.reset();
+    removeundofolder();
     horizonmatrix = identitymatrix;
     equatormatrix = identitymatrix;
   }
-  int snapshots = 0;
+  // The undo snapshots the commands took and kept (the ring's snapshots since the test began).
+  static int snapshots() { return undoring.current; }
+  Tuserfolders folders;
 };
 
 TEST_F(Pointing, AimKeepsTheRowsOrthonormalForEveryTarget) {
@@ -116,7 +118,7 @@ TEST_F(Pointing, HorizonDirectionsAtZoomStepThree) {
     EXPECT_NEAR(altitude, 0.75 * chartview.hy, 1e-9) << commandid(r.id);
     EXPECT_NEAR(std::atan2(row(2).z, row(2).x), r.longitude == pi ? pi : r.longitude, 1e-9) << commandid(r.id);
   }
-  EXPECT_EQ(snapshots, 4);
+  EXPECT_EQ(snapshots(), 4);
 }
 
 // WDS 00057+4549 (the designation of a known pair): 0h 05.7m, +45 49'.
@@ -132,49 +134,42 @@ TEST_F(Pointing, WdsPositions) {
 }
 
 TEST_F(Pointing, QuickPointingByWdsAimsWithoutACatalogue) {
-  dispatcherhooks.asktext = [](const std::string&, const std::string&, std::string& text) {
-    text = "WDS 06000+0000";
-    return true;
-  };
+  Tscriptedprompter prompter;
+  prompter.texts = {"WDS 06000+0000"};
+  windowservices.setanswerer(&prompter);
   equatormatrix = identitymatrix;
   menucommand(Tcommand::quickpointing);
-  EXPECT_EQ(snapshots, 1);
+  EXPECT_EQ(snapshots(), 1);
   // 6h = 90 degrees: (0, 0, 1)
   EXPECT_NEAR(row(2).z, 1.0, 1e-12);
-  dispatcherhooks.reset();
+  windowservices.setanswerer(nullptr);
 }
 
 // Quick pointing by name or designation goes through the object search of the sky module: a body by its
 // Italian name turns the camera to it; a text that names nothing gives "Oggetto non esistente nel database".
 TEST_F(Pointing, QuickPointingFindsObjectsByNameAndSaysWhenNot) {
   Tscriptedprompter prompter;
-  setprompter(&prompter);
-  static std::string typed;
-  dispatcherhooks.asktext = [](const std::string&, const std::string&, std::string& text) {
-    text = typed;
-    return true;
-  };
+  windowservices.setanswerer(&prompter);
   T3dvector* const saved = bodytable[bodyjupiter].position;
   T3dvector place(0.6e12, 0.8e12, 0);
   bodytable[bodyjupiter].position = &place;
-  typed = "giove";
+  prompter.texts = {"giove"};
   menucommand(Tcommand::quickpointing);
   EXPECT_NEAR(row(2).x, 0.6, 1e-9);
   EXPECT_NEAR(row(2).y, 0.8, 1e-9);
   EXPECT_TRUE(prompter.asked.empty());
   bodytable[bodyjupiter].position = saved;
 
-  typed = "qqzz nessun oggetto";
+  prompter.texts = {"qqzz nessun oggetto"};
   minorbodylists.reset();  // empty lists taken as loaded: the data folder's tables stay unread
   asteroidlist.loaded = cometlist.loaded = true;
   prompter.answers = {Tanswer::ok};
   menucommand(Tcommand::quickpointing);
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].text, uistring(ui::find_noobject));
-  EXPECT_EQ(snapshots, 2);
+  EXPECT_EQ(snapshots(), 1) << "the search that found nothing drops its snapshot";
   minorbodylists.reset();
-  setprompter(nullptr);
-  dispatcherhooks.reset();
+  windowservices.setanswerer(nullptr);
 }
 
 TEST_F(Pointing, LockCommandTwiceOpensThenClosesThePopupAndKeepsTheSnapshot) {
@@ -187,7 +182,7 @@ TEST_F(Pointing, LockCommandTwiceOpensThenClosesThePopupAndKeepsTheSnapshot) {
   EXPECT_EQ(pickmode, 0);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(pickpopup(), nullptr);
-  EXPECT_EQ(snapshots, 2);
+  EXPECT_EQ(snapshots(), 2);
 }
 
 TEST_F(Pointing, CancelOnThePopupEndsThePickAndLeavesNoPointer) {

@@ -2,6 +2,11 @@
 // running state), the caption, saving and opening packages through the file chooser (a failed save reported, a
 // damaged package leaving the script in memory), the keys' commands, the video form placement keys, and the
 // Qt Multimedia back end's forms over a view (their names, places and scaling) with media files written here.
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
 #ifdef QUILMAR_QT_MULTIMEDIA
 #include <QMediaPlayer>
@@ -9,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -24,10 +30,9 @@
 #include "raster/export.h"
 #include "raster/framebuffer.h"
 #include "shell/dispatcher.h"
-#include "shell/filechooser.h"
+#include "widgets/windowservices.h"
 #include "shell/media.h"
 #include "shell/scriptcommands.h"
-#include "shell/services.h"
 #include "widgets/commands.h"
 #include "tests/shell/testsupport.h"
 
@@ -35,11 +40,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Tscriptedchooser : public Tfilechooser {
+class Tscriptedchooser : public Ttestchooser {
  public:
   std::vector<std::string> paths;
   std::vector<Tfilerequest> asked;
-  bool choose(const Tfilerequest& request, QWidget*, Tfilechoice& choice) override {
+  bool choosefile(const Tfilerequest& request, QWidget*, Tfilechoice& choice) override {
     asked.push_back(request);
     if (paths.empty()) return false;
     choice.path = paths.front();
@@ -57,8 +62,8 @@ class ScriptCommands : public ::testing::Test {
       return true;
     }();
     (void)dispatcher;
-    setprompter(&prompter);
-    setfilechooser(&chooser);
+    windowservices.setanswerer(&prompter);
+    chooser.install(prompter);
     resetscript();
     scriptstate.folder = users.root() + "SCRIPT/";
     fs::create_directories(scriptstate.folder);
@@ -66,8 +71,7 @@ class ScriptCommands : public ::testing::Test {
   void TearDown() override {
     resetscript();
     scriptstate.folder.clear();
-    setfilechooser(nullptr);
-    setprompter(nullptr);
+    windowservices.setanswerer(nullptr);
     setscripthost(nullptr);
   }
   // A script of two slides whose files exist (their contents do not matter to the package).
@@ -120,6 +124,31 @@ TEST_F(ScriptCommands, NewAndEditOpenTheEditorAndEditWarnsAboutAnotherWidth) {
   freebackbuffer();
 }
 
+// The jump prompt of the script editor: a sixth digit is refused as it is typed, and the whole title shows.
+TEST_F(ScriptCommands, TheJumpPromptRefusesASixthDigitAndShowsItsTitle) {
+  windowservices.setanswerer(nullptr);  // the program's text prompt
+  QString shown;
+  int width = 0, titlewidth = 0;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* field = dialog->findChild<QLineEdit*>();
+    QTest::keyClicks(field, "123456");
+    shown = field->text();
+    QFont bold = dialog->font();
+    bold.setBold(true);
+    titlewidth = QFontMetrics(bold).horizontalAdvance(dialog->windowTitle());
+    width = dialog->width();
+    dialog->accept();
+  });
+  std::string text;
+  ASSERT_TRUE(windowservices.asktext(nullptr, uistring(ui::jumptitle), "A quale diapositiva vuoi saltare\n(1-3)",
+                                     text, 5));
+  EXPECT_EQ(shown, QStringLiteral("12345"));
+  EXPECT_EQ(text, "12345");
+  EXPECT_GE(width, titlewidth + 100) << "the title beside the title bar's icon and buttons";
+}
+
 TEST_F(ScriptCommands, TheRunItemsFollowTheScript) {
   Tcommandenable q = querycommand(2132);
   EXPECT_FALSE(q.enabled);  // no script
@@ -135,11 +164,9 @@ TEST_F(ScriptCommands, TheRunItemsFollowTheScript) {
   EXPECT_EQ(q.check, 1);
   EXPECT_EQ(querycommand(2093).text, "Salta alla &diapositiva...");
   // The film of the script (its item sits with the print items) needs a script too.
-  services.scriptactioncount = [] { return scriptactioncount(); };
   EXPECT_TRUE(querycommand(2195).enabled);
   scriptactions.clear();
   EXPECT_FALSE(querycommand(2195).enabled);
-  services.scriptactioncount = nullptr;
 }
 
 TEST_F(ScriptCommands, TheCaptionNamesTheScriptAndWhetherItRuns) {
@@ -240,24 +267,73 @@ TEST_F(ScriptCommands, TheKeysStepTheRunningScriptOnly) {
   EXPECT_FALSE(scriptstate.running);
 }
 
+// A script of damaged slides without a wait, run as the command line and the file association run it: the
+// damage is told once in the run, not once for each slide (nor twice for the first), and a package that is no
+// package is refused with its notice.
+TEST_F(ScriptCommands, DamagedSlidesAreToldOnceARun) {
+  installscriptcommands();
+  scriptstate.folder = users.root() + "SCRIPT/";
+  fs::create_directories(scriptstate.folder);
+  Tscriptpackage package;
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = "SS00000" + std::to_string(i) + ".SIT";
+    package.lines.push_back("NEWDIA \"" + name + "\",Y,802");
+    const std::string damaged = "SITUFILE10 damaged";
+    package.members.push_back({name, std::vector<std::uint8_t>(damaged.begin(), damaged.end())});
+  }
+  const std::vector<std::uint8_t> bytes = encodescriptpackage(package);
+  const std::string path = users.root() + "rotte.vscr";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                             static_cast<std::streamsize>(bytes.size()));
+  const auto told = [this](const std::string& text) {
+    return std::count_if(prompter.asked.begin(), prompter.asked.end(), [&](const Tquestion& q) { return q.text == text; });
+  };
+  prompter.answers.assign(8, Tanswer::ok);
+  executescriptfile(path);
+  EXPECT_EQ(scriptactioncount(), 3);
+  EXPECT_EQ(told("Questo non \xE8 un file situazione valido"), 1);
+  EXPECT_EQ(prompter.asked.size(), 1u);
+  // Run again: told again, once.
+  endscript();
+  prompter.asked.clear();
+  scriptbuttoncommand();
+  EXPECT_EQ(told("Questo non \xE8 un file situazione valido"), 1);
+  EXPECT_EQ(prompter.asked.size(), 1u);
+  endscript();
+  // A situation file given as a script: refused with its notice, the script in memory stays.
+  prompter.asked.clear();
+  const std::string situation = users.root() + "vista.vsit";
+  std::ofstream(situation, std::ios::binary) << "SITUFILE10" << std::string(400, '\0');
+  executescriptfile(situation);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].text, "Errore durante la lettura del file");
+  EXPECT_EQ(scriptactioncount(), 3);
+  EXPECT_FALSE(scriptstate.running);
+  removescriptcommands();
+}
+
+// While the script editor places a video form, Enter and Esc on the chart are the editor's OK and Cancel (with
+// nothing else placed, they close it); otherwise the keys go on to their own commands.
 TEST_F(ScriptCommands, EnterAndEscPlaceAVideoFormOnlyWhileOneIsPlaced) {
-  int confirmed = 0, cancelled = 0;
-  aviplacement.confirm = [&] { ++confirmed; };
-  aviplacement.cancel = [&] { ++cancelled; };
+  ASSERT_EQ(setbackbuffersize(1000, 600), 0);
   EXPECT_EQ(diaplacementkey(1303), 1303);  // no form placed
   aviplacement.formid = 0;                 // 0 is what showing a form gives when none was shown
   EXPECT_EQ(diaplacementkey(1303), 1303);
-  aviplacement.formid = 1;
-  const struct {
-    int command, result, confirmed, cancelled;
-  } cases[] = {{1303, 0, 1, 0}, {1304, 0, 1, 1}, {2134, 2134, 1, 1}};
+  struct {
+    int command, result;
+    bool editoropen;
+  } const cases[] = {{1303, 0, false}, {1304, 0, false}, {2134, 2134, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
+    newscriptcommand(nullptr);
+    ASSERT_TRUE(diapopup && diapopup->isVisible());
+    aviplacement.formid = 1;
     EXPECT_EQ(diaplacementkey(c.command), c.result);
-    EXPECT_EQ(confirmed, c.confirmed);
-    EXPECT_EQ(cancelled, c.cancelled);
+    EXPECT_EQ(diapopup && diapopup->isVisible(), c.editoropen);
+    aviplacement.reset();
   }
-  aviplacement.reset();
+  deletescripteditor();
+  freebackbuffer();
 }
 
 // ---- The Qt Multimedia back end ---------------------------------------------------------------------------------

@@ -28,11 +28,10 @@
 #include "shell/commandservices.h"
 #include "shell/decorations.h"
 #include "shell/dispatcher.h"
-#include "shell/filechooser.h"
+#include "widgets/windowservices.h"
 #include "shell/mainframe.h"
 #include "shell/nightvision.h"
 #include "shell/preferences.h"
-#include "shell/services.h"
 #include "shell/situation.h"
 #include "shell/skyview.h"
 #include "shell/startup.h"
@@ -49,17 +48,16 @@ class WindowUse : public ::testing::Test {
  protected:
   void SetUp() override {
     testapplication();
-    services.reset();
     framestate.reset();
     displaywords.reset();
     resetcommands();
     installcommandservices();
     installdecorations();
-    setprompter(&prompter);
+    windowservices.setanswerer(&prompter);
     view = new TClientWindow;
     frame = std::make_unique<TDecoratedFrame2>(view);
-    services.decorateframe(frame.get());
-    services.updatestatusbars();
+    decorateframe(frame.get());
+    updatetoolbars();
     frame->resize(1000, 700);
     frame->show();
     frame->activateWindow();
@@ -67,12 +65,10 @@ class WindowUse : public ::testing::Test {
   }
   void TearDown() override {
     setnightvision(false);
-    setprompter(nullptr);
-    setfilechooser(nullptr);
+    windowservices.setanswerer(nullptr);
     frame.reset();
     removecommandservices();
     resetcommands();
-    services.reset();
     chartcommandhooks.reset();
     displaywords.reset();
   }
@@ -187,11 +183,11 @@ TEST_F(WindowUse, NightVisionTurnsEveryColourOfTheWindowRedDisabledDimmest) {
 }
 
 // Hands out the scripted files and records the requests.
-class Tscriptedchooser : public Tfilechooser {
+class Tscriptedchooser : public Ttestchooser {
  public:
   std::vector<std::string> files;
   std::vector<Tfilerequest> asked;
-  bool choose(const Tfilerequest& request, QWidget*, Tfilechoice& choice) override {
+  bool choosefile(const Tfilerequest& request, QWidget*, Tfilechoice& choice) override {
     asked.push_back(request);
     if (files.empty()) return false;
     choice.path = files.front();
@@ -209,7 +205,7 @@ TEST_F(WindowUse, SituationDialogsOpenInTheDefaultSaveFolder) {
   fs::create_directories(other);
   preferences.defaultsavedir = chosen.string();
   Tscriptedchooser chooser;
-  setfilechooser(&chooser);
+  chooser.install(prompter);
   chooser.files = {(chosen / "vista.sit").string(), (other / "seconda.vsit").string(), (other / "seconda.vsit").string()};
   press(Qt::Key_F9, Qt::ShiftModifier);
   ASSERT_EQ(chooser.asked.size(), 1u);

@@ -2,16 +2,21 @@
 // ("Automatico", night vision), colours (Cancel restores both tables exactly, load and save while "Stampa" is
 // shown), the advanced configuration (clamps, reform date, pages, fonts), the point-to dialogs, the overview,
 // the legend and the about box.
+#include <sys/stat.h>
+
 #include <QLabel>
 #include <QListWidget>
 #include <QTabBar>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "chart/frame/commands.h"
 #include "chart/view/camera.h"
@@ -37,6 +42,7 @@
 #include "widgets/uitext.h"
 #include "sky/sectors.h"
 #include "telescope/control.h"
+#include "tests/widgets/recordingchart.h"
 #include "windowstestsupport.h"
 
 namespace {
@@ -48,14 +54,12 @@ using DisplaySettings = WindowTest;
 
 // ---- Magnification ----
 
-// A chart of 800 x 600 pixels, the frame buffer given back at the end.
+// A chart of 800 x 600 pixels (or another size: chartsize), the frame buffer given back at the end.
 class ZoomDialog : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    backbuffer = {800, 4 * 800, 600};
-    rasterstate.bits = reinterpret_cast<std::uint8_t*>(pixels.data());
-    setupframebuffer();
+    chartsize(800, 600);
   }
   void TearDown() override {
     backbuffer = {};
@@ -63,8 +67,40 @@ class ZoomDialog : public WindowTest {
     setupframebuffer();
     WindowTest::TearDown();
   }
-  std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(800 * 600);
+  void chartsize(int width, int height) {
+    pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    backbuffer = {width, 4 * width, height};
+    rasterstate.bits = reinterpret_cast<std::uint8_t*>(pixels.data());
+    setupframebuffer();
+  }
+  std::vector<std::uint32_t> pixels;
 };
+
+// Each preset gives the field its caption names across the chart's diagonal, to within half a zoom step (the
+// steps are 4 % apart), on a 4:3 chart and on a wide one (a maximised window on a 16:9 screen: the preset of one
+// constellation gave 54 degrees there), the widest preset the widest step.
+TEST_F(ZoomDialog, PresetsGiveTheFieldTheyName) {
+  for (const auto& [width, height] : {std::pair{800, 600}, std::pair{1920, 960}}) {
+    SCOPED_TRACE(testing::Message() << width << " x " << height);
+    chartsize(width, height);
+    setzoomstep(40);
+    TZoomDialog dialog(nullptr);
+    dialog.setupdialog();
+    for (const Tzoompreset& p : zoompresets) {
+      SCOPED_TRACE(p.id);
+      dialog.click(p.id);
+      EXPECT_EQ(dialog.control<TTrackBar>(650)->GetPosition(), zoomstep);
+      const double field = TZoomDialog::diagonalfield() / deg;
+      if (p.id == 601) {
+        EXPECT_EQ(zoomstep, 0);
+        continue;
+      }
+      EXPECT_NEAR(field, p.degrees, p.degrees * 0.021) << "the field across the diagonal";
+    }
+    dialog.click(idcancel);
+    EXPECT_EQ(zoomstep, 40);
+  }
+}
 
 TEST_F(ZoomDialog, PresetsMoveTheSliderAndTheChart) {
   setzoomstep(40);
@@ -72,18 +108,12 @@ TEST_F(ZoomDialog, PresetsMoveTheSliderAndTheChart) {
   dialog.setupdialog();
   grabwindow(&dialog, "zoom");
   const QString opening = dialog.text(801);
-  for (const Tzoompreset& p : zoompresets) {
-    SCOPED_TRACE(p.id);
-    dialog.click(p.id);
-    EXPECT_EQ(dialog.control<TTrackBar>(650)->GetPosition(), p.step);
-    EXPECT_EQ(zoomstep, p.step);
-  }
   dialog.click(609);
-  EXPECT_EQ(zoomstep, 153);
+  EXPECT_EQ(dialog.control<TTrackBar>(650)->GetPosition(), zoomstep);
   EXPECT_NE(dialog.text(801), opening);
-  // The diagonal of the 30' preset is a fraction of a degree wider than 30'.
-  EXPECT_GT(TZoomDialog::diagonalfield(), 30.0 / 60 * deg);
-  EXPECT_LT(TZoomDialog::diagonalfield(), 2.0 * deg);
+  // The diagonal of the 30' preset is 30' to within half a step.
+  EXPECT_GT(TZoomDialog::diagonalfield(), 29.0 / 60 * deg);
+  EXPECT_LT(TZoomDialog::diagonalfield(), 31.0 / 60 * deg);
   dialog.click(idcancel);
   EXPECT_EQ(zoomstep, 40);
 }
@@ -150,31 +180,24 @@ class ColourDialog : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     chartcolourstate.reset();
-    settingswindowhooks.choosecolour = [this](QWidget*, std::uint32_t& rgb) {
-      if (colours.empty()) return false;
-      rgb = colours.front();
-      colours.erase(colours.begin());
-      return true;
-    };
-    settingswindowhooks.choosefile = [this](bool save, const std::string&, const std::string& filters,
-                                            const std::string& extension, std::string& path) {
-      EXPECT_EQ(filters, "Combinazione colori|*.clr|");
-      EXPECT_EQ(extension, "clr");
-      if (files.empty()) return false;
-      path = files.front();
-      files.erase(files.begin());
-      saves += save;
-      return true;
-    };
   }
   void TearDown() override {
     chartcolourstate.reset();
     printcoloursshown = 0;
     WindowTest::TearDown();
   }
-  std::vector<std::uint32_t> colours;
-  std::vector<std::string> files;
-  int saves = 0;
+  std::vector<std::uint32_t>& colours = prompter.colours;
+  std::vector<std::string>& files = prompter.files;
+  // The file dialogs for saving; each of them was for the program's colour sets.
+  int saves() const {
+    int n = 0;
+    for (const Tfilerequest& r : prompter.filerequests) {
+      EXPECT_EQ(r.filters, "Combinazione colori|*.clr|");
+      EXPECT_EQ(r.defaultextension, "clr");
+      n += r.save;
+    }
+    return n;
+  }
 };
 
 bool sametables(const Tcolourtable& a, const Tcolourtable& b) {
@@ -251,7 +274,7 @@ TEST_F(ColourDialog, SaveAndLoadWhilePrintIsShown) {
     dialog.click(603);
     dialog.click(idcancel);
   }
-  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(saves(), 1);
   ASSERT_EQ(std::filesystem::file_size(saved), 852u);
   std::ifstream in(saved, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -299,6 +322,21 @@ TEST_F(ColourDialog, BadFilesAreReported) {
   dialog.click(idcancel);
 }
 
+// "Carica..." on a FIFO without a writer, a device or a folder: reported at once, the window is not held up.
+TEST_F(ColourDialog, WhatIsNoRegularFileIsReportedWithoutWaiting) {
+  const std::filesystem::path fifo = root / "fifo.clr";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  files = {fifo.string(), "/dev/zero", root.string()};
+  TColorDialog dialog(nullptr);
+  dialog.setupdialog();
+  const Tcolourtable screen = screencolours;
+  for (int i = 0; i < 3; ++i) dialog.click(602);
+  ASSERT_EQ(prompter.asked.size(), 3u);
+  for (const auto& q : prompter.asked) EXPECT_EQ(q.text, "Errore durante la lettura del file");
+  EXPECT_TRUE(sametables(screencolours, screen));
+  dialog.click(idcancel);
+}
+
 TEST_F(ColourDialog, SwatchButtonPaintsItsColour) {
   TColorButton button(nullptr);
   button.resize(60, 30);
@@ -316,7 +354,6 @@ class AdvancedConfig : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     advancedconfigstate.reset();
-    advancedconfigstate.reloadfonts = [this] { ++reloads; };
     saved = {font_size, line_type, line_thickness, starbrightnessscale, starbrightnessoffset};
   }
   void TearDown() override {
@@ -334,7 +371,8 @@ class AdvancedConfig : public WindowTest {
     float a, b;
   } saved{};
   Tadvancedpreferences prefs;
-  int reloads = 0;
+  // The chart fonts were loaded again since they were freed.
+  static bool reloaded() { return chartfonts.small.block != nullptr; }
 };
 
 TEST_F(AdvancedConfig, MaximumStarsIsHeld) {
@@ -394,6 +432,7 @@ TEST_F(AdvancedConfig, TransparentSymbolsHaveThicknessOne) {
 
 TEST_F(AdvancedConfig, SameFontSizeDoesNotReload) {
   font_size = 0;
+  freechartfonts();
   {
     TAdvancedConfig dialog(nullptr, prefs);
     dialog.setupdialog();
@@ -401,7 +440,7 @@ TEST_F(AdvancedConfig, SameFontSizeDoesNotReload) {
     dialog.click(708);
     dialog.click(idok);
   }
-  EXPECT_EQ(reloads, 0);
+  EXPECT_FALSE(reloaded());
   {
     TAdvancedConfig dialog(nullptr, prefs);
     dialog.setupdialog();
@@ -409,7 +448,8 @@ TEST_F(AdvancedConfig, SameFontSizeDoesNotReload) {
     dialog.click(idok);
   }
   EXPECT_EQ(font_size, -1);
-  EXPECT_EQ(reloads, 1);
+  EXPECT_TRUE(reloaded());
+  freechartfonts();
 }
 
 TEST_F(AdvancedConfig, ReformDateIsValidated) {
@@ -438,10 +478,7 @@ TEST_F(AdvancedConfig, ReformDateIsValidated) {
 
 TEST_F(AdvancedConfig, PageAndFolderSurviveOnlyWhatTheyShould) {
   prefs.usnofolder = "/data/usno";
-  advancedconfigstate.choosefolder = [](const std::string&, std::string& folder) {
-    folder = "/elsewhere";
-    return true;
-  };
+  prompter.folders = {"/elsewhere"};
   {
     TAdvancedConfig dialog(nullptr, prefs);
     dialog.setupdialog();
@@ -546,24 +583,23 @@ TEST_F(DisplaySettings, PointDialogsOpenOnTheViewCentre) {
 // ---- Overview, legend, about ----
 
 TEST_F(DisplaySettings, OverviewClickTurnsTheChart) {
-  double ra = -1, dec = -1;
-  int closed = 0;
-  skywindowhooks.centreonj2000 = [&](double r, double d) { ra = r, dec = d; };
-  skywindowhooks.overviewclosed = [&] { ++closed; };
+  Trecordingchart chart;
   TYouAreHere overview(nullptr);
   overview.shown = 1;
   overview.show();
   overview.turnto(overviewwidth / 4, 0);
-  EXPECT_NEAR(ra, 1.5 * pi, 2 * pi / overviewwidth);
-  EXPECT_DOUBLE_EQ(dec, pi / 2);
+  ASSERT_EQ(chart.j2000.size(), 1u);
+  EXPECT_NEAR(chart.j2000[0].first, 1.5 * pi, 2 * pi / overviewwidth);
+  EXPECT_DOUBLE_EQ(chart.j2000[0].second, pi / 2);
   overview.turnto(-5, overviewheight + 9);
-  EXPECT_DOUBLE_EQ(ra, 2 * pi);
-  EXPECT_DOUBLE_EQ(dec, -pi / 2);
+  ASSERT_EQ(chart.j2000.size(), 2u);
+  EXPECT_DOUBLE_EQ(chart.j2000[1].first, 2 * pi);
+  EXPECT_DOUBLE_EQ(chart.j2000[1].second, -pi / 2);
+  EXPECT_EQ(chart.invalidations, 2);
   grabwindow(&overview, "overview", false);
   overview.close();
   EXPECT_EQ(overview.shown, 0);
-  EXPECT_EQ(closed, 1);
-  skywindowhooks.reset();
+  EXPECT_EQ(chart.overviewcloses, 1);
 }
 
 TEST_F(DisplaySettings, LegendScaleFollowsTheLimit) {

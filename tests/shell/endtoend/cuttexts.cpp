@@ -1,7 +1,7 @@
 // Every text of every window fits its control: starts the program as its main() does (offscreen, private user
 // folders, the build's data folder), then, once the first frame is on the screen, chooses every item of the
-// menus in turn, and in each window that opens presses every button whose text ends in "..." (the buttons that
-// open another window). Each window that appears is measured at the default font: a label, button, check box,
+// menus in turn, and in each window that opens presses every button that opens another window (those whose text
+// ends in "...", and the script editor's that record an action through a dialog). Each window that appears is measured at the default font: a label, button, check box,
 // radio button or group box whose text is wider than its control, a wrapped label whose lines need more height
 // than it has, and a window whose title does not fit its title bar are reported. Each window is then closed as
 // Esc would. Ends the program as the desktop does (SIGTERM). Exit status 0 when nothing was cut.
@@ -40,6 +40,7 @@
 #include "shell/mainframe.h"
 #include "shell/splash.h"
 #include "shell/startup.h"
+#include "tests/inprocessrun.h"
 
 namespace {
 
@@ -171,6 +172,18 @@ void closewindow(QWidget* window) {
 
 void handle(QWidget* window);
 
+// The buttons that open another window: those whose text ends in "...", and the script editor's that record an
+// action through a dialog (its first button makes the slide that the others need).
+bool opensawindow(QWidget* window, const QString& text) {
+  if (text.endsWith(QStringLiteral("..."))) return true;
+  if (!window->inherits("TDiaPopup")) return false;
+  for (const char* name : {"Fissa nuova diapositiva", "Aggiungi testo", "Cancella testo", "Avvia un film da questo punto",
+                           "Interpola con prossima dia", "Suona un file WAV o MP3", "Mostra immagine JPG",
+                           "Avvia un filmato AVI", "Inserisci pausa", "Inserisci salto"})
+    if (text == QString::fromUtf8(name)) return true;
+  return false;
+}
+
 // Runs `act` (a press or a menu item); a window it opens modally is handled while it runs. (A timer does not
 // fire again inside its own handler, hence one for each level of windows.)
 template <class Tact>
@@ -199,8 +212,7 @@ void handle(QWidget* window) {
     for (QPushButton* button : window->findChildren<QPushButton*>()) {
       const QString text = plaintext(button->text());
       const std::string key = std::string(window->metaObject()->className()) + "/" + text.toStdString();
-      if (!text.endsWith(QStringLiteral("...")) || !button->isVisibleTo(window) || !button->isEnabled() ||
-          explored.count(key))
+      if (!opensawindow(window, text) || !button->isVisibleTo(window) || !button->isEnabled() || explored.count(key))
         continue;
       explored.insert(key);
       std::printf("  pressing \"%s\"\n", text.toStdString().c_str());
@@ -264,25 +276,28 @@ void walk() {
       handleshown();
     }
   }
+  // What the end of the run asks (whether to save the script made above) is answered No; anything else as Esc.
+  auto* ending = new QTimer(qApp);
+  QObject::connect(ending, &QTimer::timeout, ending, [] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    if (auto* box = qobject_cast<QMessageBox*>(modal))
+      for (QAbstractButton* button : box->buttons())
+        if (box->buttonRole(button) == QMessageBox::NoRole) {
+          button->click();
+          return;
+        }
+    closewindow(modal);
+  });
+  ending->start(20);
   std::raise(SIGTERM);
 }
 
 // Once the program runs: the first frame ends the splash window.
 void startwalk() {
-  QTimer::singleShot(0, qApp, [] {
-    auto* timer = new QTimer(qApp);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries] {
-      if (mainframe && mainframe->isVisible() && startupwindow == nullptr) {
-        timer->stop();
-        walk();
-      } else if (++*tries > 2400) {
-        timer->stop();
-        std::printf("FAILED: waited in vain for the first frame\n");
-        std::raise(SIGTERM);
-      }
-    });
-    timer->start(100);
+  afterfirstframe(walk, [] {
+    std::printf("FAILED: waited in vain for the first frame\n");
+    std::raise(SIGTERM);
   });
 }
 
@@ -291,15 +306,8 @@ void startwalk() {
 Q_COREAPP_STARTUP_FUNCTION(startwalk)
 
 int main(int, char** argv) {
-  char pattern[] = "/tmp/quilmar-cuttexts-XXXXXX";
-  const char* root = mkdtemp(pattern);
-  if (!root) return 2;
-  for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-    const std::string folder = std::string(root) + "/" + var;
-    std::filesystem::create_directories(folder);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-    setenv(var, folder.c_str(), 1);
-  }
+  const std::string root = privateuserfolders("cuttexts");
+  if (root.empty()) return 2;
   installchartservices();
   installcommandservices();
   char* args[] = {argv[0], nullptr};
