@@ -1,6 +1,7 @@
 // The script editor, its lists and its small dialogs: offscreen, driven by control ids, with the fake script
 // host of the slide-show tests (its situation files, questions and notices).
 #include <QApplication>
+#include <QColorDialog>
 #include <QElapsedTimer>
 #include <QFontDialog>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 #include "annotations/textlabels.h"
@@ -19,6 +21,7 @@
 #include "annotations/windows/scripteditor.h"
 #include "annotations/windows/scriptwindows.h"
 #include "raster/framebuffer.h"
+#include "settings/configuration.h"
 #include "tests/annotations/scripttestsupport.h"
 #include "tests/widgets/scriptedanswerer.h"
 
@@ -568,6 +571,61 @@ TEST_F(ScriptEditor, AFontChosenForACalloutBringsItsColourAndIsTheTextLabelsFont
   again.click(idok);
   EXPECT_EQ(calloutdefaults.font.words, chosenfont.words);
   EXPECT_EQ(calloutdefaults.text, "Vega");
+}
+
+// A person in the colour chooser: each choice records the custom colours offered and may add one of its own.
+struct Tcustomcolouranswerer : Tscriptedanswerer {
+  std::vector<std::array<std::uint32_t, 16>> offered;
+  std::vector<std::uint32_t> added;  // the custom colour 0 each choice leaves (a Windows colour word); 0: none
+  bool choosecolour(QColor& colour, std::array<std::uint32_t, 16>& custom, QWidget* owner) override {
+    offered.push_back(custom);
+    if (!added.empty()) {
+      if (added.front() != 0) custom[0] = added.front();
+      added.erase(added.begin());
+    }
+    return Tscriptedanswerer::choosecolour(colour, custom, owner);
+  }
+};
+
+TEST_F(ScriptEditor, TheTextLabelsColourChooserOffersTheCustomColoursTheCalloutDialogLeft) {
+  const std::array<std::uint32_t, 16> savedcustom = windowservices.customcolours;
+  const std::int32_t savedcolour = textlabel_colour;
+  // A chooser opened past the window services (Qt's own, with its own custom colours) is closed at once, so that
+  // the test goes on and finds the services were not asked.
+  bool bypassed = false;
+  QTimer guard;
+  guard.setSingleShot(true);
+  guard.setInterval(0);
+  QObject::connect(&guard, &QTimer::timeout, [&bypassed] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* chooser = qobject_cast<QColorDialog*>(w); chooser && chooser->isVisible()) {
+        bypassed = true;
+        chooser->reject();
+      }
+  });
+  Tcustomcolouranswerer answerer;
+  answerer.colours = {0x204060, 0x805030};
+  answerer.added = {0x00C0A080u};  // 0x80A0C0 as a Windows colour word
+  {
+    TDiaCalloutDialog callout(nullptr);
+    callout.setupdialog();
+    callout.click(603);  // "Colore bordo..."
+    callout.click(idcancel);
+  }
+  TTextlabelDialog labels(nullptr);
+  labels.setupdialog();
+  guard.start();
+  labels.click(601);  // "Colore..."
+  QApplication::processEvents();
+  EXPECT_FALSE(bypassed);
+  ASSERT_EQ(answerer.offered.size(), 2u);
+  EXPECT_EQ(answerer.offered[1][0], 0x00C0A080u);  // the callout dialog's custom colour is offered to the label
+  EXPECT_EQ(answerer.offered[1], windowservices.customcolours);
+  EXPECT_EQ(answerer.colourstarts[1], static_cast<std::uint32_t>(savedcolour) & 0xFFFFFFu);
+  EXPECT_EQ(textlabel_colour, 0x805030);  // the colour chosen is the next label's
+  labels.click(idcancel);
+  textlabel_colour = savedcolour;
+  windowservices.customcolours = savedcustom;
 }
 
 TEST_F(ScriptEditor, AFontChosenForATextLabelIsTheNextCalloutsFont) {
