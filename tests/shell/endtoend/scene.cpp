@@ -104,14 +104,30 @@ int write(const std::string& path, int year = 0, int month = 0, int day = 0, int
   return 0;
 }
 
-int points(const std::string& path, int width, int height) {
+// Loads the situation as the program does and draws a frame of width x height pixels from it, which brings the
+// sky model (the bodies, the camera, the aberration) to the situation's instant: the matrices of the file alone
+// leave the body table as the start-up left it. True when the frame was drawn.
+bool loadanddraw(const std::string& path, int width = 640, int height = 480) {
   if (loadsituationfile(path) != 0) {
     std::fprintf(stderr, "endtoendscene: cannot load %s\n", path.c_str());
-    return 1;
+    return false;
   }
-  setbackbuffersize(width, height);
+  // A frame needs a frame buffer to draw into; without one the painter does nothing at all.
+  if (setbackbuffersize(width, height) != 0) {
+    std::fprintf(stderr, "endtoendscene: no frame buffer of %d x %d\n", width, height);
+    return false;
+  }
   view_dirty = 1;
   headless::frame();
+  if (!painterstate.firstframedone || recompute_requested) {
+    std::fprintf(stderr, "endtoendscene: the frame of %s was not drawn\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+int points(const std::string& path, int width, int height) {
+  if (!loadanddraw(path, width, height)) return 1;
   double x = 0, y = 0;
   T3dvector d;
   anglestovector(d, betelgeusera, betelgeusedec, j2000matrix);
@@ -154,12 +170,7 @@ int points(const std::string& path, int width, int height) {
 }
 
 int centre(const std::string& path, double hours, double degrees) {
-  if (loadsituationfile(path) != 0) {
-    std::fprintf(stderr, "endtoendscene: cannot load %s\n", path.c_str());
-    return 1;
-  }
-  view_dirty = 1;
-  headless::frame();
+  if (!loadanddraw(path)) return 1;
   T3dvector d;
   anglestovector(d, hours * 15 * degree, degrees * degree, j2000matrix);
   d += aberrationvector * length(d);
