@@ -25,6 +25,11 @@
 //     centres objects).
 //   endtoendscene site SITUATION
 //     Loads the situation and prints "site NAME" (Windows-1252 as the situation holds it): the site in force.
+//   endtoendscene aim SITUATION
+//     Loads the situation and prints where its view looks, for a reference computed elsewhere:
+//       instant JD          the chart's instant, a Julian day of UT,
+//       observer LAT LON H  the site's geodetic latitude and longitude (degrees, east positive) and height (m),
+//       centre AZ ALT       the view's centre: azimuth from north through east and geometric altitude (degrees).
 //   endtoendscene script PACKAGE
 //     Writes a slide-show script package of three slides of the same night (south, east, west, each at its own
 //     zoom): slide 1 pauses 1 s, slide 2 waits for a key, slide 3 pauses 1 s. The package committed beside this
@@ -188,6 +193,18 @@ int site(const std::string& path) {
   return 0;
 }
 
+int aim(const std::string& path) {
+  if (!loadanddraw(path)) return 1;
+  const T3dvector forward(skycamera.view.m[6], skycamera.view.m[7], skycamera.view.m[8]);
+  double azimuth = 0, altitude = 0;
+  vectortoangles(azimuth, altitude, forward, horizonmatrix);
+  if (azimuth < 0) azimuth += 360 * degree;
+  std::printf("instant %.8f\n", tttout(currentjd));
+  std::printf("observer %.7f %.7f %.1f\n", observer_latitude / degree, -observer_longitude / degree, observer_height);
+  std::printf("centre %.5f %.5f\n", azimuth / degree, altitude / degree);
+  return 0;
+}
+
 int script(const std::string& path) {
   const std::string folder =
       (std::filesystem::temp_directory_path() / ("quilmar-endtoendscript-" + std::to_string(::getpid()))).string() + "/";
@@ -229,10 +246,10 @@ int script(const std::string& path) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (!((mode == "write" && (argc == 3 || argc == 6 || argc == 7)) || (mode == "points" && argc == 5) ||
-        (mode == "centre" && argc == 5) || (mode == "site" && argc == 3) ||
+        (mode == "centre" && argc == 5) || (mode == "site" && argc == 3) || (mode == "aim" && argc == 3) ||
         (mode == "script" && argc == 3))) {
     std::fprintf(stderr, "usage: endtoendscene write SITUATION [YEAR MONTH DAY [SATELLITES]] | points SITUATION WIDTH HEIGHT | "
-                         "centre SITUATION HOURS DEGREES | site SITUATION | script PACKAGE\n");
+                         "centre SITUATION HOURS DEGREES | site SITUATION | aim SITUATION | script PACKAGE\n");
     return 2;
   }
   if (!started()) return 1;
@@ -243,5 +260,6 @@ int main(int argc, char** argv) {
   if (mode == "centre") return centre(argv[2], std::atof(argv[3]), std::atof(argv[4]));
   if (mode == "script") return script(argv[2]);
   if (mode == "site") return site(argv[2]);
+  if (mode == "aim") return aim(argv[2]);
   return points(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
 }
