@@ -312,7 +312,7 @@ TEST_F(SkyView, NightVisionSwitchesOnceAndGivesTheArrowBack) {
 // A move over the view latches the pointer for the redraw: what the chart reads as the mouse position.
 TEST_F(SkyView, AMoveLatchesThePointerForTheRedraw) {
   ASSERT_TRUE(waitfor([&] { return view_dirty == 0; }));
-  mouse(view.get(), QEvent::MouseMove, QPoint(12, 34), Qt::NoButton, Qt::NoButton);
+  mouse(view, QEvent::MouseMove, QPoint(12, 34), Qt::NoButton, Qt::NoButton);
   EXPECT_EQ(skyviewstate.mouse.x, 12);
   EXPECT_EQ(mouseposition.x, 12);
   EXPECT_EQ(mouseposition.y, 34);

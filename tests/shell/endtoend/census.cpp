@@ -1,6 +1,7 @@
 // The wiring census: starts the program as its main() does (offscreen, private user folders, the build's data
 // folder) and, once the first frame is on the screen, checks that every connection made at run time is made:
-// each row of the frame's stage table has its drawer, and every function slot the program can reach by name is
+// the typed interfaces the window installs below itself (the painter's clients, the clock's window side) are
+// installed, and every function slot the program can reach by name is
 // filled by the program's own start-up. The slots are found in the program's headers at every build
 // (censusgen.py writes censuschecks.cpp); the slots no name reaches (members of objects made at run time) are
 // listed as not checked, and the few known to stay empty after the start-up (censusgen.py's list, each with why)
@@ -16,9 +17,8 @@
 #include <memory>
 #include <string>
 
-#include "chart/frame/stages.h"
-#include "core/solarsystem/minorbodies.h"
-#include "core/solarsystem/orbits.h"
+#include "chart/frame/painter.h"
+#include "chart/view/clock.h"
 #include "shell/chartservices.h"
 #include "shell/commandservices.h"
 #include "shell/mainframe.h"
@@ -40,8 +40,10 @@ bool counted = false;
 void census() {
   counted = true;
 
-  for (int s = 0; s < stagecount; ++s)
-    check(stagetable[s].draw != nullptr, std::string("stage \"") + stagetable[s].name + "\" has its drawer");
+  // The typed interfaces the window installs below itself.
+  check(painterclients.telescope != nullptr, "painterclients.telescope");
+  check(painterclients.annotations != nullptr, "painterclients.annotations");
+  check(simulationclock.window != nullptr, "simulationclock.window");
   censuschecks();
   std::raise(SIGTERM);
 }
@@ -85,8 +87,6 @@ int main(int, char** argv) {
   // What the program's main() does.
   installchartservices();
   installcommandservices();
-  asteroidtableloader = loadasteroidtable;
-  comettableloader = loadcomettable;
   char* args[] = {argv[0], nullptr};
   const int status = quilmarmain(1, args);
   removecommandservices();

@@ -332,8 +332,6 @@ int main(int argc, char** argv) {
   // What the program's main() does.
   installchartservices();
   installcommandservices();
-  asteroidtableloader = loadasteroidtable;
-  comettableloader = loadcomettable;
   char* args[] = {argv[0], nullptr};
   const int status = quilmarmain(1, args);
   removecommandservices();
