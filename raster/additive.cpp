@@ -28,6 +28,7 @@ Tstartables makestartables() {
   for (int i = 0; i < 1024; ++i)
     t.gammaout[i] = static_cast<std::uint8_t>(std::min(255.0, std::pow(i / 1024.0, 1.0 / 2.2) * 256.0));
   t.gammaout[1024] = 255;
+  for (int i = 0; i < 2048; ++i) t.gammaoutwide[i] = t.gammaout[std::min(1024, i)];
   return t;
 }
 }  // namespace
@@ -255,19 +256,19 @@ template <bool xmajor, bool blend>
 void wuspan(const Tspan& s, const Tlinearcolour& colour) {
   std::uint8_t* const* const rowtable = rasterstate.rows;
   const int* const lin = startables.gammalin;
-  const std::uint8_t* const out = startables.gammaout;
+  const std::uint8_t* const out = startables.gammaoutwide;
   const int r = colour.r, g = colour.g, b = colour.b;
   const long long vlo = s.vlo, vhi = s.vhi, gradient = s.gradient;
   const auto put = [&](std::uint8_t* p, int w) {
     if constexpr (blend) {
       const int keep = 256 - w;
-      p[0] = out[std::min(1024, (4 * b * w + lin[p[0]] * keep) >> 8)];
-      p[1] = out[std::min(1024, (4 * g * w + lin[p[1]] * keep) >> 8)];
-      p[2] = out[std::min(1024, (4 * r * w + lin[p[2]] * keep) >> 8)];
+      p[0] = out[(4 * b * w + lin[p[0]] * keep) >> 8];
+      p[1] = out[(4 * g * w + lin[p[1]] * keep) >> 8];
+      p[2] = out[(4 * r * w + lin[p[2]] * keep) >> 8];
     } else {
-      p[0] = out[std::min(1024, lin[p[0]] + 4 * (b * w >> 8))];
-      p[1] = out[std::min(1024, lin[p[1]] + 4 * (g * w >> 8))];
-      p[2] = out[std::min(1024, lin[p[2]] + 4 * (r * w >> 8))];
+      p[0] = out[lin[p[0]] + 4 * (b * w >> 8)];
+      p[1] = out[lin[p[1]] + 4 * (g * w >> 8)];
+      p[2] = out[lin[p[2]] + 4 * (r * w >> 8)];
     }
   };
   long long v = s.v;

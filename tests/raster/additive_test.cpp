@@ -36,6 +36,7 @@ int whiteweighted(int w) { return (ref::lin[255] >> 2) * w >> 8; }
 TEST(GammaTables, MatchTheReferenceExactly) {
   for (int i = 0; i <= 256; ++i) EXPECT_EQ(startables.gammalin[i], ref::lin[i]) << i;
   for (int i = 0; i <= 1024; ++i) EXPECT_EQ(startables.gammaout[i], ref::out[i]) << i;
+  for (int i = 0; i < 2048; ++i) EXPECT_EQ(startables.gammaoutwide[i], ref::out[std::min(1024, i)]) << i;
   EXPECT_EQ(startables.gammalin[255], 1015);
 }
 
