@@ -67,8 +67,10 @@ class TStartupWindow : public QWidget {
 
  private:
   void draw(QPainter& painter);
-  // The picture with the texts, the bar and the percentage drawn in the splash's own glyphs.
-  QImage compose() const;
+  // The picture with the texts, the bar and the percentage drawn in the splash's own glyphs, in frame_ (made
+  // once: a new image at every step would fault in fresh memory at every repaint).
+  const QImage& compose();
+  QImage frame_;
   std::string version_;
   std::string text_;
   int count_ = 0;
