@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "core/base/cbuffer.h"
+#include "platform/platform.h"
 #include "raster/palette.h"
 
 // ---- State ------------------------------------------------------------------------------------------------
@@ -92,9 +93,14 @@ int setupframebuffer() {
 int setbackbuffersize(int width, int height) {
   if (width < 1 || height < 1 || width > maxframebufferside || height > maxframebufferside) return -1;
   const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-  // 64-byte alignment lets the compiler's vector stores run at full width; the size is rounded up to it.
-  Tcbuffer<std::uint32_t[]> pixels(static_cast<std::uint32_t*>(std::aligned_alloc(64, (bytes + 63) / 64 * 64)));
+  // 64-byte alignment lets the compiler's vector stores run at full width; the size is rounded up to it. A buffer
+  // of a large page or more is aligned to large pages and asks for them: a window-sized buffer is then faulted in
+  // a few pages at its first clearing instead of some two thousand.
+  const std::size_t alignment = bytes >= platform::largepagebytes ? platform::largepagebytes : 64;
+  Tcbuffer<std::uint32_t[]> pixels(
+      static_cast<std::uint32_t*>(std::aligned_alloc(alignment, (bytes + alignment - 1) / alignment * alignment)));
   if (!pixels) return -1;
+  platform::preferlargepages(pixels.get(), bytes);
   std::memset(pixels.get(), 0, bytes);
   ownedbackbuffer = std::move(pixels);
   backbuffer = {width, 4 * width, height};
@@ -302,7 +308,12 @@ int clipline(int* x0, int* y0, int* x1, int* y1, int* flag) {
 
 int cliplinef(float* x0, float* y0, float* x1, float* y1, int* flag) {
   if (!std::isfinite(*x0) || !std::isfinite(*y0) || !std::isfinite(*x1) || !std::isfinite(*y1)) return 1;
+  // Most segments lie wholly inside the rectangle: clipsegment would leave them and the flag as they are.
   double a = *x0, b = *y0, c = *x1, d = *y1;
+  const double xmin = rasterclip.xmin, xmax = rasterclip.xmax, ymin = rasterclip.ymin, ymax = rasterclip.ymax;
+  if ((xmin <= xmax) & (ymin <= ymax) & (a >= xmin) & (a <= xmax) & (c >= xmin) & (c <= xmax) & (b >= ymin) &
+      (b <= ymax) & (d >= ymin) & (d <= ymax))
+    return 0;
   if (clipsegment<double>(a, b, c, d, flag)) return 1;
   *x0 = static_cast<float>(a);
   *y0 = static_cast<float>(b);
