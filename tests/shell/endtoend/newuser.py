@@ -212,7 +212,7 @@ def doubleclick(program, scene):
         time.sleep(3.0)
         opened = [w for w in windows.mapped() if w[0] not in before]
         names = [w[1] for w in opened if w[1]]
-        if names != ["Barnard's Loop"]:
+        if names != ["Anello di Barnard"]:
             fail(f"the double click in Barnard's Loop opened {names}")
         print("newuser: a double click in Barnard's Loop opens one information window")
         # A click on empty sky far from the box: no window.
