@@ -391,6 +391,17 @@ TEST_F(SkyModel, BodiesAreSeenOneLightTimeEarlier) {
   EXPECT_LT(length(*bodytable[26].position - io), 1e-3);
 }
 
+// The observer's own body stays at its place of the instant, where the camera stands on it and the artificial
+// satellites are placed from: one light time from Milan to the Earth's centre (21 ms) would move it 0.6 km.
+TEST_F(SkyModel, TheObserversOwnBodyIsNotSeenOneLightTimeEarlier) {
+  const double jd = 2458000.5;
+  frame(jd);
+  ASSERT_EQ(observer_near_flag, 1);
+  const T3dvector seen = *bodytable[bodyearth].position;
+  updatebody(jd, bodyearth);
+  EXPECT_LT(length(*bodytable[bodyearth].position - seen), 1e-3);
+}
+
 // A flight moves the camera on its line; at fraction 1 it ends, stops the animation and places the site.
 TEST_F(SkyModel, FlightEndsAtFractionOne) {
   static int siteupdates;
