@@ -15,7 +15,6 @@
 #include <memory>
 
 #include "annotations/windows/trackdialog.h"
-#include "chart/frame/commands.h"
 #include "chart/frame/painter.h"
 #include "chart/startup/loader.h"
 #include "chart/view/camera.h"
@@ -122,29 +121,6 @@ void installcommandservices() {
   };
   simulationclock.hooks.killtimer = [] { pacingtimer()->stop(); };
   services.pacingtimerpending = [] { return simulationclock.timerpending(); };
-
-  // The chart's commands ask through the prompter and take snapshots in the ring.
-  chartcommandhooks.askyes = [](int text, int caption) {
-    return ask(uistring(text), uistring(caption), Tbuttons::yesno) == Tanswer::yes;
-  };
-  chartcommandhooks.notice = [](int text) { shownotice(uistring(text)); };
-  chartcommandhooks.undosnapshot = undosnapshot;
-  chartcommandhooks.undodrop = undodrop;
-  chartcommandhooks.togglenightmode = [] { setnightmode(nightmode ? 0 : 1); };
-  chartcommandhooks.loaddefaultsituation = [] {
-    const std::string path = defaultsituationfile();
-    if (path.empty())
-      setfirstview();
-    else
-      loadsituationfile(path);
-  };
-  chartcommandhooks.unlockobject = [] {
-    pickmode = 0;
-    if (services.unlockobject)
-      services.unlockobject();
-    else
-      locked_object = Object{};
-  };
 
   // Situation files: their messages, and a new frame after a load.
   situationhooks.notice = [](const std::string& text) { shownotice(text); };

@@ -11,6 +11,7 @@
 #include "core/solarsystem/observer.h"
 #include "settings/configuration.h"
 #include "settings/sites.h"
+#include "shell/dispatcher.h"
 #include "shell/mainframe.h"
 #include "shell/nightvisionhooks.h"
 #include "shell/services.h"
@@ -55,15 +56,18 @@ void windowstatusinputs(Tstatusinputs& in) {
 void installdecorations() {
   services.decorateframe = [](QWidget* window) {
     auto* frame = static_cast<TDecoratedFrame2*>(window);
-    frame->settoolbar(new TDockableGadgetWindow2(frame));
+    auto* toolbar = new TDockableGadgetWindow2(frame);
+    connecttoolbar(toolbar);
+    frame->settoolbar(toolbar);
     auto* bars = new TStatusBars(frame);
+    connectstatusbars(bars);
     frame->setstatusbars(bars->bar(1), bars->bar(2), bars->bar(3));
     bars->takehintsfrom(frame);
     updatestatusbars();
   };
   services.updatestatusbars = [] {
     updatestatusbars();
-    updatetoolbars();
+    refreshcommandactions();  // a dialog or a frame may have changed what the commands show
   };
   services.showhelpcontext = [](int topic) { showhelpcontext(mainframe, topic); };
   setstatussource(windowstatusinputs);

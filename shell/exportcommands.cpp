@@ -27,7 +27,6 @@
 #include "shell/prompter.h"
 #include "shell/services.h"
 #include "shell/skyview.h"
-#include "widgets/commands.h"
 #include "widgets/progress.h"
 #include "widgets/validators.h"
 
@@ -342,7 +341,4 @@ void installexportcommands() {
   // While a picture or film is rendered the clock moves by one frame period per painted frame.
   simulationclock.hooks.avirecording = [] { return avirecording; };
   simulationclock.hooks.aviframerate = [] { return static_cast<int>(preferences.aviframerate); };
-  setcommandhandler(commandid(Tcommand::quicktga), [](int) {
-    if (skyview) quicktga(skyview, skyview->width(), skyview->height());
-  });
 }

@@ -153,7 +153,6 @@ int quilmarmain(int argc, char** argv) {
     logprompter = std::make_unique<Tlogprompter>(noticelog);
   setprompter(logprompter.get());
   installdecorations();
-  installprintcommands();
   installexportcommands();
   installscriptcommands();
   setnoticecaption(apppaths.executable);

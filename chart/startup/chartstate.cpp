@@ -55,7 +55,6 @@ void resetchartstate() {
   resetpainter();
   painterclients = Tpainterclients{};
   chartcommandstate.reset();
-  chartcommandhooks.reset();
   // startup/
   loaderstate = Tloaderstate{};
   loaderhooks = Tloaderhooks{};

@@ -242,7 +242,6 @@ enum class Tcommand : std::uint16_t {
   asteroidsettings = 2058,
   cometsettings = 2059,
   guidestars = 2060,
-  unusedsettings = 2061,
   redspot = 2069,
   colours = 2087,
   lightpollution = 2089,

@@ -11,12 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include "chart/view/camera.h"
+#include "core/model/skymodel.h"
+#include "core/model/view.h"
 #include "settings/configuration.h"
 #include "settings/sites.h"
 #include "shell/mainframe.h"
 #include "shell/services.h"
 #include "shell/skyview.h"
-#include "widgets/commands.h"
 #include "widgets/helpdialog.h"
 #include "widgets/statusbars.h"
 #include "widgets/toolbar.h"
@@ -31,7 +33,6 @@ class Decorations : public ::testing::Test {
     testapplication();
     services.reset();
     framestate.reset();
-    resetcommands();
     installdecorations();
     view = new TClientWindow;
     frame = std::make_unique<TDecoratedFrame2>(view);
@@ -40,7 +41,6 @@ class Decorations : public ::testing::Test {
   void TearDown() override {
     frame.reset();
     services.reset();
-    resetcommands();
     setstatussource({});
     setchartchangedhandler({});
   }
@@ -71,18 +71,29 @@ TEST_F(Decorations, TheFrameHoldsTheToolbarAtTheTopAndTheBarsUnderTheView) {
   EXPECT_TRUE(bars->bar(3)->isVisible());
 }
 
-TEST_F(Decorations, ThePaintServiceWritesTheFieldsAndAsksTheEnabler) {
+TEST_F(Decorations, ThePaintServiceWritesTheFieldsAndTheButtonsStates) {
   current_site_name = "Asiago";
   star_limit_mag = 650;
   show_stars = 1;
-  setcommandhandler(2001, [](int) {});
+  show_planets = 0;
+  setzoomstep(zoommaxstep);
   services.updatestatusbars();
   auto* bars = frame->findChild<TStatusBars*>();
   EXPECT_EQ(bars->field(Tstatusfield::site)->text(), "Asiago");
   EXPECT_EQ(bars->field(Tstatusfield::starlimit)->text(), "Mv:  6.5");
   auto* toolbar = frame->findChild<TDockableGadgetWindow2*>();
   EXPECT_TRUE(toolbar->button(2001)->isEnabled());
-  EXPECT_FALSE(toolbar->button(2003)->isEnabled());
+  EXPECT_TRUE(toolbar->button(2001)->isdownstate());
+  EXPECT_FALSE(toolbar->button(2003)->isdownstate());
+  EXPECT_FALSE(toolbar->button(2030)->isEnabled()) << "no zooming in past the last step";
+  EXPECT_TRUE(toolbar->button(2031)->isEnabled());
+  // A setting changed outside the commands (a dialog) shows at the next paint.
+  show_planets = 1;
+  setzoomstep(0);
+  services.updatestatusbars();
+  EXPECT_TRUE(toolbar->button(2003)->isdownstate());
+  EXPECT_TRUE(toolbar->button(2030)->isEnabled());
+  EXPECT_FALSE(toolbar->button(2031)->isEnabled());
   // A status tip of the frame (a menu's or a button's hint) shows in the object field.
   QStatusTipEvent tip(QStringLiteral("Mostra le stelle"));
   QCoreApplication::sendEvent(frame.get(), &tip);
@@ -112,7 +123,6 @@ TEST_F(Decorations, F1OverAToolbarButtonOpensTopic20000PlusItsId) {
 // A right click on a toolbar button, through the window as the mouse gives it, opens the button's popup and
 // nothing else: the frame adds no menu of its own, neither there nor over the toolbar's empty part.
 TEST_F(Decorations, RightClickOnAButtonOpensOnlyItsPopup) {
-  setcommandhandler(2001, [](int) {});
   services.updatestatusbars();
   frame->resize(1000, 600);
   frame->show();

@@ -29,7 +29,6 @@
 #include "shell/preferences.h"
 #include "shell/services.h"
 #include "shell/skyview.h"
-#include "widgets/commands.h"
 #include "widgets/progress.h"
 #include "sky/sectors.h"
 #include "tests/chart/chartdatatest.h"
@@ -256,7 +255,6 @@ class FilmClock : public ExportCommands {
     animating = 0;
     anim_mode = 0;
     simulationclock = Tsimulationclock{};
-    resetcommands();
     currentjd = savedjd;
     ExportCommands::TearDown();
   }

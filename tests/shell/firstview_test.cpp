@@ -9,6 +9,7 @@
 #include <string>
 
 #include "chart/frame/commands.h"
+#include "shell/dispatcher.h"
 #include "chart/frame/painter.h"
 #include "chart/startup/loader.h"
 #include "chart/view/camera.h"
@@ -74,7 +75,6 @@ class FirstView : public charttest::ChartDataTest {
   static void TearDownTestSuite() {
     removecommandservices();
     loaderhooks = Tloaderhooks{};
-    chartcommandhooks.reset();
     situationhooks.reset();
     services.reset();
     ChartDataTest::TearDownTestSuite();
@@ -147,7 +147,7 @@ TEST_F(FirstView, UnreadableDefaultSituationAndF12WithoutOneGiveTheFirstView) {
   // F12 with no default situation at all.
   lookelsewhere();
   ASSERT_NE(zoomstep, firstviewzoomstep);
-  skyviewcommand(Tcommand::loaddefaultsituation);
+  menucommand(Tcommand::loaddefaultsituation);
   expectfirstview();
 }
 

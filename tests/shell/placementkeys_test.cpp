@@ -22,7 +22,6 @@
 #include "shell/mainframe.h"
 #include "shell/services.h"
 #include "shell/skyview.h"
-#include "widgets/commands.h"
 #include "testsupport.h"
 
 namespace {
@@ -34,7 +33,6 @@ class PlacementKeys : public ::testing::Test {
     services.reset();
     framestate.reset();
     displaywords.reset();
-    resetcommands();
     installcommandservices();
     installdecorations();
     setprompter(&prompter);
@@ -55,9 +53,7 @@ class PlacementKeys : public ::testing::Test {
     setprompter(nullptr);
     frame.reset();
     removecommandservices();
-    resetcommands();
     services.reset();
-    chartcommandhooks.reset();
     displaywords.reset();
   }
   void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {

@@ -24,7 +24,6 @@
 #include "shell/lockpopups.h"
 #include "shell/services.h"
 #include "shell/skyview.h"
-#include "widgets/commands.h"
 #include "testsupport.h"
 
 namespace {
@@ -58,7 +57,6 @@ class Pointing : public ::testing::Test {
     refraction_on = 0;
     viewstate.reset();
     services.reset();
-    resetcommands();
     installdispatcher();
     services.undosnapshot = [this] { ++snapshots; };
   }
@@ -66,7 +64,6 @@ class Pointing : public ::testing::Test {
     closepickpopup();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     services.reset();
-    resetcommands();
     horizonmatrix = identitymatrix;
     equatormatrix = identitymatrix;
   }

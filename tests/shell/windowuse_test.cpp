@@ -37,7 +37,6 @@
 #include "shell/situation.h"
 #include "shell/skyview.h"
 #include "shell/startup.h"
-#include "widgets/commands.h"
 #include "widgets/toolbar.h"
 #include "testsupport.h"
 
@@ -53,7 +52,6 @@ class WindowUse : public ::testing::Test {
     services.reset();
     framestate.reset();
     displaywords.reset();
-    resetcommands();
     installcommandservices();
     installdecorations();
     setprompter(&prompter);
@@ -72,9 +70,7 @@ class WindowUse : public ::testing::Test {
     setfilechooser(nullptr);
     frame.reset();
     removecommandservices();
-    resetcommands();
     services.reset();
-    chartcommandhooks.reset();
     displaywords.reset();
   }
   // A key as the keyboard gives it to the frame's window.

@@ -23,6 +23,9 @@
 //     centres objects).
 //   endtoendscene site SITUATION
 //     Loads the situation and prints "site NAME" (Windows-1252 as the situation holds it): the site in force.
+//   endtoendscene clock SITUATION
+//     Loads the situation and prints "clock JD SECONDS TEXT": its Julian date, its animation step in seconds and
+//     the step's text.
 //   endtoendscene script PACKAGE
 //     Writes a slide-show script package of three slides of the same night (south, east, west, each at its own
 //     zoom): slide 1 pauses 1 s, slide 2 waits for a key, slide 3 pauses 1 s. The package committed beside this
@@ -39,6 +42,7 @@
 
 #include "annotations/script.h"
 #include "annotations/scriptpackage.h"
+#include "chart/frame/commands.h"
 #include "chart/frame/painter.h"
 #include "chart/layers/stars.h"
 #include "chart/view/colours.h"
@@ -46,6 +50,7 @@
 #include "chart/view/screencoords.h"
 #include "core/base/frames.h"
 #include "core/base/projection.h"
+#include "core/base/timescales.h"
 #include "core/solarsystem/bodies.h"
 #include "core/solarsystem/observer.h"
 #include "raster/framebuffer.h"
@@ -170,6 +175,15 @@ int site(const std::string& path) {
   return 0;
 }
 
+int showclock(const std::string& path) {
+  if (loadsituationfile(path) != 0) {
+    std::fprintf(stderr, "endtoendscene: cannot load %s\n", path.c_str());
+    return 1;
+  }
+  std::printf("clock %.9f %.6f %s\n", currentjd, anim_step, anim_step_text.c_str());
+  return 0;
+}
+
 int script(const std::string& path) {
   const std::string folder =
       (std::filesystem::temp_directory_path() / ("quilmar-endtoendscript-" + std::to_string(::getpid()))).string() + "/";
@@ -211,14 +225,15 @@ int script(const std::string& path) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (!((mode == "write" && argc == 3) || (mode == "points" && argc == 5) || (mode == "centre" && argc == 5) ||
-        (mode == "site" && argc == 3) || (mode == "script" && argc == 3))) {
+        (mode == "site" && argc == 3) || (mode == "clock" && argc == 3) || (mode == "script" && argc == 3))) {
     std::fprintf(stderr, "usage: endtoendscene write SITUATION | points SITUATION WIDTH HEIGHT | centre SITUATION HOURS "
-                         "DEGREES | site SITUATION | script PACKAGE\n");
+                         "DEGREES | site SITUATION | clock SITUATION | script PACKAGE\n");
     return 2;
   }
   if (!started()) return 1;
   if (mode == "write") return write(argv[2]);
   if (mode == "centre") return centre(argv[2], std::atof(argv[3]), std::atof(argv[4]));
+  if (mode == "clock") return showclock(argv[2]);
   if (mode == "script") return script(argv[2]);
   if (mode == "site") return site(argv[2]);
   return points(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
