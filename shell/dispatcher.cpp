@@ -109,7 +109,7 @@ bool yes(Tuitext text, Tuitext caption) {
   return ask(uistring(text), uistring(caption), Tbuttons::yesno) == Tanswer::yes;
 }
 
-// "Carica elementi &TLE": the element file the user picks is loaded, with the progress dialog and its stop
+// "Carica elementi TLE": the element file the user picks is loaded, with the progress dialog and its stop
 // button; a file that cannot be read is said so here.
 void loadtlecommand() {
   std::string path;
@@ -710,9 +710,9 @@ constexpr Tcommandrow rows[] = {
            q.enable(!preferences.fullinstall);
            checkif(q, cdsearch != 0);
          }),
-    item(C::advancedconfiguration, M::file, "Configurazione a&vanzata...", 0, advancedconfiguration),
-    item(C::loadfields, M::file, "Car&ica campi di vista", 0, loadfieldscommand),
-    item(C::savefields, M::file, "&Salva campi di vista", 0, savefieldscommand, fieldsrule),
+    item(C::advancedconfiguration, M::file, "Configurazione avan&zata...", 0, advancedconfiguration),
+    item(C::loadfields, M::file, "Carica ca&mpi di vista", 0, loadfieldscommand),
+    item(C::savefields, M::file, "Sa&lva campi di vista", 0, savefieldscommand, fieldsrule),
     separator(M::file),
     // Printing and the chart's files.
     item(C::print, M::file, "S&tampa...", ctrl | Qt::Key_P, [] { printchart(skyview); }, nullptr, frame),
@@ -880,8 +880,8 @@ constexpr Tcommandrow rows[] = {
     hidden(C::searchnone, 0, [] {}, nullptr, notail),
     item(C::searchsao, M::view, "Cerca stella &SAO...", 0, [] { searchnumbercommand(C::searchsao); }, nullptr, notail),
     item(C::searchppm, M::view, "Cerca stella PP&M...", 0, [] { searchnumbercommand(C::searchppm); }, nullptr, notail),
-    item(C::searchstarname, M::view, "Cerca stella per n&ome...", 0, searchnamecommand, nullptr, notail),
-    item(C::searchasteroid, M::view, "Cerca a&steroide...", 0, searchasteroidcommand, nullptr, notail),
+    item(C::searchstarname, M::view, "&Cerca stella per nome...", 0, searchnamecommand, nullptr, notail),
+    item(C::searchasteroid, M::view, "Cerca asteroi&de...", 0, searchasteroidcommand, nullptr, notail),
     item(C::nightvision, M::view, "Visione &notturna", 0, nightvisionkey,
          [](Tcommandenable& q) { checkif(q, nightmode != 0); }),
     hidden(C::zoomin, 0, [] { zoomby(10); }, [](Tcommandenable& q) { q.enable(zoomstep < zoommaxstep); }, snap),
@@ -930,7 +930,7 @@ constexpr Tcommandrow rows[] = {
              if (startdebug) loadcorrections();
            }),
     // Orientation.
-    item(C::orientation, M::view, "Or&ientamento...", 0, [] { dialogwithsnapshot(runorientationdialog); }),
+    item(C::orientation, M::view, "Orien&tamento...", 0, [] { dialogwithsnapshot(runorientationdialog); }),
     hidden(C::followhorizon, 0,
            [] {
              if (confirmtrackreset(skyview)) return;
@@ -985,18 +985,18 @@ constexpr Tcommandrow rows[] = {
 
     // ---- Settings ----
     item(C::starsettings, M::settings, "&Stelle...", 0, [] { dialogwithsnapshot(runstardialog); }),
-    item(C::deepskysettings, M::settings, "&Deep-sky...", 0, [] { dialogwithsnapshot(rundeepskydialog); }),
+    item(C::deepskysettings, M::settings, "Deep-s&ky...", 0, [] { dialogwithsnapshot(rundeepskydialog); }),
     item(C::planetsettings, M::settings, "&Pianeti...", 0, [] { dialogwithsnapshot(runplanetsdialog); }),
     item(C::asteroidsettings, M::settings, "&Asteroidi...", 0, [] { dialogwithsnapshot(runasteroiddialog); }),
     item(C::cometsettings, M::settings, "&Comete...", 0, [] { dialogwithsnapshot(runcometdialog); }),
-    item(C::showsatellites, M::settings, "&Visualizza satelliti", 0,
+    item(C::showsatellites, M::settings, "Vis&ualizza satelliti", 0,
          [] {
            show_satellites ^= 1;
            recompute_requested = 1;
          },
          [](Tcommandenable& q) { q.setcheck(show_satellites); }),
-    item(C::loadtle, M::settings, "Carica elementi &TLE", 0, loadtlecommand),
-    item(C::colours, M::settings, "Co&lori...", 0, [] { runcolourdialog(skyview); }),
+    item(C::loadtle, M::settings, "Carica elementi TLE", 0, loadtlecommand),
+    item(C::colours, M::settings, "Colo&ri...", 0, [] { runcolourdialog(skyview); }),
     item(C::legend, M::settings, "&Legenda", 0,
          [] {
            if (legendshown())
@@ -1005,7 +1005,7 @@ constexpr Tcommandrow rows[] = {
              openlegenda(skyview);
          },
          [](Tcommandenable& q) { checkif(q, legendshown()); }),
-    item(C::referencelinesettings, M::settings, "Li&nee di riferimento...", 0,
+    item(C::referencelinesettings, M::settings, "Linee di ri&ferimento...", 0,
          [] { dialogwithsnapshot(runreferencelinesdialog); }),
     item(C::constellationsettings, M::settings, "Cos&tellazioni...", 0,
          [] { dialogwithsnapshot(runconstellationsdialog); }),
@@ -1013,12 +1013,12 @@ constexpr Tcommandrow rows[] = {
          [] { dialogwithsnapshot(runlightpollutiondialog); }),
     item(C::darknessgraph, M::settings, "Grafico ore di &buio...", Qt::Key_G,
          [] { opendarknesswindow(skyview, almanacsettings()); }),
-    item(C::lunarcalendar, M::settings, "&Lunario del mese...", Qt::Key_L,
+    item(C::lunarcalendar, M::settings, "Lunario del &mese...", Qt::Key_L,
          [] { openlunario(skyview, almanacsettings()); }),
-    item(C::altitudes, M::settings, "&Altezze odierne...", 0, [] { openaltezze(skyview); }),
-    item(C::innerplanets, M::settings, "&Pianeti interni...", 0, [] { openinterni(skyview); }),
-    item(C::visibilitymap, M::settings, "&Visibilità istantanea...", 0, [] { openvisibilita(skyview); }),
-    item(C::supernovacharts, M::settings, "&Cartine supernovae...", 0, [] { opencartine(skyview); }),
+    item(C::altitudes, M::settings, "Altezze &odierne...", 0, [] { openaltezze(skyview); }),
+    item(C::innerplanets, M::settings, "Pianeti &interni...", 0, [] { openinterni(skyview); }),
+    item(C::visibilitymap, M::settings, "Visibilità istantanea...", 0, [] { openvisibilita(skyview); }),
+    item(C::supernovacharts, M::settings, "Cartine supernovae...", 0, [] { opencartine(skyview); }),
     hidden(C::centresaturn, 0,
            [] {
              centreonbodyindex(bodysaturn);
@@ -1030,7 +1030,7 @@ constexpr Tcommandrow rows[] = {
            telescopewindowsready();
            findguidestars(skyview);
          }),
-    item(C::telescopecontrol, M::settings, "Controllo &telescopio...", 0,
+    item(C::telescopecontrol, M::settings, "Co&ntrollo telescopio...", 0,
          [] {
            telescopewindowsready();
            opentelescopecontrol(mainframe);
@@ -1038,7 +1038,7 @@ constexpr Tcommandrow rows[] = {
     // The eclipse searches: no undo snapshot (a map click takes its own).
     item(C::lunareclipses, M::settings, "&Eclissi di Luna...", 0,
          [] { runlunareclipsesearch(skyview, programeclipsehost()); }),
-    item(C::solareclipses, M::settings, "Eclissi di &Sole...", 0,
+    item(C::solareclipses, M::settings, "Eclissi &di Sole...", 0,
          [] { runsolareclipsesearch(skyview, programeclipsehost()); }),
     item(C::jupitersatellites, M::settings, "Satelliti di Giove...", 0,
          [] { opengioviario(skyview, almanacsettings()); }),

@@ -20,8 +20,8 @@ enum class Tcommand : std::uint16_t {
   searchnone = 105,
   searchsao = 106,                // "Cerca stella &SAO..."
   searchppm = 107,                // "Cerca stella PP&M..."
-  searchstarname = 108,           // "Cerca stella per n&ome..."
-  searchasteroid = 109,           // "Cerca a&steroide..."
+  searchstarname = 108,           // "&Cerca stella per nome..."
+  searchasteroid = 109,           // "Cerca asteroi&de..."
   helpindex = 513,                // "&Indice"
   quicktga = 1145,                // Ctrl+D
   reloadcorrections = 1146,       // Ctrl+Shift+D

@@ -364,13 +364,13 @@ TEST_F(Dispatcher, TheDisplaySettingsAndTheirOptionDialogsAreNotGreyed) {
   };
   const Tcase cases[] = {
       {2027, Tmenu::settings, "&Stelle..."},
-      {2056, Tmenu::settings, "&Deep-sky..."},
+      {2056, Tmenu::settings, "Deep-s&ky..."},
       {2050, Tmenu::settings, "&Pianeti..."},
-      {2052, Tmenu::settings, "Li&nee di riferimento..."},
+      {2052, Tmenu::settings, "Linee di ri&ferimento..."},
       {2053, Tmenu::settings, "Cos&tellazioni..."},
       {2089, Tmenu::settings, "In&quinamento luminoso..."},
       {2126, Tmenu::location, "&Rifrazione..."},
-      {2055, Tmenu::view, "Or&ientamento..."},
+      {2055, Tmenu::view, "Orien&tamento..."},
       {2051, Tmenu::file, "&Imposta stampante..."},
       {2032, Tmenu::settings, "Passo dei tasti..."},
       {2107, Tmenu::none, ""},
