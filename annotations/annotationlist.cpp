@@ -4,17 +4,16 @@
 #include <cstdio>
 
 #include "annotations/textlabels.h"
+#include "annotations/tracks.h"
 #include "chart/layers/fovframes.h"
 #include "chart/view/framestate.h"
 #include "chart/view/screencoords.h"
 #include "core/base/frames.h"
 #include "core/base/uistrings.h"
 
-Tannotationtracks annotationtracks;
-
 namespace {
 
-int trackcount() { return annotationtracks.count ? annotationtracks.count() : 0; }
+int trackcount() { return static_cast<int>(tracks.size()); }
 
 std::string labeltext(const Ttextlabel& label) {
   std::string text = uistring(ui::annotationtextlabel);
@@ -65,8 +64,7 @@ std::vector<Tannotationentry> annotationentries(std::uint32_t mask) {
     const int n = trackcount();
     for (int i = 0; i < n; ++i) {
       char line[512];
-      const std::string name = annotationtracks.name ? annotationtracks.name(i) : std::string();
-      std::snprintf(line, sizeof line, uistring(ui::annotationtrack), name.c_str());
+      std::snprintf(line, sizeof line, uistring(ui::annotationtrack), tracks[static_cast<std::size_t>(i)].name.c_str());
       entries.push_back({annotationkind_track | static_cast<std::uint32_t>(i), line});
     }
   }
@@ -79,7 +77,7 @@ bool annotationplacing() { return fieldsofview.placing >= 0 || textlabels.placin
 
 void clearannotations() {
   clearfields();
-  if (annotationtracks.clear) annotationtracks.clear();
+  cleartracks();
   cleartextlabels();
   view_dirty = 1;
 }
@@ -92,8 +90,8 @@ bool deleteannotation(std::uint32_t code) {
     deletetextlabel(index);
   } else if (kind == annotationkind_field && static_cast<std::size_t>(index) < fieldsofview.frames.size()) {
     deletefield(index);
-  } else if (kind == annotationkind_track && index < trackcount() && annotationtracks.remove) {
-    annotationtracks.remove(index);
+  } else if (kind == annotationkind_track && index < trackcount()) {
+    deletetrack(index);
   } else {
     return false;
   }

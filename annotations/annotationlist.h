@@ -20,15 +20,6 @@ inline constexpr std::uint32_t annotationindexmask = 0x0FFFFFFFu;
 // The chooser's "nothing selected".
 inline constexpr std::uint32_t annotationnone = 0xFFFFFFFFu;
 
-// What the annotations reach of the object tracks (kept by their own module); each may be empty.
-struct Tannotationtracks {
-  int (*count)() = nullptr;
-  std::string (*name)(int index) = nullptr;  // Windows-1252, empty when the track has none
-  void (*remove)(int index) = nullptr;
-  void (*clear)() = nullptr;
-};
-extern Tannotationtracks annotationtracks;
-
 struct Tannotationentry {
   std::uint32_t code = 0;
   std::string text;  // Windows-1252

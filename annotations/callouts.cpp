@@ -282,13 +282,17 @@ int addcallout(const std::string& text, const Tlogfont* font, double boxx, doubl
   return static_cast<int>(callouts.size()) - 1;
 }
 
+namespace {
+std::string filename(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+}  // namespace
+
+std::string callouttitle(const Tcallout& callout) { return callout.kind == 1 ? filename(callout.text) : callout.text; }
+
 int deletecallout(const std::string& text) {
-  // A picture is named by its path or, from a script made in another user's folder or on another computer, by
-  // the path's last part: the picture's file name in the script's folder.
-  const auto filename = [](const std::string& path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-  };
+  // A picture is named by its file name in the script's folder (or, in scripts made before, by its path).
   const std::string name = filename(text);
   for (auto it = callouts.begin(); it != callouts.end(); ++it) {
     if (it->text != text && (it->kind != 1 || name.empty() || filename(it->text) != name)) continue;

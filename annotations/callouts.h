@@ -81,8 +81,12 @@ bool placingcallout();
 // the positions and colours, appends it and returns its index. Width and height come from the measurement.
 int addcallout(const std::string& text, const Tlogfont* font, double boxx, double boxy, double anchorx, double anchory,
                std::uint32_t textcolour, std::uint32_t backgroundcolour, std::uint32_t bordercolour, int kind);
-// Removes the first callout whose text equals `text` exactly; 1 when one was removed, else 0.
+// Removes the first callout whose text equals `text` exactly, or the first picture whose file name is the
+// last part of `text`; 1 when one was removed, else 0.
 int deletecallout(const std::string& text);
+// What names a callout to the user and in a DELCALLOUT line: its text; for a picture its file name (the
+// picture's path is that of the script's folder on this computer, which a saved script does not carry).
+std::string callouttitle(const Tcallout& callout);
 // Empties the list and ends any callout placement (index -1).
 void clearcallouts();
 

@@ -48,6 +48,13 @@ bool horizondelete(std::vector<Thorizonpoint>& points, int px, int py, int w, in
 }
 
 void normalisehorizonline(std::vector<Thorizonpoint>& points) {
+  // Into the panel, as the chart's profile takes them: the azimuth modulo the full turn, the zenith distance
+  // between the zenith and the nadir (a point from a file may hold any number).
+  for (Thorizonpoint& p : points) {
+    const std::int32_t x = p.azimuth % horizonpanelwidth;
+    p.azimuth = x < 0 ? x + horizonpanelwidth : x;
+    p.zenith = std::clamp(p.zenith, 0, horizonpanelheight);
+  }
   std::stable_sort(points.begin(), points.end(),
                    [](const Thorizonpoint& a, const Thorizonpoint& b) { return a.azimuth < b.azimuth; });
   points.erase(std::unique(points.begin(), points.end(),
@@ -146,10 +153,12 @@ std::vector<std::uint32_t> horizonpanoramapreview() {
 
 void loadhorizonpoints(std::int32_t count, const std::vector<std::uint8_t>& bytes) {
   std::vector<Thorizonpoint> points;
-  const std::size_t n = std::min(static_cast<std::size_t>(std::max(count, 0)), bytes.size() / 8);
+  const std::size_t n = std::min({static_cast<std::size_t>(std::max(count, 0)), bytes.size() / 8,
+                                  static_cast<std::size_t>(horizonfilemaxpoints)});
   points.reserve(n);
   for (std::size_t i = 0; i < n; ++i)
     points.push_back(Thorizonpoint{loadi32le(bytes.data() + 8 * i), loadi32le(bytes.data() + 8 * i + 4)});
+  normalisehorizonline(points);
   sethorizonpoints(points);
 }
 

@@ -30,7 +30,8 @@ void horizonclick(std::vector<Thorizonpoint>& points, int x, int y);
 // A right click at screen pixel (px, py) of a panel w x h pixels: the nearest point in screen pixels (the first
 // of equally near ones) is deleted when it lies within 3 pixels. True when one was deleted.
 bool horizondelete(std::vector<Thorizonpoint>& points, int px, int py, int w, int h);
-// Sorts by x and keeps the first point of each x.
+// Brings every point into the panel as the chart's profile takes it (x modulo 3600, y clamped to 0..1800), sorts
+// by x and keeps the first point of each x.
 void normalisehorizonline(std::vector<Thorizonpoint>& points);
 // Panel coordinates of screen pixel (px, py) of a panel w x h pixels, and back (integer division).
 inline int horizonpanelx(int px, int w) { return w > 0 ? px * horizonpanelwidth / w : 0; }
@@ -48,7 +49,7 @@ enum class Thorizonfileerror { none, cannotopen, nottag, damaged, cannotwrite };
 // The bytes of a file.
 std::vector<std::uint8_t> encodehorizonfile(const std::vector<Thorizonpoint>& points);
 // Decodes a file: the tag, a count of 0..horizonfilemaxpoints that the bytes hold, the points; the points are
-// then sorted and those of a repeated x dropped. On an error `points` is left as it was.
+// then normalised (normalisehorizonline). On an error `points` is left as it was.
 Thorizonfileerror decodehorizonfile(const std::uint8_t* bytes, std::size_t size, std::vector<Thorizonpoint>& points);
 // Reads and writes a file (the write through a temporary file renamed over the target).
 Thorizonfileerror readhorizonfile(const std::string& path, std::vector<Thorizonpoint>& points);
@@ -74,6 +75,7 @@ std::vector<std::uint32_t> horizonpanoramapreview();
 // horizon editor's file chooser gave, or a data-file name ("dati\horizon.png.orig") that situation files use.
 extern std::string horizonpanoramasource;
 
-// The block's points (n x (int32 x, int32 y)) into the chart's user horizon, and the chart's back into bytes.
+// The block's points (n x (int32 x, int32 y), at most horizonfilemaxpoints, normalised as a file's) into the
+// chart's user horizon, and the chart's back into bytes.
 void loadhorizonpoints(std::int32_t count, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> horizonpointbytes();

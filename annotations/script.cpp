@@ -2,7 +2,6 @@
 #include "annotations/script.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include "annotations/scriptplayer.h"
 #include "core/base/angletext.h"
 #include "core/base/uistrings.h"
+#include "core/base/wholefile.h"
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
 
@@ -89,13 +89,10 @@ bool fileexists(const std::string& path) { return ::access(path.c_str(), F_OK) =
 // Copies a regular file to a new file: 0 copied, 1 the target exists, -1 any other failure (a partial
 // target is removed).
 int copyfilenew(const std::string& source, const std::string& target) {
-  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a regular file: the open does not wait on a FIFO or act on a device.
+  std::string error;
+  const int in = wholefile::openregular(source, error);
   if (in < 0) return -1;
-  struct stat info {};
-  if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(in);
-    return -1;
-  }
   const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (out < 0) {
     const int error = errno;

@@ -9,12 +9,15 @@
 //
 // A file named by several lines is stored once for each line. An empty script is the five bytes 00 00 00 00 00.
 //
-// Reading first decodes and checks the whole package (decodescriptpackage): every member name must be a bare
-// file name (safescriptfilename: no separator, no ".."), every length must lie within the bytes that follow,
-// and lines and counts are bounded. Only a package that passes replaces the script in memory: the files the
-// old script owns are deleted (newscript), the members are written into the working folder and the lines
-// become the script. A package that cannot be read or is refused leaves the script and the folder as they
-// were. Writing builds the package in memory and replaces the file atomically.
+// Reading first checks the whole package: it must be whole, as the writer makes it (the line section with its
+// empty line, a member for each line that names a file, under the name the line gives and in the lines' order,
+// the terminator as its last bytes), its script must begin with a slide (a NEWDIA line), every member name must
+// be a bare file name (safescriptfilename: no separator, no ".."), every length must lie within the bytes that
+// follow, and its size, its lines and their bytes are bounded. Only a package that passes replaces the script in
+// memory: the files the old script owns are deleted (newscript), the members are copied from the package into the
+// working folder and the lines become the script. A package that cannot be read or is refused leaves the script
+// and the folder as they were. The reader keeps the lines in memory, not the members. Writing builds the
+// package in memory and replaces the file atomically.
 #pragma once
 
 #include <cstddef>
@@ -24,10 +27,12 @@
 
 #include "platform/status.h"
 
-// Bounds of a package: its size, a line's length, the number of lines.
+// Bounds of a package: its size, a line's length, the number of lines and the bytes of all lines (a script of
+// ten thousand lines of callouts takes about 3 MB).
 inline constexpr std::size_t scriptpackagemaxbytes = std::size_t{1} << 30;
 inline constexpr std::size_t scriptlinemaxbytes = 65536;
 inline constexpr std::size_t scriptmaxlines = 1000000;
+inline constexpr std::size_t scriptlinesmaxbytes = std::size_t{64} << 20;
 
 // Failure codes of the package functions.
 inline constexpr int scriptpackage_cannotopen = -1;   // the file cannot be read or written
@@ -35,6 +40,7 @@ inline constexpr int scriptpackage_damaged = -2;      // a line, name or length 
 inline constexpr int scriptpackage_unsafename = -3;   // a member name that is not a bare file name
 inline constexpr int scriptpackage_missingfile = -4;  // writing: a file a line names is not in the folder
 inline constexpr int scriptpackage_cannotwrite = -5;  // reading: a member cannot be written into the folder
+inline constexpr int scriptpackage_toolarge = -6;     // reading: above one of the bounds
 
 struct Tscriptmember {
   std::string name;                 // bare file name (Windows-1252)
@@ -45,9 +51,10 @@ struct Tscriptpackage {
   std::vector<Tscriptmember> members;
 };
 
-// Decodes and checks a package's bytes. A package cut short at the end of its line section or of a member
-// counts as ended there; a member whose length runs past the end, a line section without its closing NUL, a
-// line above scriptlinemaxbytes or more than scriptmaxlines lines are damaged; an unsafe name is refused.
+// Decodes and checks a package's bytes. A package that is not whole (empty, cut short anywhere, a member missing
+// or named otherwise than its line says, bytes after the terminator), whose script does not begin with a slide,
+// or with a line above scriptlinemaxbytes is damaged; one above scriptpackagemaxbytes, scriptmaxlines lines or
+// scriptlinesmaxbytes of lines is too large; an unsafe name is refused.
 Tstatus decodescriptpackage(const std::uint8_t* bytes, std::size_t size, Tscriptpackage& out);
 // The bytes of a package.
 std::vector<std::uint8_t> encodescriptpackage(const Tscriptpackage& package);

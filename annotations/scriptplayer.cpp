@@ -259,8 +259,11 @@ int playscript() {
   replayslide();
   int result = 0;
   bool ran = false;
-  // Jumps taken in this call: more than there are lines means a loop without a pause, which ends here.
-  int jumps = 0;
+  // The JUMP lines taken in this call. The lines run in a fixed order (a jump always leads to the same line), so
+  // a jump taken a second time before anything waited would be taken again and again: such a loop without a
+  // pause ends here, and no line runs more than twice in one call whatever the script.
+  std::vector<bool> taken;
+  bool looped = false;
   for (;;) {
     if (s.nextaction < 0 || s.nextaction >= scriptactioncount()) {
       result = ran ? 0 : -1;
@@ -269,22 +272,31 @@ int playscript() {
     const int before = s.nextaction;
     executescriptaction(s.nextaction);
     ran = true;
-    if (s.nextaction != before && ++jumps > scriptactioncount()) break;
+    if (s.nextaction != before) {
+      if (taken.empty()) taken.resize(static_cast<std::size_t>(scriptactioncount()));
+      const std::size_t at = static_cast<std::size_t>(before);
+      looped = at < taken.size() && taken[at];
+      if (at < taken.size()) taken[at] = true;
+    }
     if (validindex(s.nextaction) && isnewdia(scriptactions[static_cast<std::size_t>(s.nextaction)]))
       s.currentslide = s.nextaction;
     const int i = s.nextaction++;
+    if (looped) break;
     if (validindex(i) && isblockingaction(scriptactions[static_cast<std::size_t>(i)])) break;
   }
   playing = false;
   return result;
 }
 
-int startscript() {
+int startscript(bool show) {
   if (scriptactions.empty()) return -1;
   scriptstate.nextaction = 0;
   scriptstate.currentslide = -1;
   scriptstate.running = true;
+  const bool suppress = scriptstate.suppressreplay;
+  if (!show) scriptstate.suppressreplay = true;
   nextslide();
+  scriptstate.suppressreplay = suppress;
   scripthost().invalidate();
   return 0;
 }

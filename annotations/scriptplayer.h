@@ -26,8 +26,9 @@ void replayslide();
 // Runs the script from the next-action index; -1 when there was nothing left to run at the call, else 0. A
 // call made while another runs (a nested event loop) returns 0 at once and does nothing.
 int playscript();
-// Starts the script at slide 1 (not yet playing; the caller calls playscript next): -1 for an empty script.
-int startscript();
+// Starts the script at slide 1 (not yet playing): -1 for an empty script. With `show` the slide is rebuilt at
+// once; a caller that plays right away passes false (playscript rebuilds it, and the slide file is read once).
+int startscript(bool show = true);
 // Stops the script: no wait, not running, no timed action, out of full screen, no callouts, no clips or
 // sounds. Returns 0.
 int stopscript();

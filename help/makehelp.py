@@ -12,6 +12,9 @@ Each page source (NAME.txt) becomes NAME.html. A source starts with header lines
   other lines          paragraphs (blank lines separate them)
 
 Inside text: **bold**, [[page]] or [[page|words]] or [[page#anchor|words]] for links between pages, `keys`.
+On a dialog's page (one with a dialog topic) **bold** is kept for the texts the dialog shows (its title, labels,
+buttons, choices), exactly as it shows them; tests/help/pagewindows.cpp holds the pages to that, to the menus and to
+the buttons.
 
 Besides the pages it writes: contents.html (the pages by group), index.html (the keywords and the items,
 alphabetical), one small page per topic (N.html, which the program opens and which sends the browser to the

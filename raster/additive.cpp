@@ -244,6 +244,41 @@ struct Tlinearcolour {
   }
 };
 
+// The interior columns of a Wu line: u from first to last, the minor coordinate v (16.16) stepping by
+// gradient, pixels written only where the minor axis lies in [vlo, vhi].
+struct Tspan {
+  long long first, last, v, gradient, vlo, vhi;
+};
+// The span's two pixels per column, added (gammaaddbytes) or blended (gammablendbytes) with the weights of
+// plot; the loop keeps the row table and the gamma tables in registers (the pixel stores could alias them).
+template <bool xmajor, bool blend>
+void wuspan(const Tspan& s, const Tlinearcolour& colour) {
+  std::uint8_t* const* const rowtable = rasterstate.rows;
+  const int* const lin = startables.gammalin;
+  const std::uint8_t* const out = startables.gammaout;
+  const int r = colour.r, g = colour.g, b = colour.b;
+  const long long vlo = s.vlo, vhi = s.vhi, gradient = s.gradient;
+  const auto put = [&](std::uint8_t* p, int w) {
+    if constexpr (blend) {
+      const int keep = 256 - w;
+      p[0] = out[std::min(1024, (4 * b * w + lin[p[0]] * keep) >> 8)];
+      p[1] = out[std::min(1024, (4 * g * w + lin[p[1]] * keep) >> 8)];
+      p[2] = out[std::min(1024, (4 * r * w + lin[p[2]] * keep) >> 8)];
+    } else {
+      p[0] = out[std::min(1024, lin[p[0]] + 4 * (b * w >> 8))];
+      p[1] = out[std::min(1024, lin[p[1]] + 4 * (g * w >> 8))];
+      p[2] = out[std::min(1024, lin[p[2]] + 4 * (r * w >> 8))];
+    }
+  };
+  long long v = s.v;
+  for (long long u = s.first; u <= s.last; ++u, v += gradient) {
+    const long long vv = v >> 16;
+    const int w1 = static_cast<int>((v & 0xFFFF) >> 8), w0 = static_cast<int>((fixone - (v & 0xFFFF)) >> 8);
+    if (vv >= vlo && vv <= vhi) put(xmajor ? rowtable[vv] + 4 * u : rowtable[u] + 4 * vv, w0);
+    if (vv + 1 >= vlo && vv + 1 <= vhi) put(xmajor ? rowtable[vv + 1] + 4 * u : rowtable[u] + 4 * (vv + 1), w1);
+  }
+}
+
 // The Wu line on 64-bit 16.16 coordinates (|v| <= 2^40).
 void wuline(long long x0, long long y0, long long x1, long long y1, int red, int green, int blue, int drawzero,
             bool blend, Trows rows = bandrows()) {
@@ -301,24 +336,12 @@ void wuline(long long x0, long long y0, long long x1, long long y1, int red, int
   if (ufirst > ulast) return;
   // The columns lie inside the clip rectangle along u: only the minor axis is tested, against the band (rows)
   // or the clip's columns. The same pixels and weights as plot.
-  const long long vlo = xmajor ? rows.top : rasterclip.xmin;
-  const long long vhi = xmajor ? rows.bottom : rasterclip.xmax;
-  const auto pixel = [&](long long u, long long vv) {
-    return xmajor ? bytesat(u, vv) : bytesat(vv, u);
-  };
-  for (long long u = ufirst; u <= ulast; ++u, v += gradient) {
-    const long long vv = v >> 16;
-    const int w0 = static_cast<int>((fixone - frac(v)) >> 8), w1 = static_cast<int>(frac(v) >> 8);
-    if (colour.blend) {
-      if (vv >= vlo && vv <= vhi) gammablendbytes(pixel(u, vv), colour.r, colour.g, colour.b, w0);
-      if (vv + 1 >= vlo && vv + 1 <= vhi) gammablendbytes(pixel(u, vv + 1), colour.r, colour.g, colour.b, w1);
-    } else {
-      if (vv >= vlo && vv <= vhi)
-        gammaaddbytes(pixel(u, vv), colour.r * w0 >> 8, colour.g * w0 >> 8, colour.b * w0 >> 8);
-      if (vv + 1 >= vlo && vv + 1 <= vhi)
-        gammaaddbytes(pixel(u, vv + 1), colour.r * w1 >> 8, colour.g * w1 >> 8, colour.b * w1 >> 8);
-    }
-  }
+  const Tspan span{ufirst, ulast, v, gradient, xmajor ? rows.top : rasterclip.xmin,
+                   xmajor ? rows.bottom : rasterclip.xmax};
+  if (xmajor)
+    colour.blend ? wuspan<true, true>(span, colour) : wuspan<true, false>(span, colour);
+  else
+    colour.blend ? wuspan<false, true>(span, colour) : wuspan<false, false>(span, colour);
 }
 
 // Round-to-nearest division of a 128-bit numerator by a positive denominator.

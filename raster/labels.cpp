@@ -406,19 +406,35 @@ class Tspotsearch {
       const Tside* sides = horizontal ? phase1 : phase2;
       const int k = (side % 2) * 2;
       used[side] = sides[k].allowed || sides[k + 1].allowed;
-      if (!used[side]) continue;
       strips[side] = stripof(horizontal, sides[k].fixed, horizontal ? xc : yc, horizontal ? reachx : reachy);
+      if (!used[side]) continue;
       const Tstrip& t = strips[side];
       all = {std::fmin(all.x0, t.x0), std::fmin(all.y0, t.y0), std::fmax(all.x1, t.x1), std::fmax(all.y1, t.y1)};
     }
     std::size_t counts[4] = {0, 0, 0, 0};
-    grid_.overlapping(all.x0, all.y0, all.x1 - all.x0, all.y1 - all.y0, self_, [&](const Tobstacle& o) {
+    // Every list has room for one more than the obstacles met so far (a side's count never exceeds them).
+    std::size_t room = lists_[0].size(), met = 0;
+    for (const auto& list : lists_) room = std::min(room, list.size());
+    Tobstacle* to[4] = {lists_[0].data(), lists_[1].data(), lists_[2].data(), lists_[3].data()};
+    grid_.overlapping(all.x0, all.y0, all.x1 - all.x0, all.y1 - all.y0, self_, [&](const Tobstacle& o) __attribute__((always_inline)) {
+      if (met == room) {
+        room = std::max<std::size_t>(64, 2 * room);
+        for (int side = 0; side < 4; ++side) {
+          if (lists_[side].size() < room) lists_[side].resize(room);
+          to[side] = lists_[side].data();
+        }
+      }
+      ++met;
+      // The strips of above and below span the same columns, those of left and right the same rows.
+      const bool across = (strips[0].x0 < o.x1) & (o.x0 < strips[0].x1);
+      const bool along = (strips[2].y0 < o.y1) & (o.y0 < strips[2].y1);
+      const int in[4] = {across & (strips[0].y0 < o.y1) & (o.y0 < strips[0].y1),
+                         across & (strips[1].y0 < o.y1) & (o.y0 < strips[1].y1),
+                         along & (strips[2].x0 < o.x1) & (o.x0 < strips[2].x1),
+                         along & (strips[3].x0 < o.x1) & (o.x0 < strips[3].x1)};
       for (int side = 0; side < 4; ++side) {
-        std::vector<Tobstacle>& list = lists_[side];
-        if (counts[side] == list.size()) list.resize(std::max<std::size_t>(64, 2 * list.size()));
-        const Tstrip& t = strips[side];
-        list[counts[side]] = o;
-        counts[side] += used[side] & (t.x0 < o.x1) & (o.x0 < t.x1) & (t.y0 < o.y1) & (o.y0 < t.y1);
+        to[side][counts[side]] = o;
+        counts[side] += used[side] & in[side];
       }
     });
     for (int phase = 0; phase < 2; ++phase) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -38,6 +39,30 @@ T grad(int hash, T x, T y, T z) {
   const T u = h < 8 ? x : y;
   const T v = h < 4 ? y : (h == 12 || h == 14 ? x : z);
   return ((h & 1) == 0 ? u : -u) + ((h & 2) == 0 ? v : -v);
+}
+
+// The integer gradient without branches: the hash's coefficients of x, y and z (each -1, 0 or 1) from a table,
+// the same values as grad.
+struct Tgradient {
+  std::int8_t x, y, z;
+};
+constexpr Tgradient gradientof(int h) {
+  const int u = h < 8 ? 0 : 1;                                 // 0: x, 1: y
+  const int v = h < 4 ? 1 : (h == 12 || h == 14 ? 0 : 2);      // 0: x, 1: y, 2: z
+  const int su = (h & 1) == 0 ? 1 : -1, sv = (h & 2) == 0 ? 1 : -1;
+  std::int8_t c[3] = {0, 0, 0};
+  c[u] = static_cast<std::int8_t>(c[u] + su);
+  c[v] = static_cast<std::int8_t>(c[v] + sv);
+  return {c[0], c[1], c[2]};
+}
+constexpr auto gradienttable = [] {
+  std::array<Tgradient, 16> t{};
+  for (int h = 0; h < 16; ++h) t[static_cast<std::size_t>(h)] = gradientof(h);
+  return t;
+}();
+inline int gradint(int hash, int x, int y, int z) {
+  const Tgradient& g = gradienttable[static_cast<std::size_t>(hash & 15)];
+  return g.x * x + g.y * y + g.z * z;
 }
 
 // ---- Private generator ----------------------------------------------------------------------------------------------
@@ -155,26 +180,23 @@ void fractal2(double x, double y, int octaves, double gain, double& nx, double& 
   }
 }
 
-// The integer twin with two octaves and amplitude g/256 (1/256 units, truncating shifts).
-void fractal2int(int x, int y, int g, int& nx, int& ny) {
-  nx = perlinnoiseint(x, y, 0) + ((g * perlinnoiseint(2 * x, 2 * y, 0)) >> 8);
-  ny = perlinnoiseint(x, y, 256) + ((g * perlinnoiseint(2 * x, 2 * y, 256)) >> 8);
-}
-
 void buildturbulence() {
   if (sun.turbulenceready) return;
   sun.turbulenceready = true;
   const int gains[2] = {76, 256};  // trunc(0.3 x 256) and 1.0
-  for (int f = 0; f < 2; ++f) {
-    sun.field[f].assign(static_cast<std::size_t>(fieldrows) * fieldcols, {0, 0});
-    for (int i = rowfirst; i <= rowlast; ++i)
-      for (int j = colfirst; j <= collast; ++j) {
-        const int m = ((j * 1024) >> 8) - 512, l = ((i * 1024) >> 8) - 512;
-        int dx, dy;
-        fractal2int(2 * m, 2 * l, gains[f], dx, dy);
+  for (auto& field : sun.field) field.assign(static_cast<std::size_t>(fieldrows) * fieldcols, {0, 0});
+  for (int i = rowfirst; i <= rowlast; ++i)
+    for (int j = colfirst; j <= collast; ++j) {
+      const int m = ((j * 1024) >> 8) - 512, l = ((i * 1024) >> 8) - 512;
+      // The integer twin of fractal2 at (2m, 2l): two octaves, the second with amplitude gain/256 (1/256 units,
+      // truncating shifts); both fields share their four noise values.
+      const int x0 = perlinnoiseint(2 * m, 2 * l, 0), x1 = perlinnoiseint(4 * m, 4 * l, 0);
+      const int y0 = perlinnoiseint(2 * m, 2 * l, 256), y1 = perlinnoiseint(4 * m, 4 * l, 256);
+      for (int f = 0; f < 2; ++f) {
+        const int dx = x0 + ((gains[f] * x1) >> 8), dy = y0 + ((gains[f] * y1) >> 8);
         sun.field[f][static_cast<std::size_t>(i - rowfirst) * fieldcols + (j - colfirst)] = {m + dx / 5, l + dy / 5};
       }
-  }
+    }
 }
 
 // Draws `sprite` scaled to the square of half-size `half` pixels around (cx, cy) into the work square A,
@@ -282,10 +304,11 @@ int perlinnoiseint(int x, int y, int z) {
   const int B = perm(X + 1) + Y, BA = perm(B) + Z, BB = perm(B + 1) + Z;
   const auto lerp = [](int t, int a, int b) { return a + (((b - a) * t) >> 8); };
   return lerp(w,
-              lerp(v, lerp(u, grad(perm(AA), fx, fy, fz), grad(perm(BA), fx - 256, fy, fz)),
-                   lerp(u, grad(perm(AB), fx, fy - 256, fz), grad(perm(BB), fx - 256, fy - 256, fz))),
-              lerp(v, lerp(u, grad(perm(AA + 1), fx, fy, fz - 256), grad(perm(BA + 1), fx - 256, fy, fz - 256)),
-                   lerp(u, grad(perm(AB + 1), fx, fy - 256, fz - 256), grad(perm(BB + 1), fx - 256, fy - 256, fz - 256))));
+              lerp(v, lerp(u, gradint(perm(AA), fx, fy, fz), gradint(perm(BA), fx - 256, fy, fz)),
+                   lerp(u, gradint(perm(AB), fx, fy - 256, fz), gradint(perm(BB), fx - 256, fy - 256, fz))),
+              lerp(v, lerp(u, gradint(perm(AA + 1), fx, fy, fz - 256), gradint(perm(BA + 1), fx - 256, fy, fz - 256)),
+                   lerp(u, gradint(perm(AB + 1), fx, fy - 256, fz - 256),
+                        gradint(perm(BB + 1), fx - 256, fy - 256, fz - 256))));
 }
 
 // ---- The spot sequence and the butterfly -------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "core/base/bytes.h"
 #include "core/base/datafiles.h"
+#include "core/base/projection.h"
 #include "core/solarsystem/observer.h"
 #include "core/base/refraction.h"
 #include "core/model/skymodel.h"
@@ -121,7 +122,10 @@ constexpr std::array<Tconfigentry, configwordcount> buildtable() {
   b.word(40, "deepsky_mag_option", &d.deepsky_mag_option, 0);
   b.word(41, "deepsky_by_size", &d.deepsky_by_size, 1);
   b.word(42, "refraction_on", &refraction_on, 1);
-  b.word(43, "cfg_reserved_43", &s.cfg_reserved_43, 0);
+  // The projection in force (core/base/projection.h), so that one chosen in "Impostazioni mappa" (automatic
+  // projection off) comes back with the situation and the next start; under automatic projection the painter
+  // picks it from the field anyway.
+  b.ranged(43, "projectionkind", &projectionkind, 0, 0, 3);
   b.word(44, "show_bayer_letters", &d.show_bayer_letters, 0);
   b.word(45, "show_flamsteed_numbers", &d.show_flamsteed_numbers, 0);
   b.ranged(46, "pointing_mode", &pointing_mode, 2, 0, 3);

@@ -38,8 +38,7 @@
 // the rest of the program uses; each group says who takes it over.
 struct Tpendingsettings {
   // Reserved words: read and written, used by nobody (stay here).
-  std::int32_t cfg_reserved_0 = 0, cfg_reserved_1 = 0, cfg_reserved_2 = 0, cfg_reserved_43 = 0,
-               cfg_reserved_54 = 0;
+  std::int32_t cfg_reserved_0 = 0, cfg_reserved_1 = 0, cfg_reserved_2 = 0, cfg_reserved_54 = 0;
   // Kept as they stood by the situation reader; no other reader (stays here).
   std::int32_t situation_flag_116 = 1;
   // 1: dialogs with a simplified template use it (the settings dialogs take it over).

@@ -5,10 +5,13 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "chart/view/clock.h"
 #include "chart/view/display.h"
 #include "core/base/angletext.h"
+#include "core/base/bytes.h"
 #include "core/base/timescales.h"
 #include "core/base/uistrings.h"
 #include "core/model/skymodel.h"
@@ -229,9 +232,21 @@ std::string objectfirstname(const Object& object) {
       }
       break;
     }
+    case Objectkind::constellation: {
+      // The label's record names its constellation, in the chart's own name setting.
+      std::vector<std::uint8_t> copy;
+      if (copyobjectrecord(object, copy).ok() && copy.size() >= static_cast<std::size_t>(constellationcopybytes))
+        name = constellationname(loadi32le(copy.data() + 16), designation_label, "@", constellation_names);
+      break;
+    }
     case Objectkind::satellite:
       if (object.index >= 0 && object.index < satellitecount) name = satellitelist[object.index].name;
       break;
+    case Objectkind::surfacefeature: {
+      std::vector<std::uint8_t> copy;
+      if (copyobjectrecord(object, copy).ok()) name = std::string(surfacefeaturecopyname(copy));
+      break;
+    }
     default: break;
   }
   const std::size_t cut = name.find('@');
@@ -258,6 +273,7 @@ std::string quicklocationtext() {
   const bool absolute = observer_absolute != 0;
   const double longitude = absolute ? 2 * pi - observer_longitude : observer_longitude;
   return std::string(uistring(absolute ? ui_eclat : ui_lat)) + formatangle(observer_latitude, 0, 0) + "\r\n" +
-         uistring(absolute ? ui_eclon : ui_lon) + formatangle(longitude, 0, 0) + "\r\n" +
+         uistring(absolute ? ui_eclon : ui_lon) + (absolute ? formatangle(longitude, 0, 0) : formatsitelongitude(longitude)) +
+         "\r\n" +
          uistring(absolute ? ui_distance : ui_alt) + formatlength(observer_height);
 }

@@ -6,7 +6,6 @@
 #include "chart/layers/backgroundimages.h"
 #include "chart/layers/deepsky.h"
 #include "chart/layers/grids.h"
-#include "chart/layers/objectsnear.h"
 #include "chart/layers/outlines.h"
 #include "chart/layers/solarsystem.h"
 #include "chart/layers/solidbodies.h"
@@ -20,13 +19,13 @@
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
 #include "settings/startup.h"
+#include "settings/windows/limitdialog.h"
 #include "settings/windows/settingswindows.h"
 #include "settings/windows/skywindows.h"
 #include "shell/discprompt.h"
 #include "shell/filechooser.h"
 #include "shell/preferences.h"
 #include "shell/prompter.h"
-#include "shell/services.h"
 #include "shell/skyview.h"
 #include "shell/splash.h"
 #include "widgets/progress.h"
@@ -53,6 +52,7 @@ void askstarlimitafterframe() {
   if (ask(text, uistring(ui::toomanystarscaption), Tbuttons::yesno) != Tanswer::yes) return;
   star_mag_offset = 0;
   starprompt_armed = 1;
+  refreshlimitdialogs();  // the star settings, when open, show the default limit as the chart does
   invalidateview();
 }
 
@@ -157,38 +157,27 @@ void installchartservices() {
     Tfilechoice choice;
     return choosefile(request, nullptr, choice) ? choice.path : std::string();
   };
-  services.paintsky = [] {
-    painterstate.view_dragging = skyviewstate.drag.dragging ? 1 : 0;  // the painter keeps the limits while dragged
-    maxstars = preferences.maxstars;  // the stars layer asks above this many stars
-    if (use_usno_stars) {  // the stars layer's USNO-A row reads the folder and catalogue version of the preferences
-      usnofield.folder = preferences.usnofolder;
-      selectusnodiscs(preferences.usnoversion);
-    }
-    paintsky();
-    afterchartframe();
-  };
   // Between the steps of the sky store's load the splash window keeps painting itself.
   sectorstorehooks.pumpmessages = [] {
     if (loadpumping) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   };
-  services.loadskydata = [] {
-    Tloadresult r = loadskydata();
-    // The sky data on a disc that is not there: the window asks for it and loads again, until the user gives up.
-    while (r.medianeeded && askforcd()) r = loadskydata();
-    if (r.exitcode != 0 && !r.message.empty()) showmessage(r.message.c_str());
-    return r.exitcode;
-  };
-  services.freeskyview = [] { freeskyview(); };
-  services.chartdataloaded = [] { return chartdata_loaded != 0; };
-  // The objects under the latched pointer: the click's choice and the hover text.
-  services.objectsnear = [](std::vector<Tobjectpick>& picks, int capacity, int mode) {
-    std::vector<Tobjecthit> hits;
-    const int n = objectsnear(hits, capacity, mode);
-    picks.clear();
-    for (Tobjecthit& h : hits) picks.push_back({std::move(h.object), std::move(h.text)});
-    return n;
-  };
-  services.nearestobjectname = [](std::string& name, int mode) { return nearestobjectname(name, mode); };
-  services.zoomstep = [] { return zoomstep; };
-  services.setzoomstep = [](int step) { return setzoomstep(step); };
+}
+
+void paintchartframe() {
+  painterstate.view_dragging = skyviewstate.drag.dragging ? 1 : 0;  // the painter keeps the limits while dragged
+  maxstars = preferences.maxstars;  // the stars layer asks above this many stars
+  if (use_usno_stars) {  // the stars layer's USNO-A row reads the folder and catalogue version of the preferences
+    usnofield.folder = preferences.usnofolder;
+    selectusnodiscs(preferences.usnoversion);
+  }
+  paintsky();
+  afterchartframe();
+}
+
+int loadchartdata() {
+  Tloadresult r = loadskydata();
+  // The sky data on a disc that is not there: the window asks for it and loads again, until the user gives up.
+  while (r.medianeeded && askforcd()) r = loadskydata();
+  if (r.exitcode != 0 && !r.message.empty()) showmessage(r.message.c_str());
+  return r.exitcode;
 }

@@ -5,6 +5,8 @@
 
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
+#include "shell/fileassoc.h"
+#include "shell/singleinstance.h"
 
 Tcommandqueue commandqueue;
 
@@ -39,13 +41,12 @@ std::vector<std::string> handoverstrings(const std::vector<std::string>& args) {
   return strings;
 }
 
-int parsecommandline(const std::vector<std::string>& args, bool anotherinstance,
-                     const Tcommandlineservices& services, Tbadcommandline* bad) {
+Tcommandlineplan readcommandline(const std::vector<std::string>& args, bool anotherinstance, Tbadcommandline* bad) {
   const auto refuse = [bad](const std::string& arg, bool missingfile) {
     if (bad) *bad = {arg, missingfile};
-    return commandline_bad;
+    return Tcommandlineplan::refuse;
   };
-  // 1. Check every argument in order.
+  // Every argument in order.
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == option_load_situation || arg == option_execute_script) {
@@ -54,23 +55,36 @@ int parsecommandline(const std::vector<std::string>& args, bool anotherinstance,
     } else if (arg == option_force_new_instance) {
       anotherinstance = false;
     } else if (arg == option_associate_files) {
-      if (services.registerfiletypes) services.registerfiletypes();
-      return commandline_associated;
+      return Tcommandlineplan::associate;
     } else if (!isplainoption(arg)) {
       return refuse(arg, false);
     }
   }
-  // 2-3. Another instance runs: hand everything over when it answers.
-  if (anotherinstance && services.handover) {
-    switch (services.handover(handoverstrings(args))) {
-      case Thandoverresult::handedover: return commandline_handedover;
-      case Thandoverresult::refused: return commandline_refused;
-      case Thandoverresult::noinstance: break;
-    }
+  return anotherinstance ? Tcommandlineplan::handover : Tcommandlineplan::queue;
+}
+
+int afterhandover(const std::vector<std::string>& args, Thandoverresult result) {
+  switch (result) {
+    case Thandoverresult::handedover: return commandline_handedover;
+    case Thandoverresult::refused: return commandline_refused;
+    case Thandoverresult::noinstance: break;
   }
-  // 4. A first instance queues its own arguments, empty ones too.
+  // A first instance after all: it queues its own arguments, empty ones too.
   for (const auto& arg : args) pushcommand(arg);
   return commandline_continue;
+}
+
+int runcommandline(const std::vector<std::string>& args, bool anotherinstance, const std::string& instancefolder,
+                   Tbadcommandline* bad) {
+  switch (readcommandline(args, anotherinstance, bad)) {
+    case Tcommandlineplan::refuse: return commandline_bad;
+    case Tcommandlineplan::associate:
+      registerfiletypes();
+      return commandline_associated;
+    case Tcommandlineplan::handover: return afterhandover(args, handoverto(instancefolder, handoverstrings(args)));
+    case Tcommandlineplan::queue: break;
+  }
+  return afterhandover(args, Thandoverresult::noinstance);
 }
 
 std::string commandlineusagetext(const Tbadcommandline& bad) {

@@ -12,7 +12,6 @@
 #pragma once
 
 #include <deque>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,7 +40,7 @@ inline constexpr const char* option_show_script_interface = "--show_script_inter
 inline constexpr const char* option_force_new_instance = "--force_new_instance";
 inline constexpr const char* option_associate_files = "--associate_files";
 
-// Results of parsecommandline, which the program's top level returns as its exit code when not 0.
+// Results of runcommandline, which the program's top level returns as its exit code when not 0.
 inline constexpr int commandline_continue = 0;    // go on with the start; the arguments are queued
 inline constexpr int commandline_handedover = 3;  // the arguments went to the running instance
 inline constexpr int commandline_bad = 4;         // an unknown option, or a file option without its file
@@ -61,27 +60,34 @@ struct Tbadcommandline {
   bool missingfile = false;
 };
 
-// What the parser needs of the world; each member may be empty (then that step does nothing).
-struct Tcommandlineservices {
-  // Writes the file-type registration (fileassoc.h).
-  std::function<void()> registerfiletypes;
-  // Hands the strings, in order, to the running instance. noinstance when no running instance answered within
-  // the waiting time (the start then goes on as a normal instance).
-  std::function<Thandoverresult(const std::vector<std::string>& strings)> handover;
+// What a start does with its command line.
+enum class Tcommandlineplan {
+  refuse,     // an unknown option, or a file option without its file
+  associate,  // register the file types and end
+  handover,   // hand the arguments to the running instance
+  queue,      // go on as the first instance with the arguments queued
 };
 
 // Checks args (argv[1] onwards) against the option table (exact, case-sensitive, whole arguments):
 // - "--load_situation" and "--execute_script" take the next argument as their file, unlooked at; without a
-//   next argument the result is 4;
+//   next argument the line is refused;
 // - "--force_new_instance" clears anotherinstance (the start is a first instance);
-// - "--associate_files" registers the file types and returns 5 at once, without looking further;
-// - any other argument returns 4.
-// Then, when anotherinstance is still set, every non-empty argument followed by "--activate" is handed over:
-// 3 when the running instance took them, 6 when it was reached but did not take them (nothing is queued
-// anywhere then: the arguments are not lost silently). Otherwise every argument, empty ones too, is pushed into
-// the command queue in its order and the result is 0. With `bad`, a result of 4 says there what was wrong.
-int parsecommandline(const std::vector<std::string>& args, bool anotherinstance,
-                     const Tcommandlineservices& services, Tbadcommandline* bad = nullptr);
+// - "--associate_files" asks for the registration at once, without looking further;
+// - any other argument is refused.
+// Then the arguments are handed over when anotherinstance is still set, else queued. With `bad`, a refusal
+// says there what was wrong.
+Tcommandlineplan readcommandline(const std::vector<std::string>& args, bool anotherinstance,
+                                 Tbadcommandline* bad = nullptr);
+
+// Carries out what readcommandline plans: the file types registered (5); or every non-empty argument followed by
+// "--activate" handed over to the instance running in `instancefolder` (singleinstance.h): 3 when it took
+// them, 6 when it was reached but did not take them (nothing is queued anywhere then: the arguments are not
+// lost silently), and when no running instance answered the start goes on as below; or every argument, empty
+// ones too, pushed into the command queue in its order (0). 4 for a refused line.
+int runcommandline(const std::vector<std::string>& args, bool anotherinstance, const std::string& instancefolder,
+                   Tbadcommandline* bad = nullptr);
+// The end of a hand-over: its exit code, and the arguments queued when no instance answered (0).
+int afterhandover(const std::vector<std::string>& args, Thandoverresult result);
 
 // What the program writes on stderr for a refused command line (UTF-8): a line naming the fault (none when the
 // argument asks for help: "--help", "-h"), then the usage with every option.

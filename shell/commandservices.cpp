@@ -2,11 +2,7 @@
 #include "shell/commandservices.h"
 
 #include <QElapsedTimer>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QInputDialog>
-#include <QListWidget>
-#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -14,7 +10,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "annotations/windows/trackdialog.h"
 #include "chart/frame/painter.h"
 #include "chart/startup/loader.h"
 #include "chart/view/camera.h"
@@ -35,11 +30,8 @@
 #include "shell/filechooser.h"
 #include "shell/mainframe.h"
 #include "shell/pointing.h"
-#include "shell/lockpopups.h"
 #include "shell/preferences.h"
 #include "shell/prompter.h"
-#include "shell/search.h"
-#include "shell/services.h"
 #include "shell/situation.h"
 #include "shell/skyview.h"
 #include "shell/startup.h"
@@ -77,40 +69,6 @@ void installcommandservices() {
     text = platform::utf8tocp1252(answer.left(511).toStdString());
     return true;
   };
-  searchhooks.asknumber = [](const std::string& title, std::string& text) {
-    bool ok = false;
-    const QString answer = QInputDialog::getText(skyview, QString::fromStdString(platform::cp1252toutf8(title)),
-                                                 QStringLiteral("Numero:"), QLineEdit::Normal, QString(), &ok);
-    text = answer.left(256).toStdString();
-    return ok;
-  };
-  searchhooks.chooseitem = [](const std::string& title, const std::vector<std::string>& items) {
-    QDialog dialog(skyview);
-    dialog.setWindowTitle(QString::fromStdString(platform::cp1252toutf8(title)));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* list = new QListWidget(&dialog);
-    for (const std::string& item : items) list->addItem(QString::fromStdString(platform::cp1252toutf8(item)));
-    if (!items.empty()) list->setCurrentRow(0);
-    layout->addWidget(list);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
-    if (dialog.exec() != QDialog::Accepted) return -1;
-    return list->currentRow();
-  };
-  // The object choice of a pick: the view is locked on the object the pick names; the popup closes.
-  services.lockobject = [](const Tobjectpick& pick) {
-    closepickpopup();
-    locked_object = pick.object;
-  };
-  // The track choice: the popup closes, then the track dialog runs for the object.
-  services.trackobject = [](const Tobjectpick& pick) {
-    closepickpopup();
-    addtrack(skyview, pick.object);
-  };
-
   // The simulation clock runs on a monotonic 64-bit millisecond count.
   static QElapsedTimer elapsed;
   elapsed.start();
@@ -120,19 +78,6 @@ void installcommandservices() {
     return true;
   };
   simulationclock.hooks.killtimer = [] { pacingtimer()->stop(); };
-  services.pacingtimerpending = [] { return simulationclock.timerpending(); };
-
-  // Situation files: their messages, and a new frame after a load.
-  situationhooks.notice = [](const std::string& text) { shownotice(text); };
-  situationhooks.applied = [] { invalidateview(); };
-  services.undosnapshot = undosnapshot;
-  services.loadsituation = [](const std::string& path) {
-    if (services.undosnapshot) services.undosnapshot();
-    if (loadsituationfile(path) == -1) shownotice(uistring(ui::readerror));  // "Errore durante la lettura del file"
-  };
-  services.savequicksituation = [] { savequicksituation(-1); };
-  services.setfullscreen = [](int mode) { setfullscreen(mode); };
-  services.windowmode = [] { return windowmodestate.windowmode; };
 
   // The quick location pad: its moves take snapshots and redraw the chart; the painter refreshes it after every
   // frame; a flight's frames keep the observer outside the object it heads for.
@@ -153,7 +98,7 @@ void installcommandservices() {
   };
   // The whole-sky overview and the legend: a click turns the chart; after every frame they follow it.
   skywindowhooks.centreonj2000 = [](double ra, double dec) {
-    if (services.undosnapshot) services.undosnapshot();
+    undosnapshot();
     centreonangles(ra, dec, j2000matrix);
     view_dirty = 1;
     invalidateview();
@@ -161,8 +106,6 @@ void installcommandservices() {
   skywindowhooks.overviewclosed = [] {
     if (mainframe) mainframe->wholeskyclosed();
   };
-  services.showyouarehere = [](QWidget* frame) { openskyoverview(frame); };
-  services.hideyouarehere = [] { closeskyoverview(); };
   quicklocationstate.undosnapshot = undosnapshot;
   setquicklocationchanged([] {
     view_dirty = 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "annotations/script.h"
 #include "chart/view/screencoords.h"
 #include "core/base/projection.h"
 #include "core/base/refraction.h"
@@ -14,10 +15,8 @@
 #include "shell/dispatcher.h"
 #include "shell/mainframe.h"
 #include "shell/nightvisionhooks.h"
-#include "shell/services.h"
 #include "shell/skyview.h"
 #include "widgets/bitmaps.h"
-#include "widgets/help.h"
 #include "widgets/helpdialog.h"
 #include "widgets/statusbars.h"
 #include "widgets/toolbar.h"
@@ -53,31 +52,25 @@ void windowstatusinputs(Tstatusinputs& in) {
   }
 }
 
+void decorateframe(TDecoratedFrame2* frame) {
+  auto* toolbar = new TDockableGadgetWindow2(frame);
+  connecttoolbar(toolbar);
+  frame->settoolbar(toolbar);
+  auto* bars = new TStatusBars(frame);
+  connectstatusbars(bars);
+  frame->setstatusbars(bars->bar(1), bars->bar(2), bars->bar(3));
+  bars->takehintsfrom(frame);
+  updatestatusbars();
+}
+
 void installdecorations() {
-  services.decorateframe = [](QWidget* window) {
-    auto* frame = static_cast<TDecoratedFrame2*>(window);
-    auto* toolbar = new TDockableGadgetWindow2(frame);
-    connecttoolbar(toolbar);
-    frame->settoolbar(toolbar);
-    auto* bars = new TStatusBars(frame);
-    connectstatusbars(bars);
-    frame->setstatusbars(bars->bar(1), bars->bar(2), bars->bar(3));
-    bars->takehintsfrom(frame);
-    updatestatusbars();
-  };
-  services.updatestatusbars = [] {
-    updatestatusbars();
-    refreshcommandactions();  // a dialog or a frame may have changed what the commands show
-  };
-  services.showhelpcontext = [](int topic) { showhelpcontext(mainframe, topic); };
   setstatussource(windowstatusinputs);
   setchartchangedhandler([] { invalidateview(); });
   setnightmodesource([] { return nightmode != 0; });
   setpresentationsource(throughramp);
   // The script button shows its stop picture while a script runs and does not wait for the user.
   settoolbarstatesource([] {
-    const bool running = services.scriptrunning && services.scriptrunning() &&
-                         !(services.scriptwaitingforkey && services.scriptwaitingforkey());
+    const bool running = scriptstate.running && !scriptstate.waitingforkey;
     return Ttoolbarstate{animating != 0, running};
   });
 }

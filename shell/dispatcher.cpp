@@ -23,6 +23,7 @@
 #include "annotations/textlabels.h"
 #include "annotations/windows/annotationwindows.h"
 #include "annotations/windows/horizoneditor.h"
+#include "annotations/windows/scriptwindows.h"
 #include "annotations/windows/trackdialog.h"
 #include "chart/editors/backgroundeditor.h"
 #include "chart/editors/outlineeditor.h"
@@ -69,7 +70,6 @@
 #include "shell/prompter.h"
 #include "shell/scriptcommands.h"
 #include "shell/search.h"
-#include "shell/services.h"
 #include "shell/situation.h"
 #include "shell/skyview.h"
 #include "shell/splash.h"
@@ -101,10 +101,6 @@ namespace {
 
 // UI texts (index = id - 40000).
 
-void snapshot() {
-  if (services.undosnapshot) services.undosnapshot();
-}
-
 bool yes(Tuitext text, Tuitext caption) {
   return ask(uistring(text), uistring(caption), Tbuttons::yesno) == Tanswer::yes;
 }
@@ -131,7 +127,7 @@ void loadtlecommand() {
 
 // A settings dialog with an undo snapshot before it, dropped again when the dialog does not end with OK.
 void dialogwithsnapshot(int (*run)(QWidget*)) {
-  snapshot();
+  undosnapshot();
   if (run(skyview) != 1) undodrop();
 }
 
@@ -211,7 +207,7 @@ void confirmhidehorizon() {
 void framechange(int mode) {
   // Tracks hold directions in the frame they were computed in: a change of frame deletes them, when allowed.
   if (confirmtrackreset(skyview)) return;
-  snapshot();
+  undosnapshot();
   orientation_mode = mode;
   confirmhidehorizon();
 }
@@ -286,16 +282,11 @@ void savefieldscommand() {
 
 
 // The record of the object the view was locked on is freed.
-void releaselockedobject() {
-  if (services.unlockobject)
-    services.unlockobject();
-  else
-    locked_object = Object{};
-}
+void releaselockedobject() { locked_object = Object{}; }
 
 // The lock command: ends a lock, or opens and closes the lock popup.
 void lockcommand() {
-  snapshot();
+  undosnapshot();
   if (pointing_mode == 3) {
     if (confirmtrackreset(skyview)) {
       undodrop();
@@ -322,7 +313,7 @@ void quickpointing() {
   if (!dispatcherhooks.asktext ||
       !dispatcherhooks.asktext(uistring(ui::quickpointing), uistring(ui::quickpointingprompt), text))
     return;
-  snapshot();
+  undosnapshot();
   double ra = 0, dec = 0;
   if (wdsposition(text.c_str(), ra, dec)) {
     centreonradec(ra, dec);
@@ -343,7 +334,7 @@ void quickpointing() {
 
 // The find-object dialog: a snapshot before it, forgotten when the dialog is cancelled.
 void findobjectcommand() {
-  snapshot();
+  undosnapshot();
   if (runfindobject(skyview) != idok) undodrop();
 }
 
@@ -357,7 +348,7 @@ void pointtocoordinates(bool altaz) {
   const int result = altaz ? runpointaltazdialog(skyview, longitude, latitude)
                            : runpointradecdialog(skyview, longitude, latitude);
   if (result != 1) return;
-  snapshot();
+  undosnapshot();
   if (locked) {
     pointing_mode = 0;
     releaselockedobject();
@@ -421,7 +412,7 @@ void telescopewindowsready() {
 // The field dialog: an undo snapshot first, dropped when the dialog is cancelled.
 void fielddialogcommand() {
   telescopewindowsready();
-  snapshot();
+  undosnapshot();
   if (runfielddialog(skyview) != 1) {
     undodrop();
     return;
@@ -449,7 +440,7 @@ void horizoneditorcommand() {
 
 // "Aggiungi testo...": the text dialog; its OK leaves the new label following the pointer with its popup.
 void addtextcommand() {
-  snapshot();
+  undosnapshot();
   if (runtextlabeldialog(skyview) != 1) undodrop();
 }
 
@@ -500,7 +491,7 @@ void constellationnameskey() {
 // The keys that turn the view ask first whether a view locked on an object may be moved; Yes ends the lock.
 bool unlockfirst() {
   if (pointing_mode == 3 && !yes(ui::unlockquestion, ui::unlockcaption)) return false;
-  snapshot();
+  undosnapshot();
   if (pointing_mode == 3) {
     pointing_mode = 0;
     pickmode = 0;
@@ -525,7 +516,7 @@ void animationkey() {
   if (animating) {
     stopanimation();
   } else {
-    snapshot();
+    undosnapshot();
     startanimation();
   }
 }
@@ -533,7 +524,7 @@ void animationkey() {
 // The jumps to rising, transit and setting of what the view is centred on; when there is none, the reason is
 // shown and the snapshot forgotten.
 void jump(int kind) {
-  snapshot();
+  undosnapshot();
   const int r = jumptoevent(kind);
   if (r == 0) return;
   const Tuitext text = r == -1 ? ui::anticircumpolar : r == 1 ? ui::circumpolar : ui::nohorizon;
@@ -862,7 +853,7 @@ constexpr Tcommandrow rows[] = {
     // The projection dialog has no item of its own in the program's menus: it sits under the magnification.
     item(C::projection, M::view, "Pr&oiezione...", 0,
          [] {
-           snapshot();
+           undosnapshot();
            bool night = nightmode != 0;
            if (runprojectiondialog(skyview, night) != 1) {
              undodrop();
@@ -934,7 +925,7 @@ constexpr Tcommandrow rows[] = {
     hidden(C::followhorizon, 0,
            [] {
              if (confirmtrackreset(skyview)) return;
-             snapshot();
+             undosnapshot();
              orientation_mode = 1;
              if (!show_horizon && !(horizon_options & horizon_panorama) &&
                  yes(ui::showhorizonquestion, ui::showhorizoncaption))
@@ -973,7 +964,7 @@ constexpr Tcommandrow rows[] = {
     item(C::deleteallannotations, M::annotations, "Cance&lla tutte le annotazioni", 0,
          [] {
            if (!yes(ui::clearannotationsquestion, ui::warningcaption)) return;
-           snapshot();
+           undosnapshot();
            clearannotations();
          },
          annotationrule),
@@ -1378,7 +1369,7 @@ void tail() {
 // The sky view's dispatcher (the rows not of the frame).
 void dispatch(Tcommand id, const Tcommandrow* row) {
   // Presentation mode: no command has any effect; Esc ends the program without the exit question.
-  if (services.scriptbarshown && services.scriptbarshown()) {
+  if (scriptbarshown()) {
     if (id == Tcommand::keyescape && mainframe) {
       ask_on_exit = 0;
       mainframe->close();
@@ -1418,7 +1409,7 @@ void dispatch(Tcommand id, const Tcommandrow* row) {
     return;
   }
   if (row) {
-    if (row->flags & snapshotfirst) snapshot();
+    if (row->flags & snapshotfirst) undosnapshot();
     row->run();
     if (row->flags & notail) return;
   }

@@ -10,7 +10,7 @@
 #include "widgets/picturewindows.h"
 #include "shell/printcanvas.h"
 #include "shell/printing.h"
-#include "shell/services.h"
+#include "shell/undo.h"
 #include "widgets/helpdialog.h"
 
 namespace {
@@ -19,9 +19,7 @@ class Tprogrameclipsehost final : public Teclipsehost {
  public:
   int execute(THelpDialog& dialog) override { return dialog.Execute(); }
 
-  void undosnapshot() override {
-    if (services.undosnapshot) services.undosnapshot();
-  }
+  void undosnapshot() override { ::undosnapshot(); }
 
   std::unique_ptr<ChartCanvas> canvas(QPainter& painter) override {
     return std::make_unique<TPainterCanvas>(painter, false);

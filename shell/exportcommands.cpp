@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include "annotations/script.h"
+#include "annotations/scriptplayer.h"
 #include "chart/view/commandids.h"
 #include "chart/frame/painter.h"
 #include "chart/view/clock.h"
@@ -20,17 +22,16 @@
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
 #include "raster/imagefiles.h"
+#include "shell/chartservices.h"
 #include "shell/filechooser.h"
 #include "shell/mainframe.h"
 #include "shell/media.h"
 #include "shell/preferences.h"
 #include "shell/prompter.h"
-#include "shell/services.h"
+#include "shell/scriptcommands.h"
 #include "shell/skyview.h"
 #include "widgets/progress.h"
 #include "widgets/validators.h"
-
-Texporthooks exporthooks;
 
 namespace {
 
@@ -65,10 +66,7 @@ bool exportbuffer(int width, int height) {
 // One painted frame of the chart into the back buffer.
 void paintexportframe() {
   view_dirty = 1;
-  if (services.paintsky)
-    services.paintsky();
-  else
-    paintsky(nullptr);
+  paintchartframe();
 }
 
 bool yes(int message) {
@@ -199,8 +197,8 @@ int filmpercent(int total, int remaining) {
 }
 
 void exportimage(QWidget* view) {
-  if (services.scriptrunning && services.scriptrunning() && services.endscript) services.endscript();
-  const int answer = exporthooks.imagedialog ? exporthooks.imagedialog(view) : TIMGDialog(view).Execute();
+  if (scriptstate.running) endscript();
+  const int answer = TIMGDialog(view).Execute();
   if (answer != idok) return;
   startrecording();
   const int width = preferences.imagexsize, height = preferences.imageysize;
@@ -236,8 +234,8 @@ void exportimage(QWidget* view) {
 }
 
 void exportfilm(QWidget* view) {
-  if (services.scriptrunning && services.scriptrunning() && services.endscript) services.endscript();
-  const int answer = exporthooks.filmdialog ? exporthooks.filmdialog(view) : TAVIDialog(view).Execute();
+  if (scriptstate.running) endscript();
+  const int answer = TAVIDialog(view).Execute();
   if (answer != idok) return;
   startrecording();
   const int fps = preferences.aviframerate;
@@ -246,8 +244,7 @@ void exportfilm(QWidget* view) {
     giveviewback();
     return;
   }
-  if ((services.scripthasbackjumps && services.scripthasbackjumps(0) && !yes(textid(41875))) ||
-      (services.scripthassounds && services.scripthassounds(0) && !yes(textid(41876)))) {
+  if ((scripthasbackjumps(0) && !yes(textid(41875))) || (scripthassounds(0) && !yes(textid(41876)))) {
     giveviewback();
     return;
   }
@@ -258,13 +255,12 @@ void exportfilm(QWidget* view) {
   request.folder = savefolder();
   Tfilechoice choice;
   Tavicompression compression;
-  const bool chosen = choosefile(request, view, choice) &&
-                      (exporthooks.choosecodec ? exporthooks.choosecodec(view, compression) : [&] {
-                        TCodecDialog codec(view);
-                        if (codec.Execute() != idok) return false;
-                        compression = codec.choice();
-                        return true;
-                      }());
+  const bool chosen = choosefile(request, view, choice) && [&] {
+    TCodecDialog codec(view);
+    if (codec.Execute() != idok) return false;
+    compression = codec.choice();
+    return true;
+  }();
   if (!chosen) {
     giveviewback();
     return;
@@ -274,36 +270,42 @@ void exportfilm(QWidget* view) {
   int failure = createavi(writer, choice.path, backbufferheader, fps, compression);
   if (failure == 0) {
     TWaitCursor wait;
-    if (services.runscript) services.runscript();
+    runscript();
     TProgressWithAbort progress(nullptr, 4070, QStringLiteral("Generazione file AVI"),
                                 QStringLiteral("Generazione file AVI in corso"));
     progress.Create();
     progress.SetPercent(0.0f);
-    const int total = services.scriptduration ? services.scriptduration(0, fps) : 0;
+    const int total = scriptduration(0, fps);
     QWidget* frame = view ? view->window() : nullptr;
     const bool minimised = frame && frame != view && frame->isVisible();
+    // The window comes back as it was: maximised, full screen or at its own size and place (a window shown
+    // "normal" after starting maximised would take the whole screen as its size, its title bar above the top).
+    const Qt::WindowStates before = frame ? frame->windowState() & ~Qt::WindowMinimized : Qt::WindowNoState;
     if (minimised) frame->showMinimized();
     std::vector<std::uint8_t> row;
-    while (services.scriptrunning && services.scriptrunning()) {
+    while (scriptstate.running) {
       paintexportframe();
       prepareaviframe(row);
       failure = writeaviframe(writer, rasterstate.bits, backbufferheader);
       if (failure != 0) {
-        if (services.endscript) services.endscript();
+        endscript();
         break;
       }
-      const bool interpolating = services.scriptinterpolating && services.scriptinterpolating();
-      if (!interpolating && services.playscript && services.playscript() && services.endscript) services.endscript();
-      int remaining = services.scriptduration && services.scriptnextaction
-                          ? services.scriptduration(services.scriptnextaction(), fps)
-                          : 0;
-      if (services.scriptinterpolationremainingms)
-        remaining += static_cast<int>(services.scriptinterpolationremainingms() * 0.001 * fps);
+      // A timed action (a movie, a pause, an interpolation) goes on over the frames until the clock ends it.
+      if (!scriptinterpolating() && playscript() != 0) endscript();
+      int remaining = scriptduration(scriptstate.nextaction, fps);
+      remaining += static_cast<int>(scripttimedactionremainingms() * 0.001 * fps);
       // The user's Annulla stops the script; the frames written so far stay in the film.
-      if (progress.SetPercent(static_cast<float>(filmpercent(total, remaining)) / 100.0f) && services.endscript)
-        services.endscript();
+      if (progress.SetPercent(static_cast<float>(filmpercent(total, remaining)) / 100.0f)) endscript();
     }
-    if (minimised) frame->showNormal();
+    if (minimised) {
+      if (before & Qt::WindowFullScreen)
+        frame->showFullScreen();
+      else if (before & Qt::WindowMaximized)
+        frame->showMaximized();
+      else
+        frame->showNormal();
+    }
   }
   const int closed = closeavi(writer);
   if (failure == 0) failure = closed;
@@ -330,12 +332,9 @@ void quicktga(QWidget* view, int width, int height) {
   if (writerendertga(choice.path, width, height) != 0) shownotice(uistring(textid(40213)));
 }
 
-bool filmexportavailable() { return services.scriptactioncount && services.scriptactioncount() > 0; }
+bool filmexportavailable() { return scriptactioncount() > 0; }
 
-bool imageexportavailable() {
-  const bool running = services.scriptrunning && services.scriptrunning();
-  return !running && animating == 0;
-}
+bool imageexportavailable() { return !scriptstate.running && animating == 0; }
 
 void installexportcommands() {
   // While a picture or film is rendered the clock moves by one frame period per painted frame.

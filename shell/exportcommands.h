@@ -78,16 +78,6 @@ bool confirmcorrections(int& value, const Tsizerule& rule, QWidget* owner);
 
 // ---- Commands ----------------------------------------------------------------------------------------------------
 
-// What the commands ask of the user, replaceable by the tests: the two size dialogs (1 for OK) and the film's
-// compression (false to cancel). Empty members run the dialogs above.
-struct Texporthooks {
-  std::function<int(QWidget* owner)> imagedialog;
-  std::function<int(QWidget* owner)> filmdialog;
-  std::function<bool(QWidget* owner, Tavicompression& compression)> choosecodec;
-  void reset() { *this = Texporthooks{}; }
-};
-extern Texporthooks exporthooks;
-
 void exportimage(QWidget* view);
 void exportfilm(QWidget* view);
 // Ctrl+D: paints the chart and asks for a TGA file of what the window shows (width x height of the client).

@@ -20,18 +20,23 @@
 
 #include <utility>
 
+#include "annotations/script.h"
+#include "chart/startup/loader.h"
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
 #include "settings/windows/skywindows.h"
 #include "shell/commandline.h"
 #include "shell/exportcommands.h"
+#include "shell/memorypressure.h"
 #include "shell/printing.h"
 #include "shell/preferences.h"
 #include "shell/prompter.h"
-#include "shell/services.h"
+#include "shell/scriptcommands.h"
 #include "shell/skyview.h"
 #include "shell/splash.h"
 #include "shell/startup.h"
+#include "shell/undo.h"
+#include "widgets/help.h"
 #include "widgets/toolbar.h"
 
 Tframestate framestate;
@@ -61,16 +66,13 @@ int helptopic(int menuitem, int contextid, int toolbarbutton) {
   return defaulthelptopic;
 }
 
-void reclaimmemory() {
-  for (int i = 0; i < 100 && services.evicttexture; ++i) services.evicttexture();
-  for (int i = 0; i < 1000 && services.freeleastusedsector; ++i) services.freeleastusedsector();
-}
-
 TDecoratedFrame2::TDecoratedFrame2(TClientWindow* view) : view_(view) {
   mainframe = this;
   setWindowTitle(qtext(uistring(ui::productname)));
   setWindowIcon(QIcon(QPixmap::fromImage(programicon(64))));
   installnightvisionhooks([] { invalidateview(); });
+  // The system's requests to free memory.
+  new Tmemorypressure(this);
   // The sky view over the status bars.
   auto* centre = new QWidget(this);
   layout_ = new QVBoxLayout(centre);
@@ -155,8 +157,10 @@ void TDecoratedFrame2::frameviewcommand(Tcommand id) {
     case Tcommand::toolbar: showtoolbar(!toolbarshown); break;
     case Tcommand::wholesky:
       wholeskyshown_ = !wholeskyshown_;
-      if (wholeskyshown_ && services.showyouarehere) services.showyouarehere(this);
-      if (!wholeskyshown_ && services.hideyouarehere) services.hideyouarehere();
+      if (wholeskyshown_)
+        openskyoverview(this);
+      else
+        closeskyoverview();
       break;
     default: break;
   }
@@ -165,11 +169,10 @@ void TDecoratedFrame2::frameviewcommand(Tcommand id) {
 
 bool TDecoratedFrame2::canclose() {
   // 1. An unsaved script.
-  if (services.scriptactioncount && services.scriptmodified && services.scriptactioncount() > 0 &&
-      services.scriptmodified()) {
+  if (scriptactioncount() > 0 && scriptstate.modified) {
     const Tanswer answer = ask(uistring(ui::savescriptquestion), uistring(ui::savescriptquestioncaption), Tbuttons::yesnocancel);
     if (answer == Tanswer::cancel) return false;
-    if (answer == Tanswer::yes && (!services.savescriptcommand || services.savescriptcommand(this) != 0)) return false;
+    if (answer == Tanswer::yes && savescriptcommand(this) != 0) return false;
   }
   // 2. The situation at the next start.
   if (ask_on_exit) {
@@ -177,7 +180,7 @@ bool TDecoratedFrame2::canclose() {
     if (answer == Tanswer::cancel) return false;
     if (answer == Tanswer::yes) {
       preferences.alternatestartup = 1;
-      if (services.savequicksituation) services.savequicksituation();
+      savequicksituation(-1);
     } else {
       preferences.alternatestartup = 0;
     }
@@ -200,13 +203,8 @@ void TDecoratedFrame2::closeEvent(QCloseEvent* event) {
   closing_ = true;
   // No more idle work (it would load the chart data again) once the chart data are freed.
   if (view_) view_->setready(false);
-  if (services.freeskyview) services.freeskyview();
+  freeskyview();
   event->accept();
-}
-
-void TDecoratedFrame2::receivehandover(const std::string& text) {
-  pushcommand(text);
-  invalidateview();
 }
 
 void TDecoratedFrame2::keyPressEvent(QKeyEvent* event) {
@@ -242,5 +240,5 @@ void TDecoratedFrame2::showhelp() {
       button = tool->defaultAction()->data().toInt();
     if (auto* gadget = qobject_cast<TButtonGadget2*>(under)) button = gadget->command();
   }
-  if (services.showhelpcontext) services.showhelpcontext(helptopic(menuitem, context, button));
+  showhelpcontext(this, helptopic(menuitem, context, button));
 }

@@ -1,7 +1,7 @@
 // The main frame: the program's top-level window around the sky view, with the toolbar at the top and the three
-// status bars at the bottom (bar 1 directly under the sky view, bar 3 lowest). It receives the strings handed
-// over by later starts, asks the exit questions, shows and hides the bars, answers F1 with the help topic of
-// what is under the pointer, and reacts to activation. Every other command goes to the sky view.
+// status bars at the bottom (bar 1 directly under the sky view, bar 3 lowest). It asks the exit questions, shows
+// and hides the bars, answers F1 with the help topic of what is under the pointer, and reacts to activation and
+// to the system's requests to free memory. Every other command goes to the sky view.
 //
 // Its pieces are put together in one place, the constructor: the sky view, the menus (buildmenus), then the
 // bars other parts plug in with settoolbar and setstatusbars.
@@ -64,9 +64,6 @@ class TDecoratedFrame2 : public QMainWindow {
   // The action of a command id (null when none was made).
   QAction* commandaction(Tcommand id) const;
 
-  // A string handed over by a later start: queued for the sky view's idle pass.
-  void receivehandover(const std::string& text);
-
  protected:
   void closeEvent(QCloseEvent* event) override;
   // The frame offers no menu of its own on a right click (Qt's list of docks and toolbars).
@@ -89,6 +86,3 @@ class TDecoratedFrame2 : public QMainWindow {
 
 // The main frame (null before it exists).
 extern TDecoratedFrame2* mainframe;
-
-// Frees cached memory on request: 100 planet textures, then 1000 sky sectors, whatever is there.
-void reclaimmemory();

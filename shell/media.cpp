@@ -1,8 +1,9 @@
 // The companion media layer.
 #include "shell/media.h"
 
-#include <functional>
 #include <map>
+
+#include "annotations/windows/scripteditor.h"
 
 bool avirecording = false;
 
@@ -80,13 +81,13 @@ Taviplacement aviplacement;
 
 int diaplacementkey(int command) {
   if (aviplacement.formid <= 0) return command;  // form ids are above 0; 0 and -1 stand for none
-  // The handlers end the placement, which resets aviplacement: each runs from a copy of itself.
+  // The script editor places the form: its OK and Cancel end the placement.
   if (command == 1303) {
-    if (const std::function<void()> confirm = aviplacement.confirm) confirm();
+    if (diapopup) diapopup->cmok();
     return 0;
   }
   if (command == 1304) {
-    if (const std::function<void()> cancel = aviplacement.cancel) cancel();
+    if (diapopup) diapopup->cmcancel();
     return 0;
   }
   return command;

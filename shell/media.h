@@ -7,7 +7,6 @@
 // Positions and sizes are in the script's reference coordinates; the layer scales them to the view.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -59,15 +58,13 @@ std::unique_ptr<Tmedialayer> makeqtmedialayer();
 // Installs that back end at start-up (the null layer stays in a build without it).
 void installmediabackend();
 
-// Placing a video form in the script editor: the id of the form being placed (-1 none) and what Enter and
-// Esc do to it.
+// Placing a video form in the script editor: the id of the form being placed (-1 none).
 struct Taviplacement {
   int formid = -1;
-  std::function<void()> confirm;  // Enter: the form stays where it is
-  std::function<void()> cancel;   // Esc: the form goes
   void reset() { *this = Taviplacement{}; }
 };
 extern Taviplacement aviplacement;
-// The sky view's key commands while a form is placed: 1303 (Enter) confirms, 1304 (Esc) cancels, and both
-// are consumed (0); any other command, or any command when no form is placed, comes back unchanged.
+// The sky view's key commands while a form is placed: 1303 (Enter) is the script editor's OK (the form stays
+// where it is), 1304 (Esc) its Cancel (the form goes), and both are consumed (0); any other command, or any
+// command when no form is placed, comes back unchanged.
 int diaplacementkey(int command);

@@ -211,6 +211,16 @@ void centreonminorbody(Tminorbody& body) {
     locked_object = Object::comet(row);
 }
 
+void centreonsatellite(Tsatellite& satellite) {
+  // Its place now (the sky update propagates the satellites only while they are shown), where the layer draws
+  // it: the geometric direction, without aberration.
+  calcsatellite(satellite, currentjd);
+  if (elementsoutdated(satellite, currentjd)) noteoutdatedelements(currentjd);
+  T3dvector d = satellite.position - skycamera.position;
+  normalize(d);
+  aimcamera(d);
+}
+
 // ---- Objects found by the searches ----------------------------------------------------------------------------
 
 bool centreonfound(const Tfound& found) {
@@ -243,7 +253,7 @@ bool centreonfound(const Tfound& found) {
     }
     case Objectkind::satellite:
       if (o.index < 0 || o.index >= satellitecount || !satellitelist) return false;
-      aimcamera(apparent(satellitelist[o.index].position));
+      centreonsatellite(satellitelist[o.index]);
       break;
     case Objectkind::constellation: {
       // The name label (the search gives the constellation's first one).

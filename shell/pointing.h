@@ -17,6 +17,7 @@
 
 struct Tbody;
 struct Tminorbody;
+struct Tsatellite;
 struct Tfound;
 
 // Set when a catalogue index file could not be opened (the searches report it); defined with the catalogues
@@ -56,6 +57,8 @@ const std::uint8_t* centreonstarindex(int row, std::int32_t offset);
 const std::uint8_t* centreonstarnumber(const char* indexfile, std::int64_t number);
 // A minor body of the databases or the situation lists (its position computed for the clock first).
 void centreonminorbody(Tminorbody& body);
+// An artificial satellite, propagated to the clock first, along its geometric direction as the layer draws it.
+void centreonsatellite(Tsatellite& satellite);
 // The object a search found (sky/find.h): a star or deep-sky object (of the store or of the correction
 // records), a body, an asteroid or comet row, an artificial satellite, a constellation's name label or a surface
 // feature. The lock follows the object. False (nothing changed) when the object cannot be reached.

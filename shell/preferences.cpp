@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <limits>
 #include <vector>
 
@@ -47,55 +46,13 @@ std::unique_ptr<QSettings> openpreferences() {
 
 namespace {
 
-// ---- The written values: one table for the reader and the writer, in the order of the value list ----------
-// Each entry reads its value (typed, checked: a value of the wrong kind or out of range keeps the default) and
-// writes it back.
-struct Tvalue {
-  const char* name;
-  std::function<void(QSettings&, Tpreferences&)> read;
-  std::function<void(QSettings&, const Tpreferences&)> write;
-};
+// ---- The written values: one list for the reader and the writer, in the order of the value list ----------
+// The reader takes a value typed and checked (a value of the wrong kind or out of range keeps the default); the
+// writer writes it back.
 
-// An integer field in lo..hi (and a multiple of `multiple`).
-template <typename T>
-Tvalue integer(const char* name, T Tpreferences::*field, long long lo, long long hi, long long multiple = 1) {
-  return {name,
-          [=](QSettings& s, Tpreferences& p) {
-            const QVariant v = s.value(name);
-            bool ok = false;
-            const long long x = v.isValid() ? v.toLongLong(&ok) : 0;
-            if (ok && x >= lo && x <= hi && x % multiple == 0) p.*field = static_cast<T>(x);
-          },
-          [=](QSettings& s, const Tpreferences& p) { s.setValue(name, static_cast<qlonglong>(p.*field)); }};
-}
-
-// A real field, finite and in lo..hi.
-template <typename T>
-Tvalue real(const char* name, T Tpreferences::*field, double lo, double hi) {
-  return {name,
-          [=](QSettings& s, Tpreferences& p) {
-            const QVariant v = s.value(name);
-            bool ok = false;
-            const double x = v.isValid() ? v.toDouble(&ok) : 0.0;
-            if (ok && std::isfinite(x) && x >= lo && x <= hi) p.*field = static_cast<T>(x);
-          },
-          [=](QSettings& s, const Tpreferences& p) { s.setValue(name, static_cast<double>(p.*field)); }};
-}
-
-// A record of exactly N bytes.
-template <std::size_t N>
-Tvalue bytes(const char* name, std::array<std::uint8_t, N> Tpreferences::*field) {
-  return {name,
-          [=](QSettings& s, Tpreferences& p) {
-            const QVariant v = s.value(name);
-            if (v.typeId() != QMetaType::QByteArray || static_cast<std::size_t>(v.toByteArray().size()) != N) return;
-            const QByteArray b = v.toByteArray();
-            for (std::size_t i = 0; i < N; ++i) (p.*field)[i] = static_cast<std::uint8_t>(b[static_cast<qsizetype>(i)]);
-          },
-          [=](QSettings& s, const Tpreferences& p) {
-            s.setValue(name, QByteArray(reinterpret_cast<const char*>((p.*field).data()), static_cast<qsizetype>(N)));
-          }};
-}
+constexpr long long int32min = std::numeric_limits<std::int32_t>::min();
+constexpr long long int32max = std::numeric_limits<std::int32_t>::max();
+constexpr long long colourmax = 0xFFFFFF;
 
 // A stored text in Windows-1252 (empty when missing or not text).
 std::string readtext(QSettings& s, const char* name) {
@@ -104,72 +61,107 @@ std::string readtext(QSettings& s, const char* name) {
   return platform::utf8tocp1252(v.toString().toStdString());
 }
 
-// A text field; emptykeepsdefault: an empty stored text leaves the default (folders), otherwise it replaces it.
-Tvalue text(const char* name, std::string Tpreferences::*field, bool emptykeepsdefault) {
-  return {name,
-          [=](QSettings& s, Tpreferences& p) {
-            if (!s.contains(name)) return;
-            const std::string value = readtext(s, name);
-            if (!value.empty() || !emptykeepsdefault) p.*field = value;
-          },
-          [=](QSettings& s, const Tpreferences& p) {
-            s.setValue(name, QString::fromStdString(platform::cp1252toutf8(p.*field)));
-          }};
-}
-
-constexpr long long int32min = std::numeric_limits<std::int32_t>::min();
-constexpr long long int32max = std::numeric_limits<std::int32_t>::max();
-constexpr long long colourmax = 0xFFFFFF;
-
-const std::vector<Tvalue>& writtenvalues() {
+// Hands every written value to `v`: integer fields in lo..hi (and a multiple of `multiple`), real fields finite
+// and in lo..hi, records of exactly their size, texts (emptykeepsdefault: an empty stored text leaves the
+// default, for folders; otherwise it replaces it).
+template <class Tvisitor>
+void writtenvalues(Tvisitor&& v) {
   using P = Tpreferences;
-  static const std::vector<Tvalue> table = {
-      bytes("FontControl", &P::fontcontrol),
-      integer("Color0Control", &P::textlabelcolour, 0, colourmax),
-      integer("Color1Control", &P::callouttextcolour, 0, colourmax),
-      integer("Color2Control", &P::calloutbackcolour, 0, colourmax),
-      integer("Color3Control", &P::calloutbordercolour, 0, colourmax),
-      integer("USNOVersion", &P::usnoversion, int32min, int32max),
-      integer("MaxStars", &P::maxstars, 1, 100000000),
-      real("StarBrightnessCorrectionA", &P::starbrightnessa, -1000.0, 1000.0),
-      real("StarBrightnessCorrectionB", &P::starbrightnessb, -1000.0, 1000.0),
-      integer("GregorianReformYear", &P::reformyear, -100000, 100000),
-      integer("GregorianReformMonth", &P::reformmonth, 1, 12),
-      integer("GregorianReformDay", &P::reformday, 1, 31),
-      integer("CalendarFlags", &P::calendarflags, 0, 1),
-      integer("DateFormat", &P::dateformat, 0, 2),
-      integer("StartupTime", &P::startupsystemtime, 0, 1),
-      integer("CloseInfo", &P::closeinfo, 0, 255),
-      integer("DefaultCOM", &P::defaultcom, 0, 255),
-      integer("FontSize", &P::fontsize, -1, 4),
-      integer("LineType", &P::linetype, 0, 1),
-      integer("LineThickness", &P::linethickness, 1, 4),
-      integer("DetachConLines", &P::detachconlines, 0, 1),
-      integer("AVIxsize", &P::avixsize, 32, 4096, 4),
-      integer("AVIysize", &P::aviysize, 32, 4096, 4),
-      integer("AVIframerate", &P::aviframerate, 1, 200),
-      bytes("AVIopts", &P::aviopts),
-      integer("IMAGExsize", &P::imagexsize, 16, 8192),
-      integer("IMAGEysize", &P::imageysize, 16, 8192),
-      integer("IMAGEfilter", &P::imagefilter, 0, 16),
-      real("RedSpotLongitude", &P::redspotlongitude, 0.0, 360.0),
-      integer("AlternateStartup", &P::alternatestartup, 0, 1),
-      text("DefaultSaveDir", &P::defaultsavedir, true),
-      text("USNOFolder", &P::usnofolder, true),
-      text("LastTelescope", &P::lasttelescope, false),
-      text("LastEyepiece", &P::lasteyepiece, false),
-      text("LastSensor", &P::lastsensor, false),
-      real("LastTelescopeFocal", &P::lasttelescopefocal, 1e-3, 1e7),
-      real("LastSensorFldX", &P::lastsensorfldx, 1e-6, 1e6),
-      real("LastSensorFldY", &P::lastsensorfldy, 1e-6, 1e6),
-      real("LastEyeFL", &P::lasteyefl, 1e-3, 1e5),
-      real("LastEyeFld", &P::lasteyefld, 1e-3, 360.0),
-      integer("LastFieldFocusType", &P::lastfieldfocustype, 0, 255),
-      // 0 fixed to the map, 1 to the horizon, 2 to the view direction.
-      integer("LastFieldRelative", &P::lastfieldrelative, 0, 2),
-  };
-  return table;
+  v.bytes("FontControl", &P::fontcontrol);
+  v.integer("Color0Control", &P::textlabelcolour, 0, colourmax);
+  v.integer("Color1Control", &P::callouttextcolour, 0, colourmax);
+  v.integer("Color2Control", &P::calloutbackcolour, 0, colourmax);
+  v.integer("Color3Control", &P::calloutbordercolour, 0, colourmax);
+  v.integer("USNOVersion", &P::usnoversion, int32min, int32max);
+  v.integer("MaxStars", &P::maxstars, 1, 100000000);
+  v.real("StarBrightnessCorrectionA", &P::starbrightnessa, -1000.0, 1000.0);
+  v.real("StarBrightnessCorrectionB", &P::starbrightnessb, -1000.0, 1000.0);
+  v.integer("GregorianReformYear", &P::reformyear, -100000, 100000);
+  v.integer("GregorianReformMonth", &P::reformmonth, 1, 12);
+  v.integer("GregorianReformDay", &P::reformday, 1, 31);
+  v.integer("CalendarFlags", &P::calendarflags, 0, 1);
+  v.integer("DateFormat", &P::dateformat, 0, 2);
+  v.integer("StartupTime", &P::startupsystemtime, 0, 1);
+  v.integer("CloseInfo", &P::closeinfo, 0, 255);
+  v.integer("DefaultCOM", &P::defaultcom, 0, 255);
+  v.integer("FontSize", &P::fontsize, -1, 4);
+  v.integer("LineType", &P::linetype, 0, 1);
+  v.integer("LineThickness", &P::linethickness, 1, 4);
+  v.integer("DetachConLines", &P::detachconlines, 0, 1);
+  v.integer("AVIxsize", &P::avixsize, 32, 4096, 4);
+  v.integer("AVIysize", &P::aviysize, 32, 4096, 4);
+  v.integer("AVIframerate", &P::aviframerate, 1, 200);
+  v.bytes("AVIopts", &P::aviopts);
+  v.integer("IMAGExsize", &P::imagexsize, 16, 8192);
+  v.integer("IMAGEysize", &P::imageysize, 16, 8192);
+  v.integer("IMAGEfilter", &P::imagefilter, 0, 16);
+  v.real("RedSpotLongitude", &P::redspotlongitude, 0.0, 360.0);
+  v.integer("AlternateStartup", &P::alternatestartup, 0, 1);
+  v.text("DefaultSaveDir", &P::defaultsavedir, true);
+  v.text("USNOFolder", &P::usnofolder, true);
+  v.text("LastTelescope", &P::lasttelescope, false);
+  v.text("LastEyepiece", &P::lasteyepiece, false);
+  v.text("LastSensor", &P::lastsensor, false);
+  v.real("LastTelescopeFocal", &P::lasttelescopefocal, 1e-3, 1e7);
+  v.real("LastSensorFldX", &P::lastsensorfldx, 1e-6, 1e6);
+  v.real("LastSensorFldY", &P::lastsensorfldy, 1e-6, 1e6);
+  v.real("LastEyeFL", &P::lasteyefl, 1e-3, 1e5);
+  v.real("LastEyeFld", &P::lasteyefld, 1e-3, 360.0);
+  v.integer("LastFieldFocusType", &P::lastfieldfocustype, 0, 255);
+  // 0 fixed to the map, 1 to the horizon, 2 to the view direction.
+  v.integer("LastFieldRelative", &P::lastfieldrelative, 0, 2);
 }
+
+struct Treader {
+  QSettings& s;
+  Tpreferences& p;
+  template <typename T>
+  void integer(const char* name, T Tpreferences::*field, long long lo, long long hi, long long multiple = 1) {
+    const QVariant v = s.value(name);
+    bool ok = false;
+    const long long x = v.isValid() ? v.toLongLong(&ok) : 0;
+    if (ok && x >= lo && x <= hi && x % multiple == 0) p.*field = static_cast<T>(x);
+  }
+  template <typename T>
+  void real(const char* name, T Tpreferences::*field, double lo, double hi) {
+    const QVariant v = s.value(name);
+    bool ok = false;
+    const double x = v.isValid() ? v.toDouble(&ok) : 0.0;
+    if (ok && std::isfinite(x) && x >= lo && x <= hi) p.*field = static_cast<T>(x);
+  }
+  template <std::size_t N>
+  void bytes(const char* name, std::array<std::uint8_t, N> Tpreferences::*field) {
+    const QVariant v = s.value(name);
+    if (v.typeId() != QMetaType::QByteArray || static_cast<std::size_t>(v.toByteArray().size()) != N) return;
+    const QByteArray b = v.toByteArray();
+    for (std::size_t i = 0; i < N; ++i) (p.*field)[i] = static_cast<std::uint8_t>(b[static_cast<qsizetype>(i)]);
+  }
+  void text(const char* name, std::string Tpreferences::*field, bool emptykeepsdefault) {
+    if (!s.contains(name)) return;
+    const std::string value = readtext(s, name);
+    if (!value.empty() || !emptykeepsdefault) p.*field = value;
+  }
+};
+
+struct Twriter {
+  QSettings& s;
+  const Tpreferences& p;
+  template <typename T>
+  void integer(const char* name, T Tpreferences::*field, long long, long long, long long = 1) {
+    s.setValue(name, static_cast<qlonglong>(p.*field));
+  }
+  template <typename T>
+  void real(const char* name, T Tpreferences::*field, double, double) {
+    s.setValue(name, static_cast<double>(p.*field));
+  }
+  template <std::size_t N>
+  void bytes(const char* name, std::array<std::uint8_t, N> Tpreferences::*field) {
+    s.setValue(name, QByteArray(reinterpret_cast<const char*>((p.*field).data()), static_cast<qsizetype>(N)));
+  }
+  void text(const char* name, std::string Tpreferences::*field, bool) {
+    s.setValue(name, QString::fromStdString(platform::cp1252toutf8(p.*field)));
+  }
+};
 
 }  // namespace
 
@@ -202,7 +194,7 @@ void loadregistrysettings(QSettings& s, const std::string& datafolder) {
   Tpreferences& p = preferences;
   p.reset(datafolder);
   s.beginGroup(preferencesgroup);
-  for (const Tvalue& value : writtenvalues()) value.read(s, p);
+  writtenvalues(Treader{s, p});
   // Values only read: "FullInstall" counts as a 4-byte value (an integer, or exactly four bytes), "StartDebug"
   // by its presence alone.
   if (s.contains("FullInstall")) {
@@ -292,7 +284,7 @@ void saveregistrysettings(QSettings& s) {
   p.redspotlongitude = redspot_longitude;
 
   s.beginGroup(preferencesgroup);
-  for (const Tvalue& value : writtenvalues()) value.write(s, p);
+  writtenvalues(Twriter{s, p});
   s.endGroup();
   s.sync();
 }

@@ -24,12 +24,12 @@
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
 #include "raster/labels.h"
+#include "shell/chartservices.h"
 #include "shell/filechooser.h"
 #include "shell/nightvisionhooks.h"
 #include "shell/printcanvas.h"
 #include "shell/printlegend.h"
 #include "shell/prompter.h"
-#include "shell/services.h"
 #include "shell/skyview.h"
 
 namespace {
@@ -46,9 +46,7 @@ QString qtext(const std::string& cp1252) { return QString::fromStdString(platfor
 
 // The chart data, loaded when they are not (the print path may run before the first frame).
 bool chartready() {
-  if (chartdata_loaded) return true;
-  if (services.loadskydata && services.loadskydata() != 0) return false;
-  return true;
+  return chartdata_loaded || loadchartdata() == 0;
 }
 
 // After a page the sky view takes its own buffer back and redraws.

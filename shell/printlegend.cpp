@@ -297,7 +297,7 @@ void belowfooter(ChartCanvas& canvas, int c, int h) {
     footerline(canvas, x, h + 90, legendplace(false));
     footerline(canvas, x, h + 130, format(uistring(ui_altitude), formatlength(observer_height).c_str()));
     footerline(canvas, x, h + 170,
-               uitext(ui_longitude) + formatangle(observer_longitude, angledegrees, 0) + uitext(ui_latitude) +
+               uitext(ui_longitude) + formatsitelongitude(observer_longitude) + uitext(ui_latitude) +
                    formatangle(observer_latitude, angledegrees, 0));
   }
   footerline(canvas, x, h + 210, uitext(ui_centre) + legendrightascension() + uitext(ui_declination) + legenddeclination());
@@ -319,7 +319,7 @@ void rightfooter(ChartCanvas& canvas, int w, int m) {
       footerline(canvas, x, y0 + 240, uitext(ui_reclipticlatitude) + formatangle(observer_latitude, angledegrees, 0));
     } else {
       footerline(canvas, x, y0 + 160, format(uistring(ui_raltitude), formatlength(observer_height).c_str()));
-      footerline(canvas, x, y0 + 200, uitext(ui_rlongitude) + formatangle(observer_longitude, angledegrees, 0));
+      footerline(canvas, x, y0 + 200, uitext(ui_rlongitude) + formatsitelongitude(observer_longitude));
       footerline(canvas, x, y0 + 240, uitext(ui_rlatitude) + formatangle(observer_latitude, angledegrees, 0));
     }
   }

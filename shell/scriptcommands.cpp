@@ -1,7 +1,9 @@
 // The slide-show script in the window (see shell/scriptcommands.h).
 #include "shell/scriptcommands.h"
 
+#include <QFontMetrics>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "annotations/annotationlayers.h"
 #include "annotations/callouts.h"
@@ -31,7 +34,6 @@
 #include "shell/mainframe.h"
 #include "shell/media.h"
 #include "shell/prompter.h"
-#include "shell/services.h"
 #include "shell/situation.h"
 #include "shell/skyview.h"
 #include "widgets/helpdialog.h"
@@ -49,6 +51,13 @@ void outsideframe(std::function<void()> work) {
     work();
 }
 
+// The problems of the slides met since the script last started or was read, each told once: a script whose
+// slides are damaged is one damaged script, not one box after another.
+std::set<Tsituationerror>& slideproblems() {
+  static std::set<Tsituationerror> told;
+  return told;
+}
+
 // The player's side of the window.
 class Tshellscripthost : public Tscripthost {
  public:
@@ -57,7 +66,17 @@ class Tshellscripthost : public Tscripthost {
     if (avirecording) return static_cast<std::int64_t>(std::llround(simulationclock.state.aviclock));
     return simulationclock.hooks.ticks ? simulationclock.hooks.ticks() : 0;
   }
-  int loadsituation(const std::string& path) override { return loadsituationfile(path) == 0 ? 0 : -1; }
+  int loadsituation(const std::string& path) override {
+    Tsituation situation;
+    Tsituationerror error = Tsituationerror::none;
+    const int status = readsituationfile(path, situation, error);
+    if (status == 0) {
+      applysituation(situation);
+      return 0;
+    }
+    if (status == -2 && slideproblems().insert(error).second) notice(situationrefusal(error, path));
+    return -1;
+  }
   int savesituation(const std::string& path) override {
     // A slide file carries its horizon panorama inside.
     const int quicksave = situation_quicksave;
@@ -120,12 +139,20 @@ bool savebeforereplacing(QWidget* owner) {
 // Reads a package under the wait cursor; false after the notice when it was refused (the script in memory,
 // with its modified flag, stays as it was).
 bool readpackage(const std::string& path) {
+  slideproblems().clear();
   Tstatus status;
   {
     TWaitCursor wait;
     status = readscriptpackage(path);
   }
-  if (!status.ok()) shownotice(uistring(40218 - 40000));  // "Errore durante la lettura del file"
+  if (status.code == scriptpackage_toolarge) {
+    // Beyond what any script holds: said as such, with the package's name.
+    char text[1024];
+    std::snprintf(text, sizeof text, uistring(ui::filenotregularnotice), platform::utf8tocp1252(path).substr(0, 300).c_str());
+    shownotice(text);
+  } else if (!status.ok()) {
+    shownotice(uistring(40218 - 40000));  // "Errore durante la lettura del file"
+  }
   return status.ok();
 }
 
@@ -147,9 +174,22 @@ void updatecaption() {
 }
 
 void runscript() {
+  slideproblems().clear();
   startscript();
   updatecaption();
 }
+
+namespace {
+
+// Starts the script and plays it at once: the first slide is read once, by the play.
+int runandplayscript() {
+  slideproblems().clear();
+  startscript(false);
+  updatecaption();
+  return playscript();
+}
+
+}  // namespace
 
 void endscript() {
   stopscript();
@@ -217,8 +257,7 @@ void runscriptcommand() {
 
 void scriptbuttoncommand() {
   if (!scriptstate.running) {
-    runscript();
-    if (playscript() != 0) endscript();
+    if (runandplayscript() != 0) endscript();
   } else if (scriptstate.waitingforkey) {
     if (playscript() != 0) endscript();
   } else {
@@ -234,8 +273,16 @@ void runfromslide(bool play) {
     ask(uistring(ui::noslide.index), uistring(40598 - 40000), Tbuttons::ok);  // "Errore"
     return;
   }
-  if (!scriptstate.running) runscript();
+  if (!scriptstate.running) {
+    slideproblems().clear();
+    startscript(false);
+    updatecaption();
+  }
+  // A slide played at once is rebuilt by the play alone.
+  const bool suppress = scriptstate.suppressreplay;
+  if (play) scriptstate.suppressreplay = true;
   gotoslide(n);
+  scriptstate.suppressreplay = suppress;
   if (!play) return;
   if (playscript() != 0) endscript();
   refreshtoolbar();
@@ -269,8 +316,7 @@ void executescriptfile(const std::string& path) {
   if (!readpackage(path)) return;
   updatecaption();
   scriptstate.modified = false;
-  runscript();
-  if (playscript() != 0) endscript();
+  if (runandplayscript() != 0) endscript();
   refreshtoolbar();
 }
 
@@ -286,23 +332,6 @@ void installscriptcommands() {
   scriptwindowhooks.endscript = endscript;
   scriptwindowhooks.refreshtoolbar = [] { refreshtoolbar(); };
 
-  services.scriptbarshown = [] { return scriptbarshown(); };
-  services.scriptwaitingforkey = [] { return scriptstate.running && scriptstate.waitingforkey; };
-  services.playscript = [] { return playscript() != 0; };
-  services.endscript = endscript;
-  services.syncavitime = syncavitime;
-  services.runscript = runscript;
-  services.scriptrunning = [] { return scriptstate.running; };
-  services.scriptduration = [](int first, int fps) { return scriptduration(first, fps); };
-  services.scriptnextaction = [] { return scriptstate.nextaction; };
-  services.scriptinterpolating = [] { return scriptinterpolating(); };
-  services.scriptinterpolationremainingms = [] { return scripttimedactionremainingms(); };
-  services.scripthasbackjumps = [](int first) { return scripthasbackjumps(first); };
-  services.scripthassounds = [](int first) { return scripthassounds(first); };
-  services.scriptactioncount = [] { return scriptactioncount(); };
-  services.scriptmodified = [] { return scriptstate.modified; };
-  services.savescriptcommand = [](QWidget* owner) { return savescriptcommand(owner); };
-  services.executescript = executescriptfile;
   scripteditorhooks.choosefile = [](QWidget* owner, const std::string& filters, const std::string& extension,
                                     const std::string& title, std::string& path) {
     Tfilerequest request;
@@ -322,6 +351,14 @@ void installscriptcommands() {
     dialog.setWindowTitle(QString::fromStdString(platform::cp1252toutf8(title)));
     dialog.setLabelText(QString::fromStdString(platform::cp1252toutf8(prompt)));
     dialog.setInputMode(QInputDialog::TextInput);
+    // The field refuses what is longer, so nothing typed is cut unseen; it makes the dialog wide enough for the
+    // title beside the title bar's icon and buttons.
+    QFont bold = dialog.font();
+    bold.setBold(true);
+    if (auto* field = dialog.findChild<QLineEdit*>()) {
+      field->setMaxLength(maxlength);
+      field->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()) + 100);
+    }
     if (dialog.exec() != QDialog::Accepted) return false;
     text = platform::utf8tocp1252(dialog.textValue().left(maxlength).toStdString());
     return true;
@@ -339,20 +376,10 @@ void installscriptcommands() {
     aviplacement.reset();
     if (id <= 0) return;
     aviplacement.formid = id;
-    aviplacement.confirm = [] {
-      if (diapopup) diapopup->cmok();
-    };
-    aviplacement.cancel = [] {
-      if (diapopup) diapopup->cmcancel();
-    };
   };
   scripteditorhooks.closeclips = [] { closeaviforms(); };
   choosecalloutcolour = [](QWidget* owner, std::uint32_t& rgb) { return choosecolour(owner, rgb); };
   scripteditorhooks.updatecaption = updatecaption;
-  services.showscriptinterface = [] {
-    if (mainframe) showscriptinterface(mainframe);
-    view_dirty = 1;
-  };
 }
 
 void removescriptcommands() {

@@ -23,7 +23,7 @@
 
 class QWidget;
 
-// Installs the host, the services of the window, the chart clock's hook, the media back end and the per-user
+// Installs the host, the chart clock's hook, the media back end and the per-user
 // working folder "SCRIPT" (once, after the application object exists).
 void installscriptcommands();
 // At exit: the control bar goes, media stop, the quiet host and the null media layer come back.

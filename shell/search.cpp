@@ -1,6 +1,12 @@
 // The search commands (see shell/search.h).
 #include "shell/search.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QListWidget>
+#include <QVBoxLayout>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -11,6 +17,7 @@
 #include "core/base/timescales.h"
 #include "core/base/uistrings.h"
 #include "core/solarsystem/orbits.h"
+#include "platform/platform.h"
 #include "shell/pointing.h"
 #include "shell/prompter.h"
 #include "shell/skyview.h"
@@ -19,8 +26,6 @@
 #include "sky/indexfiles.h"
 #include "tools/descriptions.h"
 #include "tools/findobject.h"
-
-Tsearchhooks searchhooks;
 
 const char* const namelistfile = "dati\\NAMES.LST";
 const char* const nameindexfile = "dati\\NAMES.SCH";
@@ -41,6 +46,35 @@ std::vector<Tnamedobject> sortednames() {
   return items;
 }
 
+QString qtext(const std::string& cp1252) { return QString::fromStdString(platform::cp1252toutf8(cp1252)); }
+
+// The number dialog: one line of text ("Numero:"); false when cancelled.
+bool asknumber(const std::string& title, std::string& text) {
+  bool ok = false;
+  const QString answer =
+      QInputDialog::getText(skyview, qtext(title), QStringLiteral("Numero:"), QLineEdit::Normal, QString(), &ok);
+  text = answer.left(256).toStdString();
+  return ok;
+}
+
+// The list dialog: the index of the item chosen (OK, or a double click on it), -1 when cancelled.
+int chooseitem(const std::string& title, const std::vector<std::string>& items) {
+  QDialog dialog(skyview);
+  dialog.setWindowTitle(qtext(title));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* list = new QListWidget(&dialog);
+  for (const std::string& item : items) list->addItem(qtext(item));
+  if (!items.empty()) list->setCurrentRow(0);
+  layout->addWidget(list);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  layout->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+  if (dialog.exec() != QDialog::Accepted) return -1;
+  return list->currentRow();
+}
+
 }  // namespace
 
 long long leadingnumber(const std::string& text) {
@@ -56,7 +90,7 @@ void searchnumbercommand(Tcommand id) {
   const bool sao = id == Tcommand::searchsao;
   const int maximum = sao ? saonumbermax : ppmnumbermax;
   std::string text;
-  if (!searchhooks.asknumber || !searchhooks.asknumber(sao ? "Stella SAO" : "Stella PPM", text)) return;
+  if (!asknumber(sao ? "Stella SAO" : "Stella PPM", text)) return;
   const long long n = leadingnumber(text);
   if (n <= 0 || n > maximum) {
     char message[256];
@@ -90,10 +124,9 @@ std::vector<std::string> starnamelist() {
 }
 
 void searchnamecommand() {
-  if (!searchhooks.chooseitem) return;
   const bool listed = fileexists(namelistfile);
   const std::vector<std::string> names = starnamelist();
-  const int k = searchhooks.chooseitem("Stella", names);
+  const int k = chooseitem("Stella", names);
   if (k < 0 || k >= static_cast<int>(names.size())) return;
   bool centred = false;
   if (listed) {
@@ -111,7 +144,6 @@ void searchnamecommand() {
 }
 
 void searchasteroidcommand() {
-  if (!searchhooks.chooseitem) return;
   if (asteroidlist.records.empty()) calcasteroids(currentjd);
   std::vector<std::string> items;
   items.reserve(asteroidlist.records.size());
@@ -120,7 +152,7 @@ void searchasteroidcommand() {
     std::snprintf(line, sizeof line, "%5d %s", b.number, b.name);
     items.emplace_back(line);
   }
-  const int k = searchhooks.chooseitem("Asteroide", items);
+  const int k = chooseitem("Asteroide", items);
   if (k < 0 || k >= static_cast<int>(asteroidlist.records.size())) return;
   centreonminorbody(asteroidlist.records[static_cast<std::size_t>(k)]);
   found();

@@ -2,24 +2,14 @@
 // names (108) and an asteroid from the asteroid database (109); 105 does nothing. Each finds its object
 // through the centring functions (shell/pointing.h); none takes an undo snapshot.
 //
-// The number and list dialogs are reached through hooks (Tsearchhooks) so that the tests answer them; the
-// program installs a one-line number dialog and a list dialog (OK, Cancel, a double click is OK).
+// The numbers are asked in a one-line dialog ("Numero:"), the names and the asteroids chosen in a list dialog
+// (OK, Cancel, a double click is OK), both owned by the sky view.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "chart/view/commandids.h"
-
-struct Tsearchhooks {
-  // A line of text (a number): false when cancelled. Texts Windows-1252.
-  std::function<bool(const std::string& title, std::string& text)> asknumber;
-  // One item of a list: its index, or -1 when cancelled or nothing is selected.
-  std::function<int(const std::string& title, const std::vector<std::string>& items)> chooseitem;
-  void reset() { *this = Tsearchhooks{}; }
-};
-extern Tsearchhooks searchhooks;
 
 inline constexpr int saonumbermax = 258997;
 inline constexpr int ppmnumbermax = 378910;

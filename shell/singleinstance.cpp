@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "platform/platform.h"
+#include "shell/skyview.h"
 
 namespace {
 
@@ -213,10 +214,8 @@ Tinstanceslot::~Tinstanceslot() = default;
 
 // ---- Server --------------------------------------------------------------------------------------------------
 
-Tinstanceserver::Tinstanceserver(const std::string& folder, std::function<void(const std::string&)> received,
-                                 QObject* parent)
-    : QObject(parent), path_(folder.empty() ? std::string() : folder + "instance.sock"),
-      received_(std::move(received)) {}
+Tinstanceserver::Tinstanceserver(const std::string& folder, QObject* parent)
+    : QObject(parent), path_(folder.empty() ? std::string() : folder + "instance.sock") {}
 
 Tinstanceserver::~Tinstanceserver() {
   if (server_) server_->close();
@@ -256,7 +255,7 @@ void Tinstanceserver::accept() {
       --connections_;
       socket->deleteLater();
     });
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket, decoder, idle] {
+    connect(socket, &QLocalSocket::readyRead, this, [socket, decoder, idle] {
       char chunk[4096];
       while (socket->bytesAvailable() > 0 && decoder->status() == Thandoverdecoder::more) {
         const qint64 n = socket->read(chunk, sizeof chunk);
@@ -264,8 +263,9 @@ void Tinstanceserver::accept() {
         const Thandoverdecoder::Tfed fed = decoder->feed(chunk, static_cast<std::size_t>(n));
         for (int i = 0; i < fed.strings; ++i) socket->write(&handoverack, 1);
         if (fed.status == Thandoverdecoder::ended) {
-          // All strings arrived: they are queued together, in order.
-          for (const std::string& text : decoder->take()) received_(text);
+          // All strings arrived: they are queued together, in order, for the sky view's idle pass.
+          for (const std::string& text : decoder->take()) pushcommand(text);
+          invalidateview();
           socket->write(&handoverack, 1);
         } else if (fed.status == Thandoverdecoder::refused) {
           socket->write(&handoverrefused, 1);

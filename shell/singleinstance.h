@@ -28,7 +28,6 @@
 #include <QObject>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,9 +129,9 @@ class Tinstanceslot {
 class Tinstanceserver : public QObject {
   Q_OBJECT
  public:
-  // `received` is called, on the user-interface thread, for every string of a hand-over that ended, in order.
-  Tinstanceserver(const std::string& folder, std::function<void(const std::string&)> received,
-                  QObject* parent = nullptr);
+  // The strings of every hand-over that ended go into the command queue (commandline.h), in order, on the
+  // user-interface thread, and the sky view is asked for an idle pass.
+  explicit Tinstanceserver(const std::string& folder, QObject* parent = nullptr);
   ~Tinstanceserver() override;
   // Removes a socket left by a process that died and listens. False when it cannot listen.
   bool listen();
@@ -142,7 +141,6 @@ class Tinstanceserver : public QObject {
  private:
   void accept();
   std::string path_;
-  std::function<void(const std::string&)> received_;
   QLocalServer* server_ = nullptr;
   int connections_ = 0;
 };

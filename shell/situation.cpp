@@ -38,13 +38,14 @@
 #include "raster/imagefiles.h"
 #include "settings/configuration.h"
 #include "settings/sites.h"
+#include "shell/prompter.h"
+#include "shell/skyview.h"
 #include "shell/startup.h"
 #include "sky/marks.h"
 #include "sky/objectrecords.h"
 #include "sky/visibility.h"
 
 Tsituationstate situationstate;
-Tsituationhooks situationhooks;
 
 namespace {
 
@@ -94,6 +95,18 @@ bool finite(const double* v, int n) {
   return true;
 }
 
+// Whether the rows of a 3 x 3 matrix are orthonormal: a rotation, or one mirrored as a mirrored chart's view is.
+// A matrix of zeros, or one that would stretch the sky, is none.
+bool orthonormal(const double* m) {
+  constexpr double tolerance = 1e-3;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const double dot = m[3 * i] * m[3 * j] + m[3 * i + 1] * m[3 * j + 1] + m[3 * i + 2] * m[3 * j + 2];
+      if (!(std::fabs(dot - (i == j ? 1.0 : 0.0)) <= tolerance)) return false;
+    }
+  return true;
+}
+
 bool readview(Tbytereader& r, int version, Tsituationview& v) {
   v.utc = readsystemtime(r);
   v.tt = readsystemtime(r);
@@ -132,8 +145,10 @@ bool readview(Tbytereader& r, int version, Tsituationview& v) {
   for (double& a : v.horizon) a = r.f64();
   if (r.bad) return false;
   const double scalars[] = {v.jd, v.days, v.centuries, v.latitude, v.longitude, v.height};
+  // The view's axes turn the sky onto the screen: they must be a rotation (the other frames are worked out
+  // again after the load).
   return finite(scalars, 6) && finite(v.camera, 3) && finite(v.axes, 9) && finite(v.j2000, 9) &&
-         finite(v.equator, 9) && finite(v.horizon, 9);
+         finite(v.equator, 9) && finite(v.horizon, 9) && orthonormal(v.axes);
 }
 
 void writeview(std::vector<std::uint8_t>& out, const Tsituationview& v) {
@@ -232,6 +247,8 @@ Tsituationerror decodesituation(const std::uint8_t* bytes, std::size_t size, Tsi
   if (present(1) && !readview(r, version, s.view)) return damaged();
   if (present(2)) {
     if (!readcount(r, s.horizonpointcount, 8)) return damaged();
+    // As many points as a horizon file may hold.
+    if (s.horizonpointcount > horizonfilemaxpoints) return Tsituationerror::toolarge;
     const std::uint8_t* p = r.take(static_cast<std::size_t>(s.horizonpointcount) * 8);
     if (!p && s.horizonpointcount > 0) return damaged();
     if (p) s.horizonpoints.assign(p, p + static_cast<std::size_t>(s.horizonpointcount) * 8);
@@ -242,6 +259,13 @@ Tsituationerror decodesituation(const std::uint8_t* bytes, std::size_t size, Tsi
   }
   if (present(4)) {
     const std::size_t from = r.at;
+    // The frames' count counts the members of composites too; it is looked at before any frame is read (a count
+    // the bytes cannot hold is damage, found by the list's reader).
+    if (r.remaining() >= 4) {
+      const std::int32_t n = loadi32le(r.data + r.at);
+      if (n > situationfieldsmax && static_cast<std::uint64_t>(n) * (fieldfixedbytes + 1) <= r.remaining() - 4)
+        return Tsituationerror::toolarge;
+    }
     std::vector<Tfield> frames;
     if (!readfieldlist(r, frames)) return damaged();
     keep(r, from, s.fields);
@@ -731,8 +755,7 @@ void applysituation(const Tsituation& s) {
   zoom_changed = 1;
   recompute_requested = 1;
   prev_days_since_j2000 = -1e200;
-  view_dirty = 1;
-  if (situationhooks.applied) situationhooks.applied();
+  invalidateview();
 }
 
 // ---- Files -----------------------------------------------------------------------------------------------------
@@ -744,19 +767,32 @@ int writesituation(const std::string& path, bool partial, std::uint32_t mask) {
 
 int savesituation(const std::string& path) { return writesituation(path, false, 0); }
 
-int loadsituationfile(const std::string& path) {
+int readsituationfile(const std::string& path, Tsituation& out, Tsituationerror& error) {
+  error = Tsituationerror::none;
   // Only a regular file, and no more than a situation can hold: a FIFO, a device or a folder given as a
   // situation is not waited on or read without end.
   std::vector<std::uint8_t> bytes;
-  std::string error;
-  if (!readwholefile(path, bytes, error, maxsituationbytes)) return -1;
-  Tsituation s;
-  const Tsituationerror e = decodesituation(bytes.data(), bytes.size(), s);
-  if (e != Tsituationerror::none) {
-    if (situationhooks.notice)
-      situationhooks.notice(uistring(e == Tsituationerror::newerversion ? ui::newerversion : ui::notsituation));
-    return -2;
+  std::string why;
+  if (!readwholefile(path, bytes, why, maxsituationbytes)) return -1;
+  error = decodesituation(bytes.data(), bytes.size(), out);
+  return error == Tsituationerror::none ? 0 : -2;
+}
+
+std::string situationrefusal(Tsituationerror error, const std::string& path) {
+  if (error == Tsituationerror::toolarge) {
+    char text[1024];
+    std::snprintf(text, sizeof text, uistring(ui::filenotregularnotice), platform::utf8tocp1252(path).substr(0, 300).c_str());
+    return text;
   }
+  return uistring(error == Tsituationerror::newerversion ? ui::newerversion : ui::notsituation);
+}
+
+int loadsituationfile(const std::string& path) {
+  Tsituation s;
+  Tsituationerror e = Tsituationerror::none;
+  const int status = readsituationfile(path, s, e);
+  if (status == -2) shownotice(situationrefusal(e, path));
+  if (status != 0) return status;
   applysituation(s);
   return 0;
 }

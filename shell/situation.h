@@ -25,9 +25,11 @@
 //   15  display settings              0x20000   0   the configuration words in table order, to the end
 //
 // Reading is done in two steps: the whole file is decoded and checked first (every count, size, string
-// length, body index and zoom step against the bytes left and its range), and only a file that passes is
-// applied. A damaged file is refused with "Questo non è un file situazione valido" and the chart stays exactly
-// as it was. The field-of-view frames, the text labels, the user horizon's points, the object tracks and the
+// length, body index and zoom step against the bytes left and its range; the view's axes must be a rotation),
+// and only a file that passes is applied. A damaged file is refused with "Questo non è un file situazione
+// valido", one with more horizon points or field-of-view frames than any file holds with the notice that it is
+// too large, and the chart stays exactly as it was. The user horizon's points are brought into the horizon
+// editor's range as a horizon file's are (annotations/horizonfile.h). The field-of-view frames, the text labels, the user horizon's points, the object tracks and the
 // object marks are read into and written from their lists (chart/layers/fovframes.h, annotations/textlabels.h,
 // chart/layers/horizon.h, annotations/tracks.h, sky/marks.h).
 //
@@ -56,6 +58,9 @@ inline constexpr int situationsitenamemax = 1023;  // characters of the site nam
 inline constexpr int situationtextmax = 255;       // characters of an animation text
 inline constexpr int situationbodycount = 34;      // valid body indices of a lock: 0..33
 inline constexpr int situationcolourswritten = 48;
+// The most field-of-view frames a file may hold, members of composites included (each is a frame the user put
+// on the chart). The user horizon's points are bounded as in a horizon file (annotations/horizonfile.h).
+inline constexpr std::int32_t situationfieldsmax = 4096;
 
 enum : std::uint32_t {
   sitblock_view = 0x1,
@@ -121,6 +126,7 @@ enum class Tsituationerror {
   newerversion,  // "SITUFILE" with another number: 40229
   nottag,        // not a situation file: 40230
   damaged,       // a count, size, text or value that the file cannot hold: 40230
+  toolarge,      // more horizon points or field-of-view frames than any file holds: 43802 with the file's name
 };
 
 // The tag's version: 0..14, -1 for "SITUFILE" with another number, -2 for anything else. Case-insensitive.
@@ -144,14 +150,6 @@ struct Tsituationstate {
 extern Tsituationstate situationstate;
 inline int& situation_quicksave = situationstate.quicksave;
 
-// What the situation code asks of the rest of the program (each may be empty).
-struct Tsituationhooks {
-  std::function<void(const std::string& text)> notice;  // the one-line notice (UI text)
-  std::function<void()> applied;                         // after a load: recomputation and a new frame
-  void reset() { *this = Tsituationhooks{}; }
-};
-extern Tsituationhooks situationhooks;
-
 // The present chart state as a situation of the version the writer chooses (10, or 14 when partial).
 Tsituation capturesituation(bool partial, std::uint32_t mask);
 // Applies a decoded situation to the chart (the blocks it holds), then the closing steps of a load.
@@ -165,6 +163,12 @@ int savesituation(const std::string& path);
 // message (returns -2); 0 when applied.
 inline constexpr std::size_t maxsituationbytes = std::size_t{256} << 20;
 int loadsituationfile(const std::string& path);
+// The same reading and checking without applying or showing anything: 0 with `out` filled; -1 as above; -2 for
+// a refused file, with `error` saying why.
+int readsituationfile(const std::string& path, Tsituation& out, Tsituationerror& error);
+// The notice of a refused file: "Questo non è un file situazione valido", the one of a newer version, or for a
+// file beyond the bounds the one that names it as too large.
+std::string situationrefusal(Tsituationerror error, const std::string& path);
 
 // The default situation. The user's own is "default.sit" in the per-user data folder: "Salva come default" writes
 // it there (userdefaultsituation makes the folder). The program loads it at start-up and with F12, or, when the

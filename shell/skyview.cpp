@@ -32,14 +32,29 @@
 #include "core/solarsystem/observer.h"
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
+#include "annotations/scriptplayer.h"
+#include "annotations/windows/scriptwindows.h"
+#include "annotations/windows/trackdialog.h"
+#include "chart/startup/loader.h"
+#include "chart/view/camera.h"
+#include "chart/view/clock.h"
+#include "shell/chartservices.h"
 #include "shell/commandline.h"
 #include "shell/dispatcher.h"
 #include "shell/displayconvert.h"
+#include "shell/lockpopups.h"
 #include "shell/mainframe.h"
 #include "shell/media.h"
 #include "shell/nightvisionhooks.h"
 #include "shell/prompter.h"
+#include "shell/scriptcommands.h"
+#include "shell/situation.h"
 #include "shell/splash.h"
+#include "shell/undo.h"
+#include "sky/sectors.h"
+#include "tools/windows/objectinfowindow.h"
+#include "widgets/statusbars.h"
+#include "widgets/toolbar.h"
 
 Tskyviewstate skyviewstate;
 TClientWindow* skyview = nullptr;
@@ -51,8 +66,8 @@ std::deque<std::function<void()>>& afterframequeue() {
   return queue;
 }
 
-bool pacing() { return services.pacingtimerpending && services.pacingtimerpending(); }
-bool chartloaded() { return services.chartdataloaded && services.chartdataloaded(); }
+bool pacing() { return simulationclock.timerpending(); }
+bool chartloaded() { return chartdata_loaded != 0; }
 
 // ---- Cursors, drawn here: 32 x 32, hot spot in the middle ----------------------------------------------------
 
@@ -182,7 +197,7 @@ bool TClientWindow::idlework() const {
   if (pendingnotices() > 0 && !paintinprogress) return true;
   // A frame is wanted only by a window that can show it, and only once until it is painted.
   if (!isVisible() || isMinimized() || window()->isMinimized() || updaterequested_) return false;
-  if (view_dirty && !chartloaded() && services.loadskydata) return true;
+  if (view_dirty && !chartloaded()) return true;
   return view_dirty != 0 || (animating && !pacing());
 }
 
@@ -193,9 +208,9 @@ void TClientWindow::armidle() {
 void TClientWindow::IdleAction() {
   // 1. A frame is wanted.
   if (((animating && !pacing()) || view_dirty) && isVisible()) {
-    if (!chartloaded() && services.loadskydata) {
+    if (!chartloaded()) {
       // Chart data freed (or never loaded): load them here, outside any paint.
-      const int status = services.loadskydata();
+      const int status = loadchartdata();
       if (status != 0) {
         QCoreApplication::exit(status);
         return;
@@ -216,13 +231,12 @@ void TClientWindow::executecommand(const std::string& text) {
     const std::string option = std::move(skyviewstate.fileoption);
     skyviewstate.fileoption.clear();
     if (option == option_execute_script) {
-      if (services.executescript) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        services.executescript(text);
-        QGuiApplication::restoreOverrideCursor();
-      }
-    } else if (services.loadsituation) {
-      services.loadsituation(text);
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+      executescriptfile(text);
+      QGuiApplication::restoreOverrideCursor();
+    } else {
+      undosnapshot();
+      if (loadsituationfile(text) == -1) shownotice(uistring(ui::readerror));  // "Errore durante la lettura del file"
     }
     return;
   }
@@ -234,24 +248,18 @@ void TClientWindow::executecommand(const std::string& text) {
     top->raise();
     top->activateWindow();
   } else if (text == option_full_screen_yes || text == option_full_screen_no) {
-    if (services.setfullscreen) {
-      // Full screen ends in mode 2, passing through mode 1 from the normal window (which keeps the bars' states
-      // for the way back); the normal window is reached from mode 1 through mode 2 likewise.
-      const int mode = services.windowmode ? services.windowmode() : 0;
-      if (text == option_full_screen_yes) {
-        if (mode == 0) services.setfullscreen(1);
-        services.setfullscreen(2);
-      } else {
-        if (mode == 1) services.setfullscreen(2);
-        services.setfullscreen(0);
-      }
-    } else if (text == option_full_screen_yes) {
-      window()->showFullScreen();
+    // Full screen ends in mode 2, passing through mode 1 from the normal window (which keeps the bars' states
+    // for the way back); the normal window is reached from mode 1 through mode 2 likewise.
+    const int mode = windowmodestate.windowmode;
+    if (text == option_full_screen_yes) {
+      if (mode == 0) setfullscreen(1);
+      setfullscreen(2);
     } else {
-      window()->showMaximized();
+      if (mode == 1) setfullscreen(2);
+      setfullscreen(0);
     }
   } else if (text == option_show_script_interface) {
-    if (services.showscriptinterface) services.showscriptinterface();
+    if (mainframe) showscriptinterface(mainframe);
     invalidateview();
   }
   // Any other string is ignored.
@@ -266,8 +274,7 @@ void TClientWindow::memorycheck() {
   lastmemorycheckms_ = now;
   const std::uint64_t total = platform::physicalmemorybytes();
   const std::uint64_t available = platform::availablememorybytes();
-  if (total > 0 && available > 0 && available < (total >> 4) && services.freeleastusedsector)
-    services.freeleastusedsector();
+  if (total > 0 && available > 0 && available < (total >> 4)) freeleastusedsector(0);
 }
 
 // ---- Paint ----------------------------------------------------------------------------------------------------
@@ -306,10 +313,10 @@ void TClientWindow::paintEvent(QPaintEvent*) {
   if (resize_pending) resizebackbuffer();
   // A new frame when one is wanted and the chart can draw it.
   if (view_dirty && rasterstate.bits) {
-    if (chartloaded() && services.paintsky) {
+    if (chartloaded()) {
       paintinprogress = true;
       platform::setframeinprogress(true);
-      services.paintsky();
+      paintchartframe();
       platform::setframeinprogress(false);
       paintinprogress = false;
       ++frames_;
@@ -328,7 +335,8 @@ void TClientWindow::paintEvent(QPaintEvent*) {
   const bool hadname = !skyviewstate.hovername.empty();
   const bool hadmany = skyviewstate.hovermany;
   updatehover();
-  if (services.updatestatusbars) services.updatestatusbars();
+  updatestatusbars();
+  refreshcommandactions();  // a dialog or a frame may have changed what the commands show
   if (!skyviewstate.drag.dragging) updatecursor(hadname, hadmany);
   // A running animation wants the next frame at once unless its pacing timer will ask for it.
   if (animating && !pacing()) view_dirty = 1;
@@ -401,8 +409,8 @@ void TClientWindow::updatehover() {
   latchmouseposition();
   skyviewstate.hovername.clear();
   skyviewstate.hovermany = false;
-  if (!services.nearestobjectname || !chartloaded()) return;
-  const int n = services.nearestobjectname(skyviewstate.hovername, 1);
+  if (!chartloaded()) return;
+  const int n = nearestobjectname(skyviewstate.hovername, 1);
   skyviewstate.hovermany = n > 1;
 }
 
@@ -431,11 +439,7 @@ bool TClientWindow::confirmunlock() {
   if (ask(uistring(ui::unlockquestion), uistring(ui::unlockcaption), Tbuttons::yesno) != Tanswer::yes) return false;
   pointing_mode = 0;
   pickmode = 0;
-  if (services.unlockobject) {
-    services.unlockobject();
-  } else {
-    locked_object = Object{};
-  }
+  locked_object = Object{};
   return true;
 }
 
@@ -460,8 +464,15 @@ void TClientWindow::mouseMoveEvent(QMouseEvent* event) {
     updaterubberband();
     return;
   }
-  // A clip of the script editor follows the pointer.
-  if (aviplacement.formid > 0) medialayer().moveaviform(aviplacement.formid, point.x(), point.y());
+  // A clip of the script editor follows the pointer. The layer keeps clips in pixels of the width the script
+  // was made for (it scales them to the view itself): the pointer's view pixels are scaled back to that width.
+  if (aviplacement.formid > 0) {
+    const double k = scriptstate.referencewidth > 0 && backbuffer.width > 0
+                         ? static_cast<double>(scriptstate.referencewidth) / backbuffer.width
+                         : 1.0;
+    medialayer().moveaviform(aviplacement.formid, static_cast<int>(std::lround(point.x() * k)),
+                             static_cast<int>(std::lround(point.y() * k)));
+  }
   // A callout of the script editor follows the pointer: the chart is drawn on every move.
   if (placingcallout()) {
     storepoint(point, false);
@@ -485,7 +496,8 @@ void TClientWindow::mouseMoveEvent(QMouseEvent* event) {
   const bool hadname = !s.hovername.empty();
   const bool hadmany = s.hovermany;
   updatehover();
-  if (services.updatestatusbars) services.updatestatusbars();
+  updatestatusbars();
+  refreshcommandactions();  // a dialog or a frame may have changed what the commands show
   if (!s.drag.dragging) updatecursor(hadname, hadmany);
   // 9. Turning the view.
   if (right && !s.rubberband.visible && (point.x() != previous.x || point.y() != previous.y)) {
@@ -503,7 +515,7 @@ void TClientWindow::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) {
     clearcallouts();
     closeaviforms();
-    if (services.undosnapshot) services.undosnapshot();
+    undosnapshot();
     return;
   }
   if (event->button() == Qt::MiddleButton) {
@@ -511,6 +523,7 @@ void TClientWindow::mousePressEvent(QMouseEvent* event) {
     return;
   }
   if (event->button() != Qt::LeftButton) return;
+  s.clickchose = false;
   // A left click puts down what the script editor is placing (as Enter does).
   if (placingcallout() || aviplacement.formid > 0) {
     followmouse();  // where the click is, whether or not a frame has been drawn since the last move
@@ -540,17 +553,19 @@ void TClientWindow::mousePressEvent(QMouseEvent* event) {
   }
   s.clickonright = mapToGlobal(point).x() >= s.halfdesktopwidth;
   s.objectpicks.clear();
-  const int found = services.objectsnear && chartloaded()
-                        ? services.objectsnear(s.objectpicks, maxobjectpicks, 3)
-                        : 0;
+  const int found = chartloaded() ? objectsnear(s.objectpicks, maxobjectpicks, 3) : 0;
   if (s.objectpicks.size() > static_cast<std::size_t>(maxobjectpicks)) s.objectpicks.resize(maxobjectpicks);
   switch (leftclickaction(false, std::min<int>(found, static_cast<int>(s.objectpicks.size())), s.drag.dragging)) {
     case Tclickaction::rubberband: beginrubberband(point.x(), point.y()); break;
-    case Tclickaction::chooseone: chooseobject(4000); break;
+    case Tclickaction::chooseone:
+      s.clickchose = true;
+      chooseobject(4000);
+      break;
     case Tclickaction::popup: {
+      s.clickchose = true;
       QMenu menu(this);
       for (std::size_t i = 0; i < s.objectpicks.size(); ++i) {
-        QAction* action = menu.addAction(QString::fromStdString(platform::cp1252toutf8(s.objectpicks[i].name)));
+        QAction* action = menu.addAction(QString::fromStdString(platform::cp1252toutf8(s.objectpicks[i].text)));
         action->setData(4000 + static_cast<int>(i));
       }
       // Centred on the click, four pixels below it.
@@ -560,6 +575,14 @@ void TClientWindow::mousePressEvent(QMouseEvent* event) {
     }
     default: break;
   }
+}
+
+void TClientWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && skyviewstate.clickchose) {
+    event->accept();
+    return;
+  }
+  mousePressEvent(event);
 }
 
 void TClientWindow::mouseReleaseEvent(QMouseEvent* event) {
@@ -588,9 +611,9 @@ void TClientWindow::mouseReleaseEvent(QMouseEvent* event) {
 void TClientWindow::wheelEvent(QWheelEvent* event) {
   const Twheel wheel = wheelnotches(skyviewstate.wheelaccumulator, event->angleDelta().y());
   skyviewstate.wheelaccumulator = wheel.accumulator;
-  if (wheel.notches == 0 || !services.setzoomstep || !services.zoomstep) return;
-  if (services.undosnapshot) services.undosnapshot();
-  services.setzoomstep(services.zoomstep() + 2 * wheel.notches);
+  if (wheel.notches == 0) return;
+  undosnapshot();
+  setzoomstep(zoomstep + 2 * wheel.notches);
   invalidateview();
 }
 
@@ -598,22 +621,21 @@ void TClientWindow::wheelEvent(QWheelEvent* event) {
 
 void TClientWindow::keyPressEvent(QKeyEvent* event) {
   // In presentation mode Esc ends the program without the exit question.
-  if (services.scriptbarshown && services.scriptbarshown()) {
+  if (scriptbarshown()) {
     if (event->key() == Qt::Key_Escape) {
       ask_on_exit = 0;
       window()->close();
     }
-  } else if (services.scriptwaitingforkey && services.scriptwaitingforkey() && advancesslideshow(event->key())) {
+  } else if (scriptstate.running && scriptstate.waitingforkey && advancesslideshow(event->key())) {
     // A slide show waiting for a key takes it.
-    const bool ended = services.playscript && services.playscript();
-    if (ended) {
-      if (services.endscript) services.endscript();
-    } else if (services.syncavitime) {
-      services.syncavitime();
+    if (playscript() != 0) {
+      endscript();
+    } else {
+      syncavitime();
     }
     event->accept();
     return;
-  } else if (event->key() == Qt::Key_Escape && services.scriptrunning && services.scriptrunning()) {
+  } else if (event->key() == Qt::Key_Escape && scriptstate.running) {
     // Esc stops a running slide show (an open lock or track choice closes first).
     menucommand(Tcommand::keyescape);
     event->accept();
@@ -639,9 +661,9 @@ void TClientWindow::zoomtorectangle() {
   Trubberband& band = skyviewstate.rubberband;
   updaterubberband();
   band.visible = false;
-  if (!rubberbandzooms(band) || !services.setzoomstep) return;
+  if (!rubberbandzooms(band)) return;
   if (!confirmunlock()) return;
-  if (services.undosnapshot) services.undosnapshot();
+  undosnapshot();
   int cx = 0, cy = 0;
   rubberbandcentre(band, cx, cy);
   const T3dvector centre = unproject(cx, cy);
@@ -650,10 +672,10 @@ void TClientWindow::zoomtorectangle() {
   setviewdirectiond(viewtoscene(centre, skycamera.view));
   const T3dvector forward(0.0, 0.0, 1.0);
   const int step = closestzoomstep(target, [&](int s) {
-    services.setzoomstep(s);
+    setzoomstep(s);
     return anglebetweenview(T3dvector(unprojectf(0, 0)), forward);
   });
-  services.setzoomstep(step);
+  setzoomstep(step);
   invalidateview();
 }
 
@@ -663,20 +685,22 @@ void TClientWindow::chooseobject(int command) {
   Tskyviewstate& s = skyviewstate;
   const int i = command - 4000;
   if (i < 0 || i >= static_cast<int>(s.objectpicks.size())) return;
-  const Tobjectpick pick = s.objectpicks[static_cast<std::size_t>(i)];
+  const Tobjecthit pick = s.objectpicks[static_cast<std::size_t>(i)];
   if (pickmode == 1) {
-    if (services.lockobject) {
-      services.lockobject(pick);
-    } else {
-      locked_object = pick.object;
-    }
+    // The view is locked on the object; the lock choice closes.
+    closepickpopup();
+    locked_object = pick.object;
     pickmode = 0;
     pointing_mode = 3;
     invalidateview();
   } else if (pickmode == 2) {
-    if (services.trackobject) services.trackobject(pick);
+    // The track choice closes, then the track dialog runs for the object.
+    closepickpopup();
+    addtrack(this, pick.object);
     pickmode = 0;
-  } else if (services.openobjectinfo) {
-    services.openobjectinfo(pick, infowindowx(s.clickonright, s.halfdesktopwidth), infowindowy);
+  } else {
+    // The information window, over the main frame.
+    openobjectinfo(pick.object, mainframe ? static_cast<QWidget*>(mainframe) : this,
+                   infowindowx(s.clickonright, s.halfdesktopwidth), infowindowy);
   }
 }

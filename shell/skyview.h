@@ -22,7 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/services.h"
+#include "chart/frame/painter.h"
+#include "chart/layers/objectsnear.h"
 #include "shell/viewinput.h"
 
 // ---- State of the sky view (module state, one window) ----------------------------------------------------
@@ -35,8 +36,9 @@ struct Tskyviewstate {
   Tdrag drag;                  // the right-button drag (drag.dragging: a drag turns the view)
   Trubberband rubberband;      // the zoom rectangle
   int wheelaccumulator = 0;    // wheel delta not yet turned into zoom steps
-  std::vector<Tobjectpick> objectpicks;  // objects under the last left click (at most 16)
+  std::vector<Tobjecthit> objectpicks;  // objects under the last left click (at most 16)
   bool clickonright = false;   // the last left click lay at or right of half the desktop width
+  bool clickchose = false;     // the last left click chose an object (its window or the choice menu opened)
   int halfdesktopwidth = -1;   // computed on first use
   int pickmode = 0;            // the next object choice: 0 information, 1 lock on it, 2 track it
   int nightmode = 0;           // 1 while the night-vision (red) display is on
@@ -98,6 +100,9 @@ class TClientWindow : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // The second click of a double click: nothing when the first one chose an object (its window is open), else a
+  // click like any other.
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 

@@ -20,16 +20,17 @@
 #include <cstdlib>
 #include <memory>
 
+#include "chart/startup/loader.h"
 #include "core/base/datafiles.h"
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
+#include "shell/chartservices.h"
 #include "shell/commandline.h"
 #include "shell/decorations.h"
 #include "shell/fileassoc.h"
 #include "shell/mainframe.h"
 #include "shell/preferences.h"
 #include "shell/prompter.h"
-#include "shell/services.h"
 #include "shell/singleinstance.h"
 #include "shell/skyview.h"
 #include "shell/splash.h"
@@ -128,11 +129,8 @@ int quilmarmain(int argc, char** argv) {
   Tinstancelock lock(folder);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  Tcommandlineservices commandline;
-  commandline.registerfiletypes = [] { registerfiletypes(); };
-  commandline.handover = [&folder](const std::vector<std::string>& strings) { return handoverto(folder, strings); };
   Tbadcommandline bad;
-  const int parsed = parsecommandline(args, !lock.held(), commandline, &bad);
+  const int parsed = runcommandline(args, !lock.held(), folder, &bad);
   if (parsed == commandline_bad) std::fputs(commandlineusagetext(bad).c_str(), stderr);
   if (parsed != commandline_continue) return parsed;
 
@@ -175,12 +173,11 @@ int quilmarmain(int argc, char** argv) {
   auto* view = new TClientWindow;
   auto frame = std::make_unique<TDecoratedFrame2>(view);
   splash->Step(uistring(ui::createtoolbars));
-  if (services.decorateframe) services.decorateframe(frame.get());
+  decorateframe(frame.get());
   if (startupwindow) startupwindow->Step(uistring(ui::setupmainwindow));
 
-  const bool loaded = services.chartdataloaded && services.chartdataloaded();
-  if (!loaded && services.loadskydata) {
-    const int status = services.loadskydata();
+  if (chartdata_loaded == 0) {
+    const int status = loadchartdata();
     if (status != 0) {
       closestartupwindow();
       setprompter(nullptr);
@@ -189,9 +186,7 @@ int quilmarmain(int argc, char** argv) {
   }
 
   // Later starts hand their arguments to this window.
-  Tinstanceserver server(folder, [](const std::string& text) {
-    if (mainframe) mainframe->receivehandover(text);
-  });
+  Tinstanceserver server(folder);
   if (lock.held()) server.listen();
 
   watchsignals(frame.get());

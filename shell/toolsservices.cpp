@@ -11,7 +11,6 @@
 #include "shell/pointing.h"
 #include "shell/preferences.h"
 #include "shell/prompter.h"
-#include "shell/services.h"
 #include "shell/skyview.h"
 #include "shell/filechooser.h"
 #include "tools/windows/minorbodywindows.h"
@@ -68,11 +67,6 @@ void installtoolsservices() {
   };
   toolshooks.closeaftergoto = [] { return preferences.closeinfo != 0; };
   toolshooks.closeaftersync = [] { return advancedconfigstate.closeinfoaftersync != 0; };
-
-  // A chosen object opens its information window over the main frame.
-  services.openobjectinfo = [](const Tobjectpick& pick, int x, int y) {
-    openobjectinfo(pick.object, mainframe ? static_cast<QWidget*>(mainframe) : skyview, x, y);
-  };
 }
 
 void refreshtoolwindowsafterframe() {

@@ -16,7 +16,6 @@
 #include "shell/situation.h"
 
 Tundoring undoring;
-Tundohooks undohooks;
 
 namespace {
 
@@ -24,15 +23,10 @@ std::string runfolder;
 
 int writesnapshot(const std::string& path) {
   situation_quicksave = 1;  // the panorama goes by reference
-  return undohooks.write ? undohooks.write(path) : savesituation(path);
+  return savesituation(path);
 }
 
-void loadsnapshot(const std::string& path) {
-  if (undohooks.load)
-    undohooks.load(path);
-  else
-    loadsituationfile(path);
-}
+void loadsnapshot(const std::string& path) { loadsituationfile(path); }
 
 }  // namespace
 

@@ -19,7 +19,6 @@
 // User-interface thread only.
 #pragma once
 
-#include <functional>
 #include <string>
 
 struct Tundoring {
@@ -29,14 +28,6 @@ struct Tundoring {
   void reset() { *this = Tundoring{}; }
 };
 extern Tundoring undoring;
-
-// How the ring reaches the files (the program installs situation writes and loads; tests record them).
-struct Tundohooks {
-  std::function<int(const std::string& path)> write;  // 0 on success
-  std::function<void(const std::string& path)> load;
-  void reset() { *this = Tundohooks{}; }
-};
-extern Tundohooks undohooks;
 
 inline constexpr int undoslots = 100;
 

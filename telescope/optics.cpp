@@ -1,11 +1,15 @@
 #include "telescope/optics.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "core/base/bytes.h"
 #include "core/base/datafiles.h"
+#include "core/base/filenotices.h"
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
 
@@ -81,10 +85,13 @@ Tstatus loadopticsdatabases(Topticsdatabases& databases, const Toptics entry0[op
     std::vector<Toptics>& list = databases.lists[k];
     list.assign(1, entry0[k]);
     list[0].name = uistring(ui::userdefinedoptics + k);
+    databases.damaged[k] = false;
     std::vector<std::uint8_t> bytes;
     if (!readdatafilebytes(opticsfiles[k], bytes)) continue;  // no file: entry 0 only
     Tstatus s = readopticsfile(bytes.data(), bytes.size(), list);
     if (!s.ok()) {
+      databases.damaged[k] = true;
+      noticefile(opticsfiles[k], platform::Tfileproblem::damaged);
       s.message = platform::shownfilename(opticsfiles[k]) + ": " + s.message;
       result = s;
     }
@@ -92,12 +99,42 @@ Tstatus loadopticsdatabases(Topticsdatabases& databases, const Toptics entry0[op
   return result;
 }
 
-Tstatus saveopticsdatabases(const Topticsdatabases& databases) {
+namespace {
+
+// Renames the user's damaged copy at `path` to the first free name "path.danneggiato", "path.danneggiato2" ...
+// and tells the user. True when nothing is left at `path` to write over.
+bool keepaside(const std::string& path, const char* name) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;  // no copy of the user's: the damaged file was installed
+  for (int n = 1; n <= 100; ++n) {
+    const std::string aside = path + ".danneggiato" + (n == 1 ? std::string() : std::to_string(n));
+    if (::lstat(aside.c_str(), &info) == 0 || errno != ENOENT) continue;
+    if (std::rename(path.c_str(), aside.c_str()) != 0) return false;
+    char text[1024];
+    std::snprintf(text, sizeof text, uistring(ui::damagedkeptnotice), platform::shownfilename(name).c_str(),
+                  platform::utf8tocp1252(aside).substr(0, 300).c_str());
+    platform::postnotice(platform::Tnoticestatus::warning, text);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Tstatus saveopticsdatabases(Topticsdatabases& databases) {
   Tstatus result;
   for (int k = 0; k < opticskinds; ++k) {
     const std::vector<std::uint8_t> bytes = encodeopticsfile(databases.lists[k]);
     const std::string path = makepath(platform::userdatafolder(), opticsfiles[k]);
     platform::makefolders(path.substr(0, path.rfind('/') + 1));
+    // A damaged file keeps the entries the list could not read: it is not written over.
+    if (databases.damaged[k]) {
+      if (!keepaside(path, opticsfiles[k])) {
+        result = Tstatus::failure(optics_writeerror, "impossibile conservare " + path);
+        continue;
+      }
+      databases.damaged[k] = false;
+    }
     const int r = replacefile(path, [&](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); });
     if (r != 0) result = Tstatus::failure(optics_writeerror, "impossibile scrivere " + path);
   }

@@ -17,7 +17,10 @@
 //
 // Reading checks the count (1 .. opticsentriesmax) and stops at the first record that is not whole; records
 // beyond the count are not read. The files are read through the data-file locator (the user's copy first,
-// then the installed one) and written, whole or not at all, into the per-user data folder.
+// then the installed one) and written, whole or not at all, into the per-user data folder. A damaged file is
+// noticed once (core/base/filenotices.h); the next save does not write over it: the user's damaged copy is
+// first renamed aside ("telescop.dat.danneggiato", or with a number after it when that name is taken) and the
+// user is told where it went.
 #pragma once
 
 #include <cstdint>
@@ -50,15 +53,18 @@ Tstatus readopticsfile(const std::uint8_t* bytes, std::size_t size, std::vector<
 // The file image of a database (entry 0 left out).
 std::vector<std::uint8_t> encodeopticsfile(const std::vector<Toptics>& list);
 
-// The three databases, each with entry 0 first.
+// The three databases, each with entry 0 first, and whether each file was found damaged by the last load.
 struct Topticsdatabases {
   std::vector<Toptics> lists[opticskinds];
+  bool damaged[opticskinds] = {};
 };
 // Makes each list its entry 0 (name from UI 40470 + kind, values given) followed by the file's records; a
-// missing or damaged file leaves what could be read. The status of the last file that failed.
+// missing or damaged file leaves what could be read, and a damaged one is noticed. The status of the last file
+// that failed.
 Tstatus loadopticsdatabases(Topticsdatabases& databases, const Toptics entry0[opticskinds]);
-// Writes the three files into the per-user data folder.
-Tstatus saveopticsdatabases(const Topticsdatabases& databases);
+// Writes the three files into the per-user data folder; a damaged copy of the user's is renamed aside first
+// (and told), and a file that cannot be put aside is not written over.
+Tstatus saveopticsdatabases(Topticsdatabases& databases);
 
 // Where a new name goes in a list: the index of an entry (1 and up) whose name equals it without regard to
 // case, with `exists` set; otherwise the first entry (1 and up) whose name sorts after it, or the end.

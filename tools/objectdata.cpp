@@ -28,6 +28,7 @@
 #include "core/base/uistrings.h"
 #include "core/model/risings.h"
 #include "core/model/skymodel.h"
+#include "core/solarsystem/artsat.h"
 #include "core/solarsystem/bodies.h"
 #include "core/solarsystem/observer.h"
 #include "core/solarsystem/orbits.h"
@@ -765,6 +766,30 @@ void elongationrows(Tcontext& c) {
   }
 }
 
+// An artificial satellite's elements: their epoch and how far they lie from the chart's time, and whether that is
+// too far for a valid place (core/solarsystem/artsat.h).
+void satelliterows(Tcontext& c) {
+  Tsatellite copy{};
+  const Tsatellite* sat = nullptr;
+  if (c.object.index >= 0 && c.object.index < satellitecount && satellitelist) {
+    sat = &satellitelist[c.object.index];
+  } else if (c.object.record.size() == static_cast<std::size_t>(satellitecopybytes)) {
+    decodesatellitecopy(c.object.record.data(), copy);
+    sat = &copy;
+  }
+  if (!sat) return;
+  Tdatetime epoch;
+  jdtodate(epoch, sat->epoch);
+  const double age = elementage(*sat, currentjd);
+  c.out.summary += format("Elementi orbitali del %02d/%02d/%04d: %.1f giorni %s data della carta", epoch.day,
+                          epoch.month, epoch.year, std::fabs(age), age >= 0 ? "prima della" : "dopo la");
+  if (elementsoutdated(*sat, currentjd))
+    c.out.summary += format(" (oltre i %d giorni per cui valgono: posizione non valida; caricare elementi aggiornati "
+                            "con Carica elementi TLE)",
+                            static_cast<int>(sat->deepspace ? deepspaceelementdays : nearearthelementdays));
+  c.out.summary += "\n";
+}
+
 // Row 31: the Moon's age.
 void moonage(Tcontext& c) {
   const double age = currentjd - findmoonphase(currentjd, 0, 0.0);
@@ -859,6 +884,7 @@ void objectdatatexts(const Object& object, const T3x3matrix& frame, Tobjecttexts
   // 21 to 24: minor bodies and bodies.
   if (c.minor) minorbodyrows(c);
   if (c.body) bodysize(c);
+  if (object.kind == Objectkind::satellite) satelliterows(c);
 
   // 25 to 33: every kind.
   risingrows(c);

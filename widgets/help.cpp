@@ -1,6 +1,9 @@
 #include "widgets/help.h"
 
 #include <QDesktopServices>
+#include <QObject>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 #include <cstdio>
 
@@ -16,14 +19,45 @@ helpopener& opener() {
 
 std::string pagepath(const std::string& name) { return findpath(platform::programfolder(), "help\\" + name); }
 
+void tellnobrowser(const std::string& path) {
+  platform::postnotice(platform::Tnoticestatus::warning,
+                       "Nessun browser disponibile per mostrare la guida. Aprire la pagina " +
+                           platform::utf8tocp1252(path) + " con un browser.");
+}
+
+// The desktop's opener of file URLs: xdg-open when the desktop has it (it ends with an error when it finds no
+// browser, and the user is then told; a browser it starts may keep it running), else Qt's own search for a browser.
+bool launchbrowser(const std::string& path) {
+  const QUrl url = QUrl::fromLocalFile(QString::fromStdString(path));
+  if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+    return QDesktopServices::openUrl(url);
+  auto* process = new QProcess;
+  process->setProgram(QStringLiteral("xdg-open"));
+  process->setArguments({url.toString()});
+  process->setStandardOutputFile(QProcess::nullDevice());
+  process->setStandardErrorFile(QProcess::nullDevice());
+  QObject::connect(process, &QProcess::finished, [process, path](int code, QProcess::ExitStatus status) {
+    if (status != QProcess::NormalExit || code != 0) tellnobrowser(path);
+    process->deleteLater();
+  });
+  QObject::connect(process, &QProcess::errorOccurred, [process, path](QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart) return;
+    tellnobrowser(path);
+    process->deleteLater();
+  });
+  process->start();
+  return true;
+}
+
 bool openpage(const std::string& name) {
   const std::string path = pagepath(name);
   if (path.empty()) {
     std::fprintf(stderr, "quilmar: help page help/%s not found\n", name.c_str());
     return false;
   }
-  if (opener()) return opener()(path);
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+  if (opener() ? opener()(path) : launchbrowser(path)) return true;
+  tellnobrowser(path);
+  return false;
 }
 
 }  // namespace

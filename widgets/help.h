@@ -1,6 +1,8 @@
 // Context help: every dialog and the main window open topics of the program's help, which is a folder of
 // local HTML pages ("help\<topic>.html" in the program folder, found without regard to case) shown in the
-// desktop's browser. A missing page shows nothing: the request is logged on stderr and answered false.
+// desktop's browser. A missing page shows nothing: the request is logged on stderr and answered false. When the
+// desktop has no browser to show a page (no opener, or its opener ends with an error) the user is told so with
+// the page's path (a warning notice), so that the page can be opened by hand.
 #pragma once
 
 #include <functional>
@@ -23,7 +25,8 @@ bool showhelpcontext(QWidget* owner, int topic);
 bool showhelpcontents(QWidget* owner);
 bool showhelpindex(QWidget* owner);
 
-// How a page reaches the browser (default: QDesktopServices with the page's file URL). Tests install their
-// own; an empty function restores the default.
+// How a page reaches the browser (default: xdg-open with the page's file URL, or QDesktopServices when the
+// desktop has no xdg-open); false when it could not. Tests install their own; an empty function restores the
+// default.
 using helpopener = std::function<bool(const std::string& path)>;
 void sethelpopener(helpopener opener);

@@ -155,7 +155,8 @@ Tstatustexts statustexts(const Tstatusinputs& in) {
   }
   set(Tstatusfield::latitude, std::string(uistring(in.absolute ? 45 : 42)) + formatangle(in.latitude, 0, 0));
   set(Tstatusfield::longitude, std::string(uistring(in.absolute ? 46 : 43)) +
-                                   formatangle(in.absolute ? 2 * M_PI - in.longitude : in.longitude, 0, 0));
+                                   (in.absolute ? formatangle(2 * M_PI - in.longitude, 0, 0)
+                                                : formatsitelongitude(in.longitude)));
   set(Tstatusfield::starlimit, in.showstars ? filled(33, {limitmagnitudetext(in.starlimit)}) : uistring(48));
   if (in.deepskysymbols && in.showdeepsky)
     set(Tstatusfield::deepskylimit, filled(34, {limitmagnitudetext(in.deepskylimit)}));

@@ -100,16 +100,22 @@ long longconversion(const std::string& text) {
 
 TMyRangeValidator::TMyRangeValidator(long minimum, long maximum) : minimum(minimum), maximum(maximum) {}
 
-bool TMyRangeValidator::isvalidinput(const std::string& text) const { return isvalid(text); }
-
-bool TMyRangeValidator::isvalid(const std::string& text) const {
-  for (const char c : text) {
-    const bool allowed = isdigit1252(c) || c == '+' || (c == '-' && minimum < 0);
-    if (!allowed) return false;
+// The range test itself, apart from the virtual isvalid: a validator that leaves the finished text to its
+// dialog (settings/windows/typingfilter.h) still filters every keystroke by it.
+bool TMyRangeValidator::wholenumberinrange(const std::string& text) const {
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k];
+    // A sign only in front: "27-3" reads 27 but becomes -273 when its second sign is deleted.
+    const bool sign = k == 0 && (c == '+' || (c == '-' && minimum < 0));
+    if (!sign && !isdigit1252(c)) return false;
   }
   const long value = longconversion(text);
   return value >= minimum && value <= maximum;
 }
+
+bool TMyRangeValidator::isvalidinput(const std::string& text) const { return wholenumberinrange(text); }
+
+bool TMyRangeValidator::isvalid(const std::string& text) const { return wholenumberinrange(text); }
 
 // ---- TMvValidator ------------------------------------------------------------------------------------------------------
 

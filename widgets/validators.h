@@ -51,9 +51,9 @@ class TInputValidator : public QValidator {
   State validate(QString& input, int& pos) const override;
 };
 
-// Whole numbers minimum..maximum. Characters "0-9+-" ("-" only when minimum < 0); every intermediate text
-// must already be a number in range (so with 1..9999 a fifth digit is refused); the empty text reads as 0.
-// A refused finished text says nothing.
+// Whole numbers minimum..maximum. Digits after an optional sign "+" or "-" ("-" only when minimum < 0); every
+// intermediate text must already be a whole number in range (so with 1..9999 a fifth digit is refused); the
+// empty text and a lone sign read as 0. A refused finished text says nothing.
 class TMyRangeValidator : public TInputValidator {
   Q_OBJECT
 
@@ -63,6 +63,7 @@ class TMyRangeValidator : public TInputValidator {
   bool isvalid(const std::string& text) const override;
 
  private:
+  bool wholenumberinrange(const std::string& text) const;
   long minimum, maximum;
 };
 

@@ -156,7 +156,6 @@ void TPointWindow::mousePressEvent(QMouseEvent* event) {
 THorizonWindow::THorizonWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   setWindowTitle(text(ui::horizoneditortitle));
   setAttribute(Qt::WA_DeleteOnClose);
-  resize(800, 560);
   panel_ = new TPointWindow(this);
   struct Tcontrol {
     int id;
@@ -172,19 +171,32 @@ THorizonWindow::THorizonWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
       {604, false, ui::horizonok, 5, 105},          {605, false, ui::horizoncancel, 135, 105},
       {9, false, ui::horizonhelp, 265, 105},
   };
-  // The controls' small variable-width font, so that their texts fit 120 pixels.
+  // The controls' small variable-width font. The three columns are 120 pixels wide 10 apart, wider when a text
+  // of theirs needs it; the instructions start 40 pixels after them and the window is wide enough for them.
   QFont small = font();
   small.setPointSizeF(std::max(6.0, font().pointSizeF() * 0.8));
+  int columnwidth[3] = {120, 120, 120};
   for (const Tcontrol& c : table) {
     QWidget* w = c.check ? static_cast<QWidget*>(new QCheckBox(text(c.caption), this))
                          : static_cast<QWidget*>(new QPushButton(text(c.caption), this));
-    w->setGeometry(c.x, c.y, 120, 22);
     w->setFont(small);
     w->setProperty("controlid", c.id);
+    int& widest = columnwidth[(c.x - 5) / 130];
+    widest = std::max(widest, w->sizeHint().width());
     controls_.push_back(w);
     if (auto* b = qobject_cast<QAbstractButton*>(w))
       connect(b, &QAbstractButton::clicked, this, [this, id = c.id] { click(id); });
   }
+  const int columnx[3] = {5, 5 + columnwidth[0] + 10, 5 + columnwidth[0] + 10 + columnwidth[1] + 10};
+  for (std::size_t k = 0; k < controls_.size(); ++k) {
+    const int column = (table[k].x - 5) / 130;
+    controls_[k]->setGeometry(columnx[column], table[k].y, columnwidth[column], 22);
+  }
+  instructionx_ = columnx[2] + columnwidth[2] + 40;
+  int instructionwidth = 0;
+  for (int i = 0; i < 5; ++i)
+    instructionwidth = std::max(instructionwidth, fontMetrics().horizontalAdvance(text(ui::horizoninstruction1 + i)));
+  resize(std::max(800, instructionx_ + instructionwidth + 10), 560);
   // The graduation and cardinal-point switches are carried but not shown.
   control(203)->hide();
   control(204)->hide();
@@ -214,7 +226,7 @@ void THorizonWindow::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), palette().button());
   p.setPen(Qt::black);
-  for (int i = 0; i < 5; ++i) p.drawText(430, 10 + 15 * i + fontMetrics().ascent(), text(ui::horizoninstruction1 + i));
+  for (int i = 0; i < 5; ++i) p.drawText(instructionx_, 10 + 15 * i + fontMetrics().ascent(), text(ui::horizoninstruction1 + i));
   const int w = panel_->width(), h = panel_->height(), bottom = height(), right = width();
   for (int a = 0; a <= 360; a += 10) {
     const QString label = QString::number(a);

@@ -68,6 +68,8 @@ class THorizonWindow : public QWidget {
   explicit THorizonWindow(QWidget* parent);
   TPointWindow* panel() const { return panel_; }
   QWidget* control(int id) const;
+  // Where the instruction lines start (after the columns of controls).
+  int instructionx() const { return instructionx_; }
   // Acts as a click on a control (601..606, 9, 201..204).
   void click(int id);
   // Applies and closes (604), restores and closes (605, Esc, the close box).
@@ -88,6 +90,7 @@ class THorizonWindow : public QWidget {
   void finish();
   TPointWindow* panel_;
   std::vector<QWidget*> controls_;
+  int instructionx_ = 430;  // where the instruction lines start, after the columns of controls
   std::string rememberedsource_;
   bool userpanorama_ = false;  // the per-user folder held a panorama when the editor opened
   bool closing_ = false;

@@ -272,7 +272,7 @@ int TDiaDelCalloutDialog::Execute() {
 void TDiaDelCalloutDialog::setupwindow() {
   QListWidget* list = control<QListWidget>(501);
   for (std::size_t i = 0; i < callouts.size(); ++i) {
-    std::string text = callouts[i].text;
+    std::string text = callouttitle(callouts[i]);
     std::replace(text.begin(), text.end(), '\n', ' ');
     std::replace(text.begin(), text.end(), '\r', ' ');
     auto* item = new QListWidgetItem(fromcp1252(text));

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "annotations/callouts.h"
 #include "annotations/script.h"
@@ -22,6 +21,7 @@
 #include "annotations/windows/scriptdialogs.h"
 #include "annotations/windows/scriptwindows.h"
 #include "core/base/uistrings.h"
+#include "core/base/wholefile.h"
 #include "widgets/uitext.h"
 
 Tscripteditorhooks scripteditorhooks;
@@ -53,9 +53,11 @@ constexpr std::size_t maxtitle = 511;
 
 QString uitext(Tuitext text) { return fromcp1252(uistring(text)); }
 
+// A medium the user chose: a regular file that opens (a FIFO or a device is not waited on).
 bool canopen(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return file.good();
+  std::FILE* file = openregularfile(path);
+  if (file) std::fclose(file);
+  return file != nullptr;
 }
 
 std::uint32_t hexword(const std::vector<std::string>& f, std::size_t i) {
@@ -387,7 +389,7 @@ bool TDiaPopup::delcalloutflow() {
   TDiaDelCalloutDialog dialog(this);
   bool recorded = false;
   if (dialog.Execute() == idok && dialog.result() >= 0 && dialog.result() < static_cast<int>(callouts.size()))
-    recorded = adddelcalloutaction(callouts[static_cast<std::size_t>(dialog.result())].text) == 0;
+    recorded = adddelcalloutaction(callouttitle(callouts[static_cast<std::size_t>(dialog.result())])) == 0;
   refreshactionlist();
   replay();
   return recorded;

@@ -7,6 +7,7 @@
 
 #include "chart/layers/backgroundimages.h"
 #include "chart/layers/outlines.h"
+#include "chart/layers/skylight.h"
 #include "chart/layers/stars.h"
 #include "chart/layers/texturedpoly.h"
 #include "chart/view/camera.h"
@@ -33,9 +34,12 @@ Tdeepskylayerstate deepskylayerstate;
 Tdeepskyfilter framedeepskyfilter() {
   Tdeepskyswitches s;
   s.limit_mag = deepsky_limit_mag;
-  s.by_size = deepsky_by_size;
-  s.all_dark_nebulae = show_all_dark_nebulae;
-  s.unknown_mag = show_unknown_mag_objects;
+  // While the sky's light takes something off the limits (skylightstage) only the magnitude limit shows
+  // objects: a large or faint object without magnitude drowns in a bright sky as the stars do.
+  const bool brightsky = skylightstate.starlimitreduction > 0;
+  s.by_size = brightsky ? 0 : deepsky_by_size;
+  s.all_dark_nebulae = brightsky ? 0 : show_all_dark_nebulae;
+  s.unknown_mag = brightsky ? 0 : show_unknown_mag_objects;
   s.only_types = only_selected_types;
   s.type_selected = deepsky_type_selected;
   s.only_catalogues = only_selected_catalogs;

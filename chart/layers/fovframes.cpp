@@ -209,6 +209,8 @@ void fieldoutline(const Tfield& f, const T3dvector* parent, std::vector<std::vec
 void drawfield(const Tfield& f, const T3dvector* parent, bool fading) {
   std::vector<std::vector<T3dvector>> loops;
   fieldoutline(f, parent, loops);
+  // A group draws nothing of its own, and its members are drawn plain even while the group is placed.
+  if (f.shape == fieldshape_composite) fading = false;
   const Tcolourentry plain = chartcolours[colour_fieldofview];
   Tcolourentry colour = plain;
   ChartCanvas* canvas = printmode ? painterstate.printcanvas : nullptr;

@@ -76,22 +76,36 @@ void buildhorizonprofile(int count, const Thorizonpoint* points) {
       const std::int32_t a = p.azimuth % 3600;
       return static_cast<double>(a < 0 ? a + 3600 : a);
     };
-    double previousazimuth = azimuthof(points[count - 1]), previouszenith = zenithof(points[count - 1]);
-    const double end = previousazimuth + 2 * 3600;
+    struct Tvertex {
+      double azimuth, zenith;
+    };
+    std::vector<Tvertex> line;
+    line.push_back({azimuthof(points[count - 1]), zenithof(points[count - 1])});
+    const double end = line.front().azimuth + 2 * 3600;
+    double length = 0;
+    for (int i = 0; i < count; ++i) {
+      const Tvertex& previous = line.back();
+      double azimuth = azimuthof(points[i]);
+      const double zenith = zenithof(points[i]);
+      if (azimuth < previous.azimuth) azimuth += 3600 * std::ceil((previous.azimuth - azimuth) / 3600);
+      if (azimuth > end) break;
+      length += std::hypot(azimuth - previous.azimuth, zenith - previous.zenith);
+      line.push_back({azimuth, zenith});
+    }
+    // However the points swing up and down, the nodes between them are no more than horizonprofilestepsmax in
+    // all: the steps grow beyond 10 tenths of a degree only for a line longer than that many degrees.
+    const double step = std::max(10.0, length / horizonprofilestepsmax);
+    horizonprofile.reserve(line.size() - 1 + static_cast<std::size_t>(length / step) + 1);
     const auto add = [](double azimuth, double zenith) {
       addnode(azimuth * tenthdegree, unrefract((900 - zenith) * tenthdegree));
     };
-    for (int i = 0; i < count; ++i) {
-      double azimuth = azimuthof(points[i]);
-      const double zenith = zenithof(points[i]);
-      if (azimuth < previousazimuth) azimuth += 3600 * std::ceil((previousazimuth - azimuth) / 3600);
-      if (azimuth > end) break;
-      const double da = azimuth - previousazimuth, dz = zenith - previouszenith;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+      const Tvertex& a = line[i - 1];
+      const Tvertex& b = line[i];
+      const double da = b.azimuth - a.azimuth, dz = b.zenith - a.zenith;
       const double distance = std::hypot(da, dz);
-      for (double t = 10; t < distance; t += 10)
-        add(previousazimuth + da * t / distance, previouszenith + dz * t / distance);
-      add(azimuth, zenith);
-      previousazimuth = azimuth, previouszenith = zenith;
+      for (double t = step; t < distance; t += step) add(a.azimuth + da * t / distance, a.zenith + dz * t / distance);
+      add(b.azimuth, b.zenith);
     }
   }
   rememberinputs();
@@ -607,32 +621,33 @@ void drawlineinpolygon(ChartCanvas& canvas, const std::vector<Tpolypoint>& polyg
 
 void printhorizonground(ChartCanvas& canvas, std::uint32_t colour, bool transparent, std::uint32_t background) {
   const int w = rasterclip.xmax, h = rasterclip.ymax;
-  if (transparent && colour == background) return;
+  // A hatched ground lies on paper of the background's colour: the sky drawn before it (stars, lines, labels)
+  // is covered below the horizon as the screen's solid ground covers it.
+  const std::uint32_t fill = transparent ? background : colour;
+  const bool hatched = transparent && colour != background;
   std::vector<Tpolypoint> poly = horizongroundpolygon();
   if (poly.empty()) {
     T3dvector d;
     screentovector(d, rasterclip.width / 2, rasterclip.height / 2, identitymatrix);
     if (!belowhorizon(d)) return;
-    if (transparent) {
+    canvas.fillrect(0, 0, w, h, fill);
+    if (hatched) {
       canvas.setpen({colour, 1});
       hatch(canvas, nullptr, w, h);
-    } else {
-      canvas.fillrect(0, 0, w, h, colour);
     }
     return;
   }
-  if (transparent) {
-    canvas.setpen({colour, 1});
-    hatch(canvas, &poly, w, h);
-    return;
-  }
-  // No outline of its own: the pen takes the ground colour.
-  canvas.setpen({colour, 1});
-  canvas.setbrush(colour);
+  // No outline of its own: the pen takes the fill's colour.
+  canvas.setpen({fill, 1});
+  canvas.setbrush(fill);
   std::vector<Tcanvaspoint> points(poly.size());
   for (std::size_t i = 0; i < poly.size(); ++i)
     points[i] = {static_cast<float>(poly[i].x), static_cast<float>(poly[i].y)};
   canvas.polygon(points.data(), static_cast<int>(points.size()), true);
+  if (hatched) {
+    canvas.setpen({colour, 1});
+    hatch(canvas, &poly, w, h);
+  }
 }
 
 // ---- Layers --------------------------------------------------------------------------------------------------------

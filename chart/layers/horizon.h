@@ -5,7 +5,9 @@
 // 2 pi) with the true altitude of the horizon at each, refraction already removed: a flat horizon at true
 // altitude 0 (refraction off) or unrefract(0) (refraction on, about -0.57 degree), one altitude for all
 // azimuths when the user gave one point, or the user's points joined by straight lines in the (azimuth,
-// zenith distance) plane with a node at least every degree; user points are always lowered by refraction.
+// zenith distance) plane with a node at least every degree (the nodes between the points are at most
+// horizonprofilestepsmax, so a line that swings up and down at every point spaces them wider: the profile's
+// size does not follow the number of swings); user points are always lowered by refraction.
 // Between nodes the altitude is interpolated linearly in azimuth. The profile follows its inputs: the
 // user's points (`horizonpoints`), refraction_on and the air of core/base/refraction.h; any change of them
 // rebuilds it before its next use.
@@ -35,6 +37,10 @@ struct Thorizonpoint {
 };
 
 // ---- Profile and segments -------------------------------------------------------------------------------------
+
+// The most nodes the profile puts between the user's points: a line of 6,500 degrees (a horizon of ordinary
+// peaks is well below 1,000) still has a node every degree.
+inline constexpr int horizonprofilestepsmax = 65536;
 
 struct Thorizonnode {
   T3fvector direction{1, 0, 0};  // unit vector in the horizon frame
@@ -97,8 +103,9 @@ void buildhorizonsegments();
 // filled; rows that no segment crosses are ground or sky as a whole, decided by belowhorizon.
 void fillhorizonground(std::uint32_t colour, bool additive);
 // The same in print: a polygon along the segments closed along the page border, even-odd filled.
-// Transparent ground is a diamond hatch of 10-unit pitch instead, left out when the ground colour is the
-// background colour.
+// Transparent ground is the polygon filled in the background colour (what the layers drew below the horizon
+// does not show through on paper) with a diamond hatch of 10-unit pitch over it, the hatch left out when the
+// ground colour is the background colour.
 void printhorizonground(ChartCanvas& canvas, std::uint32_t colour, bool transparent, std::uint32_t background);
 // A vertex of a print polygon (device units).
 struct Tpolypoint {

@@ -7,6 +7,7 @@
 #include "chart/layers/constellations.h"
 #include "chart/layers/deepsky.h"
 #include "chart/layers/outlines.h"
+#include "chart/layers/planets.h"
 #include "chart/layers/stars.h"
 #include "chart/layers/surface.h"
 #include "chart/view/display.h"
@@ -96,6 +97,7 @@ void nearsurfacefeatures(Tsearch& s) {
     const double rx = bodytable[row].radius[0] * scale * chartview.sx, ry = bodytable[row].radius[1] * scale * chartview.sy;
     if (std::fabs(s.mx - x) > rx || std::fabs(s.my - y) > ry) continue;
     if (!show_surface_names || rx < 40 || bodytable[row].orientation == nullptr) continue;
+    if (!surfacefeaturesnamed(row, relative, rx)) continue;  // as the bodies layer names them
     const double maxlevel = 1 + rx * 0.006666666666666667;
     const std::vector<Tsurfacefeature>& features = surfacefeatures[row];
     for (std::size_t i = 0; i < features.size() && !s.full(); ++i) {
@@ -103,6 +105,7 @@ void nearsurfacefeatures(Tsearch& s) {
       if (f.level > maxlevel) break;  // features come by ascending level
       const T3dvector turned = T3dvector(f.position) * *bodytable[row].orientation;
       if (turned * relative >= 0) continue;  // on the far side
+      if (!surfacefeaturelit(row, relative, turned)) continue;
       double fx, fy;
       T3dvector fview;
       const T3dvector at = aberrated(relative + turned);
@@ -251,14 +254,18 @@ void deepskynear(Tsearch& s, int sector, std::span<const std::uint8_t> block) {
     if (cornercos > 0 && n > 0 && !deepskyinviewcone(std::min(1.0, view.z / n), key.halfsize, cornercos)) return true;
     const double d = distance2(s, x, y);
     const double r = key.halfsize * projectionscale(view) * n * chartview.sx;
-    // Within 4 pixels always; a large object also inside its disc or inside its outline.
-    const auto inoutline = [&] {
+    // Within 4 pixels always; a large object also inside what the layer draws of it: its outline when it has
+    // one (the sky between its parts and around it is empty sky, where a click starts the zoom rectangle), else
+    // its disc.
+    if (d >= pointhit) {
+      if (!(r * r > pointhit)) return true;
       const std::uint8_t* o = deepskyfield(record, deepsky_outline, next);
-      if (o == nullptr || norm2(T3dvector(s.pointer)) == 0) return false;
-      ensureoutlines();
-      return pointinoutline(loadi32le(o), s.pointer) != 0;
-    };
-    if (!(d < pointhit || (r * r > pointhit && (d < r * r || inoutline())))) return true;
+      if (o != nullptr) ensureoutlines();
+      const bool outlined = o != nullptr && loadi32le(o) >= 0 && loadi32le(o) < outlinecount();
+      if (outlined ? !(norm2(T3dvector(s.pointer)) != 0 && pointinoutline(loadi32le(o), s.pointer) != 0)
+                   : !(d < r * r))
+        return true;
+    }
     const int magnitude = deepskyrecordmagnitude(record);
     std::string text = deepskydesignation(record, next, s.mode, separator, sector, offset, deepsky_labels);
     if (s.mode <= 1) {
@@ -275,7 +282,8 @@ void deepskynear(Tsearch& s, int sector, std::span<const std::uint8_t> block) {
 void sectorsnear(Tsearch& s) {
   if (sectorstore.headers.size() != static_cast<std::size_t>(sectorcount)) return;
   const int starlevel = clampedlevel(star_limit_mag);
-  const int deepskylevel = (deepsky_by_size || show_all_dark_nebulae || show_unknown_mag_objects)
+  const Tdeepskyfilter filter = framedeepskyfilter();  // the switches the layer draws with
+  const int deepskylevel = (filter.by_size || filter.all_dark_nebulae || filter.unknown_mag)
                                ? sectorlevelcount - 1
                                : clampedlevel(deepsky_limit_mag);
   const int last = sectordepthstart[std::clamp(deepestsectordepth, 0, sectordepthcount - 1) + 1];
@@ -331,6 +339,7 @@ void nearlabels(Tsearch& s) {
 void nearsatellites(Tsearch& s) {
   if (!show_satellites) return;
   for (int i = 0; i < satellitecount && !s.full(); ++i) {
+    if (elementsoutdated(satellitelist[i], currentjd)) continue;  // not drawn
     const T3dvector relative = satellitelist[i].position - skycamera.position;
     double x, y;
     T3dvector view;

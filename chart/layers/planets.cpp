@@ -125,6 +125,20 @@ std::uint32_t bodypointcolour(const Tbody& body, bool realcolours, std::uint32_t
 
 int surfacelevel(double rx) { return rx < 40.0 ? 0 : static_cast<int>(rx / 150.0 + 1.0); }
 
+bool surfacefeaturesnamed(int index, const T3dvector& relative, double rx) {
+  if (index == bodysun) return true;  // it shines by itself
+  const T3dvector tosun = -(relative + skycamera.position);  // the Sun at the origin
+  const double lr = length(relative), ls = length(tosun);
+  if (!(lr > 0 && ls > 0)) return false;
+  // The lit part seen from here is 2 rx k wide, k = (1 + cos i) / 2 the lit fraction at phase angle i.
+  constexpr double minimumlitwidth = 10.0;  // pixels: a label's height
+  return rx * (1.0 + (tosun * (-relative)) / (ls * lr)) >= minimumlitwidth;
+}
+
+bool surfacefeaturelit(int index, const T3dvector& relative, const T3dvector& turned) {
+  return index == bodysun || turned * (-(relative + skycamera.position)) > 0.0;
+}
+
 namespace {
 
 // The symbol of a body: a square in the half-tone of the planets' colour and the background, framed by
@@ -300,6 +314,7 @@ void drawgrid(const Tdisc& d) {
 void drawsurfacenames(const Tdisc& d) {
   const int level = surfacelevel(d.rx);
   if (level == 0 || d.index >= surfacebodies) return;
+  if (!surfacefeaturesnamed(d.index, d.relative, d.rx)) return;
   const Tcolourentry& colour = chartcolours[colour_planetnames];
   ChartCanvas* cv = canvas();
   if (cv) {
@@ -312,6 +327,7 @@ void drawsurfacenames(const Tdisc& d) {
     const T3dvector v = T3dvector(f.position) * *d.orientation;
     const T3dvector w = T3dvector(tofloat(v + d.relative));
     if (!(v * w < 0.0)) continue;  // on the far side
+    if (!surfacefeaturelit(d.index, d.relative, v)) continue;  // in the night of its body
     const Tplaced at = place(w);
     if (at.code != clipinside) continue;
     const Tpixeld p = projectd(at.view);

@@ -39,6 +39,12 @@ std::uint32_t bodypointcolour(const Tbody& body, bool realcolours, std::uint32_t
 // The level of surface features labelled on a disc of radius rx pixels: 0 below 40 pixels, else
 // trunc(rx / 150 + 1).
 int surfacelevel(double rx);
+// Surface features are named only in daylight (the Sun's own always): those of body `index`, its centre at
+// `relative` from the camera (scene metres) and its disc rx pixels in radius, when the lit part of the disc
+// seen from here is at least 10 pixels wide (a thinner crescent shows none); one feature, its body-fixed vector
+// turned into the scene (`turned`, from the body's centre), when the Sun stands above its horizon.
+bool surfacefeaturesnamed(int index, const T3dvector& relative, double rx);
+bool surfacefeaturelit(int index, const T3dvector& relative, const T3dvector& turned);
 
 // The layer.
 void drawplanets();

@@ -7,6 +7,7 @@
 #include "chart/view/display.h"
 #include "chart/view/framestate.h"
 #include "core/base/projection.h"
+#include "core/base/timescales.h"
 #include "core/solarsystem/artsat.h"
 #include "core/solarsystem/observer.h"
 #include "raster/additive.h"
@@ -45,8 +46,10 @@ void drawsatellitecross(int x, int y, bool inshadow) {
 void drawsatellites() {
   const Tcolourentry& names = chartcolours[colour_satellitenames];
   ChartCanvas* cv = printmode ? painterstate.printcanvas : nullptr;
+  noteoutdatedelements(currentjd);
   for (int i = 0; i < satellitecount; ++i) {
     const Tsatellite& s = satellitelist[i];
+    if (elementsoutdated(s, currentjd)) continue;  // no valid place at this time
     const T3dvector v = (s.position - skycamera.position) * skycamera.view;
     int code = 0;
     clipcode(v, code);

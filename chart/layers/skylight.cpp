@@ -189,6 +189,8 @@ void skylightstage(int) {
   if (in.twilight && in.daylightlimit) {
     skylightstate.starlimitreduction = daylightreduction(in, s, eclipsefraction, nightfraction);
     star_limit_mag -= skylightstate.starlimitreduction;
+    // The bright sky hides the galaxies, clusters and nebulae as it hides the stars.
+    deepsky_limit_mag -= skylightstate.starlimitreduction;
   }
   skylightlevel = skylightlevelof(s);
   landscapelight = landscapelightof(in, s, eclipsefraction, nightfraction);
@@ -199,8 +201,7 @@ void skylightstage(int) {
 
 // ---- Corona and flare ------------------------------------------------------------------------------------------------
 
-int coronabrightness(bool twilight, bool printing, double airpressure, float eclipse) {
-  if (!twilight || printing) return 127;
+int coronabrightness(double airpressure, float eclipse) {
   const double a = clamp01(airpressure * 0.01);
   return static_cast<int>(127.0 * clamp01(1.0 + (eclipse - 1.0) * 20.0 * a));
 }
@@ -241,8 +242,7 @@ void coronastage(int) {
   quad.palette = charttextures.coronapalette.data();
   const Tcolourentry& vistane = chartcolours[colour_vistane];
   quad.colourmode = vistane.option ? 2 : static_cast<std::int32_t>(0x1000000u | vistane.rgb());
-  quad.alpha = coronabrightness(chartcolours[colour_background].option != 0, printmode != 0, air_pressure,
-                                eclipsefraction);
+  quad.alpha = coronabrightness(air_pressure, eclipsefraction);
   if (quad.alpha > 0) drawskyquad(quad);
 }
 

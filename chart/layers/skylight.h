@@ -48,7 +48,7 @@ struct Tskylightstate {
   float nightfraction = 0.0f;    // 0..1: 0 with the Sun up, 1 from about 5.7 degrees below the horizon
   int skylightlevel = 128;       // 16..128: the sky's light for the vertex lighting of the body renderer
   std::uint32_t landscapelight = 0xFFFFFF;  // light on the landscape and the bodies, 0xRRGGBB
-  int starlimitreduction = 0;    // 1/100 mag taken off star_limit_mag by daylight in this frame
+  int starlimitreduction = 0;    // 1/100 mag taken off star_limit_mag and deepsky_limit_mag by daylight in this frame
 
   void reset() { *this = Tskylightstate{}; }
 };
@@ -105,7 +105,7 @@ int skylightlevelof(float sunaltitude);
 std::uint32_t landscapelightof(const Tskylightinputs& in, float sunaltitude, float eclipse, float night);
 
 // The stage of the frame: the geometry, then the light terms from the settings of the frame, the daylight
-// reduction of star_limit_mag included.
+// reduction of star_limit_mag and deepsky_limit_mag included.
 void skylightstage(int pass);
 
 // ---- Corona and flare --------------------------------------------------------------------------------------------
@@ -121,9 +121,10 @@ struct Tskyquad {
   std::int32_t alpha = 127;
 };
 
-// Brightness 0..127 of the corona: 127 without twilight simulation or in print; with it the corona fades in
-// only near totality, by the air pressure (hPa): clamp(1 + (eclipse - 1) 20 clamp(pressure / 100, 0, 1)).
-int coronabrightness(bool twilight, bool printing, double airpressure, float eclipse);
+// Brightness 0..127 of the corona, on the screen and on paper alike, with or without the twilight simulation:
+// under air it shows only near totality, by the air pressure (hPa): 127 clamp(1 + (eclipse - 1) 20
+// clamp(pressure / 100, 0, 1)) (nothing below 95 % of the disc covered at sea level); without air always.
+int coronabrightness(double airpressure, float eclipse);
 // Fills a sky-fixed square with the textured-polygon filler (chart/layers/texturedpoly.h) in the j2000matrix
 // frame: the texture stretched over the corners, texture coordinates (0, 0), (w 256 - 1, 0), (w 256 - 1,
 // h 256 - 257), (0, h 256 - 257) with w = pitch - 1 and h the height, in the quad's colour mode and alpha. The

@@ -3,7 +3,7 @@
 // changes. Ids sent by keys of the accelerator table are named after the key: several modes give one key
 // its own meaning (in the outline editor T starts a new polygon, on the chart it steps the time).
 //
-// The command sink of the window carries an id as its number (widgets/commands.h); `commandid` and
+// The window's actions carry an id as their number (shell/dispatcher.h); `commandid` and
 // `tocommand` convert.
 #pragma once
 

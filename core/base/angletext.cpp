@@ -247,6 +247,14 @@ std::string formatangle(double angle, unsigned type, int flags) {
   return sexagesimal(angle, type, flags);
 }
 
+std::string formatsitelongitude(double longitude) {
+  std::string text = formatangle(std::fabs(longitude), angledegrees, 0);
+  if (text.empty()) return text;
+  if (text[0] == '+' || text[0] == '-') text.erase(0, 1);
+  constexpr int east = 40326 - 40000, west = 40327 - 40000;
+  return text + " " + std::string(uistring(longitude < 0 ? east : west));
+}
+
 std::string formatlongitude(const T3dvector& v, unsigned type, int flags) {
   const double longitude = v.x == 0 && v.z == 0 ? 0.0 : std::atan2(v.z, v.x);
   return formatangle(longitude, type, flags);

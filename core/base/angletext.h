@@ -26,6 +26,12 @@ inline constexpr int anglecompact = 2;   // no sign, no leading zeros, leading z
 //   formatangle(-pi/2, 0, 0) = "-90° 00' 00''"   formatangle(1.0, 2, 1) = "03h 49m 10.987s"
 std::string formatangle(double angle, unsigned type, int flags);
 
+// A site's longitude on a body's surface (radians, east negative, as the sites store it) as the user is shown it
+// everywhere: the unsigned degrees, minutes and seconds of formatangle type 0 followed by the hemisphere letter,
+// UI text 40326 "E" for east (negative) or 40327 "O" for west (zero and positive):
+//   formatsitelongitude(-0.16057) = "09° 11' 59'' E"
+std::string formatsitelongitude(double longitude);
+
 // Longitude atan2(z, x) of a vector (0 when x and z are both 0), formatted.
 std::string formatlongitude(const T3dvector& v, unsigned type, int flags);
 // Latitude atan2(y, sqrt(x^2 + z^2)) of a vector, formatted.

@@ -103,6 +103,10 @@ std::string findpath(const std::string& folder, const std::string& name) {
   std::string path = folder;
   const auto parts = components(name);
   if (parts.empty()) return {};
+  // Names come from the program and from files (an index naming its pictures, a list naming its shapes): a name
+  // stays inside its folder, so "." and ".." name nothing.
+  for (const std::string& part : parts)
+    if (part == "." || part == "..") return {};
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::string entry = matchentry(path.empty() ? "." : path, parts[i]);
     if (entry.empty()) return {};

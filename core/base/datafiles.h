@@ -71,7 +71,8 @@ std::uint64_t datafolderstamp();
 int replacefile(const std::string& path, const std::function<bool(std::FILE*)>& write);
 
 // The existing file or folder folder + name, components matched without regard to case; empty when
-// there is none. `folder` must end with '/' and is taken as it is.
+// there is none, and for a name with a "." or ".." component (a name never leads out of its folder). `folder`
+// must end with '/' and is taken as it is.
 std::string findpath(const std::string& folder, const std::string& name);
 // folder + name with existing components matched without regard to case and missing ones as given
 // (backslashes turned into '/'). Used to create files.

@@ -223,7 +223,8 @@ bool movingobjectat(const T3dvector& u, bool withdisc, Object& found) {
     minorbodies(situationcomets, Objectkind::comet, true);
   }
   if (show_satellites)
-    for (int i = 0; i < satellitecount; ++i) consider(Object::satellite(i), satellitelist[i].position, false, 0);
+    for (int i = 0; i < satellitecount; ++i)
+      if (!elementsoutdated(satellitelist[i], currentjd)) consider(Object::satellite(i), satellitelist[i].position, false, 0);
   return best < 1e9;
 }
 

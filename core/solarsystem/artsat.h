@@ -98,6 +98,7 @@ struct Tsatellitestate {
   std::vector<Tsatellite> storage;
   Tsatellite* satellitelist = nullptr;
   int satellitecount = 0;
+  bool toldoutdated = false;  // the user has been told in this run that elements are too old (noteoutdated)
 
   void reset() { *this = Tsatellitestate{}; }
 };
@@ -138,6 +139,22 @@ void setsatellitename(Tsatellite& sat, const char* nameline);
 // Epoch of an element set: two-digit year (57..99 -> 1957..1999, 00..56 -> 2000..2056) and day of the
 // year with fraction, to a Julian day.
 double tleepochjd(int twodigityear, double dayofyear);
+
+// ---- Age of the elements -------------------------------------------------------------------------------------
+// An element set describes its orbit near its epoch only: the propagators' drag and resonance models drift by
+// kilometres a day for low orbits, and a station-kept geostationary satellite is moved by its operator. A
+// satellite whose elements lie farther from the chart's time than these days (before or after the epoch) has no
+// valid place: it is not drawn or found on the chart.
+inline constexpr double nearearthelementdays = 30.0;  // orbits shorter than 225 minutes (SGP8)
+inline constexpr double deepspaceelementdays = 90.0;  // orbits of 225 minutes or longer (SDP8)
+// Days from the element set's epoch to jdtt (Julian day, TT; the epoch is UT): negative before the epoch.
+double elementage(const Tsatellite& sat, double jdtt);
+// True when jdtt lies farther from the epoch than the days of the satellite's kind.
+bool elementsoutdated(const Tsatellite& sat, double jdtt);
+// Tells the user once per run (a warning notice; toldoutdated remembers it), when some loaded satellite's
+// elements are outdated at jdtt, how many are and how to load current ones (the command "Carica elementi TLE").
+// True when the notice was posted now.
+bool noteoutdatedelements(double jdtt);
 
 // ---- Propagators --------------------------------------------------------------------------------------------------
 

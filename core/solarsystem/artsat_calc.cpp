@@ -1,10 +1,12 @@
 // Positions of the artificial satellites in the scene frame and the Earth's shadow.
 #include <cmath>
+#include <string>
 
 #include "core/base/frames.h"
 #include "core/base/timescales.h"
 #include "core/solarsystem/artsat.h"
 #include "core/solarsystem/bodies.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -68,6 +70,30 @@ int calcsatellite(Tsatellite& sat, double jdtt) {
   const Tbody& earth = bodytable[bodyearth];
   calcsatelliteat(sat, jdtt, *earth.position, *earth.position1s, *earth.orientation);
   return 0;
+}
+
+double elementage(const Tsatellite& sat, double jdtt) { return tttout(jdtt) - sat.epoch; }
+
+bool elementsoutdated(const Tsatellite& sat, double jdtt) {
+  const double age = elementage(sat, jdtt);
+  const double limit = sat.deepspace ? deepspaceelementdays : nearearthelementdays;
+  return !(std::fabs(age) <= limit);
+}
+
+bool noteoutdatedelements(double jdtt) {
+  if (satellitestate.toldoutdated) return false;
+  int outdated = 0;
+  for (int i = 0; i < satellitecount; ++i) outdated += elementsoutdated(satellitelist[i], jdtt);
+  if (outdated == 0) return false;
+  satellitestate.toldoutdated = true;
+  const std::string text =
+      "Elementi orbitali vecchi: " + std::to_string(outdated) + " dei " + std::to_string(satellitecount) +
+      " satelliti artificiali hanno elementi lontani dalla data della carta (oltre " +
+      std::to_string(static_cast<int>(nearearthelementdays)) + " giorni per le orbite basse, " +
+      std::to_string(static_cast<int>(deepspaceelementdays)) +
+      " per quelle alte) e non sono disegnati. Per elementi aggiornati: Impostazioni > Carica elementi TLE.";
+  platform::postnotice(platform::Tnoticestatus::warning, text);
+  return true;
 }
 
 void calcsatellites(double jdtt) {

@@ -288,13 +288,16 @@ Tstatus loadrotationterms() {
   std::vector<Trotationterm> terms;
   int line = 0;
   std::FILE* f = opendatafile(name, "rb");
+  const bool found = f != nullptr;
   // Closes the file while it is open, then reports.
   auto fail = [&](int code, const std::string& why) {
     if (f) std::fclose(f);
     f = nullptr;
     Tstatus status = Tstatus::failure(code, std::string(name) + " line " + std::to_string(line) + ": " + why);
     std::fprintf(stderr, "%s\n", status.message.c_str());
-    showmessage(loaderrormessage(name, line).c_str());
+    // Told once a run, however often the terms are asked for again.
+    platform::postfilenotice(name, found ? platform::Tfileproblem::damaged : platform::Tfileproblem::missing,
+                             loaderrormessage(name, line));
     return status;
   };
   if (!f) return fail(-1, "cannot open the file");

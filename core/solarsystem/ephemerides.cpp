@@ -9,6 +9,7 @@
 //   6. Moon orientation, body-table updates, the Kepler fallback and sidereal time
 #include "core/solarsystem/ephemerides.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -151,16 +152,48 @@ std::vector<std::string> tokens(const std::string& line) {
   return out;
 }
 
-bool todouble(const std::string& s, double& v) {
+// The token [b, e) (no blanks) as a finite number, read as strtod reads it; the common plain decimal form is
+// read by from_chars (the same correctly rounded value), anything else by strtod.
+bool todouble(const char* b, const char* e, double& v) {
+  const auto r = std::from_chars(b, e, v);
+  if (r.ec == std::errc() && r.ptr == e) return std::isfinite(v);
+  const std::string s(b, e);
   char* end = nullptr;
   v = std::strtod(s.c_str(), &end);
   return end != s.c_str() && *end == '\0' && std::isfinite(v);
 }
 
-bool tolong(const std::string& s, long& v) {
+// The token [b, e) (no blanks) as a whole number, read as strtol reads it (from_chars for the plain form).
+bool tolong(const char* b, const char* e, long& v) {
+  const auto r = std::from_chars(b, e, v);
+  if (r.ec == std::errc() && r.ptr == e) return true;
+  const std::string s(b, e);
   char* end = nullptr;
   v = std::strtol(s.c_str(), &end, 10);
   return end != s.c_str() && *end == '\0';
+}
+
+bool todouble(const std::string& s, double& v) { return todouble(s.data(), s.data() + s.size(), v); }
+bool tolong(const std::string& s, long& v) { return tolong(s.data(), s.data() + s.size(), v); }
+
+// The blank-separated tokens of a line as [begin, end) pointers into it (the number lines of a table are read
+// without copying their tokens).
+struct Ttoken {
+  const char* b;
+  const char* e;
+  std::string text() const { return std::string(b, e); }
+};
+void tokens(const std::string& line, std::vector<Ttoken>& out) {
+  out.clear();
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  while (p < end) {
+    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    const char* q = p;
+    while (q < end && *q != ' ' && *q != '\t') ++q;
+    if (q > p) out.push_back({p, q});
+    p = q;
+  }
 }
 
 // "[name] key=value": the value of key, or -1 when absent or not a count.
@@ -269,13 +302,15 @@ Tstatus parseseries(Tseriesparser& p, Tseries& table) {
   // Coefficients each variable needs, counted while the stream is checked.
   std::size_t needed = 0;
   bool ended = false;
+  std::vector<Ttoken> numbers;
+  std::vector<long> v;
   while (!ended && p.next(line)) {
-    t = tokens(line);
-    if (t[0][0] == '[') return p.fail("argument stream ends without -1");
-    std::vector<long> v;
-    for (const auto& tok : t) {
+    tokens(line, numbers);
+    if (*numbers[0].b == '[') return p.fail("argument stream ends without -1");
+    v.clear();
+    for (const Ttoken& tok : numbers) {
       long n = 0;
-      if (!tolong(tok, n) || n < -128 || n > 127) return p.fail("bad argument entry " + tok);
+      if (!tolong(tok.b, tok.e, n) || n < -128 || n > 127) return p.fail("bad argument entry " + tok.text());
       v.push_back(n);
     }
     // One term per line: n, n pairs, degree; or the end marker.
@@ -312,16 +347,18 @@ Tstatus parseseries(Tseriesparser& p, Tseries& table) {
     list.reserve(needed);
     while (list.size() < needed) {
       if (!p.next(line) || line[line.find_first_not_of(" \t")] == '[') return p.fail("coefficient list too short");
-      for (const auto& tok : tokens(line)) {
-        double v = 0;
+      tokens(line, numbers);
+      for (const Ttoken& tok : numbers) {
+        double x = 0;
         long n = 0;
         if (integer) {
-          if (!tolong(tok, n) || n < INT32_MIN || n > INT32_MAX) return p.fail("bad int32 coefficient " + tok);
-          v = static_cast<double>(n);
-        } else if (!todouble(tok, v)) {
-          return p.fail("bad coefficient " + tok);
+          if (!tolong(tok.b, tok.e, n) || n < INT32_MIN || n > INT32_MAX)
+            return p.fail("bad int32 coefficient " + tok.text());
+          x = static_cast<double>(n);
+        } else if (!todouble(tok.b, tok.e, x)) {
+          return p.fail("bad coefficient " + tok.text());
         }
-        list.push_back(v);
+        list.push_back(x);
       }
       if (list.size() > needed) return p.fail("coefficient list too long");
     }
@@ -358,6 +395,7 @@ Tstatus loadephemerides() {
     Tstatus status;
     int errorline = 0;
     std::FILE* f = opendatafile(name, "rb");
+    const bool opened = f != nullptr;
     if (!f) {
       status = Tstatus::failure(-1, std::string(name) + ": cannot open the file");
     } else {
@@ -383,7 +421,9 @@ Tstatus loadephemerides() {
     }
     if (!status.ok()) {
       std::fprintf(stderr, "%s\n", status.message.c_str());
-      showmessage(loaderrormessage(name, errorline).c_str());
+      // Told once a run, however often the tables are asked for again.
+      platform::postfilenotice(name, opened ? platform::Tfileproblem::damaged : platform::Tfileproblem::missing,
+                               loaderrormessage(name, errorline));
       return status;
     }
   }

@@ -13,6 +13,7 @@
 #include "chart/view/colours.h"
 #include "core/base/datafiles.h"
 #include "core/base/uistrings.h"
+#include "core/base/wholefile.h"
 #include "platform/platform.h"
 #include "raster/palette.h"
 #include "settings/windows/colourbutton.h"
@@ -180,7 +181,8 @@ void TColorDialog::load() {
   unswap();
   std::string path;
   if (choosefile(false, uistring(ui::loadcolourset), uistring(ui::colourfilter), "clr", path)) {
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    // A FIFO or a device chosen here is not waited on: only a regular file is opened.
+    if (std::FILE* f = openregularfile(path)) {
       const int status = loadcolorset(f);
       std::fclose(f);
       if (status != colourset_ok) notice(uistring(ui::notcolourset), uistring(ui::errorcaption));

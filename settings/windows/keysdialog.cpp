@@ -32,19 +32,23 @@ TKeysDialog::TKeysDialog(QWidget* parent) : THelpDialog(parent, 4020) {
     const char* title;
     std::initializer_list<const char*> texts;
   };
-  const Tgroupdef groups[] = {
-      {401, 701, 5, "Passo dei tasti del tempo (T)", {"1 secondo", "1 minuto", "1 ora", "1 giorno", "1 anno"}},
-      {402, 706, 5, "Passo dei tasti della magnitudine (S, O)", {"0.01", "0.05", "0.1", "0.5", "1"}},
-      {403, 711, 3, "Velocità delle frecce", {"Normale", "Quattro volte", "Dieci volte"}},
-  };
-  row();
-  for (const Tgroupdef& g : groups) {
+  const auto addgroup = [this](const Tgroupdef& g) {
     auto* box = group(g.groupid, QString::fromUtf8(g.title));
     auto* exclusive = new QButtonGroup(box);
     int id = g.first;
     for (const char* t : g.texts) exclusive->addButton(addradio(id++, QString::fromUtf8(t)));
     end();
-  }
+  };
+  // The one choice the chart keys read.
+  addgroup({403, 711, 3, "Velocità delle frecce", {"Normale", "Quattro volte", "Dieci volte"}});
+  // The rest is only kept for the next opening, and the dialog says so: T steps by the animation step (a tenth
+  // of it with Ctrl), S and O by half a magnitude (a tenth with Ctrl).
+  group(404, QStringLiteral("Valori solo memorizzati: non cambiano i tasti"));
+  addstatic(803, QStringLiteral("T avanza del passo dell'animazione (con Ctrl di un decimo);\n"
+                                "S e O cambiano la magnitudine limite di 0.5 (con Ctrl di 0.1)."));
+  row();
+  addgroup({401, 701, 5, "Passo dei tasti del tempo (T)", {"1 secondo", "1 minuto", "1 ora", "1 giorno", "1 anno"}});
+  addgroup({402, 706, 5, "Passo dei tasti della magnitudine (S, O)", {"0.01", "0.05", "0.1", "0.5", "1"}});
   end();
   for (auto [id, spinid, label] : {std::tuple{101, 901, "Ripetizioni del tempo"}, {102, 902, "Ripetizioni della magnitudine"}}) {
     row();
@@ -54,6 +58,7 @@ TKeysDialog::TKeysDialog(QWidget* parent) : THelpDialog(parent, 4020) {
     connect(arrows, &TSpinArrows::scrolled, this, [this, spinid = spinid](int code) { spin(spinid, code); });
     end();
   }
+  end();
   addbuttons();
   oncommand(idok, [this] {
     keystepstate.firstchoice = checked(*this, 701, 5, keystepstate.firstchoice);

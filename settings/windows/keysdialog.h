@@ -1,8 +1,9 @@
 // The key step dialog (template 4020, a layout of the program's own): three groups of radio buttons (701-705,
 // 706-710, 711-713), two whole numbers (101, 102) with spin arrows (901, 902) and the pictures of the keys
 // (1019-1026). Only the third group is read elsewhere: the arrow keys move the view 1, 4 or 10 times as far
-// (arrow_key_speed, chart/commands.h); the other values are kept for the dialog's next opening. OK takes the
-// checked buttons and the numbers; Cancel changes nothing.
+// (arrow_key_speed, chart/commands.h); the other values are kept for the dialog's next opening, in the box 404
+// whose title and note 803 say that they do not change the keys. OK takes the checked buttons and the numbers;
+// Cancel changes nothing.
 #pragma once
 
 #include "widgets/helpdialog.h"

@@ -3,16 +3,42 @@
 
 #include <QPushButton>
 
+#include <vector>
+
 #include "chart/view/display.h"
 #include "settings/windows/typingfilter.h"
 #include "widgets/trackbar.h"
 #include "widgets/uitext.h"
+
+namespace {
+// The limit dialogs that exist (one at a time in practice: they are modal).
+std::vector<TLimitDialog*>& limitdialogs() {
+  static std::vector<TLimitDialog*> open;
+  return open;
+}
+}  // namespace
 
 TLimitDialog::TLimitDialog(QWidget* parent, int resourceid, const Tlimitscale& scale, int& limit,
                            std::int32_t& offset)
     : THelpDialog(parent, resourceid), scale(scale), limit(limit), offset(offset) {
   onchange(limitsliderid, [this] { slidermoved(); });
   onchange(limitfieldid, [this] { limittyped(); });
+  limitdialogs().push_back(this);
+}
+
+TLimitDialog::~TLimitDialog() { std::erase(limitdialogs(), this); }
+
+void refreshlimitdialogs() {
+  for (TLimitDialog* dialog : limitdialogs()) dialog->followoffset();
+}
+
+void TLimitDialog::followoffset() {
+  limit = limitbase_ + offset;
+  {
+    const auto quiet = live.quiet();
+    control<TTrackBar>(limitsliderid)->MoveThumb(limitslider(limit, limitbase_));
+  }
+  writefield();
 }
 
 void TLimitDialog::addlimitslider(int lessid, const QString& less, int moreid, const QString& more) {

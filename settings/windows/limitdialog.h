@@ -17,7 +17,11 @@ class TLimitDialog : public THelpDialog {
   Q_OBJECT
 
  public:
+  ~TLimitDialog() override;
   int base() const { return limitbase_; }
+  // The slider and the field show the limit of the offset as it is now (the program changed it while the
+  // dialog is open).
+  void followoffset();
 
  protected:
   // limit: the chart's limit of the kind (1/100 mag); offset: its offset setting.
@@ -40,3 +44,7 @@ class TLimitDialog : public THelpDialog {
   std::int32_t& offset;
   int limitbase_ = 0;
 };
+
+// Every open limit dialog follows its offset: the program calls this after it put an offset back itself (the
+// too-many-stars question answered Yes while the star settings are open).
+void refreshlimitdialogs();

@@ -1,6 +1,7 @@
 // "Località" (see settings/windows/locationdialog.h).
 #include "settings/windows/locationdialog.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 
@@ -129,6 +130,12 @@ TLocationDialog::TLocationDialog(QWidget* parent)
   oncommand(203, [this] { convert(); });
   oncommand(601, [this] { addsite(); });
   oncommand(602, [this] { removesite(); });
+  if (full) {
+    // "Rimuovi" removes a stored site: nothing to remove while the user-defined entry is shown.
+    auto* sites = control<QComboBox>(301);
+    connect(sites, &QComboBox::currentIndexChanged, this, [this](int index) { enable(602, index > 0); });
+    enable(602, sites->currentIndex() > 0);
+  }
   oncommand(603, [this] {
     openlocationmap(this);
     refreshlocationmap();

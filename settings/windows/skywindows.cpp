@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "chart/view/camera.h"
@@ -129,21 +130,33 @@ void closeskyoverview() {
 
 TLegenda::TLegenda(QWidget* parent) : QWidget(parent, Qt::Tool) {
   setWindowTitle(uitext(40000 + ui::legendcaption.index));
-  setFixedSize(legendwidth, legendheight);
+  // The picture's width, or more when a name or the title needs it.
+  int width = legendwidth;
+  const QFontMetrics names(legendfont(font()));
+  for (const Tlegendrow& row : legendrows())
+    width = std::max(width, legendtextx + names.horizontalAdvance(fromcp1252(uistring(row.text - 40000))) + 4);
+  QFont bold = font();
+  bold.setBold(true);
+  width = std::max(width, QFontMetrics(bold).horizontalAdvance(windowTitle()) + titlebarextra);
+  setFixedSize(width, legendheight);
   move(0, 38);
+}
+
+QFont TLegenda::legendfont(QFont font) {
+  font.setPixelSize(9);
+  return font;
 }
 
 void TLegenda::paintEvent(QPaintEvent*) {
   const bool night = nightmodeon();
   QPainter p(this);
   const QImage image = orblank(legendwithstars(night, star_limit_mag, steps), legendwidth, legendheight);
+  p.fillRect(rect(), Qt::black);  // the picture's background, where the window is wider
   p.drawImage(0, 0, image);
   const QColor ink = night ? QColor(255, 0, 0) : QColor(0, 255, 0);
-  QFont font = p.font();
-  font.setPixelSize(9);
-  p.setFont(font);
+  p.setFont(legendfont(p.font()));
   p.setPen(ink);
-  for (const Tlegendrow& row : legendrows()) p.drawText(32, row.y + 4, fromcp1252(uistring(row.text - 40000)));
+  for (const Tlegendrow& row : legendrows()) p.drawText(legendtextx, row.y + 4, fromcp1252(uistring(row.text - 40000)));
   p.drawText(8, legendheadingy, fromcp1252(uistring(ui::legendstars)));
   for (const Tlegendstar& step : steps) p.drawText(step.x + step.extent + 5, step.y + 5, QString::number(step.magnitude));
 }

@@ -7,6 +7,7 @@
 // every chart frame refreshskywindows repaints the ones shown, so both follow the chart.
 #pragma once
 
+#include <QFont>
 #include <QDialog>
 #include <QImage>
 #include <QWidget>
@@ -55,6 +56,11 @@ class TLegenda : public QWidget {
   int shown = 0;
   // The star scale of the last paint.
   const std::vector<Tlegendstar>& scale() const { return steps; }
+  // The names' font (9 pixels) and where the names start.
+  static QFont legendfont(QFont font);
+  static constexpr int legendtextx = 32;
+  // What a title bar takes beside the title: the icon and the buttons.
+  static constexpr int titlebarextra = 100;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "chart/view/camera.h"
 #include "chart/view/screencoords.h"
@@ -29,7 +30,8 @@ TZoomDialog::TZoomDialog(QWidget* parent) : THelpDialog(parent, 4019) {
     addstatic(810 + p.id - 600, QString::fromUtf8(p.caption));  // 811-820: the labels beside the buttons
     stretch();
     end();
-    oncommand(p.id, [this, step = p.step] {
+    oncommand(p.id, [this, degrees = p.degrees] {
+      const int step = closeststep(degrees);
       control<TTrackBar>(idslider)->MoveThumb(step);
       preview(step);
     });
@@ -59,6 +61,21 @@ void TZoomDialog::setupwindow() {
 double TZoomDialog::diagonalfield() {
   initprojection();
   return 2.0 * std::acos(std::clamp(cornercos, -1.0, 1.0));
+}
+
+int TZoomDialog::closeststep(double degrees) {
+  const int was = zoomstep;
+  const double target = degrees * std::numbers::pi / 180.0;
+  int best = 0;
+  double bestdifference = 0;
+  for (int step = 0; step <= zoommaxstep; ++step) {
+    setzoomstep(step);
+    const double difference = std::fabs(diagonalfield() - target);
+    if (step == 0 || difference < bestdifference) best = step, bestdifference = difference;
+  }
+  setzoomstep(was);
+  initprojection();
+  return best;
 }
 
 void TZoomDialog::preview(int step) {

@@ -26,6 +26,7 @@
 #include "core/base/projection.h"
 #include "core/base/timescales.h"
 #include "core/base/uistrings.h"
+#include "core/base/wholefile.h"
 #include "core/model/skymodel.h"
 #include "core/solarsystem/observer.h"
 #include "settings/sites.h"
@@ -54,7 +55,11 @@ QString qtext(const std::string& text) { return fromcp1252(text); }
 // The ports the user named in the preferences file: group "SerialPorts", entries "COMn=device path" (a
 // terminal the device scan does not find, such as a pseudo-terminal or a link with a name of its own).
 void readserialportpaths() {
-  QSettings settings(QString::fromStdString(platform::userconfigfolder() + "quilmar.conf"), QSettings::IniFormat);
+  // A FIFO, a device or a link to anything but a regular file of the user's is not read (QSettings would wait
+  // on it or read without end).
+  const std::string file = platform::userconfigfolder() + "quilmar.conf";
+  if (!wholefile::usableuserfile(file, std::size_t{1} << 20)) return;
+  QSettings settings(QString::fromStdString(file), QSettings::IniFormat);
   settings.beginGroup(QStringLiteral("SerialPorts"));
   for (const QString& key : settings.childKeys()) {
     if (!key.startsWith(QStringLiteral("COM"), Qt::CaseInsensitive)) continue;

@@ -6,24 +6,31 @@
 
 #include "annotations/annotationlist.h"
 #include "annotations/textlabels.h"
+#include "annotations/tracks.h"
 #include "chart/layers/fovframes.h"
 #include "core/base/uistrings.h"
 
 namespace {
 
-std::vector<std::string> tracknames;
-int tracks() { return static_cast<int>(tracknames.size()); }
-std::string trackname(int i) { return tracknames[static_cast<std::size_t>(i)]; }
-void removetrack(int i) { tracknames.erase(tracknames.begin() + i); }
-void cleartracklist() { tracknames.clear(); }
+// The names of the object tracks in their list.
+std::vector<std::string> tracknames() {
+  std::vector<std::string> names;
+  for (const Ttrack& t : tracks) names.push_back(t.name);
+  return names;
+}
 
 class AnnotationList : public ::testing::Test {
  protected:
   void SetUp() override {
     textlabels.reset();
     fieldsofview.reset();
-    tracknames = {"Marte", ""};
-    annotationtracks = Tannotationtracks{tracks, trackname, removetrack, cleartracklist};
+    trackstate.reset();
+    for (const char* name : {"Marte", ""}) {
+      Ttrack track;
+      track.points.resize(3);
+      track.name = name;
+      tracks.push_back(track);
+    }
     const Tlogfont font = makelogfont(16, 400, "");
     // M 31 (RA 0h43m, Dec +41 deg) in the J2000 frame (x to the equinox, y to the pole).
     const double ra = 10.7 * 3.14159265358979 / 180, dec = 41.3 * 3.14159265358979 / 180;
@@ -37,7 +44,7 @@ class AnnotationList : public ::testing::Test {
     fieldsofview.placing = -1;
   }
   void TearDown() override {
-    annotationtracks = Tannotationtracks{};
+    trackstate.reset();
     textlabels.reset();
     fieldsofview.reset();
   }
@@ -84,7 +91,7 @@ TEST_F(AnnotationList, DeletingByCodeMovesLaterOnesDown) {
   EXPECT_EQ(textlabels.labels[0].text, "schermo");
   ASSERT_EQ(fieldsofview.frames.size(), 1u);
   EXPECT_EQ(fieldsofview.frames[0].shape, fieldshape_rectangle);
-  ASSERT_EQ(tracknames.size(), 1u);
+  ASSERT_EQ(tracknames().size(), 1u);
   // The next listing shows the new indexes.
   const auto entries = annotationentries(annotationkinds_all);
   ASSERT_EQ(entries.size(), 3u);
@@ -103,7 +110,7 @@ TEST_F(AnnotationList, ClearAndPlacingState) {
   EXPECT_EQ(fieldsofview.placing, -1);
   clearannotations();
   EXPECT_FALSE(hasannotations());
-  EXPECT_TRUE(tracknames.empty());
+  EXPECT_TRUE(tracknames().empty());
 }
 
 }  // namespace

@@ -103,6 +103,26 @@ TEST(HorizonFile, RoundTripSortsAndDropsRepeatedAzimuths) {
   EXPECT_TRUE(same(read, {{100, 4}, {200, 2}, {3000, 1}}));
 }
 
+// Points as a damaged file may hold them, near the ends of the int range: brought into the panel as the chart's
+// profile takes them (the azimuth modulo the turn, the zenith distance between the zenith and the nadir), so
+// the editor's line and everything computed from the points stay within range.
+TEST(HorizonFile, PointsOutsideThePanelAreBroughtIntoIt) {
+  const std::vector<std::uint8_t> bytes =
+      encodehorizonfile({{INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN}, {-1, 900}, {3600 * 1000 + 20, -5}});
+  Points read;
+  ASSERT_EQ(decodehorizonfile(bytes.data(), bytes.size(), read), Thorizonfileerror::none);
+  // INT32_MAX % 3600 = 847; INT32_MIN % 3600 = -848, a turn on 2752.
+  EXPECT_TRUE(same(read, {{20, 0}, {847, 1800}, {2752, 0}, {3599, 900}}));
+  const Points line = horizonpolyline(read);
+  EXPECT_TRUE(same(line, {{-1, 900}, {20, 0}, {847, 1800}, {2752, 0}, {3599, 900}, {3620, 0}}));
+  // Points of a situation file come the same way.
+  std::vector<std::uint8_t> block;
+  for (std::int32_t v : {INT32_MAX, INT32_MAX, 3700, 100}) appendi32le(block, v);
+  loadhorizonpoints(2, block);
+  EXPECT_TRUE(same(horizonpoints, {{100, 100}, {847, 1800}}));
+  loadhorizonpoints(0, {});
+}
+
 TEST(HorizonFile, BadFilesChangeNothing) {
   const Points kept{{10, 20}};
   const std::vector<std::uint8_t> good = encodehorizonfile({{100, 800}, {2000, 600}});

@@ -159,16 +159,81 @@ TEST_F(Package, ADamagedOrUnsafePackageLeavesTheScriptAndTheFolderAlone) {
   EXPECT_EQ(scriptactioncount(), 2);
 }
 
-TEST_F(Package, APackageCutAtARecordEndsThere) {
-  std::vector<std::uint8_t> whole = package({"NEWDIA \"SS000000.SIT\",Y,802"}, {{"SS000000.SIT", "slide"}});
-  // Without the terminator, and without the file section.
-  for (const std::size_t cut : {whole.size() - 4, std::size_t{29}}) {
-    SCOPED_TRACE(cut);
+// A package is taken only whole, as the writer makes it: one cut short anywhere, one with a file missing or
+// more, or a file that is no package at all, is refused and changes nothing.
+TEST_F(Package, APackageThatIsNotWholeOrNotAPackageIsRefused) {
+  const std::vector<std::string> twoslides = {"NEWDIA \"SS000000.SIT\",Y,802", "WAITKEY", "NEWDIA \"SS000001.SIT\",Y,802"};
+  const std::vector<std::uint8_t> whole = package(twoslides, {{"SS000000.SIT", "uno"}, {"SS000001.SIT", "due"}});
+  const std::size_t linesend = 28 + 8 + 28 + 1;           // the line section with its empty line
+  const std::size_t firstmember = linesend + 13 + 4 + 3;  // and the first slide's file
+  std::vector<std::uint8_t> after = whole;
+  after.push_back(0);
+  const std::vector<std::uint8_t> situation = bytesof(std::string(QUILMAR_SOURCE_DIR) +
+                                                      "/tests/shell/fuzz/seeds_situation/minimal_v10.sit");
+  ASSERT_FALSE(situation.empty());
+  struct Tcase {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    int code;
+  };
+  const auto cut = [&whole](std::size_t n) { return std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n)); };
+  const Tcase cases[] = {
+      {"no bytes", {}, scriptpackage_damaged},
+      {"cut after its lines", cut(linesend), scriptpackage_damaged},
+      {"cut after its first file", cut(firstmember), scriptpackage_damaged},
+      {"cut inside its terminator", cut(whole.size() - 2), scriptpackage_damaged},
+      {"cut before its empty line", cut(linesend - 1), scriptpackage_damaged},
+      {"a byte after its terminator", after, scriptpackage_damaged},
+      {"a slide's file missing", package(twoslides, {{"SS000000.SIT", "uno"}}), scriptpackage_damaged},
+      {"a file under another name", package(twoslides, {{"SS000000.SIT", "uno"}, {"SS000002.SIT", "due"}}),
+       scriptpackage_damaged},
+      {"a file no line names", package({"NEWDIA \"SS000000.SIT\",Y,802"}, {{"SS000000.SIT", "uno"}, {"x.wav", "x"}}),
+       scriptpackage_damaged},
+      {"a script that does not begin with a slide", package({"PAUSE 1 s", "NEWDIA \"SS000000.SIT\",Y,802"},
+                                                             {{"SS000000.SIT", "uno"}}),
+       scriptpackage_damaged},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(scriptfile("SS000009.SIT")) << "mine";
+    setscript({"NEWDIA \"SS000009.SIT\",Y,802", "PAUSE 1 s"});
     const fs::path path = folder / "elsewhere" / "cut.vscr";
-    writebytes(path, std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
-    ASSERT_TRUE(readscriptpackage(path.string()).ok());
-    EXPECT_EQ(lines(), (std::vector<std::string>{"NEWDIA \"SS000000.SIT\",Y,802"}));
+    writebytes(path, c.bytes);
+    EXPECT_EQ(readscriptpackage(path.string()).code, c.code);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"NEWDIA \"SS000009.SIT\",Y,802", "PAUSE 1 s"}));
+    EXPECT_EQ(folderfiles(), (std::vector<std::string>{"SS000009.SIT"}));
   }
+  // A situation file given as a script.
+  const fs::path path = folder / "elsewhere" / "SS000001.SIT";
+  writebytes(path, situation);
+  EXPECT_FALSE(readscriptpackage(path.string()).ok());
+  EXPECT_EQ(lines(), (std::vector<std::string>{"NEWDIA \"SS000009.SIT\",Y,802", "PAUSE 1 s"}));
+  // The whole package is taken.
+  writebytes(folder / "elsewhere" / "whole.vscr", whole);
+  ASSERT_TRUE(readscriptpackage((folder / "elsewhere" / "whole.vscr").string()).ok());
+  EXPECT_EQ(lines(), twoslides);
+  EXPECT_EQ(folderfiles(), (std::vector<std::string>{"SS000000.SIT", "SS000001.SIT"}));
+}
+
+// More lines than any script holds: refused as too large, before the members are looked at.
+TEST_F(Package, AScriptOfMoreLinesThanAnyHoldsIsTooLarge) {
+  std::vector<std::uint8_t> bytes;
+  append(bytes, "NEWDIA \"SS000000.SIT\",Y,802");
+  for (std::size_t i = 0; i < scriptmaxlines; ++i) append(bytes, "X");
+  bytes.push_back(0);
+  append(bytes, "SS000000.SIT");
+  appendu32le(bytes, 0);
+  appendu32le(bytes, 0);
+  const fs::path path = folder / "elsewhere" / "lunghissimo.vscr";
+  writebytes(path, bytes);
+  setscript({"NEWDIA \"SS000009.SIT\",Y,802"});
+  EXPECT_EQ(readscriptpackage(path.string()).code, scriptpackage_toolarge);
+  EXPECT_EQ(scriptactioncount(), 1);
+  // One line fewer is a script.
+  bytes.erase(bytes.begin() + 28, bytes.begin() + 30);
+  writebytes(path, bytes);
+  ASSERT_TRUE(readscriptpackage(path.string()).ok());
+  EXPECT_EQ(static_cast<std::size_t>(scriptactioncount()), scriptmaxlines);
 }
 
 TEST_F(Package, WritingRefusesALineNamingAFileOutsideTheFolder) {

@@ -225,6 +225,43 @@ TEST_F(Player, AJumpLoopWithoutAPauseEnds) {
   EXPECT_EQ(playscript(), 0);
 }
 
+// However long the loop, it runs once round and stops where its jump led: the slide is read at the start, by
+// the jump, and by the second taking of the jump, never once for each line of the script.
+TEST_F(Player, ALongLoopWithoutAPauseRunsOnceRound) {
+  slides(2);
+  struct Tcase {
+    const char* name;
+    std::vector<std::string> lines;
+    int currentslide;
+  };
+  std::vector<std::string> one = {"NEWDIA \"SS000000.SIT\",Y,802"};
+  one.insert(one.end(), 3000, "X");
+  one.push_back("JUMP 1");
+  // Two slides that jump to each other.
+  std::vector<std::string> two = {"NEWDIA \"SS000000.SIT\",Y,802"};
+  two.insert(two.end(), 1500, "TIMEJUMP");
+  two.push_back("JUMP 2");
+  two.push_back("NEWDIA \"SS000001.SIT\",Y,802");
+  two.insert(two.end(), 1500, "TIMEJUMP");
+  two.push_back("JUMP 1");
+  const Tcase cases[] = {{"one slide", one, 0}, {"two slides", two, 1502}};
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    setscript(c.lines);
+    host.loaded.clear();
+    ASSERT_EQ(startscript(false), 0);
+    EXPECT_TRUE(host.loaded.empty());  // the play reads the first slide
+    EXPECT_EQ(playscript(), 0);
+    EXPECT_LE(host.loaded.size(), 4u);
+    EXPECT_EQ(scriptstate.currentslide, c.currentslide);
+    EXPECT_EQ(scriptstate.nextaction, c.currentslide + 1);
+    // The next key plays the loop once round again.
+    host.loaded.clear();
+    EXPECT_EQ(playscript(), 0);
+    EXPECT_LE(host.loaded.size(), 4u);
+  }
+}
+
 TEST_F(Player, ANestedCallDuringALoadDoesNothing) {
   slides(2);
   setscript({"NEWDIA \"SS000000.SIT\",Y,802", "PAUSE 1 s", "NEWDIA \"SS000001.SIT\",Y,802", "WAITKEY"});

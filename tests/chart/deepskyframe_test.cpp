@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chart/layers/deepsky.h"
+#include "chart/layers/skylight.h"
 #include "chart/view/display.h"
 #include "core/base/projection.h"
 #include "platform/platform.h"
@@ -80,6 +81,43 @@ TEST_F(DeepSkyFrame, WellKnownObjectsLandOnTheirPlacesWithTheirSymbolAndLabel) {
 // A wide field with every deep-sky kind on (shown by size, every dark nebula, objects without magnitude,
 // every catalogue): with two cores or more the symbols' lines are drawn by helper threads while the layer
 // walks the sectors, and the frame is the one a single thread draws.
+// With the twilight simulated the bright sky takes off the deep-sky limit what it takes off the stars' limit:
+// over Milan on 2025 January 15 (the view south-west, 40 degrees high) the symbols drawn at night thin out in
+// the evening twilight (16:30 UTC, the Sun about 4 degrees down) and none is left in the afternoon's daylight (the
+// objects shown for their size at night included).
+TEST_F(DeepSkyFrame, TheBrightSkyHidesDeepSkyObjectsAsItHidesStars) {
+  const Tdisplaywords saved = displaywords;
+  deepskylayerstate.drawnobjects = &seen;
+  const auto drawn = [](int hour, int minute, int& reduction, int& limit) {
+    headless::Tscene scene;
+    scene.hour = hour, scene.minute = minute;
+    scene.twilight = 1;
+    scene.azimuth = 225;
+    scene.altitude = 40;
+    headless::set(scene);
+    displaywords.star_mag_daylight = 1;
+    displaywords.show_deepsky_images = 0;
+    seen.clear();
+    headless::frame();
+    reduction = skylightstate.starlimitreduction;
+    limit = deepsky_limit_mag;
+    return seen.size();
+  };
+  int nightreduction = 0, night = 0, twilightreduction = 0, twilight = 0, dayreduction = 0, day = 0;
+  const std::size_t atnight = drawn(21, 0, nightreduction, night);
+  const std::size_t attwilight = drawn(16, 30, twilightreduction, twilight);
+  const std::size_t atday = drawn(12, 0, dayreduction, day);
+  deepskylayerstate.drawnobjects = nullptr;
+  displaywords = saved;
+  EXPECT_EQ(nightreduction, 0);
+  EXPECT_GT(twilightreduction, 0);
+  EXPECT_EQ(twilight, night - twilightreduction) << "the deep-sky limit falls as the stars' does";
+  EXPECT_EQ(day, night - dayreduction);
+  EXPECT_GT(atnight, 20u);
+  EXPECT_LT(attwilight, atnight);
+  EXPECT_EQ(atday, 0u) << "deep-sky symbols in the daylight sky";
+}
+
 TEST_F(DeepSkyFrame, EveryKindDrawnWithTheSecondThreadAsWithOne) {
   const Tdisplaywords saved = displaywords;
   displaywords.show_all_dark_nebulae = 1;

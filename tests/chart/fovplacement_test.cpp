@@ -176,6 +176,37 @@ TEST_F(FieldPlacement, ThePlacedFrameIsDrawnFading) {
   EXPECT_LT(light(), plain * 3 / 4);
 }
 
+// A composite being placed draws its members in the plain colour: as much light as once it is placed.
+TEST_F(FieldPlacement, TheMembersOfAPlacedCompositeAreDrawnPlain) {
+  const Tcolourentry keptframe = screencolours[colour_fieldofview], keptbackground = screencolours[colour_background];
+  screencolours[colour_fieldofview] = Tcolourentry{0xFF, 0xFF, 0xFF, 0, 0, 0};
+  screencolours[colour_background] = Tcolourentry{0, 0, 0, 0, 0, 0};
+  linetype = 1;
+  linethickness = 1;
+  addfield(fieldshape_circle, fieldmode_sky, 0.1, 0, 0, nullptr, T3fvector(0, 0, 1));
+  addfield(fieldshape_rectangle, fieldmode_sky, 0.05, 0.08, 0.3, nullptr, T3fvector(0, 0, 1));
+  fieldsofview.placing = -1;
+  makecompositefield();
+  ASSERT_EQ(fieldsofview.placing, 0);
+  const auto light = [&] {
+    long sum = 0;
+    for (auto [x, y] : lit()) sum += (pixel(x, y) >> 8) & 0xFF;
+    return sum;
+  };
+  mouseposition = Tpoint{100, 75};  // the centre: the group stays where it was
+  clearframebuffer(0);
+  drawfields();
+  const long placing = light();
+  fieldsofview.placing = -1;
+  clearframebuffer(0);
+  drawfields();
+  const long placed = light();
+  EXPECT_GT(placed, 0);
+  EXPECT_EQ(placing, placed);
+  screencolours[colour_fieldofview] = keptframe;
+  screencolours[colour_background] = keptbackground;
+}
+
 TEST_F(FieldPlacement, EscOnACompositeGivesTheFramesBack) {
   circle();
   addfield(fieldshape_rectangle, fieldmode_horizon, 0.01, 0.02, 0.4, "a", T3fvector(0.3f, 0.2f, 0.9f));

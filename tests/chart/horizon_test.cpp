@@ -152,6 +152,33 @@ TEST_F(HorizonProfile, PointsOutsideTheSkyCountModuloATurnAndStopAtZenithAndNadi
   EXPECT_LE(horizonprofile.back().azimuth - horizonprofile.front().azimuth, 4 * kPi + 1e-3);
 }
 
+// A line that swings from the zenith to the nadir at every tenth of a degree: the nodes between its points are
+// spaced wider, so the profile's size is bounded whatever the swings (at a node every degree it would hold
+// 180 nodes a point, 648,000 in all). An ordinary line keeps a node every degree.
+TEST_F(HorizonProfile, ThePointsSwingsDoNotSizeTheProfile) {
+  refraction_on = 0;
+  air_pressure = 0;
+  std::vector<Thorizonpoint> swings;
+  for (int x = 0; x < 3600; ++x) swings.push_back({x, x % 2 == 0 ? 0 : 1800});
+  sethorizonpoints(swings);
+  EXPECT_LE(horizonprofile.size(), swings.size() + static_cast<std::size_t>(horizonprofilestepsmax) + 1);
+  EXPECT_GE(horizonprofile.size(), swings.size());
+  // Every point keeps its node: the zenith and the nadir at their azimuths (the nodes' azimuths are floats, and
+  // the line is steep there).
+  EXPECT_NEAR(horizonaltitude(100 * 0.1 * degree) / degree, 90, 0.05);
+  EXPECT_NEAR(horizonaltitude(101 * 0.1 * degree) / degree, -90, 0.05);
+  for (std::size_t i = 1; i < horizonprofile.size(); ++i)
+    ASSERT_GE(horizonprofile[i].azimuth, horizonprofile[i - 1].azimuth) << i;
+  // A mountain of 40 degrees over 10 degrees of azimuth: a node at least every degree along it.
+  sethorizonpoints({{1000, 900}, {1050, 500}, {1100, 900}});
+  std::size_t onmountain = 0;
+  for (const Thorizonnode& n : horizonprofile) {
+    const double azimuth = std::fmod(n.azimuth, 2 * kPi);
+    if (azimuth > 100.05 * degree && azimuth < 109.95 * degree) ++onmountain;
+  }
+  EXPECT_GE(onmountain, 2u * 40u - 1u);
+}
+
 TEST_F(HorizonProfile, AOnePointHorizonOutsideTheSkyStopsAtZenithAndNadir) {
   refraction_on = 0;
   air_pressure = 0;
@@ -404,7 +431,9 @@ TEST_F(HorizonGround, PeakOffTheTopIsJoinedAlongTheTopEdge) {
   EXPECT_EQ(pixel(5, 10), 0u);
 }
 
-TEST_F(HorizonGround, TransparentPrintGroundIsADiamondHatch) {
+// On paper the hatched ground lies on a fill of the background's colour over the whole ground, drawn before the
+// hatch: the stars, lines and labels drawn before the ground do not show through it below the horizon.
+TEST_F(HorizonGround, TransparentPrintGroundIsADiamondHatchOnPaper) {
   refraction_on = 0;
   look(180, 0, 0, 0.5, gnomonic, false);
   buildhorizonsegments();
@@ -417,14 +446,31 @@ TEST_F(HorizonGround, TransparentPrintGroundIsADiamondHatch) {
     const float dx = l.values[2] - l.values[0], dy = l.values[3] - l.values[1];
     EXPECT_NEAR(std::abs(dx), std::abs(dy), 1.01f);
     EXPECT_GE(std::min(l.values[1], l.values[3]), 29.0f);  // only below the horizon (the centre row)
+    EXPECT_EQ(l.colour, 0x112233u);
     (dx * dy > 0 ? rising : falling)++;
   }
   EXPECT_GT(rising, 3);
   EXPECT_GT(falling, 3);
-  // Nothing when the ground has the background's colour.
+  const auto fills = canvas.named("filledpolygon");
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_EQ(fills[0].colour, 0xFFFFFFu);
+  EXPECT_TRUE(insiderecorded(fills[0].values, 48.5, 50.5));   // the ground
+  EXPECT_FALSE(insiderecorded(fills[0].values, 48.5, 10.5));  // the sky
+  EXPECT_EQ(canvas.calls.back().what, "line") << "the hatch over the fill";
+  // The ground of the background's colour: the fill alone, no hatch.
   RecordingCanvas same;
   printhorizonground(same, 0xFFFFFF, true, 0xFFFFFF);
-  EXPECT_TRUE(same.calls.empty());
+  EXPECT_EQ(same.named("filledpolygon").size(), 1u);
+  EXPECT_TRUE(same.named("line").empty());
+  // Looking down, the whole page is ground: paper, then the hatch.
+  look(180, -60, 0, 0.5, gnomonic, false);
+  buildhorizonsegments();
+  ASSERT_TRUE(horizongroundpolygon().empty());
+  RecordingCanvas down;
+  printhorizonground(down, 0x112233, true, 0xFFFFFF);
+  ASSERT_EQ(down.named("fillrect").size(), 1u);
+  EXPECT_EQ(down.named("fillrect")[0].colour, 0xFFFFFFu);
+  EXPECT_GT(down.named("line").size(), 10u);
 }
 
 TEST(HorizonPrint, LineInsidePolygon) {

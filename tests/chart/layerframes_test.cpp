@@ -7,19 +7,24 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "chart/frame/painter.h"
 #include "chart/layers/skylight.h"
+#include "chart/layers/solarsystem.h"
 #include "chart/view/canvas.h"
 #include "chart/view/colours.h"
 #include "chart/view/display.h"
 #include "chart/view/framestate.h"
+#include "chart/view/screencoords.h"
 #include "core/base/vecmath.h"
 #include "core/model/skymodel.h"
 #include "core/model/view.h"
+#include "core/solarsystem/artsat.h"
 #include "core/solarsystem/bodies.h"
 #include "core/solarsystem/minorbodies.h"
 #include "core/solarsystem/observer.h"
@@ -282,6 +287,119 @@ TEST_F(LayerFrame, AnEnlargedPlanetHasItsNameBelowItsDisc) {
   EXPECT_LT(name, 400) << "the name is drawn";
   EXPECT_GE(name, disc) << "the name below the disc, not over it";
 }
+// Surface-feature names at a 1 degree field on the Moon (names and their crosses drawn in magenta): the magenta
+// pixels of the frame, split by the side of the line through the disc's centre across the Sun's direction on the
+// screen: those more than `deep` of the disc's radius on the night side, and those on the day side.
+struct Tnamesides {
+  int night = 0, day = 0;
+};
+Tnamesides surfacenames(const headless::Tscene& scene, double deep) {
+  show_surface_names = 1;
+  show_horizon = 0;
+  const Tcolourentry names = screencolours[5];  // "Nomi pianeti"
+  screencolours[5].red = 0xFF, screencolours[5].green = 0, screencolours[5].blue = 0xFF;
+  headless::set(scene);
+  headless::frame();
+  headless::frame();
+  screencolours[5] = names;
+  const T3dvector moon = *bodytable[bodymoon].position;
+  const T3dvector relative = moon - skycamera.position;
+  double cx = 0, cy = 0, sx = 0, sy = 0, ex = 0, ey = 0;
+  vectortoscreend(relative, cx, cy, identitymatrix);
+  vectortoscreend(relative + (-moon) * (1e6 / length(moon)), sx, sy, identitymatrix);  // 1000 km towards the Sun
+  // The disc's radius on the screen: a point of the limb across the line of sight.
+  const T3dvector across = relative % T3dvector(0, 1, 0);
+  vectortoscreend(relative + across * (bodytable[bodymoon].radius[0] / length(across)), ex, ey, identitymatrix);
+  const double radius = std::hypot(ex - cx, ey - cy);
+  const double ux = (sx - cx) / std::hypot(sx - cx, sy - cy), uy = (sy - cy) / std::hypot(sx - cx, sy - cy);
+  const auto p = headless::pixels();
+  Tnamesides sides;
+  for (int y = 0; y < scene.height; ++y)
+    for (int x = 0; x < scene.width; ++x) {
+      const unsigned char* q = &p[(static_cast<std::size_t>(y) * scene.width + x) * 4];
+      if (!(q[2] > 120 && q[0] > 120 && q[1] < 90)) continue;
+      const double along = ((x - cx) * ux + (y - cy) * uy) / radius;
+      if (along < -deep) ++sides.night;
+      if (along > 0) ++sides.day;
+    }
+  return sides;
+}
+
+// A Moon a day past first quarter (2025 January 7, 21:00 UTC, from Milan): names on its lit half only, none deep
+// in its night.
+TEST_F(LayerFrame, SurfaceFeaturesAreNamedOnlyInDaylight) {
+  headless::Tscene s;
+  s.width = 640, s.height = 400;
+  s.year = 2025, s.month = 1, s.day = 7, s.hour = 21;
+  s.target = bodymoon;
+  s.zoomstep = 132;
+  const Tnamesides sides = surfacenames(s, 0.5);
+  EXPECT_GT(sides.day, 200) << "the lit half is named";
+  EXPECT_EQ(sides.night, 0) << "names in the Moon's night";
+}
+
+// The new Moon across the Sun (the total eclipse of 2026 August 12 from Aragon, 18:29 UTC): no lit part to see,
+// no names on the black disc.
+TEST_F(LayerFrame, AnEclipsingMoonHasNoSurfaceNames) {
+  headless::Tscene s;
+  s.width = 640, s.height = 400;
+  s.year = 2026, s.month = 8, s.day = 12, s.hour = 18, s.minute = 29;
+  s.latitude = 41.65, s.longitude = -0.88, s.elevation = 300;
+  s.target = bodymoon;
+  s.zoomstep = 132;
+  const Tnamesides sides = surfacenames(s, 0.0);
+  EXPECT_EQ(sides.night + sides.day, 0) << "names on the eclipsing Moon";
+}
+
+// The ISS from its elements of 2018 January 20 (NORAD two-line elements), the view centred on where they put it:
+// a day after the epoch the cross is drawn there; seven years later the elements give no valid place and nothing
+// is drawn.
+TEST_F(LayerFrame, ASatelliteWithOutdatedElementsIsNotDrawn) {
+  const std::string path = testing::TempDir() + "quilmar-layerframes-iss.txt";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("ISS (ZARYA)\n"
+               "1 25544U 98067A   18020.89808844  .00002078  00000-0  38550-4 0  9992\n"
+               "2 25544  51.6424  32.9776 0003646  28.7227  39.5332 15.54190080 95614\n",
+               f);
+    std::fclose(f);
+  }
+  ASSERT_EQ(loadsatellites(path.c_str()).code, 0);
+  ASSERT_EQ(satellitecount, 1);
+  std::remove(path.c_str());
+  const std::int32_t shown = show_satellites;
+  show_satellites = 1;
+  show_horizon = 0;  // the satellite may stand below the horizon: the ground would cover it
+  const Tcolourentry crosses = screencolours[colour_satellites], names = screencolours[colour_satellitenames];
+  for (Tcolourentry* c : {&screencolours[colour_satellites], &screencolours[colour_satellitenames]})
+    c->red = 0xFF, c->green = 0, c->blue = 0xFF;
+  const auto centremagenta = [](int year, int month, int day) {
+    headless::Tscene s;
+    s.width = 640, s.height = 400;
+    s.year = year, s.month = month, s.day = day;
+    s.zoomstep = 60;
+    headless::set(s);
+    headless::frame();
+    lookat(satellitelist[0].position);
+    headless::frame();
+    const auto p = headless::pixels();
+    int n = 0;
+    for (int y = 190; y < 210; ++y)
+      for (int x = 310; x < 330; ++x) {
+        const unsigned char* q = &p[(static_cast<std::size_t>(y) * 640 + x) * 4];
+        n += q[2] > 120 && q[0] > 120 && q[1] < 90;
+      }
+    return n;
+  };
+  const int fresh = centremagenta(2018, 1, 21), old = centremagenta(2025, 1, 15);
+  screencolours[colour_satellites] = crosses, screencolours[colour_satellitenames] = names;
+  loadsatellites("dati\\satellit.txt");
+  show_satellites = shown;
+  EXPECT_GE(fresh, 9) << "the cross of valid elements";
+  EXPECT_EQ(old, 0) << "a cross from elements seven years old";
+}
+
 // The same comet printed (into a canvas that records the page): its picture reaches the page as the print
 // image limited to the outlines of the coma and the tail, so it never covers what lies between them; the limit
 // is lifted right after.

@@ -335,6 +335,43 @@ TEST_F(ObjectsNear, ALargeObjectIsFoundInsideItsOutline) {
   outlinestate.reset();
 }
 
+// An object drawn by its outline is found inside the outline or at its centre, not on the empty sky that its
+// disc covers beside the outline: a click there is a click on the sky (it starts the zoom rectangle).
+TEST_F(ObjectsNear, AnOutlinedObjectIsNotFoundOnTheEmptySkyOfItsDisc) {
+  deepsky_by_size = 0;
+  deepsky_limit_mag = 750;
+  const auto [ox, oy] = placeinsector(45);
+  // Radius 40 pixels; the outline is an arc-like strip 20 to 35 pixels right of the centre.
+  Tdeepskyrecord r = deepsky(ox, oy, 400, 1);
+  r.mask |= 1u << deepsky_size | 1u << deepsky_outline;
+  r.halfaxis[0] = {static_cast<float>(40 * chartview.ux * 1e22), 0, 0};
+  r.halfaxis[1] = {0, static_cast<float>(40 * chartview.uy * 1e22), 0};
+  r.outline = 0;
+  putdeepsky({r});
+  Toutlinepolygon strip;
+  for (const auto& [px, py] : {std::pair{20, -30}, {35, -30}, {35, 30}, {20, 30}}) {
+    T3dvector d((ox + px) * chartview.ux, -(oy + py) * chartview.uy, 1.0);
+    normalize(d);
+    strip.points.push_back(tofloat(d));
+    strip.flags.push_back(0);
+  }
+  outlinestate.outlines.assign(1, Toutline{});
+  outlinestate.outlines[0].polygons.push_back(strip);
+  outlinestate.loaded = true;
+  struct Case {
+    int dx, dy;
+    bool found;
+  };
+  // The centre; inside the strip; the disc's empty sky left of the centre, above it and between centre and strip.
+  const Case cases[] = {{1, 1, true}, {27, 10, true}, {-25, 0, false}, {0, -30, false}, {12, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
+    mouseposition = {chartview.cx + ox + c.dx, chartview.cy + oy + c.dy};
+    EXPECT_EQ(near().size(), c.found ? 1u : 0u);
+  }
+  outlinestate.reset();
+}
+
 // The stars layer and the search place a double star's companion with one computation, so the star drawn is
 // the star picked to the pixel.
 TEST_F(ObjectsNear, ADoubleStarIsPickedWhereItIsDrawn) {

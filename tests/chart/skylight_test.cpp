@@ -250,12 +250,12 @@ TEST_F(Skylight, TheStageLightsTheLandscapeOfTheFrame) {
 }
 
 TEST_F(Skylight, CoronaBrightness) {
-  EXPECT_EQ(coronabrightness(false, false, 1013, 0.2f), 127);
-  EXPECT_EQ(coronabrightness(true, true, 1013, 0.2f), 127);   // printing: always full
-  EXPECT_EQ(coronabrightness(true, false, 0, 0.2f), 127);     // no air: always full
-  EXPECT_EQ(coronabrightness(true, false, 1013, 0.9f), 0);    // in air only near totality
-  EXPECT_EQ(coronabrightness(true, false, 1013, 1.0f), 127);
-  EXPECT_EQ(coronabrightness(true, false, 1013, 0.975f), 63);
+  EXPECT_EQ(coronabrightness(1013, 0.0f), 0);      // no eclipse: no corona under air
+  EXPECT_EQ(coronabrightness(1013, 0.65f), 0);     // a partial eclipse neither
+  EXPECT_EQ(coronabrightness(0, 0.2f), 127);       // no air: always full
+  EXPECT_EQ(coronabrightness(1013, 0.9f), 0);      // in air only near totality
+  EXPECT_EQ(coronabrightness(1013, 1.0f), 127);
+  EXPECT_EQ(coronabrightness(1013, 0.975f), 63);
 }
 
 // The corona's square lies across the line of sight at 10 solar radii from the Sun's centre, for any camera,

@@ -92,6 +92,22 @@ TEST(AngleText, LongitudeLatitudeAndAltitudeOfAVector) {
   EXPECT_EQ(formataltitude({std::cos(5 * deg), std::sin(5 * deg), 0}, 0, 0), "+05\xB0 09' 35''");
 }
 
+// A site's longitude is written as the location dialog writes it: unsigned, with the hemisphere letter (east
+// negative, as the sites store it; 0 and the date line's west side are "O").
+TEST(AngleText, ASitesLongitudeCarriesItsHemisphereLetter) {
+  const struct {
+    double degrees;
+    const char* want;
+  } cases[] = {
+      {-(9 + 11 / 60.0 + 59 / 3600.0), "09\xB0 11' 59'' E"},  // Milan, Brera
+      {77.0369, "77\xB0 02' 13'' O"},                          // Washington
+      {0.0, "00\xB0 00' 00'' O"},
+      {-179.99999, "180\xB0 00' 00'' E"},
+      {-0.6 / 3600.0, "00\xB0 00' 01'' E"},  // seconds rounded on the total
+  };
+  for (const auto& c : cases) EXPECT_EQ(formatsitelongitude(c.degrees * deg), c.want) << c.degrees;
+}
+
 // One convention for the altitude shown and the horizon of rising and setting: a direction at the true
 // altitude of the horizon (unrefract(0), -0.5706 deg in standard air) is shown at 0; with refraction off the
 // true altitude is shown and the horizon is the true horizon.

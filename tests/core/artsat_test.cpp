@@ -294,6 +294,53 @@ TEST(ElementLines, DeepSpaceChoiceFollowsThePeriod) {
   EXPECT_EQ(sat.deepspace, 0);
 }
 
+// ---- Age of the elements -------------------------------------------------------------------------------------
+
+// Low orbits are drawn 30 days either side of their epoch, high ones (period of 225 minutes or more) 90 days;
+// the report's two sets stand for the two kinds. The chart's clock is TT, the epoch UT: the test's days are
+// whole days of UT plus TT - UT at the epoch.
+TEST(ElementAge, EachKindHasItsDaysEitherSideOfTheEpoch) {
+  const Tsatellite nearearth = makesatellite("N", nearline1, nearline2);
+  const Tsatellite deepspace = makesatellite("D", deepline1, deepline2);
+  ASSERT_EQ(nearearth.deepspace, 0);
+  ASSERT_EQ(deepspace.deepspace, 1);
+  const struct {
+    const Tsatellite* sat;
+    double days;  // UT days from the epoch
+    bool outdated;
+  } cases[] = {
+      {&nearearth, 0.0, false},  {&nearearth, 29.9, false}, {&nearearth, 30.1, true}, {&nearearth, -29.9, false},
+      {&nearearth, -30.1, true}, {&nearearth, 2900, true},  {&deepspace, 30.1, false}, {&deepspace, 89.9, false},
+      {&deepspace, 90.1, true},  {&deepspace, -89.9, false}, {&deepspace, -90.1, true},
+  };
+  for (const auto& c : cases) {
+    const double ut = c.sat->epoch + c.days;
+    const double tt = ut + (ut - tttout(ut));  // TT of that UT, to well under a second
+    EXPECT_NEAR(elementage(*c.sat, tt), c.days, 1e-5) << c.days;
+    EXPECT_EQ(elementsoutdated(*c.sat, tt), c.outdated) << (c.sat->deepspace ? "deep space " : "near earth ") << c.days;
+  }
+}
+
+// The user hears once per run that elements are too old, with how many and how to load current ones.
+TEST(ElementAge, TheUserIsToldOnceThatElementsAreOld) {
+  std::vector<std::string> notices;
+  platform::setmessagehandler([&](const std::string& text, const std::string&) { notices.push_back(text); });
+  satellitestate.reset();
+  satellitestate.storage = {makesatellite("N", nearline1, nearline2), makesatellite("D", deepline1, deepline2)};
+  satellitelist = satellitestate.storage.data();
+  satellitecount = 2;
+  const double epoch = satellitelist[0].epoch;
+  EXPECT_FALSE(noteoutdatedelements(epoch + 1));  // both valid: nothing to say
+  EXPECT_TRUE(noteoutdatedelements(epoch + 400));
+  EXPECT_FALSE(noteoutdatedelements(epoch + 401));  // told already
+  EXPECT_FALSE(noteoutdatedelements(epoch + 5000));
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find("2 dei 2 satelliti"), std::string::npos) << notices[0];
+  EXPECT_NE(notices[0].find("Carica elementi TLE"), std::string::npos) << notices[0];
+  freesatellites();
+  platform::setmessagehandler(nullptr);
+}
+
 // ---- The list and the import ---------------------------------------------------------------------------------
 
 class SatelliteFiles : public ::testing::Test {

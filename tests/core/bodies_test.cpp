@@ -474,6 +474,8 @@ TEST_F(RotationFiles, MalformedFilesAreRefusedWithTheirLine) {
   write(good);
   EXPECT_TRUE(succeeded(loadrotationterms()));
   for (const auto& c : cases) {
+    // Each file a run of its own: a file's notice comes once a run.
+    platform::resetfilenotices();
     messages.clear();
     write(c.text);
     EXPECT_EQ(loadrotationterms(), -2) << c.what;

@@ -142,6 +142,24 @@ TEST_F(Locator, FindPathMatchesEveryComponentWithoutCase) {
   EXPECT_EQ(findpath(prog, ""), "");
 }
 
+// Names read from files (an index naming its pictures, a list naming its shapes) stay inside the folders: a
+// name that climbs out finds nothing, even where the file it names exists.
+TEST_F(Locator, ANameNeverLeadsOutOfItsFolder) {
+  write("files/x.jpg", "outside");
+  write("prog/cartine/a.jpg", "inside");
+  write("prog/cartine/sub/b.jpg", "inside");
+  const std::string prog = (root / "prog").string() + "/";
+  for (const char* name : {"cartine\\..\\..\\files\\x.jpg", "cartine/../../files/x.jpg", "..\\files\\x.jpg",
+                           "cartine\\.\\a.jpg", "cartine\\sub\\..\\a.jpg"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(findpath(prog, name), "");
+    EXPECT_EQ(read(name), "");
+  }
+  EXPECT_EQ(read("cartine\\a.jpg"), "inside");
+  EXPECT_EQ(read("cartine\\sub\\b.jpg"), "inside");
+  EXPECT_EQ(read("\\cartine\\a.jpg"), "inside");  // a leading separator stays in the folder too
+}
+
 TEST_F(Locator, ReplaceFileSwapsInAWholeFileOrKeepsTheOldOne) {
   write("user/table.tab", "old");
   const std::string path = (root / "user/table.tab").string();

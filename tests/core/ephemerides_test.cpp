@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/base/datafiles.h"
+#include "core/solarsystem/bodies.h"
 #include "platform/platform.h"
 #include "tests/core/testsupport.h"
 #include "tests/statusassert.h"
@@ -385,6 +386,26 @@ TEST_F(SeriesFiles, PlanetTableOfTheWrongKindIsRefused) {
   writetable("plan404_mars.txt", text);
   EXPECT_EQ(loadephemerides(), -2);
   EXPECT_NE(messages.find("dati/plan404_mars.txt"), std::string::npos) << messages;
+}
+
+// The tables are asked for by the start-up and again by the first computation of the bodies: a damaged or
+// missing file is told once in a run, however often it is read.
+TEST_F(SeriesFiles, ADamagedOrMissingFileIsToldOnce) {
+  writetable("moonorient.txt", "damaged\n");
+  EXPECT_EQ(loadephemerides(), -2);
+  EXPECT_EQ(loadephemerides(), -2);
+  EXPECT_EQ(messages, "Errore nel caricamento dati/moonorient.txt 1\n");
+  std::filesystem::remove(table("moonorient.txt"));
+  messages.clear();
+  EXPECT_EQ(loadephemerides(), -1);
+  EXPECT_EQ(loadephemerides(), -1);
+  EXPECT_EQ(messages, "Errore nel caricamento dati/moonorient.txt 0\n");
+  // The satellites' rotation terms the same way.
+  writetable("satrot94.txt", "[nothing]\n");
+  messages.clear();
+  EXPECT_NE(loadrotationterms(), 0);
+  EXPECT_NE(loadrotationterms(), 0);
+  EXPECT_EQ(messages, "Errore nel caricamento dati/satrot94.txt 1\n");
 }
 
 TEST_F(SeriesFiles, EmptyFileIsRefused) {

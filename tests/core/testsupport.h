@@ -85,9 +85,12 @@ class DataFolderTest : public ::testing::Test {
     root = freshfolder(tag_, {"prog/dati", "user"});
     pointlocatorat(root / "prog", root / "user");
     cdsearch = 0;
+    // A fresh data folder is a fresh run: its files' notices have not been posted yet.
+    platform::resetfilenotices();
     platform::setmessagehandler([this](const std::string& text, const std::string&) { messages += text + "\n"; });
   }
   void TearDown() override {
+    platform::resetfilenotices();
     platform::setmessagehandler({});
     platform::setprogramfolder("");
     cdsearch = 1;

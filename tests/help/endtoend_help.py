@@ -3,12 +3,18 @@
 highlighted menu item, F1 in a dialog, F1 over a toolbar button and F1 on the chart.
 
   endtoend_help.py QUILMAR
+  endtoend_help.py QUILMAR nobrowser
 
 On a virtual X display (tests/shell/endtoend/endtoend.py) the program runs with a stand-in for the desktop's
 URL opener first on the PATH ("xdg-open", which Qt's desktop services run to open a file URL): it records each
 URL it is given in a file instead of starting a browser. Each step waits for the next recorded URL and checks
 that it names the expected page of the help folder beside the executable and that the page, followed to the
 place the topic page leads to, exists.
+
+With "nobrowser" the desktop has no browser: first its opener is a stand-in that ends with xdg-open's error of
+a desktop without a browser (exit code 3), then there is no opener at all on the PATH; "?" > "Guida in linea",
+"Indice", F1 on the chart and the "Aiuto" of a dialog each tell the user (a notice in the run's notice log) that
+no browser can show the help and give the page's path.
 
 Exit status 0 when every check passes.
 """
@@ -79,7 +85,94 @@ def checkpage(url, helpdir, names, what):
         print(f"help: {what}: {name}")
 
 
+def nobrowser(program):
+    helpdir = os.path.join(os.path.dirname(program), "help")
+    for opener in ("failing", "none"):
+        tmp = tempfile.mkdtemp(prefix="quilmar-help-")
+        atexit.register(shutil.rmtree, tmp, ignore_errors=True)
+        env = dict(os.environ)
+        env.pop("QT_QPA_PLATFORM", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        for var in ("BROWSER", "DEFAULT_BROWSER", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                    "GNOME_DESKTOP_SESSION_ID"):
+            env.pop(var, None)
+        for var, name in {"HOME": "home", "XDG_DATA_HOME": "data", "XDG_CONFIG_HOME": "config",
+                          "XDG_CACHE_HOME": "cache", "XDG_RUNTIME_DIR": "run", "XDG_STATE_HOME": "state"}.items():
+            env[var] = os.path.join(tmp, name)
+            os.makedirs(env[var], mode=0o700)
+        env["DBUS_SESSION_BUS_ADDRESS"] = nobus(env["XDG_RUNTIME_DIR"])
+        log = os.path.join(tmp, "notices.log")
+        env["QUILMAR_NOTICE_LOG"] = log
+        bindir = os.path.join(tmp, "bin")
+        os.makedirs(bindir)
+        if opener == "failing":
+            with open(os.path.join(bindir, "xdg-open"), "w") as f:
+                f.write('#!/bin/sh\necho "xdg-open: no method available for opening $1" >&2\nexit 3\n')
+            os.chmod(os.path.join(bindir, "xdg-open"), stat.S_IRWXU)
+        cwd = os.path.join(tmp, "cwd")
+        os.makedirs(cwd)
+        fbdir = os.path.join(tmp, "fb")
+        os.makedirs(fbdir)
+        xvfb, env["DISPLAY"] = startxvfb(fbdir)
+        env["PATH"] = bindir  # nothing else the program could start a browser with
+        seen = 0
+
+        def told(what, pages):
+            nonlocal seen
+            pages = (pages,) if isinstance(pages, str) else pages
+            end = time.monotonic() + 30
+            while time.monotonic() < end:
+                lines = open(log, encoding="utf-8").read().splitlines() if os.path.exists(log) else []
+                if len(lines) > seen:
+                    seen += 1
+                    line = lines[seen - 1]
+                    if "Nessun browser" not in line or not any(os.path.join(helpdir, p) in line for p in pages):
+                        fail(f"{opener} opener, {what}: the notice does not say that no browser shows "
+                             f"help/{' or '.join(pages)}: {line}")
+                    print(f"help: no browser ({opener} opener), {what}: the user is told where the page is")
+                    return
+                time.sleep(0.2)
+            fail(f"{opener} opener, {what}: nothing said")
+
+        try:
+            keys = Keyboard(env["DISPLAY"])
+            quilmar = Program(program, env, cwd)
+            quilmar.waitforframe()
+            waitforchart(fbdir)
+            keys.click(SCREEN[0] // 5, SCREEN[1] // 2)
+            time.sleep(1.0)
+            keys.press("Alt_L", "s")
+            keys.press("Right")
+            keys.press("Return")
+            told("Guida in linea", "contents.html")
+            keys.press("Alt_L", "s")
+            keys.press("Right")
+            keys.press("Down")
+            keys.press("Return")
+            told("Indice", "index.html")
+            keys.click(SCREEN[0] // 5, SCREEN[1] // 2)
+            keys.press("F1")
+            told("F1 on the chart", "666.html")
+            keys.press("d")
+            dialog = Windows(keys).waitfor(lambda name: name == "Data e ora", 60)
+            if dialog is None:
+                fail("D opened no window \"Data e ora\"")
+            keys.click(dialog[1] + 4, dialog[2] + 4)
+            keys.press("F1")
+            told("F1 in Data e ora", ("14010.html", "15010.html"))
+            keys.press("Escape")
+            time.sleep(1.0)
+            quilmar.end()
+        finally:
+            xvfb.terminate()
+            xvfb.wait(timeout=30)
+    print("help: ok")
+    return 0
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[2] == "nobrowser":
+        return nobrowser(os.path.abspath(sys.argv[1]))
     if len(sys.argv) != 2:
         print(__doc__)
         return 2

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "core/base/bytes.h"
+#include "core/base/projection.h"
 #include "core/solarsystem/observer.h"
 #include "core/base/refraction.h"
 #include "core/base/timescales.h"
@@ -88,7 +89,8 @@ TEST(ConfigTable, WordsNameTheOwnersVariables) {
       {50, &observer_body},   {129, &air_pressure},        {131, &air_temperature},   {136, &observer_absolute},
       {143, &star_style},     {153, &starbrightnessscale}, {155, &font_size},         {159, &sea_level_pressure},
       {161, &usesystemdst},   {162, &timezoneinfo.Bias},   {163, &timezoneinfo.StandardDate.wYear},
-      {172, &timezoneinfo.DaylightBias}, {141, &star_mag_offset}, {139, &view_field}, {121, &anim_step}};
+      {172, &timezoneinfo.DaylightBias}, {141, &star_mag_offset}, {139, &view_field}, {121, &anim_step},
+      {43, &projectionkind}};
   for (const auto& [word, variable] : owned) EXPECT_EQ(config_table[static_cast<std::size_t>(word)].pointer, variable) << word;
   EXPECT_EQ(config_table[163].pointer2, &timezoneinfo.StandardDate.wMonth);
   EXPECT_EQ(config_table[171].pointer2, &timezoneinfo.DaylightDate.wMilliseconds);

@@ -17,6 +17,7 @@
 #include "core/solarsystem/observer.h"
 #include "settings/quicklocation.h"
 #include "settings/sites.h"
+#include "sky/objectrecords.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ TEST_F(QuickPad, ThePositionText) {
   observer_height = 128;
   const std::string text = quicklocationtext();
   EXPECT_EQ(text.rfind("Lat: ", 0), 0u) << text;
-  EXPECT_NE(text.find("\r\nLon: "), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\nLon: 09\xB0 15' 00'' E\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\r\nAlt: 128"), std::string::npos) << text;
   observer_absolute = 1;
   EXPECT_EQ(quicklocationtext().rfind("Lat ec: ", 0), 0u);
@@ -140,6 +141,31 @@ TEST_F(QuickPad, TheLockedObjectsDistanceInItalianUnits) {
   EXPECT_EQ(quicklocationtext(), std::string("Dist. 10 a.l.\r\nda: ") + bodytable[bodymars].name);
   bodystate.positions[bodymars] = {0, 1.5 * au, 0};
   EXPECT_EQ(quicklocationtext(), std::string("Dist. 1.5 UA\r\nda: ") + bodytable[bodymars].name);
+}
+
+// "da: ..." names every kind that has a name, constellations and surface features too: the constellation in the
+// chart's name setting, the feature by its own name.
+TEST_F(QuickPad, TheLockedObjectIsNamedWhateverItsKind) {
+  pointing_mode = 3;
+  skycamera.position = {0, 0, 0};
+  bodystate.positions[bodymoon] = {3.8e8, 0, 0};
+  Object orion{Objectkind::constellation, 0, 0, -1, 0, {}};  // known by its copy alone, as a situation gives it
+  encodeconstellationcopy({0.2f, 0.1f, 0.97f}, 0, 60, orion.record);
+  Object tycho{Objectkind::surfacefeature, bodymoon, 0, -1, 0, {}};
+  encodesurfacefeaturecopy(2, {0, -1.5e6f, 0.8e6f}, {0, 0, 0}, bodymoon, "Tycho", tycho.record);
+  const std::string orionname[4] = {uistring(ui::constellationlatinnames + 60), uistring(ui::constellationlatinnames + 60),
+                                    uistring(ui::constellationabbreviations + 60),
+                                    uistring(ui::constellationitaliannames + 60)};
+  // A label stands at infinity, so the pad gives no distance for it; its name is the constellation's.
+  for (int setting = 0; setting < 4; ++setting) {
+    constellation_names = setting;
+    EXPECT_EQ(objectfirstname(orion), orionname[setting]) << setting;
+  }
+  constellation_names = 0;
+  locked_object = tycho;
+  const std::string text = quicklocationtext();
+  EXPECT_EQ(text.rfind("Dist. ", 0), 0u) << text;
+  EXPECT_NE(text.find("\r\nda: Tycho"), std::string::npos) << text;
 }
 
 TEST(Approach, DistancesByKind) {

@@ -34,7 +34,6 @@
 #include "shell/mainframe.h"
 #include "shell/preferences.h"
 #include "shell/prompter.h"
-#include "shell/services.h"
 #include "shell/singleinstance.h"
 #include "shell/situation.h"
 #include "shell/skyview.h"
@@ -210,8 +209,8 @@ TEST(Preferencesfile, ALinkToARegularFileOfTheUserIsFollowed) {
 // A situation given by path that is a FIFO froze the window; /dev/zero grew it until it aborted.
 TEST(Situationfile, OnlyARegularFileIsReadAndNeverWithoutEnd) {
   Tuserfolders folders;
-  int notices = 0;
-  situationhooks.notice = [&](const std::string&) { ++notices; };
+  Tscriptedprompter prompter;  // a notice it has no answer for fails the test
+  setprompter(&prompter);
   const std::string base = folders.root() + "s/";
   for (const Tthingcase& c : things) {
     SCOPED_TRACE(c.name);
@@ -229,37 +228,16 @@ TEST(Situationfile, OnlyARegularFileIsReadAndNeverWithoutEnd) {
     EXPECT_EQ(loadsituationfile(path), -1);
   }
   EXPECT_EQ(loadsituationfile("/dev/zero"), -1);
-  EXPECT_EQ(notices, 0);
+  EXPECT_TRUE(prompter.asked.empty());
   // An empty regular file is a file: refused with its message.
   std::ofstream(base + "empty.vsit").close();
+  prompter.answers = {Tanswer::ok};
   EXPECT_EQ(loadsituationfile(base + "empty.vsit"), -2);
-  EXPECT_EQ(notices, 1);
-  situationhooks.reset();
+  EXPECT_EQ(prompter.asked.size(), 1u);
+  setprompter(nullptr);
 }
 
 // ---- The hand-over -----------------------------------------------------------------------------------------
-
-// A refusal used to end the second start with 3 ("handed over") all the same.
-TEST(Handovercommandline, ARefusalEndsWithItsOwnExitCodeAndQueuesNothing) {
-  commandqueue.reset();
-  struct Tcase {
-    const char* name;
-    Thandoverresult result;
-    int exitcode;
-    std::size_t queued;
-  } cases[] = {{"taken", Thandoverresult::handedover, 3, 0},
-               {"refused", Thandoverresult::refused, 6, 0},
-               {"no instance", Thandoverresult::noinstance, 0, 3}};
-  for (const Tcase& c : cases) {
-    SCOPED_TRACE(c.name);
-    commandqueue.reset();
-    Tcommandlineservices services;
-    services.handover = [&](const Tstrings&) { return c.result; };
-    EXPECT_EQ(parsecommandline({"--activate", "--load_situation", "a.vsit"}, true, services), c.exitcode);
-    EXPECT_EQ(commandqueue.strings.size(), c.queued);
-  }
-  commandqueue.reset();
-}
 
 // The server and the client of one process: the strings queued, all or none.
 class Handoverpair : public ::testing::Test {
@@ -267,9 +245,13 @@ class Handoverpair : public ::testing::Test {
   void SetUp() override {
     folder = instancefolder();
     ASSERT_FALSE(folder.empty());
-    server = std::make_unique<Tinstanceserver>(folder, [this](const std::string& s) { received.push_back(s); });
+    commandqueue.reset();
+    server = std::make_unique<Tinstanceserver>(folder);
     ASSERT_TRUE(server->listen());
   }
+  void TearDown() override { commandqueue.reset(); }
+  // What the server queued for its sky view.
+  static Tstrings received() { return {commandqueue.strings.begin(), commandqueue.strings.end()}; }
   // The client runs in a thread of its own (it waits without an event loop) while this one serves.
   Thandoverresult handover(const Tstrings& strings, bool serve = true) {
     Thandoverresult result = Thandoverresult::noinstance;
@@ -285,13 +267,27 @@ class Handoverpair : public ::testing::Test {
   Tuserfolders folders;
   std::string folder;
   std::unique_ptr<Tinstanceserver> server;
-  Tstrings received;
 };
 
 TEST_F(Handoverpair, AllStringsArriveTogether) {
   EXPECT_EQ(handover({"--load_situation", "/tmp/a b.vsit", "--activate"}), Thandoverresult::handedover);
-  spinuntil([&] { return received.size() == 3; }, 2000);
-  EXPECT_EQ(received, (Tstrings{"--load_situation", "/tmp/a b.vsit", "--activate"}));
+  spinuntil([&] { return received().size() == 3; }, 2000);
+  EXPECT_EQ(received(), (Tstrings{"--load_situation", "/tmp/a b.vsit", "--activate"}));
+}
+
+// A second start's command line as the program reads it: handed over whole (with the final "--activate"), and the
+// start ends with 3 having queued nothing of its own.
+TEST_F(Handoverpair, ASecondStartHandsItsCommandLineOverAndEndsWithThree) {
+  int exitcode = -1;
+  std::atomic<bool> done{false};
+  std::thread second([&] {
+    exitcode = runcommandline({"--load_situation", "/tmp/a b.vsit"}, true, folder);
+    done = true;
+  });
+  spinuntil([&] { return done.load(); }, 30000);
+  second.join();
+  EXPECT_EQ(exitcode, commandline_handedover);
+  EXPECT_EQ(received(), (Tstrings{"--load_situation", "/tmp/a b.vsit", "--activate"}));
 }
 
 // A path longer than a frame holds was dropped, and the running window then took "--activate" for the file.
@@ -300,7 +296,7 @@ TEST_F(Handoverpair, AStringThatCannotBeSentStopsTheWholeHandOver) {
   EXPECT_EQ(handover({"--load_situation", longpath, "--activate"}), Thandoverresult::refused);
   EXPECT_EQ(handover({"--load_situation", std::string("a\0b", 3), "--activate"}), Thandoverresult::refused);
   spinuntil([] { return false; }, 300);
-  EXPECT_TRUE(received.empty());
+  EXPECT_TRUE(received().empty());
 }
 
 // A window that does not answer (its thread busy) refuses the hand-over in effect: the second start says so,
@@ -308,7 +304,7 @@ TEST_F(Handoverpair, AStringThatCannotBeSentStopsTheWholeHandOver) {
 TEST_F(Handoverpair, AWindowThatDoesNotAnswerQueuesNothingLater) {
   EXPECT_EQ(handover({"--load_situation", "late.vsit", "--activate"}, false), Thandoverresult::refused);
   spinuntil([] { return false; }, 500);  // the window wakes up and reads what waited
-  EXPECT_TRUE(received.empty());
+  EXPECT_TRUE(received().empty());
 }
 
 // Every connection slot held by idle clients: a refusal, not a success.
@@ -321,7 +317,7 @@ TEST_F(Handoverpair, IdleConnectionsMakeARefusalThatIsReported) {
   }
   spinuntil([] { return false; }, 300);
   EXPECT_EQ(handover({"--activate"}), Thandoverresult::refused);
-  EXPECT_TRUE(received.empty());
+  EXPECT_TRUE(received().empty());
 }
 
 // ---- The instance lock and the runtime folder ---------------------------------------------------------------

@@ -18,7 +18,7 @@
 #include "core/model/skymodel.h"
 #include "core/model/view.h"
 #include "shell/dispatcher.h"
-#include "shell/services.h"
+#include "shell/undo.h"
 #include "testsupport.h"
 #include "tests/chart/charttestsupport.h"
 
@@ -29,15 +29,15 @@ class ChartKeys : public charttest::ChartTest {
   void SetUp() override {
     testapplication();
     ChartTest::SetUp();
-    services.reset();
+    undoring.reset();
     chartcommandstate.reset();
     setprompter(&prompter);
-    services.undosnapshot = [this] { ++snapshots; };
     currentjd = 2451545.0;
   }
   void TearDown() override {
     setprompter(nullptr);
-    services.reset();
+    undoring.reset();
+    removeundofolder();
     chartcommandstate.reset();
     ChartTest::TearDown();
   }
@@ -47,8 +47,10 @@ class ChartKeys : public charttest::ChartTest {
     for (const auto& q : prompter.asked) texts.push_back(q.text);
     return texts;
   }
+  // The undo snapshots the commands took and kept (the ring's snapshots since the test began).
+  static int snapshots() { return undoring.current; }
+  Tuserfolders folders;
   Tscriptedprompter prompter;
-  int snapshots = 0;
 };
 
 // Each row: the zoom step before, the command, the step after (keys Z, Shift+Z, Ctrl+Z, Ctrl+Shift+Z).
@@ -67,7 +69,7 @@ TEST_F(ChartKeys, ZoomKeysStopAtTheTableEnds) {
     menucommand(r.id);
     EXPECT_EQ(zoomstep, r.after) << commandid(r.id) << " from " << r.before;
   }
-  EXPECT_EQ(snapshots, 8);
+  EXPECT_EQ(snapshots(), 8);
 }
 
 TEST_F(ChartKeys, StarOffsetStopsAtFiveMagnitudes) {
@@ -134,7 +136,7 @@ TEST_F(ChartKeys, TimeKeys) {
     menucommand(r.id);
     EXPECT_NEAR(currentjd - before, r.days, 1e-9) << commandid(r.id);
   }
-  EXPECT_EQ(snapshots, static_cast<int>(std::size(rows)));
+  EXPECT_EQ(snapshots(), static_cast<int>(std::size(rows)));
 }
 
 TEST_F(ChartKeys, KeypadStarIsOneDayWhateverTheStep) {
@@ -150,18 +152,18 @@ TEST_F(ChartKeys, LockedViewAsksBeforeTurningAndNoLeavesEverything) {
   menucommand(Tcommand::keyleft);  // Left, answered No
   EXPECT_EQ(asked(), std::vector<std::string>{uistring(ui::unlockquestion)});
   EXPECT_EQ(pointing_mode, 3);
-  EXPECT_EQ(snapshots, 0);
+  EXPECT_EQ(snapshots(), 0);
   for (int i = 0; i < 9; ++i) EXPECT_EQ(skycamera.view.m[i], before.m[i]);
   // Insert rolls without asking.
   menucommand(Tcommand::keyinsert);
   EXPECT_EQ(asked().size(), 1u);
-  EXPECT_EQ(snapshots, 1);
+  EXPECT_EQ(snapshots(), 1);
   EXPECT_NE(skycamera.view.m[0], before.m[0]);
   // Yes unlocks and turns.
   prompter.answers = {Tanswer::yes};
   menucommand(Tcommand::keyleft);
   EXPECT_EQ(pointing_mode, 0);
-  EXPECT_EQ(snapshots, 2);
+  EXPECT_EQ(snapshots(), 2);
 }
 
 TEST_F(ChartKeys, MirroredViewPansTheOtherWay) {
@@ -190,7 +192,7 @@ TEST_F(ChartKeys, AnimationStepGrowsShrinksAndReverses) {
   EXPECT_DOUBLE_EQ(static_cast<double>(parsetimespan(anim_step_text.c_str())), -60.0);
   menucommand(Tcommand::animationfaster);  // grows in magnitude when negative
   EXPECT_LT(anim_step, -60);
-  EXPECT_EQ(snapshots, 4);
+  EXPECT_EQ(snapshots(), 4);
 }
 
 // Ctrl+I reverses the step: the text keeps one sign, in front of the number, whatever sign it had.
@@ -222,10 +224,10 @@ TEST_F(ChartKeys, AnimationStartsWithASnapshotAndStopsWithout) {
   animating = 0;
   menucommand(Tcommand::animation);
   EXPECT_EQ(animating, 1);
-  EXPECT_EQ(snapshots, 1);
+  EXPECT_EQ(snapshots(), 1);
   menucommand(Tcommand::animation);
   EXPECT_EQ(animating, 0);
-  EXPECT_EQ(snapshots, 1);
+  EXPECT_EQ(snapshots(), 1);
 }
 
 TEST_F(ChartKeys, UnknownIdsChangeNoSetting) {
@@ -236,7 +238,7 @@ TEST_F(ChartKeys, UnknownIdsChangeNoSetting) {
   EXPECT_EQ(zoomstep, zoom);
   EXPECT_EQ(currentjd, jd);
   EXPECT_EQ(std::memcmp(&words, &displaywords, sizeof words), 0);
-  EXPECT_EQ(snapshots, 0);
+  EXPECT_EQ(snapshots(), 0);
 }
 
 }  // namespace

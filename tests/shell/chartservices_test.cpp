@@ -12,15 +12,17 @@
 #include "chart/view/display.h"
 #include "chart/view/screencoords.h"
 #include "core/base/frames.h"
+#include "settings/windows/limitdialog.h"
+#include "settings/windows/stardialog.h"
 #include "telescope/ascomwrapper.h"
 #include "telescope/chooser.h"
 #include "telescope/simulator.h"
 #include "telescope/telescope.h"
+#include "widgets/trackbar.h"
 #include "tests/chart/chartdatatest.h"
 #include "tests/chart/headless/headless.h"
 #include "shell/preferences.h"
 #include "shell/prompter.h"
-#include "shell/services.h"
 #include "shell/skyview.h"
 #include "testsupport.h"
 
@@ -62,13 +64,41 @@ TEST(ChartServices, StarQuestionComesAfterTheFrame) {
   }
   star_mag_offset = 0;
   starprompt_armed = 1;
-  services.reset();
+  setprompter(nullptr);
+}
+
+// "Sì" to the star question while the star settings are open: the dialog shows the default limit the chart
+// returns to, as a dialog opened afterwards does.
+TEST(ChartServices, TheOpenStarDialogFollowsTheYesOfTheStarQuestion) {
+  Tscriptedprompter prompter;
+  setprompter(&prompter);
+  installchartservices();
+  preferences.maxstars = 50000;
+  star_mag_offset = 500;
+  TMvDialog open(nullptr);
+  open.setupdialog();
+  const QString before = open.text(limitfieldid);
+  prompter.answers = {Tanswer::yes};
+  painterstate.starprompt_pending = 1;
+  afterchartframe();
+  runafterframe();
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  ASSERT_EQ(star_mag_offset, 0);
+  TMvDialog fresh(nullptr);
+  fresh.setupdialog();
+  EXPECT_NE(open.text(limitfieldid), before);
+  EXPECT_EQ(open.text(limitfieldid), fresh.text(limitfieldid));
+  EXPECT_EQ(open.control<TTrackBar>(limitsliderid)->GetPosition(), fresh.control<TTrackBar>(limitsliderid)->GetPosition());
+  fresh.click(idcancel);
+  open.click(idcancel);
+  star_mag_offset = 0;
+  starprompt_armed = 1;
   setprompter(nullptr);
 }
 
 // The simulated telescope connected as the control panel connects a driver, pointing at the middle of the
-// view, its position read as the panel reads it: the chart started with the program's services draws the
-// marker's circle there.
+// view, its position read as the panel reads it: the chart started with the program's hooks draws the marker's
+// circle there.
 class TelescopeMarker : public charttest::ChartDataTest {
  protected:
   void TearDown() override {
@@ -77,7 +107,6 @@ class TelescopeMarker : public charttest::ChartDataTest {
     setchooserhook(nullptr);
     setregistrystore(nullptr);
     resetsimulatorstate();
-    services.reset();
   }
 };
 

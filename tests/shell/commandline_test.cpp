@@ -1,10 +1,14 @@
-// The command line: the option table, the exit codes and what is queued or handed over.
+// The command line: the option table, the exit codes, what is queued or handed over, the registration.
 #include "shell/commandline.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "shell/fileassoc.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -20,58 +24,79 @@ struct Tcase {
   const char* name;
   Tstrings args;
   bool anotherinstance;
-  bool instanceanswers;  // the running instance takes the hand-over
-  int result;
-  Tstrings queued;       // what a continuing start queues
-  Tstrings handedover;   // what went to the running instance
-  bool registered;
+  Tcommandlineplan plan;
+  Tstrings handedover;  // what goes to the running instance
 };
 
-TEST(Commandline, OptionTableAndExitCodes) {
+TEST(Commandline, OptionTable) {
+  using P = Tcommandlineplan;
   const Tcase cases[] = {
-      {"no arguments, first instance", {}, false, false, 0, {}, {}, false},
-      {"no arguments, second start", {}, true, true, 3, {}, {"--activate"}, false},
+      {"no arguments, first instance", {}, false, P::queue, {}},
+      {"no arguments, second start", {}, true, P::handover, {"--activate"}},
       {"file options queued in order",
-       {"--activate", "--load_situation", "a.vsit", "--execute_script", "s.vscr"}, false, false, 0,
-       {"--activate", "--load_situation", "a.vsit", "--execute_script", "s.vscr"}, {}, false},
+       {"--activate", "--load_situation", "a.vsit", "--execute_script", "s.vscr"}, false, P::queue, {}},
       {"hand-over: strings in order and a final --activate",
-       {"--activate", "--load_situation", "/tmp/a b.vsit"}, true, true, 3, {},
-       {"--activate", "--load_situation", "/tmp/a b.vsit", "--activate"}, false},
-      {"load_situation as the last argument", {"--load_situation"}, false, false, 4, {}, {}, false},
-      {"execute_script as the last argument", {"--activate", "--execute_script"}, true, true, 4, {}, {}, false},
-      {"a file name is not looked at", {"--load_situation", "--bogus"}, false, false, 0,
-       {"--load_situation", "--bogus"}, {}, false},
-      {"capital A", {"--Activate"}, false, false, 4, {}, {}, false},
-      {"unknown option", {"--full_screen=maybe"}, false, false, 4, {}, {}, false},
-      {"associate then junk", {"--associate_files", "junk"}, false, false, 5, {}, {}, true},
-      {"junk then associate", {"junk", "--associate_files"}, false, false, 4, {}, {}, false},
-      {"associate wins over a running instance", {"--associate_files"}, true, true, 5, {}, {}, true},
-      {"forced new instance queues its options", {"--force_new_instance", "--full_screen=yes"}, true, true, 0,
-       {"--force_new_instance", "--full_screen=yes"}, {}, false},
-      {"running instance does not answer", {"--show_script_interface"}, true, false, 0,
-       {"--show_script_interface"}, {"--show_script_interface", "--activate"}, false},
-      {"empty argument: skipped in a hand-over", {"--load_situation", ""}, true, true, 3, {},
-       {"--load_situation", "--activate"}, false},
-      {"empty argument: queued in a normal start", {"--load_situation", ""}, false, false, 0,
-       {"--load_situation", ""}, {}, false},
-      {"full screen no", {"--full_screen=no"}, false, false, 0, {"--full_screen=no"}, {}, false},
+       {"--activate", "--load_situation", "/tmp/a b.vsit"}, true, P::handover,
+       {"--activate", "--load_situation", "/tmp/a b.vsit", "--activate"}},
+      {"load_situation as the last argument", {"--load_situation"}, false, P::refuse, {}},
+      {"execute_script as the last argument", {"--activate", "--execute_script"}, true, P::refuse, {}},
+      {"a file name is not looked at", {"--load_situation", "--bogus"}, false, P::queue, {}},
+      {"capital A", {"--Activate"}, false, P::refuse, {}},
+      {"unknown option", {"--full_screen=maybe"}, false, P::refuse, {}},
+      {"associate then junk", {"--associate_files", "junk"}, false, P::associate, {}},
+      {"junk then associate", {"junk", "--associate_files"}, false, P::refuse, {}},
+      {"associate wins over a running instance", {"--associate_files"}, true, P::associate, {}},
+      {"forced new instance queues its options", {"--force_new_instance", "--full_screen=yes"}, true, P::queue, {}},
+      {"script interface handed over", {"--show_script_interface"}, true, P::handover,
+       {"--show_script_interface", "--activate"}},
+      {"empty argument: skipped in a hand-over", {"--load_situation", ""}, true, P::handover,
+       {"--load_situation", "--activate"}},
+      {"empty argument: queued in a normal start", {"--load_situation", ""}, false, P::queue, {}},
+      {"full screen no", {"--full_screen=no"}, false, P::queue, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    commandqueue.reset();
-    Tstrings handedover;
-    bool registered = false;
-    Tcommandlineservices services;
-    services.registerfiletypes = [&] { registered = true; };
-    services.handover = [&](const Tstrings& strings) {
-      handedover = strings;
-      return c.instanceanswers ? Thandoverresult::handedover : Thandoverresult::noinstance;
-    };
-    EXPECT_EQ(parsecommandline(c.args, c.anotherinstance, services), c.result);
-    EXPECT_EQ(drainqueue(), c.queued);
-    EXPECT_EQ(handedover, c.handedover);
-    EXPECT_EQ(registered, c.registered);
+    EXPECT_EQ(readcommandline(c.args, c.anotherinstance), c.plan);
+    if (c.plan == P::handover) {
+      EXPECT_EQ(handoverstrings(c.args), c.handedover);
+    }
+    // A start that goes on queues every argument, empty ones too; a refused one queues nothing.
+    if (c.plan == P::queue || c.plan == P::refuse) {
+      commandqueue.reset();
+      EXPECT_EQ(runcommandline(c.args, c.anotherinstance, ""), c.plan == P::queue ? 0 : 4);
+      EXPECT_EQ(drainqueue(), c.plan == P::queue ? c.args : Tstrings{});
+    }
   }
+}
+
+// The end of a hand-over: taken (3) and refused (6) queue nothing; with no instance answering the start goes on
+// with its own arguments queued.
+TEST(Commandline, HandOverResultsAndTheirExitCodes) {
+  struct Thandovercase {
+    const char* name;
+    Thandoverresult result;
+    int exitcode;
+    Tstrings queued;
+  } const cases[] = {{"taken", Thandoverresult::handedover, 3, {}},
+                     {"refused", Thandoverresult::refused, 6, {}},
+                     {"no instance", Thandoverresult::noinstance, 0, {"--activate", "--load_situation", ""}}};
+  for (const Thandovercase& c : cases) {
+    SCOPED_TRACE(c.name);
+    commandqueue.reset();
+    EXPECT_EQ(afterhandover({"--activate", "--load_situation", ""}, c.result), c.exitcode);
+    EXPECT_EQ(drainqueue(), c.queued);
+  }
+}
+
+// "--associate_files" writes the desktop's files under the user's data folder and ends with 5, whatever follows.
+TEST(Commandline, AssociateFilesRegistersTheFileTypes) {
+  Tuserfolders folders;
+  commandqueue.reset();
+  EXPECT_EQ(runcommandline({"--associate_files", "junk"}, true, ""), commandline_associated);
+  EXPECT_TRUE(drainqueue().empty());
+  for (const char* file : {"mime/packages/quilmar.xml", "applications/quilmar.desktop",
+                           "applications/quilmar-situation.desktop", "applications/quilmar-script.desktop"})
+    EXPECT_TRUE(std::filesystem::exists(xdgdatahome() + file)) << file;
 }
 
 // A refused command line names the argument at fault and lists every option of the table.
@@ -92,7 +117,7 @@ TEST(Commandline, RefusedLinesSayWhyAndShowTheUsage) {
     SCOPED_TRACE(c.name);
     commandqueue.reset();
     Tbadcommandline bad;
-    ASSERT_EQ(parsecommandline(c.args, false, {}, &bad), commandline_bad);
+    ASSERT_EQ(runcommandline(c.args, false, "", &bad), commandline_bad);
     EXPECT_TRUE(drainqueue().empty());
     const std::string text = commandlineusagetext(bad);
     const std::string first = c.firstline;

@@ -1,5 +1,5 @@
-// The toolbar and the status bars in the real main frame: placed by the decorations' services, fed after a
-// paint, answering F1 over a button and the hints of the menus.
+// The toolbar and the status bars in the real main frame: placed by the decorations, fed after a paint,
+// answering F1 over a button and the hints of the menus.
 #include "shell/decorations.h"
 
 #include <QApplication>
@@ -17,8 +17,9 @@
 #include "settings/configuration.h"
 #include "settings/sites.h"
 #include "shell/mainframe.h"
-#include "shell/services.h"
 #include "shell/skyview.h"
+#include "platform/platform.h"
+#include "widgets/help.h"
 #include "widgets/helpdialog.h"
 #include "widgets/statusbars.h"
 #include "widgets/toolbar.h"
@@ -31,16 +32,14 @@ class Decorations : public ::testing::Test {
  protected:
   void SetUp() override {
     testapplication();
-    services.reset();
     framestate.reset();
     installdecorations();
     view = new TClientWindow;
     frame = std::make_unique<TDecoratedFrame2>(view);
-    services.decorateframe(frame.get());
+    decorateframe(frame.get());
   }
   void TearDown() override {
     frame.reset();
-    services.reset();
     setstatussource({});
     setchartchangedhandler({});
   }
@@ -71,13 +70,17 @@ TEST_F(Decorations, TheFrameHoldsTheToolbarAtTheTopAndTheBarsUnderTheView) {
   EXPECT_TRUE(bars->bar(3)->isVisible());
 }
 
-TEST_F(Decorations, ThePaintServiceWritesTheFieldsAndTheButtonsStates) {
+TEST_F(Decorations, APaintWritesTheFieldsAndTheButtonsStates) {
   current_site_name = "Asiago";
   star_limit_mag = 650;
   show_stars = 1;
   show_planets = 0;
   setzoomstep(zoommaxstep);
-  services.updatestatusbars();
+  // The sky view's paint (without chart data: no frame, but the bars and the buttons follow).
+  frame->resize(1000, 600);
+  frame->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+  view->repaint();
   auto* bars = frame->findChild<TStatusBars*>();
   EXPECT_EQ(bars->field(Tstatusfield::site)->text(), "Asiago");
   EXPECT_EQ(bars->field(Tstatusfield::starlimit)->text(), "Mv:  6.5");
@@ -90,7 +93,7 @@ TEST_F(Decorations, ThePaintServiceWritesTheFieldsAndTheButtonsStates) {
   // A setting changed outside the commands (a dialog) shows at the next paint.
   show_planets = 1;
   setzoomstep(0);
-  services.updatestatusbars();
+  view->repaint();
   EXPECT_TRUE(toolbar->button(2003)->isdownstate());
   EXPECT_TRUE(toolbar->button(2030)->isEnabled());
   EXPECT_FALSE(toolbar->button(2031)->isEnabled());
@@ -107,8 +110,12 @@ TEST_F(Decorations, ADialogsChangeAsksForAFrame) {
 }
 
 TEST_F(Decorations, F1OverAToolbarButtonOpensTopic20000PlusItsId) {
-  int topic = -1;
-  services.showhelpcontext = [&topic](int t) { topic = t; };
+  std::vector<std::string> opened;
+  platform::setprogramfolder(QUILMAR_BIN_DIR "/");
+  sethelpopener([&opened](const std::string& path) {
+    opened.push_back(path);
+    return true;
+  });
   frame->resize(1000, 600);
   frame->show();
   QCoreApplication::processEvents();
@@ -117,16 +124,20 @@ TEST_F(Decorations, F1OverAToolbarButtonOpensTopic20000PlusItsId) {
   QCursor::setPos(stars->mapToGlobal(stars->rect().center()));
   QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
   QCoreApplication::sendEvent(frame.get(), &f1);
-  EXPECT_EQ(topic, 22001);
+  const std::string page = helppage(22001);
+  sethelpopener({});
+  platform::setprogramfolder("");
+  ASSERT_NE(page, "");
+  EXPECT_EQ(opened, std::vector<std::string>{page});
 }
 
 // A right click on a toolbar button, through the window as the mouse gives it, opens the button's popup and
 // nothing else: the frame adds no menu of its own, neither there nor over the toolbar's empty part.
 TEST_F(Decorations, RightClickOnAButtonOpensOnlyItsPopup) {
-  services.updatestatusbars();
   frame->resize(1000, 600);
   frame->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+  view->repaint();  // the paint enables the buttons as the enabler answers
   auto* toolbar = frame->findChild<TDockableGadgetWindow2*>();
   TButtonGadget2* stars = toolbar->button(2001);
   ASSERT_TRUE(stars->isEnabled());

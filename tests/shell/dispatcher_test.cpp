@@ -19,6 +19,8 @@
 #include <memory>
 #include <set>
 
+#include "annotations/script.h"
+#include "annotations/windows/scriptwindows.h"
 #include "chart/frame/commands.h"
 #include "chart/frame/painter.h"
 #include "chart/layers/backgroundimages.h"
@@ -42,7 +44,6 @@
 #include "shell/preferences.h"
 #include "shell/printing.h"
 #include "shell/search.h"
-#include "shell/services.h"
 #include "shell/situation.h"
 #include "shell/skyview.h"
 #include "shell/undo.h"
@@ -56,21 +57,23 @@ class Dispatcher : public ::testing::Test {
  protected:
   void SetUp() override {
     testapplication();
-    services.reset();
+    undoring.reset();
     displaywords.reset();
     viewstate.reset();
     orientation_mode = 0;
     installdispatcher();
     setprompter(&prompter);
-    services.undosnapshot = [this] { ++snapshots; };
   }
   void TearDown() override {
     setprompter(nullptr);
-    services.reset();
     displaywords.reset();
+    undoring.reset();
+    removeundofolder();
   }
+  // The undo snapshots the commands took and kept (the ring's snapshots since the test began).
+  static int snapshots() { return undoring.current; }
+  Tuserfolders folders;
   Tscriptedprompter prompter;
-  int snapshots = 0;
 };
 
 // The ids of the window's commands: menus, keys, toolbar buttons and their popup items.
@@ -136,8 +139,11 @@ TEST_F(Dispatcher, FilmAndPictureItemsFollowTheScriptAndTheAnimation) {
   ASSERT_NE(file, nullptr);
   int actions = 0;
   bool running = false;
-  services.scriptactioncount = [&actions] { return actions; };
-  services.scriptrunning = [&running] { return running; };
+  // The script in memory: `actions` slides, running or not.
+  const auto setscript = [&] {
+    scriptactions.assign(static_cast<std::size_t>(actions), TSingleAction{"NEWDIA, \"\", \"Diapositiva\", 802"});
+    scriptstate.running = running;
+  };
   struct Tcase {
     int actions;
     bool running;
@@ -148,6 +154,7 @@ TEST_F(Dispatcher, FilmAndPictureItemsFollowTheScriptAndTheAnimation) {
                          Tcase{2, false, 1, true, false}, Tcase{0, false, 1, false, false}}) {
     actions = c.actions;
     running = c.running;
+    setscript();
     animating = c.animating;
     emit file->aboutToShow();
     EXPECT_EQ(film->isEnabled(), c.film) << c.actions << c.running << c.animating;
@@ -157,12 +164,15 @@ TEST_F(Dispatcher, FilmAndPictureItemsFollowTheScriptAndTheAnimation) {
   }
   // After a command the items follow without the menu being opened.
   actions = 0;
+  running = false;
+  setscript();
   animating = 0;
   menucommand(tocommand(2125));  // "Finestre di dialogo semplificate"
   EXPECT_FALSE(film->isEnabled());
   EXPECT_TRUE(picture->isEnabled());
   menucommand(tocommand(2125));
   animating = 0;
+  resetscript();
 }
 
 TEST_F(Dispatcher, GroupOptionNoTogglesYesSwitchesTheGroupOn) {
@@ -178,7 +188,7 @@ TEST_F(Dispatcher, GroupOptionNoTogglesYesSwitchesTheGroupOn) {
   menucommand(Tcommand::satelliteorbits);
   EXPECT_EQ(orbit_flags, 2);  // set on Yes, not inverted
   EXPECT_EQ(show_planets, 1);
-  EXPECT_EQ(snapshots, 2);
+  EXPECT_EQ(snapshots(), 2);
 }
 
 TEST_F(Dispatcher, ItalianConstellationNamesTwice) {
@@ -255,13 +265,15 @@ TEST_F(Dispatcher, ZoomButtonsGreyAtTheTableEnds) {
 }
 
 TEST_F(Dispatcher, PresentationModeIgnoresEveryCommand) {
-  services.scriptbarshown = [] { return true; };
+  QWidget window;
+  showscriptinterface(&window);  // the control bar: presentation mode
   show_stars = 1;
   view_dirty = 0;
   for (Tcommand id : {Tcommand::showstars, Tcommand::keyescape, Tcommand::loadsituation, Tcommand::keyz}) menucommand(id);
+  closescriptinterface();
   EXPECT_EQ(show_stars, 1);
   EXPECT_EQ(view_dirty, 0);
-  EXPECT_EQ(snapshots, 0);
+  EXPECT_EQ(snapshots(), 0);
 }
 
 TEST_F(Dispatcher, AltTMovesTheDateByOneStepBackwardsWhenNegative) {
@@ -269,7 +281,7 @@ TEST_F(Dispatcher, AltTMovesTheDateByOneStepBackwardsWhenNegative) {
   currentjd = 2451545.0;
   menucommand(Tcommand::animationstepforward);
   EXPECT_NEAR((currentjd - 2451545.0) * 86400.0, -60.0, 1e-4);
-  EXPECT_EQ(snapshots, 1);
+  EXPECT_EQ(snapshots(), 1);
 }
 
 TEST_F(Dispatcher, FrameChangeTakesASnapshotAndSetsTheMode) {
@@ -278,7 +290,7 @@ TEST_F(Dispatcher, FrameChangeTakesASnapshotAndSetsTheMode) {
   EXPECT_EQ(orientation_mode, 3);
   EXPECT_EQ(querycommand(tocommand(2121)).check, 1);
   EXPECT_EQ(querycommand(tocommand(2122)).check, 0);
-  EXPECT_EQ(snapshots, 1);
+  EXPECT_EQ(snapshots(), 1);
 }
 
 TEST_F(Dispatcher, AnimationTextsFollowTheStep) {
@@ -305,7 +317,6 @@ TEST_F(Dispatcher, UndoAndRedoFollowTheRing) {
 // "Salva come default" asks first and writes the user's default situation in the per-user data folder; the
 // start-up and F12 load that file again.
 TEST_F(Dispatcher, SaveAsDefaultWritesTheSituationThatStartUpAndF12Load) {
-  Tuserfolders folders;
   const std::string path = platform::userdatafolder() + "default.sit";
   EXPECT_EQ(path.rfind(folders.root(), 0), 0u) << path;
   show_altaz_grid = 1;
@@ -321,9 +332,7 @@ TEST_F(Dispatcher, SaveAsDefaultWritesTheSituationThatStartUpAndF12Load) {
 
   // The program's services, for this test only.
   const Tclockhooks clock = simulationclock.hooks;
-  const Tsituationhooks situationcalls = situationhooks;
   const Tdispatcherhooks dispatchercalls = dispatcherhooks;
-  const Tsearchhooks searchcalls = searchhooks;
   installcommandservices();
   show_altaz_grid = 0;
   std::string note;
@@ -339,9 +348,7 @@ TEST_F(Dispatcher, SaveAsDefaultWritesTheSituationThatStartUpAndF12Load) {
   removecommandservices();
   loaderhooks = Tloaderhooks{};
   simulationclock.hooks = clock;
-  situationhooks = situationcalls;
   dispatcherhooks = dispatchercalls;
-  searchhooks = searchcalls;
 }
 
 // Runs `action` on the next modal dialog that opens.
@@ -391,14 +398,14 @@ TEST_F(Dispatcher, CatalogueSelectionTurnsTheFilterOffOrAsksForTheCatalogues) {
   only_selected_catalogs = 1;
   menucommand(tocommand(2107));
   EXPECT_EQ(only_selected_catalogs, 0) << "switched off without a dialog";
-  EXPECT_EQ(snapshots, 1);
+  EXPECT_EQ(snapshots(), 1);
   onnextdialog([](QDialog& d) {
     EXPECT_EQ(d.windowTitle(), "Selezione cataloghi");
     qobject_cast<THelpDialog*>(&d)->click(idcancel);
   });
   menucommand(tocommand(2107));
   EXPECT_EQ(only_selected_catalogs, 0) << "a cancelled selection leaves the filter off";
-  EXPECT_EQ(snapshots, 2) << "the snapshot stays";
+  EXPECT_EQ(snapshots(), 2) << "the snapshot stays";
   EXPECT_EQ(querycommand(tocommand(2107)).check, 0);
   onnextdialog([](QDialog& d) { qobject_cast<THelpDialog*>(&d)->click(idok); });
   menucommand(tocommand(2108));
@@ -449,7 +456,7 @@ TEST_F(Dispatcher, PrinterSetUpChoosesThePageThatPrintingAndExportUse) {
   });
   menucommand(tocommand(2051));
   EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
-  EXPECT_EQ(snapshots, 0) << "the page set-up takes no snapshot";
+  EXPECT_EQ(snapshots(), 0) << "the page set-up takes no snapshot";
   onnextdialog([](QDialog& d) { d.reject(); });
   EXPECT_EQ(printersetup(nullptr), 2);
   printer.setPageOrientation(QPageLayout::Portrait);
@@ -489,9 +496,9 @@ TEST_F(Dispatcher, FrameChangeOffersToHideTheHorizonAndTheAtmosphere) {
     prompter.asked.clear();
     prompter.answers.clear();
     if (*c.question) prompter.answers.push_back(c.answer);
-    const int before = snapshots;
+    const int before = snapshots();
     menucommand(static_cast<Tcommand>(c.command));
-    EXPECT_EQ(snapshots, before + 1);
+    EXPECT_EQ(snapshots(), before + 1);
     EXPECT_EQ(querycommand(tocommand(c.command)).check, 1);  // the chart follows the new frame
     if (*c.question) {
       ASSERT_EQ(prompter.asked.size(), 1u);
@@ -555,14 +562,14 @@ TEST_F(Dispatcher, DeveloperMessagesAndSwitches) {
 
   startdebug = 0;
   backgroundstate.useclusterstarlists = 1;
-  const int before = snapshots;
+  const int before = snapshots();
   menucommand(Tcommand::clusterstarlists);
   EXPECT_EQ(backgroundstate.useclusterstarlists, 0);
   EXPECT_EQ(querycommand(tocommand(2199)).check, 0);
   menucommand(Tcommand::clusterstarlists);
   EXPECT_EQ(backgroundstate.useclusterstarlists, 1);
   EXPECT_EQ(querycommand(tocommand(2199)).check, 1);
-  EXPECT_EQ(snapshots, before);
+  EXPECT_EQ(snapshots(), before);
 
   // "Usa DirectDraw" is ticked while frames are shown straight from the frame buffer; choosing it switches that
   // off, and nothing switches it on again during the run.
@@ -611,7 +618,7 @@ TEST_F(Dispatcher, TheDataDiscSearchIsAskedThenSwitchedAndGreyedWhenFullyInstall
     EXPECT_TRUE(q.enabled);
     EXPECT_EQ(q.check, step.after);
   }
-  EXPECT_EQ(snapshots, 0);
+  EXPECT_EQ(snapshots(), 0);
   preferences.fullinstall = true;
   EXPECT_FALSE(querycommand(tocommand(2183)).enabled);
   preferences.fullinstall = wasfull;

@@ -1,20 +1,26 @@
 // The picture and film export commands and their size dialogs, on the chart of the build's data folder with a
-// scripted prompter, a scripted file chooser and a stand-in slide-show script.
+// scripted prompter, a scripted file chooser, the dialogs answered as the user would, and slide-show scripts.
 #include "shell/exportcommands.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "annotations/script.h"
 #include "chart/frame/painter.h"
 #include "chart/startup/loader.h"
 #include "chart/view/clock.h"
@@ -27,7 +33,6 @@
 #include "shell/filechooser.h"
 #include "shell/media.h"
 #include "shell/preferences.h"
-#include "shell/services.h"
 #include "shell/skyview.h"
 #include "widgets/progress.h"
 #include "sky/sectors.h"
@@ -54,22 +59,91 @@ class Tscriptedchooser : public Tfilechooser {
   }
 };
 
-// A slide-show script of `steps` steps without interpolations.
-struct Tstandinscript {
-  int steps = 3, left = 0, played = 0;
-  void install() {
-    services.runscript = [this] { left = steps; };
-    services.scriptrunning = [this] { return left > 0; };
-    services.playscript = [this] {
-      ++played;
-      return --left <= 0;
-    };
-    services.endscript = [this] { left = 0; };
-    services.scriptduration = [this](int first, int) { return std::max(steps - first, 0); };
-    services.scriptnextaction = [this] { return steps - left; };
-    services.scriptinterpolating = [] { return false; };
+// Answers the modal dialogs of the commands (the size dialogs, the compression) in the order they open, each
+// with the next action; a dialog without an action left is cancelled and fails the test.
+class Tdialoganswers {
+ public:
+  using Taction = std::function<void(THelpDialog&)>;
+  Tdialoganswers() {
+    QObject::connect(&poll_, &QTimer::timeout, [this] {
+      auto* dialog = qobject_cast<THelpDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible() || dialog == last_) return;
+      last_ = dialog;
+      titles.push_back(dialog->windowTitle().toStdString());
+      if (actions.empty()) {
+        ADD_FAILURE() << "unexpected dialog " << titles.back();
+        dialog->click(idcancel);
+        return;
+      }
+      const Taction action = std::move(actions.front());
+      actions.pop_front();
+      action(*dialog);
+    });
+    poll_.start(5);
   }
+  std::deque<Taction> actions;
+  std::vector<std::string> titles;
+
+ private:
+  QTimer poll_;
+  QPointer<THelpDialog> last_;
 };
+
+// The answers: a size dialog with its values and OK, Cancel, the film's compression "Non compresso".
+Tdialoganswers::Taction picturesize(int width, int height) {
+  return [=](THelpDialog& d) {
+    d.settext(101, QString::number(width));
+    d.settext(102, QString::number(height));
+    d.click(idok);
+  };
+}
+Tdialoganswers::Taction filmsize(int width, int height, int fps) {
+  return [=](THelpDialog& d) {
+    d.settext(101, QString::number(width));
+    d.settext(102, QString::number(height));
+    d.settext(103, QString::number(fps));
+    d.click(idok);
+  };
+}
+void ok(THelpDialog& d) { d.click(idok); }
+void cancel(THelpDialog& d) { d.click(idcancel); }
+void uncompressed(THelpDialog& d) {
+  d.select(301, 1);
+  d.click(idok);
+}
+
+// A slide show of one slide (without a slide file) and `steps` steps: each step a wait for a key, so that a film
+// of it has `steps` frames.
+void waitingscript(int steps) {
+  resetscript();
+  scriptactions.push_back(TSingleAction{"NEWDIA \"\",Y,802"});
+  for (int i = 1; i < steps; ++i) scriptactions.push_back(TSingleAction{"WAITKEY"});
+}
+
+// Sees every chart frame as the painter's telescope source (asked once per frame): counts them and runs the
+// test's work at each.
+class Tframewatch final : public Ttelescopesource {
+ public:
+  Tframewatch() : saved_(painterclients.telescope) { painterclients.telescope = this; }
+  ~Tframewatch() { painterclients.telescope = saved_; }
+  bool position(double&, double&) override {
+    ++frames;
+    if (atframe) atframe(frames);
+    return false;
+  }
+  int frames = 0;
+  std::function<void(int frame)> atframe;
+
+ private:
+  Ttelescopesource* saved_;
+};
+
+// "Annulla" of the film's progress window.
+void clickannulla() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* progress = qobject_cast<TProgressWithAbort*>(w); progress && progress->isVisible())
+      progress->click(idcancel);
+}
 
 std::vector<std::uint8_t> contents(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -92,27 +166,25 @@ class ExportCommands : public charttest::ChartDataTest {
     setprompter(&prompter);
     setfilechooser(&chooser);
     savedpreferences = preferences;
+    scriptstate.folder = (user / "SCRIPT").string() + "/";
+    resetscript();
   }
   void TearDown() override {
     setprompter(nullptr);
     setfilechooser(nullptr);
-    exporthooks.reset();
-    services = Tservices{};
+    resetscript();
     preferences = savedpreferences;
     avirecording = false;
   }
   Tscriptedprompter prompter;
   Tscriptedchooser chooser;
+  Tdialoganswers dialogs;
   Tpreferences savedpreferences;
   fs::path out;
 };
 
 TEST_F(ExportCommands, PictureHasExactlyTheAskedSize) {
-  exporthooks.imagedialog = [](QWidget*) {
-    preferences.imagexsize = 203;
-    preferences.imageysize = 97;
-    return idok;
-  };
+  dialogs.actions = {picturesize(203, 97)};
   chooser.files.push_back({(out / "sky.bmp").string(), 2});
   exportimage(nullptr);
   ASSERT_EQ(chooser.asked.size(), 1u);
@@ -126,10 +198,11 @@ TEST_F(ExportCommands, PictureHasExactlyTheAskedSize) {
   EXPECT_FALSE(avirecording);
   EXPECT_EQ(resize_pending, 1) << "the sky view takes its own buffer back";
   EXPECT_TRUE(prompter.asked.empty());
+  EXPECT_EQ(dialogs.titles, std::vector<std::string>{"Creazione immagine"});
 }
 
 TEST_F(ExportCommands, PictureThatCannotBeWrittenIsReported) {
-  exporthooks.imagedialog = [](QWidget*) { return idok; };
+  dialogs.actions = {ok};
   chooser.files.push_back({(out / "no" / "sky.png").string(), 4});
   prompter.answers.push_back(Tanswer::ok);
   exportimage(nullptr);
@@ -140,21 +213,14 @@ TEST_F(ExportCommands, PictureThatCannotBeWrittenIsReported) {
 }
 
 TEST_F(ExportCommands, FilmOfThreeStepsHasThreeKeyFramesWithBlackEdges) {
-  Tstandinscript script;
-  script.install();
-  exporthooks.filmdialog = [](QWidget*) {
-    preferences.avixsize = 64;
-    preferences.aviysize = 48;
-    preferences.aviframerate = 10;
-    return idok;
-  };
-  exporthooks.choosecodec = [](QWidget*, Tavicompression& c) {
-    c.codec = Tavicodec::dib;
-    return true;
-  };
+  waitingscript(3);
+  dialogs.actions = {filmsize(64, 48, 10), uncompressed};
   chooser.files.push_back({(out / "film.avi").string(), 1});
+  Tframewatch watch;
   exportfilm(nullptr);
-  EXPECT_EQ(script.played, 3);
+  EXPECT_EQ(dialogs.titles, (std::vector<std::string>{"Creazione filmato AVI", "Compressione video"}));
+  EXPECT_EQ(watch.frames, 3);
+  EXPECT_FALSE(scriptstate.running);
   const auto b = contents(out / "film.avi");
   ASSERT_GT(b.size(), 1000u);
   const auto avih = std::search(b.begin(), b.end(), "avih", "avih" + 4) - b.begin() + 8;
@@ -183,29 +249,44 @@ TEST_F(ExportCommands, FilmOfThreeStepsHasThreeKeyFramesWithBlackEdges) {
   EXPECT_TRUE(prompter.asked.empty());
 }
 
+// The main window is minimised while the film is written and comes back as it was: a maximised window maximised
+// again (shown "normal" it took the whole screen as its own size, its title bar above the screen's top edge), a
+// window of its own size at its size.
+TEST_F(ExportCommands, TheWindowComesBackAsItWasAfterTheFilm) {
+  for (const bool maximised : {true, false}) {
+    SCOPED_TRACE(maximised ? "maximised" : "normal");
+    waitingscript(3);
+    dialogs.actions = {filmsize(64, 48, 10), uncompressed};
+    QWidget frame;
+    QWidget* view = new QWidget(&frame);
+    frame.setGeometry(40, 60, 320, 240);
+    if (maximised)
+      frame.showMaximized();
+    else
+      frame.show();
+    QApplication::processEvents();
+    const QRect before = frame.geometry();
+    chooser.files.push_back({(out / (maximised ? "max.avi" : "normal.avi")).string(), 1});
+    exportfilm(view);
+    QApplication::processEvents();
+    EXPECT_EQ(frame.isMaximized(), maximised);
+    EXPECT_FALSE(frame.isMinimized());
+    EXPECT_EQ(frame.geometry(), before);
+  }
+}
+
 TEST_F(ExportCommands, AnnullaInTheProgressWindowStopsTheFilmAndKeepsItsFrames) {
-  Tstandinscript script;
-  script.steps = 50;
-  script.install();
-  // The user presses "Annulla" while the second frame is being prepared.
-  services.playscript = [&script] {
-    if (++script.played == 2) {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* progress = qobject_cast<TProgressWithAbort*>(w); progress && progress->isVisible())
-          progress->click(idcancel);
-    }
-    return --script.left <= 0;
+  waitingscript(50);
+  // The user presses "Annulla" while the second frame is being drawn.
+  Tframewatch watch;
+  watch.atframe = [](int frame) {
+    if (frame == 2) clickannulla();
   };
-  exporthooks.filmdialog = [](QWidget*) {
-    preferences.avixsize = 64;
-    preferences.aviysize = 48;
-    return idok;
-  };
-  exporthooks.choosecodec = [](QWidget*, Tavicompression&) { return true; };
+  dialogs.actions = {filmsize(64, 48, 10), ok};
   chooser.files.push_back({(out / "short.avi").string(), 1});
   exportfilm(nullptr);
-  EXPECT_EQ(script.left, 0) << "the script was stopped";
-  EXPECT_EQ(script.played, 2);
+  EXPECT_FALSE(scriptstate.running) << "the script was stopped";
+  EXPECT_EQ(watch.frames, 2);
   const auto b = contents(out / "short.avi");
   ASSERT_GT(b.size(), 1000u);
   const auto avih = std::search(b.begin(), b.end(), "avih", "avih" + 4) - b.begin() + 8;
@@ -214,9 +295,9 @@ TEST_F(ExportCommands, AnnullaInTheProgressWindowStopsTheFilmAndKeepsItsFrames) 
 
 // ---- The film's clock --------------------------------------------------------------------------------------------
 
-// A film of the stand-in script with the simulation clock as the program wires it: the Julian date each
-// written frame shows, while the computer's clock (the tick source) jumps 5 s at every reading, so that a
-// film read from it would show it.
+// Films of a slide show of key waits while the clock animates, the simulation clock as the program wires it: the
+// Julian date each written frame shows, while the computer's clock (the tick source) jumps 5 s at every reading,
+// so that a film read from it would show it.
 class FilmClock : public ExportCommands {
  protected:
   void SetUp() override {
@@ -230,26 +311,9 @@ class FilmClock : public ExportCommands {
     simulationclock.state.lastticks = realticks = 123'456'789;
     savedjd = currentjd;
     currentjd = jd0;
-    animating = 1;
-    anim_mode = 1;
-    anim_step = 10;  // 10 simulated seconds per second
-    anim_wait = 0.1;
-    exporthooks.filmdialog = [](QWidget*) {
-      preferences.avixsize = 64;
-      preferences.aviysize = 48;
-      preferences.aviframerate = 10;  // 100 ms per frame
-      return idok;
-    };
-    exporthooks.choosecodec = [](QWidget*, Tavicompression& c) {
-      c.codec = Tavicodec::dib;
-      return true;
-    };
+    dialogs.actions = {filmsize(64, 48, 10), uncompressed};  // 100 ms per frame
     chooser.files.push_back({(out / "clock.avi").string(), 1});
-    script.install();
-    services.paintsky = [this] {
-      paintsky(nullptr);
-      shown.push_back((currentjd - jd0) * 86400.0);
-    };
+    watch.atframe = [this](int) { shown.push_back((currentjd - jd0) * 86400.0); };
   }
   void TearDown() override {
     animating = 0;
@@ -260,21 +324,34 @@ class FilmClock : public ExportCommands {
   }
   static constexpr double jd0 = 2461000.5;
   static constexpr double tol = 1e-3;  // s; a Julian date near 2461000 resolves about 40 us
-  Tstandinscript script;
+  Tframewatch watch;
   std::int64_t realticks = 0;
   int timers = 0;
   double savedjd = 0;
-  std::vector<double> shown;  // seconds after jd0 shown by each painted frame
+  std::vector<double> shown;  // seconds after jd0 shown by each drawn frame
+  // The film of one slide (without a slide file) that starts `movie`, a minute long, and then waits for a key
+  // `waits` times: a frame for the slide, one as the movie starts and one for each wait, while the movie runs.
+  void film(const std::string& movie, int waits) {
+    scriptactions = {TSingleAction{"NEWDIA \"\",Y,802"}, TSingleAction{movie}};
+    for (int i = 0; i < waits; ++i) scriptactions.push_back(TSingleAction{"WAITKEY"});
+    exportfilm(nullptr);
+  }
 };
 
-TEST_F(FilmClock, ContinuousMotionMovesOneFramePeriodPerFrame) {
-  exportfilm(nullptr);
-  // The first frame takes the film's reference instead of jumping by the computer's ticks; each later frame
-  // is 100 ms of film time later: 1 simulated second.
-  ASSERT_EQ(shown.size(), 3u);
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(shown[i], i * 1.0, tol) << "frame " << i;
-  // Back on the computer's clock: the next frame takes a new reference, a second later time moves 10 s.
-  const double after = shown.back();
+TEST_F(FilmClock, AMoviesFirstFrameTakesTheFilmsTimeNotTheComputers) {
+  film("MOVIE CONT,10 s,0,0.3 s,SIMTIME,PRESERVECALLOUTS,SINGLE", 0);  // 10 simulated seconds per second
+  // The slide's frame, then the movie's first: it takes the film's reference instead of jumping by the
+  // computer's ticks (5 s a reading, 50 simulated seconds). A movie is not an interpolation: the next written
+  // frame plays the script on, past the movie, to its end.
+  ASSERT_EQ(shown.size(), 2u) << ::testing::PrintToString(shown);
+  for (int i = 0; i < 2; ++i) EXPECT_NEAR(shown[i], 0.0, tol) << "frame " << i;
+  EXPECT_FALSE(scriptstate.running);
+  // Back on the computer's clock with an animation of its own: the next frame takes a new reference, a second
+  // later time moves 10 s.
+  const double after = (currentjd - jd0) * 86400.0;
+  animating = 1;
+  anim_mode = 1;
+  anim_step = 10;
   simulationclock.step();
   EXPECT_NEAR((currentjd - jd0) * 86400.0, after, tol) << "no jump between the film's time and the computer's";
   realticks += 1000 - 5000;
@@ -282,60 +359,42 @@ TEST_F(FilmClock, ContinuousMotionMovesOneFramePeriodPerFrame) {
   EXPECT_NEAR((currentjd - jd0) * 86400.0, after + 10.0, tol);
 }
 
-TEST_F(FilmClock, FixedStepsOfOneFramePeriodMoveOneStepPerWrittenFrame) {
-  anim_mode = 0;
-  anim_step = 60;
-  exportfilm(nullptr);
-  ASSERT_EQ(shown.size(), 3u);
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(shown[i], (i + 1) * 60.0, tol) << "frame " << i;
-  EXPECT_EQ(timers, 0) << "every step was due on the film's time";
-}
-
-TEST_F(FilmClock, FixedStepsLongerThanAFrameWaitOnTheFilmsTime) {
-  anim_mode = 0;
-  anim_step = 60;
-  anim_wait = 0.25;  // a step every 2.5 frames of 100 ms
-  script.steps = 6;
-  exportfilm(nullptr);
-  ASSERT_EQ(shown.size(), 6u);
-  // Film times 0, 100, ... 500 ms: the first step at once, the next at 250 ms (frame 3), then at 500 ms.
-  const double expected[6] = {60, 60, 60, 120, 120, 180};
-  for (int i = 0; i < 6; ++i) EXPECT_NEAR(shown[i], expected[i], tol) << "frame " << i;
+TEST_F(FilmClock, AMoviesFirstStepIsDueOnTheFilmsTime) {
+  film("MOVIE STEP,1 min,0.1 s,0.3 s,SIMTIME,PRESERVECALLOUTS,SINGLE", 0);
+  // The slide's frame, then the movie's first step at once.
+  ASSERT_EQ(shown.size(), 2u) << ::testing::PrintToString(shown);
+  EXPECT_NEAR(shown[0], 0.0, tol);
+  EXPECT_NEAR(shown[1], 60.0, tol);
+  EXPECT_EQ(timers, 0) << "no step waited on the computer's timer";
 }
 
 TEST_F(FilmClock, AnnullaStopsTheClockWithTheFilm) {
-  anim_mode = 0;
-  anim_step = 60;
-  script.steps = 50;
-  services.playscript = [this] {
-    if (++script.played == 2) {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* progress = qobject_cast<TProgressWithAbort*>(w); progress && progress->isVisible())
-          progress->click(idcancel);
-    }
-    return --script.left <= 0;
+  watch.atframe = [this](int frame) {
+    shown.push_back((currentjd - jd0) * 86400.0);
+    if (frame == 2) clickannulla();
   };
-  exportfilm(nullptr);
+  film("MOVIE STEP,1 min,0.1 s,5 s,SIMTIME,PRESERVECALLOUTS,SINGLE", 40);
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_NEAR((currentjd - jd0) * 86400.0, 120.0, tol) << "two frames written, two steps";
+  EXPECT_FALSE(scriptstate.running);
+  EXPECT_EQ(animating, 0);
 }
 
 TEST_F(FilmClock, CancelledFilmLeavesTheClock) {
-  exporthooks.filmdialog = [](QWidget*) { return idcancel; };
-  exportfilm(nullptr);
+  dialogs.actions = {cancel, filmsize(64, 48, 10)};
+  film("MOVIE CONT,10 s,0,60 s,SIMTIME,PRESERVECALLOUTS,SINGLE", 3);
   chooser.files.clear();
-  exporthooks.filmdialog = [](QWidget*) { return idok; };
   exportfilm(nullptr);  // the file chooser is cancelled
   EXPECT_TRUE(shown.empty());
   EXPECT_EQ(currentjd, jd0);
+  EXPECT_EQ(dialogs.titles.size(), 2u);
 }
 
 TEST_F(ExportCommands, NoToAScriptQuestionExportsNothing) {
-  Tstandinscript script;
-  script.install();
-  services.scripthasbackjumps = [](int) { return true; };
-  services.scripthassounds = [](int) { return true; };
-  exporthooks.filmdialog = [](QWidget*) { return idok; };
+  // A slide with a sound and a jump back to itself.
+  scriptactions = {TSingleAction{"NEWDIA \"\",Y,802"}, TSingleAction{"STARTSOUND tono.wav"}, TSingleAction{"WAITKEY"},
+                   TSingleAction{"JUMP 1"}};
+  Tframewatch watch;
+  dialogs.actions = {filmsize(64, 48, 10)};
   // Yes to the jumps, No to the sounds.
   prompter.answers = {Tanswer::yes, Tanswer::no};
   exportfilm(nullptr);
@@ -343,7 +402,8 @@ TEST_F(ExportCommands, NoToAScriptQuestionExportsNothing) {
   EXPECT_NE(prompter.asked[0].text.find("salti all'indietro"), std::string::npos);
   EXPECT_NE(prompter.asked[1].text.find("suoni"), std::string::npos);
   EXPECT_TRUE(chooser.asked.empty());
-  EXPECT_EQ(script.played, 0);
+  EXPECT_EQ(watch.frames, 0);
+  EXPECT_FALSE(scriptstate.running);
   EXPECT_TRUE(fs::is_empty(out));
   EXPECT_FALSE(avirecording);
 }
@@ -411,13 +471,9 @@ TEST(FilmProgress, PercentOfTheFramesWritten) {
 TEST_F(ExportCommands, PicturesForIndependentReader) {
   const char* folder = std::getenv("QUILMAR_READBACK_DIR");
   if (!folder) GTEST_SKIP() << "run by tests/shell/check_vector.py";
-  exporthooks.imagedialog = [](QWidget*) {
-    preferences.imagexsize = 301;
-    preferences.imageysize = 157;
-    return idok;
-  };
   const char* names[] = {"picture.jpg", "picture.bmp", "picture.tga", "picture.png"};
   for (int i = 0; i < 4; ++i) {
+    dialogs.actions.push_back(picturesize(301, 157));
     chooser.files.push_back({std::string(folder) + "/" + names[i], i + 1});
     exportimage(nullptr);
   }

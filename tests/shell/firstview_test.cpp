@@ -23,7 +23,6 @@
 #include "raster/framebuffer.h"
 #include "shell/chartservices.h"
 #include "shell/commandservices.h"
-#include "shell/services.h"
 #include "shell/situation.h"
 #include "tests/chart/chartdatatest.h"
 #include "tests/chart/headless/headless.h"
@@ -75,8 +74,6 @@ class FirstView : public charttest::ChartDataTest {
   static void TearDownTestSuite() {
     removecommandservices();
     loaderhooks = Tloaderhooks{};
-    situationhooks.reset();
-    services.reset();
     ChartDataTest::TearDownTestSuite();
   }
   void SetUp() override {

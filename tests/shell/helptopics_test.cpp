@@ -17,7 +17,6 @@
 #include "shell/dispatcher.h"
 #include "shell/mainframe.h"
 #include "shell/preferences.h"
-#include "shell/services.h"
 #include "shell/skyview.h"
 #include "widgets/help.h"
 #include "widgets/helpdialog.h"
@@ -29,7 +28,6 @@ namespace {
 class HelpTopics : public ::testing::Test {
  protected:
   void SetUp() override {
-    services.reset();
     framestate.reset();
     preferences.reset();
     platform::setprogramfolder(QUILMAR_BIN_DIR "/");
@@ -45,7 +43,6 @@ class HelpTopics : public ::testing::Test {
     sethelpopener({});
     frame.reset();
     platform::setprogramfolder("");
-    services.reset();
   }
   // The topic of every menu item of the frame, with the item's text.
   std::map<int, std::string> menutopics() const {
@@ -113,14 +110,12 @@ class Tsampledialog : public THelpDialog {
 // F1 in a dialog asks for the dialog's topic (its template + 10000, the shared topic of a variant); F1 on the
 // chart, with no menu open and no button under the mouse, for topic 666.
 TEST_F(HelpTopics, F1InADialogOpensItsTopicAndOnTheChartTopic666) {
-  std::vector<int> asked;
-  services.showhelpcontext = [&asked](int topic) { asked.push_back(topic); };
   struct Tcase {
     int templateid, topic;
   };
   for (const Tcase c : {Tcase{4010, 14010}, Tcase{4011, 14010}, Tcase{4101, 14101}, Tcase{5011, 15010}}) {
     SCOPED_TRACE(c.templateid);
-    asked.clear();
+    opened.clear();
     Tsampledialog dialog(frame.get(), c.templateid);
     dialog.setupdialog();
     dialog.show();
@@ -128,18 +123,16 @@ TEST_F(HelpTopics, F1InADialogOpensItsTopicAndOnTheChartTopic666) {
     dialog.control(101)->setFocus();
     QApplication::processEvents();
     QTest::keyClick(dialog.control(101), Qt::Key_F1);
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0], c.topic);
-    EXPECT_NE(helppage(asked[0]), "");
+    ASSERT_NE(helppage(c.topic), "");
+    EXPECT_EQ(opened, std::vector<std::string>{helppage(c.topic)});
   }
-  asked.clear();
+  opened.clear();
   frame->show();
   frame->activateWindow();
   view->setFocus();
   QApplication::processEvents();
   QTest::keyClick(view, Qt::Key_F1);
-  ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0], 666);
+  EXPECT_EQ(opened, std::vector<std::string>{helppage(666)});
 }
 
 }  // namespace

@@ -6,38 +6,58 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "annotations/script.h"
+#include "chart/startup/chartstate.h"
+#include "chart/startup/loader.h"
+#include "core/solarsystem/bodies.h"
 #include "shell/commandline.h"
+#include "shell/filechooser.h"
+#include "shell/memoryrelief.h"
 #include "shell/preferences.h"
-#include "shell/services.h"
 #include "shell/skyview.h"
+#include "shell/undo.h"
+#include "sky/sectors.h"
+#include "tests/chart/chartdatatest.h"
 #include "testsupport.h"
 
 namespace {
 
+// A script in memory of `count` slides, changed since it was last saved.
+void modifiedscript(int count) {
+  resetscript();
+  for (int i = 0; i < count; ++i) scriptactions.push_back(TSingleAction{"NEWDIA, \"\", \"Diapositiva\", 802"});
+  scriptstate.modified = true;
+}
+
 class Frame : public ::testing::Test {
  protected:
   void SetUp() override {
-    services.reset();
     framestate.reset();
     preferences.reset();
+    resetscript();
     setprompter(&prompter);
+    setfilechooser(&chooser);
     view = new TClientWindow;
     frame = std::make_unique<TDecoratedFrame2>(view);
   }
   void TearDown() override {
     frame.reset();
     setprompter(nullptr);
-    services.reset();
+    setfilechooser(nullptr);
+    resetscript();
     commandqueue.reset();
   }
+  Tuserfolders folders;
   Tscriptedprompter prompter;
+  Tscriptedfilechooser chooser;
   TClientWindow* view = nullptr;
   std::unique_ptr<TDecoratedFrame2> frame;
 };
 
 TEST_F(Frame, UnsavedScriptCancelAsksNothingElse) {
-  services.scriptactioncount = [] { return 3; };
-  services.scriptmodified = [] { return true; };
+  modifiedscript(3);
   prompter.answers = {Tanswer::cancel};
   EXPECT_FALSE(frame->canclose());
   ASSERT_EQ(prompter.asked.size(), 1u);
@@ -47,14 +67,15 @@ TEST_F(Frame, UnsavedScriptCancelAsksNothingElse) {
   EXPECT_EQ(ask_on_exit, 1);
 }
 
-TEST_F(Frame, ScriptThatCannotBeSavedKeepsTheProgramOpen) {
-  services.scriptactioncount = [] { return 1; };
-  services.scriptmodified = [] { return true; };
-  int saves = 0;
-  services.savescriptcommand = [&](QWidget*) { ++saves; return -1; };
+// Yes to the script question asks for the package to write; cancelling that keeps the program open.
+TEST_F(Frame, ScriptThatIsNotSavedKeepsTheProgramOpen) {
+  modifiedscript(1);
   prompter.answers = {Tanswer::yes};
   EXPECT_FALSE(frame->canclose());
-  EXPECT_EQ(saves, 1);
+  ASSERT_EQ(chooser.asked.size(), 1u);
+  EXPECT_TRUE(chooser.asked[0].save);
+  EXPECT_TRUE(scriptstate.modified);
+  EXPECT_EQ(ask_on_exit, 1);
 }
 
 TEST_F(Frame, SituationQuestionCancelThenNo) {
@@ -74,15 +95,15 @@ TEST_F(Frame, SituationQuestionCancelThenNo) {
 }
 
 TEST_F(Frame, SituationQuestionYesSavesTheExitSituation) {
-  int saved = 0;
-  services.savequicksituation = [&] { ++saved; };
-  services.scriptactioncount = [] { return 0; };  // an empty script is not asked about
-  services.scriptmodified = [] { return true; };
+  modifiedscript(0);  // an empty script is not asked about
   nightmode = 1;
+  const std::string exitsituation = quicksituationfile(-1);
+  ASSERT_FALSE(std::filesystem::exists(exitsituation));
   prompter.answers = {Tanswer::yes};
   EXPECT_TRUE(frame->canclose());
+  EXPECT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(preferences.alternatestartup, 1);
-  EXPECT_EQ(saved, 1);
+  EXPECT_GT(std::filesystem::file_size(exitsituation), 0u);
   EXPECT_EQ(nightmode, 0);
 }
 
@@ -91,12 +112,10 @@ TEST_F(Frame, CloseEventFollowsTheAnswer) {
   prompter.answers = {Tanswer::cancel};
   frame->close();
   EXPECT_TRUE(frame->isVisible());
-  int freed = 0;
-  services.freeskyview = [&] { ++freed; };
   prompter.answers = {Tanswer::no};
   frame->close();
   EXPECT_FALSE(frame->isVisible());
-  EXPECT_EQ(freed, 1);
+  EXPECT_FALSE(view->ready());  // no idle pass loads the chart again
 }
 
 TEST_F(Frame, HelpTopics) {
@@ -141,24 +160,61 @@ TEST_F(Frame, StatusBarsAndToolbarToggle) {
   EXPECT_TRUE(toolbar->isVisible());
 }
 
-TEST_F(Frame, HandedOverStringsAreQueuedAndAskForAFrame) {
-  commandqueue.reset();
-  view_dirty = 0;
-  frame->receivehandover("--activate");
-  frame->receivehandover("--load_situation");
-  EXPECT_EQ(view_dirty, 1);
-  ASSERT_EQ(commandqueue.strings.size(), 2u);
-  EXPECT_EQ(commandqueue.strings[0], "--activate");
-  EXPECT_EQ(commandqueue.strings[1], "--load_situation");
+// The main frame over the build's chart data.
+class FrameWithChart : public charttest::ChartDataTest {
+ protected:
+  void SetUp() override {
+    ChartDataTest::SetUp();
+    framestate.reset();
+    setprompter(&prompter);
+    view = new TClientWindow;
+    frame = std::make_unique<TDecoratedFrame2>(view);
+  }
+  void TearDown() override {
+    frame.reset();
+    setprompter(nullptr);
+  }
+  Tscriptedprompter prompter;
+  TClientWindow* view = nullptr;
+  std::unique_ptr<TDecoratedFrame2> frame;
+};
+
+// The planets' textures and the sky sectors a frame loaded are all freed (the store keeps its headers).
+TEST_F(FrameWithChart, ReclaimMemoryFreesTheTexturesAndTheSectors) {
+  headless::Tscene scene;
+  scene.width = 640;
+  scene.height = 400;
+  scene.target = bodyjupiter;  // near enough to be drawn with its texture
+  scene.zoomstep = 200;
+  headless::set(scene);
+  headless::frame();
+  headless::frame();
+  ASSERT_GT(chartmemory().texturebytes, 0u);
+  ASSERT_GT(sectorstore.loadedsectors, 0);
+  reclaimmemory();
+  EXPECT_EQ(chartmemory().texturebytes, 0u);
+  EXPECT_EQ(sectorstore.totalstarbytes, 0);
+  for (const Tsectorheader& h : sectorstore.headers) {
+    EXPECT_EQ(h.starlevel, 0);
+    EXPECT_EQ(h.deepskylevel, 0);
+  }
+  // The chart draws again, reading what it needs.
+  headless::frame();
+  EXPECT_GT(sectorstore.totalstarbytes, 0);
 }
 
-TEST_F(Frame, ReclaimMemoryFreesAsMuchAsItMay) {
-  int textures = 0, sectors = 0;
-  services.evicttexture = [&] { ++textures; };
-  services.freeleastusedsector = [&] { ++sectors; return -1; };
-  reclaimmemory();
-  EXPECT_EQ(textures, 100);
-  EXPECT_EQ(sectors, 1000);
+// Closing the program frees the chart data, and no idle pass of the sky view loads them again (a suite of its
+// own: it ends the chart of its suite).
+class ClosingFrame : public FrameWithChart {};
+
+TEST_F(ClosingFrame, ClosingFreesTheChartData) {
+  ASSERT_EQ(chartdata_loaded, 1);
+  ask_on_exit = 0;
+  frame->show();
+  frame->close();
+  EXPECT_FALSE(frame->isVisible());
+  EXPECT_EQ(chartdata_loaded, 0);
+  EXPECT_FALSE(view->ready());
 }
 
 }  // namespace

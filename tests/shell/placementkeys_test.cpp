@@ -20,7 +20,6 @@
 #include "shell/dispatcher.h"
 #include "shell/lockpopups.h"
 #include "shell/mainframe.h"
-#include "shell/services.h"
 #include "shell/skyview.h"
 #include "testsupport.h"
 
@@ -30,7 +29,6 @@ class PlacementKeys : public ::testing::Test {
  protected:
   void SetUp() override {
     testapplication();
-    services.reset();
     framestate.reset();
     displaywords.reset();
     installcommandservices();
@@ -40,7 +38,7 @@ class PlacementKeys : public ::testing::Test {
     fieldsofview.reset();
     view = new TClientWindow;
     frame = std::make_unique<TDecoratedFrame2>(view);
-    services.decorateframe(frame.get());
+    decorateframe(frame.get());
     frame->resize(1000, 700);
     frame->show();
     frame->activateWindow();
@@ -53,7 +51,6 @@ class PlacementKeys : public ::testing::Test {
     setprompter(nullptr);
     frame.reset();
     removecommandservices();
-    services.reset();
     displaywords.reset();
   }
   void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {

@@ -22,8 +22,8 @@
 #include "core/solarsystem/orbits.h"
 #include "shell/dispatcher.h"
 #include "shell/lockpopups.h"
-#include "shell/services.h"
 #include "shell/skyview.h"
+#include "shell/undo.h"
 #include "testsupport.h"
 
 namespace {
@@ -56,18 +56,20 @@ class Pointing : public ::testing::Test {
     pickmode = 0;
     refraction_on = 0;
     viewstate.reset();
-    services.reset();
+    undoring.reset();
     installdispatcher();
-    services.undosnapshot = [this] { ++snapshots; };
   }
   void TearDown() override {
     closepickpopup();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    services.reset();
+    undoring.reset();
+    removeundofolder();
     horizonmatrix = identitymatrix;
     equatormatrix = identitymatrix;
   }
-  int snapshots = 0;
+  // The undo snapshots the commands took and kept (the ring's snapshots since the test began).
+  static int snapshots() { return undoring.current; }
+  Tuserfolders folders;
 };
 
 TEST_F(Pointing, AimKeepsTheRowsOrthonormalForEveryTarget) {
@@ -113,7 +115,7 @@ TEST_F(Pointing, HorizonDirectionsAtZoomStepThree) {
     EXPECT_NEAR(altitude, 0.75 * chartview.hy, 1e-9) << commandid(r.id);
     EXPECT_NEAR(std::atan2(row(2).z, row(2).x), r.longitude == pi ? pi : r.longitude, 1e-9) << commandid(r.id);
   }
-  EXPECT_EQ(snapshots, 4);
+  EXPECT_EQ(snapshots(), 4);
 }
 
 // WDS 00057+4549 (the designation of a known pair): 0h 05.7m, +45 49'.
@@ -135,7 +137,7 @@ TEST_F(Pointing, QuickPointingByWdsAimsWithoutACatalogue) {
   };
   equatormatrix = identitymatrix;
   menucommand(Tcommand::quickpointing);
-  EXPECT_EQ(snapshots, 1);
+  EXPECT_EQ(snapshots(), 1);
   // 6h = 90 degrees: (0, 0, 1)
   EXPECT_NEAR(row(2).z, 1.0, 1e-12);
   dispatcherhooks.reset();
@@ -168,7 +170,7 @@ TEST_F(Pointing, QuickPointingFindsObjectsByNameAndSaysWhenNot) {
   menucommand(Tcommand::quickpointing);
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].text, uistring(ui::find_noobject));
-  EXPECT_EQ(snapshots, 2);
+  EXPECT_EQ(snapshots(), 1) << "the search that found nothing drops its snapshot";
   minorbodylists.reset();
   setprompter(nullptr);
   dispatcherhooks.reset();
@@ -184,7 +186,7 @@ TEST_F(Pointing, LockCommandTwiceOpensThenClosesThePopupAndKeepsTheSnapshot) {
   EXPECT_EQ(pickmode, 0);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(pickpopup(), nullptr);
-  EXPECT_EQ(snapshots, 2);
+  EXPECT_EQ(snapshots(), 2);
 }
 
 TEST_F(Pointing, CancelOnThePopupEndsThePickAndLeavesNoPointer) {

@@ -140,6 +140,26 @@ TEST(PrintLegend, StarScaleHasThePrintedStarsDiscs) {
   }
 }
 
+// The site's longitude is printed as the status bar and the location dialog show it: with its hemisphere letter
+// (Milan is east: the stored longitude is negative), in both legend layouts.
+TEST(PrintFooter, TheSitesLongitudeHasItsHemisphereLetter) {
+  charttest::resetchart();
+  observer_longitude = -(9 + 11 / 60.0 + 59 / 3600.0) * 3.14159265358979323846 / 180;
+  for (const bool portrait : {true, false}) {
+    RecordingCanvas canvas;
+    printmode = 1;
+    chartcolours = printcolours.data();
+    printlegend(canvas, 2000, 2670, portrait);  // pages large enough for the site's lines
+    int found = 0;
+    for (const RecordingCanvas::Tcall& c : canvas.named("text")) {
+      EXPECT_EQ(c.text.find("-09\xB0"), std::string::npos) << c.text;
+      found += c.text.find("09\xB0 11' 59'' E") != std::string::npos;
+    }
+    EXPECT_EQ(found, 1) << (portrait ? "portrait" : "landscape");
+  }
+  charttest::resetchart();
+}
+
 TEST(PrintFooter, LongSiteNamesAreWrittenWhole) {
   const std::string saved = current_site_name;
   const int savedindex = current_site_index;

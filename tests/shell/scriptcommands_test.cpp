@@ -2,6 +2,11 @@
 // running state), the caption, saving and opening packages through the file chooser (a failed save reported, a
 // damaged package leaving the script in memory), the keys' commands, the video form placement keys, and the
 // Qt Multimedia back end's forms over a view (their names, places and scaling) with media files written here.
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
 #ifdef QUILMAR_QT_MULTIMEDIA
 #include <QMediaPlayer>
@@ -9,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -27,7 +33,6 @@
 #include "shell/filechooser.h"
 #include "shell/media.h"
 #include "shell/scriptcommands.h"
-#include "shell/services.h"
 #include "tests/shell/testsupport.h"
 
 namespace {
@@ -119,6 +124,32 @@ TEST_F(ScriptCommands, NewAndEditOpenTheEditorAndEditWarnsAboutAnotherWidth) {
   freebackbuffer();
 }
 
+// The jump prompt of the script editor: a sixth digit is refused as it is typed, and the whole title shows.
+TEST_F(ScriptCommands, TheJumpPromptRefusesASixthDigitAndShowsItsTitle) {
+  installscriptcommands();  // the program's text prompt
+  ASSERT_TRUE(scripteditorhooks.inputtext);
+  QString shown;
+  int width = 0, titlewidth = 0;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* field = dialog->findChild<QLineEdit*>();
+    QTest::keyClicks(field, "123456");
+    shown = field->text();
+    QFont bold = dialog->font();
+    bold.setBold(true);
+    titlewidth = QFontMetrics(bold).horizontalAdvance(dialog->windowTitle());
+    width = dialog->width();
+    dialog->accept();
+  });
+  std::string text;
+  ASSERT_TRUE(scripteditorhooks.inputtext(nullptr, uistring(ui::jumptitle), "A quale diapositiva vuoi saltare\n(1-3)",
+                                          5, text));
+  EXPECT_EQ(shown, QStringLiteral("12345"));
+  EXPECT_EQ(text, "12345");
+  EXPECT_GE(width, titlewidth + 100) << "the title beside the title bar's icon and buttons";
+}
+
 TEST_F(ScriptCommands, TheRunItemsFollowTheScript) {
   Tcommandenable q = querycommand(tocommand(2132));
   EXPECT_FALSE(q.enabled);  // no script
@@ -134,11 +165,9 @@ TEST_F(ScriptCommands, TheRunItemsFollowTheScript) {
   EXPECT_EQ(q.check, 1);
   EXPECT_EQ(querycommand(tocommand(2093)).text, "Salta alla &diapositiva...");
   // The film of the script (its item sits with the print items) needs a script too.
-  services.scriptactioncount = [] { return scriptactioncount(); };
   EXPECT_TRUE(querycommand(tocommand(2195)).enabled);
   scriptactions.clear();
   EXPECT_FALSE(querycommand(tocommand(2195)).enabled);
-  services.scriptactioncount = nullptr;
 }
 
 TEST_F(ScriptCommands, TheCaptionNamesTheScriptAndWhetherItRuns) {
@@ -239,24 +268,73 @@ TEST_F(ScriptCommands, TheKeysStepTheRunningScriptOnly) {
   EXPECT_FALSE(scriptstate.running);
 }
 
+// A script of damaged slides without a wait, run as the command line and the file association run it: the
+// damage is told once in the run, not once for each slide (nor twice for the first), and a package that is no
+// package is refused with its notice.
+TEST_F(ScriptCommands, DamagedSlidesAreToldOnceARun) {
+  installscriptcommands();
+  scriptstate.folder = users.root() + "SCRIPT/";
+  fs::create_directories(scriptstate.folder);
+  Tscriptpackage package;
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = "SS00000" + std::to_string(i) + ".SIT";
+    package.lines.push_back("NEWDIA \"" + name + "\",Y,802");
+    const std::string damaged = "SITUFILE10 damaged";
+    package.members.push_back({name, std::vector<std::uint8_t>(damaged.begin(), damaged.end())});
+  }
+  const std::vector<std::uint8_t> bytes = encodescriptpackage(package);
+  const std::string path = users.root() + "rotte.vscr";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                             static_cast<std::streamsize>(bytes.size()));
+  const auto told = [this](const std::string& text) {
+    return std::count_if(prompter.asked.begin(), prompter.asked.end(), [&](const Tquestion& q) { return q.text == text; });
+  };
+  prompter.answers.assign(8, Tanswer::ok);
+  executescriptfile(path);
+  EXPECT_EQ(scriptactioncount(), 3);
+  EXPECT_EQ(told("Questo non \xE8 un file situazione valido"), 1);
+  EXPECT_EQ(prompter.asked.size(), 1u);
+  // Run again: told again, once.
+  endscript();
+  prompter.asked.clear();
+  scriptbuttoncommand();
+  EXPECT_EQ(told("Questo non \xE8 un file situazione valido"), 1);
+  EXPECT_EQ(prompter.asked.size(), 1u);
+  endscript();
+  // A situation file given as a script: refused with its notice, the script in memory stays.
+  prompter.asked.clear();
+  const std::string situation = users.root() + "vista.vsit";
+  std::ofstream(situation, std::ios::binary) << "SITUFILE10" << std::string(400, '\0');
+  executescriptfile(situation);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].text, "Errore durante la lettura del file");
+  EXPECT_EQ(scriptactioncount(), 3);
+  EXPECT_FALSE(scriptstate.running);
+  removescriptcommands();
+}
+
+// While the script editor places a video form, Enter and Esc on the chart are the editor's OK and Cancel (with
+// nothing else placed, they close it); otherwise the keys go on to their own commands.
 TEST_F(ScriptCommands, EnterAndEscPlaceAVideoFormOnlyWhileOneIsPlaced) {
-  int confirmed = 0, cancelled = 0;
-  aviplacement.confirm = [&] { ++confirmed; };
-  aviplacement.cancel = [&] { ++cancelled; };
+  ASSERT_EQ(setbackbuffersize(1000, 600), 0);
   EXPECT_EQ(diaplacementkey(1303), 1303);  // no form placed
   aviplacement.formid = 0;                 // 0 is what showing a form gives when none was shown
   EXPECT_EQ(diaplacementkey(1303), 1303);
-  aviplacement.formid = 1;
-  const struct {
-    int command, result, confirmed, cancelled;
-  } cases[] = {{1303, 0, 1, 0}, {1304, 0, 1, 1}, {2134, 2134, 1, 1}};
+  struct {
+    int command, result;
+    bool editoropen;
+  } const cases[] = {{1303, 0, false}, {1304, 0, false}, {2134, 2134, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
+    newscriptcommand(nullptr);
+    ASSERT_TRUE(diapopup && diapopup->isVisible());
+    aviplacement.formid = 1;
     EXPECT_EQ(diaplacementkey(c.command), c.result);
-    EXPECT_EQ(confirmed, c.confirmed);
-    EXPECT_EQ(cancelled, c.cancelled);
+    EXPECT_EQ(diapopup && diapopup->isVisible(), c.editoropen);
+    aviplacement.reset();
   }
-  aviplacement.reset();
+  deletescripteditor();
+  freebackbuffer();
 }
 
 // ---- The Qt Multimedia back end ---------------------------------------------------------------------------------

@@ -3,6 +3,11 @@
 // folder's index files and name tables.
 #include "shell/search.h"
 
+#include <QApplication>
+#include <QInputDialog>
+#include <QListWidget>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +18,7 @@
 #include "core/model/view.h"
 #include "core/solarsystem/observer.h"
 #include "core/solarsystem/orbits.h"
+#include "platform/platform.h"
 #include "shell/dispatcher.h"
 #include "shell/pointing.h"
 #include "shell/skyview.h"
@@ -22,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <filesystem>
 
 #include "chart/startup/loader.h"
@@ -38,30 +45,50 @@ class Search : public ::testing::Test {
   void SetUp() override {
     testapplication();
     setprompter(&prompter);
-    searchhooks.asknumber = [this](const std::string&, std::string& text) {
-      text = typed;
-      return true;
-    };
-    searchhooks.chooseitem = [this](const std::string&, const std::vector<std::string>& items) {
-      offered = items;
-      return chosen;
-    };
+    // The number and list dialogs the commands open are answered as the user would: the number typed, the
+    // item chosen (none: Annulla).
+    QObject::connect(&dialogs, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || !modal->isVisible()) return;
+      titles.push_back(platform::utf8tocp1252(modal->windowTitle().toStdString()));
+      if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+        input->setTextValue(QString::fromStdString(typed));
+        input->accept();
+        return;
+      }
+      auto* dialog = qobject_cast<QDialog*>(modal);
+      auto* list = modal->findChild<QListWidget*>();
+      ASSERT_TRUE(dialog && list);
+      offered.clear();
+      for (int i = 0; i < list->count(); ++i) offered.push_back(platform::utf8tocp1252(list->item(i)->text().toStdString()));
+      const int k = choose ? choose(offered) : chosen;
+      if (k < 0) {
+        dialog->reject();
+      } else {
+        list->setCurrentRow(k);
+        dialog->accept();
+      }
+    });
+    dialogs.start(5);
     skycamera.view = identitymatrix;
     skycamera.position = T3dvector(0, 0, 0);
     aberrationvector = T3dvector(0, 0, 0);
     pointing_mode = 0;
   }
   void TearDown() override {
+    dialogs.stop();
     setprompter(nullptr);
-    searchhooks.reset();
     asteroidlist.records.clear();
     pointing_mode = 0;
     locked_object = Object{};
   }
   Tscriptedprompter prompter;
+  QTimer dialogs;
+  std::vector<std::string> titles;  // of the dialogs answered
   std::string typed;
   std::vector<std::string> offered;
   int chosen = -1;
+  std::function<int(const std::vector<std::string>& items)> choose;  // when set, in place of `chosen`
 };
 
 TEST_F(Search, LeadingDigits) {
@@ -83,6 +110,7 @@ TEST_F(Search, NumbersOutsideTheRangeAreRefusedWithTheRange) {
   prompter.answers = {Tanswer::ok};
   searchnumbercommand(Tcommand::searchppm);
   EXPECT_EQ(prompter.asked.back().text, "Inserisci un intero compreso tra 1 e 378910");
+  EXPECT_EQ(titles, (std::vector<std::string>{"Stella SAO", "Stella SAO", "Stella SAO", "Stella PPM"}));
 }
 
 TEST_F(Search, AsteroidChosenFromTheListCarriesTheLock) {
@@ -106,6 +134,7 @@ TEST_F(Search, CancelledListChangesNothing) {
   const T3x3matrix before = skycamera.view;
   chosen = -1;
   searchasteroidcommand();
+  EXPECT_EQ(titles, std::vector<std::string>{"Asteroide"});
   for (int i = 0; i < 9; ++i) EXPECT_EQ(skycamera.view.m[i], before.m[i]);
 }
 
@@ -162,13 +191,12 @@ TEST_F(SearchInData, SaoNumberFindsTheStar) {
 // Without "dati\NAMES.LST" the name search lists the names of the star name tables and finds the one chosen.
 TEST_F(SearchInData, NameListFromTheNameTables) {
   ASSERT_FALSE(fs::exists(fs::path(QUILMAR_BIN_DIR) / "dati" / "NAMES.LST"));
-  chosen = -2;
-  searchhooks.chooseitem = [this](const std::string&, const std::vector<std::string>& items) {
-    offered = items;
+  choose = [](const std::vector<std::string>& items) {
     const auto it = std::find(items.begin(), items.end(), "Betelgeuse");
     return it == items.end() ? -1 : static_cast<int>(it - items.begin());
   };
   searchnamecommand();
+  EXPECT_EQ(titles, std::vector<std::string>{"Stella"});
   ASSERT_FALSE(offered.empty());
   EXPECT_NE(std::find(offered.begin(), offered.end(), "Betelgeuse"), offered.end());
   EXPECT_TRUE(prompter.asked.empty());

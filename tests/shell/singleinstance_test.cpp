@@ -131,8 +131,8 @@ TEST(Instance, SecondProcessHandsItsArgumentsOver) {
   const std::string folder = instancefolder();
   Tinstancelock lock(folder);
   ASSERT_TRUE(lock.held());
-  Tstrings received;
-  Tinstanceserver server(folder, [&](const std::string& s) { received.push_back(s); });
+  commandqueue.reset();
+  Tinstanceserver server(folder);
   ASSERT_TRUE(server.listen());
 
   // The real program, started a second time: it must hand over and end with 3, without a window.
@@ -143,14 +143,16 @@ TEST(Instance, SecondProcessHandsItsArgumentsOver) {
   ASSERT_TRUE(spinuntil([&] { return second.state() == QProcess::NotRunning; }, 30000));
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 3) << second.readAllStandardError().toStdString();
-  EXPECT_EQ(received, (Tstrings{"--activate", "--load_situation", "/tmp/a b.vsit", "--activate"}));
+  // The strings wait in this instance's command queue for the sky view, in order.
+  EXPECT_EQ(commandqueue.strings, (std::deque<std::string>{"--activate", "--load_situation", "/tmp/a b.vsit", "--activate"}));
+  commandqueue.reset();
 }
 
 TEST(Instance, ServerRefusesOversizedInputAndQueuesNothing) {
   Tuserfolders folders;
   const std::string folder = instancefolder();
-  Tstrings received;
-  Tinstanceserver server(folder, [&](const std::string& s) { received.push_back(s); });
+  commandqueue.reset();
+  Tinstanceserver server(folder);
   ASSERT_TRUE(server.listen());
 
   QLocalSocket client;
@@ -170,7 +172,7 @@ TEST(Instance, ServerRefusesOversizedInputAndQueuesNothing) {
   EXPECT_EQ(answers[1], handoverrefused);
   EXPECT_TRUE(spinuntil([&] { return client.state() == QLocalSocket::UnconnectedState; }));
   // All or nothing: the string acknowledged before the refusal is not queued either.
-  EXPECT_TRUE(received.empty());
+  EXPECT_TRUE(commandqueue.strings.empty());
 }
 
 TEST(Instance, NoRunningInstanceMeansNoHandover) {

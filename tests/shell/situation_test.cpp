@@ -20,6 +20,7 @@
 #include "chart/view/display.h"
 #include "chart/view/framestate.h"
 #include "core/base/bytes.h"
+#include "core/base/projection.h"
 #include "core/base/timescales.h"
 #include "core/model/skymodel.h"
 #include "core/model/view.h"
@@ -115,7 +116,6 @@ class Situations : public ::testing::Test {
     chartcolourstate.reset();
     resetconfiguration();
     situationstate.reset();
-    situationhooks.reset();
     viewstate.reset();
     fieldsofview.reset();
     trackstate.reset();
@@ -245,6 +245,30 @@ TEST_F(Situations, ColourBlocksOfOtherLengths) {
       EXPECT_EQ(screencolours[47].red, 48);
       EXPECT_EQ(back.settings.size(), configfilebytes);  // the two extra entries were not taken as settings
     }
+  }
+}
+
+// A projection chosen in "Impostazioni mappa" (automatic projection off) comes back with the situation, as the
+// exit situation brings it back at the next start: a stereographic view of 28 zoom steps was 3 degrees wider
+// across the diagonal after the start (the projection of the automatic choice, azimuthal equidistant).
+TEST_F(Situations, AChosenProjectionComesBack) {
+  for (const int kind : {gnomonic, stereographic, azimuthalequidistant, orthographic}) {
+    SCOPED_TRACE(kind);
+    reset();
+    setzoomstep(28);
+    projection_auto = 0;
+    projectionkind = kind;
+    const Tbytes file = encodesituation(capturesituation(false, 0));
+    // The next start: the settings' start-up values, the automatic choice on.
+    reset();
+    projection_auto = 1;
+    setzoomstep(100);
+    Tsituation back;
+    ASSERT_EQ(decodesituation(file.data(), file.size(), back), Tsituationerror::none);
+    applysituation(back);
+    EXPECT_EQ(zoomstep, 28);
+    EXPECT_EQ(projection_auto, 0);
+    EXPECT_EQ(projectionkind, kind);
   }
 }
 
@@ -433,8 +457,8 @@ TEST_F(Situations, LocksOnObjectsWithCopiesComeBack) {
 // Every cut of a valid file and a set of damaged counts: refused or read whole, never half-applied.
 TEST_F(Situations, DamagedFilesAreRefusedAndChangeNothing) {
   const Tbytes good = minimalv10();
-  std::string message;
-  situationhooks.notice = [&](const std::string& t) { message = t; };
+  Tscriptedprompter prompter;
+  setprompter(&prompter);
   const auto damaged = [](Tbytes b, std::size_t at, std::int32_t value) {
     storei32le(b.data() + at, value);
     return b;
@@ -457,14 +481,131 @@ TEST_F(Situations, DamagedFilesAreRefusedAndChangeNothing) {
     ASSERT_NE(f, nullptr);
     std::fwrite(b.data(), 1, b.size(), f);
     std::fclose(f);
-    message.clear();
+    prompter.asked.clear();
+    prompter.answers = {Tanswer::ok};
     EXPECT_EQ(loadsituationfile(path), -2) << b.size();
-    EXPECT_EQ(message, "Questo non \xE8 un file situazione valido");
+    ASSERT_EQ(prompter.asked.size(), 1u) << b.size();
+    EXPECT_EQ(prompter.asked[0].text, "Questo non \xE8 un file situazione valido");
     EXPECT_EQ(zoomstep, 33);
     EXPECT_DOUBLE_EQ(anim_step, 7);
     EXPECT_EQ(observer_body, 3);
   }
+  setprompter(nullptr);
   std::remove(path.c_str());
+}
+
+// The view's axes turn the sky onto the screen: axes that are no rotation (all zeros, stretched, skewed) make the
+// file damaged, refused with the notice of any damaged file; a mirrored chart's axes are taken.
+TEST_F(Situations, AViewThatIsNoRotationIsRefused) {
+  const Tbytes good = minimalv10();
+  // The axes follow the tag, three SYSTEMTIMEs, DST, three doubles, the zoom, "Brera", the site's three numbers,
+  // the body, the absolute flag and the camera's position: 10 + 48 + 4 + 24 + 4 + 6 + 24 + 4 + 4 + 24.
+  const std::size_t axesat = 152;
+  ASSERT_EQ(loadf64le(good.data() + axesat), 1.0);
+  const auto withaxes = [&](std::initializer_list<double> axes) {
+    Tbytes b = good;
+    std::size_t at = axesat;
+    for (double v : axes) {
+      storef64le(b.data() + at, v);
+      at += 8;
+    }
+    return b;
+  };
+  struct Tcase {
+    const char* name;
+    Tbytes bytes;
+    Tsituationerror error;
+  };
+  const Tcase cases[] = {
+      {"zeros", withaxes({0, 0, 0, 0, 0, 0, 0, 0, 0}), Tsituationerror::damaged},
+      {"stretched", withaxes({2, 0, 0, 0, 2, 0, 0, 0, 2}), Tsituationerror::damaged},
+      {"skewed", withaxes({1, 0, 0, 0.6, 0.8, 0, 0, 0, 1}), Tsituationerror::damaged},
+      {"turned", withaxes({0.6, 0.8, 0, -0.8, 0.6, 0, 0, 0, 1}), Tsituationerror::none},
+      {"mirrored", withaxes({-1, 0, 0, 0, 1, 0, 0, 0, 1}), Tsituationerror::none},
+  };
+  Tscriptedprompter prompter;
+  setprompter(&prompter);
+  const std::string path = ::testing::TempDir() + "axes.sit";
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tsituation s;
+    EXPECT_EQ(decodesituation(c.bytes.data(), c.bytes.size(), s), c.error);
+    if (c.error == Tsituationerror::none) continue;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()),
+                                                static_cast<std::streamsize>(c.bytes.size()));
+    setzoomstep(33);
+    prompter.asked.clear();
+    prompter.answers = {Tanswer::ok};
+    EXPECT_EQ(loadsituationfile(path), -2);
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].text, "Questo non \xE8 un file situazione valido");
+    EXPECT_EQ(zoomstep, 33);
+  }
+  setprompter(nullptr);
+  std::remove(path.c_str());
+}
+
+// A partial file of horizon points or of field-of-view frames beyond what any file holds is refused before it is
+// read, with the notice that names it as too large; at the bound it is read.
+TEST_F(Situations, MorePointsOrFramesThanAnyFileHoldsAreTooLarge) {
+  const auto partial = [](std::uint32_t mask) {
+    Tbytes b;
+    tag(b, "SITUFILE14");
+    appendu8(b, 1);
+    appendu32le(b, mask);
+    return b;
+  };
+  const auto points = [&](std::int32_t n) {
+    Tbytes b = partial(sitblock_horizonpoints);
+    appendi32le(b, n);
+    for (std::int32_t i = 0; i < n; ++i) {
+      appendi32le(b, i % 3600);
+      appendi32le(b, i % 2 == 0 ? 0 : 1800);
+    }
+    return b;
+  };
+  const auto frames = [&](std::int32_t n) {
+    Tbytes b = partial(sitblock_fields);
+    std::vector<Tfield> list(static_cast<std::size_t>(n), Tfield(fieldshape_circle, fieldmode_sky, 0.01, 0, 0, "", T3fvector(0, 0, 1)));
+    appendfieldlist(b, list);
+    return b;
+  };
+  struct Tcase {
+    const char* name;
+    Tbytes bytes;
+    Tsituationerror error;
+  };
+  const Tcase cases[] = {
+      {"points at the bound", points(horizonfilemaxpoints), Tsituationerror::none},
+      {"one point more", points(horizonfilemaxpoints + 1), Tsituationerror::toolarge},
+      {"frames at the bound", frames(situationfieldsmax), Tsituationerror::none},
+      {"one frame more", frames(situationfieldsmax + 1), Tsituationerror::toolarge},
+  };
+  Tscriptedprompter prompter;
+  setprompter(&prompter);
+  const std::string path = ::testing::TempDir() + "troppi.vfov";
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tsituation s;
+    EXPECT_EQ(decodesituation(c.bytes.data(), c.bytes.size(), s), c.error);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()),
+                                                static_cast<std::streamsize>(c.bytes.size()));
+    prompter.asked.clear();
+    prompter.answers = {Tanswer::ok};
+    if (c.error == Tsituationerror::none) {
+      EXPECT_EQ(loadsituationfile(path), 0);
+      EXPECT_TRUE(prompter.asked.empty());
+      continue;
+    }
+    EXPECT_EQ(loadsituationfile(path), -2);
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].text, path + " non \xE8 un file normale o \xE8 troppo grande e non viene letto.");
+  }
+  setprompter(nullptr);
+  // The points at the bound, read: brought into the editor's range, one for each tenth of a degree.
+  EXPECT_EQ(horizonpoints.size(), 3600u);
+  std::remove(path.c_str());
+  sethorizonpoints({});
 }
 
 TEST_F(Situations, SavedFileLoadsBack) {

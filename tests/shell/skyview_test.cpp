@@ -1,5 +1,5 @@
-// The sky view with a stand-in chart: frames only when needed, the display conversions, the mouse rules and
-// the command queue.
+// The sky view over the chart of the build's data folder, in the program's main frame: frames only when needed,
+// the display conversions, the mouse rules, the keys of a slide show and the command queue.
 #include "shell/skyview.h"
 
 #include <QApplication>
@@ -12,8 +12,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
 
+#include "annotations/script.h"
+#include "annotations/scriptpackage.h"
+#include "annotations/scriptplayer.h"
+#include "annotations/windows/scriptwindows.h"
+#include "chart/frame/painter.h"
+#include "chart/layers/objectsnear.h"
+#include "chart/startup/loader.h"
+#include "chart/view/camera.h"
+#include "chart/view/colours.h"
+#include "chart/view/display.h"
 #include "core/base/projection.h"
 #include "core/model/skymodel.h"
 #include "core/model/view.h"
@@ -21,16 +35,26 @@
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
 #include "shell/commandline.h"
+#include "shell/dispatcher.h"
 #include "shell/displayconvert.h"
 #include "shell/mainframe.h"
+#include "shell/media.h"
 #include "shell/nightvisionhooks.h"
+#include "shell/chartservices.h"
+#include "shell/scriptcommands.h"
+#include "shell/situation.h"
+#include "shell/undo.h"
+#include "tests/chart/chartdatatest.h"
+#include "tools/windows/objectinfowindow.h"
 #include "testsupport.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // A real event loop (it waits for events, so the view's idle work runs as in the program) until `done` holds
 // or the time is up.
-bool waitfor(const std::function<bool()>& done, int ms = 5000) {
+bool waitfor(const std::function<bool()>& done, int ms = 10000) {
   QEventLoop loop;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
@@ -56,138 +80,159 @@ void wheel(QWidget* w, int delta) {
   QApplication::sendEvent(w, &event);
 }
 
+void key(QWidget* w, int k) {
+  QKeyEvent event(QEvent::KeyPress, k, Qt::NoModifier);
+  QApplication::sendEvent(w, &event);
+}
+
 T3dvector forward() { return {skycamera.view.m[6], skycamera.view.m[7], skycamera.view.m[8]}; }
 
-// A stand-in chart: a gnomonic view with the zoom table's fields, a uniform frame.
-struct Tfakechart {
-  int frames = 0;
-  int zoom = 12;
-  std::vector<int> zoomcalls;
-  std::function<void()> duringpaint;
-  std::vector<Tobjectpick> picks;
+// The frame buffer's pixel (x, y) as 0xRRGGBB.
+std::uint32_t bufferpixel(int x, int y) {
+  return *reinterpret_cast<const std::uint32_t*>(rasterstate.bits + static_cast<std::size_t>(y) * backbuffer.stride +
+                                                 4 * static_cast<std::size_t>(x)) &
+         0xFFFFFF;
+}
 
-  void geometry() {
-    const int w = rasterclip.width, h = rasterclip.height;
-    const double field = 1.907348632813 * std::pow(0.96, zoom);
-    chartview.field = field;
-    chartview.cx = (w - 1) / 2;
-    chartview.cy = (h - 1) / 2;
-    chartview.hx = w >= h ? field : w * field / h;
-    chartview.hy = w >= h ? h * field / w : field;
-    chartview.sx = chartview.sy = 0.5 * w / chartview.hx;
-    chartview.ux = chartview.uy = 1.0 / chartview.sx;
-    projectionkind = gnomonic;
-    initprojection();
+// Sees every chart frame as the painter's telescope source (asked once per frame) and runs the test's work there,
+// inside the frame.
+class Tframewatch final : public Ttelescopesource {
+ public:
+  Tframewatch() : saved_(painterclients.telescope) { painterclients.telescope = this; }
+  ~Tframewatch() { painterclients.telescope = saved_; }
+  bool position(double&, double&) override {
+    if (duringframe) duringframe();
+    return false;
   }
-  void install() {
-    services.paintsky = [this] {
-      ++frames;
-      geometry();
-      clearframebuffer(0x203040);
-      if (duringpaint) duringpaint();
-      view_dirty = 0;
-    };
-    services.chartdataloaded = [] { return true; };
-    services.zoomstep = [this] { return zoom; };
-    services.setzoomstep = [this](int step) {
-      step = std::clamp(step, 0, 340);
-      zoomcalls.push_back(step);
-      if (step == zoom) return 0;
-      zoom = step;
-      geometry();
-      view_dirty = 1;
-      return 1;
-    };
-    services.objectsnear = [this](std::vector<Tobjectpick>& out, int capacity, int) {
-      out.assign(picks.begin(), picks.begin() + std::min<std::size_t>(picks.size(), static_cast<std::size_t>(capacity)));
-      return static_cast<int>(out.size());
-    };
-  }
+  std::function<void()> duringframe;
+
+ private:
+  Ttelescopesource* saved_;
 };
 
-class SkyView : public ::testing::Test {
+// The sky color of the scene: the frame's corners show it.
+constexpr std::uint32_t sky = 0x203040;
+
+class SkyView : public charttest::ChartDataTest {
  protected:
   void SetUp() override {
-    services.reset();
+    ChartDataTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    static const bool commands = [] {
+      installdispatcher();
+      return true;
+    }();
+    (void)commands;
     skyviewstate.reset();
     commandqueue.reset();
-    skycamera.view = identitymatrix;
+    windowmodestate.reset();
+    framestate.reset();
     pointing_mode = 0;
-    orientation_mode = 0;
     mirror_view = 0;
     animating = 0;
+    installscriptcommands();  // the script host of the program (its per-user folder in this test's folders)
+    resetscript();
+    undoring.reset();
     setprompter(&prompter);
-    chart.install();
-    view = std::make_unique<TClientWindow>();
+    // The chart data again when a test before this one ended the program (its close frees them).
+    if (!chartdata_loaded) {
+      ASSERT_EQ(loadchartdata(), 0);
+    }
+    // The chart: a plain sky without stars or deep-sky objects behind the frame's corners, a field of a few degrees.
+    headless::Tscene scene;
+    scene.width = 402;
+    scene.height = 302;
+    scene.background = sky;
+    scene.zoomstep = 60;
+    headless::set(scene);
+    headless::showstars(false);
+    view = new TClientWindow;
+    frame = std::make_unique<TDecoratedFrame2>(view);
+    frame->show();
     view->resize(400, 300);
     view->setready(true);
-    view->show();
-    ASSERT_TRUE(waitfor([&] { return chart.frames > 0 && view_dirty == 0; }));
-    chart.geometry();
+    ASSERT_TRUE(waitfor([&] { return view->framecount() > 0 && view_dirty == 0; }));
+    ASSERT_EQ(bufferpixel(10, 10), sky);
   }
   void TearDown() override {
-    view.reset();
+    if (!frame) return;
+    view->setready(false);
+    ask_on_exit = 0;
+    frame.reset();
+    removescriptcommands();
+    resetscript();
+    undoring.reset();
+    removeundofolder();
     setprompter(nullptr);
-    services.reset();
     animating = 0;
     pointing_mode = 0;
-    skycamera.view = identitymatrix;
-    freebackbuffer();
+    pickmode = 0;
+    locked_object = Object{};
+    for (TStarDialog* d : openobjectdialogs()) delete d;
+    headless::showstars(true);
   }
-  Tfakechart chart;
+  int frames() const { return view->framecount(); }
+
+  Tuserfolders users;
   Tscriptedprompter prompter;
-  std::unique_ptr<TClientWindow> view;
+  TClientWindow* view = nullptr;
+  std::unique_ptr<TDecoratedFrame2> frame;
 };
 
 TEST_F(SkyView, ShowsTheFrameBufferAndSleepsWhenNothingChanges) {
   EXPECT_EQ(backbuffer.width, 402);  // the client area plus 2
   EXPECT_EQ(backbuffer.height, 302);
-  EXPECT_EQ(view->lastshown().pixel(10, 10) & 0xFFFFFF, 0x203040u);
+  EXPECT_EQ(view->lastshown().pixel(10, 10) & 0xFFFFFF, sky);
   // The image wraps the frame buffer itself.
   EXPECT_EQ(view->lastshown().constBits(), rasterstate.bits);
-  const int frames = chart.frames;
+  const int before = frames();
   spin(300);
-  EXPECT_EQ(chart.frames, frames);
+  EXPECT_EQ(frames(), before);
   EXPECT_FALSE(view->idlearmed());
   invalidateview();
-  EXPECT_TRUE(waitfor([&] { return chart.frames == frames + 1; }));
+  EXPECT_TRUE(waitfor([&] { return frames() == before + 1; }));
   spin(100);
-  EXPECT_EQ(chart.frames, frames + 1);
+  EXPECT_EQ(frames(), before + 1);
 }
 
 TEST_F(SkyView, WithoutTheDirectWayFramesAreShownFromACopy) {
   ASSERT_EQ(view->lastshown().constBits(), rasterstate.bits);
   skyviewstate.directdraw = false;
-  const int frames = chart.frames;
+  const int before = frames();
   invalidateview();
-  ASSERT_TRUE(waitfor([&] { return chart.frames > frames && view->lastshown().constBits() != rasterstate.bits; }));
+  ASSERT_TRUE(waitfor([&] { return frames() > before && view->lastshown().constBits() != rasterstate.bits; }));
   EXPECT_EQ(view->lastshown().format(), QImage::Format_RGB32);
-  EXPECT_EQ(view->lastshown().pixel(10, 10) & 0xFFFFFF, 0x203040u);
+  EXPECT_EQ(view->lastshown().pixel(10, 10) & 0xFFFFFF, sky);
   // A new frame is copied again.
-  chart.duringpaint = [] { clearframebuffer(0x506070); };
+  screencolours[colour_background].red = 0x50;
+  screencolours[colour_background].green = 0x60;
+  screencolours[colour_background].blue = 0x70;
   invalidateview();
   EXPECT_TRUE(waitfor([&] { return (view->lastshown().pixel(10, 10) & 0xFFFFFF) == 0x506070u; }));
+  EXPECT_EQ(bufferpixel(10, 10), 0x506070u);
   skyviewstate.directdraw = true;
 }
 
 TEST_F(SkyView, AnimationKeepsFramesComingUntilItStops) {
-  const int frames = chart.frames;
+  const int before = frames();
   animating = 1;
   invalidateview();
-  spin(300);
-  EXPECT_GT(chart.frames, frames + 3);
+  spin(1000);
+  EXPECT_GT(frames(), before + 3);
   animating = 0;
-  spin(100);
-  const int stopped = chart.frames;
-  spin(200);
-  EXPECT_EQ(chart.frames, stopped);
+  spin(300);
+  const int stopped = frames();
+  spin(300);
+  EXPECT_EQ(frames(), stopped);
 }
 
 TEST_F(SkyView, NightAndLowDepthConversions) {
   setnightmode(1);
   ASSERT_TRUE(waitfor([&] { return view->lastshown().format() == QImage::Format_Indexed8; }));
   QRgb night = view->lastshown().pixel(10, 10);
-  EXPECT_EQ(qRed(night), 48);  // (0x40 + 2 * 0x30 + 0x20) / 4
+  // The luminance (0x40 + 2 * 0x30 + 0x20) / 4 = 48 in red, shown through the night ramp's red:
+  // python3 -c "print(int((48/255)**0.7*65280)>>8)" gives 79.
+  EXPECT_EQ(qRed(night), 79);
   EXPECT_EQ(qGreen(night), 0);
   EXPECT_EQ(qBlue(night), 0);
   setnightmode(0);
@@ -205,13 +250,12 @@ TEST_F(SkyView, NightAndLowDepthConversions) {
 }
 
 TEST_F(SkyView, NightVisionRedrawsTheProgramsOwnWindowsOnly) {
-  installnightvisionhooks([] { invalidateview(); });
   const QColor base = QApplication::palette().color(QPalette::Active, QPalette::Base);
   const QColor text = QApplication::palette().color(QPalette::Active, QPalette::Text);
   const QPalette before = QApplication::palette();
   setnightmode(1);
   EXPECT_EQ(nightvisionstate.nightvision, 1);
-  // The luminance 48 of the stand-in frame in red, through the night ramp's red (i / 255)^0.7 x 65280:
+  // The luminance 48 of the sky in red, through the night ramp's red (i / 255)^0.7 x 65280:
   // python3 -c "print(int((48/255)**0.7*65280)>>8)" gives 79.
   ASSERT_TRUE(waitfor([&] { return view->lastshown().format() == QImage::Format_Indexed8; }));
   const QRgb night = view->lastshown().pixel(10, 10);
@@ -238,189 +282,235 @@ TEST_F(SkyView, NightVisionRedrawsTheProgramsOwnWindowsOnly) {
   EXPECT_TRUE(QApplication::palette() == before);
   EXPECT_TRUE(presentationramp() == Tnightvisionstate::identityramp());
   ASSERT_TRUE(waitfor([&] { return view->lastshown().format() != QImage::Format_Indexed8; }));
-  removenightvisionhooks();
 }
 
 TEST_F(SkyView, WheelZoomsTwoStepsPerNotch) {
-  wheel(view.get(), 60);
-  EXPECT_TRUE(chart.zoomcalls.empty());
-  wheel(view.get(), 60);
-  EXPECT_EQ(chart.zoomcalls, std::vector<int>{14});
-  wheel(view.get(), -240);
-  EXPECT_EQ(chart.zoomcalls, (std::vector<int>{14, 10}));
+  wheel(view, 60);
+  EXPECT_EQ(zoomstep, 60);
+  wheel(view, 60);
+  EXPECT_EQ(zoomstep, 62);
+  wheel(view, -240);
+  EXPECT_EQ(zoomstep, 58);
 }
 
 TEST_F(SkyView, ZoomRectangle) {
   // Too small: nothing.
-  mouse(view.get(), QEvent::MouseButtonPress, {100, 80}, Qt::LeftButton, Qt::LeftButton);
-  mouse(view.get(), QEvent::MouseMove, {109, 89}, Qt::NoButton, Qt::LeftButton);
-  mouse(view.get(), QEvent::MouseButtonRelease, {109, 89}, Qt::LeftButton, Qt::NoButton);
-  EXPECT_TRUE(chart.zoomcalls.empty());
+  mouse(view, QEvent::MouseButtonPress, {100, 80}, Qt::LeftButton, Qt::LeftButton);
+  mouse(view, QEvent::MouseMove, {109, 89}, Qt::NoButton, Qt::LeftButton);
+  mouse(view, QEvent::MouseButtonRelease, {109, 89}, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(zoomstep, 60);
   // A real one: the view turns to the band's centre and the band's corners come to the screen's corners.
   const T3dvector centre = viewtoscene(unproject(160, 125), skycamera.view);
   const double bandcorner = 0.5 * (anglebetweenview(unproject(100, 80), unproject(160, 125)) +
                                    anglebetweenview(unproject(220, 170), unproject(160, 125)));
-  mouse(view.get(), QEvent::MouseButtonPress, {100, 80}, Qt::LeftButton, Qt::LeftButton);
+  mouse(view, QEvent::MouseButtonPress, {100, 80}, Qt::LeftButton, Qt::LeftButton);
   EXPECT_TRUE(skyviewstate.rubberband.visible);
-  mouse(view.get(), QEvent::MouseMove, {220, 170}, Qt::NoButton, Qt::LeftButton);
-  mouse(view.get(), QEvent::MouseButtonRelease, {220, 170}, Qt::LeftButton, Qt::NoButton);
+  mouse(view, QEvent::MouseMove, {220, 170}, Qt::NoButton, Qt::LeftButton);
+  mouse(view, QEvent::MouseButtonRelease, {220, 170}, Qt::LeftButton, Qt::NoButton);
   EXPECT_FALSE(skyviewstate.rubberband.visible);
-  ASSERT_FALSE(chart.zoomcalls.empty());
   EXPECT_LT(anglebetweenview(forward(), centre), 1e-6);
   const double screencorner = anglebetweenview(T3dvector(unprojectf(0, 0)), T3dvector(0, 0, 1));
   EXPECT_NEAR(screencorner / bandcorner, 1.0, 0.021);  // within half a zoom step (4 %)
-  EXPECT_GT(chart.zoom, 12);
+  EXPECT_GT(zoomstep, 60);
+}
+
+// A clip being placed follows the pointer at any width of the view: the layer keeps it in pixels of the
+// script's reference width and shows it scaled to the view, so the pointer's view pixels reach it scaled back.
+TEST_F(SkyView, AClipBeingPlacedFollowsThePointerAtAnyViewWidth) {
+  const int referencewidth = scriptstate.referencewidth;
+  for (const int reference : {2 * backbuffer.width, backbuffer.width, backbuffer.width / 2}) {
+    SCOPED_TRACE(reference);
+    scriptstate.referencewidth = reference;
+    const int id = medialayer().showaviform(nullptr, view, "clip.avi", 0, 0, backbuffer.width, reference, 0);
+    aviplacement.formid = id;
+    mouse(view, QEvent::MouseMove, {100, 80}, Qt::NoButton, Qt::NoButton);
+    const double k = static_cast<double>(reference) / backbuffer.width;
+    EXPECT_EQ(medialayer().aviformx(id), std::lround(100 * k));
+    EXPECT_EQ(medialayer().aviformy(id), std::lround(80 * k));
+    aviplacement.reset();
+    medialayer().deleteaviforms();
+  }
+  scriptstate.referencewidth = referencewidth;
 }
 
 TEST_F(SkyView, ClickOnObjects) {
-  int infos = 0, infox = 0, infoy = 0, locks = 0;
-  services.openobjectinfo = [&](const Tobjectpick& pick, int x, int y) {
-    ++infos;
-    infox = x;
-    infoy = y;
-    EXPECT_EQ(pick.name, "Vega");
-  };
-  services.lockobject = [&](const Tobjectpick& pick) {
-    ++locks;
-    EXPECT_EQ(pick.object.kind, Objectkind::star);
-  };
-  chart.picks = {Tobjectpick{Object::star(5, 100), "Vega"}};
-  mouse(view.get(), QEvent::MouseButtonPress, {30, 40}, Qt::LeftButton, Qt::LeftButton);
-  mouse(view.get(), QEvent::MouseButtonRelease, {30, 40}, Qt::LeftButton, Qt::NoButton);
-  EXPECT_EQ(infos, 1);  // one object: at once, no menu
-  EXPECT_EQ(infoy, 80);
-  EXPECT_EQ(infox, infowindowx(skyviewstate.clickonright, skyviewstate.halfdesktopwidth));
+  // The stars back, and a place in the frame where one star lies alone.
+  headless::showstars(true);
+  invalidateview();
+  const int before = frames();
+  ASSERT_TRUE(waitfor([&] { return frames() > before && view_dirty == 0; }));
+  QPoint at(-1, -1);
+  Object star;
+  for (int y = 20; y < 280 && at.x() < 0; y += 2)
+    for (int x = 20; x < 380 && at.x() < 0; x += 2) {
+      const std::uint32_t c = bufferpixel(x, y);
+      if (((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 300) continue;
+      std::vector<Tobjecthit> hits;
+      mouseposition = {x, y};
+      if (objectsnear(hits, 8, 3) == 1 && hits[0].object.kind == Objectkind::star) {
+        at = QPoint(x, y);
+        star = hits[0].object;
+      }
+    }
+  ASSERT_GE(at.x(), 0) << "no star alone in the frame";
+  // One object: its information window at once, no menu.
+  mouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  mouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  ASSERT_EQ(openobjectdialogs().size(), 1u);
+  EXPECT_EQ(openobjectdialogs()[0]->parentWidget(), frame.get());
   EXPECT_FALSE(skyviewstate.rubberband.visible);
+  // The lock choice: the view is locked on the star.
   pickmode = 1;
-  mouse(view.get(), QEvent::MouseButtonPress, {30, 40}, Qt::LeftButton, Qt::LeftButton);
-  EXPECT_EQ(locks, 1);
+  mouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(locked_object, star);
   EXPECT_EQ(pointing_mode, 3);
   EXPECT_EQ(pickmode, 0);
-  EXPECT_EQ(infos, 1);
+  EXPECT_EQ(openobjectdialogs().size(), 1u);
 }
 
 TEST_F(SkyView, DragTurnsTheViewAndAsksBeforeUnlocking) {
   const T3x3matrix start = skycamera.view;
   pointing_mode = 3;
   prompter.answers = {Tanswer::no};
-  mouse(view.get(), QEvent::MouseButtonPress, {200, 150}, Qt::RightButton, Qt::RightButton);
-  mouse(view.get(), QEvent::MouseMove, {230, 150}, Qt::NoButton, Qt::RightButton);
+  mouse(view, QEvent::MouseButtonPress, {200, 150}, Qt::RightButton, Qt::RightButton);
+  mouse(view, QEvent::MouseMove, {230, 150}, Qt::NoButton, Qt::RightButton);
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].caption, "Attenzione");
   EXPECT_EQ(prompter.asked[0].buttons, Tbuttons::yesno);
   EXPECT_EQ(skycamera.view, start);
   EXPECT_EQ(pointing_mode, 3);
   prompter.answers = {Tanswer::yes};
-  mouse(view.get(), QEvent::MouseMove, {240, 150}, Qt::NoButton, Qt::RightButton);
+  mouse(view, QEvent::MouseMove, {240, 150}, Qt::NoButton, Qt::RightButton);
   EXPECT_EQ(pointing_mode, 0);
   EXPECT_TRUE(skyviewstate.drag.dragging);
   EXPECT_NE(skycamera.view, start);
-  // The sky moved with the pointer: the direction first under (200, 150) is now under (240, 150).
-  mouse(view.get(), QEvent::MouseButtonRelease, {240, 150}, Qt::RightButton, Qt::NoButton);
+  mouse(view, QEvent::MouseButtonRelease, {240, 150}, Qt::RightButton, Qt::NoButton);
   EXPECT_FALSE(skyviewstate.drag.dragging);
 }
 
 TEST_F(SkyView, RightClickCentresTheView) {
   const T3dvector target = viewtoscene(unproject(300, 60), skycamera.view);
-  mouse(view.get(), QEvent::MouseButtonPress, {300, 60}, Qt::RightButton, Qt::RightButton);
-  mouse(view.get(), QEvent::MouseButtonRelease, {300, 60}, Qt::RightButton, Qt::NoButton);
+  mouse(view, QEvent::MouseButtonPress, {300, 60}, Qt::RightButton, Qt::RightButton);
+  mouse(view, QEvent::MouseButtonRelease, {300, 60}, Qt::RightButton, Qt::NoButton);
   T3dvector t = target;
   t.Normalize();
   EXPECT_LT(anglebetweenview(forward(), t), 1e-6);
   EXPECT_EQ(view_dirty, 1);
 }
 
+// The strings of the command line and of later starts: a file option takes the next string (one handed over
+// later too), an unknown string is ignored.
 TEST_F(SkyView, CommandQueueInOrder) {
-  std::vector<std::string> done;
-  services.loadsituation = [&](const std::string& path) { done.push_back("load " + path); };
-  services.executescript = [&](const std::string& path) { done.push_back("script " + path); };
-  services.showscriptinterface = [&] { done.push_back("bar"); };
-  for (const char* s : {"--load_situation", "/a b.vsit", "--bogus", "--execute_script", "/s.vscr",
+  // A situation at zoom step 150, and a script package of one slide at zoom step 170 that waits for a key.
+  const std::string situation = users.root() + "a b.vsit";
+  setzoomstep(150);
+  ASSERT_EQ(savesituation(situation), 0);
+  setzoomstep(170);
+  ASSERT_EQ(savesituation(scriptstate.folder + "SS000000.SIT"), 0);
+  setzoomstep(60);
+  scriptactions = {TSingleAction{"NEWDIA \"SS000000.SIT\",Y,802"}, TSingleAction{"WAITKEY"}};
+  const std::string package = users.root() + "s.vscr";
+  ASSERT_TRUE(writescriptpackage(package).ok());
+  resetscript();
+  fs::remove(scriptstate.folder + "SS000000.SIT");
+  for (const char* s : {"--load_situation", situation.c_str(), "--bogus", "--execute_script", package.c_str(),
                         "--show_script_interface", "--load_situation"})
     pushcommand(s);
   view->armidle();
   ASSERT_TRUE(waitfor([&] { return commandqueue.strings.empty(); }));
-  EXPECT_EQ(done, (std::vector<std::string>{"load /a b.vsit", "script /s.vscr", "bar"}));
+  // The situation was loaded (after an undo snapshot), then the script's slide.
+  EXPECT_EQ(undoring.current, 1);
+  EXPECT_EQ(zoomstep, 170);
+  EXPECT_EQ(scriptactioncount(), 2);
+  EXPECT_TRUE(scriptstate.running);
+  EXPECT_TRUE(scriptstate.waitingforkey);
+  EXPECT_TRUE(scriptbarshown());
   // The file of the last option comes with a later hand-over.
-  pushcommand("/late.vsit");
+  pushcommand(situation);
   view->armidle();
-  ASSERT_TRUE(waitfor([&] { return done.size() == 4; }));
-  EXPECT_EQ(done.back(), "load /late.vsit");
+  ASSERT_TRUE(waitfor([&] { return zoomstep == 150; }));
+  EXPECT_TRUE(commandqueue.strings.empty());
+  EXPECT_EQ(undoring.current, 2);
 }
 
 // "--full_screen=yes" ends in mode 2 (through mode 1 from the normal window); "--full_screen=no" ends in mode 0
-// (through mode 2 from mode 1).
+// (through mode 2 from mode 1); the bars come back as they were.
 TEST_F(SkyView, FullScreenOptionsEndInModesTwoAndZero) {
   struct Tcase {
     const char* option;
-    int from;
-    std::vector<int> modes;
+    int from, to;
   };
   const Tcase cases[] = {
-      {"--full_screen=yes", 0, {1, 2}}, {"--full_screen=yes", 1, {2}}, {"--full_screen=yes", 2, {2}},
-      {"--full_screen=no", 1, {2, 0}},  {"--full_screen=no", 2, {0}},  {"--full_screen=no", 0, {0}},
+      {"--full_screen=yes", 0, 2}, {"--full_screen=yes", 1, 2}, {"--full_screen=yes", 2, 2},
+      {"--full_screen=no", 1, 0},  {"--full_screen=no", 2, 0},  {"--full_screen=no", 0, 0},
   };
   for (const Tcase& c : cases) {
     SCOPED_TRACE(std::string(c.option) + " from mode " + std::to_string(c.from));
-    int mode = c.from;
-    std::vector<int> set;
-    services.windowmode = [&mode] { return mode; };
-    services.setfullscreen = [&](int m) {
-      set.push_back(m);
-      mode = m;
-    };
+    setfullscreen(0);
+    if (c.from > 0) setfullscreen(c.from);
+    ASSERT_EQ(windowmodestate.windowmode, c.from);
     pushcommand(c.option);
     view->armidle();
     ASSERT_TRUE(waitfor([&] { return commandqueue.strings.empty(); }));
-    EXPECT_EQ(set, c.modes);
+    EXPECT_EQ(windowmodestate.windowmode, c.to);
+    if (c.to == 0) {
+      EXPECT_TRUE(statusbarsshown);
+      EXPECT_TRUE(toolbarshown);
+    }
   }
+  setfullscreen(0);
 }
 
 TEST_F(SkyView, NoticeRaisedInsideAFrameIsShownAfterIt) {
   std::size_t askedduring = 99;
-  chart.duringpaint = [&] {
+  Tframewatch watch;
+  watch.duringframe = [&] {
     showmessage("Prova");
     askedduring = prompter.asked.size();
   };
   prompter.answers = {Tanswer::ok};
   invalidateview();
   ASSERT_TRUE(waitfor([&] { return prompter.asked.size() == 1; }));
+  watch.duringframe = nullptr;
   EXPECT_EQ(askedduring, 0u);
   EXPECT_EQ(prompter.asked[0].text, "Prova");
   EXPECT_EQ(prompter.asked[0].caption, "Messaggio");
-  chart.duringpaint = nullptr;
 }
 
 TEST_F(SkyView, KeysForAWaitingSlideShowAndThePresentation) {
-  int steps = 0, ends = 0;
-  bool waiting = true, bar = false;
-  services.scriptwaitingforkey = [&] { return waiting; };
-  services.scriptbarshown = [&] { return bar; };
-  services.playscript = [&] { return ++steps == 2; };
-  services.endscript = [&] { ++ends; };
-  QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
-  QKeyEvent pageup(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
-  QApplication::sendEvent(view.get(), &pageup);
-  EXPECT_EQ(steps, 0);
-  QApplication::sendEvent(view.get(), &space);
-  QApplication::sendEvent(view.get(), &space);
-  EXPECT_EQ(steps, 2);
-  EXPECT_EQ(ends, 1);
+  // One slide that waits for a key twice.
+  scriptactions = {TSingleAction{"NEWDIA \"\",Y,802"}, TSingleAction{"WAITKEY"}, TSingleAction{"WAITKEY"}};
+  runscriptcommand();
+  ASSERT_EQ(playscript(), 0);
+  ASSERT_TRUE(scriptstate.waitingforkey);
+  key(view, Qt::Key_Shift);  // a key that does not go on
+  EXPECT_EQ(scriptstate.nextaction, 2);
+  key(view, Qt::Key_Space);  // on to the second wait
+  EXPECT_EQ(scriptstate.nextaction, 3);
+  EXPECT_TRUE(scriptstate.running);
+  EXPECT_TRUE(scriptstate.waitingforkey);
+  key(view, Qt::Key_Space);  // the end
+  EXPECT_FALSE(scriptstate.running);
   // Presentation mode: Esc closes the window without the exit question.
-  bar = true;
+  showscriptinterface(frame.get());
+  ASSERT_TRUE(scriptbarshown());
   ask_on_exit = 1;
-  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-  QApplication::sendEvent(view.get(), &escape);
+  key(view, Qt::Key_Escape);
   EXPECT_EQ(ask_on_exit, 0);
   EXPECT_FALSE(view->isVisible());
   EXPECT_TRUE(prompter.asked.empty());
-  ask_on_exit = 1;
 }
 
-TEST_F(SkyView, WithoutAChartNothingLoops) {
-  services.reset();
+// Without chart data (freed at the program's end) a paint draws nothing, and a view that takes no idle work
+// does not loop on the frame it cannot draw.
+TEST_F(SkyView, WithoutChartDataNothingIsDrawnAndNothingLoops) {
+  view->setready(false);
+  freeskyview();
+  ASSERT_EQ(chartdata_loaded, 0);
+  const int before = frames();
   invalidateview();
-  spin(200);
+  spin(300);
+  EXPECT_EQ(frames(), before);
   EXPECT_EQ(view_dirty, 0);
   EXPECT_FALSE(view->idlearmed());
 }

@@ -1,5 +1,5 @@
-// Shared pieces of the window tests: the application object, a scripted prompter, and a private set of user
-// folders for the duration of a test.
+// Shared pieces of the window tests: the application object, a scripted prompter and file chooser, and a
+// private set of user folders for the duration of a test.
 #pragma once
 
 #include <QApplication>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/filechooser.h"
 #include "shell/prompter.h"
 
 // The one QApplication of the test program (offscreen platform, set by the test runner's environment).
@@ -33,6 +34,20 @@ class Tscriptedprompter : public Tprompter {
     const Tanswer answer = answers.front();
     answers.pop_front();
     return answer;
+  }
+};
+
+// Hands out the scripted files in order and records every request; without one left it answers as Cancel.
+class Tscriptedfilechooser : public Tfilechooser {
+ public:
+  std::deque<Tfilechoice> files;
+  std::vector<Tfilerequest> asked;
+  bool choose(const Tfilerequest& request, QWidget*, Tfilechoice& choice) override {
+    asked.push_back(request);
+    if (files.empty()) return false;
+    choice = files.front();
+    files.pop_front();
+    return true;
   }
 };
 

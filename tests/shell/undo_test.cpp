@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/view/camera.h"
 #include "platform/platform.h"
 #include "shell/undo.h"
 #include "testsupport.h"
@@ -14,93 +15,105 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
+// The ring over real situation files in private user folders. Each state is told apart by its zoom step, which
+// every snapshot stores and every load brings back: state i has zoom step i.
 class Undo : public ::testing::Test {
  protected:
   void SetUp() override {
     undoring.reset();
-    undohooks.write = [this](const std::string& path) {
-      written.push_back(path);
-      return failwrites ? -1 : 0;
-    };
-    undohooks.load = [this](const std::string& path) { loaded.push_back(path); };
+    removeundofolder();  // the run's folder is made again in this test's user folders
+    setzoomstep(0);
   }
   void TearDown() override {
-    undohooks.reset();
     undoring.reset();
     removeundofolder();
+    setzoomstep(zoomstartstep);
+  }
+  // The chart shows state i (then the caller takes a snapshot, or undoes).
+  static void show(int i) { setzoomstep(i); }
+  // The state the chart shows now.
+  static int shown() { return zoomstep; }
+  static void snapshot(int i) {
+    show(i);
+    undosnapshot();
   }
   static std::string name(int i) { return undofile(i).substr(undofile(i).size() - 11); }
-  std::vector<std::string> written, loaded;
-  bool failwrites = false;
+  Tuserfolders folders;
 };
 
 TEST_F(Undo, NothingToUndoOrRedoAtStart) {
   EXPECT_FALSE(canundo());
   EXPECT_FALSE(canredo());
+  show(7);
   undostep();
   redostep();
-  EXPECT_TRUE(loaded.empty());
-  EXPECT_TRUE(written.empty());
+  EXPECT_EQ(shown(), 7);
+  EXPECT_TRUE(fs::is_empty(undofolder()));
 }
 
 TEST_F(Undo, FirstUndoSavesTheChangedStateForRedo) {
-  undosnapshot();  // index 0: the state before the change
-  undostep();      // writes index 1 (the changed state), loads 0
-  ASSERT_EQ(written.size(), 2u);
-  EXPECT_EQ(written[1], undofile(1));
-  ASSERT_EQ(loaded.size(), 1u);
-  EXPECT_EQ(loaded[0], undofile(0));
+  snapshot(0);  // index 0: the state before the change
+  show(1);      // the change
+  undostep();   // writes index 1 (the changed state), loads 0
+  EXPECT_TRUE(fs::exists(undofile(1)));
+  EXPECT_EQ(shown(), 0);
   EXPECT_TRUE(canredo());
   redostep();
-  EXPECT_EQ(loaded.back(), undofile(1));
+  EXPECT_EQ(shown(), 1);
   EXPECT_FALSE(canredo());
+  show(5);
   redostep();  // current == newest: nothing
-  EXPECT_EQ(loaded.size(), 2u);
+  EXPECT_EQ(shown(), 5);
 }
 
 // After 150 snapshots the ring holds indices 50..149 in its 100 files. The first undo must keep the displayed
 // state for redo: it goes to index 150, whose file is the one of index 50, so 99 undo steps remain and none of
 // them loads a file that was written over.
 TEST_F(Undo, HundredFiftySnapshotsNeverLoadAnOverwrittenFile) {
-  for (int i = 0; i < 150; ++i) undosnapshot();
+  for (int i = 0; i < 150; ++i) snapshot(i);
   EXPECT_EQ(undoring.current, 150);
   EXPECT_EQ(undoring.oldest, 50);
+  show(150);
   int undos = 0;
   while (canundo()) {
     undostep();
     ++undos;
+    EXPECT_EQ(shown(), 150 - undos);
   }
   EXPECT_EQ(undos, 99);
-  EXPECT_EQ(loaded.back(), undofile(51));
-  EXPECT_EQ(written.back(), undofile(50));  // the displayed state, kept for redo
-  const std::size_t before = loaded.size();
+  EXPECT_EQ(shown(), 51);
   undostep();  // one more does nothing
-  EXPECT_EQ(loaded.size(), before);
-  // Redo goes all the way back to the state that was displayed.
+  EXPECT_EQ(shown(), 51);
+  // Redo goes all the way back to the state that was displayed (kept in the file of index 50).
   while (canredo()) redostep();
-  EXPECT_EQ(loaded.back(), undofile(150));
+  EXPECT_EQ(shown(), 150);
 }
 
 TEST_F(Undo, RenormalisedAfterTwoHundredKeepingTheFiles) {
-  for (int i = 0; i < 199; ++i) undosnapshot();
+  for (int i = 0; i < 199; ++i) snapshot(i);
   EXPECT_EQ(undoring.newest, 199);
-  undosnapshot();
+  snapshot(199);
   EXPECT_EQ(undoring.newest, 100);
   EXPECT_EQ(undoring.current, 100);
   EXPECT_EQ(undoring.oldest, 0);
   // Index 99 names the file written as index 199.
-  EXPECT_EQ(undofile(99), written[199]);
+  EXPECT_EQ(undofile(99), undofile(199));
+  show(200);
   undostep();
-  EXPECT_EQ(loaded.back(), written[199]);
+  EXPECT_EQ(shown(), 199);
 }
 
+// A snapshot that cannot be written (a folder stands where its file goes) leaves the ring as it was.
 TEST_F(Undo, FailedWriteLeavesTheRingUnchanged) {
-  undosnapshot();
-  failwrites = true;
-  undosnapshot();
+  snapshot(0);
+  fs::create_directories(undofile(1) + "/in the way");
+  snapshot(1);
   EXPECT_EQ(undoring.current, 1);
   EXPECT_EQ(undoring.newest, 1);
   EXPECT_EQ(undoring.oldest, 0);
+  EXPECT_TRUE(fs::is_directory(undofile(1)));
 }
 
 TEST_F(Undo, DropAfterACancelledDialogOffersNoRedo) {
@@ -118,20 +131,17 @@ TEST_F(Undo, QuickSituationNames) {
   EXPECT_EQ(quicksituationfile(-1).substr(quicksituationfile(-1).size() - 10), "qsit-1.sit");
   EXPECT_EQ(name(0), "undo000.sit");
   EXPECT_EQ(name(105), "undo005.sit");
-  savequicksituation(3);
-  EXPECT_EQ(written.back(), quicksituationfile(3));
+  show(3);
+  EXPECT_EQ(savequicksituation(3), 0);
+  EXPECT_TRUE(fs::exists(quicksituationfile(3)));
+  show(4);
   loadquicksituation(3);
-  EXPECT_EQ(loaded.back(), quicksituationfile(3));
+  EXPECT_EQ(shown(), 3);
 }
 
 // The ten user slots and the exit slot are kept in the per-user data folder across runs; the end of a run removes
 // its snapshots only.
 TEST_F(Undo, QuickSituationsOutliveTheRun) {
-  Tuserfolders folders;
-  undohooks.write = [](const std::string& path) {
-    std::ofstream(path) << "SITUFILE10";
-    return 0;
-  };
   for (int n : {-1, 0, 9}) {
     SCOPED_TRACE(n);
     EXPECT_EQ(std::filesystem::path(quicksituationfile(n)).parent_path(),

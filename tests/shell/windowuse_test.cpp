@@ -33,7 +33,6 @@
 #include "shell/mainframe.h"
 #include "shell/nightvisionhooks.h"
 #include "shell/preferences.h"
-#include "shell/services.h"
 #include "shell/situation.h"
 #include "shell/skyview.h"
 #include "shell/startup.h"
@@ -49,7 +48,6 @@ class WindowUse : public ::testing::Test {
  protected:
   void SetUp() override {
     testapplication();
-    services.reset();
     framestate.reset();
     displaywords.reset();
     installcommandservices();
@@ -57,8 +55,8 @@ class WindowUse : public ::testing::Test {
     setprompter(&prompter);
     view = new TClientWindow;
     frame = std::make_unique<TDecoratedFrame2>(view);
-    services.decorateframe(frame.get());
-    services.updatestatusbars();
+    decorateframe(frame.get());
+    refreshcommandactions();
     frame->resize(1000, 700);
     frame->show();
     frame->activateWindow();
@@ -70,7 +68,6 @@ class WindowUse : public ::testing::Test {
     setfilechooser(nullptr);
     frame.reset();
     removecommandservices();
-    services.reset();
     displaywords.reset();
   }
   // A key as the keyboard gives it to the frame's window.

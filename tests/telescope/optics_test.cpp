@@ -119,6 +119,49 @@ TEST_F(OpticsFolders, TheDatabasesAreReadFromTheInstalledDataAndSavedInThePerUse
   EXPECT_EQ(again.lists[optics_eyepieces].size(), 2u);
 }
 
+// A damaged copy of the user's is told once, and the save after it does not write over it: the damaged file is
+// kept aside, whole, under a name of its own, and the user is told where; the save after that replaces the
+// new file as usual.
+TEST_F(OpticsFolders, ADamagedFileOfTheUsersIsToldAndKeptAside) {
+  const Toptics entry0[opticskinds] = {{"", 1000, 100}, {"", 10, 50}, {"", 10, 50}};
+  // Five telescopes, cut short in the fourth: three can be read.
+  const std::vector<std::uint8_t> whole = image(6, {{"C8", 2032, 0}, {"C11", 2800, 0}, {"Dobson", 1200, 0},
+                                                    {"Newton", 1000, 0}, {"Rifrattore", 900, 0}});
+  const std::vector<std::uint8_t> damaged(whole.begin(), whole.begin() + 4 + 19 + 20 + 23 + 5);
+  const std::string user = makepath(platform::userdatafolder(), "dati\\telescop.dat");
+  coretest::writebytes(user, damaged);
+  Topticsdatabases db;
+  EXPECT_EQ(loadopticsdatabases(db, entry0).code, optics_short);
+  EXPECT_EQ(db.lists[optics_telescopes].size(), 4u);
+  EXPECT_NE(messages.find("Il file dati/telescop.dat \xE8 danneggiato"), std::string::npos) << messages;
+  // Opened again in the same run: not told again.
+  messages.clear();
+  EXPECT_EQ(loadopticsdatabases(db, entry0).code, optics_short);
+  EXPECT_EQ(messages, "");
+
+  // "Aggiungi al database...": the damaged file goes aside and the new one holds what could be read.
+  db.lists[optics_telescopes].push_back({"Maksutov", 1500, 0});
+  ASSERT_TRUE(saveopticsdatabases(db).ok());
+  EXPECT_EQ(coretest::readbytes(user + ".danneggiato"), damaged);
+  EXPECT_NE(messages.find(user + ".danneggiato"), std::string::npos) << messages;
+  Topticsdatabases again;
+  ASSERT_TRUE(loadopticsdatabases(again, entry0).ok());
+  ASSERT_EQ(again.lists[optics_telescopes].size(), 5u);
+  EXPECT_EQ(again.lists[optics_telescopes][4].name, "Maksutov");
+  // The next save writes over the sound file; the one kept aside stays.
+  messages.clear();
+  again.lists[optics_telescopes].pop_back();
+  ASSERT_TRUE(saveopticsdatabases(again).ok());
+  EXPECT_EQ(messages, "");
+  EXPECT_EQ(coretest::readbytes(user + ".danneggiato"), damaged);
+  EXPECT_FALSE(std::filesystem::exists(user + ".danneggiato2"));
+  // Another damaged copy later does not take the first one's place.
+  coretest::writebytes(user, damaged);
+  ASSERT_FALSE(loadopticsdatabases(again, entry0).ok());
+  ASSERT_TRUE(saveopticsdatabases(again).ok());
+  EXPECT_EQ(coretest::readbytes(user + ".danneggiato2"), damaged);
+}
+
 TEST(OpticsLists, NewNamesGoInAlphabeticalOrderWithoutRegardToCase) {
   std::vector<Toptics> list = withentry0();
   for (const char* n : {"Alfa", "delta", "Gamma"}) list.push_back({n, 1, 0});

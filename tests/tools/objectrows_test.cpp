@@ -12,6 +12,7 @@
 
 #include "chart/view/display.h"
 #include "core/base/bytes.h"
+#include "core/solarsystem/artsat.h"
 #include "core/solarsystem/orbits.h"
 #include "sky/catalogs.h"
 #include "sky/find.h"
@@ -518,6 +519,46 @@ TEST_F(ObjectRows, CentreDistanceAndPositionAngle) {
   r.position = tofloat(radec(101, 20) * (50 * parsec));
   t = texts(starobject(r));
   EXPECT_NEAR(numbers(line(t.position, "Angolo di posizione"))[0], 90.0, 0.2);
+}
+
+// An artificial satellite's window gives its elements' epoch and their age at the chart's time, and says when they
+// are too old for a valid place (the ISS's elements of 2018 January 20, a low orbit: 30 days).
+TEST_F(ObjectRows, ASatellitesElementsAndTheirAge) {
+  const std::string path = testing::TempDir() + "quilmar-objectrows-iss.txt";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("ISS (ZARYA)\n"
+               "1 25544U 98067A   18020.89808844  .00002078  00000-0  38550-4 0  9992\n"
+               "2 25544  51.6424  32.9776 0003646  28.7227  39.5332 15.54190080 95614\n",
+               f);
+    std::fclose(f);
+  }
+  ASSERT_EQ(loadsatellites(path.c_str()).code, 0);
+  std::remove(path.c_str());
+  ASSERT_EQ(satellitecount, 1);
+  const double epoch = satellitelist[0].epoch;  // 2018 January 20, 21:33 UT
+  struct Case {
+    double days;
+    const char* age;
+    bool outdated;
+  };
+  const Case cases[] = {{2.0, "2.0 giorni prima della data della carta", false},
+                        {-10.0, "10.0 giorni dopo la data della carta", false},
+                        {2551.0, "2551.0 giorni prima della data della carta", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.days);
+    frame(epoch + c.days + 69.184 / 86400.0);
+    const std::string summary = texts(Object::satellite(0)).summary;
+    const std::string row = line(summary, "Elementi orbitali");
+    EXPECT_EQ(row.rfind("Elementi orbitali del 20/01/2018: ", 0), 0u) << summary;
+    EXPECT_NE(row.find(c.age), std::string::npos) << row;
+    EXPECT_EQ(row.find("posizione non valida") != std::string::npos, c.outdated) << row;
+    if (c.outdated) {
+      EXPECT_NE(row.find("Carica elementi TLE"), std::string::npos) << row;
+    }
+  }
+  freesatellites();
 }
 
 }  // namespace

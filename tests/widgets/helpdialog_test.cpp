@@ -81,6 +81,23 @@ TEST_F(HelpPages, AMissingPageShowsNothingAndIsLogged) {
   EXPECT_FALSE(showhelpcontents(nullptr));
 }
 
+// When no browser takes the page the user is told so, with the page's path to open it by hand.
+TEST_F(HelpPages, WithoutABrowserTheUserIsToldWhereThePageIs) {
+  std::ofstream(folder / "HELP" / "contents.html") << "<html>guida</html>";
+  std::vector<std::string> notices;
+  platform::setmessagehandler([&](const std::string& text, const std::string&) { notices.push_back(text); });
+  sethelpopener([](const std::string&) { return false; });
+  THelpDialog dialog(nullptr, 4011);
+  dialog.setupdialog();
+  dialog.click(idhelp);
+  EXPECT_FALSE(showhelpcontents(nullptr));
+  platform::setmessagehandler(nullptr);
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_NE(notices[0].find("Nessun browser"), std::string::npos) << notices[0];
+  EXPECT_NE(notices[0].find((folder / "HELP" / "14010.HTML").string()), std::string::npos) << notices[0];
+  EXPECT_NE(notices[1].find((folder / "HELP" / "contents.html").string()), std::string::npos) << notices[1];
+}
+
 TEST_F(HelpPages, ATemplateWithoutTopicDoesNothing) {
   THelpDialog dialog(nullptr, 105);
   testing::internal::CaptureStderr();

@@ -118,7 +118,11 @@ TEST(StatusTexts, SiteLatitudeLongitude) {
   in.observerbody = 3;
   EXPECT_EQ(textof(in, Tstatusfield::site), "Vista geocentrica");
   EXPECT_EQ(textof(in, Tstatusfield::latitude), "Lat: " + formatangle(45.5 * degree, 0, 0));
-  EXPECT_EQ(textof(in, Tstatusfield::longitude), "Lon: " + formatangle(9.2 * degree, 0, 0));
+  // A site's longitude carries its hemisphere letter as the location dialog writes it (east is negative).
+  EXPECT_EQ(textof(in, Tstatusfield::longitude), "Lon: 09\xB0 12' 00'' O");
+  in.longitude = -(9 + 11 / 60.0 + 59 / 3600.0) * degree;  // Milan, Brera
+  EXPECT_EQ(textof(in, Tstatusfield::longitude), "Lon: 09\xB0 11' 59'' E");
+  in.longitude = 9.2 * degree;
   in.absolute = true;
   EXPECT_EQ(textof(in, Tstatusfield::horizontal), "--");
   EXPECT_EQ(textof(in, Tstatusfield::latitude), "Lat ec: " + formatangle(45.5 * degree, 0, 0));

@@ -34,6 +34,8 @@ TEST(RangeValidator, EveryIntermediateTextMustBeInRange) {
       {0, 3000, "3001", "300"},
       {0, 999999, "12a3", "123"},  // letters never
       {0, 999999, " 1", "1"},      // nor blanks
+      {-100, 100, "-27-3", "-27"},  // a sign only in front: "-27-3" would become -273 by deleting its second sign
+      {0, 3000, "300+00", "3000"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(typeinto(new TMyRangeValidator(c.minimum, c.maximum), c.typed), c.kept)

@@ -212,7 +212,18 @@ void TDarknessWindow::paintpage(QPainter& p, QSize extent, bool printing) {
   const QFont textfont = printing ? sized(font(), 180, 400) : font();
   p.setFont(textfont);
   const QFontMetrics fm(textfont);
-  const int X = fm.horizontalAdvance(QString(20, 'X')), L = fm.height();
+  // The column right of the graph: 20 X wide, or as wide as its widest text (the legend's texts start two and a
+  // half marker sizes in).
+  int X = fm.horizontalAdvance(QString(20, 'X'));
+  const int L = fm.height();
+  {
+    const int widestmarker = std::max((W - X - 10) * 13 / 15 / 144, 1);
+    for (int k = 0; k < 6; ++k)
+      X = std::max(X, fm.horizontalAdvance(uitextof(ui::darkness_legend + k)) + 5 * widestmarker / 2 + 10);
+    for (int k = 0; k < 9; ++k) X = std::max(X, fm.horizontalAdvance(uitextof(ui::darkness_notes + k)) + 10);
+    for (int k = 0; k < 5; ++k) X = std::max(X, fm.horizontalAdvance(uitextof(ui::darkness_changenotes + k)) + 10);
+    for (int k = 0; k < 2; ++k) X = std::max(X, fm.horizontalAdvance(uitextof(ui::darkness_summerfirst + k)) + 10);
+  }
   const int x0 = W - X - 10;
   const int t = (W - X - 10) / 15;
   const int o = (W - X - 10) * 13 / 15;

@@ -2,6 +2,7 @@
 // dialog adds a label being placed and opens its popup ("Annulla" drops the label, the close box keeps it); the
 // frame popup; the chooser highlights the selected frame and deletes or takes up the chosen entry; the horizon
 // editor's editing, files, Cancel and preview, and its panel's colours by day and under night vision.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -23,8 +24,10 @@
 #include "chart/layers/fovframes.h"
 #include "chart/view/display.h"
 #include "chart/view/framestate.h"
+#include "core/base/uistrings.h"
 #include "platform/platform.h"
 #include "widgets/bitmaps.h"
+#include "widgets/uitext.h"
 
 namespace {
 
@@ -247,6 +250,28 @@ TEST_F(HorizonEditor, ClicksEditTheWorkingCopyAndOkGivesItToTheChart) {
   ASSERT_EQ(horizonpoints.size(), 1u);
   EXPECT_EQ(horizonpoints[0].zenith, 400);
   EXPECT_EQ(show_horizon, 1);
+}
+
+// As the editor opens, every control's text fits the control, no two controls overlap, and the instruction lines
+// end inside the window.
+TEST_F(HorizonEditor, EveryTextFitsAtTheDefaultFont) {
+  showhorizoneditor(chart);
+  THorizonWindow* e = horizoneditor();
+  QApplication::processEvents();
+  std::vector<QWidget*> shown;
+  for (int id : {202, 603, 602, 601, 201, 606, 604, 605, 9}) {
+    QWidget* c = e->control(id);
+    ASSERT_NE(c, nullptr) << id;
+    EXPECT_LE(c->sizeHint().width(), c->width()) << qobject_cast<QAbstractButton*>(c)->text().toStdString();
+    for (QWidget* other : shown) EXPECT_FALSE(c->geometry().intersects(other->geometry())) << id;
+    shown.push_back(c);
+    EXPECT_LT(c->geometry().right(), e->instructionx()) << id;
+  }
+  for (int i = 0; i < 5; ++i) {
+    const QString line = fromcp1252(uistring(ui::horizoninstruction1 + i));
+    EXPECT_LE(e->instructionx() + e->fontMetrics().horizontalAdvance(line), e->width()) << line.toStdString();
+  }
+  e->close();
 }
 
 TEST_F(HorizonEditor, LoadedLineReachesTheChartAndCancelTakesItBack) {

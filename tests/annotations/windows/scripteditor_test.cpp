@@ -644,4 +644,30 @@ TEST_F(ScriptEditor, TheDeletionDialogListsEveryCalloutWithItsOwnIndex) {
   EXPECT_EQ(d.result(), list->item(2)->data(Qt::UserRole).toInt());
 }
 
+// A picture on the chart is offered for deletion by its file name, and the DELCALLOUT line carries that name:
+// the picture's path is the script folder of this computer, which a saved script does not carry.
+TEST_F(ScriptEditor, APictureIsDeletedByItsFileName) {
+  writeslide("SS000000.SIT");
+  setscript({"NEWDIA \"SS000000.SIT\",Y,802", "SHOWJPG 1,2,3,4,0,foto.jpg"});
+  scriptstate.currentslide = 0;
+  scriptstate.nextaction = 1;
+  open();
+  actions()->setCurrentRow(1);  // after the picture: it is on the chart
+  ASSERT_EQ(callouts.size(), 1u);
+  ASSERT_EQ(callouts[0].kind, 1);
+  ASSERT_NE(callouts[0].text, "foto.jpg") << "the chart holds the picture by its path";
+  whenmodal<TDiaDelCalloutDialog>([](TDiaDelCalloutDialog& d) {
+    QListWidget* list = d.control<QListWidget>(501);
+    EXPECT_EQ(items(list), std::vector<std::string>{"foto.jpg"});
+    list->setCurrentRow(0);
+    d.click(idok);
+  });
+  editor->click(612);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"NEWDIA \"SS000000.SIT\",Y,802", "SHOWJPG 1,2,3,4,0,foto.jpg",
+                                               "DELCALLOUT foto.jpg"}));
+  // Played, the line removes the picture.
+  actions()->setCurrentRow(2);
+  EXPECT_TRUE(callouts.empty());
+}
+
 }  // namespace

@@ -2,16 +2,21 @@
 // ("Automatico", night vision), colours (Cancel restores both tables exactly, load and save while "Stampa" is
 // shown), the advanced configuration (clamps, reform date, pages, fonts), the point-to dialogs, the overview,
 // the legend and the about box.
+#include <sys/stat.h>
+
 #include <QLabel>
 #include <QListWidget>
 #include <QTabBar>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "chart/frame/commands.h"
 #include "chart/view/camera.h"
@@ -20,6 +25,7 @@
 #include "core/base/calendar.h"
 #include "core/base/frames.h"
 #include "core/base/projection.h"
+#include "core/base/uistrings.h"
 #include "core/solarsystem/observer.h"
 #include "raster/fonts.h"
 #include "raster/framebuffer.h"
@@ -47,14 +53,12 @@ using DisplaySettings = WindowTest;
 
 // ---- Magnification ----
 
-// A chart of 800 x 600 pixels, the frame buffer given back at the end.
+// A chart of 800 x 600 pixels (or another size: chartsize), the frame buffer given back at the end.
 class ZoomDialog : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    backbuffer = {800, 4 * 800, 600};
-    rasterstate.bits = reinterpret_cast<std::uint8_t*>(pixels.data());
-    setupframebuffer();
+    chartsize(800, 600);
   }
   void TearDown() override {
     backbuffer = {};
@@ -62,8 +66,40 @@ class ZoomDialog : public WindowTest {
     setupframebuffer();
     WindowTest::TearDown();
   }
-  std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(800 * 600);
+  void chartsize(int width, int height) {
+    pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    backbuffer = {width, 4 * width, height};
+    rasterstate.bits = reinterpret_cast<std::uint8_t*>(pixels.data());
+    setupframebuffer();
+  }
+  std::vector<std::uint32_t> pixels;
 };
+
+// Each preset gives the field its caption names across the chart's diagonal, to within half a zoom step (the
+// steps are 4 % apart), on a 4:3 chart and on a wide one (a maximised window on a 16:9 screen: the preset of one
+// constellation gave 54 degrees there), the widest preset the widest step.
+TEST_F(ZoomDialog, PresetsGiveTheFieldTheyName) {
+  for (const auto& [width, height] : {std::pair{800, 600}, std::pair{1920, 960}}) {
+    SCOPED_TRACE(testing::Message() << width << " x " << height);
+    chartsize(width, height);
+    setzoomstep(40);
+    TZoomDialog dialog(nullptr);
+    dialog.setupdialog();
+    for (const Tzoompreset& p : zoompresets) {
+      SCOPED_TRACE(p.id);
+      dialog.click(p.id);
+      EXPECT_EQ(dialog.control<TTrackBar>(650)->GetPosition(), zoomstep);
+      const double field = TZoomDialog::diagonalfield() / deg;
+      if (p.id == 601) {
+        EXPECT_EQ(zoomstep, 0);
+        continue;
+      }
+      EXPECT_NEAR(field, p.degrees, p.degrees * 0.021) << "the field across the diagonal";
+    }
+    dialog.click(idcancel);
+    EXPECT_EQ(zoomstep, 40);
+  }
+}
 
 TEST_F(ZoomDialog, PresetsMoveTheSliderAndTheChart) {
   setzoomstep(40);
@@ -71,18 +107,12 @@ TEST_F(ZoomDialog, PresetsMoveTheSliderAndTheChart) {
   dialog.setupdialog();
   grabwindow(&dialog, "zoom");
   const QString opening = dialog.text(801);
-  for (const Tzoompreset& p : zoompresets) {
-    SCOPED_TRACE(p.id);
-    dialog.click(p.id);
-    EXPECT_EQ(dialog.control<TTrackBar>(650)->GetPosition(), p.step);
-    EXPECT_EQ(zoomstep, p.step);
-  }
   dialog.click(609);
-  EXPECT_EQ(zoomstep, 153);
+  EXPECT_EQ(dialog.control<TTrackBar>(650)->GetPosition(), zoomstep);
   EXPECT_NE(dialog.text(801), opening);
-  // The diagonal of the 30' preset is a fraction of a degree wider than 30'.
-  EXPECT_GT(TZoomDialog::diagonalfield(), 30.0 / 60 * deg);
-  EXPECT_LT(TZoomDialog::diagonalfield(), 2.0 * deg);
+  // The diagonal of the 30' preset is 30' to within half a step.
+  EXPECT_GT(TZoomDialog::diagonalfield(), 29.0 / 60 * deg);
+  EXPECT_LT(TZoomDialog::diagonalfield(), 31.0 / 60 * deg);
   dialog.click(idcancel);
   EXPECT_EQ(zoomstep, 40);
 }
@@ -290,6 +320,21 @@ TEST_F(ColourDialog, BadFilesAreReported) {
   EXPECT_EQ(prompter.asked[0].text, "Questo non \xE8 un file combinazione di colori valido");
   EXPECT_EQ(prompter.asked[1].text, "Errore durante la lettura del file");
   EXPECT_EQ(prompter.asked[2].text, "Errore durante la scrittura del file");
+  EXPECT_TRUE(sametables(screencolours, screen));
+  dialog.click(idcancel);
+}
+
+// "Carica..." on a FIFO without a writer, a device or a folder: reported at once, the window is not held up.
+TEST_F(ColourDialog, WhatIsNoRegularFileIsReportedWithoutWaiting) {
+  const std::filesystem::path fifo = root / "fifo.clr";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  files = {fifo.string(), "/dev/zero", root.string()};
+  TColorDialog dialog(nullptr);
+  dialog.setupdialog();
+  const Tcolourtable screen = screencolours;
+  for (int i = 0; i < 3; ++i) dialog.click(602);
+  ASSERT_EQ(prompter.asked.size(), 3u);
+  for (const auto& q : prompter.asked) EXPECT_EQ(q.text, "Errore durante la lettura del file");
   EXPECT_TRUE(sametables(screencolours, screen));
   dialog.click(idcancel);
 }
@@ -571,6 +616,21 @@ TEST_F(DisplaySettings, LegendScaleFollowsTheLimit) {
   EXPECT_EQ(legend.scale().front().magnitude, 6);
   EXPECT_EQ(legend.scale().back().magnitude, -3);
   EXPECT_EQ(legend.windowTitle(), QStringLiteral("Legenda"));
+}
+
+// Every name of the legend fits the window, and so does its title beside the title bar's buttons.
+TEST_F(DisplaySettings, TheLegendsNamesAndTitleFit) {
+  TLegenda legend(nullptr);
+  legend.show();
+  const QFontMetrics names(TLegenda::legendfont(legend.font()));
+  for (const Tlegendrow& row : legendrows()) {
+    const QString name = fromcp1252(uistring(row.text - 40000));
+    EXPECT_LE(TLegenda::legendtextx + names.horizontalAdvance(name), legend.width()) << name.toStdString();
+  }
+  QFont bold = legend.font();
+  bold.setBold(true);
+  EXPECT_LE(QFontMetrics(bold).horizontalAdvance(legend.windowTitle()) + TLegenda::titlebarextra, legend.width());
+  EXPECT_EQ(legend.height(), legendheight);
 }
 
 TEST_F(DisplaySettings, AboutShowsVersionAndCredits) {

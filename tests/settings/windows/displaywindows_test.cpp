@@ -4,11 +4,15 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <numbers>
+#include <string>
+#include <utility>
 
 #include "chart/view/display.h"
 #include "core/base/refraction.h"
@@ -24,6 +28,7 @@
 #include "settings/windows/stylepictures.h"
 #include "widgets/bitmaps.h"
 #include "widgets/trackbar.h"
+#include "widgets/validators.h"
 #include "sky/sectors.h"
 #include "windowstestsupport.h"
 
@@ -95,6 +100,25 @@ TEST_F(DisplayWindows, StarSliderAtOneRadianFollowsTheScale) {
   EXPECT_EQ(star_mag_offset, 0);
   EXPECT_EQ(bar(dialog, 100)->GetPosition(), 100);
   EXPECT_EQ(dialog.text(101), "6.1");
+}
+
+// The program puts the offset back while the dialog is open (the many-stars question answered Yes): the slider
+// and the field show the limit the chart now has, and Cancel still brings back the offset of the opening.
+TEST_F(DisplayWindows, TheStarDialogFollowsAnOffsetPutBackByTheProgram) {
+  view_field = 1.0;
+  star_mag_offset = 120;
+  TMvDialog dialog(nullptr);
+  dialog.setupdialog();
+  drag(dialog, 100, 150);
+  ASSERT_EQ(dialog.text(101), "11.1");
+  star_mag_offset = 0;
+  refreshlimitdialogs();
+  EXPECT_EQ(bar(dialog, 100)->GetPosition(), 100);
+  EXPECT_EQ(dialog.text(101), "6.1");
+  EXPECT_EQ(star_limit_mag, 612);
+  EXPECT_EQ(star_mag_offset, 0) << "following is no change of the user's";
+  dialog.click(idcancel);
+  EXPECT_EQ(star_mag_offset, 120);
 }
 
 TEST_F(DisplayWindows, TypedStarLimits) {
@@ -404,6 +428,93 @@ TEST_F(Refraction, OkWritesTheAirAndRebuildsWhatDependsOnIt) {
   EXPECT_EQ(horizons, 1);
   EXPECT_EQ(palettes, 1);
   EXPECT_GT(redraws, 0);
+}
+
+// The fields that the dialogs also write themselves leave the finished text to the dialog, but every keystroke
+// is still checked: the pressures stay within 0..3000 hPa and the temperature within -100..100 degrees, in the
+// refraction dialog and in the limit fields of the star and deep-sky dialogs.
+TEST_F(Refraction, EveryKeystrokeOfTheAirFieldsIsChecked) {
+  const struct {
+    int field;
+    const char* typed;
+    const char* kept;
+  } cases[] = {
+      {101, "-5x", "5"},    {101, "abc12", "12"},   {101, "99999", "999"}, {102, "3001", "300"},
+      {102, "1e5", "15"},   {103, "-273", "-27"},   {103, "-27-3", "-27"}, {103, "150", "15"},
+      {103, "+100", "+100"}, {103, "-100", "-100"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.field) + " typing " + c.typed);
+    TRefractionDialog dialog(nullptr);
+    dialog.setupdialog();
+    auto* edit = dialog.control<TEdit>(c.field);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, c.typed);
+    EXPECT_EQ(edit->text(), QString::fromLatin1(c.kept));
+    dialog.click(idok);
+    EXPECT_GE(air_temperature, -100);
+    EXPECT_LE(air_temperature, 100);
+    EXPECT_GE(air_pressure, 0);
+    EXPECT_LE(air_pressure, 3000);
+  }
+}
+
+// Whatever the fields let through, typed key by key, leaves a chart that can be drawn: after OK every altitude
+// refracts to a finite one, higher altitudes above the horizon stay higher, and the horizon's true altitude is finite (the status
+// bar's "Alt:" and the meridian's scale are drawn from these).
+TEST_F(Refraction, NoAirTheDialogAcceptsBreaksTheChart) {
+  const struct {
+    const char *pressure, *temperature;
+  } cases[] = {{"3000", "-100"}, {"3000", "-273"}, {"99999", "-999"}, {"0", "100"}, {"1013", "-"}, {"-", "-100"}};
+  const int wason = refraction_on;
+  refraction_on = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.pressure) + " hPa, " + c.temperature + " degrees");
+    TRefractionDialog dialog(nullptr);
+    dialog.setupdialog();
+    for (auto [field, typed] : {std::pair{101, c.pressure}, {103, c.temperature}}) {
+      auto* edit = dialog.control<TEdit>(field);
+      edit->selectAll();
+      QTest::keyClick(edit, Qt::Key_Backspace);
+      QTest::keyClicks(edit, typed);
+    }
+    dialog.click(idok);
+    double previous = -10;
+    for (int tenth = -900; tenth <= 900; tenth += 5) {
+      const double shown = shownaltitude(tenth * std::numbers::pi / 1800);
+      ASSERT_TRUE(std::isfinite(shown)) << tenth / 10.0 << " degrees";
+      if (tenth < 0) continue;  // below the horizon strong refraction may fold the altitudes: nothing is drawn there
+      EXPECT_GE(shown, previous) << tenth / 10.0 << " degrees";
+      previous = shown;
+    }
+    EXPECT_TRUE(std::isfinite(horizontruealtitude()));
+  }
+  refraction_on = wason;
+}
+
+TEST_F(DisplayWindows, EveryKeystrokeOfTheLimitFieldsIsChecked) {
+  const struct {
+    const char* typed;
+    const char* kept;
+  } cases[] = {{"abc", ""}, {"30", "3"}, {"7.55", "7.5"}, {"7,5", "7"}, {"-2", "2"}, {"25", "25"}};
+  for (const bool stars : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(stars ? "stars" : "deep sky") + " typing " + c.typed);
+      std::unique_ptr<THelpDialog> dialog;
+      if (stars)
+        dialog = std::make_unique<TMvDialog>(nullptr);
+      else
+        dialog = std::make_unique<TDeepskyMvDialog>(nullptr);
+      dialog->setupdialog();
+      auto* edit = dialog->control<TEdit>(limitfieldid);
+      edit->selectAll();
+      QTest::keyClick(edit, Qt::Key_Backspace);
+      QTest::keyClicks(edit, c.typed);
+      EXPECT_EQ(edit->text(), QString::fromLatin1(c.kept));
+      dialog->click(idcancel);
+    }
+  }
 }
 
 TEST_F(Refraction, TheAirOfAColdBodyDoesNotStopOk) {

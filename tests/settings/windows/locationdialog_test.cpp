@@ -167,6 +167,24 @@ TEST_F(LocationDialogTest, AddingAndRemovingSitesIsSavedAtOnce) {
   EXPECT_EQ(site_list.size(), 4u) << "Cancel does not undo a removal: the dialog says so";
 }
 
+// "Rimuovi" is for stored sites: disabled while the user-defined entry is shown, whichever way it came to be.
+TEST_F(LocationDialogTest, RemoveIsOfferedForStoredSitesOnly) {
+  TLocationDialog dialog(nullptr);
+  dialog.setupdialog();
+  const auto removable = [&dialog] { return dialog.control(602)->isEnabled(); };
+  ASSERT_EQ(dialog.selection(301), 0);
+  EXPECT_FALSE(removable()) << "the user-defined site at the opening";
+  dialog.select(301, 2);
+  EXPECT_TRUE(removable()) << dialog.text(301).toStdString();
+  dialog.settext(102, "17");  // a position typed: the user-defined entry again
+  EXPECT_EQ(dialog.selection(301), 0);
+  EXPECT_FALSE(removable()) << "after typing a position";
+  dialog.select(301, 1);
+  EXPECT_TRUE(removable());
+  dialog.select(301, 0);
+  EXPECT_FALSE(removable()) << "the user-defined entry chosen in the list";
+}
+
 TEST_F(LocationDialogTest, ASiteWithoutAZoneNeverAsks) {
   TLocationDialog dialog(nullptr);
   dialog.setupdialog();

@@ -1,4 +1,5 @@
 // The quick location pad, the animation dialog and the key step dialog driven by their control ids.
+#include <QGroupBox>
 #include <QPlainTextEdit>
 
 #include <numbers>
@@ -170,6 +171,22 @@ TEST_F(SmallWindows, KeyStepsSpinAndTheArrowFactor) {
   EXPECT_EQ(arrow_key_speed, 2);
   EXPECT_EQ(keystepstate.firstchoice, 4);
   EXPECT_EQ(keystepstate.secondnumber, 2);
+}
+
+// The time and magnitude steps and their repeat counts change no key: they sit in one box whose title says so;
+// the arrows' speed, which the keys read, stands outside it.
+TEST_F(SmallWindows, TheKeyStepValuesThatChangeNoKeySaySo) {
+  TKeysDialog dialog(nullptr);
+  dialog.setupdialog();
+  auto* box = dialog.control<QGroupBox>(404);
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->title().contains(QStringLiteral("non cambiano i tasti"))) << box->title().toStdString();
+  for (int id : {701, 702, 703, 704, 705, 706, 707, 708, 709, 710, 101, 102, 901, 902})
+    EXPECT_TRUE(box->isAncestorOf(dialog.control(id))) << id;
+  for (int id : {711, 712, 713}) EXPECT_FALSE(box->isAncestorOf(dialog.control(id))) << id;
+  // The steps the keys do take are named.
+  EXPECT_TRUE(dialog.text(803).contains(QStringLiteral("passo dell'animazione"))) << dialog.text(803).toStdString();
+  EXPECT_TRUE(dialog.text(803).contains(QStringLiteral("0.5"))) << dialog.text(803).toStdString();
 }
 
 }  // namespace

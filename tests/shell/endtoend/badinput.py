@@ -5,7 +5,10 @@
 
 GROUP is one of "situations" (bad situation files given at start), "datafiles" (bad files where the program
 reads its own: preferences, configuration, sites, colours, sky data, shapes, satellites, the runtime folder,
-what killed runs left) and "handover" (second starts against a running window). Each case runs the program on
+what killed runs left), "handover" (second starts against a running window) and "scripts" (script packages
+given at start or handed to a running window: endless loops, damaged slides, packages cut short or that are no
+package, more than any script holds; situation files with more horizon points or field-of-view frames than any
+file holds). Each case runs the program on
 the offscreen platform with every per-user folder (HOME and the XDG folders) in a fresh temporary folder and an
 empty current folder, and checks:
   - it starts (the start-up log's first-frame line) and ends on SIGTERM with exit code 0, or it ends by itself
@@ -40,6 +43,7 @@ END_LIMIT = 60     # seconds from SIGTERM to the end
 # The program's texts (UTF-8, as the notice file holds them).
 NOT_SITUATION = "Questo non è un file situazione valido"
 READ_ERROR = "Errore durante la lettura del file"
+TOO_LARGE = "non è un file normale o è troppo grande e non viene letto"
 
 failures = []
 
@@ -220,6 +224,33 @@ def write(path, data):
         f.write(data)
 
 
+def package(lines, members):
+    """A script package as the program writes it: the lines, the members, the terminator."""
+    out = b"".join(line + b"\0" for line in lines) + b"\0"
+    for name, data in members:
+        out += name + b"\0" + struct.pack("<I", len(data)) + data
+    return out + b"\0\0\0\0"
+
+
+def viewblock(axes=(1, 0, 0, 0, 1, 0, 0, 0, 1)):
+    """Blocks 1 and 7 of a situation file (mask bit 0x1): the time, Milan, the view's axes as given, the frames
+    the identity; no lock."""
+    systemtime = struct.pack("<8H", 2024, 3, 5, 20, 21, 0, 0, 0)
+    b = systemtime * 3 + struct.pack("<i3di", 0, 2460390.375, 8830.875, 1.24, 40)
+    b += b"Milano\0" + struct.pack("<3d2i3d", 0.7929, -0.1609, 120.0, 3, 0, 0.0, 0.0, 0.0)
+    b += struct.pack("<9d", *axes) + struct.pack("<9d", 1, 0, 0, 0, 1, 0, 0, 0, 1) * 3
+    return b + struct.pack("<i", -1)
+
+
+def partialsituation(mask, blocks):
+    """A partial situation file (version 14) of the blocks given."""
+    return b"SITUFILE14" + b"\x01" + struct.pack("<I", mask) + blocks
+
+
+def fovframe(shape, reserved, label=b""):
+    return struct.pack("<hhdddfffI", shape, 0, 0.01, 0.01, 0.0, 0.0, 0.0, 1.0, reserved) + label + b"\0"
+
+
 def bindata(program, name):
     with open(os.path.join(os.path.dirname(program), "dati", name), "rb") as f:
         return f.read()
@@ -246,6 +277,9 @@ def situations(program, tmp):
 
     cases = [
         ("empty situation file", lambda r: write(r.path("e.vsit"), b"") or r.path("e.vsit"), [NOT_SITUATION]),
+        ("situation whose view is all zeros",
+         lambda r: write(r.path("z.vsit"), partialsituation(0x1, viewblock((0,) * 9))) or r.path("z.vsit"),
+         [NOT_SITUATION]),
         ("random situation file", lambda r: write(r.path("r.vsit"), b"SITUFILE10" + os.urandom(4096)) or r.path("r.vsit"),
          [NOT_SITUATION]),
         ("situation FIFO", lambda r: fifo(r.path("f.vsit")) or r.path("f.vsit"), [READ_ERROR]),
@@ -419,8 +453,83 @@ def handover(program, tmp):
             checknotices(run, [READ_ERROR])
 
 
+def scripts(program, tmp):
+    """Script packages at start and handed to a running window, and situation files beyond every bound: each
+    run reaches its first frame, ends on SIGTERM, and tells what it refused once."""
+    slide = partialsituation(0x1, viewblock())
+    lines = [b'NEWDIA "SS000001.SIT",Y,802'] + [b"X"] * 199998 + [b"JUMP 1"]
+    loop = package(lines, [(b"SS000001.SIT", slide)])
+    damaged = [(b"SS%06d.SIT" % i, b"SITUFILE10" + os.urandom(200)) for i in range(50)]
+    fifty = package([b'NEWDIA "%s",Y,802' % name for name, _ in damaged], damaged)
+    whole = package([b'NEWDIA "SS000001.SIT",Y,802', b"WAITKEY", b'NEWDIA "SS000002.SIT",Y,802'],
+                    [(b"SS000001.SIT", slide), (b"SS000002.SIT", slide)])
+    linesend = len(b'NEWDIA "SS000001.SIT",Y,802') * 2 + 2 + len(b"WAITKEY") + 1 + 1
+    toomany = package([b'NEWDIA "SS000001.SIT",Y,802'] + [b"X"] * 1000000, [(b"SS000001.SIT", slide)])
+    swings = b"".join(struct.pack("<2i", i % 3600, 0 if i % 2 else 1800) for i in range(60000))
+    million = b"".join(struct.pack("<2i", i, 0 if i % 2 else 1800) for i in range(1000000))
+    children = fovframe(2, 0xF1000000 | 100000, b"Mosaico") + fovframe(1, 0) * 100000
+
+    def given(name, data):
+        return lambda r: write(r.path(name), data) or r.path(name)
+
+    cases = [
+        ("script looping without a pause, 200,000 lines", "--execute_script", given("loop.vscr", loop), [], []),
+        ("fifty damaged slides without a wait", "--execute_script", given("fifty.vscr", fifty), [NOT_SITUATION], []),
+        ("script cut after its lines", "--execute_script", given("c1.vscr", whole[:linesend]), [READ_ERROR], []),
+        ("script cut after its first file", "--execute_script",
+         given("c2.vscr", whole[:linesend + 13 + 4 + len(slide)]), [READ_ERROR], []),
+        ("script of no bytes", "--execute_script", given("c3.vscr", b""), [READ_ERROR], []),
+        ("situation file given as a script", "--execute_script", given("c4.vscr", slide), [READ_ERROR], []),
+        ("script of more lines than any holds", "--execute_script", given("big.vscr", toomany), [TOO_LARGE], []),
+        ("60,000 horizon points swinging from zenith to nadir", "--load_situation",
+         given("swings.vsit", partialsituation(0x2, struct.pack("<i", 60000) + swings)), [], []),
+        ("a million horizon points", "--load_situation",
+         given("million.vsit", partialsituation(0x2, struct.pack("<i", 1000000) + million)), [TOO_LARGE], []),
+        ("100,000 frames in one composite", "--load_situation",
+         given("mosaic.vfov", partialsituation(0x4, struct.pack("<i", 100001) + children)), [TOO_LARGE], []),
+    ]
+    for name, option, prepare, expected, allowed in cases:
+        run = Run(program, tmp, name)
+        startandend(run, option, prepare(run), expected=expected, allowed=allowed, settle=3.0)
+
+    # Fifty damaged slides with the real notice box: SIGTERM ends the program while the box is shown.
+    run = Run(program, tmp, "fifty damaged slides, real notice box", noticelog=False)
+    run.launch("--execute_script", given("fifty.vscr", fifty)(run))
+    if run.firstframe():
+        time.sleep(3.0)
+        if run.process.poll() is not None:
+            fail(run.name, f"ended by itself with {run.process.returncode}:\n{run.output()[-3000:]}")
+        else:
+            code = run.end()
+            if code is None or code < 0 or code > 128:
+                fail(run.name, f"did not end on SIGTERM ({code}):\n{run.output()[-3000:]}")
+    else:
+        fail(run.name, f"no first frame (exit {run.process.poll()}):\n{run.output()[-3000:]}")
+        run.end()
+
+    # The endless loop handed to a running window: the window takes it and stays responsive (SIGTERM ends it).
+    run = Run(program, tmp, "script looping without a pause, handed to a running window")
+    run.launch()
+    if run.firstframe():
+        second = run.start("--execute_script", given("loop.vscr", loop)(run))
+        try:
+            second.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            second.kill()
+            second.wait()
+            fail(run.name, "the second start did not end within 30 s")
+        time.sleep(5.0)
+        code = run.end()
+        if code != 0:
+            fail(run.name, f"exit code {code} after SIGTERM (0 expected):\n{run.output()[-3000:]}")
+        checknotices(run, [])
+    else:
+        fail(run.name, f"no first frame:\n{run.output()[-3000:]}")
+        run.end()
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in ("situations", "datafiles", "handover"):
+    if len(sys.argv) != 3 or sys.argv[2] not in ("situations", "datafiles", "handover", "scripts"):
         print(__doc__)
         return 2
     program = os.path.abspath(sys.argv[1])
@@ -434,7 +543,7 @@ def main():
     before = snapshot(bindir)
     tmpbefore = tmpentries()
     started = time.time()
-    {"situations": situations, "datafiles": datafiles, "handover": handover}[group](program, tmp)
+    {"situations": situations, "datafiles": datafiles, "handover": handover, "scripts": scripts}[group](program, tmp)
     # Nothing beside the executable, nothing in /tmp; every run's current folder and HOME stay empty.
     after = snapshot(bindir)
     changed = sorted(p for p in set(before) | set(after) if before.get(p) != after.get(p))

@@ -1,8 +1,10 @@
 // The wiring census: starts the program as its main() does (offscreen, private user folders, the build's data
 // folder) and, once the first frame is on the screen, checks that every connection made at run time is made:
-// each row of the frame's stage table has its drawer, and each slot a lower library leaves for a higher one
-// is filled by the program's own start-up. Ends the program as the desktop does (SIGTERM). Exit status 0
-// when every check passed.
+// each row of the frame's stage table has its drawer, and every function slot the program can reach by name is
+// filled by the program's own start-up. The slots are found in the program's headers at every build
+// (censusgen.py writes censuschecks.cpp); the slots no name reaches (members of objects made at run time) are
+// listed as not checked, and the few known to stay empty after the start-up (censusgen.py's list, each with why)
+// are checked to be empty. Ends the program as the desktop does (SIGTERM). Exit status 0 when every check passed.
 #include <QApplication>
 #include <QTimer>
 
@@ -14,24 +16,44 @@
 #include <memory>
 #include <string>
 
-#include "annotations/windows/trackdialog.h"
-#include "chart/frame/painter.h"
 #include "chart/frame/stages.h"
-#include "chart/startup/loader.h"
-#include "chart/view/clock.h"
+#include "core/solarsystem/minorbodies.h"
+#include "core/solarsystem/orbits.h"
 #include "shell/chartservices.h"
 #include "shell/commandservices.h"
 #include "shell/mainframe.h"
-#include "shell/services.h"
 #include "shell/splash.h"
 #include "shell/startup.h"
-#include "sky/sectors.h"
-#include "sky/usno.h"
+#include "tests/inprocessrun.h"
+
+void check(bool good, const std::string& what);
+void notchecked(const std::string& what);
+void checkempty(bool filled, const std::string& what, const std::string& why);
+// The generated checks of every slot.
+void censuschecks();
 
 namespace {
 
 int failures = 0;
 bool counted = false;
+
+void census() {
+  counted = true;
+  for (int s = 0; s < stagecount; ++s)
+    check(stagetable[s].draw != nullptr, std::string("stage \"") + stagetable[s].name + "\" has its drawer");
+  censuschecks();
+  std::raise(SIGTERM);
+}
+
+// Once the program runs: the first frame ends the splash window.
+void startcensus() {
+  afterfirstframe(census, [] {
+    check(false, "waited in vain for the first frame");
+    std::raise(SIGTERM);
+  });
+}
+
+}  // namespace
 
 void check(bool good, const std::string& what) {
   std::printf("%s: %s\n", good ? "ok" : "FAILED", what.c_str());
@@ -39,71 +61,31 @@ void check(bool good, const std::string& what) {
   if (!good) ++failures;
 }
 
-void census() {
-  counted = true;
-  for (int s = 0; s < stagecount; ++s)
-    check(stagetable[s].draw != nullptr, std::string("stage \"") + stagetable[s].name + "\" has its drawer");
-  // The painter's clients below the window: the telescope marker and the annotation layers.
-  check(painterclients.telescope != nullptr, "painterclients.telescope");
-  check(painterclients.annotations != nullptr, "painterclients.annotations");
-  // The track windows ask through the window.
-  check(trackwindowhooks.askyes != nullptr, "trackwindowhooks.askyes");
-  check(trackwindowhooks.confirmhidehorizon != nullptr, "trackwindowhooks.confirmhidehorizon");
-  // The sky store asks the window.
-  check(sectorstorehooks.releasebackgroundimage != nullptr, "sectorstorehooks.releasebackgroundimage");
-  check(sectorstorehooks.pumpmessages != nullptr, "sectorstorehooks.pumpmessages");
-  // The start-up loader reports to the splash window.
-  check(static_cast<bool>(loaderhooks.step), "loaderhooks.step");
-  check(static_cast<bool>(loaderhooks.note), "loaderhooks.note");
-  // The simulation clock's timer is the window's.
-  check(static_cast<bool>(simulationclock.hooks.ticks), "simulationclock.hooks.ticks");
-  check(static_cast<bool>(simulationclock.hooks.starttimer), "simulationclock.hooks.starttimer");
-  check(static_cast<bool>(simulationclock.hooks.killtimer), "simulationclock.hooks.killtimer");
-  // The window's one seam to the chart.
-  check(static_cast<bool>(services.paintsky), "services.paintsky");
-  check(static_cast<bool>(services.loadskydata), "services.loadskydata");
-  check(static_cast<bool>(services.objectsnear), "services.objectsnear");
-  check(static_cast<bool>(services.nearestobjectname), "services.nearestobjectname");
-  check(static_cast<bool>(services.undosnapshot), "services.undosnapshot");
-  check(static_cast<bool>(services.pacingtimerpending), "services.pacingtimerpending");
-  std::raise(SIGTERM);
+void notchecked(const std::string& what) {
+  std::printf("not checked (no name reaches it): %s\n", what.c_str());
+  std::fflush(stdout);
 }
 
-// Once the program runs: the first frame ends the splash window.
-void startcensus() {
-  QTimer::singleShot(0, qApp, [] {
-    auto* timer = new QTimer(qApp);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries] {
-      if (mainframe && mainframe->isVisible() && startupwindow == nullptr) {
-        timer->stop();
-        census();
-      } else if (++*tries > 2400) {
-        timer->stop();
-        check(false, "waited in vain for the first frame");
-        std::raise(SIGTERM);
-      }
-    });
-    timer->start(100);
-  });
+// A slot known to stay empty after the start-up: once the program fills it, it leaves the census's list.
+void checkempty(bool filled, const std::string& what, const std::string& why) {
+  if (filled) {
+    check(false, what + " is filled: take it off the list of empty slots");
+  } else {
+    std::printf("empty (%s): %s\n", why.c_str(), what.c_str());
+    std::fflush(stdout);
+  }
 }
-
-}  // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(startcensus)
 
 int main(int, char** argv) {
-  char pattern[] = "/tmp/quilmar-census-XXXXXX";
-  const char* root = mkdtemp(pattern);
-  if (!root) return 2;
-  for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-    const std::string folder = std::string(root) + "/" + var;
-    std::filesystem::create_directories(folder);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-    setenv(var, folder.c_str(), 1);
-  }
+  const std::string root = privateuserfolders("census");
+  if (root.empty()) return 2;
+  // What the program's main() does.
   installchartservices();
   installcommandservices();
+  asteroidtableloader = loadasteroidtable;
+  comettableloader = loadcomettable;
   char* args[] = {argv[0], nullptr};
   const int status = quilmarmain(1, args);
   removecommandservices();

@@ -44,6 +44,7 @@
 #include "shell/splash.h"
 #include "shell/startup.h"
 #include "widgets/toolbar.h"
+#include "tests/inprocessrun.h"
 
 namespace {
 
@@ -326,16 +327,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   scenario = argv[1];
-  char pattern[] = "/tmp/quilmar-commands-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  if (!made) return 2;
+  const std::string made = privateuserfolders("commands");
+  if (made.empty()) return 2;
   const fs::path root = made;
-  for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-    const fs::path folder = root / var;
-    fs::create_directories(folder);
-    fs::permissions(folder, fs::perms::owner_all);
-    setenv(var, folder.c_str(), 1);
-  }
   // The developer's preference: the Debug menu is there too.
   fs::create_directories(root / "XDG_CONFIG_HOME" / "quilmar");
   std::ofstream(root / "XDG_CONFIG_HOME" / "quilmar" / "quilmar.conf") << "[AppData]\nStartDebug=1\n";

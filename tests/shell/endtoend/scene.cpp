@@ -5,6 +5,8 @@
 //     Brera), the view about 40 degrees high in the south at the start zoom, and the alt-azimuth grid without labels.
 //     The end-to-end run puts it where the program looks for the user's default situation, so the program's
 //     first frame shows exactly this chart.
+//   endtoendscene write SITUATION YEAR MONTH DAY [SATELLITES]
+//     The same scene on another day (21:00 UTC); with SATELLITES 1 the artificial satellites are shown.
 //   endtoendscene points SITUATION WIDTH HEIGHT
 //     Loads the situation as the program does and prints, for a frame buffer of WIDTH x HEIGHT pixels (the sky
 //     view plus two pixels each way), where the chart's projection puts
@@ -51,6 +53,8 @@
 #include "core/base/frames.h"
 #include "core/base/projection.h"
 #include "core/base/timescales.h"
+#include "core/model/skymodel.h"
+#include "core/solarsystem/artsat.h"
 #include "core/solarsystem/bodies.h"
 #include "core/solarsystem/observer.h"
 #include "raster/framebuffer.h"
@@ -84,8 +88,9 @@ bool started() {
   return r.exitcode == 0;
 }
 
-int write(const std::string& path) {
+int write(const std::string& path, int year = 0, int month = 0, int day = 0, int satellites = 0) {
   headless::Tscene scene;  // Milan, 2025-01-15 21:00 UTC, the start zoom
+  if (year != 0) scene.year = year, scene.month = month, scene.day = day;
   scene.width = 640;
   scene.height = 480;
   scene.azimuth = 172.5;  // off every grid line, so that none crosses the centre cross
@@ -94,6 +99,7 @@ int write(const std::string& path) {
   show_altaz_grid = 1;
   show_grid_labels = 0;
   show_meridian = 0;
+  show_satellites = satellites;
   headless::frame();
   if (savesituation(path) != 0) {
     std::fprintf(stderr, "endtoendscene: cannot write %s\n", path.c_str());
@@ -224,14 +230,18 @@ int script(const std::string& path) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (!((mode == "write" && argc == 3) || (mode == "points" && argc == 5) || (mode == "centre" && argc == 5) ||
-        (mode == "site" && argc == 3) || (mode == "clock" && argc == 3) || (mode == "script" && argc == 3))) {
-    std::fprintf(stderr, "usage: endtoendscene write SITUATION | points SITUATION WIDTH HEIGHT | centre SITUATION HOURS "
-                         "DEGREES | site SITUATION | clock SITUATION | script PACKAGE\n");
+  if (!((mode == "write" && (argc == 3 || argc == 6 || argc == 7)) || (mode == "points" && argc == 5) ||
+        (mode == "centre" && argc == 5) || (mode == "site" && argc == 3) || (mode == "clock" && argc == 3) ||
+        (mode == "script" && argc == 3))) {
+    std::fprintf(stderr, "usage: endtoendscene write SITUATION [YEAR MONTH DAY [SATELLITES]] | points SITUATION WIDTH HEIGHT | "
+                         "centre SITUATION HOURS DEGREES | site SITUATION | clock SITUATION | script PACKAGE\n");
     return 2;
   }
   if (!started()) return 1;
-  if (mode == "write") return write(argv[2]);
+  if (mode == "write")
+    return argc >= 6 ? write(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                             argc == 7 ? std::atoi(argv[6]) : 0)
+                     : write(argv[2]);
   if (mode == "centre") return centre(argv[2], std::atof(argv[3]), std::atof(argv[4]));
   if (mode == "clock") return showclock(argv[2]);
   if (mode == "script") return script(argv[2]);

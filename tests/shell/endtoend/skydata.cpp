@@ -41,6 +41,7 @@
 
 #include "chart/frame/painter.h"
 #include "chart/layers/backgroundimages.h"
+#include "chart/layers/objectsnear.h"
 #include "chart/view/commandids.h"
 #include "core/base/datafiles.h"
 #include "core/base/projection.h"
@@ -51,7 +52,6 @@
 #include "shell/dispatcher.h"
 #include "shell/mainframe.h"
 #include "shell/preferences.h"
-#include "shell/services.h"
 #include "shell/skyview.h"
 #include "shell/splash.h"
 #include "shell/startup.h"
@@ -60,6 +60,7 @@
 #include "sky/sectors.h"
 #include "sky/usno.h"
 #include "tools/windows/objectinfowindow.h"
+#include "tests/inprocessrun.h"
 
 namespace {
 
@@ -354,9 +355,9 @@ void runnames() {
         std::sort(bright.begin(), bright.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
         QPoint at(-1, -1);
         for (std::size_t i = 0; i < bright.size() && i < 400 && at.x() < 0; ++i) {
-          std::vector<Tobjectpick> picks;
+          std::vector<Tobjecthit> picks;
           mouseposition = {bright[i].second.x(), bright[i].second.y()};
-          if (services.objectsnear(picks, 8, 3) == 1 && picks[0].object.kind == Objectkind::star &&
+          if (objectsnear(picks, 8, 3) == 1 && picks[0].object.kind == Objectkind::star &&
               picks[0].object.sector >= 0) {
             at = bright[i].second;
             *target = picks[0].object;
@@ -407,7 +408,7 @@ void runnames() {
                     // The chart names the star so.
                     std::string text;
                     mouseposition = {at.x(), at.y()};
-                    services.nearestobjectname(text, 1);
+                    nearestobjectname(text, 1);
                     check(text.rfind("Stella di prova", 0) == 0, "the chart names the star \"Stella di prova\" (" + text + ")");
                     finish();
                     return true;
@@ -441,16 +442,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   scenario = argv[1];
-  char pattern[] = "/tmp/quilmar-skydata-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  if (!made) return 2;
+  const std::string made = privateuserfolders("skydata");
+  if (made.empty()) return 2;
   root = made;
-  for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-    const fs::path folder = root / var;
-    fs::create_directories(folder);
-    fs::permissions(folder, fs::perms::owner_all);
-    setenv(var, folder.c_str(), 1);
-  }
   realdata = fs::path(platform::programfolder()) / "dati";
   if (scenario == "disc" || scenario == "names") {
     // A program folder whose data lack the sky headers (disc) or the name tables (names).

@@ -15,6 +15,7 @@
 
 #include "chart/view/camera.h"
 #include "shell/preferences.h"
+#include "shell/prompter.h"
 #include "shell/search.h"
 #include "shell/singleinstance.h"
 #include "shell/situation.h"
@@ -27,15 +28,30 @@ inline std::string bytesof(const std::uint8_t* data, std::size_t size) {
   return std::string(reinterpret_cast<const char*>(data), size);
 }
 
+// Answers every notice and question as OK and counts them.
+class Tcountingprompter : public Tprompter {
+ public:
+  int asked = 0;
+  Tanswer ask(const Tquestion&, QWidget*) override {
+    ++asked;
+    return Tanswer::ok;
+  }
+};
+
 // A situation file given by its path (the command line, a hand-over, the open dialog): whatever stands there, the
 // load ends (no wait on a FIFO, no endless read), with 0 (applied), -1 (not a regular file that could be read:
-// nothing changes) or -2 (refused: nothing changes), and the zoom stays inside the table.
+// nothing changes, nothing is said) or -2 (refused: nothing changes, one notice says so), and the zoom stays
+// inside the table.
 inline void situationfile(const std::uint8_t* data, std::size_t size) {
   fuzzfolder::point();
   const std::string path = fuzzfolder::place("s.vsit", bytesof(data, size));
   setzoomstep(33);
+  Tcountingprompter prompter;
+  setprompter(&prompter);
   const int result = loadsituationfile(path);
+  setprompter(nullptr);
   FUZZCHECK(result == 0 || result == -1 || result == -2);
+  FUZZCHECK(prompter.asked == (result == -2 ? 1 : 0));
   FUZZCHECK(zoomstep >= 0 && zoomstep <= zoommaxstep);
   if (result != 0) FUZZCHECK(zoomstep == 33);
 }

@@ -66,6 +66,23 @@ TEST_F(AlmanacWindowTest, DarknessWindowStepsMonthsAndDraws) {
   save(w.render(true), "darkness_print.png");
 }
 
+// The legend and the notes right of the graph end inside the window at every width: the window's last columns
+// hold nothing but its face.
+TEST_F(AlmanacWindowTest, TheDarknessLegendEndsInsideTheWindow) {
+  TDarknessWindow w(nullptr);
+  w.restart();
+  for (const QSize extent : {QSize(800, 600), QSize(1200, 800), QSize(1600, 900), QSize(2400, 1300)}) {
+    w.resize(extent);
+    const QImage image = w.render();
+    const QRgb face = w.palette().color(QPalette::Button).rgb() & 0xFFFFFF;
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = image.width() - 4; x < image.width(); ++x)
+        if ((image.pixel(x, y) & 0xFFFFFF) != face) ++inked;
+    EXPECT_EQ(inked, 0) << extent.width() << "x" << extent.height();
+  }
+}
+
 TEST_F(AlmanacWindowTest, TabCyclesTheThreeButtons) {
   TLunario w(nullptr);
   w.resize(1000, 700);

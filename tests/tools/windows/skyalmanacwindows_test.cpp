@@ -159,6 +159,28 @@ TEST_F(SkyAlmanacWindowTest, FinderChartsListShowAndTab) {
   delete w;
 }
 
+// An index line naming a picture outside the charts' folder: the picture is not shown, however it exists.
+TEST_F(SkyAlmanacWindowTest, AFinderChartFromOutsideItsFolderIsNotShown) {
+  const std::filesystem::path folder = root / "user" / "quilmar" / "cartine";
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(root / "files");
+  QImage picture(64, 48, QImage::Format_RGB32);
+  picture.fill(qRgb(200, 10, 30));
+  ASSERT_TRUE(picture.save(QString::fromStdString((root / "files" / "x.jpg").string()), "JPG"));
+  std::ofstream(folder / "lista.dat", std::ios::binary) << "SN outside,..\\..\\..\\files\\x.jpg\r\n";
+  TCartine* w = opencartine(nullptr);
+  if (!w) GTEST_SKIP() << "the per-user data folder is not searched for cartine\\lista.dat here";
+  ASSERT_EQ(w->list()->count(), 1);
+  w->list()->setCurrentRow(0);
+  asked.clear();
+  EXPECT_FALSE(w->ShowChart());
+  EXPECT_TRUE(w->chart()->picture().isNull());
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].text, "Errore durante la lettura del file");
+  w->close();
+  delete w;
+}
+
 TEST_F(SkyAlmanacWindowTest, NoFinderChartsSaysSo) {
   asked.clear();
   EXPECT_EQ(opencartine(nullptr), nullptr);

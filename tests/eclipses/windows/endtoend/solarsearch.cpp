@@ -36,6 +36,7 @@
 #include "shell/mainframe.h"
 #include "shell/splash.h"
 #include "shell/startup.h"
+#include "tests/inprocessrun.h"
 
 namespace {
 
@@ -182,16 +183,8 @@ void startdriver() {
 Q_COREAPP_STARTUP_FUNCTION(startdriver)
 
 int main(int, char** argv) {
-  // Private user folders.
-  char pattern[] = "/tmp/quilmar-eclipses-XXXXXX";
-  const char* root = mkdtemp(pattern);
-  if (!root) return 2;
-  for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-    const std::string folder = std::string(root) + "/" + var;
-    std::filesystem::create_directories(folder);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-    setenv(var, folder.c_str(), 1);
-  }
+  const std::string root = privateuserfolders("eclipses");
+  if (root.empty()) return 2;
   installchartservices();
   installcommandservices();
   char* args[] = {argv[0], nullptr};

@@ -1,0 +1,343 @@
+// End-to-end runs of connections between the window and the parts below it: starts the program as its main()
+// does (offscreen, private user folders, the build's data folder) and acts as the user, or the system, would
+// once the window is up. One scenario per run:
+//
+//   tracks  "Traccia oggetto..." on Mars and OK in "Parametri traccia": the track is drawn; with only the track
+//           on the chart both delete commands are offered; "Cancella annotazione" lists "Traccia di Marte" and
+//           deletes it; a new track is then deleted by "Cancella tutte le annotazioni" (Yes to its question).
+//   memory  the service manager reports memory pressure through the FIFO named by $MEMORY_PRESSURE_WATCH: the
+//           chart's sky sectors and the planets' textures are freed, and the next frame reads what it needs.
+//
+// Ends the program as the desktop does (SIGTERM). Exit status 0 when every check passed.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "annotations/tracks.h"
+#include "annotations/windows/trackdialog.h"
+#include "chart/frame/painter.h"
+#include "chart/startup/chartstate.h"
+#include "chart/view/camera.h"
+#include "chart/view/commandids.h"
+#include "chart/view/display.h"
+#include "core/solarsystem/bodies.h"
+#include "core/solarsystem/minorbodies.h"
+#include "core/solarsystem/orbits.h"
+#include "shell/chartservices.h"
+#include "shell/commandservices.h"
+#include "shell/mainframe.h"
+#include "shell/memorypressure.h"
+#include "shell/pointing.h"
+#include "shell/skyview.h"
+#include "shell/splash.h"
+#include "shell/startup.h"
+#include "sky/sectors.h"
+#include "widgets/helpdialog.h"
+#include "tests/inprocessrun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int failures = 0;
+std::string scenario;
+fs::path root;  // the run's private folder
+
+void check(bool good, const std::string& what) {
+  std::printf("%s: %s\n", good ? "ok" : "FAILED", what.c_str());
+  std::fflush(stdout);
+  if (!good) ++failures;
+}
+
+void finish() { std::raise(SIGTERM); }
+
+// Runs `step` every 50 ms until it returns true; after `seconds` the run fails with `what`.
+void waitfor(const std::function<bool()>& step, int seconds, const std::string& what) {
+  auto* timer = new QTimer(qApp);
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, step, seconds, what] {
+    if (step()) {
+      timer->stop();
+      timer->deleteLater();
+    } else if (++*tries > seconds * 20) {
+      timer->stop();
+      check(false, "waited in vain: " + what);
+      finish();
+    }
+  });
+  timer->start(50);
+}
+
+bool firstframe() { return mainframe && mainframe->isVisible() && startupwindow == nullptr && skyview; }
+
+// A frame drawn after the call.
+std::function<bool()> nextframe() {
+  const int frames = skyview->framecount();
+  return [frames] { return skyview->framecount() > frames && view_dirty == 0; };
+}
+
+// The menu item of a command as the main window's menus have it, after its menu has been opened (the items are
+// enabled as the command enabler says then); null when there is none.
+QAction* menuitem(Tcommand id) {
+  for (QAction* action : mainframe->findChildren<QAction*>())
+    if (action->data().toInt() == commandid(id) && !action->menu()) {
+      for (QObject* o : action->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(o)) emit menu->aboutToShow();
+      return action;
+    }
+  return nullptr;
+}
+
+// The visible modal dialog of a class, or null.
+template <class T>
+T* opendialog() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<T*>(w); d && d->isVisible()) return d;
+  return nullptr;
+}
+
+// ---- tracks -----------------------------------------------------------------------------------------------------
+
+// Mars in the middle of the view, alone at a narrow field, the horizon out of the way.
+void showmars() {
+  show_horizon = 0;
+  centreonbodyindex(bodymars);
+  setzoomstep(120);
+  invalidateview();
+}
+
+// "Traccia oggetto...", a click on Mars in the middle of the view (its name chosen when the click finds more
+// than one object), OK in "Parametri traccia": then `then`.
+void trackmars(const std::string& what, std::function<void()> then) {
+  const std::size_t before = tracks.size();
+  QAction* item = menuitem(Tcommand::trackobject);
+  check(item != nullptr, what + ": the menu item \"Traccia oggetto...\"");
+  if (!item) return finish();
+  item->trigger();
+  check(pickmode == 2, what + ": the track choice waits for a click");
+  // The dialogs of the click: the object menu when there are several objects, then the parameters.
+  waitfor(
+      [] {
+        if (auto* menu = opendialog<QMenu>()) {
+          for (QAction* a : menu->actions())
+            if (a->text().startsWith(QStringLiteral("Marte"))) {
+              menu->setActiveAction(a);
+              QTest::keyClick(menu, Qt::Key_Return);
+              return false;
+            }
+        }
+        if (auto* dialog = opendialog<TTrackDialog>()) {
+          dialog->click(idok);
+          return true;
+        }
+        return false;
+      },
+      120, what + ": the track's parameters");
+  QTimer::singleShot(0, qApp, [] {
+    const QPoint centre(static_cast<int>(chartview.cx), static_cast<int>(chartview.cy));
+    QTest::mouseClick(skyview, Qt::LeftButton, {}, centre);
+  });
+  waitfor(
+      [=] {
+        if (tracks.size() <= before || skyview->framecount() == 0) return false;
+        check(tracks.size() == before + 1, what + ": one track added");
+        check(tracks.back().name == "Marte", what + ": the track is Mars's (\"" + tracks.back().name + "\")");
+        check(!tracks.back().points.empty(), what + ": the track has its points");
+        check(pickmode == 0, what + ": the track choice has ended");
+        then();
+        return true;
+      },
+      240, what + ": the track of Mars");
+}
+
+void deleteall() {
+  QAction* item = menuitem(Tcommand::deleteallannotations);
+  check(item && item->isEnabled(), "with only a track \"Cancella tutte le annotazioni\" is offered");
+  if (!item) return finish();
+  waitfor(
+      [] {
+        auto* box = opendialog<QMessageBox>();
+        if (!box) return false;
+        check(box->text() == QString::fromUtf8("Questo cancellerà tutte le annotazioni sulla mappa. Continuare?"),
+              "the question before every annotation is deleted (" + box->text().toStdString() + ")");
+        for (QAbstractButton* b : box->buttons())
+          if (box->buttonRole(b) == QMessageBox::YesRole) {
+            check(b->text() == QString::fromUtf8("Sì"), "the question's Yes is \"Sì\"");
+            b->click();
+          }
+        return true;
+      },
+      60, "the question of \"Cancella tutte le annotazioni\"");
+  QTimer::singleShot(0, qApp, [item] { item->trigger(); });
+  waitfor(
+      [] {
+        if (!tracks.empty()) return false;
+        check(true, "\"Cancella tutte le annotazioni\" deleted the track");
+        check(!menuitem(Tcommand::deleteannotation)->isEnabled() && !menuitem(Tcommand::deleteallannotations)->isEnabled(),
+              "with nothing left neither delete command is offered");
+        finish();
+        return true;
+      },
+      60, "the track deleted with every annotation");
+}
+
+void deleteone() {
+  QAction* item = menuitem(Tcommand::deleteannotation);
+  check(item && item->isEnabled(), "with only a track \"Cancella annotazione\" is offered");
+  if (!item) return finish();
+  auto listed = std::make_shared<QStringList>();
+  waitfor(
+      [listed] {
+        auto* dialog = qobject_cast<THelpDialog*>(QApplication::activeModalWidget());
+        auto* list = dialog ? dialog->findChild<QListWidget*>() : nullptr;
+        if (!list) return false;
+        for (int i = 0; i < list->count(); ++i) *listed << list->item(i)->text();
+        check(*listed == QStringList{QStringLiteral("Traccia di Marte")},
+              "the chooser lists the track: " + listed->join(QStringLiteral(" | ")).toStdString());
+        if (list->count() > 0) list->setCurrentRow(0);
+        dialog->click(idok);
+        return true;
+      },
+      60, "the chooser of \"Cancella annotazione\"");
+  QTimer::singleShot(0, qApp, [item] { item->trigger(); });
+  waitfor(
+      [] {
+        if (!tracks.empty()) return false;
+        check(true, "\"Cancella annotazione\" deleted the track");
+        // A new track, deleted with every annotation.
+        waitfor(nextframe(), 120, "a frame after the deletion");
+        trackmars("the second track", deleteall);
+        return true;
+      },
+      60, "the track deleted from the chooser");
+}
+
+void runtracks() {
+  waitfor(
+      [] {
+        if (!firstframe()) return false;
+        check(tracks.empty(), "no track at the start");
+        showmars();
+        waitfor(
+            [] {
+              if (view_dirty != 0) return false;
+              trackmars("the first track", deleteone);
+              return true;
+            },
+            120, "a frame on Mars");
+        return true;
+      },
+      240, "the first frame");
+}
+
+// ---- memory -----------------------------------------------------------------------------------------------------
+
+bool sectorsheld() {
+  for (const Tsectorheader& h : sectorstore.headers)
+    if (h.starlevel > 0 || h.deepskylevel > 0) return true;
+  return false;
+}
+
+void runmemory() {
+  waitfor(
+      [] {
+        if (!firstframe()) return false;
+        // Jupiter large in the view: its texture is loaded, with the sectors around it.
+        centreonbodyindex(bodyjupiter);
+        setzoomstep(200);
+        invalidateview();
+        waitfor(
+            [] {
+              if (view_dirty != 0 || chartmemory().texturebytes == 0) return false;
+              check(sectorsheld(), "the frame holds sky sectors");
+              check(chartmemory().texturebytes > 0, "the frame holds a planet's texture");
+              // The service manager reports pressure.
+              const int fd = ::open((root / "pressure").c_str(), O_WRONLY | O_NONBLOCK);
+              check(fd >= 0, "the pressure FIFO is open for the program");
+              if (fd >= 0) {
+                check(::write(fd, "x", 1) == 1, "a report written");
+                ::close(fd);
+              }
+              waitfor(
+                  [] {
+                    if (sectorsheld() || chartmemory().texturebytes > 0) return false;
+                    check(sectorstore.totalstarbytes == 0, "no star data held after the report");
+                    check(chartmemory().texturebytes == 0, "no texture held after the report");
+                    // The chart reads what it needs again.
+                    invalidateview();
+                    waitfor(
+                        [] {
+                          if (view_dirty != 0 || !sectorsheld()) return false;
+                          check(chartmemory().texturebytes > 0, "the next frame loads the texture again");
+                          finish();
+                          return true;
+                        },
+                        120, "the frame after the report");
+                    return true;
+                  },
+                  60, "the caches freed after the report");
+              return true;
+            },
+            120, "a frame of Jupiter");
+        return true;
+      },
+      240, "the first frame");
+}
+
+void start() {
+  QTimer::singleShot(0, qApp, [] {
+    if (scenario == "tracks") runtracks();
+    else if (scenario == "memory") runmemory();
+  });
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(start)
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s tracks|memory\n", argv[0]);
+    return 2;
+  }
+  scenario = argv[1];
+  const std::string made = privateuserfolders("wiring");
+  if (made.empty()) return 2;
+  root = made;
+  if (scenario == "memory") {
+    // The service manager's way of reporting pressure to the program.
+    if (mkfifo((root / "pressure").c_str(), 0600) != 0) return 2;
+    setenv(memorypressurewatchvariable, (root / "pressure").c_str(), 1);
+  } else {
+    setenv(memorypressurewatchvariable, "/dev/null", 1);
+  }
+  // What the program's main() does.
+  installchartservices();
+  installcommandservices();
+  asteroidtableloader = loadasteroidtable;
+  comettableloader = loadcomettable;
+  char* args[] = {argv[0], nullptr};
+  const int status = quilmarmain(1, args);
+  removecommandservices();
+  fs::remove_all(root);
+  check(status == 0, "the program ended normally");
+  std::printf("%d failed\n", failures);
+  return failures == 0 ? 0 : 1;
+}
