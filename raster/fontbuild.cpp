@@ -316,11 +316,9 @@ int sizeslot(int fontsize) {
   return 1;
 }
 
-// Loads one chart font, or builds and saves it. 0, -1, -2 as loadchartfonts.
-int loadorbuild(Tbitmapfont& font, const char* pattern, char sizechar, const Tfontrequest& request,
-                std::string* error) {
-  char name[64];
-  std::snprintf(name, sizeof name, pattern, sizechar);
+}  // namespace
+
+int loadorbuildfont(Tbitmapfont& font, const char* name, const Tfontrequest& request, std::string* error) {
   if (loadfont(font, name, fontfileplain) == 0) return 0;
   const int built = buildbitmapfont(font, request, error);
   if (built != 0) return built;
@@ -329,7 +327,6 @@ int loadorbuild(Tbitmapfont& font, const char* pattern, char sizechar, const Tfo
     std::fprintf(stderr, "%s\n", platform::cp1252toutf8(std::string("Impossibile scrivere ") + name).c_str());
   return 0;
 }
-}  // namespace
 
 int smallfontheight(int fontsize) { return smallheights[sizeslot(fontsize)]; }
 int mediumfontheight(int fontsize) { return mediumheights[sizeslot(fontsize)]; }
@@ -342,9 +339,12 @@ int loadchartfonts(std::string* error) {
   Tfontrequest medium;
   medium.height = mediumfontheight(font_size);
   medium.weight = 700;
-  int result = loadorbuild(chartfonts.small, "dati\\smallfn%c.dat", sizechar, small, error);
+  char smallname[32], mediumname[32];
+  std::snprintf(smallname, sizeof smallname, "dati\\smallfn%c.dat", sizechar);
+  std::snprintf(mediumname, sizeof mediumname, "dati\\medfn%c.dat", sizechar);
+  int result = loadorbuildfont(chartfonts.small, smallname, small, error);
   chartfonts.label = chartfonts.small;
-  const int second = loadorbuild(chartfonts.medium, "dati\\medfn%c.dat", sizechar, medium, result == 0 ? error : nullptr);
+  const int second = loadorbuildfont(chartfonts.medium, mediumname, medium, result == 0 ? error : nullptr);
   if (result == 0) result = second;
   return result;
 }

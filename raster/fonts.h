@@ -177,6 +177,11 @@ std::string findsystemfont(int weight);
 // memory runs out; *error (may be null) then receives the reason. The font is replaced only on success.
 int buildbitmapfont(Tbitmapfont& font, const Tfontrequest& request, std::string* error = nullptr);
 
+// Loads the font file `name` (kind 6, as loadfont finds it) or, when there is none, builds the font asked for
+// from the system font (buildbitmapfont) and saves it under that name in the per-user cache. 0, -1 or -2 as
+// buildbitmapfont; a font that fails keeps its previous glyphs.
+int loadorbuildfont(Tbitmapfont& font, const char* name, const Tfontrequest& request, std::string* error = nullptr);
+
 // The Greek letters of the chart fonts, alpha to omega, as Unicode code points (theta and phi in the
 // forms of the Symbol font: U+03D1 and U+03D5); character 177 + i holds letter i.
 extern const char32_t greekcodepoints[24];

@@ -11,7 +11,9 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "core/solarsystem/minorbodies.h"
 #include "core/base/uistrings.h"
@@ -28,6 +30,59 @@ constexpr int picturewidth = 359;
 constexpr int pictureheight = 297;
 
 QString qtext(const std::string& text) { return QString::fromStdString(platform::cp1252toutf8(text)); }
+
+// The lines of a text, broken at its line ends (a carriage return before one is dropped); a text that ends in
+// a line end has an empty last line, as Qt lays it out.
+std::vector<std::string> textlines(const std::string& text) {
+  std::vector<std::string> lines(1);
+  for (const char c : text) {
+    if (c == '\n') {
+      lines.emplace_back();
+    } else if (c != '\r') {
+      lines.back() += c;
+    }
+  }
+  return lines;
+}
+
+// The height of a line of the glyphs: their cell (the space glyph is one whole cell).
+int glyphline(const Tbitmapfont& font) { return font.count > 0 ? static_cast<int>(font.glyphs[0].height) : 0; }
+
+// The advance of one line of Windows-1252 text in the glyphs.
+int glyphwidth(const Tbitmapfont& font, const std::string& line) {
+  int width = 0;
+  for (const char c : line) {
+    const unsigned index = static_cast<unsigned char>(c) - 32u;
+    if (static_cast<unsigned char>(c) >= 32 && index < font.count) width += static_cast<int>(font.glyphs[index].width);
+  }
+  return width;
+}
+
+// Draws the lines of a Windows-1252 text in the glyphs, the first line's cell with its top left corner at `at`,
+// every set pixel in `colour`, inside `clip` only.
+void drawglyphs(QImage& image, const Tbitmapfont& font, QPoint at, const std::string& text, QRgb colour,
+                const QRect& clip) {
+  const QRect bounds = clip.intersected(image.rect());
+  const int lineheight = glyphline(font);
+  int y = at.y();
+  for (const std::string& line : textlines(text)) {
+    int x = at.x();
+    for (const char c : line) {
+      const unsigned index = static_cast<unsigned char>(c) - 32u;
+      if (static_cast<unsigned char>(c) < 32 || index >= font.count) continue;
+      const Tbitmapglyph& glyph = font.glyphs[index];
+      const int w = static_cast<int>(glyph.width), h = static_cast<int>(glyph.height);
+      for (int row = std::max(0, bounds.top() - y); row < h && y + row <= bounds.bottom(); ++row) {
+        const std::uint8_t* bits = glyph.bits + static_cast<std::size_t>(row) * (glyph.width + 1);
+        auto* pixels = reinterpret_cast<QRgb*>(image.scanLine(y + row));
+        for (int col = std::max(0, bounds.left() - x); col < w && x + col <= bounds.right(); ++col)
+          if (bits[col] != 0) pixels[x + col] = colour;
+      }
+      x += w;
+    }
+    y += lineheight;
+  }
+}
 
 // A small fixed sequence of pseudo-random numbers for the picture's stars (the same picture every start).
 std::uint32_t nextrandom(std::uint32_t& state) {
@@ -161,6 +216,16 @@ TStartupWindow::TStartupWindow(const std::string& versiontext, const std::string
     const QRect desk = screen->geometry();
     move(desk.x() + (desk.width() - size.width()) / 2, desk.y() + (desk.height() - size.height()) / 2);
   }
+  // The glyphs: read from the cache, or built and saved there at the first start.
+  Tfontrequest bold;
+  bold.height = splashboldcell;
+  bold.weight = 700;
+  Tfontrequest text;
+  text.height = splashtextcell;
+  text.weight = 400;
+  ownglyphs_ = loadorbuildfont(boldglyphs_, splashboldfontname, bold) == 0 &&
+               loadorbuildfont(textglyphs_, splashtextfontname, text) == 0 && boldglyphs_.count > 0 &&
+               textglyphs_.count > 0;
   log_.open(logpath);
 }
 
@@ -190,7 +255,52 @@ QImage TStartupWindow::render() {
   return image;
 }
 
+QImage TStartupWindow::compose() const {
+  QImage image = picture_.isNull() ? QImage(size(), QImage::Format_RGB32) : picture_.copy();
+  if (picture_.isNull()) image.fill(QColor(255, 255, 224));
+  const int w = image.width();
+  const int h = image.height();
+  const QRgb black = qRgb(0, 0, 0);
+  // 3. Version text, lines broken only at its own line ends.
+  drawglyphs(image, boldglyphs_, QPoint(125, 16), version_, black, image.rect());
+  // 4. Step text: its last lines that fit the area.
+  const QRect steparea(QPoint(16, 230), QPoint(w - 32, h - 16));
+  const int lineheight = glyphline(textglyphs_);
+  std::vector<std::string> lines = textlines(text_);
+  std::size_t first = 0;
+  while (lines.size() - first > 1 && static_cast<int>(lines.size() - first) * lineheight > steparea.height()) ++first;
+  std::string step;
+  for (std::size_t i = first; i < lines.size(); ++i) step += (i > first ? "\n" : "") + lines[i];
+  drawglyphs(image, textglyphs_, steparea.topLeft(), step, black, steparea);
+  // 5. "Caricamento...".
+  drawglyphs(image, textglyphs_, QPoint(16, 190), uistring(ui::loading), black, image.rect());
+  // 6. The bar: outer frame (16, 210)-(w - 16, 228) exclusive of its right and bottom edges, inner one pixel in.
+  const QRect outer(16, 210, w - 32, 18);
+  const QRect inner = outer.adjusted(1, 1, -1, -1);
+  const int fill = progressfill(inner.width(), count_, startupsteptotal);
+  const QRect filled(inner.left(), inner.top(), fill, inner.height());
+  {
+    QPainter p(&image);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(outer.adjusted(0, 0, -1, -1));
+    p.fillRect(filled, QColor(0, 0, 255));
+  }
+  // 7. The percentage, white over the filled part and black over the rest.
+  const std::string percent = std::to_string(progresspercent(count_, startupsteptotal)) + '%';
+  const QPoint at(inner.left() + inner.width() / 2 - glyphwidth(textglyphs_, percent) / 2,
+                  inner.top() + inner.height() / 2 - lineheight / 2);
+  drawglyphs(image, textglyphs_, at, percent, qRgb(255, 255, 255), filled);
+  drawglyphs(image, textglyphs_, at, percent, black,
+             QRect(inner.left() + fill, inner.top(), inner.width() - fill, inner.height()));
+  return image;
+}
+
 void TStartupWindow::draw(QPainter& p) {
+  if (ownglyphs_) {
+    p.drawImage(0, 0, compose());
+    return;
+  }
   const int w = picture_.isNull() ? width() : picture_.width();
   const int h = picture_.isNull() ? height() : picture_.height();
   // 1. Background.

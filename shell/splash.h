@@ -16,6 +16,8 @@ class QPainter;
 #include <cstdio>
 #include <string>
 
+#include "raster/fonts.h"
+
 // The number of steps of a complete start-up: 3 of the window's start-up and 29 of the chart loader.
 inline constexpr int startupsteptotal = 32;
 
@@ -65,10 +67,18 @@ class TStartupWindow : public QWidget {
 
  private:
   void draw(QPainter& painter);
+  // The picture with the texts, the bar and the percentage drawn in the splash's own glyphs.
+  QImage compose() const;
   std::string version_;
   std::string text_;
   int count_ = 0;
   QImage picture_;
+  // The version text's bold glyphs and the other texts' glyphs, from the per-user cache (built from the system
+  // font at the first start): the window needs no Qt font, whose database is the costliest part of a start.
+  // Without them (no system font) the texts are drawn with Qt's fonts.
+  Tbitmapfont boldglyphs_;
+  Tbitmapfont textglyphs_;
+  bool ownglyphs_ = false;
   Tstartlog log_;
 };
 
@@ -78,6 +88,13 @@ extern TStartupWindow* startupwindow;
 // Set while the start-up runs before the main window is shown: each step then lets the waiting events through
 // (user input excluded) so that the splash window shows it.
 extern bool loadpumping;
+
+// The cache names and cell heights of the splash's glyphs: the version text in bold glyphs 16 pixels to the em,
+// the others in regular ones 12 pixels to the em.
+inline constexpr const char* splashboldfontname = "dati\\splashfb.dat";
+inline constexpr const char* splashtextfontname = "dati\\splashfn.dat";
+inline constexpr int splashboldcell = 19;
+inline constexpr int splashtextcell = 14;
 
 // The picture behind the splash texts (359 x 297, drawn here: the emblem on a pale ground).
 QImage splashpicture();

@@ -5,6 +5,7 @@
 #include "shell/printing.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include "chart/startup/loader.h"
 #include "core/base/datafiles.h"
@@ -78,6 +80,26 @@ void watchsignals(QObject* owner) {
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
 }
+
+// Qt's font database (the system's font configuration and the list of its fonts) is built on a helper thread
+// while the splash window, drawn in the program's own glyphs, comes up and the main window is made: its menus,
+// tool bars and status bars measure their texts in the application's font. Qt draws text outside the GUI
+// thread, under its own lock of the database; the main thread's first use of a font waits for that lock. With a
+// single usable processor nothing is gained and the database is built at its first use.
+class Tfontdatabasewarmer {
+ public:
+  explicit Tfontdatabasewarmer(const QFont& font) {
+    if (platform::usableprocessors() > 1) thread_ = std::thread([font] { QFontMetrics(font).height(); });
+  }
+  ~Tfontdatabasewarmer() {
+    if (thread_.joinable()) thread_.join();
+  }
+  Tfontdatabasewarmer(const Tfontdatabasewarmer&) = delete;
+  Tfontdatabasewarmer& operator=(const Tfontdatabasewarmer&) = delete;
+
+ private:
+  std::thread thread_;
+};
 
 }  // namespace
 
@@ -167,6 +189,9 @@ int quilmarmain(int argc, char** argv) {
 
   auto* splash = new TStartupWindow(versiontext, apppaths.startlog);
   startupwindow = splash;
+  // After the splash's glyphs: at a first start their building reads the font configuration and makes its
+  // cache, which the helper then finds.
+  const Tfontdatabasewarmer fontwarmer(QApplication::font());
   splash->show();
   splash->Step(uistring(ui::createmainwindow));
 

@@ -1,6 +1,7 @@
 // The splash window and the start-up log.
 #include "shell/splash.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "core/solarsystem/minorbodies.h"
+#include "platform/platform.h"
+#include "raster/fonts.h"
 #include "testsupport.h"
 
 namespace {
@@ -79,6 +82,78 @@ TEST(Splash, PictureBarAndTexts) {
   for (int y = 16; y < 40; ++y)
     for (int x = 125; x < 300; ++x) dark += qGray(image.pixel(x, y)) < 80;
   EXPECT_GT(dark, 20);
+}
+
+// The splash's glyphs as the window reads them from the per-user cache (built there by the window itself).
+Tbitmapfont splashglyphs(bool bold) {
+  Tfontrequest request;
+  request.height = bold ? splashboldcell : splashtextcell;
+  request.weight = bold ? 700 : 400;
+  Tbitmapfont font;
+  EXPECT_EQ(loadorbuildfont(font, bold ? splashboldfontname : splashtextfontname, request), 0);
+  return font;
+}
+
+TEST(Splash, VersionTextIsDrawnInTheProgramsOwnGlyphs) {
+  if (findsystemfont(700).empty()) GTEST_SKIP() << "no system font";
+  Tuserfolders users;
+  TStartupWindow splash("Q", "");
+  const QImage image = splash.render();
+  const QImage picture = splashpicture();
+  Tbitmapfont bold = splashglyphs(true);
+  ASSERT_EQ(bold.count, 224u);
+  // The glyph's cell with its top left corner at (125, 16): black where the glyph is set, the picture elsewhere.
+  const Tbitmapglyph& q = bold.glyphs['Q' - 32];
+  int set = 0;
+  for (int y = 0; y < static_cast<int>(q.height); ++y)
+    for (int x = 0; x < static_cast<int>(q.width); ++x) {
+      const bool ink = q.bits[y * (q.width + 1) + x] != 0;
+      set += ink;
+      const QRgb expected = ink ? qRgb(0, 0, 0) : picture.pixel(125 + x, 16 + y);
+      ASSERT_EQ(image.pixel(125 + x, 16 + y) & 0xFFFFFF, expected & 0xFFFFFF) << x << "," << y;
+    }
+  EXPECT_GT(set, 20);
+  // The glyphs were built once and saved: a second window reads them from the cache.
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(platform::usercachefolder() + "dati/splashfb.dat")));
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(platform::usercachefolder() + "dati/splashfn.dat")));
+  freefont(bold);
+}
+
+TEST(Splash, PercentageIsWhiteOverTheBarAndBlackBeyondIt) {
+  if (findsystemfont(400).empty()) GTEST_SKIP() << "no system font";
+  Tuserfolders users;
+  TStartupWindow splash("", "");
+  for (int i = 0; i < 16; ++i) splash.Step("passo");
+  const QImage image = splash.render();
+  // 50 %: the inner bar (x 17..341, y 211..226) is blue up to x = 17 + 162, and "50%" is centred on x = 179.
+  const int edge = 17 + progressfill(325, 16, 32);
+  int white = 0, black = 0;
+  for (int y = 211; y <= 226; ++y)
+    for (int x = 150; x < 210; ++x) {
+      const QRgb c = image.pixel(x, y) & 0xFFFFFF;
+      if (x < edge) {
+        EXPECT_TRUE(c == 0x0000FFu || c == 0xFFFFFFu) << x << "," << y;
+        white += c == 0xFFFFFFu;
+      } else {
+        EXPECT_NE(c, 0x0000FFu) << x << "," << y;
+        EXPECT_NE(c, 0xFFFFFFu) << x << "," << y;
+        black += c == 0u;
+      }
+    }
+  EXPECT_GT(white, 5);
+  EXPECT_GT(black, 5);
+}
+
+TEST(Splash, StepShowsItsLastLinesThatFit) {
+  Tuserfolders users;
+  // Three lines of the regular glyphs fit the step area (52 pixels high); a fourth line pushes out the first.
+  TStartupWindow four("", ""), three("", "");
+  four.Step("uno\ndue\ntre\nquattro");
+  three.Step("due\ntre\nquattro");
+  EXPECT_EQ(four.render(), three.render());
+  TStartupWindow two("", "");
+  two.Step("tre\nquattro");
+  EXPECT_NE(two.render(), three.render());
 }
 
 }  // namespace

@@ -1,9 +1,19 @@
 #!/usr/bin/env python3
 """End-to-end runs of what a new user meets in the first hour on the chart, through the real start-up.
 
+  newuser.py pointing QUILMAR SCENE
   newuser.py oldelements QUILMAR SCENE
   newuser.py doubleclick QUILMAR SCENE
   newuser.py projection QUILMAR SCENE
+
+pointing: the user's element file holds three satellites (elements of 2018 January 20-21) and the chart is the night
+scene of 2018 January 21, 21:00 UTC at Milan (written by SCENE, the endtoendscene tool), with the satellites not
+shown. Quick pointing (Enter) at each by name or international designator ("iss", "himawari-8", "2015-049g")
+centres the chart on it: the quick situation saved afterwards (Ctrl+3) looks, as SCENE reads it, within 0.05
+degrees of the satellite's topocentric place computed by PyEphem from the same elements (SGP4, where the program
+propagates with SGP8). The Sun's place (where a satellite not yet computed lay) is 45 to 86 degrees away, and the
+low satellites move 0.03 to 0.04 degrees a second across this sky: a place of another instant fails too. All three
+are below Milan's horizon then; HIMAWARI-8, over 140.7 E, is in the north-east, not in the south.
 
 oldelements: the user's element file holds three satellites (elements of 2018 January), shown in the night scene
 of 2025 January 15: the elements are seven years old, and the user is told so once (the notice log of the run
@@ -22,6 +32,7 @@ again: the chart comes back as it was left, in the projection chosen, not in the
 Each run has its own per-user folders in a fresh temporary folder and a virtual X display (see endtoend.py).
 Exit status 0 when every check passes.
 """
+import math
 import os
 import subprocess
 import sys
@@ -44,6 +55,85 @@ HIMAWARI-8
 1 40905U 15049G   18021.08529185  .00000419  00000-0  26707-4 0  9997
 2 40905  97.4556  25.7773 0015967 173.9672 186.1755 15.13835146129169
 """
+
+
+# Topocentric places at 2018-01-21 21:00:00 UTC from Milan (45.4697 N, 9.1997 E, 128 m), geometric (no refraction):
+# azimuth from north through east and altitude, degrees. PyEphem 4.1.4 (SGP4/SDP4):
+#   /usr/bin/python3 -c "import ephem,math,sys; l=open(sys.argv[1]).read().splitlines(); o=ephem.Observer();
+#     o.lat,o.lon,o.elevation,o.pressure,o.date='45.4697','9.1997',128,0,'2018/1/21 21:00:00'
+#     [print(l[i],math.degrees(s.az),math.degrees(s.alt)) for i in range(0,9,3) for s in [ephem.readtle(*l[i:i+3])]
+#     if s.compute(o) or 1]" satellit.txt   (the elements above)
+POINTINGINSTANT = 2458140.375  # Julian day, UTC
+POINTED = (("iss", "ISS (ZARYA)", 64.33178277335507, -32.507055920625085),
+           ("himawari-8", "HIMAWARI-8", 57.77605792495011, -34.77457627223177),
+           ("2015-049g", "2015-049G", 232.829510163389, -38.30982754511701))
+
+
+def anglebetween(azimuth1, altitude1, azimuth2, altitude2):
+    """The angle in degrees between two directions given by azimuth and altitude in degrees."""
+    a1, h1, a2, h2 = (math.radians(v) for v in (azimuth1, altitude1, azimuth2, altitude2))
+    c = math.sin(h1) * math.sin(h2) + math.cos(h1) * math.cos(h2) * math.cos(a1 - a2)
+    return math.degrees(math.acos(max(-1.0, min(1.0, c))))
+
+
+def aim(scene, situation):
+    """What SCENE says of the situation: {"instant": [jd], "observer": [lat, lon, h], "centre": [az, alt]}."""
+    run = subprocess.run([scene, "aim", situation], capture_output=True, text=True, timeout=300)
+    if run.returncode != 0:
+        fail(f"the scene tool cannot read {situation}: {run.stdout}{run.stderr}")
+    return {line.split()[0]: [float(v) for v in line.split()[1:]] for line in run.stdout.splitlines() if line}
+
+
+def pointing(program, scene):
+    env, tmp = userfolders()
+    own = os.path.join(env["XDG_DATA_HOME"], "quilmar")
+    os.makedirs(os.path.join(own, "dati"), mode=0o700)
+    subprocess.run([scene, "write", defaultsituation(env), "2018", "1", "21"], check=True, timeout=300,
+                   stdout=subprocess.DEVNULL)
+    with open(os.path.join(own, "dati", "satellit.txt"), "w") as f:
+        f.write(ELEMENTS)
+    slot = os.path.join(own, "qsit03.sit")
+    screen = Display(env, tmp)
+    try:
+        keys = screen.keys
+        windows = Windows(keys)
+        program_run = start(program, env, tmp)
+        keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # the keyboard to the sky view
+        time.sleep(1.0)
+        for typed, name, azimuth, altitude in POINTED:
+            quickpoint(keys, windows, typed)
+            if windows.waitfor(lambda n: n == "Messaggio", 2) is not None:
+                fail(f"quick pointing at {typed!r} answered with a message")
+            if os.path.exists(slot):
+                os.remove(slot)
+            # The keyboard back to the main window (no window manager gives it back when the box closes): a click
+            # on the empty end of its menu bar, which changes nothing of the chart.
+            keys.click(SCREEN[0] - 40, 8)
+            if not windows.waitforfocus("Quilmar", 30):
+                fail(f"a click on the menu bar did not give the main window the keyboard ({windows.focused()})")
+            keys.press("Control_L", "3")
+            for _ in range(100):
+                if os.path.exists(slot):
+                    break
+                time.sleep(0.2)
+            else:
+                fail("Ctrl+3 wrote no quick situation")
+            time.sleep(0.5)  # written whole (renamed into place), but give the program its moment
+            view = aim(scene, slot)
+            if abs(view["instant"][0] - POINTINGINSTANT) * 86400 > 1.0:
+                fail(f"the chart's instant moved: JD {view['instant'][0]:.6f}, not {POINTINGINSTANT}")
+            if abs(view["observer"][0] - 45.4697) > 1e-4 or abs(view["observer"][1] - 9.1997) > 1e-4:
+                fail(f"the site is not Milan's: {view['observer']}")
+            centre = view["centre"]
+            off = anglebetween(centre[0], centre[1], azimuth, altitude)
+            print(f"newuser: {typed!r}: the chart's centre is at azimuth {centre[0]:.3f}, altitude {centre[1]:.3f}, "
+                  f"{off:.4f} degrees from {name}")
+            if off > 0.05:
+                fail(f"quick pointing at {typed!r} centred the chart {off:.3f} degrees from {name} "
+                     f"(azimuth {azimuth:.3f}, altitude {altitude:.3f})")
+        program_run.end()
+    finally:
+        screen.close()
 
 
 def oldelements(program, scene):
@@ -206,7 +296,9 @@ def main():
         print(__doc__)
         return 2
     what, program, scene = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
-    if what == "oldelements":
+    if what == "pointing":
+        pointing(program, scene)
+    elif what == "oldelements":
         oldelements(program, scene)
     elif what == "doubleclick":
         doubleclick(program, scene)

@@ -28,6 +28,11 @@
 //   endtoendscene clock SITUATION
 //     Loads the situation and prints "clock JD SECONDS TEXT": its Julian date, its animation step in seconds and
 //     the step's text.
+//   endtoendscene aim SITUATION
+//     Loads the situation and prints where its view looks, for a reference computed elsewhere:
+//       instant JD          the chart's instant, a Julian day of UT,
+//       observer LAT LON H  the site's geodetic latitude and longitude (degrees, east positive) and height (m),
+//       centre AZ ALT       the view's centre: azimuth from north through east and geometric altitude (degrees).
 //   endtoendscene script PACKAGE
 //     Writes a slide-show script package of three slides of the same night (south, east, west, each at its own
 //     zoom): slide 1 pauses 1 s, slide 2 waits for a key, slide 3 pauses 1 s. The package committed beside this
@@ -108,14 +113,30 @@ int write(const std::string& path, int year = 0, int month = 0, int day = 0, int
   return 0;
 }
 
-int points(const std::string& path, int width, int height) {
+// Loads the situation as the program does and draws a frame of width x height pixels from it, which brings the
+// sky model (the bodies, the camera, the aberration) to the situation's instant: the matrices of the file alone
+// leave the body table as the start-up left it. True when the frame was drawn.
+bool loadanddraw(const std::string& path, int width = 640, int height = 480) {
   if (loadsituationfile(path) != 0) {
     std::fprintf(stderr, "endtoendscene: cannot load %s\n", path.c_str());
-    return 1;
+    return false;
   }
-  setbackbuffersize(width, height);
+  // A frame needs a frame buffer to draw into; without one the painter does nothing at all.
+  if (setbackbuffersize(width, height) != 0) {
+    std::fprintf(stderr, "endtoendscene: no frame buffer of %d x %d\n", width, height);
+    return false;
+  }
   view_dirty = 1;
   headless::frame();
+  if (!painterstate.firstframedone || recompute_requested) {
+    std::fprintf(stderr, "endtoendscene: the frame of %s was not drawn\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+int points(const std::string& path, int width, int height) {
+  if (!loadanddraw(path, width, height)) return 1;
   double x = 0, y = 0;
   T3dvector d;
   anglestovector(d, betelgeusera, betelgeusedec, j2000matrix);
@@ -158,12 +179,7 @@ int points(const std::string& path, int width, int height) {
 }
 
 int centre(const std::string& path, double hours, double degrees) {
-  if (loadsituationfile(path) != 0) {
-    std::fprintf(stderr, "endtoendscene: cannot load %s\n", path.c_str());
-    return 1;
-  }
-  view_dirty = 1;
-  headless::frame();
+  if (!loadanddraw(path)) return 1;
   T3dvector d;
   anglestovector(d, hours * 15 * degree, degrees * degree, j2000matrix);
   d += aberrationvector * length(d);
@@ -187,6 +203,18 @@ int showclock(const std::string& path) {
     return 1;
   }
   std::printf("clock %.9f %.6f %s\n", currentjd, anim_step, anim_step_text.c_str());
+  return 0;
+}
+
+int aim(const std::string& path) {
+  if (!loadanddraw(path)) return 1;
+  const T3dvector forward(skycamera.view.m[6], skycamera.view.m[7], skycamera.view.m[8]);
+  double azimuth = 0, altitude = 0;
+  vectortoangles(azimuth, altitude, forward, horizonmatrix);
+  if (azimuth < 0) azimuth += 360 * degree;
+  std::printf("instant %.8f\n", tttout(currentjd));
+  std::printf("observer %.7f %.7f %.1f\n", observer_latitude / degree, -observer_longitude / degree, observer_height);
+  std::printf("centre %.5f %.5f\n", azimuth / degree, altitude / degree);
   return 0;
 }
 
@@ -232,9 +260,9 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (!((mode == "write" && (argc == 3 || argc == 6 || argc == 7)) || (mode == "points" && argc == 5) ||
         (mode == "centre" && argc == 5) || (mode == "site" && argc == 3) || (mode == "clock" && argc == 3) ||
-        (mode == "script" && argc == 3))) {
+        (mode == "aim" && argc == 3) || (mode == "script" && argc == 3))) {
     std::fprintf(stderr, "usage: endtoendscene write SITUATION [YEAR MONTH DAY [SATELLITES]] | points SITUATION WIDTH HEIGHT | "
-                         "centre SITUATION HOURS DEGREES | site SITUATION | clock SITUATION | script PACKAGE\n");
+                         "centre SITUATION HOURS DEGREES | site SITUATION | clock SITUATION | aim SITUATION | script PACKAGE\n");
     return 2;
   }
   if (!started()) return 1;
@@ -246,5 +274,6 @@ int main(int argc, char** argv) {
   if (mode == "clock") return showclock(argv[2]);
   if (mode == "script") return script(argv[2]);
   if (mode == "site") return site(argv[2]);
+  if (mode == "aim") return aim(argv[2]);
   return points(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
 }
