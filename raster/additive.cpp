@@ -28,6 +28,7 @@ Tstartables makestartables() {
   for (int i = 0; i < 1024; ++i)
     t.gammaout[i] = static_cast<std::uint8_t>(std::min(255.0, std::pow(i / 1024.0, 1.0 / 2.2) * 256.0));
   t.gammaout[1024] = 255;
+  for (int i = 0; i < 2048; ++i) t.gammaoutwide[i] = t.gammaout[std::min(1024, i)];
   return t;
 }
 }  // namespace
@@ -224,9 +225,11 @@ struct Tlinearcolour {
         b(startables.gammalin[byte(blue)] >> 2),
         blend(blending),
         rows(lines) {}
-  // Line weight 0..256, in the clip's columns and the colour's rows.
+  // Line weight 0..256, in the clip's columns and the colour's rows (unchecked: the caller knows the pixel
+  // lies there).
+  template <bool checked = true>
   void plot(long long x, long long y, long long w) const {
-    if (x < rasterclip.xmin || x > rasterclip.xmax || y < rows.top || y > rows.bottom) return;
+    if (checked && (x < rasterclip.xmin || x > rasterclip.xmax || y < rows.top || y > rows.bottom)) return;
     const int wi = static_cast<int>(w);
     if (blend)
       gammablendbytes(bytesat(x, y), r, g, b, wi);
@@ -251,35 +254,40 @@ struct Tspan {
 };
 // The span's two pixels per column, added (gammaaddbytes) or blended (gammablendbytes) with the weights of
 // plot; the loop keeps the row table and the gamma tables in registers (the pixel stores could alias them).
-template <bool xmajor, bool blend>
+// Unchecked: every pixel of the span lies in [vlo, vhi].
+template <bool xmajor, bool blend, bool checked>
 void wuspan(const Tspan& s, const Tlinearcolour& colour) {
   std::uint8_t* const* const rowtable = rasterstate.rows;
   const int* const lin = startables.gammalin;
-  const std::uint8_t* const out = startables.gammaout;
+  const std::uint8_t* const out = startables.gammaoutwide;
   const int r = colour.r, g = colour.g, b = colour.b;
   const long long vlo = s.vlo, vhi = s.vhi, gradient = s.gradient;
   const auto put = [&](std::uint8_t* p, int w) {
     if constexpr (blend) {
       const int keep = 256 - w;
-      p[0] = out[std::min(1024, (4 * b * w + lin[p[0]] * keep) >> 8)];
-      p[1] = out[std::min(1024, (4 * g * w + lin[p[1]] * keep) >> 8)];
-      p[2] = out[std::min(1024, (4 * r * w + lin[p[2]] * keep) >> 8)];
+      p[0] = out[(4 * b * w + lin[p[0]] * keep) >> 8];
+      p[1] = out[(4 * g * w + lin[p[1]] * keep) >> 8];
+      p[2] = out[(4 * r * w + lin[p[2]] * keep) >> 8];
     } else {
-      p[0] = out[std::min(1024, lin[p[0]] + 4 * (b * w >> 8))];
-      p[1] = out[std::min(1024, lin[p[1]] + 4 * (g * w >> 8))];
-      p[2] = out[std::min(1024, lin[p[2]] + 4 * (r * w >> 8))];
+      p[0] = out[lin[p[0]] + 4 * (b * w >> 8)];
+      p[1] = out[lin[p[1]] + 4 * (g * w >> 8)];
+      p[2] = out[lin[p[2]] + 4 * (r * w >> 8)];
     }
   };
   long long v = s.v;
   for (long long u = s.first; u <= s.last; ++u, v += gradient) {
     const long long vv = v >> 16;
     const int w1 = static_cast<int>((v & 0xFFFF) >> 8), w0 = static_cast<int>((fixone - (v & 0xFFFF)) >> 8);
-    if (vv >= vlo && vv <= vhi) put(xmajor ? rowtable[vv] + 4 * u : rowtable[u] + 4 * vv, w0);
-    if (vv + 1 >= vlo && vv + 1 <= vhi) put(xmajor ? rowtable[vv + 1] + 4 * u : rowtable[u] + 4 * (vv + 1), w1);
+    if (!checked || (vv >= vlo && vv <= vhi)) put(xmajor ? rowtable[vv] + 4 * u : rowtable[u] + 4 * vv, w0);
+    if (!checked || (vv + 1 >= vlo && vv + 1 <= vhi))
+      put(xmajor ? rowtable[vv + 1] + 4 * u : rowtable[u] + 4 * (vv + 1), w1);
   }
 }
 
-// The Wu line on 64-bit 16.16 coordinates (|v| <= 2^40).
+// The Wu line on 64-bit 16.16 coordinates (|v| <= 2^40). Unchecked: both ends lie two pixels or more inside
+// the clip's columns and the rows, so that every pixel the line touches (within a pixel and a half of its
+// ends' box) does.
+template <bool checked = true>
 void wuline(long long x0, long long y0, long long x1, long long y1, int red, int green, int blue, int drawzero,
             bool blend, Trows rows = bandrows()) {
   // 1. Nothing for a zero-length line unless asked.
@@ -294,9 +302,9 @@ void wuline(long long x0, long long y0, long long x1, long long y1, int red, int
   }
   auto plot = [&](long long u, long long v, long long w) {
     if (xmajor)
-      colour.plot(u, v, w);
+      colour.plot<checked>(u, v, w);
     else
-      colour.plot(v, u, w);
+      colour.plot<checked>(v, u, w);
   };
   // 4. Ends in order along u; the slope in 16.16, rounded to nearest.
   if (x0 > x1) {
@@ -339,9 +347,9 @@ void wuline(long long x0, long long y0, long long x1, long long y1, int red, int
   const Tspan span{ufirst, ulast, v, gradient, xmajor ? rows.top : rasterclip.xmin,
                    xmajor ? rows.bottom : rasterclip.xmax};
   if (xmajor)
-    colour.blend ? wuspan<true, true>(span, colour) : wuspan<true, false>(span, colour);
+    colour.blend ? wuspan<true, true, checked>(span, colour) : wuspan<true, false, checked>(span, colour);
   else
-    colour.blend ? wuspan<false, true>(span, colour) : wuspan<false, false>(span, colour);
+    colour.blend ? wuspan<false, true, checked>(span, colour) : wuspan<false, false, checked>(span, colour);
 }
 
 // Round-to-nearest division of a 128-bit numerator by a positive denominator.
@@ -453,6 +461,19 @@ void drawlineaa(int x0, int y0, int x1, int y1, std::uint32_t colour, int drawze
 namespace {
 void floatline(float x0, float y0, float x1, float y1, int red, int green, int blue, int drawzero, bool blend,
                Trows rows = bandrows()) {
+  // Most lines lie two pixels or more inside the clip rectangle and the rows: cliplinef would leave them and
+  // the flag as they are, and no pixel needs its own test.
+  const double left = rasterclip.xmin + 2.0, right = rasterclip.xmax - 2.0;
+  const double top = static_cast<double>(std::max<long long>(rows.top, rasterclip.ymin)) + 2;
+  const double bottom = static_cast<double>(std::min<long long>(rows.bottom, rasterclip.ymax)) - 2;
+  const double p0 = x0, q0 = y0, p1 = x1, q1 = y1;
+  if ((p0 >= left) & (p0 <= right) & (p1 >= left) & (p1 <= right) & (q0 >= top) & (q0 <= bottom) & (q1 >= top) &
+      (q1 <= bottom)) {
+    wuline<false>(static_cast<long long>(p0 * 65536.0), static_cast<long long>(q0 * 65536.0),
+                  static_cast<long long>(p1 * 65536.0), static_cast<long long>(q1 * 65536.0), red, green, blue,
+                  drawzero, blend, rows);
+    return;
+  }
   int flag = drawzero;
   if (cliplinef(&x0, &y0, &x1, &y1, &flag)) return;
   long long a, b, c, d;

@@ -24,6 +24,9 @@ struct Tstartables {
   int gammalin[257];
   // Linear light 0..1024 back to 8 bits: trunc((i / 1024)^(1 / 2.2) * 256); [1024] = 255.
   std::uint8_t gammaout[1025];
+  // gammaout[min(1024, i)] for every sum of two linear values 0..1023: the clamp the add and the blend need,
+  // as a table.
+  std::uint8_t gammaoutwide[2048];
 };
 extern const Tstartables startables;
 
@@ -61,7 +64,7 @@ void addpixelgammargb(int x, int y, int red, int green, int blue);
 // The same on the bytes blue, green, red of a pixel the caller has clipped, amounts already in 0..255: for
 // loops that clip a whole box first.
 inline void addgammabytes(std::uint8_t* p, int red, int green, int blue) {
-  const auto add = [](int d, int s) { return startables.gammaout[std::min(1024, startables.gammalin[d] + 4 * s)]; };
+  const auto add = [](int d, int s) { return startables.gammaoutwide[startables.gammalin[d] + 4 * s]; };
   p[0] = add(p[0], blue);
   p[1] = add(p[1], green);
   p[2] = add(p[2], red);
@@ -73,7 +76,7 @@ void blendpixelgammargb(int x, int y, int red, int green, int blue, int alpha);
 // alpha in 0..256.
 inline void blendgammabytes(std::uint8_t* p, int red, int green, int blue, int alpha) {
   const auto blend = [alpha](int d, int s) {
-    return startables.gammaout[std::min(1024, (4 * s * alpha + startables.gammalin[d] * (256 - alpha)) >> 8)];
+    return startables.gammaoutwide[(4 * s * alpha + startables.gammalin[d] * (256 - alpha)) >> 8];
   };
   p[0] = blend(p[0], blue);
   p[1] = blend(p[1], green);

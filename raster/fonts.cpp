@@ -226,6 +226,45 @@ inline long long advance(const Tbitmapglyph& g, int spacing) {
   }
 }
 
+// The linear amounts 4 (c v >> 8) that coverage v adds to the channels blue, green, red of a colour (as
+// addgammabytes adds them), for every v; kept per thread for the colour last asked for, as the labels of a
+// frame share a few colours.
+struct Tcoverageamounts {
+  std::uint32_t colour = 0xFFFFFFFFu;
+  std::uint16_t amount[256][4];
+};
+const std::uint16_t (*coverageamounts(std::uint32_t colour))[4] {
+  thread_local Tcoverageamounts table;
+  if (table.colour != colour) {
+    const int channel[3] = {static_cast<int>(colour & 255), static_cast<int>((colour >> 8) & 255),
+                            static_cast<int>((colour >> 16) & 255)};
+    for (int v = 0; v < 256; ++v) {
+      for (int k = 0; k < 3; ++k) table.amount[v][k] = static_cast<std::uint16_t>(4 * (channel[k] * v >> 8));
+      table.amount[v][3] = 0;
+    }
+    table.colour = colour;
+  }
+  return table.amount;
+}
+
+// The coverage of n output pixels from the glyph bytes at top[j - 1], top[j] and the two a row (pitch bytes)
+// lower, pen fractions fx, fy in 1/256: min(255, ((a fx + b gx) fy + (c fx + d gx) gy) >> 15) with
+// gx = 255 - fx, gy = 255 - fy. A loop without branches, built for the processor's widest vectors where the
+// platform chooses among versions.
+#if defined(__x86_64__) && defined(__linux__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void resample(const std::uint8_t* top, long long pitch, long long n, int fx, int fy, std::uint8_t* to) {
+  const std::uint8_t* const below = top + pitch;
+  const auto ufx = static_cast<std::uint16_t>(fx), ugx = static_cast<std::uint16_t>(255 - fx);
+  const auto ufy = static_cast<std::uint32_t>(fy), ugy = static_cast<std::uint32_t>(255 - fy);
+  for (long long j = 0; j < n; ++j) {
+    const auto upper = static_cast<std::uint32_t>(top[j - 1] * ufx + top[j] * ugx);
+    const auto lower = static_cast<std::uint32_t>(below[j - 1] * ufx + below[j] * ugx);
+    to[j] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (upper * ufy + lower * ugy) >> 15));
+  }
+}
+
 // One glyph at a sub-pixel position (pen ix, iy, fractions fx, fy in 1/256) by the flags of drawtextf.
 void drawglyphf(const Tbitmapglyph& g, long long ix, long long iy, int fx, int fy, std::uint32_t flags, Trows rows) {
   // Without coverage: whole pixels at every non-zero byte, as drawtext draws them.
@@ -247,22 +286,47 @@ void drawglyphf(const Tbitmapglyph& g, long long ix, long long iy, int fx, int f
   // part can be non-zero.
   const int r0 = std::max<int>(c.r0, g.inky0 - 1), r1 = std::min<int>(c.r1, g.inky1);
   const int k0 = std::max<int>(c.k0, g.inkx0), k1 = std::min<int>(c.k1, g.inkx1 + 1);
-  for (int r = r0; r <= r1; ++r) {
-    const std::uint8_t* top = g.bits + r * pitch;
-    const std::uint8_t* below = top + pitch;
-    const int py = static_cast<int>(iy + r);
-    // The box is clipped: the pixels of the row are written directly.
-    std::uint8_t* row = rasterstate.rows[py] + 4 * (ix + k0);
-    for (int k = k0; k <= k1; ++k, row += 4) {
-      const int b = top[k], d = below[k];
-      const int a = k > 0 ? top[k - 1] : 0, cc = k > 0 ? below[k - 1] : 0;
-      if ((a | b | cc | d) == 0) continue;  // most of a glyph's box is empty
-      const int v = std::min(255, ((a * fx + b * gx) * fy + (cc * fx + d * gx) * gy) >> 15);
-      if (v == 0) continue;  // a gamma round trip is not exact: leave untouched pixels alone
-      if (additive)
-        addgammabytes(row, red * v >> 8, green * v >> 8, blue * v >> 8);
-      else
-        blendgammabytes(row, red, green, blue, v);
+  if (r0 > r1 || k0 > k1) return;
+  const std::uint16_t(*amount)[4] = additive ? coverageamounts(colour) : nullptr;
+  const int* const lin = startables.gammalin;
+  const std::uint8_t* const out = startables.gammaoutwide;
+  // The coverage of output pixel (k, r) depends on the bytes at r pitch + k - 1 and r pitch + k and the two
+  // a row lower: it is worked out for the glyph's bytes in order, a block at a time (a loop without branches),
+  // and then the block's pixels in the box are drawn.
+  constexpr long long block = 4096;
+  std::uint8_t coverage[block];
+  const auto cols = static_cast<long long>(pitch);
+  const long long s = r0 * cols + k0, e = r1 * cols + k1;
+  const std::uint16_t ugx = static_cast<std::uint16_t>(gx);
+  const std::uint32_t ufy = static_cast<std::uint32_t>(fy), ugy = static_cast<std::uint32_t>(gy);
+  for (long long start = s; start <= e; start += block) {
+    const long long end = std::min(e, start + block - 1);
+    long long i = start;
+    const std::uint8_t* const bits = g.bits;
+    if (i == 0) {  // column -1 of the first row reads nothing
+      coverage[0] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (bits[0] * ugx * ufy + bits[cols] * ugx * ugy) >> 15));
+      ++i;
+    }
+    resample(bits + i, cols, end - i + 1, fx, fy, coverage + (i - start));
+    for (long long r = start / cols; r <= end / cols; ++r) {
+      const long long base = r * cols;
+      const long long kfirst = std::max<long long>(k0, start - base), klast = std::min<long long>(k1, end - base);
+      if (kfirst > klast) continue;
+      const std::uint8_t* const v = coverage + (base - start);
+      // The box is clipped: the pixels of the row are written directly.
+      std::uint8_t* p = rasterstate.rows[iy + r] + 4 * (ix + kfirst);
+      for (long long k = kfirst; k <= klast; ++k, p += 4) {
+        const int w = v[k];
+        if (w == 0) continue;  // a gamma round trip is not exact: leave untouched pixels alone
+        if (amount) {
+          const std::uint16_t* const add = amount[w];
+          p[0] = out[lin[p[0]] + add[0]];
+          p[1] = out[lin[p[1]] + add[1]];
+          p[2] = out[lin[p[2]] + add[2]];
+        } else {
+          blendgammabytes(p, red, green, blue, w);
+        }
+      }
     }
   }
 }

@@ -303,7 +303,12 @@ int clipline(int* x0, int* y0, int* x1, int* y1, int* flag) {
 
 int cliplinef(float* x0, float* y0, float* x1, float* y1, int* flag) {
   if (!std::isfinite(*x0) || !std::isfinite(*y0) || !std::isfinite(*x1) || !std::isfinite(*y1)) return 1;
+  // Most segments lie wholly inside the rectangle: clipsegment would leave them and the flag as they are.
   double a = *x0, b = *y0, c = *x1, d = *y1;
+  const double xmin = rasterclip.xmin, xmax = rasterclip.xmax, ymin = rasterclip.ymin, ymax = rasterclip.ymax;
+  if ((xmin <= xmax) & (ymin <= ymax) & (a >= xmin) & (a <= xmax) & (c >= xmin) & (c <= xmax) & (b >= ymin) &
+      (b <= ymax) & (d >= ymin) & (d <= ymax))
+    return 0;
   if (clipsegment<double>(a, b, c, d, flag)) return 1;
   *x0 = static_cast<float>(a);
   *y0 = static_cast<float>(b);

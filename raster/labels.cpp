@@ -352,6 +352,11 @@ Tobstacle anchorobstacle(const Tlabel& l, int owner) {
   return {x0, y0, x0 + 2 * l.radiusx, y0 + 2 * l.radiusy, owner};
 }
 
+// An obstacle's extent along the axis a box slides on, [lo, hi), kept for one side of a spot search.
+struct Tspan {
+  float lo, hi;
+};
+
 // The search of findfreeposition against every obstacle of the grid. Along each side the label slides
 // one pixel at a time in findfreeposition; here a blocked spot jumps at once by the whole steps that the
 // obstacles met there still cover (every step skipped overlaps one of them; the step that may clear them is
@@ -360,9 +365,9 @@ Tobstacle anchorobstacle(const Tlabel& l, int owner) {
 // right), the step to the right (down) before the one to the left (up).
 class Tspotsearch {
  public:
-  // `lists` hold the obstacles near each side: above, below, left, right (their memory is reused from label to
-  // label).
-  Tspotsearch(Tobstaclegrid& grid, const Tframe& frame, const Tlabel& l, int self, std::vector<Tobstacle> (&lists)[4])
+  // `lists` hold the obstacles that each side's box meets across its slide, as their extents along it: above,
+  // below, left, right (their memory is reused from label to label).
+  Tspotsearch(Tobstaclegrid& grid, const Tframe& frame, const Tlabel& l, int self, std::vector<Tspan> (&lists)[4])
       : grid_(grid), frame_(frame), l_(l), self_(self), lists_(lists) {}
 
   // The first free spot, as findfreeposition would choose it; false when there is none.
@@ -415,7 +420,12 @@ class Tspotsearch {
     // Every list has room for one more than the obstacles met so far (a side's count never exceeds them).
     std::size_t room = lists_[0].size(), met = 0;
     for (const auto& list : lists_) room = std::min(room, list.size());
-    Tobstacle* to[4] = {lists_[0].data(), lists_[1].data(), lists_[2].data(), lists_[3].data()};
+    Tspan* to[4] = {lists_[0].data(), lists_[1].data(), lists_[2].data(), lists_[3].data()};
+    // A box on a side spans [fixed, fixed + h) across the slide (w for left and right), computed as firstfree
+    // computes it: an obstacle it does not meet there is met at no step and is left out.
+    const auto wf = static_cast<float>(w), hf = static_cast<float>(h);
+    const float across0[2] = {above, above + hf}, across1[2] = {below, below + hf};
+    const float across2[2] = {left, left + wf}, across3[2] = {right, right + wf};
     grid_.overlapping(all.x0, all.y0, all.x1 - all.x0, all.y1 - all.y0, self_, [&](const Tobstacle& o) __attribute__((always_inline)) {
       if (met == room) {
         room = std::max<std::size_t>(64, 2 * room);
@@ -428,12 +438,13 @@ class Tspotsearch {
       // The strips of above and below span the same columns, those of left and right the same rows.
       const bool across = (strips[0].x0 < o.x1) & (o.x0 < strips[0].x1);
       const bool along = (strips[2].y0 < o.y1) & (o.y0 < strips[2].y1);
-      const int in[4] = {across & (strips[0].y0 < o.y1) & (o.y0 < strips[0].y1),
-                         across & (strips[1].y0 < o.y1) & (o.y0 < strips[1].y1),
-                         along & (strips[2].x0 < o.x1) & (o.x0 < strips[2].x1),
-                         along & (strips[3].x0 < o.x1) & (o.x0 < strips[3].x1)};
+      const int in[4] = {across & (across0[0] < o.y1) & (o.y0 < across0[1]),
+                         across & (across1[0] < o.y1) & (o.y0 < across1[1]),
+                         along & (across2[0] < o.x1) & (o.x0 < across2[1]),
+                         along & (across3[0] < o.x1) & (o.x0 < across3[1])};
+      const Tspan columns{o.x0, o.x1}, rows{o.y0, o.y1};
       for (int side = 0; side < 4; ++side) {
-        to[side][counts[side]] = o;
+        to[side][counts[side]] = side < 2 ? columns : rows;
         counts[side] += used[side] & in[side];
       }
     });
@@ -448,7 +459,7 @@ class Tspotsearch {
         // A later side wins only with a smaller step: its search ends before the best step found so far.
         const float limit = best < 0 ? reach : std::fmin(reach, static_cast<float>(beststep));
         const int side = phase * 2 + k / 2;
-        const Tobstacle* const nearby = lists_[side].data();
+        const Tspan* const nearby = lists_[side].data();
         const std::size_t count = counts[side];
         const float fixed = sides[k].fixed;
         const long long step = horizontal ? sides[k].sign > 0 ? firstfree<true, 1>(nearby, count, fixed, base, limit)
@@ -472,7 +483,7 @@ class Tspotsearch {
   // sliding axis (the other coordinate `fixed`) overlaps none of the `count` obstacles at `nearby`; -1 when
   // none.
   template <bool horizontal, int sign>
-  long long firstfree(const Tobstacle* nearby, std::size_t count, float fixed, float base, float reach) const {
+  long long firstfree(const Tspan* nearby, std::size_t count, float fixed, float base, float reach) const {
     const auto w = static_cast<float>(l_.width), h = static_cast<float>(l_.height);
     // The frame across the slide: a side that lies wholly beside the frame has no spot.
     if (horizontal ? !(fixed < frame_.y1 && frame_.y0 < fixed + h) : !(fixed < frame_.x1 && frame_.x0 < fixed + w))
@@ -493,11 +504,13 @@ class Tspotsearch {
         blocked = true;
         clear = sign > 0 ? static_cast<double>(lo) - at - size : static_cast<double>(at) - hi;
       }
+      // Every obstacle of the list meets the box across the slide: only its extent along it is tested.
+      const float along0 = horizontal ? x : y, along1 = horizontal ? x1 : y1;
       for (std::size_t i = 0; i < count; ++i) {
-        const Tobstacle& o = nearby[i];
-        const bool hit = (x < o.x1) & (o.x0 < x1) & (y < o.y1) & (o.y0 < y1);
-        const double need = horizontal ? (sign > 0 ? static_cast<double>(o.x1) - x : static_cast<double>(x) + w - o.x0)
-                                       : (sign > 0 ? static_cast<double>(o.y1) - y : static_cast<double>(y) + h - o.y0);
+        const Tspan& o = nearby[i];
+        const bool hit = (along0 < o.hi) & (o.lo < along1);
+        const double need = sign > 0 ? static_cast<double>(o.hi) - along0
+                                     : static_cast<double>(along0) + (horizontal ? w : h) - o.lo;
         clear = hit && clear < need ? need : clear;
         blocked |= hit;
       }
@@ -526,7 +539,7 @@ class Tspotsearch {
   const Tframe& frame_;
   const Tlabel& l_;
   int self_;
-  std::vector<Tobstacle> (&lists_)[4];
+  std::vector<Tspan> (&lists_)[4];
 };
 
 // The box [x0, x1) x [y0, y1) of every spot the label may take (its queued box, and the boxes of the sides
@@ -554,11 +567,11 @@ bool reachesframe(const Tlabel& l, const Tframe& frame) {
 // Kept between frames so that their memory is reused.
 Tobstaclegrid obstaclegrid;
 std::vector<int> placementorder;
-std::vector<Tobstacle> sideobstacles[4];
-std::vector<Tobstacle> twolists[4];  // the spot search's lists of the second thread
+std::vector<Tspan> sideobstacles[4];
+std::vector<Tspan> twolists[4];  // the spot search's lists of the second thread
 
 // Places one label (the step of arrangelabels) with `lists` for the spot search.
-void placeone(Tlabel& l, int i, const Tframe& frame, std::vector<Tobstacle> (&lists)[4]) {
+void placeone(Tlabel& l, int i, const Tframe& frame, std::vector<Tspan> (&lists)[4]) {
   l.shown = false;
   if (!finitebox(l) || !reachesframe(l, frame)) return;
   bool free = frame.holds(l.x, l.y, static_cast<float>(l.width), static_cast<float>(l.height)) &&
@@ -628,7 +641,7 @@ bool footprint(const Tlabel& l, const Tframe& frame, int& cx0, int& cy0, int& cx
 // The labels of one thread, in the placement order.
 void placehalf(int t) {
   Ttwoplacement& p = twoplacement;
-  std::vector<Tobstacle>(&lists)[4] = t == 0 ? sideobstacles : twolists;
+  std::vector<Tspan>(&lists)[4] = t == 0 ? sideobstacles : twolists;
   for (std::size_t k = 0; k < placementorder.size(); ++k) {
     if (p.thread[k] != t) continue;
     const int need = p.wait[k];

@@ -36,6 +36,7 @@ int whiteweighted(int w) { return (ref::lin[255] >> 2) * w >> 8; }
 TEST(GammaTables, MatchTheReferenceExactly) {
   for (int i = 0; i <= 256; ++i) EXPECT_EQ(startables.gammalin[i], ref::lin[i]) << i;
   for (int i = 0; i <= 1024; ++i) EXPECT_EQ(startables.gammaout[i], ref::out[i]) << i;
+  for (int i = 0; i < 2048; ++i) EXPECT_EQ(startables.gammaoutwide[i], ref::out[std::min(1024, i)]) << i;
   EXPECT_EQ(startables.gammalin[255], 1015);
 }
 
@@ -440,6 +441,43 @@ TEST_F(Framebuffer, NoAntiAliasedPrimitiveWritesOutsideTheClipRectangle) {
     clearframebuffer(0);
     calls[i]();
     EXPECT_TRUE(rastertest::Framebuffer::guardclean(3)) << "call " << i;
+  }
+}
+
+// Float lines inside the clip rectangle, the short ones of the symbols and longer ones in every direction,
+// their ends from the clip's edges to a few pixels in (where drawing leaves out its per-pixel tests): each
+// line's pixels are those of the 16.16 line of the same ends, which tests every pixel against the clip, and
+// nothing is written outside the clip.
+TEST_F(Framebuffer, FloatLinesInsideTheClipAreTheirFixedPointLines) {
+  usebuffer(48, 40);
+  guardframe(6);
+  std::mt19937 random(4711);
+  std::uniform_real_distribution<float> x(6.0f, 41.0f), y(6.0f, 33.0f), shortstep(-2.5f, 2.5f);
+  std::uniform_int_distribution<int> kind(0, 3), colour(0, 0xFFFFFF);
+  const auto fix = [](float v) { return static_cast<int>(static_cast<double>(v) * 65536.0); };
+  for (int i = 0; i < 4000; ++i) {
+    float x0 = x(random), y0 = y(random), x1 = x(random), y1 = y(random);
+    if (kind(random) != 0) x1 = std::clamp(x0 + shortstep(random), 6.0f, 41.0f), y1 = std::clamp(y0 + shortstep(random), 6.0f, 33.0f);
+    const std::uint32_t c = static_cast<std::uint32_t>(colour(random));
+    const bool blend = i % 5 == 0;
+    clearframebuffer(0);
+    for (int yy = 6; yy < 34; ++yy)
+      for (int xx = 6; xx < 42; ++xx) putpixel(xx, yy, static_cast<std::uint32_t>((xx * 7 + yy * 3) & 255) * 0x010101u);
+    const std::vector<std::uint32_t> before = rastertest::snapshot();
+    if (blend)
+      drawlineaablendf(x0, y0, x1, y1, c, 1);
+    else
+      drawlineaaf(x0, y0, x1, y1, c, 1);
+    const std::vector<std::uint32_t> drawn = rastertest::snapshot();
+    ASSERT_TRUE(rastertest::Framebuffer::guardclean(6)) << x0 << "," << y0 << " " << x1 << "," << y1;
+    for (std::size_t k = 0; k < before.size(); ++k)
+      putpixel(static_cast<int>(k % 48), static_cast<int>(k / 48), before[k]);
+    const int r = static_cast<int>(c >> 16 & 255), g = static_cast<int>(c >> 8 & 255), b = static_cast<int>(c & 255);
+    if (blend)
+      drawlinewublend(fix(x0), fix(y0), fix(x1), fix(y1), r, g, b, 1);
+    else
+      drawlinewu(fix(x0), fix(y0), fix(x1), fix(y1), r, g, b, 1);
+    ASSERT_TRUE(drawn == rastertest::snapshot()) << x0 << "," << y0 << " " << x1 << "," << y1;
   }
 }
 

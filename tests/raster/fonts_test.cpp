@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "core/base/datafiles.h"
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
+#include "gamma_reference.h"
 #include "raster_test_util.h"
 
 namespace {
@@ -353,6 +356,60 @@ TEST_F(Text, SubPixelCoverageMatchesHandWorkedPixels) {
     for (const auto& [at, value] : c.pixels) want[static_cast<std::size_t>(at.second * 16 + at.first)] = value;
     EXPECT_EQ(rastertest::snapshot(), want);
   }
+}
+
+// A glyph larger than the screen, its bytes scattered and with blank runs, at fractional positions that cut
+// it at every edge of the frame: each pixel is the formula of the hand-worked cases applied to the bytes
+// around it (a blend over a grey ramp, and added to it).
+TEST(SubPixelText, LargeGlyphsFollowTheFormulaAtEveryPixel) {
+  constexpr std::uint32_t w = 150, h = 90;
+  std::vector<std::uint8_t> bytes(w * h);
+  std::uint32_t seed = 12345;
+  for (auto& b : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    const std::uint32_t r = (seed >> 16) & 0x7FFF;
+    b = r % 5 == 0 ? 0 : static_cast<std::uint8_t>(r % 129);
+  }
+  Tbitmapfont font = handfont({{'W', glyph(w, h, bytes)}});
+  ASSERT_EQ(setbackbuffersize(120, 70), 0);
+  const auto byteat = [&](long long k, long long r) -> int {
+    return k < 0 || r < 0 || k >= static_cast<long long>(w) || r >= static_cast<long long>(h)
+               ? 0 : bytes[static_cast<std::size_t>(r * w + k)];
+  };
+  const auto base = [](int x, int y) { return static_cast<std::uint32_t>((x * 2 + y) & 255) * 0x010101u; };
+  namespace ref = gammareference;
+  const float places[][2] = {{-20.25f, -10.75f}, {3.5f, 2.125f}, {-0.875f, 5.0f}, {7.0f, -30.5f}};
+  for (const auto& at : places)
+    for (const std::uint32_t flags : {0xC08040u | textcoverage, 0x30A0FFu | textcoverage | textadditive}) {
+      SCOPED_TRACE(testing::Message() << at[0] << ", " << at[1] << " flags " << std::hex << flags);
+      for (int y = 0; y < 70; ++y)
+        for (int x = 0; x < 120; ++x) putpixel(x, y, base(x, y));
+      drawtextf(font, at[0], at[1], "W", flags, 1, 0);
+      const long long ix = static_cast<long long>(std::floor(at[0])), iy = static_cast<long long>(std::floor(at[1]));
+      const int fx = static_cast<int>((at[0] - std::floor(at[0])) * 256), fy = static_cast<int>((at[1] - std::floor(at[1])) * 256);
+      const int gx = 255 - fx, gy = 255 - fy;
+      for (int y = 0; y < 70; ++y)
+        for (int x = 0; x < 120; ++x) {
+          const long long k = x - ix, r = y - iy;
+          int v = 0;
+          if (k >= 0 && k <= static_cast<long long>(w) && r >= 0 && r < static_cast<long long>(h))
+            v = std::min(255, ((byteat(k - 1, r) * fx + byteat(k, r) * gx) * fy +
+                               (byteat(k - 1, r + 1) * fx + byteat(k, r + 1) * gx) * gy) >> 15);
+          std::uint32_t want = base(x, y);
+          if (v > 0) {
+            want = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+              const int d = static_cast<int>((base(x, y) >> shift) & 255), c = static_cast<int>((flags >> shift) & 255);
+              const int o = flags & textadditive ? ref::out[std::min(1024, ref::lin[d] + 4 * (c * v >> 8))]
+                                                 : ref::out[std::min(1024, (4 * c * v + ref::lin[d] * (256 - v)) >> 8)];
+              want |= static_cast<std::uint32_t>(o) << shift;
+            }
+          }
+          ASSERT_EQ(pixel(x, y) & 0xFFFFFFu, want) << "pixel " << x << ", " << y << " v " << v;
+        }
+    }
+  freefont(font);
+  freebackbuffer();
 }
 
 TEST_F(Text, SubPixelBlendLeavesUncoveredPixelsAlone) {
