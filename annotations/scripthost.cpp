@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "annotations/scriptplayer.h"
 #include "platform/platform.h"
 
 namespace {
@@ -30,6 +31,8 @@ class Tquietscripthost : public Tscripthost {
 Tscripthost* installed = nullptr;
 
 }  // namespace
+
+void Tscripthost::endscript() { stopscript(); }
 
 Tscripthost& quietscripthost() {
   static Tquietscripthost host;

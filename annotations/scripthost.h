@@ -19,6 +19,15 @@
 //   askyes                a Yes/No question (Windows-1252); false for No
 //   notice                a one-line notice (Windows-1252)
 //
+// and what the slide editor and the script bar (annotations/windows) ask of it, each with a default that does
+// nothing:
+//   showclipform          a clip window (UTF-8 path) opens at (0, 0) and follows the mouse until
+//                         placeclipform(-1): its id (> 0), or 0 or -1 when none could be shown
+//   clipformplace         the file and place (pixels of the reference width) of a clip window; false when gone
+//   placeclipform         the clip window that follows the mouse and takes Enter and Esc on the chart (-1 none)
+//   updatecaption         the main window's caption follows the script's name and state
+//   endscript             the script stops (in presentation mode the program ends); default: stopscript
+//
 // User-interface thread only.
 #pragma once
 
@@ -41,6 +50,11 @@ class Tscripthost {
   virtual void invalidate() = 0;
   virtual bool askyes(const std::string& text, const std::string& caption) = 0;
   virtual void notice(const std::string& text) = 0;
+  virtual int showclipform(const std::string&) { return -1; }
+  virtual bool clipformplace(int, std::string&, int&, int&) { return false; }
+  virtual void placeclipform(int) {}
+  virtual void updatecaption() {}
+  virtual void endscript();
 };
 
 // The host without a window: a steady clock, no situation files (load and save fail), no media, every

@@ -8,6 +8,7 @@
 // convert it to UTF-8 for the terminal.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -136,6 +137,13 @@ std::uint64_t availablememorybytes();
 // its control group's CPU quota allows less (cgroup v2 "cpu.max" of its group and every group above it; v1
 // "cpu.cfs_quota_us" over "cpu.cfs_period_us"), counted in whole processors. At least 1.
 unsigned usableprocessors();
+
+// Large blocks (a frame buffer is several megabytes): the alignment that lets the system back them with its large
+// pages, and the request that it does (transparent huge pages, where the system grants them on request). The
+// block then comes into memory in a few faults instead of one per small page; without large pages, or for a
+// block that is not aligned or smaller than one, the request is without effect.
+inline constexpr std::size_t largepagebytes = std::size_t{2} << 20;
+void preferlargepages(void* block, std::size_t bytes);
 // The whole processors the CPU quota allows, read from the control-group files under `root` (the file-system
 // root, "/" but for tests: `root`proc/self/cgroup names the group, `root`sys/fs/cgroup holds the files). 0 when
 // no quota applies or none can be read; at least 1 otherwise.

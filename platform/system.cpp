@@ -3,10 +3,12 @@
 
 #include <pwd.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -187,6 +189,11 @@ unsigned cgroupprocessors(const std::string& root) {
     }
   }
   return least;
+}
+
+void preferlargepages(void* block, std::size_t bytes) {
+  if (!block || bytes < largepagebytes || reinterpret_cast<std::uintptr_t>(block) % largepagebytes != 0) return;
+  ::madvise(block, bytes / largepagebytes * largepagebytes, MADV_HUGEPAGE);
 }
 
 unsigned usableprocessors() {

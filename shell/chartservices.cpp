@@ -23,9 +23,8 @@
 #include "settings/windows/settingswindows.h"
 #include "settings/windows/skywindows.h"
 #include "shell/discprompt.h"
-#include "shell/filechooser.h"
+#include "widgets/windowservices.h"
 #include "shell/preferences.h"
-#include "shell/prompter.h"
 #include "shell/skyview.h"
 #include "shell/splash.h"
 #include "widgets/progress.h"
@@ -153,9 +152,9 @@ void installchartservices() {
     request.title = title;
     request.filters = filters;
     request.defaultextension = "tga";
-    request.folder = savefolder();
+    request.folder = windowservices.savefolder();
     Tfilechoice choice;
-    return choosefile(request, nullptr, choice) ? choice.path : std::string();
+    return windowservices.choosefile(nullptr, request, choice) ? choice.path : std::string();
   };
   // Between the steps of the sky store's load the splash window keeps painting itself.
   sectorstorehooks.pumpmessages = [] {

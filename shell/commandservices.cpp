@@ -25,13 +25,12 @@
 #include "settings/windows/padglyphs.h"
 #include "settings/windows/quicklocationpad.h"
 #include "settings/windows/skywindows.h"
-#include "settings/windows/windowhooks.h"
+#include "shell/chartwindow.h"
 #include "shell/dispatcher.h"
-#include "shell/filechooser.h"
+#include "widgets/windowservices.h"
 #include "shell/mainframe.h"
 #include "shell/pointing.h"
 #include "shell/preferences.h"
-#include "shell/prompter.h"
 #include "shell/situation.h"
 #include "shell/skyview.h"
 #include "shell/startup.h"
@@ -60,15 +59,9 @@ QTimer* pacingtimer() {
 void installcommandservices() {
   installdispatcher();
   installtoolsservices();
-  dispatcherhooks.asktext = [](const std::string& title, const std::string& prompt, std::string& text) {
-    bool ok = false;
-    const QString answer = QInputDialog::getText(
-        skyview, QString::fromStdString(platform::cp1252toutf8(title)),
-        QString::fromStdString(platform::cp1252toutf8(prompt)), QLineEdit::Normal, QString(), &ok);
-    if (!ok) return false;
-    text = platform::utf8tocp1252(answer.left(511).toStdString());
-    return true;
-  };
+  installchartwindow();
+  // File dialogs open in the folder of the preference "DefaultSaveDir".
+  windowservices.savedir = &preferences.defaultsavedir;
   // The simulation clock runs on a monotonic 64-bit millisecond count.
   static QElapsedTimer elapsed;
   elapsed.start();
@@ -82,35 +75,7 @@ void installcommandservices() {
   // The quick location pad: its moves take snapshots and redraw the chart; the painter refreshes it after every
   // frame; a flight's frames keep the observer outside the object it heads for.
   registerpadglyphs();
-  // The settings windows ask through the prompter; the name of a new site through the text dialog.
-  settingswindowhooks.askyes = [](const std::string& text, const std::string& caption) {
-    return ask(text, caption, Tbuttons::yesno) == Tanswer::yes;
-  };
-  settingswindowhooks.notice = [](const std::string& text, const std::string& caption) {
-    ask(text, caption, Tbuttons::ok);
-  };
-  settingswindowhooks.asktext = [](const std::string& title, const std::string& prompt, std::string& text) {
-    return dispatcherhooks.asktext && dispatcherhooks.asktext(title, prompt, text);
-  };
-  settingswindowhooks.choosefile = [](bool save, const std::string& title, const std::string& filters,
-                                     const std::string& extension, std::string& path) {
-    return choosesavefolderfile(skyview, save, title, filters, extension, path);
-  };
-  // The whole-sky overview and the legend: a click turns the chart; after every frame they follow it.
-  skywindowhooks.centreonj2000 = [](double ra, double dec) {
-    undosnapshot();
-    centreonangles(ra, dec, j2000matrix);
-    view_dirty = 1;
-    invalidateview();
-  };
-  skywindowhooks.overviewclosed = [] {
-    if (mainframe) mainframe->wholeskyclosed();
-  };
   quicklocationstate.undosnapshot = undosnapshot;
-  setquicklocationchanged([] {
-    view_dirty = 1;
-    invalidateview();
-  });
   installquicklocation();
 
   // The start-up loader's situations: the default one, then the exit situation when the preference asks.

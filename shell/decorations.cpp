@@ -14,6 +14,7 @@
 #include "settings/sites.h"
 #include "shell/dispatcher.h"
 #include "shell/mainframe.h"
+#include "shell/chartwindow.h"
 #include "shell/nightvisionhooks.h"
 #include "shell/skyview.h"
 #include "widgets/bitmaps.h"
@@ -52,6 +53,14 @@ void windowstatusinputs(Tstatusinputs& in) {
   }
 }
 
+void refreshstatusbars() {
+  Tstatusinputs inputs;
+  windowstatusinputs(inputs);
+  updatestatusbars(inputs);
+  // The script button shows its stop picture while a script runs and does not wait for the user.
+  toolbarstate = Ttoolbarstate{animating != 0, scriptstate.running && !scriptstate.waitingforkey};
+}
+
 void decorateframe(TDecoratedFrame2* frame) {
   auto* toolbar = new TDockableGadgetWindow2(frame);
   connecttoolbar(toolbar);
@@ -60,17 +69,7 @@ void decorateframe(TDecoratedFrame2* frame) {
   connectstatusbars(bars);
   frame->setstatusbars(bars->bar(1), bars->bar(2), bars->bar(3));
   bars->takehintsfrom(frame);
-  updatestatusbars();
+  refreshstatusbars();
 }
 
-void installdecorations() {
-  setstatussource(windowstatusinputs);
-  setchartchangedhandler([] { invalidateview(); });
-  setnightmodesource([] { return nightmode != 0; });
-  setpresentationsource(throughramp);
-  // The script button shows its stop picture while a script runs and does not wait for the user.
-  settoolbarstatesource([] {
-    const bool running = scriptstate.running && !scriptstate.waitingforkey;
-    return Ttoolbarstate{animating != 0, running};
-  });
-}
+void installdecorations() { installchartwindow(); }

@@ -1,6 +1,5 @@
 // The main frame's decorations: the toolbar and the three status bars (widgets), and what the window gives
-// them: the status texts (the sky view updates the bars after every paint and mouse move), the chart's redraw
-// after a dialog changed a setting, and the night-vision state the glyphs follow.
+// them: the status texts and the toolbar's state (the sky view refreshes them after every paint and mouse move).
 #pragma once
 
 struct Tstatusinputs;
@@ -14,3 +13,5 @@ void decorateframe(TDecoratedFrame2* frame);
 // The status bars' inputs as the window has them now: the computation's clock, bodies and observer, the
 // object and the pointer position of the sky view, the site and the display settings.
 void windowstatusinputs(Tstatusinputs& inputs);
+// The status bars recomputed from windowstatusinputs.
+void refreshstatusbars();

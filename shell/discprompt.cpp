@@ -3,7 +3,7 @@
 
 #include "core/base/datafiles.h"
 #include "core/base/uistrings.h"
-#include "shell/prompter.h"
+#include "widgets/windowservices.h"
 
 bool askforcd() {
   if (ask(uistring(ui::insertcd), uistring(ui::cdrequired), Tbuttons::okcancel) != Tanswer::ok) {

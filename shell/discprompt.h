@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-// "Inserire il CD di Quilmar" with the caption "CD richiesto", OK/Cancel, through the prompter (never inside a
+// "Inserire il CD di Quilmar" with the caption "CD richiesto", OK/Cancel, through the window services (never inside a
 // frame: there it is Cancel). OK: the media mounted since are added to the CD folders and the result is true
 // (look again). Cancel: `cdsearch` is cleared, so that no later lookup searches or asks for the discs until
 // it is set again; false.

@@ -60,14 +60,13 @@
 #include "settings/windows/skywindows.h"
 #include "shell/eclipsehost.h"
 #include "shell/exportcommands.h"
-#include "shell/filechooser.h"
+#include "widgets/windowservices.h"
 #include "shell/lockpopups.h"
 #include "shell/mainframe.h"
 #include "shell/media.h"
 #include "shell/pointing.h"
 #include "shell/printing.h"
 #include "shell/preferences.h"
-#include "shell/prompter.h"
 #include "shell/scriptcommands.h"
 #include "shell/search.h"
 #include "shell/situation.h"
@@ -95,7 +94,6 @@
 #include "tools/windows/findobjectdialog.h"
 #include "tools/windows/minorbodywindows.h"
 
-Tdispatcherhooks dispatcherhooks;
 
 namespace {
 
@@ -109,7 +107,7 @@ bool yes(Tuitext text, Tuitext caption) {
 // button; a file that cannot be read is said so here.
 void loadtlecommand() {
   std::string path;
-  if (!choosesavefolderfile(skyview, false, uistring(ui::loadtletitle), uistring(ui::tlefilefilter), "txt", path)) return;
+  if (!windowservices.choosesavefolderfile(skyview, false, uistring(ui::loadtletitle), uistring(ui::tlefilefilter), "txt", path)) return;
   Tstatus status;
   {
     TWaitCursor wait;
@@ -184,32 +182,12 @@ void zenithquestion() {
     orientation_mode = 1;
 }
 
-// After a change of the chart's reference frame: the horizon and the atmosphere belong to the horizon's frame, so
-// hiding them is offered (both, or whichever of the two is shown).
-void confirmhidehorizon() {
-  const bool horizon = show_horizon == 1 || (horizon_options & horizon_panorama) != 0;
-  if (horizon && atmospheric_effects == 1) {
-    if (yes(ui::hidehorizonandatmosphere, ui::hidehorizonandatmospherecaption)) {
-      show_horizon = 0;
-      horizon_options &= ~horizon_panorama;
-      atmospheric_effects = 0;
-    }
-  } else if (horizon && atmospheric_effects == 0) {
-    if (yes(ui::hidehorizon, ui::hidehorizoncaption)) {
-      show_horizon = 0;
-      horizon_options &= ~horizon_panorama;
-    }
-  } else if (show_horizon == 0 && (horizon_options & horizon_panorama) == 0 && atmospheric_effects == 1) {
-    if (yes(ui::hideatmosphere, ui::hideatmospherecaption)) atmospheric_effects = 0;
-  }
-}
-
 void framechange(int mode) {
   // Tracks hold directions in the frame they were computed in: a change of frame deletes them, when allowed.
   if (confirmtrackreset(skyview)) return;
   undosnapshot();
   orientation_mode = mode;
-  confirmhidehorizon();
+  confirmhidehorizon(skyview);
 }
 
 void horizonoption(int bit) {
@@ -225,14 +203,14 @@ void horizonoption(int bit) {
 
 // The situation dialogs: the filter "File situazione|*.vsit;*.sit|", names without an extension take ".sit".
 Tfilerequest situationrequest(bool save) {
-  return savefolderrequest(save, uistring(save ? ui::savesituationtitle : ui::loadsituationtitle),
+  return windowservices.savefolderrequest(save, uistring(save ? ui::savesituationtitle : ui::loadsituationtitle),
                            uistring(ui::situationfilter), "sit");
 }
 
 void opensituation() {
   Tfilechoice choice;
-  if (!choosefile(situationrequest(false), skyview, choice)) return;
-  setsavedir(choice.path);
+  if (!windowservices.choosefile(skyview, situationrequest(false), choice)) return;
+  windowservices.setsavedir(choice.path);
   if (loadsituationfile(choice.path) == -1) {
     shownotice(uistring(ui::readerror));
     return;
@@ -245,8 +223,8 @@ void savesituationas() {
   Tfilerequest request = situationrequest(true);
   if (!situationstate.pathnotchosen) request.file = situationstate.path;
   Tfilechoice choice;
-  if (!choosefile(request, skyview, choice)) return;
-  setsavedir(choice.path);
+  if (!windowservices.choosefile(skyview, request, choice)) return;
+  windowservices.setsavedir(choice.path);
   situation_quicksave = 0;
   if (savesituation(choice.path) != 0) {
     shownotice(uistring(ui::writeerror));
@@ -260,21 +238,21 @@ void savesituationas() {
 
 // A set of field-of-view frames is a partial situation holding only the frames (".vfov").
 Tfilerequest fieldsrequest(bool save) {
-  return savefolderrequest(save, uistring(save ? ui::savefieldstitle : ui::loadfieldstitle),
+  return windowservices.savefolderrequest(save, uistring(save ? ui::savefieldstitle : ui::loadfieldstitle),
                            uistring(ui::fieldsfilter), "vfov");
 }
 
 void loadfieldscommand() {
   Tfilechoice choice;
-  if (!choosefile(fieldsrequest(false), skyview, choice)) return;
+  if (!windowservices.choosefile(skyview, fieldsrequest(false), choice)) return;
   if (loadsituationfile(choice.path) == -1) shownotice(uistring(ui::readerror));
-  setsavedir(choice.path);
+  windowservices.setsavedir(choice.path);
 }
 
 void savefieldscommand() {
   Tfilechoice choice;
-  if (!choosefile(fieldsrequest(true), skyview, choice)) return;
-  setsavedir(choice.path);
+  if (!windowservices.choosefile(skyview, fieldsrequest(true), choice)) return;
+  windowservices.setsavedir(choice.path);
   if (writesituation(choice.path, true, sitblock_fields) != 0) shownotice(uistring(ui::writeerror));
 }
 
@@ -310,9 +288,7 @@ void lockcommand() {
 
 void quickpointing() {
   std::string text;
-  if (!dispatcherhooks.asktext ||
-      !dispatcherhooks.asktext(uistring(ui::quickpointing), uistring(ui::quickpointingprompt), text))
-    return;
+  if (!windowservices.asktext(skyview, uistring(ui::quickpointing), uistring(ui::quickpointingprompt), text)) return;
   undosnapshot();
   double ra = 0, dec = 0;
   if (wdsposition(text.c_str(), ra, dec)) {
@@ -377,33 +353,13 @@ void advancedconfiguration() {
 
 // ---- Telescope windows -----------------------------------------------------------------------------------
 
-// What the telescope windows reach of the program: the main frame, the chart's redraw and centring, the
-// program's questions and the preferences they keep. Filled at the first telescope command.
+// The preferences the telescope windows keep: the program's. Set at the first telescope command.
 void telescopewindowsready() {
   static bool done = false;
   if (done) return;
   done = true;
-  telescopehost.mainwindow = [] { return static_cast<QWidget*>(mainframe); };
-  telescopehost.redraw = [](bool) {
-    view_dirty = 1;
-    invalidateview();
-  };
-  telescopehost.centreonradec = [](double ra, double dec) { centreonradec(ra, dec); };
-  telescopehost.centreonstar = [](const std::uint8_t* record, const std::uint8_t* end) { centreonstar(record, end); };
-  telescopehost.notice = [](const std::string& text, const std::string& caption) {
-    if (caption.empty())
-      shownotice(text);
-    else
-      ask(text, caption, Tbuttons::ok);
-  };
-  telescopehost.askyes = [](const std::string& text, const std::string& caption) {
-    return ask(text, caption, Tbuttons::yesno) == Tanswer::yes;
-  };
-  telescopehost.asktext = [](const std::string& title, const std::string& prompt, std::string& text) {
-    return dispatcherhooks.asktext && dispatcherhooks.asktext(title, prompt, text);
-  };
   Tpreferences& p = preferences;
-  telescopehost.preferences = {&p.closeinfo,         &p.defaultcom,     &p.lasttelescope,      &p.lasteyepiece,
+  telescopepreferences = {&p.closeinfo,         &p.defaultcom,     &p.lasttelescope,      &p.lasteyepiece,
                                &p.lastsensor,        &p.lasttelescopefocal, &p.lastsensorfldx, &p.lastsensorfldy,
                                &p.lasteyefl,         &p.lasteyefld,     &p.lastfieldfocustype, &p.lastfieldrelative};
   installtelescopewindows();
@@ -421,20 +377,8 @@ void fielddialogcommand() {
   openfieldpopup(skyview);
 }
 
-// "Orizzonte...": the horizon editor, its files chosen through the program's file chooser.
+// "Orizzonte...": the horizon editor.
 void horizoneditorcommand() {
-  horizoneditorhooks.choosefile = [](QWidget* owner, bool save, const std::string& title, const std::string& filter,
-                                     const std::string& extension, std::string& path) {
-    return choosesavefolderfile(owner, save, title, filter, extension, path);
-  };
-  horizoneditorhooks.notice = [](const std::string& text) { shownotice(text); };
-  horizoneditorhooks.redraw = [] {
-    view_dirty = 1;
-    invalidateview();
-  };
-  horizoneditorhooks.focuschart = [] {
-    if (skyview) skyview->setFocus();
-  };
   showhorizoneditor(skyview);
 }
 
@@ -1491,14 +1435,7 @@ Tcommandenable querycommand(Tcommand id) {
   return q;
 }
 
-void installdispatcher() {
-  // The track windows ask through the prompter and offer to hide the horizon after a change of frame.
-  trackwindowhooks.askyes = [](const std::string& text, const std::string& caption) {
-    return ask(text, caption, Tbuttons::yesno) == Tanswer::yes;
-  };
-  trackwindowhooks.notice = [](const std::string& text) { shownotice(text); };
-  trackwindowhooks.confirmhidehorizon = confirmhidehorizon;
-}
+void installdispatcher() {}
 
 QAction* commandaction(Tcommand id) {
   const auto& first = actions().first;

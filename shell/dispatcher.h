@@ -103,13 +103,5 @@ extern Twindowmodestate windowmodestate;
 void setfullscreen(int mode);
 void setcursorhidden(bool hide);
 
-// What the commands ask of the user besides questions (texts Windows-1252). The program installs dialogs.
-struct Tdispatcherhooks {
-  // A line of text: false when the user cancelled.
-  std::function<bool(const std::string& title, const std::string& prompt, std::string& text)> asktext;
-  void reset() { *this = Tdispatcherhooks{}; }
-};
-extern Tdispatcherhooks dispatcherhooks;
-
-// The track windows' questions and the offer to hide the horizon after a change of frame (once, at start-up).
+// Nothing left to install: the commands call the windows and the window services directly.
 void installdispatcher();

@@ -23,12 +23,11 @@
 #include "raster/framebuffer.h"
 #include "raster/imagefiles.h"
 #include "shell/chartservices.h"
-#include "shell/filechooser.h"
 #include "shell/mainframe.h"
 #include "shell/media.h"
 #include "shell/preferences.h"
-#include "shell/prompter.h"
 #include "shell/scriptcommands.h"
+#include "widgets/windowservices.h"
 #include "shell/skyview.h"
 #include "widgets/progress.h"
 #include "widgets/validators.h"
@@ -83,7 +82,7 @@ bool confirmcorrections(int& value, const Tsizerule& rule, QWidget* owner) {
     q.text = uistring(c.message);
     q.caption = uistring(textid(41868));  // "Attenzione"
     q.buttons = Tbuttons::okcancel;
-    if (currentprompter().ask(q, owner) != Tanswer::ok) return false;
+    if (windowservices.ask(owner, q.text, q.caption, q.buttons) != Tanswer::ok) return false;
     value = c.value;
   }
   return true;
@@ -212,10 +211,10 @@ void exportimage(QWidget* view) {
   request.filters = uistring(textid(41892));
   request.defaultextension = uistring(textid(41891));
   request.filterindex = std::clamp(preferences.imagefilter, 1, 4);
-  request.folder = savefolder();
+  request.folder = windowservices.savefolder();
   Tfilechoice choice;
-  if (choosefile(request, view, choice)) {
-    setsavedir(choice.path);
+  if (windowservices.choosefile(view, request, choice)) {
+    windowservices.setsavedir(choice.path);
     TWaitCursor wait;
     paintexportframe();
     // The picture without the buffer's two spare columns and rows.
@@ -226,7 +225,7 @@ void exportimage(QWidget* view) {
       Tquestion q;
       q.text = uistring(textid(41895));     // "Impossibile creare il file"
       q.caption = uistring(textid(41894));  // "Errore"
-      currentprompter().ask(q, nullptr);
+      windowservices.ask(nullptr, q.text, q.caption, q.buttons);
     }
     preferences.imagefilter = filter;
   }
@@ -252,10 +251,10 @@ void exportfilm(QWidget* view) {
   request.title = uistring(textid(41842));
   request.filters = uistring(textid(41844));
   request.defaultextension = uistring(textid(41843));
-  request.folder = savefolder();
+  request.folder = windowservices.savefolder();
   Tfilechoice choice;
   Tavicompression compression;
-  const bool chosen = choosefile(request, view, choice) && [&] {
+  const bool chosen = windowservices.choosefile(view, request, choice) && [&] {
     TCodecDialog codec(view);
     if (codec.Execute() != idok) return false;
     compression = codec.choice();
@@ -265,7 +264,7 @@ void exportfilm(QWidget* view) {
     giveviewback();
     return;
   }
-  setsavedir(choice.path);
+  windowservices.setsavedir(choice.path);
   Taviwriter writer;
   int failure = createavi(writer, choice.path, backbufferheader, fps, compression);
   if (failure == 0) {
@@ -313,7 +312,7 @@ void exportfilm(QWidget* view) {
     Tquestion q;
     q.text = uistring(failure);
     q.caption = uistring(textid(41865));  // "Errore"
-    currentprompter().ask(q, nullptr);
+    windowservices.ask(nullptr, q.text, q.caption, q.buttons);
   }
   giveviewback();
 }
@@ -325,10 +324,10 @@ void quicktga(QWidget* view, int width, int height) {
   request.title = uistring(textid(40214));    // "Salva come file TGA"
   request.filters = uistring(textid(40215));  // "File .TGA|*.tga|"
   request.defaultextension = "tga";
-  request.folder = savefolder();
+  request.folder = windowservices.savefolder();
   Tfilechoice choice;
-  if (!choosefile(request, view, choice)) return;
-  setsavedir(choice.path);
+  if (!windowservices.choosefile(view, request, choice)) return;
+  windowservices.setsavedir(choice.path);
   if (writerendertga(choice.path, width, height) != 0) shownotice(uistring(textid(40213)));
 }
 

@@ -30,8 +30,8 @@
 #include "shell/memorypressure.h"
 #include "shell/printing.h"
 #include "shell/preferences.h"
-#include "shell/prompter.h"
 #include "shell/scriptcommands.h"
+#include "widgets/windowservices.h"
 #include "shell/skyview.h"
 #include "shell/splash.h"
 #include "shell/startup.h"
@@ -68,6 +68,7 @@ int helptopic(int menuitem, int contextid, int toolbarbutton) {
 
 TDecoratedFrame2::TDecoratedFrame2(TClientWindow* view) : view_(view) {
   mainframe = this;
+  windowservices.mainwindow = this;
   setWindowTitle(qtext(uistring(ui::productname)));
   setWindowIcon(QIcon(QPixmap::fromImage(programicon(64))));
   installnightvisionhooks([] { invalidateview(); });

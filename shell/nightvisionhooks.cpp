@@ -14,13 +14,12 @@
 #include <QWidget>
 
 #include "shell/splash.h"
+#include "widgets/bitmaps.h"
 
 namespace {
 
-Tgammaramp& ramp() {
-  static Tgammaramp r = Tnightvisionstate::identityramp();
-  return r;
-}
+// The ramp lives with the windows' presentation (widgets/bitmaps.h), which the program's pictures go through.
+Tgammaramp& ramp() { return presentation.ramp; }
 
 // Interface colour elements and the palette roles they stand for (active and inactive groups; with
 // `disabledonly` the disabled group alone).

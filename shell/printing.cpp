@@ -25,11 +25,10 @@
 #include "raster/framebuffer.h"
 #include "raster/labels.h"
 #include "shell/chartservices.h"
-#include "shell/filechooser.h"
 #include "shell/nightvisionhooks.h"
 #include "shell/printcanvas.h"
 #include "shell/printlegend.h"
-#include "shell/prompter.h"
+#include "widgets/windowservices.h"
 #include "shell/skyview.h"
 
 namespace {
@@ -293,10 +292,10 @@ void exportvector(QWidget* window) {
   request.title = vectortitle;
   request.filters = vectorfilters;
   request.defaultextension = "pdf";
-  request.folder = savefolder();
+  request.folder = windowservices.savefolder();
   Tfilechoice choice;
-  if (!choosefile(request, window, choice)) return;
-  setsavedir(choice.path);
+  if (!windowservices.choosefile(window, request, choice)) return;
+  windowservices.setsavedir(choice.path);
   const bool svg = choice.filterindex == 2 || QString::fromStdString(choice.path).endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   const int written = writevectorfile(choice.path, svg ? Tvectorformat::svg : Tvectorformat::pdf, printer.pageLayout());

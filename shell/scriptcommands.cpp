@@ -1,9 +1,6 @@
 // The slide-show script in the window (see shell/scriptcommands.h).
 #include "shell/scriptcommands.h"
 
-#include <QFontMetrics>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -30,10 +27,9 @@
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
 #include "shell/dispatcher.h"
-#include "shell/filechooser.h"
+#include "widgets/windowservices.h"
 #include "shell/mainframe.h"
 #include "shell/media.h"
-#include "shell/prompter.h"
 #include "shell/situation.h"
 #include "shell/skyview.h"
 #include "widgets/helpdialog.h"
@@ -107,6 +103,23 @@ class Tshellscripthost : public Tscripthost {
     return ask(text, caption, Tbuttons::yesno) == Tanswer::yes;
   }
   void notice(const std::string& text) override { shownotice(text); }
+  // The slide editor's clip windows, caption and end of the script.
+  int showclipform(const std::string& path) override {
+    return showaviform(mainframe, skyview, path, 0, 0, backbuffer.width, scriptstate.referencewidth, scriptclockms());
+  }
+  bool clipformplace(int id, std::string& path, int& x, int& y) override {
+    path = medialayer().aviformname(id);
+    x = medialayer().aviformx(id);
+    y = medialayer().aviformy(id);
+    return !path.empty();
+  }
+  void placeclipform(int id) override {
+    aviplacement.reset();
+    if (id <= 0) return;
+    aviplacement.formid = id;
+  }
+  void updatecaption() override { ::updatecaption(); }
+  void endscript() override { ::endscript(); }
 };
 
 Tshellscripthost& shellhost() {
@@ -121,7 +134,7 @@ Tfilerequest scriptrequest(bool save) {
   request.title = uistring(save ? ui::savescript.index : ui::loadscript.index);
   request.filters = uistring(ui::scriptfilter.index);
   request.defaultextension = "vscr";
-  request.folder = savefolder();
+  request.folder = windowservices.savefolder();
   if (save && !scriptstate.untitled) request.file = scriptstate.path;
   return request;
 }
@@ -203,8 +216,8 @@ void endscript() {
 
 int savescriptcommand(QWidget* owner) {
   Tfilechoice choice;
-  if (!choosefile(scriptrequest(true), owner, choice)) return -1;
-  setsavedir(choice.path);
+  if (!windowservices.choosefile(owner, scriptrequest(true), choice)) return -1;
+  windowservices.setsavedir(choice.path);
   const Tstatus status = writescriptpackage(choice.path);
   if (status.ok()) {
     scriptstate.modified = false;
@@ -219,8 +232,8 @@ int savescriptcommand(QWidget* owner) {
 void openscriptcommand(QWidget* owner) {
   if (!savebeforereplacing(owner)) return;
   Tfilechoice choice;
-  if (!choosefile(scriptrequest(false), owner, choice)) return;
-  setsavedir(choice.path);
+  if (!windowservices.choosefile(owner, scriptrequest(false), choice)) return;
+  windowservices.setsavedir(choice.path);
   if (scriptstate.running) stopscript();
   if (readpackage(choice.path)) scriptstate.modified = false;
   updatecaption();
@@ -329,68 +342,15 @@ void installscriptcommands() {
   installannotationlayers();
 
   simulationclock.hooks.playscript = scripttimedactionended;
-  scriptwindowhooks.endscript = endscript;
-  scriptwindowhooks.refreshtoolbar = [] { refreshtoolbar(); };
 
-  scripteditorhooks.choosefile = [](QWidget* owner, const std::string& filters, const std::string& extension,
-                                    const std::string& title, std::string& path) {
-    Tfilerequest request;
-    request.save = false;
-    request.title = title;
-    request.filters = filters;
-    request.defaultextension = extension;
-    request.folder = savefolder();
-    Tfilechoice choice;
-    if (!choosefile(request, owner, choice)) return false;
-    path = choice.path;
-    return true;
-  };
-  scripteditorhooks.inputtext = [](QWidget* owner, const std::string& title, const std::string& prompt, int maxlength,
-                                   std::string& text) {
-    QInputDialog dialog(owner);
-    dialog.setWindowTitle(QString::fromStdString(platform::cp1252toutf8(title)));
-    dialog.setLabelText(QString::fromStdString(platform::cp1252toutf8(prompt)));
-    dialog.setInputMode(QInputDialog::TextInput);
-    // The field refuses what is longer, so nothing typed is cut unseen; it makes the dialog wide enough for the
-    // title beside the title bar's icon and buttons.
-    QFont bold = dialog.font();
-    bold.setBold(true);
-    if (auto* field = dialog.findChild<QLineEdit*>()) {
-      field->setMaxLength(maxlength);
-      field->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()) + 100);
-    }
-    if (dialog.exec() != QDialog::Accepted) return false;
-    text = platform::utf8tocp1252(dialog.textValue().left(maxlength).toStdString());
-    return true;
-  };
-  scripteditorhooks.showclip = [](const std::string& path) {
-    return showaviform(mainframe, skyview, path, 0, 0, backbuffer.width, scriptstate.referencewidth, scriptclockms());
-  };
-  scripteditorhooks.clipplace = [](int id, std::string& path, int& x, int& y) {
-    path = medialayer().aviformname(id);
-    x = medialayer().aviformx(id);
-    y = medialayer().aviformy(id);
-    return !path.empty();
-  };
-  scripteditorhooks.placeclip = [](int id) {
-    aviplacement.reset();
-    if (id <= 0) return;
-    aviplacement.formid = id;
-  };
-  scripteditorhooks.closeclips = [] { closeaviforms(); };
-  choosecalloutcolour = [](QWidget* owner, std::uint32_t& rgb) { return choosecolour(owner, rgb); };
-  scripteditorhooks.updatecaption = updatecaption;
 }
 
 void removescriptcommands() {
   deletescripteditor();
-  scripteditorhooks.reset();
-  choosecalloutcolour = nullptr;
   aviplacement.reset();
   closescriptinterface();
   removeannotationlayers();
   closeaviforms();
-  scriptwindowhooks.reset();
   simulationclock.hooks.playscript = nullptr;
   setscripthost(nullptr);
   setmedialayer(nullptr);

@@ -19,7 +19,7 @@
 #include "core/solarsystem/orbits.h"
 #include "platform/platform.h"
 #include "shell/pointing.h"
-#include "shell/prompter.h"
+#include "widgets/windowservices.h"
 #include "shell/skyview.h"
 #include "sky/find.h"
 #include "sky/galaxy.h"

@@ -38,7 +38,7 @@
 #include "raster/imagefiles.h"
 #include "settings/configuration.h"
 #include "settings/sites.h"
-#include "shell/prompter.h"
+#include "widgets/windowservices.h"
 #include "shell/skyview.h"
 #include "shell/startup.h"
 #include "sky/marks.h"

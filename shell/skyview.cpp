@@ -42,13 +42,15 @@
 #include "shell/commandline.h"
 #include "shell/dispatcher.h"
 #include "shell/displayconvert.h"
+#include "shell/decorations.h"
 #include "shell/lockpopups.h"
 #include "shell/mainframe.h"
 #include "shell/media.h"
 #include "shell/nightvisionhooks.h"
-#include "shell/prompter.h"
 #include "shell/scriptcommands.h"
 #include "shell/situation.h"
+#include "widgets/bitmaps.h"
+#include "widgets/windowservices.h"
 #include "shell/splash.h"
 #include "shell/undo.h"
 #include "sky/sectors.h"
@@ -142,6 +144,7 @@ void setnightmode(int on) {
   on = on ? 1 : 0;
   if (nightmode == on) return;
   nightmode = on;
+  presentation.night = on != 0;
   // The ramp, the interface colours, the icons and the arrow of the program's windows (raster/nightvision.h
   // through the hooks of shell/nightvisionhooks.h); the sky view's own conversion and cursors follow nightmode.
   setnightvision(on != 0);
@@ -156,7 +159,7 @@ void runafterframe() {
     afterframequeue().pop_front();
     work();
   }
-  shownotices();
+  windowservices.shownotices();
 }
 
 void afterframe(std::function<void()> work) {
@@ -194,7 +197,7 @@ bool TClientWindow::idlework() const {
   if (!ready_) return false;
   if (!commandqueue.strings.empty()) return true;
   if (!afterframequeue().empty() && !paintinprogress) return true;
-  if (pendingnotices() > 0 && !paintinprogress) return true;
+  if (windowservices.pendingnotices() > 0 && !paintinprogress) return true;
   // A frame is wanted only by a window that can show it, and only once until it is painted.
   if (!isVisible() || isMinimized() || window()->isMinimized() || updaterequested_) return false;
   if (view_dirty && !chartloaded()) return true;
@@ -335,13 +338,13 @@ void TClientWindow::paintEvent(QPaintEvent*) {
   const bool hadname = !skyviewstate.hovername.empty();
   const bool hadmany = skyviewstate.hovermany;
   updatehover();
-  updatestatusbars();
+  refreshstatusbars();
   refreshcommandactions();  // a dialog or a frame may have changed what the commands show
   if (!skyviewstate.drag.dragging) updatecursor(hadname, hadmany);
   // A running animation wants the next frame at once unless its pacing timer will ask for it.
   if (animating && !pacing()) view_dirty = 1;
   skyviewstate.paintbusy = false;
-  if (!afterframequeue().empty() || pendingnotices() > 0) QTimer::singleShot(0, this, [] { runafterframe(); });
+  if (!afterframequeue().empty() || windowservices.pendingnotices() > 0) QTimer::singleShot(0, this, [] { runafterframe(); });
 }
 
 void TClientWindow::present(QPainter& painter) {
@@ -496,7 +499,7 @@ void TClientWindow::mouseMoveEvent(QMouseEvent* event) {
   const bool hadname = !s.hovername.empty();
   const bool hadmany = s.hovermany;
   updatehover();
-  updatestatusbars();
+  refreshstatusbars();
   refreshcommandactions();  // a dialog or a frame may have changed what the commands show
   if (!s.drag.dragging) updatecursor(hadname, hadmany);
   // 9. Turning the view.

@@ -11,7 +11,7 @@
 // and arms the timer if needed; otherwise the program sleeps.
 //
 // Nothing inside paintEvent processes events or asks questions: notices raised during a frame are shown
-// after it (prompter.h), and work that must follow a frame is queued with afterframe.
+// after it (widgets/windowservices.h), and work that must follow a frame is queued with afterframe.
 #pragma once
 
 #include <QImage>

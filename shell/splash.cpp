@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "core/solarsystem/minorbodies.h"
@@ -20,6 +21,7 @@
 #include "core/base/wholefile.h"
 #include "platform/platform.h"
 #include "shell/mainframe.h"
+#include "widgets/windowservices.h"
 
 TStartupWindow* startupwindow = nullptr;
 bool loadpumping = true;
@@ -255,9 +257,16 @@ QImage TStartupWindow::render() {
   return image;
 }
 
-QImage TStartupWindow::compose() const {
-  QImage image = picture_.isNull() ? QImage(size(), QImage::Format_RGB32) : picture_.copy();
-  if (picture_.isNull()) image.fill(QColor(255, 255, 224));
+const QImage& TStartupWindow::compose() {
+  const QSize shape = picture_.isNull() ? size() : picture_.size();
+  if (frame_.size() != shape) frame_ = QImage(shape, QImage::Format_RGB32);
+  QImage& image = frame_;
+  if (picture_.isNull()) {
+    image.fill(QColor(255, 255, 224));
+  } else {
+    for (int y = 0; y < image.height(); ++y)
+      std::memcpy(image.scanLine(y), picture_.constScanLine(y), static_cast<std::size_t>(image.width()) * 4);
+  }
   const int w = image.width();
   const int h = image.height();
   const QRgb black = qRgb(0, 0, 0);
@@ -365,8 +374,9 @@ void closestartupwindow() {
   if (!startupwindow) return;
   TStartupWindow* window = startupwindow;
   startupwindow = nullptr;
+  windowservices.startupwindow = nullptr;
   // A notice raised during the start-up may still be open (the first frame can be painted from inside its
-  // event loop): the splash owns it for the window system only (see Tmessageboxprompter), and the main frame
+  // event loop): the splash owns it for the window system only (see Tanswerer::ask), and the main frame
   // takes it over, so that it stays above the window it concerns.
   if (const QWindow* splash = window->windowHandle()) {
     for (QWidget* w : QApplication::topLevelWidgets()) {

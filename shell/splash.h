@@ -4,7 +4,7 @@
 // step being carried out and a progress bar with its percentage. Each step is also written, with its UTC time,
 // to the start-up log of this instance in the per-user folder (startlogpath). The start-up creates the window
 // and reports the first steps, the chart loader the others; the window is destroyed after the first complete
-// chart frame, which also closes the log. While it exists, notices are owned by it (prompter.h).
+// chart frame, which also closes the log. While it exists, notices are owned by it (widgets/windowservices.h).
 #pragma once
 
 #include <QImage>
@@ -67,8 +67,10 @@ class TStartupWindow : public QWidget {
 
  private:
   void draw(QPainter& painter);
-  // The picture with the texts, the bar and the percentage drawn in the splash's own glyphs.
-  QImage compose() const;
+  // The picture with the texts, the bar and the percentage drawn in the splash's own glyphs, in frame_ (made
+  // once: a new image at every step would fault in fresh memory at every repaint).
+  const QImage& compose();
+  QImage frame_;
   std::string version_;
   std::string text_;
   int count_ = 0;

@@ -32,7 +32,7 @@
 #include "shell/fileassoc.h"
 #include "shell/mainframe.h"
 #include "shell/preferences.h"
-#include "shell/prompter.h"
+#include "widgets/windowservices.h"
 #include "shell/singleinstance.h"
 #include "shell/skyview.h"
 #include "shell/splash.h"
@@ -168,14 +168,14 @@ int quilmarmain(int argc, char** argv) {
   QApplication::setOrganizationName(QStringLiteral("Kestrova"));
   installqttranslations();
   // Notices go to message boxes, or, for a run watched by another program, to the file it names.
-  std::unique_ptr<Tlogprompter> logprompter;
+  std::unique_ptr<Tloganswerer> loganswerer;
   if (const char* noticelog = std::getenv(noticelogvariable); noticelog && noticelog[0] != '\0')
-    logprompter = std::make_unique<Tlogprompter>(noticelog);
-  setprompter(logprompter.get());
+    loganswerer = std::make_unique<Tloganswerer>(noticelog);
+  windowservices.setanswerer(loganswerer.get());
   installdecorations();
   installexportcommands();
   installscriptcommands();
-  setnoticecaption(apppaths.executable);
+  windowservices.startupcaption = apppaths.executable;
 
   // The start-up: preferences, then the window tree.
   // A preferences file that cannot be used (not a regular file, too large) leaves the defaults, unsaved.
@@ -189,6 +189,7 @@ int quilmarmain(int argc, char** argv) {
 
   auto* splash = new TStartupWindow(versiontext, apppaths.startlog);
   startupwindow = splash;
+  windowservices.startupwindow = splash;
   // After the splash's glyphs: at a first start their building reads the font configuration and makes its
   // cache, which the helper then finds.
   const Tfontdatabasewarmer fontwarmer(QApplication::font());
@@ -205,7 +206,7 @@ int quilmarmain(int argc, char** argv) {
     const int status = loadchartdata();
     if (status != 0) {
       closestartupwindow();
-      setprompter(nullptr);
+      windowservices.setanswerer(nullptr);
       return status;
     }
   }
@@ -233,6 +234,6 @@ int quilmarmain(int argc, char** argv) {
   closestartupwindow();
   removescriptcommands();
   frame.reset();
-  setprompter(nullptr);
+  windowservices.setanswerer(nullptr);
   return status;
 }

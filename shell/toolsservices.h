@@ -1,5 +1,5 @@
-// The tools' windows in the program: what they ask of the shell (tools/windows/toolshooks.h: centring, questions,
-// texts, colours, the telescope options) and the windows' refresh after every frame.
+// The tools' windows in the program: what the shell opens of them (the information window of a chosen object,
+// the windows' refresh after every frame).
 #pragma once
 
 // Installs them (installcommandservices does it).

@@ -3,6 +3,8 @@
 // the chart's clock (TT) to the mount's universal time and back.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "telescope/telescope.h"
@@ -12,9 +14,30 @@
 struct Ttelescopeoptions {
   int settimeonconnect = 1;  // the chart clock follows the computer's clock once a telescope connects
   int keepcentred = 0;       // the view follows the telescope on every poll ("keepviewontelescope")
+  int closeaftersync = 0;    // an object's information window closes after "Sincronizza telescopio"
   void reset() { *this = Ttelescopeoptions{}; }
 };
 extern Ttelescopeoptions telescopeoptions;
+
+// The telescope preferences of the program's preference record: the shell points them at its own
+// (installtelescopewindows); until then they point at values of this module.
+struct Ttelescopepreferences {
+  std::uint8_t* closeinfo;          // "CloseInfo": close the object window after "Punta telescopio"
+  std::int32_t* defaultcom;         // "DefaultCOM": the port last chosen
+  std::string* lasttelescope;       // "LastTelescope": name of the telescope chosen last
+  std::string* lasteyepiece;        // "LastEyepiece"
+  std::string* lastsensor;          // "LastSensor"
+  double* lasttelescopefocal;       // "LastTelescopeFocal", mm
+  double* lastsensorfldx;           // "LastSensorFldX", mm
+  double* lastsensorfldy;           // "LastSensorFldY", mm
+  double* lasteyefl;                // "LastEyeFL", mm
+  double* lasteyefld;               // "LastEyeFld", degrees
+  std::int32_t* lastfieldfocustype; // "LastFieldFocusType": 0 eyepiece, 1 camera
+  std::int32_t* lastfieldrelative;  // "LastFieldRelative": 0 map, 1 horizon, 2 view
+};
+extern Ttelescopepreferences telescopepreferences;
+// Points the preferences back at the module's own values, set to their defaults.
+void resettelescopepreferences();
 
 // ---- Panel controls -----------------------------------------------------------------------------------------
 // Control ids of the panel.

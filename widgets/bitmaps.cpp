@@ -15,11 +15,6 @@ std::map<int, bitmapdrawer>& drawers() {
   return d;
 }
 
-std::function<bool()>& nightsource() {
-  static std::function<bool()> s;
-  return s;
-}
-
 // The picture with its first light grey colour shown as the button face.
 QImage withface(QImage image, QColor face) {
   const QRgb grey = qRgb(192, 192, 192);
@@ -49,6 +44,22 @@ void registerbitmap(int id, bitmapdrawer drawer) { drawers()[id] = std::move(dra
 
 bool hasbitmap(int id) { return drawers().count(id) != 0; }
 
+namespace {
+std::map<std::string, bitmapdrawer>& nameddrawers() {
+  static std::map<std::string, bitmapdrawer> d;
+  return d;
+}
+}  // namespace
+
+void registerpicture(const std::string& name, bitmapdrawer drawer) { nameddrawers()[name] = std::move(drawer); }
+
+bool haspicture(const std::string& name) { return nameddrawers().count(name) != 0; }
+
+QImage loadpicture(const std::string& name) {
+  const auto it = nameddrawers().find(name);
+  return it == nameddrawers().end() ? QImage() : it->second();
+}
+
 QImage loadbitmap(int id) {
   const auto it = drawers().find(id);
   return it == drawers().end() ? QImage() : it->second();
@@ -64,20 +75,20 @@ QImage loadbitmaporblank(int id, QSize blanksize) {
   return blank;
 }
 
-void setnightmodesource(std::function<bool()> source) { nightsource() = std::move(source); }
+Tpresentation presentation;
 
-bool nightmodeon() { return nightsource() && nightsource()(); }
-
-namespace {
-std::function<QRgb(QRgb)>& presentation() {
-  static std::function<QRgb(QRgb)> source;
-  return source;
+std::array<std::uint16_t, 768> Tpresentation::identityramp() {
+  std::array<std::uint16_t, 768> r{};
+  for (int c = 0; c < 3; ++c)
+    for (int i = 0; i < 256; ++i) r[static_cast<std::size_t>(256 * c + i)] = static_cast<std::uint16_t>(256 * i);
+  return r;
 }
-}  // namespace
 
-void setpresentationsource(std::function<QRgb(QRgb)> source) { presentation() = std::move(source); }
-
-QRgb presentationcolour(QRgb colour) { return presentation() ? presentation()(colour) : colour; }
+QRgb presentationcolour(QRgb c) {
+  const auto& r = presentation.ramp;
+  return qRgba(r[static_cast<std::size_t>(qRed(c))] >> 8, r[static_cast<std::size_t>(256 + qGreen(c))] >> 8,
+               r[static_cast<std::size_t>(512 + qBlue(c))] >> 8, qAlpha(c));
+}
 
 // ---- TBitButton ---------------------------------------------------------------------------------------------------
 

@@ -8,7 +8,10 @@
 #include <QAbstractButton>
 #include <QImage>
 #include <QTimer>
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <string>
 
 using bitmapdrawer = std::function<QImage()>;
 void registerbitmap(int id, bitmapdrawer drawer);
@@ -18,13 +21,25 @@ QImage loadbitmap(int id);
 // The picture, or, when it is missing, a blank picture of that size (logged once per number).
 QImage loadbitmaporblank(int id, QSize blanksize);
 
-// The night-vision display mode, as the window reports it (default: off). The toolbar and the picture
-// buttons read it at every paint.
-void setnightmodesource(std::function<bool()> source);
-bool nightmodeon();
-// The colour ramp the program's windows present their pictures through (the night-vision mode's ramp, as the
-// window installs it; default: none, colours as they are).
-void setpresentationsource(std::function<QRgb(QRgb)> source);
+// Pictures that belong to one owner and are no resource of the program (the toolbar's faces, a dialog's
+// previews) are kept by name, apart from the numbers, so that no owner's pictures can take another's place:
+// the name starts with its owner's ("toolbar ...", "projection ...").
+void registerpicture(const std::string& name, bitmapdrawer drawer);
+bool haspicture(const std::string& name);
+// The picture, or a null image when none has that name.
+QImage loadpicture(const std::string& name);
+
+// How the program's windows present their pictures: the night-vision display mode (the window sets it with the
+// mode; default off), which the toolbar and the picture buttons read at every paint, and the colour ramp of the
+// display (256 red, 256 green, 256 blue entries of 16 bits; the window keeps its night ramp here; default the
+// identity, colours as they are).
+struct Tpresentation {
+  bool night = false;
+  std::array<std::uint16_t, 768> ramp = identityramp();
+  static std::array<std::uint16_t, 768> identityramp();
+};
+extern Tpresentation presentation;
+inline bool nightmodeon() { return presentation.night; }
 QRgb presentationcolour(QRgb colour);
 
 // The picture button of the script control bar and the quick location pad: four pictures from the number

@@ -13,6 +13,7 @@
 #include <QShowEvent>
 #include <tuple>
 
+#include "widgets/chartwindow.h"
 #include "widgets/help.h"
 #include "widgets/trackbar.h"
 #include "widgets/typeahead.h"
@@ -36,18 +37,7 @@ Tcontrolkind controlkindofid(int id) {
 
 // ---- Chart changed ------------------------------------------------------------------------------------------------
 
-namespace {
-std::function<void()>& chartchangedhandler() {
-  static std::function<void()> handler;
-  return handler;
-}
-}  // namespace
-
-void setchartchangedhandler(std::function<void()> handler) { chartchangedhandler() = std::move(handler); }
-
-void chartchanged() {
-  if (chartchangedhandler()) chartchangedhandler()();
-}
+void chartchanged() { chartwindow().invalidate(); }
 
 // ---- Live apply ----------------------------------------------------------------------------------------------------------
 

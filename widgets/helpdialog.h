@@ -48,8 +48,7 @@ inline constexpr int idhelp = 9;
 
 // ---- Chart changed ------------------------------------------------------------------------------------------
 // Dialogs change the program's settings directly; after a change that the chart shows they call
-// chartchanged, which runs the handler the window installed (it marks the chart dirty and repaints it).
-void setchartchangedhandler(std::function<void()> handler);
+// chartchanged, which repaints the chart (widgets/chartwindow.h).
 void chartchanged();
 
 // ---- Live apply -------------------------------------------------------------------------------------------

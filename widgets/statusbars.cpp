@@ -235,10 +235,6 @@ std::vector<QPointer<TStatusBars>>& livebars() {
   static std::vector<QPointer<TStatusBars>> list;
   return list;
 }
-std::function<void(Tstatusinputs&)>& statussource() {
-  static std::function<void(Tstatusinputs&)> source;
-  return source;
-}
 }  // namespace
 
 TStatusBars::TStatusBars(QObject* parent) : QObject(parent) {
@@ -299,14 +295,10 @@ QWidget* statuscolumn(TStatusBars& bars, QWidget* parent) {
   return column;
 }
 
-void setstatussource(std::function<void(Tstatusinputs&)> source) { statussource() = std::move(source); }
-
-void updatestatusbars() {
+void updatestatusbars(const Tstatusinputs& inputs) {
   auto& list = livebars();
   std::erase_if(list, [](const QPointer<TStatusBars>& b) { return b.isNull(); });
   if (list.empty()) return;
-  Tstatusinputs inputs;
-  if (statussource()) statussource()(inputs);
   const Tstatustexts texts = statustexts(inputs);
   for (const auto& b : list) b->settexts(texts);
 }

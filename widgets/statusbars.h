@@ -4,8 +4,8 @@
 // magnitudes, the pointer's distance from the view centre and the field of view. Clicking a field triggers the
 // action of the matching dialog's command, which the program gives the field.
 //
-// The texts are a pure function of Tstatusinputs; updatestatusbars gathers the inputs through the source
-// the window installs (after every paint and every mouse move) and writes every field.
+// The texts are a pure function of Tstatusinputs; updatestatusbars takes the inputs the window gathers (after
+// every paint and every mouse move) and writes every field.
 #pragma once
 
 #include <QFrame>
@@ -156,7 +156,5 @@ class TStatusBars : public QObject {
 // The three bars stacked in one widget, bar 1 on top.
 QWidget* statuscolumn(TStatusBars& bars, QWidget* parent = nullptr);
 
-// Where updatestatusbars gets its inputs (the window installs it; default: the inputs as they start).
-void setstatussource(std::function<void(Tstatusinputs&)> source);
-// Recomputes every field of the live status bars.
-void updatestatusbars();
+// Recomputes every field of the live status bars from the inputs (the window gathers them).
+void updatestatusbars(const Tstatusinputs& inputs);

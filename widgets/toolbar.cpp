@@ -181,11 +181,6 @@ std::vector<Tbuttonmenuitem> buttonmenuitems(int command) {
 
 namespace {
 
-std::function<Ttoolbarstate()>& statesource() {
-  static std::function<Ttoolbarstate()> source;
-  return source;
-}
-
 // The live toolbars, for refreshtoolbar.
 std::vector<QPointer<TDockableGadgetWindow2>>& toolbars() {
   static std::vector<QPointer<TDockableGadgetWindow2>> list;
@@ -196,21 +191,47 @@ bool samecolour(QRgb a, QRgb b) { return (a & 0xFFFFFFu) == (b & 0xFFFFFFu); }
 
 }  // namespace
 
-void settoolbarstatesource(std::function<Ttoolbarstate()> source) { statesource() = std::move(source); }
+Ttoolbarstate toolbarstate;
 
-Ttoolbarstate toolbarstate() { return statesource() ? statesource()() : Ttoolbarstate{}; }
 
 Tglyphchoice toolbarglyph(int command, int glyph, bool down, bool night, const Ttoolbarstate& state) {
   if (command == 2084 && state.animating) glyph = 2082;
   if (command == 2092 && state.scriptrunning) glyph = 2195;
-  int id = glyph;
-  if (down && hasbitmap(glyph + 200)) id = glyph + 200;
-  if (night && hasbitmap(glyph + 500) && hasbitmap(id + 500)) return {id + 500, true};
-  return {id, false};
+  if (down && hasglyph(glyph, Tglyphface::pressed)) return {glyph, Tglyphface::pressed, false};
+  if (night && hasglyph(glyph, Tglyphface::night)) return {glyph, Tglyphface::night, true};
+  return {glyph, Tglyphface::plain, false};
 }
 
+namespace {
+std::string glyphname(int glyph, Tglyphface face) {
+  static const char* const faces[] = {"plain", "pressed", "night"};
+  return "toolbar " + std::to_string(glyph) + " " + faces[static_cast<int>(face)];
+}
+}  // namespace
+
+namespace {
+std::vector<std::pair<int, Tglyphface>>& registeredfaces() {
+  static std::vector<std::pair<int, Tglyphface>> faces;
+  return faces;
+}
+}  // namespace
+
+void registerglyph(int glyph, Tglyphface face, bitmapdrawer drawer) {
+  if (!hasglyph(glyph, face)) registeredfaces().emplace_back(glyph, face);
+  registerpicture(glyphname(glyph, face), std::move(drawer));
+}
+
+std::vector<std::pair<int, Tglyphface>> toolbarfaces() {
+  registertoolbarglyphs();
+  return registeredfaces();
+}
+
+bool hasglyph(int glyph, Tglyphface face) { return haspicture(glyphname(glyph, face)); }
+
+QImage loadglyph(int glyph, Tglyphface face) { return loadpicture(glyphname(glyph, face)); }
+
 QImage toolbarglyphimage(const Tglyphchoice& choice, bool enabled, bool night, const QPalette& palette) {
-  QImage image = loadbitmap(choice.id);
+  QImage image = loadglyph(choice.id, choice.face);
   if (image.isNull()) {
     // A missing picture: a blank glyph (its background only).
     image = QImage(toolbarglyphsize, toolbarglyphsize, QImage::Format_Indexed8);
@@ -338,7 +359,7 @@ void TButtonGadget2::setdownstate(bool down) {
 }
 
 Tglyphchoice TButtonGadget2::glyph() const {
-  return toolbarglyph(info.command, info.glyph, downstate, nightmodeon(), toolbarstate());
+  return toolbarglyph(info.command, info.glyph, downstate, nightmodeon(), toolbarstate);
 }
 
 void TButtonGadget2::paintEvent(QPaintEvent*) {

@@ -15,9 +15,13 @@
 #include <QToolBar>
 #include <array>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 class QAction;
+#include "widgets/bitmaps.h"
+
 class QMenu;
 
 // ---- Tables ----------------------------------------------------------------------------------------------------
@@ -42,17 +46,30 @@ struct Ttoolbarstate {
   bool animating = false;      // time is running
   bool scriptrunning = false;  // a script runs and does not wait for the user
 };
-// Where the toolbar reads that state at each paint (default: both false).
-void settoolbarstatesource(std::function<Ttoolbarstate()> source);
-Ttoolbarstate toolbarstate();
+// The state the toolbar paints (default: both false); the window sets it after every chart frame, before it
+// refreshes the toolbars.
+extern Ttoolbarstate toolbarstate;
+
+// The faces of a glyph: every glyph has its plain face; a few have a face of their own for the pressed button
+// (the closed padlock) or for night vision (the night-vision button's red eye).
+enum class Tglyphface { plain, pressed, night };
+// The toolbar's pictures, by glyph number and face (kept by name, widgets/bitmaps.h: no other picture can take
+// a face's place).
+void registerglyph(int glyph, Tglyphface face, bitmapdrawer drawer);
+bool hasglyph(int glyph, Tglyphface face);
+// The face's picture, or a null image when the glyph has no such face.
+QImage loadglyph(int glyph, Tglyphface face);
+// Every face the toolbar draws (registertoolbarglyphs), in the order registered.
+std::vector<std::pair<int, Tglyphface>> toolbarfaces();
 
 struct Tglyphchoice {
-  int id;            // the picture to load
-  bool nightglyph;   // a night picture (+500) was chosen: its palette entry 12 keeps its colour
+  int id;            // the glyph
+  Tglyphface face;   // its face shown
+  bool nightglyph;   // the night face was chosen: its palette entry 12 keeps its colour
 };
 // The picture of a button: 2084 shows 2082 while animating, 2092 shows 2195 while a script runs; a Down
-// button shows its picture + 200 when that exists; night vision shows picture + 500 when the plain glyph
-// has a night variant. Variants that do not exist fall back to the plain glyph.
+// button shows its pressed face when the glyph has one; night vision shows the night face of a button that is
+// not down when the glyph has one. Faces that do not exist fall back to the plain face.
 Tglyphchoice toolbarglyph(int command, int glyph, bool down, bool night, const Ttoolbarstate& state);
 
 // The glyph as the button paints it: the picture's background colour (its pixel at 0, 0) becomes the

@@ -2,9 +2,7 @@
 #include "annotations/windows/annotationwindows.h"
 
 #include <QApplication>
-#include <QColorDialog>
 #include <QCloseEvent>
-#include <QFontDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -24,6 +22,7 @@
 #include "core/base/uistrings.h"
 #include "settings/configuration.h"
 #include "widgets/uitext.h"
+#include "widgets/windowservices.h"
 
 namespace {
 
@@ -64,8 +63,8 @@ bool TInfoPopup::event(QEvent* event) {
 // ---- Placement popups ------------------------------------------------------------------------------------------------
 
 TPlacementPopup::TPlacementPopup(QWidget* parent, int resourceid, const QString& title, const QString& text,
-                                 std::function<void(bool keep)> onend)
-    : TInfoPopup(parent, resourceid), ending(std::move(onend)) {
+                                 Tplacement placement)
+    : TInfoPopup(parent, resourceid), placement(placement) {
   setWindowTitle(title);
   QLabel* label = addstatic(801, text);
   label->setWordWrap(true);
@@ -83,7 +82,10 @@ TPlacementPopup::TPlacementPopup(QWidget* parent, int resourceid, const QString&
 void TPlacementPopup::finish(bool keep) {
   if (ended) return;
   ended = true;
-  if (ending) ending(keep);
+  if (placement == Tplacement::field)
+    endfieldplacement(keep);
+  else
+    endtextlabelplacement(keep);
   redrawchart(parentWidget());
 }
 
@@ -128,19 +130,12 @@ void openfieldpopup(QWidget* chart) {
   closeframepopup();
   if (fieldsofview.placing < 0) return;
   framepopup = new TPlacementPopup(chart, 4037, uitext(ui::fieldpopuptitle.index + 40000),
-                                   uitext(ui::fieldpopuptext.index + 40000), [](bool keep) { endfieldplacement(keep); });
+                                   uitext(ui::fieldpopuptext.index + 40000), Tplacement::field);
   closefieldpopuphook = closeframepopup;
   framepopup->Create();
 }
 
 // ---- Text labels --------------------------------------------------------------------------------------------------
-
-std::function<bool(QWidget*, QFont&)> TTextlabelDialog::choosefont = [](QWidget* owner, QFont& font) {
-  bool ok = false;
-  const QFont chosen = QFontDialog::getFont(&ok, font, owner);
-  if (ok) font = chosen;
-  return ok;
-};
 
 TTextlabelDialog::TTextlabelDialog(QWidget* parent) : THelpDialog(parent, 4035) {
   setWindowTitle(uitext(ui::textlabeltitle.index + 40000));
@@ -159,14 +154,15 @@ TTextlabelDialog::TTextlabelDialog(QWidget* parent) : THelpDialog(parent, 4035) 
   addbuttons();
 
   oncommand(601, [this] {
-    const QColor chosen = QColorDialog::getColor(QColor::fromRgb(static_cast<QRgb>(textlabel_colour) & 0xFFFFFF), this);
-    if (!chosen.isValid()) return;
-    textlabel_colour = static_cast<std::int32_t>(chosen.rgb() & 0xFFFFFF);
+    // The colour chooser with the program's shared custom colours, as every colour choice.
+    std::uint32_t rgb = static_cast<std::uint32_t>(textlabel_colour) & 0xFFFFFFu;
+    if (!windowservices.choosecolour(this, rgb)) return;
+    textlabel_colour = static_cast<std::int32_t>(rgb);
     showswatch();
   });
   oncommand(602, [this] {
     QFont font = logfonttoqfont(annotationfont);
-    if (!choosefont(this, font)) return;
+    if (!windowservices.choosefont(this, font)) return;
     annotationfont = qfonttologfont(font);
     annotationfontset = true;
     control<QPlainTextEdit>(101)->setFont(logfonttoqfont(annotationfont));
@@ -184,8 +180,7 @@ TTextlabelDialog::TTextlabelDialog(QWidget* parent) : THelpDialog(parent, 4035) 
     addtextlabel(mode, static_cast<std::uint32_t>(textlabel_colour), text, annotationfont, position);
     closelabelpopup();
     labelpopup = new TPlacementPopup(chart, 4040, uitext(ui::textlabelpopuptitle.index + 40000),
-                                     uitext(ui::textlabelpopuptext.index + 40000),
-                                     [](bool keep) { endtextlabelplacement(keep); });
+                                     uitext(ui::textlabelpopuptext.index + 40000), Tplacement::textlabel);
     closetextlabelpopuphook = closelabelpopup;
     labelpopup->Create();
     redrawchart(chart);

@@ -13,7 +13,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "widgets/helpdialog.h"
 
@@ -30,14 +29,18 @@ class TInfoPopup : public THelpDialog {
   void showEvent(QShowEvent* event) override;
 };
 
-// A placement popup: an instruction, "Annulla" (2), "Aiuto" (9) and a hidden OK (1). `end` runs once, with true
-// to keep the annotation, false to drop it.
+// What a placement popup places: a field of view (its end: endfieldplacement) or a text label
+// (endtextlabelplacement).
+enum class Tplacement { field, textlabel };
+
+// A placement popup: an instruction, "Annulla" (2), "Aiuto" (9) and a hidden OK (1). The placement's end runs
+// once, with true to keep the annotation, false to drop it.
 class TPlacementPopup : public TInfoPopup {
   Q_OBJECT
 
  public:
   TPlacementPopup(QWidget* parent, int resourceid, const QString& title, const QString& text,
-                  std::function<void(bool keep)> onend);
+                  Tplacement placement);
   // Closes the popup without ending the placement again (the placement ended elsewhere).
   void closequietly();
 
@@ -47,7 +50,7 @@ class TPlacementPopup : public TInfoPopup {
 
  private:
   void finish(bool keep);
-  std::function<void(bool)> ending;
+  Tplacement placement;
   bool ended = false;
 };
 
@@ -67,8 +70,6 @@ class TTextlabelDialog : public THelpDialog {
 
  public:
   explicit TTextlabelDialog(QWidget* parent);
-  // The font chooser (tests replace it): true with the chosen font.
-  static std::function<bool(QWidget* owner, QFont& font)> choosefont;
 
  protected:
   void setupwindow() override;

@@ -22,10 +22,11 @@
 #include "platform/platform.h"
 #include "raster/imagefiles.h"
 #include "widgets/bitmaps.h"
+#include "widgets/chartwindow.h"
 #include "widgets/help.h"
 #include "widgets/uitext.h"
+#include "widgets/windowservices.h"
 
-Thorizoneditorhooks horizoneditorhooks;
 
 namespace {
 
@@ -35,13 +36,11 @@ constexpr int margintop = 140, marginbottom = 80, marginleft = 5, marginright = 
 
 QString text(Tuitext t) { return fromcp1252(uistring(t)); }
 
-void notice(Tuitext t) {
-  if (horizoneditorhooks.notice) horizoneditorhooks.notice(uistring(t));
-}
+void notice(QWidget* owner, Tuitext t) { windowservices.notice(owner, uistring(t), "Messaggio"); }
 
 void redrawchart() {
   view_dirty = 1;
-  if (horizoneditorhooks.redraw) horizoneditorhooks.redraw();
+  chartwindow().invalidate();
 }
 
 // The panorama files in the per-user data folder.
@@ -273,16 +272,14 @@ void THorizonWindow::click(int id) {
 
 void THorizonWindow::saveline() {
   std::string path;
-  if (!horizoneditorhooks.choosefile ||
-      !horizoneditorhooks.choosefile(this, true, uistring(ui::horizonsavetitle), uistring(ui::horizonfilter), "ori", path))
+  if (!windowservices.choosesavefolderfile(this, true, uistring(ui::horizonsavetitle), uistring(ui::horizonfilter), "ori", path))
     return;
-  if (writehorizonfile(path, panel_->points) != Thorizonfileerror::none) notice(ui::writeerror);
+  if (writehorizonfile(path, panel_->points) != Thorizonfileerror::none) notice(this, ui::writeerror);
 }
 
 void THorizonWindow::loadline() {
   std::string path;
-  if (!horizoneditorhooks.choosefile ||
-      !horizoneditorhooks.choosefile(this, false, uistring(ui::horizonloadtitle), uistring(ui::horizonfilter), "", path))
+  if (!windowservices.choosesavefolderfile(this, false, uistring(ui::horizonloadtitle), uistring(ui::horizonfilter), "", path))
     return;
   std::vector<Thorizonpoint> points = panel_->points;
   switch (readhorizonfile(path, points)) {
@@ -293,22 +290,21 @@ void THorizonWindow::loadline() {
       redrawchart();
       panel_->update();
       break;
-    case Thorizonfileerror::nottag: notice(ui::horizonnotfile); break;
-    default: notice(ui::readerror); break;
+    case Thorizonfileerror::nottag: notice(this, ui::horizonnotfile); break;
+    default: notice(this, ui::readerror); break;
   }
 }
 
 void THorizonWindow::replacepanorama() {
   std::string path;
-  if (!horizoneditorhooks.choosefile ||
-      !horizoneditorhooks.choosefile(this, false, uistring(ui::horizonpanoramatitle),
-                                     uistring(ui::horizonpanoramafilter), "", path))
+  if (!windowservices.choosesavefolderfile(this, false, uistring(ui::horizonpanoramatitle),
+                                           uistring(ui::horizonpanoramafilter), "", path))
     return;
   {
     Tcbuffer<std::uint8_t[]> pixels;
     int w = 0, h = 0;
     if (loadpngfile(path.c_str(), pixels, &w, &h) != 0) {
-      notice(ui::horizonpanoramabad);
+      notice(this, ui::horizonpanoramabad);
       return;
     }
   }
@@ -324,7 +320,7 @@ void THorizonWindow::replacepanorama() {
     panel_->update();
     return;
   }
-  notice(ui::horizonpanoramaunusable);
+  notice(this, ui::horizonpanoramaunusable);
   removefile(target);
   if (hadone) renamefile(backup, target);
   reloadhorizonpanorama();
@@ -363,7 +359,7 @@ void THorizonWindow::cancel() {
 void THorizonWindow::finish() {
   closing_ = true;
   redrawchart();
-  if (horizoneditorhooks.focuschart) horizoneditorhooks.focuschart();
+  chartwindow().focus();
   close();
 }
 

@@ -21,7 +21,6 @@
 
 #include <QImage>
 #include <QWidget>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,20 +28,6 @@
 
 class QCheckBox;
 class QPushButton;
-
-// What the editor asks of the shell (each may be empty).
-struct Thorizoneditorhooks {
-  // A file chooser: `save`, the title, the filter text of the UI table ("Nome|*.ext|"), the default extension;
-  // true with the chosen path (UTF-8).
-  std::function<bool(QWidget* owner, bool save, const std::string& title, const std::string& filter,
-                     const std::string& extension, std::string& path)>
-      choosefile;
-  std::function<void(const std::string& text)> notice;  // a message (Windows-1252)
-  std::function<void()> redraw;                         // the chart is drawn again
-  std::function<void()> focuschart;                     // the chart window takes the focus
-  void reset() { *this = Thorizoneditorhooks{}; }
-};
-extern Thorizoneditorhooks horizoneditorhooks;
 
 class TPointWindow : public QWidget {
   Q_OBJECT

@@ -2,7 +2,6 @@
 #include "annotations/windows/scriptdialogs.h"
 
 #include <QButtonGroup>
-#include <QColorDialog>
 #include <QPainter>
 #include <QPixmap>
 #include <QCheckBox>
@@ -25,12 +24,11 @@
 #include "widgets/spinarrows.h"
 #include "widgets/uitext.h"
 #include "widgets/validators.h"
+#include "widgets/windowservices.h"
 
 Tcalloutdefaults calloutdefaults;
 int pausewaitkey = 1;
 Tmoviedefaults moviedefaults;
-std::function<bool(QWidget* owner, Tlogfont& font, std::uint32_t& rgb)> choosecalloutfont;
-std::function<bool(QWidget* owner, std::uint32_t& rgb)> choosecalloutcolour;
 
 TCalloutColourButton::TCalloutColourButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
   setcolour(0);
@@ -113,19 +111,6 @@ Tlogfont qfonttologfont(const QFont& q) {
 
 // ---- The font chooser ---------------------------------------------------------------------------------------------
 
-namespace {
-
-// The colour chooser the callout dialog uses: the shell's, else Qt's.
-bool choosecolour(QWidget* owner, std::uint32_t& rgb) {
-  if (choosecalloutcolour) return choosecalloutcolour(owner, rgb);
-  const QColor chosen = QColorDialog::getColor(QColor::fromRgb(static_cast<QRgb>(rgb)), owner);
-  if (!chosen.isValid()) return false;
-  rgb = chosen.rgb() & 0xFFFFFF;
-  return true;
-}
-
-}  // namespace
-
 TCalloutFontDialog::TCalloutFontDialog(QWidget* parent, const Tlogfont& font, std::uint32_t rgb)
     : THelpDialog(parent, 0) {
   setWindowTitle(uitext(ui::calloutfonttitle.index + 40000));
@@ -145,7 +130,7 @@ TCalloutFontDialog::TCalloutFontDialog(QWidget* parent, const Tlogfont& font, st
   addbuttons(false);
   oncommand(601, [this] {
     std::uint32_t chosen = control<TCalloutColourButton>(601)->colour();
-    if (choosecolour(this, chosen)) control<TCalloutColourButton>(601)->setcolour(chosen);
+    if (windowservices.choosecolour(this, chosen)) control<TCalloutColourButton>(601)->setcolour(chosen);
   });
 }
 
@@ -214,7 +199,7 @@ void TDiaCalloutDialog::choosecolourof(int id) {
                           : id == 602 ? calloutdefaults.backgroundcolour
                                       : calloutdefaults.bordercolour;
   std::uint32_t rgb = target;
-  if (!choosecolour(this, rgb)) return;
+  if (!windowservices.choosecolour(this, rgb)) return;
   target = rgb & 0xFFFFFF;
   control<TCalloutColourButton>(id)->setcolour(target);
 }
@@ -222,18 +207,12 @@ void TDiaCalloutDialog::choosecolourof(int id) {
 void TDiaCalloutDialog::choosefont() {
   Tlogfont font = annotationfont;
   std::uint32_t rgb = calloutdefaults.textcolour;
-  bool chosen = false;
-  if (choosecalloutfont) {
-    chosen = choosecalloutfont(this, font, rgb);
-  } else {
+  {
     TCalloutFontDialog chooser(this, font, rgb);
-    chosen = chooser.Execute() == idok;
-    if (chosen) {
-      font = chooser.font();
-      rgb = chooser.colour();
-    }
+    if (chooser.Execute() != idok) return;
+    font = chooser.font();
+    rgb = chooser.colour();
   }
-  if (!chosen) return;
   // The chooser's colour is the text colour from now on.
   calloutdefaults.textcolour = rgb & 0xFFFFFF;
   control<TCalloutColourButton>(601)->setcolour(calloutdefaults.textcolour);

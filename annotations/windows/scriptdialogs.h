@@ -60,14 +60,6 @@ extern Tmoviedefaults moviedefaults;
 // Puts every value above (and the interpolation dialog's) back to the start-up state (tests).
 void resetscriptdialogvalues();
 
-// The font chooser of the callout dialog: true with the chosen font record and colour (0xRRGGBB); false when
-// cancelled. Empty: TCalloutFontDialog. Tests put their own.
-extern std::function<bool(QWidget* owner, Tlogfont& font, std::uint32_t& rgb)> choosecalloutfont;
-
-// The colour chooser of the callout dialog (the shell puts the program's own, with the run's custom colours):
-// true with the chosen colour in rgb (0xRRGGBB). Empty: Qt's colour dialog.
-extern std::function<bool(QWidget* owner, std::uint32_t& rgb)> choosecalloutcolour;
-
 // The colour buttons of the callout dialog: a push button with a swatch of its colour (0xRRGGBB) beside its text.
 class TCalloutColourButton : public QPushButton {
   Q_OBJECT

@@ -23,11 +23,21 @@
 #include "core/base/uistrings.h"
 #include "core/base/wholefile.h"
 #include "widgets/uitext.h"
+#include "widgets/windowservices.h"
 
-Tscripteditorhooks scripteditorhooks;
 QPointer<TDiaPopup> diapopup;
 
 namespace {
+
+// A sound, picture or clip to open, in the folder of the file dialogs (which it leaves where it was).
+bool choosemedia(QWidget* owner, const std::string& filters, const std::string& extension, const std::string& title,
+                 std::string& path) {
+  Tfilechoice choice;
+  if (!windowservices.choosefile(owner, windowservices.savefolderrequest(false, title, filters, extension), choice))
+    return false;
+  path = choice.path;
+  return true;
+}
 
 // The first DELCALLOUT after the insertion point, within its slide, that names `stored` (the text as the
 // script holds it) names `text` instead.
@@ -196,11 +206,11 @@ TDiaPopup::~TDiaPopup() {
   if (!closed) {
     // Deleted while open: what closing does, without the window.
     if (placingcallout()) removeplacedcallout();
-    if (diaplacement.clipformid > 0 && scripteditorhooks.placeclip) scripteditorhooks.placeclip(-1);
+    if (diaplacement.clipformid > 0 ) scripthost().placeclipform(-1);
     diaplacement.clipplacing = false;
     diaplacement.clipformid = -1;
     clearcallouts();
-    if (scripteditorhooks.closeclips) scripteditorhooks.closeclips();
+    scripthost().closemedia();
   }
   diaplacement.placekey = nullptr;
 }
@@ -214,7 +224,7 @@ void TDiaPopup::setupwindow() {
 void TDiaPopup::replay() { replayslide(); }
 
 void TDiaPopup::updatecaption() {
-  if (scripteditorhooks.updatecaption) scripteditorhooks.updatecaption();
+  scripthost().updatecaption();
 }
 
 void TDiaPopup::refreshactionlist() {
@@ -347,7 +357,7 @@ bool TDiaPopup::flow(int id) {
 void TDiaPopup::slideflows(int id) {
   if (id == 601) {
     clearcallouts();
-    if (scripteditorhooks.closeclips) scripteditorhooks.closeclips();
+    scripthost().closemedia();
     addslide();
     refreshactionlist();
     refreshslidelist();
@@ -355,7 +365,7 @@ void TDiaPopup::slideflows(int id) {
   } else if (id == 613) {
     if (scripthost().askyes(uistring(ui::replacesituationquestion), uistring(ui::savescriptquestioncaption))) {
       clearcallouts();
-      if (scripteditorhooks.closeclips) scripteditorhooks.closeclips();
+      scripthost().closemedia();
       if (replaceslidesituation() == 0) scripthost().notice(uistring(ui::replacedsituation));
     }
     refreshactionlist();
@@ -432,8 +442,7 @@ bool TDiaPopup::interpolationflow() {
 bool TDiaPopup::soundflow() {
   std::string path;
   bool recorded = false;
-  if (scripteditorhooks.choosefile &&
-      scripteditorhooks.choosefile(this, uistring(ui::soundfilter), "wav", uistring(ui::soundfiletitle), path)) {
+  if (choosemedia(this, uistring(ui::soundfilter), "wav", uistring(ui::soundfiletitle), path)) {
     if (canopen(path))
       recorded = addsoundaction(path) == 0;
     else
@@ -446,8 +455,7 @@ bool TDiaPopup::soundflow() {
 
 bool TDiaPopup::pictureflow() {
   std::string path;
-  if (!scripteditorhooks.choosefile ||
-      !scripteditorhooks.choosefile(this, uistring(ui::picturefilter), "jpg", uistring(ui::picturefiletitle), path))
+  if (!choosemedia(this, uistring(ui::picturefilter), "jpg", uistring(ui::picturefiletitle), path))
     return false;
   if (!canopen(path)) {
     scripthost().notice(uistring(ui::cannotopenfile));
@@ -462,19 +470,18 @@ bool TDiaPopup::pictureflow() {
 
 bool TDiaPopup::clipflow() {
   std::string path;
-  if (!scripteditorhooks.choosefile ||
-      !scripteditorhooks.choosefile(this, uistring(ui::clipfilter), "avi", uistring(ui::clipfiletitle), path))
+  if (!choosemedia(this, uistring(ui::clipfilter), "avi", uistring(ui::clipfiletitle), path))
     return false;
   if (!canopen(path)) {
     scripthost().notice(uistring(ui::cannotopenfile));
     return false;
   }
   // Form ids are above 0; a clip that could not be shown is not placed.
-  const int id = scripteditorhooks.showclip ? scripteditorhooks.showclip(path) : -1;
+  const int id = scripthost().showclipform(path);
   if (id <= 0) return false;
   diaplacement.clipplacing = true;
   diaplacement.clipformid = id;
-  if (scripteditorhooks.placeclip) scripteditorhooks.placeclip(id);
+  scripthost().placeclipform(id);
   placementlayout(true, uistring(ui::placepicturehint));
   scripthost().invalidate();
   return true;
@@ -484,7 +491,7 @@ void TDiaPopup::jumpflow() {
   char prompt[256];
   std::snprintf(prompt, sizeof prompt, uistring(ui::jumpprompt), slidecount());
   std::string text;
-  if (scripteditorhooks.inputtext && scripteditorhooks.inputtext(this, uistring(ui::jumptitle), prompt, 5, text)) {
+  if (windowservices.asktext(this, uistring(ui::jumptitle), prompt, text, 5)) {
     char* end = nullptr;
     const long n = std::strtol(text.c_str(), &end, 10);
     if (end != text.c_str() && n >= 1 && n <= slidecount())
@@ -580,8 +587,8 @@ void TDiaPopup::cmok() {
     const int id = diaplacement.clipformid;
     diaplacement.clipplacing = false;
     diaplacement.clipformid = -1;
-    if (scripteditorhooks.placeclip) scripteditorhooks.placeclip(-1);
-    if (scripteditorhooks.clipplace && scripteditorhooks.clipplace(id, path, x, y)) addaviaction(path, x, y);
+    scripthost().placeclipform(-1);
+    if (scripthost().clipformplace(id, path, x, y)) addaviaction(path, x, y);
     placementlayout(false);
     refreshactionlist();
     replay();
@@ -616,12 +623,12 @@ void TDiaPopup::cmcancel() {
 
 void TDiaPopup::closeeditor(int result) {
   if (placingcallout()) removeplacedcallout();
-  if (diaplacement.clipformid > 0 && scripteditorhooks.placeclip) scripteditorhooks.placeclip(-1);
+  if (diaplacement.clipformid > 0 ) scripthost().placeclipform(-1);
   diaplacement.clipplacing = false;
   diaplacement.clipformid = -1;
   if (placinglayout) placementlayout(false);
   clearcallouts();
-  if (scripteditorhooks.closeclips) scripteditorhooks.closeclips();
+  scripthost().closemedia();
   scripthost().invalidate();
   closed = true;
   closedialog(result);

@@ -24,33 +24,9 @@
 #include <QLineEdit>
 #include <QPointer>
 
-#include <functional>
 #include <string>
 
 #include "widgets/helpdialog.h"
-
-// What the editor asks of the shell (file choosers, the clip forms of the media layer, the caption). Each may
-// be empty: then nothing is chosen, no clip is shown, nothing is updated.
-struct Tscripteditorhooks {
-  // A file to open: filters "Name|*.ext|", default extension, title; true with the path (UTF-8).
-  std::function<bool(QWidget* owner, const std::string& filters, const std::string& extension,
-                     const std::string& title, std::string& path)>
-      choosefile;
-  // A short text: title, prompt (Windows-1252), at most `maxlength` characters; true with the text.
-  std::function<bool(QWidget* owner, const std::string& title, const std::string& prompt, int maxlength,
-                     std::string& text)>
-      inputtext;
-  // Shows a clip form at (0, 0) that follows the mouse until placeclip(-1): its id (> 0), or 0 or -1 for none.
-  std::function<int(const std::string& path)> showclip;
-  // The file (UTF-8 path) and place (pixels of the reference width) of a clip form; false when it is gone.
-  std::function<bool(int id, std::string& path, int& x, int& y)> clipplace;
-  // The form that follows the mouse and takes Enter and Esc on the chart (-1 none).
-  std::function<void(int id)> placeclip;
-  std::function<void()> closeclips;
-  std::function<void()> updatecaption;
-  void reset() { *this = Tscripteditorhooks{}; }
-};
-extern Tscripteditorhooks scripteditorhooks;
 
 class TDiaPopup;
 

@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "annotations/script.h"
+#include "annotations/scripthost.h"
 #include "annotations/scriptplayer.h"
 #include "annotations/slideinterpolation.h"
 #include "core/base/angletext.h"
@@ -23,7 +24,6 @@
 #include "widgets/uitext.h"
 #include "widgets/validators.h"
 
-Tscriptwindowhooks scriptwindowhooks;
 
 namespace {
 
@@ -77,15 +77,8 @@ QPointer<TScriptInterface>& bar() {
 }
 bool presentationmode = false;
 
-void endthescript() {
-  if (scriptwindowhooks.endscript)
-    scriptwindowhooks.endscript();
-  else
-    stopscript();
-}
-void refreshthetoolbar() {
-  if (scriptwindowhooks.refreshtoolbar) scriptwindowhooks.refreshtoolbar();
-}
+void endthescript() { scripthost().endscript(); }
+void refreshthetoolbar() { scripthost().refreshtoolbar(); }
 
 }  // namespace
 

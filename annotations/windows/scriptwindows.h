@@ -11,19 +11,9 @@
 // Everything runs on the user-interface thread.
 #pragma once
 
-#include <functional>
-
 #include "widgets/helpdialog.h"
 
 class TBitButton;
-
-// What the windows ask of the shell (each may be empty).
-struct Tscriptwindowhooks {
-  std::function<void()> endscript;       // stops the script (and, in presentation mode, ends the program)
-  std::function<void()> refreshtoolbar;  // the toolbar follows the script state
-  void reset() { *this = Tscriptwindowhooks{}; }
-};
-extern Tscriptwindowhooks scriptwindowhooks;
 
 // The pictures of the bar's buttons (6024-6039: four per button, normal, pressed, night, night pressed).
 void registerscriptbarpictures();

@@ -11,6 +11,8 @@
 #include <cstdlib>
 
 #include "annotations/tracks.h"
+#include "chart/view/colours.h"
+#include "chart/view/display.h"
 #include "chart/view/framestate.h"
 #include "core/base/angletext.h"
 #include "core/base/uistrings.h"
@@ -21,8 +23,7 @@
 #include "widgets/spinarrows.h"
 #include "widgets/uitext.h"
 #include "widgets/validators.h"
-
-Ttrackwindowhooks trackwindowhooks;
+#include "widgets/windowservices.h"
 
 namespace {
 
@@ -32,12 +33,6 @@ constexpr int idfirstcheck = 201, idfirstdatecheck = 202;  // 201 magnitude, 202
 constexpr int idfirstradio = 701, radiocount = 8;
 constexpr std::size_t textlimit = 255;
 
-bool askyes(const std::string& text, const std::string& caption) {
-  return trackwindowhooks.askyes && trackwindowhooks.askyes(text, caption);
-}
-void notice(const std::string& text) {
-  if (trackwindowhooks.notice) trackwindowhooks.notice(text);
-}
 
 std::string fieldtext(const QString& text) {
   std::string t = tocp1252(text);
@@ -47,9 +42,29 @@ std::string fieldtext(const QString& text) {
 
 }  // namespace
 
-bool confirmtrackreset(QWidget*) {
+bool confirmtrackreset(QWidget* window) {
   if (tracks.empty()) return false;
-  return !askyes(uistring(ui::trackreset), uistring(ui::trackresetcaption));
+  return !windowservices.askyes(window, uistring(ui::trackreset), uistring(ui::trackresetcaption));
+}
+
+// After a change of the chart's reference frame: the horizon and the atmosphere belong to the horizon's frame, so
+// hiding them is offered (both, or whichever of the two is shown).
+void confirmhidehorizon(QWidget* owner) {
+  const bool horizon = show_horizon == 1 || (horizon_options & horizon_panorama) != 0;
+  if (horizon && atmospheric_effects == 1) {
+    if (windowservices.askyes(owner, uistring(ui::hidehorizonandatmosphere), uistring(ui::hidehorizonandatmospherecaption))) {
+      show_horizon = 0;
+      horizon_options &= ~horizon_panorama;
+      atmospheric_effects = 0;
+    }
+  } else if (horizon && atmospheric_effects == 0) {
+    if (windowservices.askyes(owner, uistring(ui::hidehorizon), uistring(ui::hidehorizoncaption))) {
+      show_horizon = 0;
+      horizon_options &= ~horizon_panorama;
+    }
+  } else if (show_horizon == 0 && (horizon_options & horizon_panorama) == 0 && atmospheric_effects == 1) {
+    if (windowservices.askyes(owner, uistring(ui::hideatmosphere), uistring(ui::hideatmospherecaption))) atmospheric_effects = 0;
+  }
 }
 
 // ---- "Parametri traccia" -----------------------------------------------------------------------------------------
@@ -183,19 +198,19 @@ bool TTrackDialog::canclose() {
   p.periodtext = fieldtext(text(idperiod));
   const Ttrackcheck check = checktrackparameters(p);
   if (check == Ttrackcheck::badstep) {
-    notice(uistring(ui::trackzerostep));
+    windowservices.notice(this, uistring(ui::trackzerostep), "Messaggio");
     return false;
   }
   p.labelinterval = labelintervalof(tocp1252(text(idinterval)));
   p.reference = checkedreference();
   if (check == Ttrackcheck::toomany) {
-    notice(uistring(ui::tracktoomanysteps));
+    windowservices.notice(this, uistring(ui::tracktoomanysteps), "Messaggio");
     return false;
   }
   if (check == Ttrackcheck::askmany) {
     char question[512];
     std::snprintf(question, sizeof question, uistring(ui::trackmanysteps), std::abs(p.steps));
-    if (!askyes(question, uistring(ui::trackmanystepscaption))) return false;
+    if (!windowservices.askyes(this, question, uistring(ui::trackmanystepscaption))) return false;
   }
   return true;
 }
@@ -209,14 +224,14 @@ void addtrack(QWidget* window, const Object& object) {
   }
   const Ttrackparameters& p = trackparameters;
   if (!(p.step > 0)) {
-    notice(uistring(ui::trackzerostep));
+    windowservices.notice(window, uistring(ui::trackzerostep), "Messaggio");
     return;
   }
   if (std::abs(p.steps) > trackmaxsteps) {
-    notice(uistring(ui::tracktoomanysteps));
+    windowservices.notice(window, uistring(ui::tracktoomanysteps), "Messaggio");
     return;
   }
-  if (settrackframe(p.reference) && trackwindowhooks.confirmhidehorizon) trackwindowhooks.confirmhidehorizon();
+  if (settrackframe(p.reference)) confirmhidehorizon(window);
   Object tracked = object;
   takeobjectcopy(tracked);  // the track keeps its object even if its sector or list goes meanwhile
   {

@@ -14,25 +14,17 @@
 // User-interface thread only.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "core/base/object.h"
 #include "widgets/helpdialog.h"
 
-// What the windows ask of the shell (each may be empty: questions are then answered No, notices dropped).
-struct Ttrackwindowhooks {
-  std::function<bool(const std::string& text, const std::string& caption)> askyes;  // Windows-1252
-  std::function<void(const std::string& text)> notice;                            // Windows-1252
-  // After the chart's pointing mode changed: offers to hide the horizon and the atmosphere.
-  std::function<void()> confirmhidehorizon;
-  void reset() { *this = Ttrackwindowhooks{}; }
-};
-extern Ttrackwindowhooks trackwindowhooks;
-
 // When tracks exist, asks whether they may be deleted ("Tracce basate su sistemi di riferimento diversi ...");
 // true when the user refuses, false otherwise (also without tracks). Deletes nothing itself.
 bool confirmtrackreset(QWidget* window);
+// After a change of the chart's reference frame: offers to hide the horizon and the atmosphere (questions owned
+// by `owner`).
+void confirmhidehorizon(QWidget* owner);
 
 class TTrackDialog : public THelpDialog {
   Q_OBJECT

@@ -79,7 +79,7 @@ void chartfollows() {
 // The magnifier icons of the zoom buttons (the toolbar's zoom pictures).
 QIcon zoomicon(int id, int toolbarpicture) {
   registertoolbarglyphs();
-  if (!hasbitmap(id)) registerbitmap(id, [toolbarpicture] { return loadbitmap(toolbarpicture); });
+  if (!hasbitmap(id)) registerbitmap(id, [toolbarpicture] { return loadglyph(toolbarpicture, Tglyphface::plain); });
   // The glyph's background (the colour of its top-left pixel) shows the button's face.
   QImage picture = loadbitmaporblank(id, QSize(16, 16)).convertToFormat(QImage::Format_ARGB32);
   const QRgb background = picture.pixel(0, 0);

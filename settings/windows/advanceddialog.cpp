@@ -1,7 +1,6 @@
 // "Configurazione avanzata" (see settings/windows/advanceddialog.h).
 #include "settings/windows/advanceddialog.h"
 
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTabBar>
@@ -17,7 +16,7 @@
 #include "core/base/uistrings.h"
 #include "raster/fonts.h"
 #include "raster/sprites.h"
-#include "settings/windows/windowhooks.h"
+#include "widgets/windowservices.h"
 #include "widgets/validators.h"
 #include "widgets/spinarrows.h"
 #include "widgets/uitext.h"
@@ -181,7 +180,7 @@ void TAdvancedConfig::setupwindow() {
   setcheck(203, telescopeoptions.settimeonconnect ? 1 : 0);
   setcheck(204, telescopeoptions.keepcentred ? 1 : 0);
   setcheck(205, prefs.closeinfo ? 1 : 0);
-  setcheck(206, advancedconfigstate.closeinfoaftersync ? 1 : 0);
+  setcheck(206, telescopeoptions.closeaftersync ? 1 : 0);
   setcheck(prefs.usnoversion == 1 ? 701 : prefs.usnoversion == 2 ? 702 : 703, 1);
   settext(idfolder, QString::fromStdString(prefs.usnofolder));
   const int page = std::clamp(advancedconfigstate.advancedconfigtab, 0, 4);
@@ -231,16 +230,7 @@ void TAdvancedConfig::thicknessfield() {
 void TAdvancedConfig::browse() {
   std::string folder = workingfolder;
   const std::string title = uistring(ui::usnofoldertitle);
-  bool chosen = false;
-  if (advancedconfigstate.choosefolder) {
-    chosen = advancedconfigstate.choosefolder(title, folder);
-  } else {
-    const QString picked = QFileDialog::getExistingDirectory(nullptr, fromcp1252(title),
-                                                             QString::fromStdString(folder));
-    chosen = !picked.isEmpty();
-    folder = picked.toStdString();
-  }
-  if (!chosen) return;
+  if (!windowservices.choosefolder(this, title, folder)) return;
   workingfolder = folder.substr(0, 259);
   settext(idfolder, QString::fromStdString(workingfolder));
 }
@@ -250,7 +240,7 @@ bool TAdvancedConfig::canclose() {
   // some other date.
   const long year = integerof(text(102)), month = integerof(text(103)), day = integerof(text(104));
   if (day < 1 || day > gregoriandaysinmonth(static_cast<int>(year), static_cast<int>(month))) {
-    notice(uistring(ui::reforminvalid), uistring(ui::errorcaption));
+    windowservices.notice(this, uistring(ui::reforminvalid), uistring(ui::errorcaption));
     showpage(1);
     return false;
   }
@@ -280,10 +270,7 @@ void TAdvancedConfig::apply() {
     if (checkstate(707 + k) != 1) continue;
     if (k - 1 != font_size) {
       font_size = k - 1;
-      if (advancedconfigstate.reloadfonts)
-        advancedconfigstate.reloadfonts();
-      else
-        loadchartfonts();
+      loadchartfonts();
     }
     break;
   }
@@ -301,7 +288,7 @@ void TAdvancedConfig::apply() {
   telescopeoptions.settimeonconnect = checkstate(203) == 1 ? 1 : 0;
   telescopeoptions.keepcentred = checkstate(204) == 1 ? 1 : 0;
   prefs.closeinfo = checkstate(205) == 1 ? 1 : 0;
-  advancedconfigstate.closeinfoaftersync = checkstate(206) == 1 ? 1 : 0;
+  telescopeoptions.closeaftersync = checkstate(206) == 1 ? 1 : 0;
 }
 
 int runadvancedconfig(QWidget* parent, Tadvancedpreferences& preferences) {

@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "widgets/helpdialog.h"
@@ -27,15 +26,10 @@ struct Tadvancedpreferences {
   std::uint8_t closeinfo = 0;    // close the object windows after a telescope goto
 };
 
-// Kept for the run: the telescope options without a stored preference and the page shown last (the
-// connection options live with the telescope control: telescopeoptions).
+// Kept for the run: the page shown last (the telescope options without a stored preference live with the
+// telescope control: telescopeoptions).
 struct Tadvancedconfigstate {
-  std::int32_t closeinfoaftersync = 0;
   int advancedconfigtab = 0;
-  // The folder chooser (UTF-8 path; true when one was chosen). Empty: Qt's folder dialog.
-  std::function<bool(const std::string& title, std::string& folder)> choosefolder;
-  // Reloads the chart fonts after a new font size. Empty: loadchartfonts.
-  std::function<void()> reloadfonts;
   void reset() { *this = Tadvancedconfigstate{}; }
 };
 extern Tadvancedconfigstate advancedconfigstate;

@@ -1,24 +1,14 @@
-// The colour swatch button of the dialogs that show a colour (chart colours, object marks, text labels, callouts)
-// and the colour choice they share.
+// The colour swatch button of the dialogs that show a colour (chart colours, object marks, text labels, callouts).
 //
 // TColorButton is a push button drawn by the window style (hovered, pressed and focused as the style draws them)
 // with a swatch of its colour inset 5 pixels from the sides and 4 from the top and bottom, framed by a one-pixel
 // line of the style's dark shadow colour. The owning dialog sets the colour; a click reaches the owner as the
-// button's ordinary command.
+// button's ordinary command, which chooses through windowservices.choosecolour (widgets/windowservices.h).
 #pragma once
 
 #include <QPushButton>
 
-#include <array>
 #include <cstdint>
-
-// The 16 custom colours of the colour chooser, shared by every colour choice of the run, as Windows colour words
-// (red in the lowest byte); each starts as 0x010000FF.
-extern std::array<std::uint32_t, 16> customcolours;
-
-// The colour chooser (settings/windows/windowhooks.h, or Qt's colour dialog with the custom colours, which it
-// keeps when it closes). True with the chosen colour in rgb (0xRRGGBB); false, rgb unchanged, when cancelled.
-bool choosecolour(QWidget* owner, std::uint32_t& rgb);
 
 class TColorButton : public QPushButton {
   Q_OBJECT

@@ -17,7 +17,7 @@
 #include "platform/platform.h"
 #include "raster/palette.h"
 #include "settings/windows/colourbutton.h"
-#include "settings/windows/windowhooks.h"
+#include "widgets/windowservices.h"
 #include "widgets/uitext.h"
 
 std::uint8_t printcoloursshown = 0;
@@ -168,7 +168,7 @@ void TColorDialog::choose() {
   if (item < 0) return;
   Tcolourentry& e = screencolours[static_cast<std::size_t>(item)];
   std::uint32_t rgb = e.rgb();
-  choosecolour(this, rgb);  // cancelled: the colour stays, the rest below still runs
+  windowservices.choosecolour(this, rgb);  // cancelled: the colour stays, the rest below still runs
   e.red = static_cast<std::uint8_t>(rgb >> 16);
   e.green = static_cast<std::uint8_t>(rgb >> 8);
   e.blue = static_cast<std::uint8_t>(rgb);
@@ -180,14 +180,14 @@ void TColorDialog::choose() {
 void TColorDialog::load() {
   unswap();
   std::string path;
-  if (choosefile(false, uistring(ui::loadcolourset), uistring(ui::colourfilter), "clr", path)) {
+  if (windowservices.choosesavefolderfile(this, false, uistring(ui::loadcolourset), uistring(ui::colourfilter), "clr", path)) {
     // A FIFO or a device chosen here is not waited on: only a regular file is opened.
     if (std::FILE* f = openregularfile(path)) {
       const int status = loadcolorset(f);
       std::fclose(f);
-      if (status != colourset_ok) notice(uistring(ui::notcolourset), uistring(ui::errorcaption));
+      if (status != colourset_ok) windowservices.notice(this, uistring(ui::notcolourset), uistring(ui::errorcaption));
     } else {
-      notice(uistring(ui::errorreadingfile), uistring(ui::errorcaption));
+      windowservices.notice(this, uistring(ui::errorreadingfile), uistring(ui::errorcaption));
     }
   }
   update();
@@ -197,13 +197,13 @@ void TColorDialog::load() {
 
 void TColorDialog::save() {
   std::string path;
-  if (!choosefile(true, uistring(ui::savecolourset), uistring(ui::colourfilter), "clr", path)) return;
+  if (!windowservices.choosesavefolderfile(this, true, uistring(ui::savecolourset), uistring(ui::colourfilter), "clr", path)) return;
   // The screen set first, wherever it is at the moment.
   const Tcolourtable& screen = printcoloursshown ? printcolours : screencolours;
   const Tcolourtable& print = printcoloursshown ? screencolours : printcolours;
   const std::string bytes = encodecolorset(screen, print);
   if (replacefile(path, [&](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); }) != 0)
-    notice(uistring(ui::errorwritingfile), uistring(ui::errorcaption));
+    windowservices.notice(this, uistring(ui::errorwritingfile), uistring(ui::errorcaption));
 }
 
 int runcolourdialog(QWidget* parent) {

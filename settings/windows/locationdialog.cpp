@@ -21,7 +21,7 @@
 #include "settings/quicklocation.h"
 #include "settings/timesetting.h"
 #include "settings/windows/sitemap.h"
-#include "settings/windows/windowhooks.h"
+#include "widgets/windowservices.h"
 #include "widgets/typeahead.h"
 #include "widgets/uitext.h"
 #include "widgets/validators.h"
@@ -49,12 +49,14 @@ class Tletterfilter : public TInputValidator {
 
 QString twodigits(int v) { return QString::asprintf("%02d", v); }
 
-bool yesno(int text, int caption) { return askyes(uistring(text), uistring(caption)); }
-void okbox(int text, int caption) { notice(uistring(text), caption < 0 ? "" : uistring(caption)); }
+bool yesno(QWidget* owner, int text, int caption) { return windowservices.askyes(owner, uistring(text), uistring(caption)); }
+void okbox(QWidget* owner, int text, int caption) {
+  windowservices.notice(owner, uistring(text), caption < 0 ? "" : uistring(caption));
+}
 
 // The site file after an add or a remove: a failure is said (the list in memory keeps the change for this run).
-void savesitelist() {
-  if (savesites() != 0) notice(uistring(ui::sitessavefailed), uistring(40213 - 40000));
+void savesitelist(QWidget* owner) {
+  if (savesites() != 0) windowservices.notice(owner, uistring(ui::sitessavefailed), uistring(40213 - 40000));
 }
 }  // namespace
 
@@ -358,16 +360,15 @@ void TLocationDialog::addsite() {
   std::string name;
   for (;;) {
     name.clear();
-    if (!asktext(uistring(ui_namecaption), uistring(ui_nameprompt), name)) return;
-    if (name.size() > kNameLimit) name.resize(kNameLimit);
+    if (!windowservices.asktext(this, uistring(ui_namecaption), uistring(ui_nameprompt), name, kNameLimit)) return;
     if (name.find_first_not_of(' ') == std::string::npos) {
-      okbox(ui_badname, -1);
+      okbox(this, ui_badname, -1);
       continue;
     }
     bool taken = false;
     for (std::size_t i = 1; i < site_list.size() && !taken; ++i) taken = comparesitenames(site_list[i].name, name) == 0;
     if (taken) {
-      okbox(ui_samename, -1);
+      okbox(this, ui_samename, -1);
       continue;
     }
     break;
@@ -381,7 +382,7 @@ void TLocationDialog::addsite() {
   s.zone = static_cast<std::int8_t>(-timezoneinfo.Bias / 15);
   s.reserved = 0;
   site_list.insert(site_list.begin() + static_cast<std::ptrdiff_t>(at), s);
-  savesitelist();
+  savesitelist(this);
   const auto q = live.quiet();
   control<QComboBox>(301)->insertItem(static_cast<int>(at), fromcp1252(name));
   select(301, static_cast<int>(at));
@@ -393,13 +394,13 @@ void TLocationDialog::addsite() {
 void TLocationDialog::removesite() {
   const int index = selection(301);
   if (index <= 0 || static_cast<std::size_t>(index) >= site_list.size()) return;
-  if (!yesno(ui_removesite, 0)) return;
+  if (!yesno(this, ui_removesite, 0)) return;
   {
     const auto q = live.quiet();
     control<QComboBox>(301)->removeItem(index);
   }
   site_list.erase(site_list.begin() + index);
-  savesitelist();
+  savesitelist(this);
   {
     const auto q = live.quiet();
     select(301, index < static_cast<int>(site_list.size()) ? index : index - 1);
@@ -461,9 +462,9 @@ void TLocationDialog::apply() {
   }
   // The site's time zone, after asking.
   int bias = 0;
-  if (sitezonequestion(current_site_name, chosen, bias) && yesno(ui_zonequestion, ui_zonecaption)) {
+  if (sitezonequestion(current_site_name, chosen, bias) && yesno(this, ui_zonequestion, ui_zonecaption)) {
     applysitezone(bias);
-    okbox(ui_zonenotice, ui_zonenoticecaption);
+    okbox(this, ui_zonenotice, ui_zonenoticecaption);
   }
   if (skyhooks.blendskypalettes) skyhooks.blendskypalettes();
   current_site_name = chosen.name;

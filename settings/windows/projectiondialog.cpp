@@ -18,13 +18,17 @@ Tprojectiondialogstate projectiondialogstate;
 namespace {
 constexpr int idpreview = 801, idnight = 203, idinvert = 201, idblackwhite = 202;
 constexpr int firstradio = 701, autoradio = 705;
+// The dialog's own preview of a projection, by day or at night.
+std::string previewname(int choice, bool night) {
+  return "projection " + std::to_string(choice) + (night ? " night" : " day");
+}
 }  // namespace
 
 void registerprojectionpreviews() {
   for (int choice = 0; choice < projectionchoices; ++choice)
     for (int night = 0; night < 2; ++night)
-      if (!hasbitmap(2200 + 500 * night + choice))
-        registerbitmap(2200 + 500 * night + choice, [choice, night] {
+      if (!haspicture(previewname(choice, night != 0)))
+        registerpicture(previewname(choice, night != 0), [choice, night] {
           static QImage made[2][projectionchoices];
           QImage& image = made[night][choice];
           if (image.isNull()) image = toqimage(projectionpreview(choice, night != 0, previewwidth, previewheight));
@@ -97,7 +101,12 @@ void TProjectionDialog::choicechanged() {
 }
 
 void TProjectionDialog::showpreview() {
-  preview->setpicture(loadbitmaporblank(2200 + (nightmodeon() ? 500 : 0) + chosen, QSize(previewwidth, previewheight)));
+  QImage picture = loadpicture(previewname(chosen, nightmodeon()));
+  if (picture.isNull()) {
+    picture = QImage(previewwidth, previewheight, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+  }
+  preview->setpicture(picture);
 }
 
 int runprojectiondialog(QWidget* parent, bool& nightvision) {

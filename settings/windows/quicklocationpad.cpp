@@ -6,10 +6,12 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
+#include "chart/view/framestate.h"
 #include "core/model/view.h"
 #include "core/solarsystem/observer.h"
 #include "settings/quicklocation.h"
 #include "widgets/bitmaps.h"
+#include "widgets/chartwindow.h"
 #include "widgets/uitext.h"
 
 namespace {
@@ -17,17 +19,13 @@ QPointer<TQuickLocation>& thepad() {
   static QPointer<TQuickLocation> pad;
   return pad;
 }
-std::function<void()>& changedhandler() {
-  static std::function<void()> handler;
-  return handler;
-}
+// A move of the observer: the chart is built again for the new site.
 void changed() {
   site_changed = 1;
-  if (changedhandler()) changedhandler()();
+  view_dirty = 1;
+  chartwindow().invalidate();
 }
 }  // namespace
-
-void setquicklocationchanged(std::function<void()> handler) { changedhandler() = std::move(handler); }
 
 TQuickLocation::TQuickLocation(QWidget* parent) : THelpDialog(parent, 4087) {
   setWindowTitle(QStringLiteral("Posizionamento"));

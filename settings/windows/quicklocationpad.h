@@ -4,7 +4,6 @@
 // every chart frame. The picture buttons repeat while held. Keys other than Escape go on to the sky view.
 #pragma once
 
-#include <functional>
 
 #include "widgets/helpdialog.h"
 
@@ -29,8 +28,6 @@ class TQuickLocation : public THelpDialog {
   QPlainTextEdit* position;
 };
 
-// After every move: the chart is recomputed and repainted (installed by the program; empty: nothing).
-void setquicklocationchanged(std::function<void()> changed);
 // Opens the pad (a new one each time) beside `parent`, the sky view.
 void openquicklocation(QWidget* parent);
 // The painter's call after every frame: rewrites the open pad's text and enables 604.

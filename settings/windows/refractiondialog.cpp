@@ -10,7 +10,7 @@
 #include "core/solarsystem/observer.h"
 #include "settings/displaysettings.h"
 #include "settings/windows/typingfilter.h"
-#include "settings/windows/windowhooks.h"
+#include "widgets/windowservices.h"
 #include "widgets/uitext.h"
 #include "widgets/validators.h"
 
@@ -101,7 +101,7 @@ void TRefractionDialog::commit() {
   sea_level_pressure = surface;
   air_temperature = celsius;
   // What depends on the air, in the order of a change of site.
-  if (const int status = buildrefractiontables(); status != 0) notice(refractionerrortext(status), "");
+  if (const int status = buildrefractiontables(); status != 0) windowservices.notice(this, refractionerrortext(status), "");
   if (skyhooks.initaltazgrid) skyhooks.initaltazgrid();
   if (skyhooks.buildhorizonprofile) skyhooks.buildhorizonprofile();
   if (skyhooks.blendskypalettes) skyhooks.blendskypalettes();

@@ -16,10 +16,10 @@
 #include "core/base/uistrings.h"
 #include "settings/windows/skyimages.h"
 #include "widgets/bitmaps.h"
+#include "widgets/chartwindow.h"
 #include "widgets/uitext.h"
 #include "sky/sectors.h"
 
-Tskywindowhooks skywindowhooks;
 TYouAreHere* skyoverview = nullptr;
 TLegenda* legendwindow = nullptr;
 
@@ -65,7 +65,8 @@ void TYouAreHere::markpoint(double& x, double& y) const {
 void TYouAreHere::turnto(int x, int y) {
   double ra = 0, dec = 0;
   if (!overviewradec(x, y, width(), height(), ra, dec)) return;
-  if (skywindowhooks.centreonj2000) skywindowhooks.centreonj2000(ra, dec);
+  chartwindow().centrej2000(ra, dec);
+  chartwindow().invalidate();
   update();
 }
 
@@ -104,7 +105,7 @@ void TYouAreHere::mouseMoveEvent(QMouseEvent* event) {
 
 void TYouAreHere::closeEvent(QCloseEvent* event) {
   shown = 0;
-  if (skywindowhooks.overviewclosed) skywindowhooks.overviewclosed();
+  chartwindow().overviewclosed();
   event->accept();
 }
 
@@ -163,7 +164,6 @@ void TLegenda::paintEvent(QPaintEvent*) {
 
 void TLegenda::closeEvent(QCloseEvent* event) {
   shown = 0;
-  if (skywindowhooks.legendclosed) skywindowhooks.legendclosed();
   event->accept();
 }
 

@@ -3,7 +3,7 @@
 // (settings/skypictures.h); a picture that cannot be made leaves a plain dark area, never an exit.
 //
 // The overview and the legend are made once, on first opening, and live for the run: closing one hides it
-// (its shown flag 0, the owner told through skywindowhooks) and opening it again shows the same window. After
+// (its shown flag 0, the chart window told of the overview's: widgets/chartwindow.h) and opening it again shows the same window. After
 // every chart frame refreshskywindows repaints the ones shown, so both follow the chart.
 #pragma once
 
@@ -12,22 +12,11 @@
 #include <QImage>
 #include <QWidget>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "settings/skypictures.h"
 #include "widgets/helpdialog.h"
-
-// What the windows ask of the program: turn the chart to a J2000 right ascension and declination (and redraw
-// it); the overview or the legend was closed by its own close box (the menu item is unchecked).
-struct Tskywindowhooks {
-  std::function<void(double ra, double dec)> centreonj2000;
-  std::function<void()> overviewclosed;
-  std::function<void()> legendclosed;
-  void reset() { *this = Tskywindowhooks{}; }
-};
-extern Tskywindowhooks skywindowhooks;
 
 class TYouAreHere : public THelpDialog {
   Q_OBJECT

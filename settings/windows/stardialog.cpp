@@ -11,7 +11,7 @@
 #include "chart/view/display.h"
 #include "raster/sprites.h"
 #include "settings/windows/stylepictures.h"
-#include "settings/windows/windowhooks.h"
+#include "widgets/windowservices.h"
 #include "widgets/bitmaps.h"
 #include "sky/sectors.h"
 
@@ -39,7 +39,7 @@ const Tstarbox* starboxes(std::size_t& count) {
 // The sprites of star_style; a style that cannot be built is reported.
 void reloadstarsprites() {
   std::string why;
-  if (loadstarbitmaps(&why) != 0) notice(why, "");
+  if (loadstarbitmaps(&why) != 0) windowservices.notice(nullptr, why, "");
 }
 
 }  // namespace

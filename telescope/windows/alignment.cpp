@@ -12,6 +12,7 @@
 #include "core/base/uistrings.h"
 #include "widgets/uitext.h"
 #include "telescope/windows/host.h"
+#include "widgets/chartwindow.h"
 #include "telescope/windows/panel.h"
 
 bool alignmentrunning = false;
@@ -71,8 +72,8 @@ bool TTSASelect::canclose() {
 
 // ---- Aligning on one star ------------------------------------------------------------------------------------------
 
-TTSAAlign::TTSAAlign(QWidget* parent, Talignmentstar star, std::function<void(double, double)> point)
-    : THelpDialog(parent, 4068), star_(std::move(star)), point_(std::move(point)) {
+TTSAAlign::TTSAAlign(QWidget* parent, Talignmentstar star, QPointer<TLX200Window> panel)
+    : THelpDialog(parent, 4068), star_(std::move(star)), panel_(std::move(panel)) {
   addstatic(102, QStringLiteral("Puntare con precisione la stella nel campo di vista del telescopio utilizzando la "
                                 "pulsantiera e premere Allinea."))
       ->setWordWrap(true);
@@ -89,21 +90,25 @@ TTSAAlign::TTSAAlign(QWidget* parent, Talignmentstar star, std::function<void(do
       closedialog(idcancel);
       return;
     }
-    if (telescopehost.centreonradec) telescopehost.centreonradec(star_.ra, star_.dec);
-    telescoperedraw(false);
+    chartwindow().centredate(star_.ra, star_.dec);
+    telescoperedraw();
   });
   oncommand(602, [this] {
     if (!telescope()) {
       closedialog(idcancel);
       return;
     }
-    if ((telescope()->GetCapabilities() & telescopecap_goto) && point_) point_(star_.ra, star_.dec);
+    if (!(telescope()->GetCapabilities() & telescopecap_goto) || !panel_ || !panel_->link() ||
+        panel_->link()->finished())
+      return;
+    const double ra = star_.ra, dec = star_.dec;
+    panel_->link()->post([ra, dec](TTelescope& d) { d.GoTo(ra, dec); });
   });
 }
 
 void TTSAAlign::setupwindow() {
   setWindowTitle(fromcp1252(star_.name));
-  enable(602, telescope() && (telescope()->GetCapabilities() & telescopecap_goto) && point_);
+  enable(602, telescope() && (telescope()->GetCapabilities() & telescopecap_goto) && panel_);
 }
 
 // ---- The flow -------------------------------------------------------------------------------------------------------
@@ -127,15 +132,11 @@ void runtwostaralignment(TLX200Window* panel) {
   struct Tclear {
     ~Tclear() { alignmentrunning = false; }
   } clear;
+  // The panel owns the flow's questions; "Punta" slews on its link while it lives.
   const QPointer<TLX200Window> owner = panel;
-  // The slew of "Punta", on the panel's link while the panel lives.
-  const auto point = [owner](double ra, double dec) {
-    if (!owner || !owner->link() || owner->link()->finished()) return;
-    owner->link()->post([ra, dec](TTelescope& d) { d.GoTo(ra, dec); });
-  };
 
   if (!telescope() || !(telescope()->GetCapabilities() & telescopecap_alignment)) return;
-  if (telescope()->IsAligned() && telescopeaskyes(uistring(ui::alignresetquestion), uistring(ui::warningcaption))) {
+  if (telescope()->IsAligned() && telescopeaskyes(owner, uistring(ui::alignresetquestion), uistring(ui::warningcaption))) {
     if (!telescope()) return;
     telescope()->ResetAlignment();
   }
@@ -155,14 +156,14 @@ void runtwostaralignment(TLX200Window* panel) {
   if (alignmentindex < 0 || alignmentindex >= count) return;
   const Talignmentpair p = pairs[static_cast<std::size_t>(alignmentindex)];
 
-  TTSAAlign first(nullptr, {p.name1 ? p.name1 : "", p.ra1, p.dec1}, point);
+  TTSAAlign first(nullptr, {p.name1 ? p.name1 : "", p.ra1, p.dec1}, owner);
   if (runalignmentdialog(first) != idok || !telescope()) return;
   if (!telescope()->AlignFirstStar(p.ra1, p.dec1)) {
-    telescopenotice(uistring(ui::alignfirstfailed), uistring(ui::alignmentcaption));
+    telescopenotice(owner, uistring(ui::alignfirstfailed), uistring(ui::alignmentcaption));
     return;
   }
-  TTSAAlign second(nullptr, {p.name2 ? p.name2 : "", p.ra2, p.dec2}, point);
+  TTSAAlign second(nullptr, {p.name2 ? p.name2 : "", p.ra2, p.dec2}, owner);
   if (runalignmentdialog(second) != idok || !telescope()) return;
   const bool aligned = telescope()->AlignSecondStar(p.ra2, p.dec2);
-  telescopenotice(uistring(aligned ? ui::aligndone : ui::alignsecondfailed), uistring(ui::alignmentcaption));
+  telescopenotice(owner, uistring(aligned ? ui::aligndone : ui::alignsecondfailed), uistring(ui::alignmentcaption));
 }

@@ -7,7 +7,8 @@
 // ends the flow without one.
 #pragma once
 
-#include <functional>
+#include <QPointer>
+
 #include <string>
 #include <vector>
 
@@ -41,15 +42,16 @@ class TTSAAlign : public THelpDialog {
   Q_OBJECT
 
  public:
-  // point: slews the telescope to the star (the panel's link); empty: "Punta" stays disabled.
-  TTSAAlign(QWidget* parent, Talignmentstar star, std::function<void(double ra, double dec)> point);
+  // "Punta" slews the telescope to the star on the link of `panel` while the panel lives; without a panel it
+  // stays disabled.
+  TTSAAlign(QWidget* parent, Talignmentstar star, QPointer<TLX200Window> panel);
 
  protected:
   void setupwindow() override;
 
  private:
   Talignmentstar star_;
-  std::function<void(double, double)> point_;
+  QPointer<TLX200Window> panel_;
 };
 
 // The flow's state: it runs (so that a second start does nothing) and the pair chosen.

@@ -12,10 +12,11 @@
 #include "telescope/chooser.h"
 #include "telescope/com.h"
 #include "telescope/windows/host.h"
+#include "widgets/windowservices.h"
 
 // ---- The window -------------------------------------------------------------------------------------------------
 
-TASCOMErrorWindow::TASCOMErrorWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
+TASCOMErrorWindow::TASCOMErrorWindow(QWidget* owner, TASCOMErrorLog* log) : QWidget(owner, Qt::Window), log_(log) {
   setAttribute(Qt::WA_DeleteOnClose);
   // It shows itself beside the user's work without taking the focus.
   setAttribute(Qt::WA_ShowWithoutActivating);
@@ -51,7 +52,7 @@ std::vector<std::string> TASCOMErrorWindow::lines() const {
 void TASCOMErrorWindow::closeEvent(QCloseEvent* event) {
   // The focus goes back to the owner; the lines go with the window.
   if (QWidget* owner = parentWidget()) owner->activateWindow();
-  if (closed) closed();
+  if (log_) log_->Close();  // the next report repeats its line into the new window
   event->accept();
 }
 
@@ -67,15 +68,14 @@ bool TASCOMErrorWindow::eventFilter(QObject* object, QEvent* event) {
 
 Tascomerrorwindowlog::~Tascomerrorwindowlog() {
   if (window_) {
-    window_->closed = nullptr;
+    window_->ForgetLog();
     delete window_.data();
   }
 }
 
 void Tascomerrorwindowlog::ShowErrorWindow() {
   if (window_) return;  // already open: neither raised nor activated
-  window_ = new TASCOMErrorWindow(telescopemainwindow());
-  window_->closed = [this] { Close(); };  // the next report repeats its line into the new window
+  window_ = new TASCOMErrorWindow(windowservices.mainwindow, this);
   window_->show();
 }
 
@@ -98,7 +98,7 @@ void installascomwindows() {
       if (com::sameidentifier(drivers[i].progid, current)) currentindex = static_cast<int>(i);
     }
     bool ok = false;
-    const QString name = QInputDialog::getItem(telescopemainwindow(), fromcp1252(uistring(ui::ascomchoosercaption)),
+    const QString name = QInputDialog::getItem(windowservices.mainwindow, fromcp1252(uistring(ui::ascomchoosercaption)),
                                                fromcp1252(uistring(ui::ascomchooserprompt)), names, currentindex, false, &ok);
     if (!ok) return chosen(std::u16string());
     const int i = static_cast<int>(names.indexOf(name));

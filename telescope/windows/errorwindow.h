@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,14 +22,15 @@ class TASCOMErrorWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TASCOMErrorWindow(QWidget* owner);
+  // The log is told when the user closes the window (none: nobody is told).
+  TASCOMErrorWindow(QWidget* owner, TASCOMErrorLog* log);
   // Adds the line (without its line end) at the end of the text.
   void AppendMessage(const std::string& line);
   // The lines shown (Windows-1252), for tests.
   std::vector<std::string> lines() const;
   QPlainTextEdit* edit() const { return edit_; }
-  // Called when the user closes the window.
-  std::function<void()> closed;
+  // Called by the log as it goes: a later close tells nobody.
+  void ForgetLog() { log_ = nullptr; }
 
   // Size at creation, pixels; the edit control lies this far inside the client area.
   static constexpr int initialwidth = 250, initialheight = 300, margin = 5;
@@ -41,6 +41,7 @@ class TASCOMErrorWindow : public QWidget {
 
  private:
   QPlainTextEdit* edit_;
+  TASCOMErrorLog* log_;
 };
 
 // The error log of a driver, shown in a TASCOMErrorWindow that it creates at the first line and again after

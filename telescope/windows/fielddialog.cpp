@@ -17,11 +17,13 @@
 #include "core/solarsystem/observer.h"
 #include "widgets/uitext.h"
 #include "widgets/validators.h"
+#include "telescope/control.h"
 #include "telescope/windows/host.h"
+#include "widgets/windowservices.h"
 
 namespace {
 
-const Ttelescopepreferences& prefs() { return telescopehost.preferences; }
+const Ttelescopepreferences& prefs() { return telescopepreferences; }
 
 // Ids of the controls of list 501 (telescopes) and list 502 (eyepieces or sensors).
 constexpr int telescopelist = 501, opticslist = 502;
@@ -217,14 +219,14 @@ void TFieldDialog::add(int kind) {
   int position = 0;
   bool exists = false;
   for (;;) {
-    if (!telescopehost.asktext || !telescopehost.asktext(uistring(texts), uistring(texts + 1), asked_[kind])) return;
+    if (!windowservices.asktext(this, uistring(texts), uistring(texts + 1), asked_[kind])) return;
     if (asked_[kind].empty()) {
-      telescopenotice(uistring(texts + 2), "");
+      telescopenotice(this, uistring(texts + 2), "");
       continue;
     }
     std::string name = asked_[kind].substr(0, opticsnamemax);
     position = opticsinsertposition(list, name, &exists);
-    if (exists && !telescopeaskyes(uistring(texts + 3), "")) continue;
+    if (exists && !telescopeaskyes(this, uistring(texts + 3), "")) continue;
     if (!exists) list.insert(list.begin() + position, Toptics{name, 0, 0});
     break;
   }
@@ -241,7 +243,7 @@ void TFieldDialog::add(int kind) {
     e.second = number(104);
   }
   const Tstatus s = saveopticsdatabases(db_);
-  if (!s.ok()) telescopenotice(s.message, uistring(ui::errorcaption));
+  if (!s.ok()) telescopenotice(this, s.message, uistring(ui::errorcaption));
   auto quiet = live.quiet();
   auto* widget = control<QListWidget>(listid);
   if (!exists) widget->insertItem(position, fromcp1252(e.name));
@@ -255,10 +257,10 @@ void TFieldDialog::remove(int kind) {
   const int i = selection(listid);
   // The built-in entry stays.
   if (i <= 0 || i >= static_cast<int>(list.size())) return;
-  if (!telescopeaskyes(uistring(ui::removeoptics + kind), "")) return;
+  if (!telescopeaskyes(this, uistring(ui::removeoptics + kind), "")) return;
   list.erase(list.begin() + i);
   const Tstatus s = saveopticsdatabases(db_);
-  if (!s.ok()) telescopenotice(s.message, uistring(ui::errorcaption));
+  if (!s.ok()) telescopenotice(this, s.message, uistring(ui::errorcaption));
   auto* widget = control<QListWidget>(listid);
   {
     auto quiet = live.quiet();
@@ -269,7 +271,7 @@ void TFieldDialog::remove(int kind) {
 }
 
 bool TFieldDialog::canclose() {
-  Ttelescopepreferences& r = telescopehost.preferences;
+  Ttelescopepreferences& r = telescopepreferences;
   const int relative = checkstate(703) == 1 ? 0 : checkstate(704) == 1 ? 1 : 2;
   const double F = number(101);
   // The frame's centre: the chart's centre, in the frame of its orientation.
@@ -282,7 +284,7 @@ bool TFieldDialog::canclose() {
     const double f = number(102), A = number(105);
     double size = 0;
     if (!eyepiecefield(F, f, A, &size)) {
-      telescopenotice(uistring(ui::fieldvaluesnotpositive), uistring(ui::errorcaption));
+      telescopenotice(this, uistring(ui::fieldvaluesnotpositive), uistring(ui::errorcaption));
       return false;
     }
     addfield(fieldshape_circle, relative, size, 0, 0, nullptr, direction);
@@ -292,7 +294,7 @@ bool TFieldDialog::canclose() {
     const double w = number(103), t = number(104);
     double size1 = 0, size2 = 0;
     if (!sensorfield(F, w, t, &size1, &size2)) {
-      telescopenotice(uistring(ui::fieldvaluesnotpositive), uistring(ui::errorcaption));
+      telescopenotice(this, uistring(ui::fieldvaluesnotpositive), uistring(ui::errorcaption));
       return false;
     }
     addfield(fieldshape_rectangle, relative, size1, size2, 0, nullptr, direction);
@@ -313,7 +315,7 @@ bool TFieldDialog::canclose() {
     *r.lastsensor = name(opticslist, optics_sensors);
   *r.lastfieldfocustype = focustype_;
   *r.lastfieldrelative = relative;
-  telescoperedraw(false);
+  telescoperedraw();
   return true;
 }
 

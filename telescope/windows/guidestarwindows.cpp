@@ -10,6 +10,7 @@
 #include "widgets/uitext.h"
 #include "widgets/validators.h"
 #include "telescope/windows/host.h"
+#include "widgets/chartwindow.h"
 
 // ---- Options -------------------------------------------------------------------------------------------------------
 
@@ -116,8 +117,8 @@ void TGuideStarList::point() {
   const int i = list->row(chosen.front());
   if (i < 0 || i >= static_cast<int>(stars_.size())) return;
   const Tguidestar& s = stars_[static_cast<std::size_t>(i)];
-  if (telescopehost.centreonstar) telescopehost.centreonstar(s.record.data(), s.record.data() + s.record.size());
-  telescoperedraw(true);
+  chartwindow().centrestar(s.record.data(), s.record.data() + s.record.size());
+  telescoperedraw();
 }
 
 // ---- The command -------------------------------------------------------------------------------------------------------
@@ -131,7 +132,7 @@ TGuideStarList* findguidestars(QWidget* parent) {
     stars = searchguidestars(guideoptions);
   }
   if (stars.empty()) {
-    telescopenotice(uistring(ui::noguidestars), uistring(ui::noguidestarscaption));
+    telescopenotice(parent, uistring(ui::noguidestars), uistring(ui::noguidestarscaption));
     return nullptr;
   }
   auto* list = new TGuideStarList(parent, std::move(stars));

@@ -37,6 +37,7 @@
 #include "telescope/windows/alignment.h"
 #include "telescope/windows/errorwindow.h"
 #include "telescope/windows/host.h"
+#include "widgets/chartwindow.h"
 #include "telescope/windows/typedialog.h"
 
 QPointer<TLX200Window> telescopewindow;
@@ -273,7 +274,7 @@ bool TLX200Window::Connect() {
 void TLX200Window::opened(int result, int mask, const std::vector<std::string>& rates) {
   if (result != 1) {
     Destroy();
-    if (result == 0) telescopenotice(uistring(ui::telescopenotreachable), "");
+    if (result == 0) telescopenotice(nullptr, uistring(ui::telescopenotreachable), "");
     return;
   }
   connected_ = true;
@@ -295,7 +296,7 @@ void TLX200Window::opened(int result, int mask, const std::vector<std::string>& 
     animating = 1;
   }
   showposition();
-  telescoperedraw(false);
+  telescoperedraw();
   timer_.start();
 }
 
@@ -411,17 +412,16 @@ void TLX200Window::EvTimer() {
              telescopestate.telescopera = p->ra;
              telescopestate.telescopedec = p->dec;
              showposition();
-             telescoperedraw(false);
+             telescoperedraw();
            });
     }
   } else {
     showposition();
   }
   // 2. The view follows the telescope.
-  if (telescopeoptions.keepcentred && telescopehost.centreonradec)
-    telescopehost.centreonradec(telescopestate.telescopera, telescopestate.telescopedec);
+  if (telescopeoptions.keepcentred) chartwindow().centredate(telescopestate.telescopera, telescopestate.telescopedec);
   // 3. The chart and its marker.
-  telescoperedraw(false);
+  telescoperedraw();
 }
 
 void TLX200Window::showposition() {
@@ -431,7 +431,7 @@ void TLX200Window::showposition() {
 
 void TLX200Window::linkfailed() {
   Destroy();
-  telescopenotice(uistring(ui::telescopelinkerror), "");
+  telescopenotice(nullptr, uistring(ui::telescopelinkerror), "");
 }
 
 void TLX200Window::CmGoToCentre() {
@@ -463,7 +463,7 @@ bool TLX200Window::GoTo(double ra, double dec) {
            telescopestate.telescopera = ra;
            telescopestate.telescopedec = dec;
            showposition();
-           telescoperedraw(false);
+           telescoperedraw();
          }
        });
   return true;
@@ -479,13 +479,13 @@ bool TLX200Window::Sync(double ra, double dec) {
 }
 
 void TLX200Window::lookattelescope() {
-  if (telescopehost.centreonradec) telescopehost.centreonradec(telescopestate.telescopera, telescopestate.telescopedec);
-  telescoperedraw(false);
+  chartwindow().centredate(telescopestate.telescopera, telescopestate.telescopedec);
+  telescoperedraw();
 }
 
 void TLX200Window::settime() {
   if (!(mask_ & telescopecap_setdatetime)) return;
-  if (!telescopeaskyes(uistring(ui::telescopesettimequestion), uistring(ui::warningcaption))) return;
+  if (!telescopeaskyes(this, uistring(ui::telescopesettimequestion), uistring(ui::warningcaption))) return;
   // The mount keeps universal time; the chart's clock is TT.
   const double jdut = tttout(currentjd);
   post([jdut](TTelescope& d) { d.SetDateTime(jdut); });
@@ -493,7 +493,7 @@ void TLX200Window::settime() {
 
 void TLX200Window::gettime() {
   if (!(mask_ & telescopecap_getdatetime)) return;
-  if (!telescopeaskyes(uistring(ui::telescopegettimequestion), uistring(ui::warningcaption))) return;
+  if (!telescopeaskyes(this, uistring(ui::telescopegettimequestion), uistring(ui::warningcaption))) return;
   struct Tdate {
     double jd = 0;
     bool ok = false;
@@ -502,20 +502,20 @@ void TLX200Window::gettime() {
   post([r](TTelescope& d) { r->ok = d.GetDateTime(&r->jd); }, [r] {
     if (!r->ok) return;
     currentjd = uttott(r->jd);
-    telescoperedraw(true);
+    telescoperedraw();
   });
 }
 
 void TLX200Window::setsite() {
   if (!(mask_ & telescopecap_setsite)) return;
-  if (!telescopeaskyes(uistring(ui::telescopesetsitequestion), uistring(ui::warningcaption))) return;
+  if (!telescopeaskyes(this, uistring(ui::telescopesetsitequestion), uistring(ui::warningcaption))) return;
   const double lat = observer_latitude, lon = observer_longitude, height = observer_height;
   post([lat, lon, height](TTelescope& d) { d.SetSite(lat, lon, height); });
 }
 
 void TLX200Window::getsite() {
   if (!(mask_ & telescopecap_getsite)) return;
-  if (!telescopeaskyes(uistring(ui::telescopegetsitequestion), uistring(ui::warningcaption))) return;
+  if (!telescopeaskyes(this, uistring(ui::telescopegetsitequestion), uistring(ui::warningcaption))) return;
   struct Tsite {
     double lat = 0, lon = 0, height = 0;
     bool ok = false;
@@ -530,7 +530,7 @@ void TLX200Window::getsite() {
     current_site_name = uistring(ui::userdefinedsite);
     current_site_index = 0;
     observer_body = 3;  // the Earth
-    telescoperedraw(true);
+    telescoperedraw();
   });
 }
 
@@ -568,7 +568,7 @@ void TLX200Window::Disconnect() {
   telescopestate.comport = -1;
   telescopestate.telescopetype = -1;
   // The marker goes.
-  telescoperedraw(false);
+  telescoperedraw();
 }
 
 void TLX200Window::Destroy() {

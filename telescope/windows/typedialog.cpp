@@ -10,6 +10,7 @@
 #include "core/base/uistrings.h"
 #include "telescope/serial.h"
 #include "telescope/telescope.h"
+#include "telescope/control.h"
 #include "telescope/windows/host.h"
 
 // ---- Type dialog ----------------------------------------------------------------------------------------------
@@ -50,7 +51,7 @@ TTelescopeTypeDialog::TTelescopeTypeDialog(QWidget* parent) : THelpDialog(parent
     const int type = b.type;
     oncommand(b.id, [this, type] {
       telescopestate.telescopetype = type;
-      *telescopehost.preferences.closeinfo = checkstate(201) == 1 ? 1 : 0;
+      *telescopepreferences.closeinfo = checkstate(201) == 1 ? 1 : 0;
       closedialog(1);
     });
   }
@@ -61,7 +62,7 @@ TTelescopeTypeDialog::TTelescopeTypeDialog(QWidget* parent) : THelpDialog(parent
   end();
 }
 
-void TTelescopeTypeDialog::setupwindow() { setcheck(201, *telescopehost.preferences.closeinfo != 0 ? 1 : 0); }
+void TTelescopeTypeDialog::setupwindow() { setcheck(201, *telescopepreferences.closeinfo != 0 ? 1 : 0); }
 
 // ---- Port dialog ------------------------------------------------------------------------------------------------
 
@@ -86,7 +87,7 @@ void TSelectComDialog::setupwindow() {
     const std::string name = "COM" + std::to_string(n);
     // A port that is missing or held by another program is not listed.
     if (!serialportavailable(name)) continue;
-    if (n == *telescopehost.preferences.defaultcom) chosen = static_cast<int>(ports_.size());
+    if (n == *telescopepreferences.defaultcom) chosen = static_cast<int>(ports_.size());
     ports_.push_back(n);
     combo->addItem(QString::fromStdString(name), n);
   }
@@ -96,7 +97,7 @@ void TSelectComDialog::setupwindow() {
 bool TSelectComDialog::canclose() {
   const int i = selection(301);
   telescopestate.comport = i >= 0 && i < static_cast<int>(ports_.size()) ? ports_[static_cast<std::size_t>(i)] : -1;
-  if (telescopestate.comport >= 0) *telescopehost.preferences.defaultcom = telescopestate.comport;
+  if (telescopestate.comport >= 0) *telescopepreferences.defaultcom = telescopestate.comport;
   return true;
 }
 
@@ -104,7 +105,7 @@ int selectcomport(QWidget* parent) {
   TSelectComDialog dialog(parent);
   dialog.setupdialog();
   if (dialog.ports().empty()) {
-    telescopenotice(uistring(ui::noserialport), uistring(ui::errorcaption));
+    telescopenotice(parent, uistring(ui::noserialport), uistring(ui::errorcaption));
     return 2;
   }
   return dialog.Execute();

@@ -53,10 +53,14 @@ class Tfakehost : public Tscripthost {
   std::vector<Tclip> clips;
   std::vector<int> cliptimes;
   std::vector<std::string> notices, questions, loaded, saved;
-  int closes = 0, toolbars = 0, fullscreenexits = 0, invalidates = 0;
+  int closes = 0, toolbars = 0, fullscreenexits = 0, invalidates = 0, ends = 0;
   // Called inside every load (a nested event loop under the player, in the re-entry test).
   std::function<void()> duringload;
 
+  void endscript() override {
+    ++ends;
+    stopscript();
+  }
   std::int64_t ticks() override { return now; }
   int loadsituation(const std::string& path) override {
     loaded.push_back(path);

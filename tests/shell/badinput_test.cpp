@@ -33,7 +33,7 @@
 #include "shell/commandline.h"
 #include "shell/mainframe.h"
 #include "shell/preferences.h"
-#include "shell/prompter.h"
+#include "widgets/windowservices.h"
 #include "shell/singleinstance.h"
 #include "shell/situation.h"
 #include "shell/skyview.h"
@@ -65,12 +65,13 @@ std::string readtext(const std::string& path) {
 // its answer (the old program freed it twice and aborted): it goes over to the main frame and is answered there.
 TEST(Noticebox, OutlivesTheSplashWindowThatOwnedIt) {
   Tuserfolders folders;
-  setprompter(nullptr);
+  windowservices.setanswerer(nullptr);
   auto* view = new TClientWindow;
   auto frame = std::make_unique<TDecoratedFrame2>(view);
   frame->winId();
   auto* splash = new TStartupWindow("Quilmar", "");
   startupwindow = splash;
+  windowservices.startupwindow = splash;
   splash->show();
   bool closed = false, answeredinmainframe = false;
   // Inside the box's loop: first the splash goes (as the first frame does it), then the box is answered.
@@ -96,12 +97,12 @@ TEST(Noticebox, OutlivesTheSplashWindowThatOwnedIt) {
 TEST(Noticebox, ProgramsWatchingARunReadTheNoticesFromAFile) {
   Tuserfolders folders;
   const std::string log = folders.root() + "notices.txt";
-  Tlogprompter prompter(log);
-  setprompter(&prompter);
+  Tloganswerer prompter(log);
+  windowservices.setanswerer(&prompter);
   EXPECT_EQ(shownotice("Il file dati\\deepsky.tab \xE8 danneggiato:\nriga due"), Tanswer::ok);
   EXPECT_EQ(ask("Salvare?", "Quilmar", Tbuttons::yesnocancel), Tanswer::cancel);
   EXPECT_EQ(ask("Continuare?", "Quilmar", Tbuttons::yesno), Tanswer::no);
-  setprompter(nullptr);
+  windowservices.setanswerer(nullptr);
   EXPECT_EQ(readtext(log),
             "ok\tMessaggio\tIl file dati\\deepsky.tab \xC3\xA8 danneggiato:\\nriga due\n"
             "yesnocancel\tQuilmar\tSalvare?\n"
@@ -210,7 +211,7 @@ TEST(Preferencesfile, ALinkToARegularFileOfTheUserIsFollowed) {
 TEST(Situationfile, OnlyARegularFileIsReadAndNeverWithoutEnd) {
   Tuserfolders folders;
   Tscriptedprompter prompter;  // a notice it has no answer for fails the test
-  setprompter(&prompter);
+  windowservices.setanswerer(&prompter);
   const std::string base = folders.root() + "s/";
   for (const Tthingcase& c : things) {
     SCOPED_TRACE(c.name);
@@ -234,7 +235,7 @@ TEST(Situationfile, OnlyARegularFileIsReadAndNeverWithoutEnd) {
   prompter.answers = {Tanswer::ok};
   EXPECT_EQ(loadsituationfile(base + "empty.vsit"), -2);
   EXPECT_EQ(prompter.asked.size(), 1u);
-  setprompter(nullptr);
+  windowservices.setanswerer(nullptr);
 }
 
 // ---- The hand-over -----------------------------------------------------------------------------------------

@@ -31,11 +31,11 @@ class ChartKeys : public charttest::ChartTest {
     ChartTest::SetUp();
     undoring.reset();
     chartcommandstate.reset();
-    setprompter(&prompter);
+    windowservices.setanswerer(&prompter);
     currentjd = 2451545.0;
   }
   void TearDown() override {
-    setprompter(nullptr);
+    windowservices.setanswerer(nullptr);
     undoring.reset();
     removeundofolder();
     chartcommandstate.reset();

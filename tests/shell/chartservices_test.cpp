@@ -22,7 +22,7 @@
 #include "tests/chart/chartdatatest.h"
 #include "tests/chart/headless/headless.h"
 #include "shell/preferences.h"
-#include "shell/prompter.h"
+#include "widgets/windowservices.h"
 #include "shell/skyview.h"
 #include "testsupport.h"
 
@@ -30,7 +30,7 @@ namespace {
 
 TEST(ChartServices, StarQuestionComesAfterTheFrame) {
   Tscriptedprompter prompter;
-  setprompter(&prompter);
+  windowservices.setanswerer(&prompter);
   installchartservices();
   preferences.maxstars = 50000;
   for (Tanswer answer : {Tanswer::no, Tanswer::yes}) {
@@ -64,14 +64,14 @@ TEST(ChartServices, StarQuestionComesAfterTheFrame) {
   }
   star_mag_offset = 0;
   starprompt_armed = 1;
-  setprompter(nullptr);
+  windowservices.setanswerer(nullptr);
 }
 
 // "Sì" to the star question while the star settings are open: the dialog shows the default limit the chart
 // returns to, as a dialog opened afterwards does.
 TEST(ChartServices, TheOpenStarDialogFollowsTheYesOfTheStarQuestion) {
   Tscriptedprompter prompter;
-  setprompter(&prompter);
+  windowservices.setanswerer(&prompter);
   installchartservices();
   preferences.maxstars = 50000;
   star_mag_offset = 500;
@@ -93,7 +93,7 @@ TEST(ChartServices, TheOpenStarDialogFollowsTheYesOfTheStarQuestion) {
   open.click(idcancel);
   star_mag_offset = 0;
   starprompt_armed = 1;
-  setprompter(nullptr);
+  windowservices.setanswerer(nullptr);
 }
 
 // The simulated telescope connected as the control panel connects a driver, pointing at the middle of the

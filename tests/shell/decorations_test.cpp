@@ -40,8 +40,6 @@ class Decorations : public ::testing::Test {
   }
   void TearDown() override {
     frame.reset();
-    setstatussource({});
-    setchartchangedhandler({});
   }
   TClientWindow* view = nullptr;
   std::unique_ptr<TDecoratedFrame2> frame;

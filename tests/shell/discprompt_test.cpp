@@ -27,10 +27,10 @@ class DiscPrompt : public ::testing::Test {
     platform::setprogramfolder((root / "prog").string());
     cdfolders = {(root / "disc").string() + "/"};
     cdsearch = 1;
-    setprompter(&prompter);
+    windowservices.setanswerer(&prompter);
   }
   void TearDown() override {
-    setprompter(nullptr);
+    windowservices.setanswerer(nullptr);
     platform::setprogramfolder("");
     cdfolders.clear();
     cdsearch = 1;
@@ -72,7 +72,7 @@ TEST_F(DiscPrompt, OkLooksAgainUntilTheDiscIsThere) {
   prompter.answers = {Tanswer::ok, Tanswer::ok};
   // First OK: still no disc, asked again; then the disc holds the file.
   int calls = 0;
-  struct Tinserting : Tprompter {
+  struct Tinserting : Tanswerer {
     Tscriptedprompter* inner = nullptr;
     fs::path disc;
     int* calls = nullptr;
@@ -87,7 +87,7 @@ TEST_F(DiscPrompt, OkLooksAgainUntilTheDiscIsThere) {
   inserting.inner = &prompter;
   inserting.disc = root / "disc";
   inserting.calls = &calls;
-  setprompter(&inserting);
+  windowservices.setanswerer(&inserting);
   int index = -1, fromcd = 0;
   std::FILE* f = opendatafileasking("dati\\disc.dat", "rb", &fromcd, &index);
   ASSERT_NE(f, nullptr);

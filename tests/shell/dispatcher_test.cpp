@@ -62,10 +62,10 @@ class Dispatcher : public ::testing::Test {
     viewstate.reset();
     orientation_mode = 0;
     installdispatcher();
-    setprompter(&prompter);
+    windowservices.setanswerer(&prompter);
   }
   void TearDown() override {
-    setprompter(nullptr);
+    windowservices.setanswerer(nullptr);
     displaywords.reset();
     undoring.reset();
     removeundofolder();
@@ -332,7 +332,6 @@ TEST_F(Dispatcher, SaveAsDefaultWritesTheSituationThatStartUpAndF12Load) {
 
   // The program's services, for this test only.
   const Tclockhooks clock = simulationclock.hooks;
-  const Tdispatcherhooks dispatchercalls = dispatcherhooks;
   installcommandservices();
   show_altaz_grid = 0;
   std::string note;
@@ -348,7 +347,6 @@ TEST_F(Dispatcher, SaveAsDefaultWritesTheSituationThatStartUpAndF12Load) {
   removecommandservices();
   loaderhooks = Tloaderhooks{};
   simulationclock.hooks = clock;
-  dispatcherhooks = dispatchercalls;
 }
 
 // Runs `action` on the next modal dialog that opens.

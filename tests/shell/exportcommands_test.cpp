@@ -30,7 +30,7 @@
 #include "core/model/skymodel.h"
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
-#include "shell/filechooser.h"
+#include "widgets/windowservices.h"
 #include "shell/media.h"
 #include "shell/preferences.h"
 #include "shell/skyview.h"
@@ -46,11 +46,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // Hands out the scripted files and records the requests.
-class Tscriptedchooser : public Tfilechooser {
+class Tscriptedchooser : public Ttestchooser {
  public:
   std::vector<Tfilechoice> files;
   std::vector<Tfilerequest> asked;
-  bool choose(const Tfilerequest& request, QWidget*, Tfilechoice& choice) override {
+  bool choosefile(const Tfilerequest& request, QWidget*, Tfilechoice& choice) override {
     asked.push_back(request);
     if (files.empty()) return false;
     choice = files.front();
@@ -163,15 +163,14 @@ class ExportCommands : public charttest::ChartDataTest {
     out = user / "out";
     fs::remove_all(out);
     fs::create_directories(out);
-    setprompter(&prompter);
-    setfilechooser(&chooser);
+    windowservices.setanswerer(&prompter);
+    chooser.install(prompter);
     savedpreferences = preferences;
     scriptstate.folder = (user / "SCRIPT").string() + "/";
     resetscript();
   }
   void TearDown() override {
-    setprompter(nullptr);
-    setfilechooser(nullptr);
+    windowservices.setanswerer(nullptr);
     resetscript();
     preferences = savedpreferences;
     avirecording = false;

@@ -80,9 +80,9 @@ class FirstView : public charttest::ChartDataTest {
     ChartDataTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     setbackbuffersize(width, height);
-    setprompter(&prompter);
+    windowservices.setanswerer(&prompter);
   }
-  void TearDown() override { setprompter(nullptr); }
+  void TearDown() override { windowservices.setanswerer(nullptr); }
 
   // Turns the view somewhere else: east, 10 degrees high, a narrow field.
   static void lookelsewhere() {

@@ -13,7 +13,7 @@
 #include "chart/startup/loader.h"
 #include "core/solarsystem/bodies.h"
 #include "shell/commandline.h"
-#include "shell/filechooser.h"
+#include "widgets/windowservices.h"
 #include "shell/memoryrelief.h"
 #include "shell/preferences.h"
 #include "shell/skyview.h"
@@ -37,15 +37,13 @@ class Frame : public ::testing::Test {
     framestate.reset();
     preferences.reset();
     resetscript();
-    setprompter(&prompter);
-    setfilechooser(&chooser);
+    chooser.install(prompter);
     view = new TClientWindow;
     frame = std::make_unique<TDecoratedFrame2>(view);
   }
   void TearDown() override {
     frame.reset();
-    setprompter(nullptr);
-    setfilechooser(nullptr);
+    windowservices.setanswerer(nullptr);
     resetscript();
     commandqueue.reset();
   }
@@ -166,13 +164,13 @@ class FrameWithChart : public charttest::ChartDataTest {
   void SetUp() override {
     ChartDataTest::SetUp();
     framestate.reset();
-    setprompter(&prompter);
+    windowservices.setanswerer(&prompter);
     view = new TClientWindow;
     frame = std::make_unique<TDecoratedFrame2>(view);
   }
   void TearDown() override {
     frame.reset();
-    setprompter(nullptr);
+    windowservices.setanswerer(nullptr);
   }
   Tscriptedprompter prompter;
   TClientWindow* view = nullptr;

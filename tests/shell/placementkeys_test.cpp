@@ -33,7 +33,7 @@ class PlacementKeys : public ::testing::Test {
     displaywords.reset();
     installcommandservices();
     installdecorations();
-    setprompter(&prompter);
+    windowservices.setanswerer(&prompter);
     textlabels.reset();
     fieldsofview.reset();
     view = new TClientWindow;
@@ -48,7 +48,7 @@ class PlacementKeys : public ::testing::Test {
     closepickpopup();
     textlabels.reset();
     fieldsofview.reset();
-    setprompter(nullptr);
+    windowservices.setanswerer(nullptr);
     frame.reset();
     removecommandservices();
     displaywords.reset();

@@ -131,39 +131,33 @@ TEST_F(Pointing, WdsPositions) {
 }
 
 TEST_F(Pointing, QuickPointingByWdsAimsWithoutACatalogue) {
-  dispatcherhooks.asktext = [](const std::string&, const std::string&, std::string& text) {
-    text = "WDS 06000+0000";
-    return true;
-  };
+  Tscriptedprompter prompter;
+  prompter.texts = {"WDS 06000+0000"};
+  windowservices.setanswerer(&prompter);
   equatormatrix = identitymatrix;
   menucommand(Tcommand::quickpointing);
   EXPECT_EQ(snapshots(), 1);
   // 6h = 90 degrees: (0, 0, 1)
   EXPECT_NEAR(row(2).z, 1.0, 1e-12);
-  dispatcherhooks.reset();
+  windowservices.setanswerer(nullptr);
 }
 
 // Quick pointing by name or designation goes through the object search of the sky module: a body by its
 // Italian name turns the camera to it; a text that names nothing gives "Oggetto non esistente nel database".
 TEST_F(Pointing, QuickPointingFindsObjectsByNameAndSaysWhenNot) {
   Tscriptedprompter prompter;
-  setprompter(&prompter);
-  static std::string typed;
-  dispatcherhooks.asktext = [](const std::string&, const std::string&, std::string& text) {
-    text = typed;
-    return true;
-  };
+  windowservices.setanswerer(&prompter);
   T3dvector* const saved = bodytable[bodyjupiter].position;
   T3dvector place(0.6e12, 0.8e12, 0);
   bodytable[bodyjupiter].position = &place;
-  typed = "giove";
+  prompter.texts = {"giove"};
   menucommand(Tcommand::quickpointing);
   EXPECT_NEAR(row(2).x, 0.6, 1e-9);
   EXPECT_NEAR(row(2).y, 0.8, 1e-9);
   EXPECT_TRUE(prompter.asked.empty());
   bodytable[bodyjupiter].position = saved;
 
-  typed = "qqzz nessun oggetto";
+  prompter.texts = {"qqzz nessun oggetto"};
   minorbodylists.reset();  // empty lists taken as loaded: the data folder's tables stay unread
   asteroidlist.loaded = cometlist.loaded = true;
   prompter.answers = {Tanswer::ok};
@@ -172,8 +166,7 @@ TEST_F(Pointing, QuickPointingFindsObjectsByNameAndSaysWhenNot) {
   EXPECT_EQ(prompter.asked[0].text, uistring(ui::find_noobject));
   EXPECT_EQ(snapshots(), 1) << "the search that found nothing drops its snapshot";
   minorbodylists.reset();
-  setprompter(nullptr);
-  dispatcherhooks.reset();
+  windowservices.setanswerer(nullptr);
 }
 
 TEST_F(Pointing, LockCommandTwiceOpensThenClosesThePopupAndKeepsTheSnapshot) {

@@ -30,7 +30,7 @@
 #include "raster/export.h"
 #include "raster/framebuffer.h"
 #include "shell/dispatcher.h"
-#include "shell/filechooser.h"
+#include "widgets/windowservices.h"
 #include "shell/media.h"
 #include "shell/scriptcommands.h"
 #include "tests/shell/testsupport.h"
@@ -39,11 +39,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Tscriptedchooser : public Tfilechooser {
+class Tscriptedchooser : public Ttestchooser {
  public:
   std::vector<std::string> paths;
   std::vector<Tfilerequest> asked;
-  bool choose(const Tfilerequest& request, QWidget*, Tfilechoice& choice) override {
+  bool choosefile(const Tfilerequest& request, QWidget*, Tfilechoice& choice) override {
     asked.push_back(request);
     if (paths.empty()) return false;
     choice.path = paths.front();
@@ -61,8 +61,8 @@ class ScriptCommands : public ::testing::Test {
       return true;
     }();
     (void)dispatcher;
-    setprompter(&prompter);
-    setfilechooser(&chooser);
+    windowservices.setanswerer(&prompter);
+    chooser.install(prompter);
     resetscript();
     scriptstate.folder = users.root() + "SCRIPT/";
     fs::create_directories(scriptstate.folder);
@@ -70,8 +70,7 @@ class ScriptCommands : public ::testing::Test {
   void TearDown() override {
     resetscript();
     scriptstate.folder.clear();
-    setfilechooser(nullptr);
-    setprompter(nullptr);
+    windowservices.setanswerer(nullptr);
     setscripthost(nullptr);
   }
   // A script of two slides whose files exist (their contents do not matter to the package).
@@ -126,8 +125,7 @@ TEST_F(ScriptCommands, NewAndEditOpenTheEditorAndEditWarnsAboutAnotherWidth) {
 
 // The jump prompt of the script editor: a sixth digit is refused as it is typed, and the whole title shows.
 TEST_F(ScriptCommands, TheJumpPromptRefusesASixthDigitAndShowsItsTitle) {
-  installscriptcommands();  // the program's text prompt
-  ASSERT_TRUE(scripteditorhooks.inputtext);
+  windowservices.setanswerer(nullptr);  // the program's text prompt
   QString shown;
   int width = 0, titlewidth = 0;
   QTimer::singleShot(0, [&] {
@@ -143,8 +141,8 @@ TEST_F(ScriptCommands, TheJumpPromptRefusesASixthDigitAndShowsItsTitle) {
     dialog->accept();
   });
   std::string text;
-  ASSERT_TRUE(scripteditorhooks.inputtext(nullptr, uistring(ui::jumptitle), "A quale diapositiva vuoi saltare\n(1-3)",
-                                          5, text));
+  ASSERT_TRUE(windowservices.asktext(nullptr, uistring(ui::jumptitle), "A quale diapositiva vuoi saltare\n(1-3)",
+                                     text, 5));
   EXPECT_EQ(shown, QStringLiteral("12345"));
   EXPECT_EQ(text, "12345");
   EXPECT_GE(width, titlewidth + 100) << "the title beside the title bar's icon and buttons";

@@ -44,7 +44,7 @@ class Search : public ::testing::Test {
  protected:
   void SetUp() override {
     testapplication();
-    setprompter(&prompter);
+    windowservices.setanswerer(&prompter);
     // The number and list dialogs the commands open are answered as the user would: the number typed, the
     // item chosen (none: Annulla).
     QObject::connect(&dialogs, &QTimer::timeout, [this] {
@@ -77,7 +77,7 @@ class Search : public ::testing::Test {
   }
   void TearDown() override {
     dialogs.stop();
-    setprompter(nullptr);
+    windowservices.setanswerer(nullptr);
     asteroidlist.records.clear();
     pointing_mode = 0;
     locked_object = Object{};

@@ -458,7 +458,7 @@ TEST_F(Situations, LocksOnObjectsWithCopiesComeBack) {
 TEST_F(Situations, DamagedFilesAreRefusedAndChangeNothing) {
   const Tbytes good = minimalv10();
   Tscriptedprompter prompter;
-  setprompter(&prompter);
+  windowservices.setanswerer(&prompter);
   const auto damaged = [](Tbytes b, std::size_t at, std::int32_t value) {
     storei32le(b.data() + at, value);
     return b;
@@ -490,7 +490,7 @@ TEST_F(Situations, DamagedFilesAreRefusedAndChangeNothing) {
     EXPECT_DOUBLE_EQ(anim_step, 7);
     EXPECT_EQ(observer_body, 3);
   }
-  setprompter(nullptr);
+  windowservices.setanswerer(nullptr);
   std::remove(path.c_str());
 }
 
@@ -524,7 +524,7 @@ TEST_F(Situations, AViewThatIsNoRotationIsRefused) {
       {"mirrored", withaxes({-1, 0, 0, 0, 1, 0, 0, 0, 1}), Tsituationerror::none},
   };
   Tscriptedprompter prompter;
-  setprompter(&prompter);
+  windowservices.setanswerer(&prompter);
   const std::string path = ::testing::TempDir() + "axes.sit";
   for (const Tcase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -541,7 +541,7 @@ TEST_F(Situations, AViewThatIsNoRotationIsRefused) {
     EXPECT_EQ(prompter.asked[0].text, "Questo non \xE8 un file situazione valido");
     EXPECT_EQ(zoomstep, 33);
   }
-  setprompter(nullptr);
+  windowservices.setanswerer(nullptr);
   std::remove(path.c_str());
 }
 
@@ -582,7 +582,7 @@ TEST_F(Situations, MorePointsOrFramesThanAnyFileHoldsAreTooLarge) {
       {"one frame more", frames(situationfieldsmax + 1), Tsituationerror::toolarge},
   };
   Tscriptedprompter prompter;
-  setprompter(&prompter);
+  windowservices.setanswerer(&prompter);
   const std::string path = ::testing::TempDir() + "troppi.vfov";
   for (const Tcase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -601,7 +601,7 @@ TEST_F(Situations, MorePointsOrFramesThanAnyFileHoldsAreTooLarge) {
     ASSERT_EQ(prompter.asked.size(), 1u);
     EXPECT_EQ(prompter.asked[0].text, path + " non \xE8 un file normale o \xE8 troppo grande e non viene letto.");
   }
-  setprompter(nullptr);
+  windowservices.setanswerer(nullptr);
   // The points at the bound, read: brought into the editor's range, one for each tenth of a degree.
   EXPECT_EQ(horizonpoints.size(), 3600u);
   std::remove(path.c_str());

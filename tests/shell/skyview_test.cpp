@@ -133,7 +133,7 @@ class SkyView : public charttest::ChartDataTest {
     installscriptcommands();  // the script host of the program (its per-user folder in this test's folders)
     resetscript();
     undoring.reset();
-    setprompter(&prompter);
+    windowservices.setanswerer(&prompter);
     // The chart data again when a test before this one ended the program (its close frees them).
     if (!chartdata_loaded) {
       ASSERT_EQ(loadchartdata(), 0);
@@ -163,7 +163,7 @@ class SkyView : public charttest::ChartDataTest {
     resetscript();
     undoring.reset();
     removeundofolder();
-    setprompter(nullptr);
+    windowservices.setanswerer(nullptr);
     animating = 0;
     pointing_mode = 0;
     pickmode = 0;

@@ -29,7 +29,7 @@
 #include "shell/commandservices.h"
 #include "shell/decorations.h"
 #include "shell/dispatcher.h"
-#include "shell/filechooser.h"
+#include "widgets/windowservices.h"
 #include "shell/mainframe.h"
 #include "shell/nightvisionhooks.h"
 #include "shell/preferences.h"
@@ -52,7 +52,7 @@ class WindowUse : public ::testing::Test {
     displaywords.reset();
     installcommandservices();
     installdecorations();
-    setprompter(&prompter);
+    windowservices.setanswerer(&prompter);
     view = new TClientWindow;
     frame = std::make_unique<TDecoratedFrame2>(view);
     decorateframe(frame.get());
@@ -64,8 +64,7 @@ class WindowUse : public ::testing::Test {
   }
   void TearDown() override {
     setnightvision(false);
-    setprompter(nullptr);
-    setfilechooser(nullptr);
+    windowservices.setanswerer(nullptr);
     frame.reset();
     removecommandservices();
     displaywords.reset();
@@ -181,11 +180,11 @@ TEST_F(WindowUse, NightVisionTurnsEveryColourOfTheWindowRedDisabledDimmest) {
 }
 
 // Hands out the scripted files and records the requests.
-class Tscriptedchooser : public Tfilechooser {
+class Tscriptedchooser : public Ttestchooser {
  public:
   std::vector<std::string> files;
   std::vector<Tfilerequest> asked;
-  bool choose(const Tfilerequest& request, QWidget*, Tfilechoice& choice) override {
+  bool choosefile(const Tfilerequest& request, QWidget*, Tfilechoice& choice) override {
     asked.push_back(request);
     if (files.empty()) return false;
     choice.path = files.front();
@@ -203,7 +202,7 @@ TEST_F(WindowUse, SituationDialogsOpenInTheDefaultSaveFolder) {
   fs::create_directories(other);
   preferences.defaultsavedir = chosen.string();
   Tscriptedchooser chooser;
-  setfilechooser(&chooser);
+  chooser.install(prompter);
   chooser.files = {(chosen / "vista.sit").string(), (other / "seconda.vsit").string(), (other / "seconda.vsit").string()};
   press(Qt::Key_F9, Qt::ShiftModifier);
   ASSERT_EQ(chooser.asked.size(), 1u);

@@ -26,7 +26,7 @@ class PictureButtons : public ::testing::Test {
     for (int k = 0; k < 4; ++k) registerbitmap(6004 + k, [c = colours[k]] { return picture(c); });
     registerbitmap(2019, [] { return picture(qRgb(1, 2, 3)); });
   }
-  void TearDown() override { setnightmodesource({}); }
+  void TearDown() override { presentation.night = false; }
 };
 
 TEST_F(PictureButtons, AShortClickFiresOnceAndAHeldButtonRepeatsEvery100Ms) {
@@ -63,8 +63,7 @@ TEST_F(PictureButtons, ClickPositionIsClampedToTheButton) {
 }
 
 TEST_F(PictureButtons, PressedAndNightPicturesAndTheGreyFace) {
-  bool night = false;
-  setnightmodesource([&night] { return night; });
+  bool& night = presentation.night;
   TBitButton button(nullptr, 6004);
   const QRgb face = button.palette().color(QPalette::Button).rgb();
   EXPECT_EQ(button.currentpicture().pixel(1, 1), qRgb(10, 0, 0));
@@ -85,7 +84,7 @@ TEST_F(PictureButtons, MissingPicturesShowBlank) {
   EXPECT_EQ(qAlpha(button.currentpicture().pixel(3, 3)), 0);
   TBMPButton keys(nullptr, 1019);
   EXPECT_EQ(keys.currentpicture().pixel(1, 1), qRgb(1, 2, 3));
-  setnightmodesource([] { return true; });
+  presentation.night = true;
   EXPECT_EQ(keys.currentpicture().pixel(1, 1), qRgb(1, 2, 3));  // no night picture 2519: the day one
   TBMPButton none(nullptr, 1020);
   EXPECT_FALSE(none.currentpicture().isNull());

@@ -15,10 +15,9 @@ class GenericDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
     widgettest::app();
-    setchartchangedhandler([this] { ++redraws; });
   }
-  void TearDown() override { setchartchangedhandler({}); }
-  int redraws = 0;
+  Trecordingchart chart;
+  const int& redraws = chart.invalidations;
 };
 
 TEST_F(GenericDialogs, MaskMinusOneSetsAndClearsTheWholeWord) {

@@ -170,10 +170,9 @@ class SampleDialog : public ::testing::Test {
     widgettest::app();
     showstars = 1;
     offset = 30;
-    setchartchangedhandler([this] { ++redraws; });
   }
-  void TearDown() override { setchartchangedhandler({}); }
-  int redraws = 0;
+  Trecordingchart chart;
+  const int& redraws = chart.invalidations;
 };
 
 TEST_F(SampleDialog, ControlsAreFoundByIdAndSetUpQuietly) {

@@ -73,8 +73,11 @@ TEST(Look, ToolbarAndStatusBarsInTheMainWindow) {
     action->setEnabled(b.command != 2095 && b.command != 2094);
     toolbar->button(b.command)->setaction(action);
   }
-  setstatussource(typicalinputs);
-  updatestatusbars();
+  {
+    Tstatusinputs inputs;
+    typicalinputs(inputs);
+    updatestatusbars(inputs);
+  }
   window.resize(1100, 420);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -90,9 +93,9 @@ TEST(Look, ToolbarAndStatusBarsInTheMainWindow) {
     const QString base = QString::fromLocal8Bit(folder) + "/";
     window.grab().save(base + "look_day.png");
     toolbar->grab().scaled(toolbar->width() * 2, toolbar->height() * 2).save(base + "look_toolbar_x2.png");
-    setnightmodesource([] { return true; });
+    presentation.night = true;
     window.grab().save(base + "look_night.png");
-    setnightmodesource({});
+    presentation.night = false;
     for (const Ttoolbarbutton& b : toolbarbuttons) toolbar->button(b.command)->action()->setEnabled(false);
     toolbar->grab().scaled(toolbar->width() * 2, toolbar->height() * 2).save(base + "look_disabled_x2.png");
     // Every glyph four times enlarged, as the enabled buttons show them in the day.
@@ -103,7 +106,10 @@ TEST(Look, ToolbarAndStatusBarsInTheMainWindow) {
     {
       QPainter painter(&sheet);
       for (std::size_t k = 0; k < std::size(ids); ++k) {
-        const QImage g = toolbarglyphimage({ids[k], ids[k] == 2533}, true, false, window.palette());
+        const Tglyphchoice choice = ids[k] == 2212   ? Tglyphchoice{2012, Tglyphface::pressed, false}
+                                    : ids[k] == 2533 ? Tglyphchoice{2033, Tglyphface::night, true}
+                                                     : Tglyphchoice{ids[k], Tglyphface::plain, false};
+        const QImage g = toolbarglyphimage(choice, true, false, window.palette());
         painter.drawImage(QRect(static_cast<int>(k % 9) * 100 + 2, static_cast<int>(k / 9) * 100 + 2, 96, 96), g);
       }
     }
@@ -113,7 +119,6 @@ TEST(Look, ToolbarAndStatusBarsInTheMainWindow) {
     toolbar->show();
     window.grab().save(base + "look_left.png");
   }
-  setstatussource({});
 }
 
 }  // namespace

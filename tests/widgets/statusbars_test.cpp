@@ -224,7 +224,6 @@ class StatusBars : public ::testing::Test {
   void SetUp() override {
     widgettest::app();
   }
-  void TearDown() override { setstatussource({}); }
   // Gives every field with a command an action that records the command.
   void giveactions(TStatusBars& bars) {
     for (int f = 0; f < statusfieldcount; ++f) {
@@ -268,12 +267,11 @@ TEST_F(StatusBars, UpdateWritesEveryFieldAndHintsGoToTheObjectField) {
   auto* bars = new TStatusBars(&window);
   window.setCentralWidget(statuscolumn(*bars));
   bars->takehintsfrom(&window);
-  setstatussource([](Tstatusinputs& in) {
-    in.sitename = "Roma";
-    in.starlimit = 650;
-    in.hovername = "Vega";
-  });
-  updatestatusbars();
+  Tstatusinputs in;
+  in.sitename = "Roma";
+  in.starlimit = 650;
+  in.hovername = "Vega";
+  updatestatusbars(in);
   EXPECT_EQ(bars->field(Tstatusfield::site)->text(), "Roma");
   EXPECT_EQ(bars->field(Tstatusfield::starlimit)->text(), "Mv:  6.5");
   EXPECT_EQ(bars->field(Tstatusfield::object)->text(), "Vega");

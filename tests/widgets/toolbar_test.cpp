@@ -24,8 +24,8 @@ class Toolbar : public ::testing::Test {
     registertoolbarglyphs();
   }
   void TearDown() override {
-    setnightmodesource({});
-    settoolbarstatesource({});
+    presentation = Tpresentation{};
+    toolbarstate = Ttoolbarstate{};
   }
 };
 
@@ -103,29 +103,30 @@ TEST_F(Toolbar, RightButtonOpensThePopupCentredUnderTheButton) {
 }
 
 TEST_F(Toolbar, GlyphChoice) {
+  using F = Tglyphface;
   const struct {
     int command, glyph;
     bool down, night, animating, script;
     int want;
-    bool nightglyph;
+    Tglyphface face;
   } cases[] = {
-      {2084, 2084, false, false, false, false, 2084, false}, {2084, 2084, false, false, true, false, 2082, false},
-      {2092, 2194, false, false, false, false, 2194, false}, {2092, 2194, false, false, false, true, 2195, false},
-      {2012, 2012, true, false, false, false, 2212, false},  {2012, 2012, false, false, false, false, 2012, false},
-      {2033, 2033, false, true, false, false, 2533, true},   {2033, 2033, true, true, false, false, 2533, true},
-      {2012, 2012, true, true, false, false, 2212, false},   {2030, 2030, true, false, false, false, 2030, false},
-      {2055, 2099, false, true, false, false, 2099, false},
+      {2084, 2084, false, false, false, false, 2084, F::plain}, {2084, 2084, false, false, true, false, 2082, F::plain},
+      {2092, 2194, false, false, false, false, 2194, F::plain}, {2092, 2194, false, false, false, true, 2195, F::plain},
+      {2012, 2012, true, false, false, false, 2012, F::pressed}, {2012, 2012, false, false, false, false, 2012, F::plain},
+      {2033, 2033, false, true, false, false, 2033, F::night},  {2033, 2033, true, true, false, false, 2033, F::night},
+      {2012, 2012, true, true, false, false, 2012, F::pressed}, {2030, 2030, true, false, false, false, 2030, F::plain},
+      {2055, 2099, false, true, false, false, 2099, F::plain},
   };
   for (const auto& c : cases) {
     const Tglyphchoice g = toolbarglyph(c.command, c.glyph, c.down, c.night, {c.animating, c.script});
     EXPECT_EQ(g.id, c.want) << c.command;
-    EXPECT_EQ(g.nightglyph, c.nightglyph) << c.command;
+    EXPECT_EQ(g.face, c.face) << c.command;
+    EXPECT_EQ(g.nightglyph, c.face == F::night) << c.command;
   }
 }
 
 TEST_F(Toolbar, AnimatingSwapsTheGlyphAtOnce) {
-  bool animating = false;
-  settoolbarstatesource([&animating] { return Ttoolbarstate{animating, false}; });
+  bool& animating = toolbarstate.animating;
   TDockableGadgetWindow2 bar;
   EXPECT_EQ(bar.button(2084)->glyph().id, 2084);
   animating = true;
@@ -137,9 +138,8 @@ TEST_F(Toolbar, AnimatingSwapsTheGlyphAtOnce) {
 }
 
 TEST_F(Toolbar, EveryGlyphIsDrawnWithItsBackgroundAtTheCorner) {
-  for (const int id : {2030, 2031, 2001, 2003, 2004, 2015, 2096, 2035, 2098, 2097, 2029, 2011, 2013, 2099,
-                       2012, 2212, 2033, 2533, 2036, 2063, 2064, 2084, 2082, 2095, 2094, 2194, 2195}) {
-    const QImage g = loadbitmap(id);
+  for (const auto& [id, face] : toolbarfaces()) {
+    const QImage g = loadglyph(id, face);
     ASSERT_FALSE(g.isNull()) << id;
     EXPECT_EQ(g.format(), QImage::Format_Indexed8) << id;
     EXPECT_EQ(g.size(), QSize(toolbarglyphsize, toolbarglyphsize)) << id;
@@ -155,12 +155,12 @@ TEST_F(Toolbar, NightVisionRecolours) {
   QPalette palette;
   const QRgb face = palette.color(QPalette::Button).rgb();
   // Button 2033: its night picture keeps palette entry 12.
-  const QImage plain = loadbitmap(2533);
-  const QImage night = toolbarglyphimage({2533, true}, true, true, palette);
+  const QImage plain = loadglyph(2033, Tglyphface::night);
+  const QImage night = toolbarglyphimage({2033, Tglyphface::night, true}, true, true, palette);
   EXPECT_EQ(night.colorTable()[12], plain.colorTable()[12]);
   EXPECT_EQ(night.colorTable()[13], face);  // the background
   // Any other button: shades of pure red on the face.
-  const QImage stars = toolbarglyphimage({2001, false}, true, true, palette);
+  const QImage stars = toolbarglyphimage({2001, Tglyphface::plain, false}, true, true, palette);
   const QList<QRgb> table = stars.colorTable();
   for (qsizetype k = 0; k < table.size(); ++k) {
     if (k == 13) {
@@ -176,7 +176,7 @@ TEST_F(Toolbar, NightVisionRecolours) {
 
 TEST_F(Toolbar, ADisabledGlyphIsASilhouetteInTheHighlightColour) {
   QPalette palette;
-  const QImage g = toolbarglyphimage({2001, false}, false, false, palette);
+  const QImage g = toolbarglyphimage({2001, Tglyphface::plain, false}, false, false, palette);
   const QRgb face = palette.color(QPalette::Button).rgb();
   const QRgb light = palette.color(QPalette::Light).rgb();
   for (const QRgb entry : g.colorTable()) EXPECT_TRUE(entry == face || entry == light);
@@ -188,24 +188,27 @@ TEST_F(Toolbar, NightGlyphsPassThroughTheNightRamp) {
   QPalette palette;
   palette.setColor(QPalette::Disabled, QPalette::Light, QColor(60, 0, 0));
   const QRgb face = palette.color(QPalette::Button).rgb();
-  setpresentationsource([](QRgb c) { return qRgb(qRed(c) / 2, qGreen(c) / 4, qBlue(c) / 4); });
-  const QImage stars = toolbarglyphimage({2001, false}, true, true, palette);
+  for (int i = 0; i < 256; ++i) {
+    presentation.ramp[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(i / 2 * 256);
+    presentation.ramp[static_cast<std::size_t>(256 + i)] = presentation.ramp[static_cast<std::size_t>(512 + i)] =
+        static_cast<std::uint16_t>(i / 4 * 256);
+  }
+  const QImage stars = toolbarglyphimage({2001, Tglyphface::plain, false}, true, true, palette);
   EXPECT_EQ(stars.colorTable()[11], qRgb(102, 0, 0));  // yellow: 204 red, halved by the ramp
   EXPECT_EQ(stars.colorTable()[13], face);
-  const QRgb own = loadbitmap(2533).colorTable()[12];
-  const QImage night = toolbarglyphimage({2533, true}, true, true, palette);
+  const QRgb own = loadglyph(2033, Tglyphface::night).colorTable()[12];
+  const QImage night = toolbarglyphimage({2033, Tglyphface::night, true}, true, true, palette);
   EXPECT_EQ(night.colorTable()[12], qRgb(qRed(own) / 2, qGreen(own) / 4, qBlue(own) / 4));
   QPalette disabled = palette;  // as a disabled button's own palette is
   disabled.setCurrentColorGroup(QPalette::Disabled);
-  const QImage off = toolbarglyphimage({2001, false}, false, true, disabled);
+  const QImage off = toolbarglyphimage({2001, Tglyphface::plain, false}, false, true, disabled);
   const QRgb silhouette = qRgb(60, 0, 0), disabledface = disabled.color(QPalette::Button).rgb();
   for (const QRgb entry : off.colorTable()) EXPECT_TRUE(entry == disabledface || entry == silhouette);
-  setpresentationsource({});
 }
 
 TEST_F(Toolbar, AMissingGlyphIsBlank) {
   QPalette palette;
-  const QImage g = toolbarglyphimage({4242, false}, true, false, palette);
+  const QImage g = toolbarglyphimage({4242, Tglyphface::plain, false}, true, false, palette);
   ASSERT_FALSE(g.isNull());
   for (int y = 0; y < g.height(); ++y)
     for (int x = 0; x < g.width(); ++x) ASSERT_EQ(g.pixel(x, y), palette.color(QPalette::Button).rgb());
@@ -251,7 +254,7 @@ TEST_F(Toolbar, FramesFlatRaisedAndSunken) {
   lockaction.setChecked(true);
   TButtonGadget2* lock = bar.button(2012);
   EXPECT_TRUE(lock->isdownstate());
-  EXPECT_EQ(lock->glyph().id, 2212);
+  EXPECT_EQ(lock->glyph().face, Tglyphface::pressed);
   f = frameof(lock);
   EXPECT_EQ(f.top, shadow);
   EXPECT_EQ(f.bottom, light);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/widgets/recordingchart.h"
 
 namespace widgettest {
 

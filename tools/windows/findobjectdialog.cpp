@@ -27,7 +27,8 @@
 #include "sky/indexfiles.h"
 #include "tools/findobject.h"
 #include "tools/objectdata.h"
-#include "tools/windows/toolshooks.h"
+#include "widgets/chartwindow.h"
+#include "widgets/windowservices.h"
 
 namespace {
 
@@ -281,7 +282,7 @@ void TSearchObjectDialog::insertprefix(int id) {
 }
 
 bool TSearchObjectDialog::centre(const Tfound& found) {
-  if (!toolshooks.centre || !toolshooks.centre(found)) return false;
+  if (!chartwindow().centrefound(found)) return false;
   found_ = found;
   chartchanged();
   return true;
@@ -291,7 +292,7 @@ void TSearchObjectDialog::notfound(bool deepsky) {
   const bool filemissing = catalogindexmissing != 0;
   catalogindexmissing = 0;
   const Tuitext text = filemissing ? ui::find_indexmissing : deepsky ? ui::find_noobject : ui::find_nostar;
-  toolsask(this, uistring(text), "", Ttoolsbuttons::ok);
+  windowservices.notice(this, uistring(text), "Messaggio");
 }
 
 bool TSearchObjectDialog::search() {
@@ -380,9 +381,9 @@ bool TSearchObjectDialog::search() {
     return true;
   }
   if (!objectshownonchart(found_.object))
-    toolsask(this, uistring(ui::find_notshown), uistring(ui::find_notshowncaption), Ttoolsbuttons::ok);
+    windowservices.notice(this, uistring(ui::find_notshown), uistring(ui::find_notshowncaption));
   if (viewbelowhorizon())
-    toolsask(this, uistring(ui::find_belowhorizon), uistring(ui::find_belowhorizoncaption), Ttoolsbuttons::ok);
+    windowservices.notice(this, uistring(ui::find_belowhorizon), uistring(ui::find_belowhorizoncaption));
   return true;
 }
 

@@ -28,21 +28,19 @@
 #include "widgets/validators.h"
 #include "widgets/uitext.h"
 #include "sky/designations.h"
-#include "tools/windows/toolshooks.h"
+#include "widgets/windowservices.h"
 
-Tminorbodywindowhooks minorbodywindowhooks;
 
 namespace {
 
 QString ui_(Tuitext id) { return fromcp1252(uistring(id)); }
 
 void notify(QWidget* owner, Tuitext text, Tuitext caption = Tuitext{}) {
-  toolsask(owner, uistring(text), caption.index ? uistring(caption) : std::string(), Ttoolsbuttons::ok);
+  windowservices.notice(owner, uistring(text), caption.index ? uistring(caption) : std::string("Messaggio"));
 }
 
 bool chooser(QWidget* owner, bool save, Tuitext title, Tuitext filters, const char* extension, std::string& path) {
-  return minorbodywindowhooks.choosefile &&
-         minorbodywindowhooks.choosefile(owner, save, uistring(title), uistring(filters), extension, path);
+  return windowservices.choosesavefolderfile(owner, save, uistring(title), uistring(filters), extension, path);
 }
 
 int integer(const QString& text) {
@@ -80,8 +78,7 @@ void TWDialog::command(int id) {
     return;
   }
   // "Interrompi" and Esc ask first.
-  if (toolsask(this, uistring(ui::mb_stopquestion), uistring(ui::mb_stopcaption), Ttoolsbuttons::yesno) !=
-      Ttoolsanswer::yes)
+  if (!windowservices.askyes(this, uistring(ui::mb_stopquestion), uistring(ui::mb_stopcaption)))
     return;
   *cancelbyte = 1;
   THelpDialog::command(idcancel);
@@ -109,12 +106,12 @@ Tstatus runimport(QWidget* owner, const std::function<Tstatus(const Timportmonit
     return cancel == 0;
   };
   monitor.manybodies = [&] {
-    return toolsask(dialog ? static_cast<QWidget*>(dialog.data()) : owner, uistring(ui::importwarning),
-                    uistring(ui::importwarningcaption), Ttoolsbuttons::yesno) == Ttoolsanswer::yes;
+    return windowservices.askyes(dialog ? static_cast<QWidget*>(dialog.data()) : owner, uistring(ui::importwarning),
+                    uistring(ui::importwarningcaption));
   };
   monitor.limitreached = [&] {
-    toolsask(dialog ? static_cast<QWidget*>(dialog.data()) : owner, uistring(ui::importlimit),
-             uistring(ui::importlimitcaption), Ttoolsbuttons::ok);
+    windowservices.notice(dialog ? static_cast<QWidget*>(dialog.data()) : owner, uistring(ui::importlimit),
+             uistring(ui::importlimitcaption));
   };
   const Tstatus status = import(monitor);
   delete dialog.data();
@@ -748,8 +745,7 @@ void TMinorBodyDialog::editbody() {
 
 void TMinorBodyDialog::deletebodies() {
   if (full->selectedItems().isEmpty()) return;
-  if (toolsask(this, uistring(comet ? ui::mb_deletecomets : ui::mb_deleteasteroids), uistring(ui::mb_deletecaption),
-               Ttoolsbuttons::yesno) != Ttoolsanswer::yes)
+  if (!windowservices.askyes(this, uistring(comet ? ui::mb_deletecomets : ui::mb_deleteasteroids), uistring(ui::mb_deletecaption)))
     return;
   std::vector<Tminorbody>& records = table().records;
   for (int row = 0; row < full->count(); ++row)

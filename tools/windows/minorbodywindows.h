@@ -17,18 +17,6 @@
 class QLabel;
 class TIncrementalListBox;
 
-// ---- What the windows ask of the program -------------------------------------------------------------------
-struct Tminorbodywindowhooks {
-  // The program's file dialog: for saving (asks before overwriting an existing file) or for opening an existing
-  // file; title and filters Windows-1252 ("name|pattern|..."), extension without the dot. True with the chosen
-  // path (UTF-8). Empty: no file is chosen.
-  std::function<bool(QWidget* owner, bool save, const std::string& title, const std::string& filters,
-                     const std::string& extension, std::string& path)>
-      choosefile;
-  void reset() { *this = Tminorbodywindowhooks{}; }
-};
-extern Tminorbodywindowhooks minorbodywindowhooks;
-
 // ---- Progress of an import ----------------------------------------------------------------------------------
 // The "Conversione" window (template 4047): a two-line text and "Interrompi". While it is shown it is
 // application-modal, so input reaches only it while the import runs.

@@ -23,15 +23,18 @@
 #include "widgets/picturewindows.h"
 #include "widgets/uitext.h"
 #include "widgets/validators.h"
+#include "sky/catalogs.h"
 #include "sky/marks.h"
 #include "sky/objectrecords.h"
+#include "telescope/control.h"
 #include "telescope/telescope.h"
 #include "tools/descriptions.h"
 #include "tools/hrdiagram.h"
 #include "tools/objectinfo.h"
 #include "tools/windows/hrdiagramwindow.h"
 #include "tools/windows/objecticons.h"
-#include "tools/windows/toolshooks.h"
+#include "widgets/chartwindow.h"
+#include "widgets/windowservices.h"
 
 Tobjectwindowstate objectwindowstate;
 
@@ -306,7 +309,7 @@ bool TStarDialog::savedescriptiontext() {
   const std::string text = tocp1252(descriptionedit_->toPlainText());
   const Tstatus status = key.empty() ? Tstatus::failure(description_writefailed, {}) : savedescription(key, text, picture_);
   if (!status.ok()) {
-    toolsask(this, uistring(ui::info_descriptionnotsaved), uistring(ui::info_error), Ttoolsbuttons::ok);
+    windowservices.notice(this, uistring(ui::info_descriptionnotsaved), uistring(ui::info_error));
     return false;  // the edits stay marked as not saved
   }
   descriptionedit_->document()->setModified(false);
@@ -335,19 +338,19 @@ void TStarDialog::editpropername() {
   const int place = propernameplace(object_, sector, key);
   const bool star = object_.kind == Objectkind::star;
   if (place == propername_usno) {
-    toolsask(this, uistring(ui::info_usnoname), "", Ttoolsbuttons::ok);
+    windowservices.notice(this, uistring(ui::info_usnoname), "Messaggio");
     return;
   }
   if (place == propername_corrected) {
-    toolsask(this, uistring(star ? ui::info_correctedstarname : ui::info_correctedobjectname), "", Ttoolsbuttons::ok);
+    windowservices.notice(this, uistring(star ? ui::info_correctedstarname : ui::info_correctedobjectname), "Messaggio");
     return;
   }
-  if (place != 0 || !toolshooks.asktext) return;
+  if (place != 0) return;
   std::string name;
-  if (!toolshooks.asktext(this, tocp1252(windowTitle()),
-                          uistring(star ? ui::info_starnameprompt : ui::info_objectnameprompt), name))
+  if (!windowservices.asktext(this, tocp1252(windowTitle()),
+                              uistring(star ? ui::info_starnameprompt : ui::info_objectnameprompt), name,
+                              static_cast<int>(propernamemax)))
     return;
-  if (name.size() > propernamemax) name.resize(propernamemax);
   if (!setpropername(object_, name).ok()) return;
   fillnames();
   chartchanged();
@@ -444,9 +447,9 @@ void TStarDialog::updatemark() {
 }
 
 void TStarDialog::choosemarkcolour() {
-  QColor colour = markcolour_;
-  if (!toolshooks.choosecolour || !toolshooks.choosecolour(this, colour)) return;
-  markcolour_ = colour;
+  std::uint32_t rgb = markcolour_.rgb() & 0xFFFFFFu;
+  if (!windowservices.choosecolour(this, rgb)) return;
+  markcolour_ = QColor::fromRgb(static_cast<QRgb>(rgb));
   control<QPushButton>(id_markcolour)->setIcon(colourswatch(markcolour_));
   updatemark();
 }
@@ -457,7 +460,7 @@ void TStarDialog::centre() {
   Tfound found;
   found.object = object_;
   if (object_.insectors()) found.record = object_.record;
-  if (toolshooks.centre && toolshooks.centre(found)) chartchanged();
+  if (chartwindow().centrefound(found)) chartchanged();
 }
 
 void TStarDialog::telescope(bool gotoobject) {
@@ -477,8 +480,8 @@ void TStarDialog::telescope(bool gotoobject) {
       scope->Sync(ra, dec);
     }
   }
-  const auto& option = gotoobject ? toolshooks.closeaftergoto : toolshooks.closeaftersync;
-  if (option && option()) THelpDialog::command(idok);
+  const bool close = gotoobject ? *telescopepreferences.closeinfo != 0 : telescopeoptions.closeaftersync != 0;
+  if (close) THelpDialog::command(idok);
 }
 
 void TStarDialog::openhrdiagram() {
@@ -492,10 +495,10 @@ void TStarDialog::openhrdiagram() {
 bool TStarDialog::mayclose() {
   if (!descriptionedit_->document()->isModified()) return true;
   // The question comes before the flag is touched: Cancel keeps the window and its edits.
-  switch (toolsask(this, uistring(ui::info_descriptionchanged), uistring(ui::info_descriptionchangedcaption),
-                   Ttoolsbuttons::yesnocancel)) {
-    case Ttoolsanswer::yes: return savedescriptiontext();
-    case Ttoolsanswer::no: descriptionedit_->document()->setModified(false); return true;
+  switch (windowservices.ask(this, uistring(ui::info_descriptionchanged), uistring(ui::info_descriptionchangedcaption),
+                             Tbuttons::yesnocancel)) {
+    case Tanswer::yes: return savedescriptiontext();
+    case Tanswer::no: descriptionedit_->document()->setModified(false); return true;
     default: return false;
   }
 }

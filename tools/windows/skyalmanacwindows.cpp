@@ -20,7 +20,7 @@
 #include "core/solarsystem/observer.h"
 #include "widgets/bitmaps.h"
 #include "widgets/uitext.h"
-#include "tools/windows/toolshooks.h"
+#include "widgets/windowservices.h"
 
 namespace {
 
@@ -575,7 +575,7 @@ bool TCartine::ShowChart() {
   // The first entry of the name wins, as the list shows both of two equal names.
   const std::string file = finderchartfile(index_, index_[static_cast<std::size_t>(row)].name);
   if (!file.empty() && chart_->LoadImage("cartine\\" + file) == 0) return true;
-  toolsask(this, uistring(ui::readerror), uistring(ui::finderchart_caption), Ttoolsbuttons::ok);
+  windowservices.notice(this, uistring(ui::readerror), uistring(ui::finderchart_caption));
   return false;
 }
 
@@ -619,7 +619,7 @@ QPointer<TCartine> cartine;
 TCartine* opencartine(QWidget* parent) {
   std::vector<Tfinderchart> index;
   if (!readfinderchartindex(index)) {
-    toolsask(parent, uistring(ui::finderchart_none), uistring(ui::finderchart_caption), Ttoolsbuttons::ok);
+    windowservices.notice(parent, uistring(ui::finderchart_none), uistring(ui::finderchart_caption));
     return nullptr;
   }
   if (!cartine) cartine = new TCartine(parent);

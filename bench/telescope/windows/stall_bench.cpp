@@ -78,7 +78,7 @@ void silentmount(benchmark::State& state, bool commands) {
   serialconfig.portpaths[9] = mount.path();
   serialconfig.devicefolder = "/nonexistent-serial-devices/";
   serialconfig.timescale = 1.0;
-  *telescopehost.preferences.defaultcom = 9;
+  *telescopepreferences.defaultcom = 9;
   whenmodal<TTelescopeTypeDialog>(601);
   whenmodal<TSelectComDialog>(1);
   opentelescopecontrol(nullptr);

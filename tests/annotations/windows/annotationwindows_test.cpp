@@ -26,6 +26,7 @@
 #include "chart/view/framestate.h"
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
+#include "tests/widgets/scriptedanswerer.h"
 #include "widgets/bitmaps.h"
 #include "widgets/uitext.h"
 
@@ -192,17 +193,9 @@ class HorizonEditor : public AnnotationWindows {
     home = std::filesystem::temp_directory_path() / ("quilmar-horizon-" + std::to_string(::getpid()));
     std::filesystem::create_directories(home);
     setenv("XDG_DATA_HOME", home.c_str(), 1);
-    horizoneditorhooks.reset();
-    horizoneditorhooks.notice = [this](const std::string& text) { notices.push_back(text); };
-    horizoneditorhooks.choosefile = [this](QWidget*, bool, const std::string&, const std::string&, const std::string&,
-                                          std::string& path) {
-      path = chosen;
-      return !chosen.empty();
-    };
     sethorizonpoints({{100, 800}});
   }
   void TearDown() override {
-    horizoneditorhooks.reset();
     sethorizonpoints({});
     AnnotationWindows::TearDown();
     std::filesystem::remove_all(home);
@@ -214,9 +207,23 @@ class HorizonEditor : public AnnotationWindows {
     QApplication::processEvents();
     return e;
   }
+  // Every file dialog gives `chosen` (empty: cancelled); the notices' texts are kept.
+  struct Tanswers : Tscriptedanswerer {
+    std::vector<std::string> notices;
+    std::string chosen;
+    Tanswer ask(const Tquestion& question, QWidget* owner) override {
+      notices.push_back(question.text);
+      return Tscriptedanswerer::ask(question, owner);
+    }
+    bool choosefile(const Tfilerequest&, QWidget*, Tfilechoice& choice) override {
+      choice.path = chosen;
+      return !chosen.empty();
+    }
+  };
   std::filesystem::path home;
-  std::vector<std::string> notices;
-  std::string chosen;
+  Tanswers answers;
+  std::vector<std::string>& notices = answers.notices;
+  std::string& chosen = answers.chosen;
 };
 
 TEST_F(HorizonEditor, ClicksEditTheWorkingCopyAndOkGivesItToTheChart) {
@@ -350,7 +357,7 @@ TEST_F(HorizonEditor, PanelColoursFollowNightVision) {
   };
   for (const Tcase& c : cases) {
     SCOPED_TRACE(c.night ? "night" : "day");
-    setnightmodesource([night = c.night] { return night; });
+    presentation.night = c.night;
     THorizonWindow* e = open();
     TPointWindow* panel = e->panel();
     ASSERT_EQ(panel->width(), 900);
@@ -367,7 +374,7 @@ TEST_F(HorizonEditor, PanelColoursFollowNightVision) {
     e->cancel();
     QApplication::processEvents();
   }
-  setnightmodesource(nullptr);
+  presentation.night = false;
 }
 
 }  // namespace

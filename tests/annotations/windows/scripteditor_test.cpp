@@ -1,7 +1,9 @@
 // The script editor, its lists and its small dialogs: offscreen, driven by control ids, with the fake script
 // host of the slide-show tests (its situation files, questions and notices).
 #include <QApplication>
+#include <QColorDialog>
 #include <QElapsedTimer>
+#include <QFontDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 #include "annotations/textlabels.h"
@@ -18,7 +21,9 @@
 #include "annotations/windows/scripteditor.h"
 #include "annotations/windows/scriptwindows.h"
 #include "raster/framebuffer.h"
+#include "settings/configuration.h"
 #include "tests/annotations/scripttestsupport.h"
+#include "tests/widgets/scriptedanswerer.h"
 
 namespace {
 
@@ -68,12 +73,10 @@ class ScriptEditor : public scripttest::ScriptTest {
     application();
     ScriptTest::SetUp();
     resetscriptdialogvalues();
-    scripteditorhooks.reset();
     ASSERT_EQ(setbackbuffersize(802, 600), 0);
   }
   void TearDown() override {
     deletescripteditor();
-    scripteditorhooks.reset();
     resetscriptdialogvalues();
     diaplacement.reset();
     freebackbuffer();
@@ -304,28 +307,23 @@ TEST_F(ScriptEditor, AShortCalloutLineIsEditedWithZerosAndAnEmptyText) {
 TEST_F(ScriptEditor, AJumpOutsideTheSlidesIsRefused) {
   twoslides();
   open();
-  std::string answer;
-  std::string prompt;
-  scripteditorhooks.inputtext = [&](QWidget*, const std::string&, const std::string& p, int maxlength, std::string& t) {
-    EXPECT_EQ(maxlength, 5);
-    prompt = p;
-    t = answer;
-    return true;
-  };
+  Tscriptedanswerer answerer;
   struct Tcase {
     const char* typed;
     bool recorded;
   };
   for (const Tcase& k : {Tcase{"0", false}, Tcase{"3", false}, Tcase{"x", false}, Tcase{"2", true}}) {
     SCOPED_TRACE(k.typed);
-    answer = k.typed;
+    answerer.texts = {k.typed};
     const int before = scriptactioncount();
     host.notices.clear();
     editor->click(614);
     EXPECT_EQ(scriptactioncount(), before + (k.recorded ? 1 : 0));
     EXPECT_EQ(host.notices, k.recorded ? std::vector<std::string>{} : std::vector<std::string>{"Diapositiva inesistente"});
   }
-  EXPECT_EQ(prompt, "A quale diapositiva vuoi saltare\n(1-2)");
+  ASSERT_FALSE(answerer.textrequests.empty());
+  EXPECT_EQ(answerer.textrequests.back().prompt, "A quale diapositiva vuoi saltare\n(1-2)");
+  EXPECT_EQ(answerer.textrequests.back().maxlength, 5);
   EXPECT_EQ(lines()[1], "JUMP 2");
 }
 
@@ -505,10 +503,8 @@ TEST_F(ScriptEditor, TheMovieDialogShowsTheSentenceOfItsModeAndItsArrowsGoNegati
 }
 
 TEST_F(ScriptEditor, TheCalloutDialogStartsBlackOnWhiteInGreenAndKeepsColoursOnCancel) {
-  choosecalloutcolour = [](QWidget*, std::uint32_t& rgb) {
-    rgb = 0x123456;
-    return true;
-  };
+  Tscriptedanswerer answerer;
+  answerer.colours = {0x123456};
   {
     TDiaCalloutDialog d(nullptr);
     d.setupdialog();
@@ -521,7 +517,6 @@ TEST_F(ScriptEditor, TheCalloutDialogStartsBlackOnWhiteInGreenAndKeepsColoursOnC
     d.setcheck(202, 0);
     d.click(idcancel);
   }
-  choosecalloutcolour = nullptr;
   EXPECT_EQ(calloutdefaults.backgroundcolour, 0x123456u);
   EXPECT_FALSE(calloutdefaults.borderswitch);
   TDiaCalloutDialog again(nullptr);
@@ -532,22 +527,33 @@ TEST_F(ScriptEditor, TheCalloutDialogStartsBlackOnWhiteInGreenAndKeepsColoursOnC
 TEST_F(ScriptEditor, AFontChosenForACalloutBringsItsColourAndIsTheTextLabelsFontToo) {
   Tlogfont chosenfont = makelogfont(-24, 700, "DejaVu Serif");
   chosenfont.words[5] = 1;  // italic
-  choosecalloutfont = [chosenfont](QWidget*, Tlogfont& font, std::uint32_t& rgb) {
-    EXPECT_EQ(rgb, 0x000000u);  // the chooser starts from the text colour
-    font = chosenfont;
-    rgb = 0xC08040;
-    return true;
-  };
+  // The font chooser is modal: the test chooses in it once it shows, its colour through the colour chooser.
+  Tscriptedanswerer answerer;
+  answerer.colours = {0xC08040};
+  bool chosen = false;
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, &chosen, chosenfont] {
+    auto* chooser = qobject_cast<TCalloutFontDialog*>(QApplication::activeModalWidget());
+    if (!chooser || !chooser->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    EXPECT_EQ(chooser->colour(), 0x000000u);  // the chooser starts from the text colour
+    qobject_cast<QFontDialog*>(chooser->control(101))->setCurrentFont(logfonttoqfont(chosenfont));
+    chooser->click(601);
+    chooser->click(idok);
+    chosen = true;
+  });
+  poll->start(5);
   {
     TDiaCalloutDialog d(nullptr);
     d.setupdialog();
     d.click(604);
+    EXPECT_TRUE(chosen);
     EXPECT_EQ(d.buttoncolour(601), 0xC08040u);  // "Colore carattere..." shows the chooser's colour at once
     EXPECT_EQ(d.textedit()->font().family(), QStringLiteral("DejaVu Serif"));
     EXPECT_TRUE(d.textedit()->font().italic());
     d.click(idcancel);
   }
-  choosecalloutfont = nullptr;
   // Cancel keeps the choice for the next callout, and the text labels' dialog opens with the same font.
   EXPECT_EQ(calloutdefaults.textcolour, 0xC08040u);
   EXPECT_EQ(annotationfont.words, chosenfont.words);
@@ -567,20 +573,71 @@ TEST_F(ScriptEditor, AFontChosenForACalloutBringsItsColourAndIsTheTextLabelsFont
   EXPECT_EQ(calloutdefaults.text, "Vega");
 }
 
+// A person in the colour chooser: each choice records the custom colours offered and may add one of its own.
+struct Tcustomcolouranswerer : Tscriptedanswerer {
+  std::vector<std::array<std::uint32_t, 16>> offered;
+  std::vector<std::uint32_t> added;  // the custom colour 0 each choice leaves (a Windows colour word); 0: none
+  bool choosecolour(QColor& colour, std::array<std::uint32_t, 16>& custom, QWidget* owner) override {
+    offered.push_back(custom);
+    if (!added.empty()) {
+      if (added.front() != 0) custom[0] = added.front();
+      added.erase(added.begin());
+    }
+    return Tscriptedanswerer::choosecolour(colour, custom, owner);
+  }
+};
+
+TEST_F(ScriptEditor, TheTextLabelsColourChooserOffersTheCustomColoursTheCalloutDialogLeft) {
+  const std::array<std::uint32_t, 16> savedcustom = windowservices.customcolours;
+  const std::int32_t savedcolour = textlabel_colour;
+  // A chooser opened past the window services (Qt's own, with its own custom colours) is closed at once, so that
+  // the test goes on and finds the services were not asked.
+  bool bypassed = false;
+  QTimer guard;
+  guard.setSingleShot(true);
+  guard.setInterval(0);
+  QObject::connect(&guard, &QTimer::timeout, [&bypassed] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* chooser = qobject_cast<QColorDialog*>(w); chooser && chooser->isVisible()) {
+        bypassed = true;
+        chooser->reject();
+      }
+  });
+  Tcustomcolouranswerer answerer;
+  answerer.colours = {0x204060, 0x805030};
+  answerer.added = {0x00C0A080u};  // 0x80A0C0 as a Windows colour word
+  {
+    TDiaCalloutDialog callout(nullptr);
+    callout.setupdialog();
+    callout.click(603);  // "Colore bordo..."
+    callout.click(idcancel);
+  }
+  TTextlabelDialog labels(nullptr);
+  labels.setupdialog();
+  guard.start();
+  labels.click(601);  // "Colore..."
+  QApplication::processEvents();
+  EXPECT_FALSE(bypassed);
+  ASSERT_EQ(answerer.offered.size(), 2u);
+  EXPECT_EQ(answerer.offered[1][0], 0x00C0A080u);  // the callout dialog's custom colour is offered to the label
+  EXPECT_EQ(answerer.offered[1], windowservices.customcolours);
+  EXPECT_EQ(answerer.colourstarts[1], static_cast<std::uint32_t>(savedcolour) & 0xFFFFFFu);
+  EXPECT_EQ(textlabel_colour, 0x805030);  // the colour chosen is the next label's
+  labels.click(idcancel);
+  textlabel_colour = savedcolour;
+  windowservices.customcolours = savedcustom;
+}
+
 TEST_F(ScriptEditor, AFontChosenForATextLabelIsTheNextCalloutsFont) {
   const Tlogfont labelfont = makelogfont(-18, 400, "DejaVu Sans Mono");
-  const auto qtchooser = TTextlabelDialog::choosefont;
-  TTextlabelDialog::choosefont = [labelfont](QWidget*, QFont& font) {
-    font = logfonttoqfont(labelfont);
-    return true;
-  };
+  Tscriptedanswerer answerer;
+  answerer.fonts = {logfonttoqfont(labelfont)};
   {
     TTextlabelDialog labels(nullptr);
     labels.setupdialog();
     labels.click(602);
     labels.click(idcancel);
   }
-  TTextlabelDialog::choosefont = qtchooser;
   TDiaCalloutDialog d(nullptr);
   d.setupdialog();
   EXPECT_EQ(d.textedit()->font().family(), QStringLiteral("DejaVu Sans Mono"));
@@ -590,11 +647,8 @@ TEST_F(ScriptEditor, AFontChosenForATextLabelIsTheNextCalloutsFont) {
 }
 
 TEST_F(ScriptEditor, TheFontChooserOffersTheTextColourBesideTheFont) {
-  choosecalloutcolour = [](QWidget*, std::uint32_t& rgb) {
-    EXPECT_EQ(rgb, 0x102030u);
-    rgb = 0xFF8000;
-    return true;
-  };
+  Tscriptedanswerer answerer;
+  answerer.colours = {0xFF8000};
   Tlogfont font = makelogfont(-20, 400, "DejaVu Serif");
   TCalloutFontDialog d(nullptr, font, 0x102030);
   d.setupdialog();
@@ -602,7 +656,7 @@ TEST_F(ScriptEditor, TheFontChooserOffersTheTextColourBesideTheFont) {
   EXPECT_EQ(d.text(601), QStringLiteral("Colore..."));
   EXPECT_EQ(d.windowTitle(), QStringLiteral("Carattere"));
   d.click(601);
-  choosecalloutcolour = nullptr;
+  EXPECT_EQ(answerer.colourstarts, std::vector<std::uint32_t>{0x102030u});
   EXPECT_EQ(d.colour(), 0xFF8000u);
   EXPECT_EQ(logfontface(d.font()), "DejaVu Serif");
   EXPECT_EQ(d.font().height(), -20);

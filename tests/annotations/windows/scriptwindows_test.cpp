@@ -36,16 +36,9 @@ class ScriptWindows : public scripttest::ScriptTest {
   void SetUp() override {
     application();
     ScriptTest::SetUp();
-    scriptwindowhooks.reset();
-    scriptwindowhooks.endscript = [this] {
-      ++ends;
-      stopscript();
-    };
-    scriptwindowhooks.refreshtoolbar = [this] { ++toolbars; };
   }
   void TearDown() override {
     closescriptinterface();
-    scriptwindowhooks.reset();
     ScriptTest::TearDown();
   }
   // Three slides, each with a wait; the second untitled.
@@ -54,7 +47,6 @@ class ScriptWindows : public scripttest::ScriptTest {
     setscript({"NEWDIA \"SS000000.SIT\",\"Il cielo d'estate\",802", "WAITKEY", "NEWDIA \"SS000001.SIT\",Y,802",
                "WAITKEY", "NEWDIA \"SS000002.SIT\",\"Saturno, gli anelli\",802", "WAITKEY"});
   }
-  int ends = 0, toolbars = 0;
 };
 
 TEST_F(ScriptWindows, TheChooserShowsOneLinePerSlideWithTheNumberInTwoCharacters) {
@@ -139,25 +131,30 @@ TEST_F(ScriptWindows, TheBarPlaysRestartsAndStops) {
   ASSERT_NE(bar, nullptr);
   EXPECT_TRUE(scriptbarshown());
   ASSERT_EQ(startscript(), 0);
+  // Every button but 604 brings the toolbar up to date: the refreshes a click asks for.
+  const auto click = [&](int id) {
+    const int before = host.toolbars;
+    bar->click(id);
+    return host.toolbars - before;
+  };
   // Play: slide 1 up to its wait.
-  bar->click(602);
+  EXPECT_GT(click(602), 0);
   EXPECT_EQ(currentslidenumber(), 1);
   EXPECT_TRUE(scriptstate.waitingforkey);
-  bar->click(602);
+  EXPECT_GT(click(602), 0);
   EXPECT_EQ(currentslidenumber(), 2);
   // Restart: the slide is rebuilt from its start.
-  bar->click(601);
+  EXPECT_GT(click(601), 0);
   EXPECT_EQ(scriptstate.nextaction, slideindex(2) + 1);
   // Pause does nothing.
   const int next = scriptstate.nextaction;
-  bar->click(604);
+  EXPECT_EQ(click(604), 0);
   EXPECT_EQ(scriptstate.nextaction, next);
   EXPECT_TRUE(scriptstate.running);
   // Stop.
-  bar->click(603);
-  EXPECT_EQ(ends, 1);
+  EXPECT_GT(click(603), 0);
+  EXPECT_EQ(host.ends, 1);
   EXPECT_FALSE(scriptstate.running);
-  EXPECT_EQ(toolbars, 4);  // every button but 604
 }
 
 TEST_F(ScriptWindows, PlayAtTheEndOfTheScriptEndsIt) {
@@ -167,7 +164,7 @@ TEST_F(ScriptWindows, PlayAtTheEndOfTheScriptEndsIt) {
   TScriptInterface* bar = showscriptinterface(&frame);
   ASSERT_EQ(startscript(), 0);  // the first slide is set up: nothing is left to play
   bar->click(602);
-  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(host.ends, 1);
 }
 
 TEST_F(ScriptWindows, KeysGoOnToTheMainWindowExceptEsc) {

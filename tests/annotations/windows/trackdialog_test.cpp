@@ -15,6 +15,7 @@
 #include "core/solarsystem/observer.h"
 #include "widgets/spinarrows.h"
 #include "widgets/uitext.h"
+#include "widgets/windowservices.h"
 
 namespace {
 
@@ -31,24 +32,33 @@ class TrackDialog : public ::testing::Test {
   void SetUp() override {
     application();
     trackstate.reset();
-    trackwindowhooks.reset();
-    trackwindowhooks.askyes = [this](const std::string& text, const std::string&) {
-      questions.push_back(text);
-      return answer;
-    };
-    trackwindowhooks.notice = [this](const std::string& text) { notices.push_back(text); };
+    windowservices.setanswerer(&answers);
     pointing_mode = 0;
     orientation_mode = 2;
     observer_absolute = 0;
   }
   void TearDown() override {
     trackstate.reset();
-    trackwindowhooks.reset();
+    windowservices.setanswerer(nullptr);
     pointing_mode = 0;
     orientation_mode = 1;
   }
-  std::vector<std::string> questions, notices;
-  bool answer = true;
+  // Questions answered `answer`, notices and questions recorded.
+  struct Tanswers : Tanswerer {
+    std::vector<std::string> questions, notices;
+    bool answer = true;
+    Tanswer ask(const Tquestion& question, QWidget*) override {
+      if (question.buttons == Tbuttons::ok) {
+        notices.push_back(question.text);
+        return Tanswer::ok;
+      }
+      questions.push_back(question.text);
+      return answer ? Tanswer::yes : Tanswer::no;
+    }
+  } answers;
+  std::vector<std::string>& questions = answers.questions;
+  std::vector<std::string>& notices = answers.notices;
+  bool& answer = answers.answer;
 };
 
 TEST_F(TrackDialog, OpensOnTheChartsFrameWithTheRememberedValues) {

@@ -42,6 +42,7 @@
 #include "widgets/uitext.h"
 #include "sky/sectors.h"
 #include "telescope/control.h"
+#include "tests/widgets/recordingchart.h"
 #include "windowstestsupport.h"
 
 namespace {
@@ -175,31 +176,24 @@ class ColourDialog : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     chartcolourstate.reset();
-    settingswindowhooks.choosecolour = [this](QWidget*, std::uint32_t& rgb) {
-      if (colours.empty()) return false;
-      rgb = colours.front();
-      colours.erase(colours.begin());
-      return true;
-    };
-    settingswindowhooks.choosefile = [this](bool save, const std::string&, const std::string& filters,
-                                            const std::string& extension, std::string& path) {
-      EXPECT_EQ(filters, "Combinazione colori|*.clr|");
-      EXPECT_EQ(extension, "clr");
-      if (files.empty()) return false;
-      path = files.front();
-      files.erase(files.begin());
-      saves += save;
-      return true;
-    };
   }
   void TearDown() override {
     chartcolourstate.reset();
     printcoloursshown = 0;
     WindowTest::TearDown();
   }
-  std::vector<std::uint32_t> colours;
-  std::vector<std::string> files;
-  int saves = 0;
+  std::vector<std::uint32_t>& colours = prompter.colours;
+  std::vector<std::string>& files = prompter.files;
+  // The file dialogs for saving; each of them was for the program's colour sets.
+  int saves() const {
+    int n = 0;
+    for (const Tfilerequest& r : prompter.filerequests) {
+      EXPECT_EQ(r.filters, "Combinazione colori|*.clr|");
+      EXPECT_EQ(r.defaultextension, "clr");
+      n += r.save;
+    }
+    return n;
+  }
 };
 
 bool sametables(const Tcolourtable& a, const Tcolourtable& b) {
@@ -276,7 +270,7 @@ TEST_F(ColourDialog, SaveAndLoadWhilePrintIsShown) {
     dialog.click(603);
     dialog.click(idcancel);
   }
-  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(saves(), 1);
   ASSERT_EQ(std::filesystem::file_size(saved), 852u);
   std::ifstream in(saved, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -356,7 +350,6 @@ class AdvancedConfig : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     advancedconfigstate.reset();
-    advancedconfigstate.reloadfonts = [this] { ++reloads; };
     saved = {font_size, line_type, line_thickness, starbrightnessscale, starbrightnessoffset};
   }
   void TearDown() override {
@@ -374,7 +367,8 @@ class AdvancedConfig : public WindowTest {
     float a, b;
   } saved{};
   Tadvancedpreferences prefs;
-  int reloads = 0;
+  // The chart fonts were loaded again since they were freed.
+  static bool reloaded() { return chartfonts.small.block != nullptr; }
 };
 
 TEST_F(AdvancedConfig, MaximumStarsIsHeld) {
@@ -434,6 +428,7 @@ TEST_F(AdvancedConfig, TransparentSymbolsHaveThicknessOne) {
 
 TEST_F(AdvancedConfig, SameFontSizeDoesNotReload) {
   font_size = 0;
+  freechartfonts();
   {
     TAdvancedConfig dialog(nullptr, prefs);
     dialog.setupdialog();
@@ -441,7 +436,7 @@ TEST_F(AdvancedConfig, SameFontSizeDoesNotReload) {
     dialog.click(708);
     dialog.click(idok);
   }
-  EXPECT_EQ(reloads, 0);
+  EXPECT_FALSE(reloaded());
   {
     TAdvancedConfig dialog(nullptr, prefs);
     dialog.setupdialog();
@@ -449,7 +444,8 @@ TEST_F(AdvancedConfig, SameFontSizeDoesNotReload) {
     dialog.click(idok);
   }
   EXPECT_EQ(font_size, -1);
-  EXPECT_EQ(reloads, 1);
+  EXPECT_TRUE(reloaded());
+  freechartfonts();
 }
 
 TEST_F(AdvancedConfig, ReformDateIsValidated) {
@@ -478,10 +474,7 @@ TEST_F(AdvancedConfig, ReformDateIsValidated) {
 
 TEST_F(AdvancedConfig, PageAndFolderSurviveOnlyWhatTheyShould) {
   prefs.usnofolder = "/data/usno";
-  advancedconfigstate.choosefolder = [](const std::string&, std::string& folder) {
-    folder = "/elsewhere";
-    return true;
-  };
+  prompter.folders = {"/elsewhere"};
   {
     TAdvancedConfig dialog(nullptr, prefs);
     dialog.setupdialog();
@@ -586,24 +579,23 @@ TEST_F(DisplaySettings, PointDialogsOpenOnTheViewCentre) {
 // ---- Overview, legend, about ----
 
 TEST_F(DisplaySettings, OverviewClickTurnsTheChart) {
-  double ra = -1, dec = -1;
-  int closed = 0;
-  skywindowhooks.centreonj2000 = [&](double r, double d) { ra = r, dec = d; };
-  skywindowhooks.overviewclosed = [&] { ++closed; };
+  Trecordingchart chart;
   TYouAreHere overview(nullptr);
   overview.shown = 1;
   overview.show();
   overview.turnto(overviewwidth / 4, 0);
-  EXPECT_NEAR(ra, 1.5 * pi, 2 * pi / overviewwidth);
-  EXPECT_DOUBLE_EQ(dec, pi / 2);
+  ASSERT_EQ(chart.j2000.size(), 1u);
+  EXPECT_NEAR(chart.j2000[0].first, 1.5 * pi, 2 * pi / overviewwidth);
+  EXPECT_DOUBLE_EQ(chart.j2000[0].second, pi / 2);
   overview.turnto(-5, overviewheight + 9);
-  EXPECT_DOUBLE_EQ(ra, 2 * pi);
-  EXPECT_DOUBLE_EQ(dec, -pi / 2);
+  ASSERT_EQ(chart.j2000.size(), 2u);
+  EXPECT_DOUBLE_EQ(chart.j2000[1].first, 2 * pi);
+  EXPECT_DOUBLE_EQ(chart.j2000[1].second, -pi / 2);
+  EXPECT_EQ(chart.invalidations, 2);
   grabwindow(&overview, "overview", false);
   overview.close();
   EXPECT_EQ(overview.shown, 0);
-  EXPECT_EQ(closed, 1);
-  skywindowhooks.reset();
+  EXPECT_EQ(chart.overviewcloses, 1);
 }
 
 TEST_F(DisplaySettings, LegendScaleFollowsTheLimit) {

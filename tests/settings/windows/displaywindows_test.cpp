@@ -30,6 +30,7 @@
 #include "widgets/trackbar.h"
 #include "widgets/validators.h"
 #include "sky/sectors.h"
+#include "tests/widgets/recordingchart.h"
 #include "windowstestsupport.h"
 
 namespace {
@@ -47,10 +48,8 @@ class DisplayWindows : public WindowTest {
     starsettings.reset();
     skysettings.reset();
     skyhooks.reset();
-    setchartchangedhandler([this] { ++redraws; });
   }
   void TearDown() override {
-    setchartchangedhandler({});
     skyhooks.reset();
     freestarbitmaps();
     starsettings.reset();
@@ -72,7 +71,8 @@ class DisplayWindows : public WindowTest {
   // The user drags the thumb to `position`.
   static void drag(THelpDialog& dialog, int id, int position) { bar(dialog, id)->setValue(position); }
 
-  int redraws = 0;
+  Trecordingchart chart;
+  const int& redraws = chart.invalidations;
 };
 
 // ---- Stars ----------------------------------------------------------------------------------------------------------

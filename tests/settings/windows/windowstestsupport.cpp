@@ -40,7 +40,6 @@ void resetprogram() {
   chartcommandstate.reset();
   keystepstate.reset();
   quicklocationstate.reset();
-  settingswindowhooks.reset();
   displaywords.reset();
   initj2000ecliptic();
 }
@@ -48,37 +47,60 @@ void resetprogram() {
 
 void WindowTest::SetUp() {
   windowsapplication();
+  // The answerer first: the fixture below collects the platform's messages itself.
+  prompter.install();
   settingstest::SettingsTest::SetUp();
   resetprogram();
-  prompter.install();
-  setchartchangedhandler({});
 }
 
 void WindowTest::TearDown() {
+  windowservices.setanswerer(nullptr);
   resetprogram();
   settingstest::SettingsTest::TearDown();
 }
 
-void Tscriptedanswers::install() {
-  settingswindowhooks.askyes = [this](const std::string& text, const std::string& caption) {
-    asked.push_back({text, caption});
-    if (answers.empty()) {
-      ADD_FAILURE() << "unexpected question: " << text;
-      return false;
-    }
-    const bool yes = answers.front();
-    answers.pop_front();
-    return yes;
-  };
-  settingswindowhooks.notice = [this](const std::string& text, const std::string& caption) {
-    asked.push_back({text, caption});
-  };
-  settingswindowhooks.asktext = [this](const std::string&, const std::string&, std::string& text) {
-    if (texts.empty()) return false;
-    text = texts.front();
-    texts.erase(texts.begin());
-    return true;
-  };
+void Tscriptedanswers::install() { windowservices.setanswerer(this); }
+
+Tanswer Tscriptedanswers::ask(const Tquestion& question, QWidget*) {
+  asked.push_back({question.text, question.caption});
+  if (question.buttons == Tbuttons::ok) return Tanswer::ok;
+  if (answers.empty()) {
+    ADD_FAILURE() << "unexpected question: " << question.text;
+    return question.buttons == Tbuttons::yesno ? Tanswer::no : Tanswer::cancel;
+  }
+  const bool yes = answers.front();
+  answers.pop_front();
+  if (question.buttons == Tbuttons::okcancel) return yes ? Tanswer::ok : Tanswer::cancel;
+  return yes ? Tanswer::yes : Tanswer::no;
+}
+
+bool Tscriptedanswers::asktext(Ttextrequest& request, QWidget*) {
+  if (texts.empty()) return false;
+  request.text = texts.front();
+  texts.erase(texts.begin());
+  return true;
+}
+
+bool Tscriptedanswers::choosefile(const Tfilerequest& request, QWidget*, Tfilechoice& choice) {
+  filerequests.push_back(request);
+  if (files.empty()) return false;
+  choice.path = files.front();
+  files.erase(files.begin());
+  return true;
+}
+
+bool Tscriptedanswers::choosefolder(const std::string&, std::string& folder, QWidget*) {
+  if (folders.empty()) return false;
+  folder = folders.front();
+  folders.erase(folders.begin());
+  return true;
+}
+
+bool Tscriptedanswers::choosecolour(QColor& colour, std::array<std::uint32_t, 16>&, QWidget*) {
+  if (colours.empty()) return false;
+  colour = QColor::fromRgb(static_cast<QRgb>(colours.front()));
+  colours.erase(colours.begin());
+  return true;
 }
 
 void grabwindow(QWidget* window, const std::string& name, bool fit) {

@@ -15,7 +15,7 @@ empty current folder, and checks:
     with the exit code the case documents;
   - within a bounded time (a FIFO or a device must not stop it);
   - it shows at most one notice per file and problem (no flood), and the notices the case expects: the notices
-    are kept in a file through the environment variable QUILMAR_NOTICE_LOG (see shell/prompter.h), except in the
+    are kept in a file through the environment variable QUILMAR_NOTICE_LOG (see widgets/windowservices.h), except in the
     case of the notice box that outlives the splash window, which needs the real box;
   - it writes nothing outside the per-user folders: not beside the executable, not in the current folder, not
     in HOME, not in /tmp.

@@ -39,6 +39,7 @@ bool counted = false;
 
 void census() {
   counted = true;
+
   for (int s = 0; s < stagecount; ++s)
     check(stagetable[s].draw != nullptr, std::string("stage \"") + stagetable[s].name + "\" has its drawer");
   censuschecks();

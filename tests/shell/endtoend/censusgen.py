@@ -24,23 +24,11 @@ import sys
 SKIPPED = {"tests", "bench", "datagen", ".git"}
 
 # Slots the program leaves empty after its start-up, and why.
-_LATER = "filled at the first command that needs it"
 _WINDOW = "filled when its window or popup opens"
 _PRINT = "filled at the first printed frame"
 _NEVER = "never filled in the program"
 EMPTY = {
     "stageprobe": "the tests' probe of the painter's stages",
-    "telescopehost.mainwindow": _LATER,
-    "telescopehost.redraw": _LATER,
-    "telescopehost.centreonradec": _LATER,
-    "telescopehost.centreonstar": _LATER,
-    "telescopehost.notice": _LATER,
-    "telescopehost.askyes": _LATER,
-    "telescopehost.asktext": _LATER,
-    "horizoneditorhooks.choosefile": _LATER,
-    "horizoneditorhooks.notice": _LATER,
-    "horizoneditorhooks.redraw": _LATER,
-    "horizoneditorhooks.focuschart": _LATER,
     "diaplacement.placekey": _WINDOW,
     "closefieldpopuphook": _WINDOW,
     "closetextlabelpopuphook": _WINDOW,
@@ -48,11 +36,6 @@ EMPTY = {
     "printlabelhooks.alignment": _PRINT,
     "printlabelhooks.colour": _PRINT,
     "printlabelhooks.draw": _PRINT,
-    "advancedconfigstate.choosefolder": _NEVER,
-    "advancedconfigstate.reloadfonts": _NEVER,
-    "settingswindowhooks.choosecolour": _NEVER,
-    "skywindowhooks.legendclosed": _NEVER,
-    "choosecalloutfont": _NEVER,
     "nightvisionhooks.setpalette": _NEVER,
     "nightvisionhooks.setcursorfile": _NEVER,
     "outlineeditorhooks.mousedirection": _NEVER,

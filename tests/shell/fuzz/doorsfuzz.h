@@ -15,7 +15,7 @@
 
 #include "chart/view/camera.h"
 #include "shell/preferences.h"
-#include "shell/prompter.h"
+#include "widgets/windowservices.h"
 #include "shell/search.h"
 #include "shell/singleinstance.h"
 #include "shell/situation.h"
@@ -29,7 +29,7 @@ inline std::string bytesof(const std::uint8_t* data, std::size_t size) {
 }
 
 // Answers every notice and question as OK and counts them.
-class Tcountingprompter : public Tprompter {
+class Tcountingprompter : public Tanswerer {
  public:
   int asked = 0;
   Tanswer ask(const Tquestion&, QWidget*) override {
@@ -47,9 +47,9 @@ inline void situationfile(const std::uint8_t* data, std::size_t size) {
   const std::string path = fuzzfolder::place("s.vsit", bytesof(data, size));
   setzoomstep(33);
   Tcountingprompter prompter;
-  setprompter(&prompter);
+  windowservices.setanswerer(&prompter);
   const int result = loadsituationfile(path);
-  setprompter(nullptr);
+  windowservices.setanswerer(nullptr);
   FUZZCHECK(result == 0 || result == -1 || result == -2);
   FUZZCHECK(prompter.asked == (result == -2 ? 1 : 0));
   FUZZCHECK(zoomstep >= 0 && zoomstep <= zoommaxstep);

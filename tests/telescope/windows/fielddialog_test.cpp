@@ -105,11 +105,11 @@ TEST_F(FieldDialog, OkAddsTheFrameOfAnEyepieceOrASensor) {
     }
   }
   // What was used last is kept.
-  EXPECT_EQ(*telescopehost.preferences.lasttelescopefocal, 500);
-  EXPECT_EQ(*telescopehost.preferences.lastsensorfldx, 36);
-  EXPECT_EQ(*telescopehost.preferences.lastfieldfocustype, 1);
-  EXPECT_EQ(*telescopehost.preferences.lastfieldrelative, 2);
-  EXPECT_EQ(*telescopehost.preferences.lasteyefld, 180);
+  EXPECT_EQ(*telescopepreferences.lasttelescopefocal, 500);
+  EXPECT_EQ(*telescopepreferences.lastsensorfldx, 36);
+  EXPECT_EQ(*telescopepreferences.lastfieldfocustype, 1);
+  EXPECT_EQ(*telescopepreferences.lastfieldrelative, 2);
+  EXPECT_EQ(*telescopepreferences.lasteyefld, 180);
 }
 
 TEST_F(FieldDialog, ValuesThatAreNotPositiveMakeNoFrame) {
@@ -125,7 +125,7 @@ TEST_F(FieldDialog, ValuesThatAreNotPositiveMakeNoFrame) {
   ASSERT_EQ(host.notices.size(), 3u);
   EXPECT_EQ(host.notices[0].text,
             "Le lunghezze focali, il campo apparente e le dimensioni del sensore devono essere maggiori di zero");
-  EXPECT_EQ(*telescopehost.preferences.lasttelescopefocal, 1000);  // nothing kept
+  EXPECT_EQ(*telescopepreferences.lasttelescopefocal, 1000);  // nothing kept
 }
 
 TEST_F(FieldDialog, TheDatabasesGrowInOrderAndAreSavedInThePerUserFolder) {
@@ -175,7 +175,7 @@ TEST_F(FieldDialog, TheDatabasesGrowInOrderAndAreSavedInThePerUserFolder) {
   // OK remembers the choice; the next opening preselects it.
   d.select(501, 1);
   d.click(idok);
-  EXPECT_EQ(*telescopehost.preferences.lasttelescope, "newton");
+  EXPECT_EQ(*telescopepreferences.lasttelescope, "newton");
   TFieldDialog again(nullptr);
   again.setupdialog();
   EXPECT_EQ(items(again, 501).size(), 2);

@@ -82,13 +82,10 @@ class GuideLists : public charttest::ChartDataTest {
     scene.height = 200;
     headless::set(scene);
     headless::frame();
-    telescopehost.centreonstar = [this](const std::uint8_t* record, const std::uint8_t* end) {
-      centred.emplace_back(record, end);
-    };
   }
   void TearDown() override { guideoptions.reset(); }
   Thost host;
-  std::vector<std::vector<std::uint8_t>> centred;
+  std::vector<std::vector<std::uint8_t>>& centred = host.chart.stars;
 };
 
 TEST_F(GuideLists, EachListKeepsItsOwnResultsAndPointsAtThem) {

@@ -37,7 +37,7 @@ class Panel : public ::testing::Test {
 
   // Opens the panel with the type button `typebutton` (601..608) and COM9, and waits for Open's answer.
   TLX200Window* open(int typebutton, bool serial = true) {
-    *telescopehost.preferences.defaultcom = 9;
+    *telescopepreferences.defaultcom = 9;
     whenmodal<TTelescopeTypeDialog>([typebutton](TTelescopeTypeDialog& d) { d.click(typebutton); });
     if (serial) whenmodal<TSelectComDialog>([](TSelectComDialog& d) { d.click(idok); });
     opentelescopecontrol(nullptr);
@@ -104,7 +104,7 @@ TEST_F(Panel, TheTelescopeIsPublishedOnlyOnceOpenHasAnswered) {
     s.longformat = false;
     s.formattoggles = false;
   });
-  *telescopehost.preferences.defaultcom = 9;
+  *telescopepreferences.defaultcom = 9;
   whenmodal<TTelescopeTypeDialog>([](TTelescopeTypeDialog& d) { d.click(601); });
   whenmodal<TSelectComDialog>([](TSelectComDialog& d) { d.click(idok); });
   opentelescopecontrol(nullptr);
@@ -207,7 +207,7 @@ TEST_F(Panel, ThePortDialogListsFreePortsAndStartsAtTheLastOne) {
   serialconfig.portpaths[12] = third.path();
   // COM12 is in use by another program.
   ASSERT_TRUE(serialopen("COM12", 9600, 8, 0, 0, 100));
-  *telescopehost.preferences.defaultcom = 9;
+  *telescopepreferences.defaultcom = 9;
   TSelectComDialog d(nullptr);
   d.setupdialog();
   grabwindow(&d, "portdialog");
@@ -216,7 +216,7 @@ TEST_F(Panel, ThePortDialogListsFreePortsAndStartsAtTheLastOne) {
   d.select(301, 0);
   d.click(idok);
   EXPECT_EQ(telescopestate.comport, 3);
-  EXPECT_EQ(*telescopehost.preferences.defaultcom, 3);
+  EXPECT_EQ(*telescopepreferences.defaultcom, 3);
   serialclose();
 }
 
@@ -374,6 +374,8 @@ TEST_F(Panel, TheMountsUniversalTimeAndTheChartsTT) {
   p->click(panel_settime);
   ASSERT_EQ(host.questions.size(), 1u);
   EXPECT_EQ(host.questions[0], "L'ora del telescopio verr\xE0 modificata. Continuare?");
+  // The panel owns its questions: once answered, the keys go back to it and not to the main window.
+  EXPECT_EQ(host.questionowners[0], static_cast<QWidget*>(p));
   pumpfor(0.3);
   const auto all = mount.mount->commands();
   EXPECT_NE(std::find(all.begin(), all.end(), "SL 06:15:30"), all.end());
@@ -430,6 +432,8 @@ TEST_F(Panel, TheSiteBothWays) {
   std::string lat;
   mount.mount->state([&](Tmountstate& s) { lat = s.latitude; });
   EXPECT_EQ(lat, "-33*52");
+  ASSERT_EQ(host.questionowners.size(), 2u);
+  for (QWidget* owner : host.questionowners) EXPECT_EQ(owner, static_cast<QWidget*>(p));
 }
 
 TEST_F(Panel, ClosingEndsTheConnectionAndANewCommandStartsAgain) {
@@ -472,7 +476,7 @@ TEST_F(Panel, ConnectingSetsTheChartClockToFollowTheComputer) {
 TEST_F(Panel, TheTypeDialogWritesCloseInfoBackAsZeroOrOne) {
   for (std::uint8_t value : {0, 1, 5}) {
     SCOPED_TRACE(value);
-    *telescopehost.preferences.closeinfo = value;
+    *telescopepreferences.closeinfo = value;
     TTelescopeTypeDialog d(nullptr);
     d.setupdialog();
     if (value == 0) grabwindow(&d, "typedialog");
@@ -481,7 +485,7 @@ TEST_F(Panel, TheTypeDialogWritesCloseInfoBackAsZeroOrOne) {
     EXPECT_TRUE(d.control(201)->isHidden());
     d.click(605);
     EXPECT_EQ(telescopestate.telescopetype, telescopetype_nexstar);
-    EXPECT_EQ(*telescopehost.preferences.closeinfo, value ? 1 : 0);
+    EXPECT_EQ(*telescopepreferences.closeinfo, value ? 1 : 0);
   }
   telescopestate.telescopetype = -1;
   TTelescopeTypeDialog d(nullptr);

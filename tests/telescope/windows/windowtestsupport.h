@@ -20,12 +20,15 @@
 #include <vector>
 
 #include "widgets/helpdialog.h"
+#include "telescope/control.h"
 #include "telescope/link.h"
 #include "telescope/serial.h"
 #include "telescope/telescope.h"
 #include "telescope/windows/host.h"
 #include "telescope/windows/panel.h"
 #include "tests/telescope/simmount.h"
+#include "tests/widgets/recordingchart.h"
+#include "widgets/windowservices.h"
 
 namespace windowtest {
 
@@ -60,9 +63,10 @@ inline void pumpfor(double seconds) {
   pumpuntil([] { return false; }, seconds);
 }
 
-// The host of the tests: questions answered from `answers` (Yes when it runs out, recorded either way),
-// notices recorded with the panel's state at that moment, texts from `texts`.
-struct Thost {
+// The host of the tests: the window services' answerer and the chart window. Questions are answered from
+// `answers` (Yes when it runs out, recorded either way with their owner), notices recorded with the panel's
+// state at that moment, texts from `texts`; the chart's centrings and repaints are counted.
+struct Thost : Tanswerer {
   struct Tnotice {
     std::string text, caption;
     bool panelopen;  // a panel window was visible when the notice came
@@ -70,35 +74,45 @@ struct Thost {
   };
   std::vector<Tnotice> notices;
   std::vector<std::string> questions;
+  std::vector<QWidget*> questionowners;  // the window that owned each question
   std::deque<bool> answers;
   std::deque<std::string> texts;  // answers of asktext; empty deque: cancelled
-  std::vector<std::pair<double, double>> centred;
-  int redraws = 0;
+  Trecordingchart chart;
+  std::vector<std::pair<double, double>>& centred = chart.ofdate;
+  const int& redraws = chart.invalidations;
 
   Thost() {
-    telescopehost.reset();
-    telescopehost.notice = [this](const std::string& text, const std::string& caption) {
-      notices.push_back({text, caption, telescopewindow && telescopewindow->isVisible(), telescopestate.telescope != nullptr});
-    };
-    telescopehost.askyes = [this](const std::string& text, const std::string&) {
-      questions.push_back(text);
-      if (answers.empty()) return true;
-      const bool a = answers.front();
-      answers.pop_front();
-      return a;
-    };
-    telescopehost.asktext = [this](const std::string&, const std::string&, std::string& text) {
-      if (texts.empty()) return false;
-      text = texts.front();
-      texts.pop_front();
-      return true;
-    };
-    telescopehost.redraw = [this](bool) { ++redraws; };
-    telescopehost.centreonradec = [this](double ra, double dec) { centred.emplace_back(ra, dec); };
+    resettelescopepreferences();
+    windowservices.setanswerer(this);
   }
-  ~Thost() { telescopehost.reset(); }
+  ~Thost() override {
+    windowservices.setanswerer(nullptr);
+    resettelescopepreferences();
+  }
   Thost(const Thost&) = delete;
   Thost& operator=(const Thost&) = delete;
+
+  Tanswer ask(const Tquestion& question, QWidget* owner) override {
+    if (question.buttons == Tbuttons::ok) {
+      notices.push_back({question.text, question.caption, telescopewindow && telescopewindow->isVisible(),
+                         telescopestate.telescope != nullptr});
+      return Tanswer::ok;
+    }
+    questions.push_back(question.text);
+    questionowners.push_back(owner);
+    bool yes = true;
+    if (!answers.empty()) {
+      yes = answers.front();
+      answers.pop_front();
+    }
+    return yes ? Tanswer::yes : Tanswer::no;
+  }
+  bool asktext(Ttextrequest& request, QWidget*) override {
+    if (texts.empty()) return false;
+    request.text = texts.front();
+    texts.pop_front();
+    return true;
+  }
 };
 
 // The next modal dialog that opens, of class T: `act` runs on it once it is shown (from the event loop).

@@ -37,7 +37,8 @@
 #include "platform/platform.h"
 #include "tests/core/testsupport.h"
 #include "tools/findobject.h"
-#include "tools/windows/toolshooks.h"
+#include "tests/widgets/recordingchart.h"
+#include "tests/widgets/scriptedanswerer.h"
 
 namespace {
 
@@ -77,14 +78,9 @@ class FindDialog : public ::testing::Test {
  protected:
   void SetUp() override {
     app();
-    toolshooks.reset();
-    toolshooks.ask = [this](QWidget*, const std::string& text, const std::string&, Ttoolsbuttons) {
-      asked.push_back(text);
-      return Ttoolsanswer::ok;
-    };
   }
-  void TearDown() override { toolshooks.reset(); }
-  std::vector<std::string> asked;
+  Tscriptedanswerer answerer;
+  std::vector<Tscriptedanswerer::Tasked>& asked = answerer.asked;
 };
 
 TEST_F(FindDialog, OpensInTheFirstMode) {
@@ -253,17 +249,8 @@ class FindInData : public ::testing::Test {
     headless::frame();
     star_limit_mag = 650;
     show_horizon = 0;
-    toolshooks.reset();
-    toolshooks.centre = [this](const Tfound& f) {
-      centred.push_back(f);
-      return aim(f);
-    };
-    toolshooks.ask = [this](QWidget*, const std::string& text, const std::string&, Ttoolsbuttons) {
-      asked.push_back(text);
-      return Ttoolsanswer::ok;
-    };
+    chart.aim = [this](const Tfound& f) { return aim(f); };
   }
-  void TearDown() override { toolshooks.reset(); }
 
   // Runs one search: mode, then `choose` on the dialog, then OK. The dialog must close.
   Tfound search(int mode, const std::function<void(TSearchObjectDialog&)>& choose) {
@@ -307,8 +294,10 @@ class FindInData : public ::testing::Test {
 
   static inline bool started = false;
   static inline fs::path program, user;
-  std::vector<Tfound> centred;
-  std::vector<std::string> asked;
+  Tscriptedanswerer answerer;
+  Trecordingchart chart;
+  std::vector<Tfound>& centred = chart.found;
+  std::vector<Tscriptedanswerer::Tasked>& asked = answerer.asked;
 };
 
 TEST_F(FindInData, BetelgeuseFiveWays) {
@@ -341,7 +330,7 @@ TEST_F(FindInData, BetelgeuseFiveWays) {
     EXPECT_EQ(hipof(f), 27989u);
     EXPECT_LT(offcentre(f), 1e-6);
   }
-  EXPECT_TRUE(asked.empty()) << asked.front();
+  EXPECT_TRUE(asked.empty()) << asked.front().text;
 }
 
 // The name lists hold an object's Italian name and its catalogue name, each leading to it.
@@ -357,7 +346,7 @@ TEST_F(FindInData, ItalianAndCatalogueNames) {
     const Tfound f = search(8, [name](TSearchObjectDialog& d) { pick(d, 503, name); });
     EXPECT_EQ(messierof(f), 42);
   }
-  EXPECT_TRUE(asked.empty()) << asked.front();
+  EXPECT_TRUE(asked.empty()) << asked.front().text;
 }
 
 TEST_F(FindInData, OrionNebulaThreeWays) {
@@ -414,7 +403,7 @@ TEST_F(FindInData, NoticesAfterTheSearch) {
   star_limit_mag = 10;  // brighter than 0.1 only
   search(0, [](TSearchObjectDialog& d) { pick(d, 503, "Betelgeuse"); });
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0], "L'oggetto si trova al centro dello schermo, ma non \xE8 visibile in queste condizioni");
+  EXPECT_EQ(asked[0].text, "L'oggetto si trova al centro dello schermo, ma non \xE8 visibile in queste condizioni");
   asked.clear();
   star_limit_mag = 650;
   headless::Tscene scene;
@@ -425,7 +414,7 @@ TEST_F(FindInData, NoticesAfterTheSearch) {
   show_horizon = 1;
   search(0, [](TSearchObjectDialog& d) { pick(d, 503, "Betelgeuse"); });
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0], "L'oggetto si trova sotto l'orizzonte");
+  EXPECT_EQ(asked[0].text, "L'oggetto si trova sotto l'orizzonte");
   asked.clear();
   show_horizon = 0;
   const Tfound none = search(3, [](TSearchObjectDialog& d) {
@@ -434,7 +423,7 @@ TEST_F(FindInData, NoticesAfterTheSearch) {
   });
   EXPECT_FALSE(none.object.valid());
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0], "Stella non esistente nel database");
+  EXPECT_EQ(asked[0].text, "Stella non esistente nel database");
 }
 
 }  // namespace

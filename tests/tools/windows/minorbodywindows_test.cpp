@@ -62,18 +62,8 @@ class MinorBodyWindows : public windowtest::WindowTest {
     resetminorbodyfilter();
     columnformat = Tcolumnformat{};
     asteroidlist.loaded = cometlist.loaded = true;  // no installed tables in these tests
-    minorbodywindowhooks.reset();
-    minorbodywindowhooks.choosefile = [this](QWidget*, bool save, const std::string& title, const std::string& filters,
-                                             const std::string& extension, std::string& path) {
-      chooser.push_back({save, title, filters, extension});
-      if (files.empty()) return false;
-      path = files.front();
-      files.erase(files.begin());
-      return true;
-    };
   }
   void TearDown() override {
-    minorbodywindowhooks.reset();
     freeminorbodies();
     resetminorbodyfilter();
     columnformat = Tcolumnformat{};
@@ -104,12 +94,8 @@ class MinorBodyWindows : public windowtest::WindowTest {
     }
   }
 
-  struct Tchosen {
-    bool save;
-    std::string title, filters, extension;
-  };
-  std::vector<Tchosen> chooser;
-  std::vector<std::string> files;  // the paths the file dialog gives, in order
+  std::vector<Tfilerequest>& chooser = answerer.filerequests;  // the file dialogs asked for
+  std::vector<std::string>& files = answerer.files;            // the paths the file dialog gives, in order
 };
 
 // ---- Imports through the database dialog -------------------------------------------------------------------------
@@ -129,7 +115,7 @@ TEST_F(MinorBodyWindows, MpcorbExcerptImportsThroughTheDialog) {
   EXPECT_FALSE(chooser[0].save);
   EXPECT_EQ(chooser[0].title, "Importa database asteroidi MPC");
   EXPECT_EQ(chooser[0].filters, "Tutti i file|*.*|");
-  EXPECT_EQ(chooser[0].extension, "txt");
+  EXPECT_EQ(chooser[0].defaultextension, "txt");
 
   files = {kData + "MPCORB-excerpt.DAT"};
   onnextmodal([](THelpDialog* filter) {
@@ -212,7 +198,7 @@ TEST_F(MinorBodyWindows, ExportedTableImportsAgainWithItsOwnType) {
   EXPECT_TRUE(chooser[0].save);  // the program's save dialog asks before replacing a file
   EXPECT_EQ(chooser[0].title, "Salva database asteroidi Quilmar");
   EXPECT_EQ(chooser[0].filters, "File .VSA|*.vsa|");
-  EXPECT_EQ(chooser[0].extension, "vsa");
+  EXPECT_EQ(chooser[0].defaultextension, "vsa");
   EXPECT_EQ(fs::file_size(path), 15u + 2 * (85u + 5 + 2));  // names of four letters, designations of one
   asteroidlist.records.clear();
   files = {path};
@@ -273,7 +259,7 @@ TEST_F(MinorBodyWindows, DeleteAsksOnceAndKeepsTheOrder) {
   dialog.setupdialog();
   auto* full = dialog.control<QListWidget>(502);
   selectrows(full, {1, 2, 4});
-  answers = {Ttoolsanswer::no};
+  answers = {Tanswer::no};
   dialog.click(612);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].text, uistring(ui::mb_deleteasteroids));
@@ -281,7 +267,7 @@ TEST_F(MinorBodyWindows, DeleteAsksOnceAndKeepsTheOrder) {
   EXPECT_EQ(asked[0].caption, "Attenzione");
   EXPECT_EQ(asteroidlist.records.size(), 5u);
   selectrows(full, {1, 2, 4});
-  answers = {Ttoolsanswer::yes};
+  answers = {Tanswer::yes};
   dialog.click(612);
   EXPECT_EQ(asked.size(), 2u);
   EXPECT_EQ(texts(full), (std::vector<std::string>{"1 A", "4 D"}));
@@ -496,7 +482,7 @@ TEST_F(MinorBodyWindows, FormatFilesRoundTripAndRefusals) {
     EXPECT_TRUE(chooser[0].save);
     EXPECT_EQ(chooser[0].title, "Salva formato file asteroidi");
     EXPECT_EQ(chooser[0].filters, "Formato asteroidi|*.ast|");
-    EXPECT_EQ(chooser[0].extension, "ast");
+    EXPECT_EQ(chooser[0].defaultextension, "ast");
     dialog.click(idcancel);
   }
   ASSERT_EQ(fs::file_size(path), 133u);
@@ -548,13 +534,13 @@ TEST_F(MinorBodyWindows, ProgressWindowStopsOnYesAndOnTheCloseBox) {
     dialog.Create();
     dialog.SetText("100 oggetti letti\n99 oggetti importati");
     EXPECT_EQ(dialog.text(801), QStringLiteral("100 oggetti letti\n99 oggetti importati"));
-    answers = {Ttoolsanswer::no};
+    answers = {Tanswer::no};
     dialog.click(idcancel);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].text, "Interrompere la conversione?");
     EXPECT_EQ(cancel, 0);
     EXPECT_TRUE(dialog.isVisible());
-    answers = {Ttoolsanswer::yes};
+    answers = {Tanswer::yes};
     dialog.click(idcancel);
     EXPECT_EQ(cancel, 1);
     EXPECT_FALSE(dialog.isVisible());
@@ -599,7 +585,7 @@ TEST_F(MinorBodyWindows, RunImportStopsWhenTheUserDoes) {
       if (!monitor.progress(100 * i, 50 * i)) break;
     }
     EXPECT_TRUE(asked.empty());
-    answers = {Ttoolsanswer::no};
+    answers = {Tanswer::no};
     EXPECT_FALSE(monitor.manybodies());
     monitor.limitreached();
     return Tstatus::success();

@@ -21,6 +21,7 @@
 #include "sky/positions.h"
 #include "telescope/ascomdriver.h"
 #include "telescope/chooser.h"
+#include "telescope/control.h"
 #include "telescope/simulator.h"
 #include "tests/tools/windows/windowtestsupport.h"
 #include "tools/descriptions.h"
@@ -178,10 +179,7 @@ TEST_F(InfoWindow, MarkShapes) {
   w->settext(102, "Giove qui");
   EXPECT_EQ(objectmarktext(o), "Giove qui");
   EXPECT_EQ(objectmarkcolour(o), markcolourunmarked);
-  toolshooks.choosecolour = [](QWidget*, QColor& c) {
-    c = QColor(255, 0, 0);
-    return true;
-  };
+  answerer.colours = {0xFF0000};
   w->click(608);
   EXPECT_EQ(objectmarkcolour(o), 0xFF0000);
   // A shape set elsewhere that is not one of the eight: the circle's button; the edit follows the mark's text,
@@ -206,14 +204,14 @@ TEST_F(InfoWindow, CloseAsksBeforeForgettingTheDescription) {
   QPointer<TStarDialog> w = open(o);
   w->show();
   w->setdescription("anelli");
-  answers = {Ttoolsanswer::cancel};
+  answers = {Tanswer::cancel};
   w->click(1);
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->isVisible());
   EXPECT_TRUE(w->descriptionmodified());
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].caption, "Attenzione: descrizione variata");
-  answers = {Ttoolsanswer::yes};
+  answers = {Tanswer::yes};
   w->click(1);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(w);
@@ -224,7 +222,7 @@ TEST_F(InfoWindow, CloseAsksBeforeForgettingTheDescription) {
   second->show();
   EXPECT_EQ(second->description(), "anelli");
   second->setdescription("cambiata");
-  answers = {Ttoolsanswer::no};
+  answers = {Tanswer::no};
   second->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(second);
@@ -306,12 +304,13 @@ TEST_F(InfoWindow, TelescopeGoToAndSyncWithTheSimulator) {
   w->click(607);
   EXPECT_NEAR(simulatorstate.ra, ra * 12 / skytest::kPi, 1e-6);
 
-  toolshooks.closeaftergoto = [] { return true; };
+  *telescopepreferences.closeinfo = 1;
   QPointer<TStarDialog> guarded(w);
   w->show();
   w->click(606);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(guarded);
+  resettelescopepreferences();
 
   telescopestate.telescope->Close();
   telescopestate.telescope.reset();

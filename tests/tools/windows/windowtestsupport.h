@@ -18,7 +18,8 @@
 #include "tests/core/skymodeltestsupport.h"
 #include "tests/core/testsupport.h"
 #include "tools/windows/objectinfowindow.h"
-#include "tools/windows/toolshooks.h"
+#include "tests/widgets/recordingchart.h"
+#include "tests/widgets/scriptedanswerer.h"
 
 namespace windowtest {
 
@@ -51,9 +52,7 @@ inline Object star(double ra, double dec, double distance, int magnitude, int co
 }
 
 // The questions the windows asked, and the answers the test gives them (in order; Cancel when none is left).
-struct Tasked {
-  std::string text, caption;
-};
+using Tasked = Tscriptedanswerer::Tasked;
 
 class WindowTest : public skytest::SkyModelTest {
  protected:
@@ -66,28 +65,21 @@ class WindowTest : public skytest::SkyModelTest {
     resettelescopestate();
     root = coretest::freshfolder("toolswindows", {"user"});
     setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
-    toolshooks.reset();
-    toolshooks.ask = [this](QWidget*, const std::string& text, const std::string& caption, Ttoolsbuttons) {
-      asked.push_back({text, caption});
-      if (answers.empty()) return Ttoolsanswer::cancel;
-      const Ttoolsanswer a = answers.front();
-      answers.erase(answers.begin());
-      return a;
-    };
     frame(2460385.33333333);  // 2024 March 15, 20:00 UT
   }
   void TearDown() override {
     for (TStarDialog* w : openobjectdialogs()) delete w;
     objectwindowstate.reset();
-    toolshooks.reset();
     resettelescopestate();
     clearobjectmarks();
     std::filesystem::remove_all(root);
     SkyModelTest::TearDown();
   }
   std::filesystem::path root;
-  std::vector<Tasked> asked;
-  std::vector<Ttoolsanswer> answers;
+  Tscriptedanswerer answerer;
+  Trecordingchart chart;
+  std::vector<Tasked>& asked = answerer.asked;
+  std::vector<Tanswer>& answers = answerer.answers;
 };
 
 }  // namespace windowtest

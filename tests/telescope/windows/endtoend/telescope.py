@@ -14,10 +14,13 @@ connect (the mount receives the program's commands). "Guarda dove punta il teles
 the telescope: the telescope marker (a circle of radius 20 pixels in its colour) must be at the centre of the
 chart. Quick pointing (Return, "M42", Return) turns the chart to M 42: the marker must leave the centre.
 "Punta centro schermo" slews the mount to the centre: the mount must arrive at M 42 and the marker at the
-centre again. The program is ended with SIGTERM and must exit with 0, its port closed.
+centre again. "Data/ora PC->Telescopio" answered "Sì" from the keyboard sets the mount's clock; the panel owns
+that question, so it keeps the keyboard afterwards (the pointer resting on the chart): the Up arrow must move the mount (a move command reaches it)
+instead of turning the chart. The program is ended with SIGTERM and must exit with 0, its port closed.
 
 Exit status 0 when every check passes; the last grab is written to OUT.png when given.
 """
+import ctypes
 import math
 import os
 import signal
@@ -57,6 +60,10 @@ class Mount:
     def commands(self):
         return int(self.ask("commands")[0])
 
+    def seen(self, name):
+        """How many commands NAME (or NAME and its arguments) the mount received."""
+        return int(self.ask("seen " + name)[0])
+
     def position(self):
         ra, dec = self.ask("state")
         return float(ra), float(dec)
@@ -64,6 +71,15 @@ class Mount:
     def end(self):
         self.process.stdin.close()
         self.process.wait(timeout=30)
+
+
+def pointer(keys, x, y):
+    """Moves the pointer to (x, y) without a click."""
+    keys.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                               ctypes.c_ulong]
+    keys.xtst.XTestFakeMotionEvent(keys.dpy, -1, x, y, 0)
+    keys.x11.XFlush(keys.dpy)
+    time.sleep(0.3)
 
 
 def chartcentre(width, height, rows):
@@ -261,6 +277,34 @@ def main():
         if share < 0.6:
             fail(f"the marker did not arrive at the chart's centre ({share:.2f} of its circle)")
         print("telescope: the marker arrived at M 42")
+
+        # "Data/ora PC->Telescopio", answered "Sì" (the question's default button) from the keyboard: the mount's
+        # date is set.
+        settime = buttons[4]
+        keys.click(bx, (settime[0] + settime[1]) // 2)
+        # The pointer then rests on the chart: without a window manager a window that nobody activates leaves
+        # the keys to the window under the pointer, as a window manager would give them to the main window.
+        pointer(keys, SCREEN[0] * 3 // 4, cy)
+        time.sleep(2.0)
+        keys.press("Return")
+        deadline = time.time() + 30
+        while mount.seen("SC") == 0 and time.time() < deadline:
+            time.sleep(0.3)
+        if mount.seen("SC") == 0:
+            fail("the mount's date was not set after the answer \"S\u00ec\"")
+        print("telescope: the mount's date was set")
+        # The panel owns that question and keeps the keys after it: the Up arrow moves the mount north (Mn) and
+        # stops it (Qn) instead of turning the chart.
+        time.sleep(1.0)
+        keys.press("Up")
+        deadline = time.time() + 20
+        while mount.seen("Qn") == 0 and time.time() < deadline:
+            time.sleep(0.3)
+        moves, stops = mount.seen("Mn"), mount.seen("Qn")
+        if moves == 0 or stops == 0:
+            last = grab(fbdir)
+            fail(f"the Up arrow after the question did not reach the panel ({moves} Mn, {stops} Qn received)")
+        print(f"telescope: the Up arrow moved the mount ({moves} Mn, {stops} Qn)")
     finally:
         if last is None:
             try:

@@ -8,6 +8,8 @@
 //                            on its standard input until the input ends:
 //                              state      "ra dec" of the mount's position, radians of date
 //                              commands   the number of commands received, then the last one ("-": none)
+//                              seen X     the number of commands received that are X or start with X and a
+//                                         blank
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -56,6 +58,13 @@ int mountprocess() {
     } else if (request == "commands") {
       const auto c = mount.commands();
       std::printf("%zu %s\n", c.size(), c.empty() ? "-" : c.back().c_str());
+    } else if (request == "seen") {
+      std::string name;
+      in >> name;
+      std::size_t n = 0;
+      for (const std::string& c : mount.commands())
+        if (c == name || c.rfind(name + " ", 0) == 0) ++n;
+      std::printf("%zu\n", n);
     } else {
       std::printf("?\n");
     }
