@@ -818,13 +818,17 @@ double tttout(double jdtt) {
 
 void tttoutc(Tdatetime& utc, const Tdatetime& tt) { jdtttoutc(utc, datetojd(tt)); }
 
-void jdtttoutc(Tdatetime& utc, double jdtt) {
-  Tdatetime result = utc;
-  jdtodate(result, tttout(jdtt));
-  if (useut1 || leapseconds.empty() || beforerow(result, leapseconds.front())) {
-    utc = result;
-    return;
-  }
+namespace {
+
+// UTC of a TT Julian day by the leap-second table (the caller has checked that the instant lies on or after the
+// table's first row): the UTC Julian day under the row in force, and the 0 h UTC of the row that inserts the
+// second the instant lies inside (0 when it lies in none).
+struct Tutcinstant {
+  double jdutc;
+  double leapsecondend;
+};
+
+Tutcinstant utcbytable(double jdtt) {
   // Try the rows in turn: stop at the first whose date lies after the UTC date it would give; the row
   // before it applies. (A UTC Julian day lies on a date before the row's date exactly when it is below
   // the Julian day of the row's 0 h, so the dates need not be built.)
@@ -842,14 +846,35 @@ void jdtttoutc(Tdatetime& utc, double jdtt) {
     }
   }
   const double jdutc = utcunderrow(jdtai, leapseconds[previous]);
-  jdtodate(result, jdutc);
   // Still on or after the date of the row that stopped the search: the instant lies inside the second
-  // that row inserts. Show it as second 60 of the day before.
-  if (stopped != 0 && jdutc >= stoppedjd) {
-    jdtodate(result, jdutc - 10.0 / kSecondsPerDay);
+  // that row inserts.
+  return {jdutc, stopped != 0 && jdutc >= stoppedjd ? stoppedjd : 0.0};
+}
+
+}  // namespace
+
+void jdtttoutc(Tdatetime& utc, double jdtt) {
+  Tdatetime result = utc;
+  jdtodate(result, tttout(jdtt));
+  if (useut1 || leapseconds.empty() || beforerow(result, leapseconds.front())) {
+    utc = result;
+    return;
+  }
+  const Tutcinstant instant = utcbytable(jdtt);
+  jdtodate(result, instant.jdutc);
+  // Inside a leap second: show it as second 60 of the day before.
+  if (instant.leapsecondend != 0) {
+    jdtodate(result, instant.jdutc - 10.0 / kSecondsPerDay);
     result.second = static_cast<std::uint16_t>(result.second + 10);
   }
   utc = result;
+}
+
+double tttoutcjd(double jdtt) {
+  const double jdut = tttout(jdtt);
+  if (leapseconds.empty() || jdut < rowstartjd(leapseconds.front())) return jdut;
+  const Tutcinstant instant = utcbytable(jdtt);
+  return instant.leapsecondend != 0 ? instant.leapsecondend : instant.jdutc;
 }
 
 double tdbtott(double jdtdb) {

@@ -188,6 +188,10 @@ void tttoutc(Tdatetime& utc, const Tdatetime& tt);
 void jdtttoutc(Tdatetime& utc, double jdtt);
 // Julian day TT to Julian day UT (UT1), always through Delta T (three fixed-point steps).
 double tttout(double jdtt);
+// Julian day TT to the Julian day of UTC by the leap-second table, whatever useut1 says (the scale of the
+// epochs of satellite elements). Before the table's first row, UT through Delta T (tttout). UTC stands still
+// at the 0 h that ends an inserted second for the length of that second, so the day never runs backwards.
+double tttoutcjd(double jdtt);
 // Julian day TDB to Julian day TT: removes the periodic TDB - TT terms 0.001658 sin g + 0.000014 sin 2g
 // seconds, g the Earth's mean anomaly.
 double tdbtott(double jdtdb);

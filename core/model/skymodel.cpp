@@ -120,7 +120,8 @@ void updateatmosphere(int oldbody) {
 }
 
 // Every body of `rows` (bodies 0..10) seen as it was one light time earlier (one pass); with every row, the
-// satellites too.
+// satellites too. Not the observer's own body: the camera stands on it at its place of the instant, and so do
+// the artificial satellites, placed from its centre (its light time, 21 ms on the Earth, would move them 0.6 km).
 void lighttimepass(unsigned rows) {
   const T3dvector camera = skycamera.position;
   const auto selected = [rows](int row) { return ((rows >> row) & 1u) != 0; };
@@ -128,7 +129,7 @@ void lighttimepass(unsigned rows) {
   for (int i = 0; i <= 10; ++i)
     if (selected(i)) lighttime[i] = length(*bodytable[i].position - camera) * secondspermetre * dayspersecond;
   for (int i = 0; i <= 10; ++i)
-    if (selected(i)) updatebody(currentjd - lighttime[i], i);
+    if (selected(i) && i != observer_body) updatebody(currentjd - lighttime[i], i);
   if (rows != allplanetrows) return;
   // Satellite groups: planet and test body visible.
   static constexpr int groups[5][2] = {{4, 31}, {5, 29}, {6, 19}, {7, 24}, {8, 33}};
@@ -173,9 +174,8 @@ void recompute(int oldbody, unsigned rows = allplanetrows) {
   observeroffset = observeroffset1s = {0, 0, 0};
   placeobserver();
   if (whole) updateatmosphere(oldbody);
-  // The observer's own body moves by less than a kilometre in its light time, and no other object's place
-  // depends on where it then stands (the camera is placed above): the partial update leaves it at its place of
-  // the instant, which spares one of the three evaluations of the Earth-Moon series per update.
+  // The observer's own body stays at its place of the instant (lighttimepass); the partial update does not
+  // select it at all, which spares one of the three evaluations of the Earth-Moon series per update.
   if (observer_near_flag) lighttimepass(whole ? rows : rows & ~(1u << observer_body));
   if (whole) {
     if (show_asteroids) calcasteroids(currentjd);

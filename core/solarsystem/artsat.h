@@ -73,7 +73,7 @@ union Tpropagatorstate {
 // ---- The satellite record ---------------------------------------------------------------------------------------
 
 struct Tsatellite {
-  double epoch;        // Julian day of the element set (UT)
+  double epoch;        // Julian day of the element set (UTC)
   double xndt2o;       // half the first derivative of the mean motion, rad/min^2
   double xndd6o;       // a sixth of the second derivative of the mean motion, rad/min^3
   double bstar;        // drag term B*, per Earth radius
@@ -147,7 +147,8 @@ double tleepochjd(int twodigityear, double dayofyear);
 // valid place: it is not drawn or found on the chart.
 inline constexpr double nearearthelementdays = 30.0;  // orbits shorter than 225 minutes (SGP8)
 inline constexpr double deepspaceelementdays = 90.0;  // orbits of 225 minutes or longer (SDP8)
-// Days from the element set's epoch to jdtt (Julian day, TT; the epoch is UT): negative before the epoch.
+// Days from the element set's epoch to jdtt (Julian day, TT), counted in UTC (the epoch's scale, tttoutcjd):
+// negative before the epoch.
 double elementage(const Tsatellite& sat, double jdtt);
 // True when jdtt lies farther from the epoch than the days of the satellite's kind.
 bool elementsoutdated(const Tsatellite& sat, double jdtt);
@@ -212,9 +213,9 @@ Tstatus loadsatellites(const char* path, int* skipped = nullptr, const Tsatellit
 // Empties the list.
 void freesatellites();
 
-// Propagates `sat` to jdtt (Julian day, TT) and stores its scene position, its position one second
-// earlier and the in-shadow flag. Needs the frames of date (precessionmatrix) and the Earth's position
-// and orientation in the body table. Always returns 0.
+// Propagates `sat` to jdtt (Julian day, TT; the propagators run on the UTC of that instant, elementage) and
+// stores its scene position, its position one second earlier and the in-shadow flag. Needs the frames of date
+// (precessionmatrix) and the Earth's position and orientation in the body table. Always returns 0.
 int calcsatellite(Tsatellite& sat, double jdtt);
 // Every loaded satellite at jdtt with calcsatellite (the sky update calls it while satellites are shown).
 void calcsatellites(double jdtt);

@@ -50,7 +50,7 @@ int inearthshadow(const T3dvector& satellite, const T3dvector& earth, const T3x3
 
 void calcsatelliteat(Tsatellite& sat, double jdtt, const T3dvector& earth, const T3dvector& earth1s,
                      const T3x3matrix& earthorientation) {
-  const double tsince = (tttout(jdtt) - sat.epoch) * 1440.0;  // minutes
+  const double tsince = elementage(sat, jdtt) * 1440.0;  // minutes
   const T3dvector now = toscene(propagate(sat, tsince));
   const T3dvector before = toscene(propagate(sat, tsince - 1.0 / 60.0));
   if (!std::isfinite(now * now) || !std::isfinite(before * before)) {
@@ -72,7 +72,9 @@ int calcsatellite(Tsatellite& sat, double jdtt) {
   return 0;
 }
 
-double elementage(const Tsatellite& sat, double jdtt) { return tttout(jdtt) - sat.epoch; }
+// The epoch of the elements is UTC, and the propagators count time from it: the chart's TT instant goes to UTC by
+// the leap-second table, not to UT1 through Delta T (0.2 s apart in 2018, where the ISS moves 1.5 km).
+double elementage(const Tsatellite& sat, double jdtt) { return tttoutcjd(jdtt) - sat.epoch; }
 
 bool elementsoutdated(const Tsatellite& sat, double jdtt) {
   const double age = elementage(sat, jdtt);

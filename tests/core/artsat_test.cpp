@@ -597,21 +597,25 @@ TEST(EarthShadow, SunlitShadowedAndTheEdgeOfTheUmbra) {
   EXPECT_EQ(inearthshadow(edge, earth, polaronz), 0);
 }
 
+// The element epoch is UTC: half a day after it in UTC the satellite is at the report's 720-minute place. The chart's
+// instant is TT, 51.184 s ahead of UTC in October 1980 (TAI - UTC 19 s, TT - TAI 32.184 s); the UT1 instant that
+// Delta T (51.15 s) gives lies 0.03 s later, where the satellite has moved 0.2 km along its track.
 TEST(CalcSatellite, PositionsAndTheirOneSecondTwins) {
   Tsatellite sat = makesatellite("TEST", nearline1, nearline2);
-  const double jd = sat.epoch + 0.5 + 69.0 / 86400;  // about half a day after the epoch (TT)
+  const double jd = sat.epoch + 0.5 + 51.184 / 86400;  // TT
   calcframesfor(jd);
   const T3dvector earth(1.0e11, 2.0e10, -1.0e11), earth1s = earth - T3dvector(29780, 0, 0);
   calcsatelliteat(sat, jd, earth, earth1s, identitymatrix);
-  const double tsince = (tttout(jd) - sat.epoch) * 1440;
-  T3dvector p, v;
-  sgp8(tsince, sat, sat.state.sgp8, p, &v);
-  // Equatorial km become scene-axis metres in the mean equator of date: the length is kept.
-  const T3dvector offset = sat.position - earth;
-  EXPECT_NEAR(std::sqrt(offset * offset), std::sqrt(p * p) * 1000, 1e-3);
+  const Treportrow& row = sgp8rows[2];
+  ASSERT_EQ(row.tsince, 720);
+  const T3dvector p(row.x, row.y, row.z), v(row.xdot, row.ydot, row.zdot);
+  // Equatorial km become scene-axis metres on the mean equator of date, turned to J2000 by the precession.
+  const T3dvector expected = T3dvector(p.x * 1000, p.z * 1000, p.y * 1000) * precessionmatrix + earth;
+  EXPECT_LT(length(sat.position - expected), positiontolerancekm * 1000);
   // Precession since 1980 turns the direction by about 0.3 degrees at most.
+  const T3dvector offset = sat.position - earth;
   const T3dvector scene(p.x * 1000, p.z * 1000, p.y * 1000);
-  EXPECT_LT(std::acos((offset * scene) / (offset * offset)), 0.006);
+  EXPECT_LT(std::acos((offset * scene) / std::sqrt((offset * offset) * (scene * scene))), 0.006);
   // One second earlier: the satellite's own motion (about 7.4 km/s) plus the Earth's.
   const T3dvector motion = (sat.position - sat.position1s) - (earth - earth1s);
   EXPECT_NEAR(std::sqrt(motion * motion), std::sqrt(v * v) * 1000, 1.0);

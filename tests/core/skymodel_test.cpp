@@ -92,6 +92,84 @@ TEST_F(SkyModel, TopocentricAltitudeAndAzimuthMatchDe431) {
               worst[0], worst[1]);
 }
 
+// Satellites from Milan (45.4697 N, 9.1997 E, 128 m) at instants given in UTC, against PyEphem 4.1.4 (SGP4/SDP4;
+// geometric places, no refraction), made from the elements below in satellit.txt with
+//   /usr/bin/python3 -c "import ephem,math,sys; l=open(sys.argv[1]).read().splitlines(); o=ephem.Observer()
+//   o.lat,o.lon,o.elevation,o.pressure='45.4697','9.1997',128,0
+//   for i,d in ((0,'2018/1/20 21:31:00'),(0,'2018/1/20 21:33:30'),(0,'2018/1/20 21:36:00'),(6,'2018/1/21 05:48:30'),
+//     (3,'2018/1/21 21:00:00')):
+//     s=ephem.readtle(*l[i:i+3]); o.date=d; s.compute(o); print(l[i],d,'%.9f %.9f %.1f'%(math.degrees(s.az),
+//     math.degrees(s.alt),s.range/1000))" satellit.txt
+// The element epochs are UTC and the propagators count from them: the chart, set to the UTC instant, propagates
+// by that UTC. Propagating from UT1 through Delta T instead (0.21 s later in 2018) puts the ISS 1.6 km along its
+// track, 0.19 degrees off where it culminates 59 degrees high, 470 km away; placing it from the Earth's centre of
+// one light time earlier (21 ms, 0.6 km behind the observer's Earth) puts it 0.08 degrees off. What remains is
+// SGP8 against SGP4 and the frame of the elements taken as the mean equator of date: 0.035 degrees at most.
+TEST_F(SkyModel, SatellitesFromMilanMatchPyEphemAtTheirUtcInstant) {
+  struct Telements {
+    const char* name;
+    const char* line1;
+    const char* line2;
+  };
+  const Telements elements[] = {
+      {"ISS (ZARYA)", "1 25544U 98067A   18020.89808844  .00002078  00000-0  38550-4 0  9992",
+       "2 25544  51.6424  32.9776 0003646  28.7227  39.5332 15.54190080 95614"},
+      {"HIMAWARI-8", "1 40267U 14060A   18020.27705277 -.00000273  00000-0  00000+0 0  9990",
+       "2 40267   0.0073 350.1400 0001025 300.4867  69.3623  1.00271574 12087"},
+      {"2015-049G", "1 40905U 15049G   18021.08529185  .00000419  00000-0  26707-4 0  9997",
+       "2 40905  97.4556  25.7773 0015967 173.9672 186.1755 15.13835146129169"},
+  };
+  struct Treference {
+    const char* name;
+    int day, hour, minute, second;  // 2018 January, UTC
+    double azimuth, altitude;       // degrees, azimuth from north through east
+    double rangekm;
+  };
+  const Treference references[] = {
+      {"ISS (ZARYA)", 20, 21, 31, 0, 257.430813365, 15.557963693, 1166.0},
+      {"ISS (ZARYA)", 20, 21, 33, 30, 335.808135676, 59.184982517, 469.6},
+      {"ISS (ZARYA)", 20, 21, 36, 0, 53.967609331, 15.647760190, 1167.4},
+      {"2015-049G", 21, 5, 48, 30, 284.581798863, 61.862683049, 586.8},
+      {"HIMAWARI-8", 21, 21, 0, 0, 57.776057925, -34.774576272, 45479.6},
+  };
+  double worst = 0;
+  for (const Treference& r : references) {
+    SCOPED_TRACE(::testing::Message() << r.name << " on January " << r.day << " at " << r.hour << ":" << r.minute
+                                      << ":" << r.second << " UTC");
+    const Telements* e = nullptr;
+    for (const Telements& candidate : elements)
+      if (std::string(candidate.name) == r.name) e = &candidate;
+    ASSERT_NE(e, nullptr);
+    Tsatellite sat{};
+    ASSERT_EQ(initsatellite(sat, e->name, e->line1, e->line2), 0);
+    reset();
+    observer_latitude = 45.4697 * degree;
+    observer_longitude = -9.1997 * degree;
+    observer_height = 128.0;
+    // The instant as the user sets it: a UTC date and time, to the chart's TT by the program's own conversion.
+    Tdatetime utc, tt;
+    utc.year = 2018;
+    utc.month = 1;
+    utc.day = static_cast<std::uint16_t>(r.day);
+    utc.hour = static_cast<std::uint16_t>(r.hour);
+    utc.minute = static_cast<std::uint16_t>(r.minute);
+    utc.second = static_cast<std::uint16_t>(r.second);
+    utctott(tt, utc);
+    frame(datetojd(tt));
+    calcsatellite(sat, currentjd);
+    const T3dvector d = sat.position - skycamera.position;
+    EXPECT_NEAR(length(d) / 1000, r.rangekm, 1.0);
+    double azimuth, altitude;
+    angles(d, horizonmatrix, azimuth, altitude);
+    const double err = separation(azimuth, altitude, r.azimuth * degree, r.altitude * degree) / degree;
+    std::printf("%s on January %d at %02d:%02d:%02d UTC: azimuth %.4f altitude %.4f, %.4f degrees from PyEphem\n",
+                r.name, r.day, r.hour, r.minute, r.second, azimuth / degree, altitude / degree, err);
+    EXPECT_LE(err, 0.05);
+    worst = std::fmax(worst, err);
+  }
+  std::printf("satellites from Milan, largest difference from PyEphem: %.4f degrees\n", worst);
+}
+
 // sunmoonpositions gives the same apparent places by its own first-order route.
 TEST_F(SkyModel, SunMoonPositionsMatchDe431) {
   double worst[2] = {};
@@ -389,6 +467,17 @@ TEST_F(SkyModel, BodiesAreSeenOneLightTimeEarlier) {
   updatebody(jd - tau, bodyjupiter);
   updatesatellitepositions(bodyjupiter, jd - tau);
   EXPECT_LT(length(*bodytable[26].position - io), 1e-3);
+}
+
+// The observer's own body stays at its place of the instant, where the camera stands on it and the artificial
+// satellites are placed from: one light time from Milan to the Earth's centre (21 ms) would move it 0.6 km.
+TEST_F(SkyModel, TheObserversOwnBodyIsNotSeenOneLightTimeEarlier) {
+  const double jd = 2458000.5;
+  frame(jd);
+  ASSERT_EQ(observer_near_flag, 1);
+  const T3dvector seen = *bodytable[bodyearth].position;
+  updatebody(jd, bodyearth);
+  EXPECT_LT(length(*bodytable[bodyearth].position - seen), 1e-3);
 }
 
 // A flight moves the camera on its line; at fraction 1 it ends, stops the animation and places the site.

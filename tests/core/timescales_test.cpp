@@ -496,6 +496,45 @@ TEST_F(TimeScales, UseUt1TakesDeltaTEverywhere) {
   EXPECT_NEAR(secondsbetween(back, makedate(2000, 1, 1, 12)), 0.0, kRecordToleranceSeconds);
 }
 
+// The UTC Julian day of a TT instant (the scale of satellite element epochs), with TAI - UTC from ERFA as in
+// TtMinusUtcMatchesErfa: the leap-second table whether civil time is UTC or UT1, where UT1 would differ by
+// up to 0.9 s; Delta T before the table; standing at the next day's 0 h through an inserted second.
+TEST_F(TimeScales, UtcJulianDayFollowsTheLeapSecondsWhateverTheCivilScale) {
+  struct {
+    Tdatetime utc;
+    double taiutc;
+  } cases[] = {
+      {makedate(1961, 7, 31, 12), 1.6969219999999998},
+      {makedate(1971, 12, 31, 18), 9.891594000000001},
+      {makedate(1980, 10, 2, 11, 41, 24), 19.0},
+      {makedate(2016, 12, 31, 23, 59, 59), 36.0},
+      {makedate(2017, 1, 1), 37.0},
+      {makedate(2018, 1, 20, 21, 33, 30), 37.0},
+      {makedate(2026, 12, 16, 12), 37.0},
+  };
+  for (const int ut1 : {0, 1}) {
+    useut1 = ut1;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(text(c.utc) + (ut1 ? " with civil time UT1" : ""));
+      const double jdutc = datetojd(c.utc);
+      const double jdtt = jdutc + (32.184 + c.taiutc) / kSecondsPerDay;
+      EXPECT_NEAR((tttoutcjd(jdtt) - jdutc) * kSecondsPerDay, 0.0, 1e-4);
+    }
+  }
+  useut1 = 0;
+  // Inside the second inserted at the end of 2016 (TT 68.184 to 69.184 s after 2017-01-01 0h UTC) UTC stands at
+  // 0h; it runs on from there.
+  const double newyear = datetojd(makedate(2017, 1, 1));
+  for (const double ttseconds : {68.3, 68.684, 69.1})
+    EXPECT_NEAR((tttoutcjd(newyear + ttseconds / kSecondsPerDay) - newyear) * kSecondsPerDay, 0.0, 1e-4)
+        << ttseconds;
+  EXPECT_NEAR((tttoutcjd(newyear + 69.684 / kSecondsPerDay) - newyear) * kSecondsPerDay, 0.5, 1e-4);
+  EXPECT_NEAR((newyear - tttoutcjd(newyear + 68.0 / kSecondsPerDay)) * kSecondsPerDay, 0.184, 1e-4);
+  // Before the table (1961) UTC is UT through Delta T: 29.15 s on 1950 January 1.
+  const double jd1950 = datetojd(makedate(1950, 1, 1));
+  EXPECT_NEAR((tttoutcjd(jd1950 + 29.15 / kSecondsPerDay) - jd1950) * kSecondsPerDay, 0.0, 1e-4);
+}
+
 // TDB - TT at the geocentre from ERFA:
 //   /usr/bin/python3 -c "import erfa; print(erfa.dtdb(jd, 0.0, 0.0, 0.0, 0.0, 0.0))"   (python3-erfa 2.0.0.1)
 // The two-term model leaves out terms of up to about 30 us; a Julian day resolves 40 us.

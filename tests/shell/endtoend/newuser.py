@@ -9,11 +9,12 @@
 pointing: the user's element file holds three satellites (elements of 2018 January 20-21) and the chart is the night
 scene of 2018 January 21, 21:00 UTC at Milan (written by SCENE, the endtoendscene tool), with the satellites not
 shown. Quick pointing (Enter) at each by name or international designator ("iss", "himawari-8", "2015-049g")
-centres the chart on it: the quick situation saved afterwards (Ctrl+3) looks, as SCENE reads it, within 0.05
+centres the chart on it: the quick situation saved afterwards (Ctrl+3) looks, as SCENE reads it, within 0.01
 degrees of the satellite's topocentric place computed by PyEphem from the same elements (SGP4, where the program
-propagates with SGP8). The Sun's place (where a satellite not yet computed lay) is 45 to 86 degrees away, and the
-low satellites move 0.03 to 0.04 degrees a second across this sky: a place of another instant fails too. All three
-are below Milan's horizon then; HIMAWARI-8, over 140.7 E, is in the north-east, not in the south.
+propagates with SGP8; 0.002 degrees apart). The Sun's place (where a satellite not yet computed lay) is 45 to 86
+degrees away, and the low satellites move 0.03 to 0.04 degrees a second across this sky: a place of another instant,
+even half a second away, fails too. All three are below Milan's horizon then; HIMAWARI-8, over 140.7 E, is in the
+north-east, not in the south.
 
 oldelements: the user's element file holds three satellites (elements of 2018 January), shown in the night scene
 of 2025 January 15: the elements are seven years old, and the user is told so once (the notice log of the run
@@ -128,7 +129,7 @@ def pointing(program, scene):
             off = anglebetween(centre[0], centre[1], azimuth, altitude)
             print(f"newuser: {typed!r}: the chart's centre is at azimuth {centre[0]:.3f}, altitude {centre[1]:.3f}, "
                   f"{off:.4f} degrees from {name}")
-            if off > 0.05:
+            if off > 0.01:
                 fail(f"quick pointing at {typed!r} centred the chart {off:.3f} degrees from {name} "
                      f"(azimuth {azimuth:.3f}, altitude {altitude:.3f})")
         program_run.end()
@@ -212,7 +213,7 @@ def doubleclick(program, scene):
         time.sleep(3.0)
         opened = [w for w in windows.mapped() if w[0] not in before]
         names = [w[1] for w in opened if w[1]]
-        if names != ["Barnard's Loop"]:
+        if names != ["Anello di Barnard"]:
             fail(f"the double click in Barnard's Loop opened {names}")
         print("newuser: a double click in Barnard's Loop opens one information window")
         # A click on empty sky far from the box: no window.
