@@ -79,27 +79,6 @@ void installcommandservices() {
   // The simulation clock's pacing timer and slide-show player are the window's.
   simulationclock.window = &clockside;
 
-  // The chart's commands ask through the prompter and take snapshots in the ring.
-  chartcommandhooks.askyes = [](int text, int caption) {
-    return ask(uistring(text), uistring(caption), Tbuttons::yesno) == Tanswer::yes;
-  };
-  chartcommandhooks.notice = [](int text) { shownotice(uistring(text)); };
-  chartcommandhooks.undosnapshot = undosnapshot;
-  chartcommandhooks.undodrop = undodrop;
-  chartcommandhooks.togglenightmode = [] { setnightmode(nightmode ? 0 : 1); };
-  chartcommandhooks.loaddefaultsituation = [] {
-    const std::string path = defaultsituationfile();
-    if (path.empty())
-      setfirstview();
-    else
-      loadsituationfile(path);
-  };
-  chartcommandhooks.unlockobject = [] {
-    pickmode = 0;
-    locked_object = Object{};
-  };
-
-
   // The quick location pad: its moves take snapshots and redraw the chart; the painter refreshes it after every
   // frame; a flight's frames keep the observer outside the object it heads for.
   registerpadglyphs();

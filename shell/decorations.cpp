@@ -12,6 +12,7 @@
 #include "core/solarsystem/observer.h"
 #include "settings/configuration.h"
 #include "settings/sites.h"
+#include "shell/dispatcher.h"
 #include "shell/mainframe.h"
 #include "shell/chartwindow.h"
 #include "shell/nightvision.h"
@@ -61,8 +62,11 @@ void refreshstatusbars() {
 }
 
 void decorateframe(TDecoratedFrame2* frame) {
-  frame->settoolbar(new TDockableGadgetWindow2(frame));
+  auto* toolbar = new TDockableGadgetWindow2(frame);
+  connecttoolbar(toolbar);
+  frame->settoolbar(toolbar);
   auto* bars = new TStatusBars(frame);
+  connectstatusbars(bars);
   frame->setstatusbars(bars->bar(1), bars->bar(2), bars->bar(3));
   bars->takehintsfrom(frame);
   refreshstatusbars();

@@ -1,45 +1,94 @@
-// The command dispatcher and the command enabler of the main window, as one table.
+// The command table of the main window: one constant row per command id.
 //
-// Every menu item, accelerator, toolbar button and toolbar popup item produces a 16-bit command id. One row
-// per id gives the menu it sits in, its text, its key, whether it takes an undo snapshot first, what it does
-// and when it is available. The menus, the keys (QActions of the main frame) and the answers to the toolbar's
-// enabling queries are all built from the table, so a command cannot be in a menu without a handler.
+// Every menu item, key, toolbar button, toolbar popup item and status-bar field produces a 16-bit command id,
+// the number scripts, situation files and help topics keep. Its row gives the menu it sits in, its text, its
+// key, whether an undo snapshot comes first, the function that carries it out and the rule that enables it,
+// checks it or rewrites its text. The menus, the key actions, the toolbar's buttons and popups and the status
+// bars' fields are all QActions made from the rows (buildcommandmenus, connecttoolbar, connectstatusbars);
+// refreshcommandactions asks the rows' rules for every one of them, so a command shows the same state wherever
+// it is offered. A command cannot be offered without its function.
 //
-// A command whose work belongs to a part of the program that is not there yet keeps its row, with the reason
-// it is unavailable; it is shown greyed and does nothing.
+// menucommand runs an id in this order: nothing at all while the slide-show control bar is shown; the developer
+// editors and an annotation being placed see it first; the row's function; then the common tail, which marks
+// the chart dirty and repaints the sky view (rows may skip it). The rows of the frame (printing, help, the
+// frame's own items) run straight away. An id without a row only ends in the tail.
 //
-// menucommand runs a command in this order: nothing at all while the slide-show control bar is shown; the row's
-// action (ids without a row go to the chart's own commands, chart/frame/commands.h); then the common tail, which
-// marks the chart dirty and repaints the sky view (rows may skip it).
+// The keys: the rows' keys become the actions' shortcuts; the keypad keys, which Qt's shortcut map on X11 does
+// not tell from the main keyboard's, are matched against the same rows by keycommand, which the main frame calls
+// for the keys that reach it.
 //
 // User-interface thread only.
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "chart/view/commandids.h"
 
-class QMainWindow;
-class QMenu;
 class QAction;
-struct Tcommandenable;
+class QKeyEvent;
+class QMainWindow;
+class TDockableGadgetWindow2;
+class TStatusBars;
 
-// Menus of the menu bar, left to right.
-enum class Tmenu { none, file, debug, time, location, view, annotations, settings, script };
+// The state of a command now, as its rule gives it.
+struct Tcommandenable {
+  int id = 0;
+  bool enabled = true;
+  int check = -1;  // -1 no check state, 0 unchecked, 1 checked (a toolbar button Down)
+  bool textset = false;
+  std::string text;  // Windows-1252
+
+  void enable(bool on) { enabled = on; }
+  void setcheck(int state) { check = state; }
+  void settext(const std::string& t) {
+    text = t;
+    textset = true;
+  }
+};
+
+// Menus of the menu bar, left to right, and the settings menu's submenu "Visualizza...".
+enum class Tmenu { none, file, debug, time, location, view, annotations, settings, settingsview, script, help };
+
+// How a row runs.
+enum Tcommandflag : unsigned {
+  snapshotfirst = 1,  // an undo snapshot before the function
+  notail = 2,         // the function ends without the common tail
+  framecommand = 4,   // the frame's command (printing, help, the frame's items): runs straight away
+};
 
 struct Tcommandrow {
-  Tcommand id = Tcommand::none;
-  Tmenu menu = Tmenu::none;  // none: no menu item (a key, a toolbar button or popup item only)
-  const char* text = "";     // the menu item's text (UTF-8, '&' marks the mnemonic)
-  int key = 0;               // Qt key combination of the accelerator, 0 none
-  bool snapshot = false;     // an undo snapshot before the action
-  bool notail = false;       // the action ends without the common tail
-  std::function<void()> action;              // empty: the chart command of the same id
-  std::function<void(Tcommandenable&)> enable;  // empty: enabled
-  const char* unavailable = nullptr;         // why the command is greyed (a part not built yet)
+  Tcommand id = Tcommand::none;  // none: a separator of its menu
+  Tmenu menu = Tmenu::none;      // none: no menu item (a key, a toolbar button or popup item only)
+  const char* text = "";         // the menu item's text (UTF-8, '&' marks the mnemonic)
+  int key = 0;                   // Qt key combination, 0 none
+  unsigned flags = 0;            // Tcommandflag
+  void (*run)() = nullptr;
+  void (*rule)(Tcommandenable& query) = nullptr;  // null: always enabled, no check state
 };
+
+// The table, in menu order.
+std::span<const Tcommandrow> commandtable();
+// The row of an id, or null.
+const Tcommandrow* commandrow(Tcommand id);
+
+// Runs a command (any id), then refreshes the state of every action.
+void menucommand(Tcommand id);
+// The state of a command now (an id without a row: enabled, no check state).
+Tcommandenable querycommand(Tcommand id);
+
+// Builds the menus and the key actions of the main frame from the table.
+void buildcommandmenus(QMainWindow* frame);
+// The toolbar's buttons and their popup items, and the status bars' fields, take the actions of their ids.
+void connecttoolbar(TDockableGadgetWindow2* toolbar);
+void connectstatusbars(TStatusBars* bars);
+// The action of an id: its menu item, its key, or the action of its toolbar button (null when none was made).
+QAction* commandaction(Tcommand id);
+// Sets the enabled and checked states and the texts of every action from the rows' rules.
+void refreshcommandactions();
+// The id of the row whose key the key event is (the keypad keys), or Tcommand::none.
+Tcommand keycommand(const QKeyEvent& event);
 
 // Window modes: 0 the normal window; 1 full screen without menu, status bars and toolbar; 2 full screen
 // keeping the bars. F11 cycles 0, 2, 1, 0; Ctrl+F11 hides or shows the pointer in full screen.
@@ -54,23 +103,5 @@ extern Twindowmodestate windowmodestate;
 void setfullscreen(int mode);
 void setcursorhidden(bool hide);
 
-// The table, in menu order.
-const std::vector<Tcommandrow>& commandtable();
-// The row of an id, or null.
-const Tcommandrow* commandrow(Tcommand id);
-
-// Runs a command (any id).
-void menucommand(Tcommand id);
-// Answers an enabling query for any id.
-void menucommandenable(Tcommandenable& query);
-
-// Registers the dispatcher and the enabler with the command sink (widgets/commands.h).
+// Nothing left to install: the commands call the windows and the window services directly.
 void installdispatcher();
-// Builds the menus and the key actions of the main frame from the table. `settings` receives the settings
-// menu (the frame adds its own items to it). The menus' items are refreshed when a menu opens.
-void buildcommandmenus(QMainWindow* frame, QMenu*& file, QMenu*& settings);
-// Sets the enabled and checked states of the table's actions (after a command, before a menu opens).
-void refreshcommandactions();
-
-// The commands still unavailable and why (one line each, for the README and the tests).
-std::vector<std::string> unavailablecommands();

@@ -29,7 +29,6 @@
 #include "shell/scriptcommands.h"
 #include "widgets/windowservices.h"
 #include "shell/skyview.h"
-#include "widgets/commands.h"
 #include "widgets/progress.h"
 #include "widgets/validators.h"
 

@@ -86,9 +86,8 @@ void quicktga(QWidget* view, int width, int height);
 // The film's progress: the percentage of a film of `total` frames when `remaining` are still to come.
 int filmpercent(int total, int remaining);
 
-// Registers the handler of 1145 with the command sink (on the sky view) and gives the simulation clock the
-// film's time (`avirecording`, the film's frame rate). 2195 and 2196 are rows of the dispatcher, which asks
-// the two functions below whether they are available.
+// Gives the simulation clock the film's time (`avirecording`, the film's frame rate). 1145, 2195 and 2196 are
+// rows of the command table (shell/dispatcher.h), which asks the two functions below whether they are available.
 void installexportcommands();
 // Whether the export commands are available now: the film needs a script with at least one action; the
 // picture needs no running script and no animation.

@@ -36,7 +36,6 @@
 #include "shell/splash.h"
 #include "shell/startup.h"
 #include "shell/undo.h"
-#include "widgets/commands.h"
 #include "widgets/help.h"
 #include "widgets/toolbar.h"
 
@@ -102,7 +101,6 @@ TDecoratedFrame2::TDecoratedFrame2(TClientWindow* view) : view_(view) {
 }
 
 TDecoratedFrame2::~TDecoratedFrame2() {
-  if (commandlistener_) removecommandlistener(commandlistener_);
   qApp->removeEventFilter(this);
   if (mainframe == this) {
     mainframe = nullptr;
@@ -110,74 +108,14 @@ TDecoratedFrame2::~TDecoratedFrame2() {
   }
 }
 
-QAction* TDecoratedFrame2::addcommand(QMenu* menu, Tcommand id, const QString& text, bool checkable, bool checked) {
-  QAction* action = menu->addAction(text);
-  action->setData(commandid(id));
-  action->setCheckable(checkable);
-  action->setChecked(checked);
-  actions_[id] = action;
-  return action;
-}
-
-void TDecoratedFrame2::buildmenus() {
-  // The program's commands come from the dispatcher's table; the frame adds its own items.
-  QMenu* file = nullptr;
-  QMenu* settings = nullptr;
-  buildcommandmenus(this, file, settings);
-  file->addSeparator();
-  // Printing and the chart's files: their handlers sit in the command sink (shell/printing.h).
-  const std::pair<Tcommand, const char*> printitems[] = {
-      {Tcommand::print, "S&tampa..."}, {Tcommand::printpreview, "&Anteprima di stampa..."},
-      {Tcommand::exportvector, "Esporta in &PDF o SVG..."}, {Tcommand::filmexport, "Crea file A&VI..."},
-      {Tcommand::imageexport, "Crea file immagine..."}, {Tcommand::quicktga, "Salva come file TGA"}};
-  for (const auto& [id, text] : printitems) {
-    QAction* action = addcommand(file, id, QString::fromUtf8(text), false, false);
-    connect(action, &QAction::triggered, this, [id = id] { executecommand(commandid(id)); });
-    fileitems_.push_back(id);
-  }
-  connect(file, &QMenu::aboutToShow, this, [this] { refreshfileitems(); });
-  commandlistener_ = addcommandlistener([this](int) { refreshfileitems(); });
-  refreshfileitems();
-  actions_[Tcommand::print]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-  actions_[Tcommand::quicktga]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
-  file->addSeparator();
-  QAction* quit = file->addAction(QStringLiteral("&Esci"));
-  quit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
-  connect(quit, &QAction::triggered, this, &QWidget::close);
-
-  settings->addSeparator();
-  QMenu* show = settings->addMenu(QStringLiteral("&Visualizza..."));
-  addcommand(show, Tcommand::statusbars, QStringLiteral("Barra di &stato"), true, true);
-  addcommand(show, Tcommand::toolbar, QStringLiteral("Zona dei &bottoni"), true, true);
-  addcommand(show, Tcommand::wholesky, QStringLiteral("&Tutto il cielo"), true, false);
-  for (Tcommand id : {Tcommand::statusbars, Tcommand::toolbar, Tcommand::wholesky}) {
-    connect(actions_[id], &QAction::triggered, this, [this, id] { frameviewcommand(id); });
-  }
-  QMenu* help = menuBar()->addMenu(QStringLiteral("&?"));
-  for (const auto& [id, text] :
-       {std::pair{Tcommand::helpcontents, "&Guida in linea"}, {Tcommand::helpindex, "&Indice"}}) {
-    connect(addcommand(help, id, QString::fromUtf8(text), false, false), &QAction::triggered, this,
-            [id = id] { executecommand(commandid(id)); });
-  }
-  help->addSeparator();
-  connect(addcommand(help, Tcommand::about, QStringLiteral("&Riguardo Quilmar..."), false, false), &QAction::triggered,
-          this, [this] { runaboutdialog(this, buildversiontext()); });
-}
+void TDecoratedFrame2::buildmenus() { buildcommandmenus(this); }
 
 void TDecoratedFrame2::wholeskyclosed() {
   wholeskyshown_ = false;
-  if (QAction* action = commandaction(Tcommand::wholesky)) action->setChecked(false);
+  refreshcommandactions();
 }
 
-void TDecoratedFrame2::refreshfileitems() {
-  for (Tcommand id : fileitems_)
-    if (QAction* action = commandaction(id)) action->setEnabled(querycommand(commandid(id)).enabled);
-}
-
-QAction* TDecoratedFrame2::commandaction(Tcommand id) const {
-  const auto it = actions_.find(id);
-  return it == actions_.end() ? nullptr : it->second;
-}
+QAction* TDecoratedFrame2::commandaction(Tcommand id) const { return ::commandaction(id); }
 
 void TDecoratedFrame2::settoolbar(QToolBar* toolbar) {
   if (toolbar_) removeToolBar(toolbar_);
@@ -214,29 +152,19 @@ void TDecoratedFrame2::showtoolbar(bool on) {
 }
 
 void TDecoratedFrame2::frameviewcommand(Tcommand id) {
-  QAction* action = commandaction(id);
   switch (id) {
-    case Tcommand::statusbars:
-      showstatusbars(!statusbarsshown);
-      if (action) action->setChecked(statusbarsshown);
-      break;
-    case Tcommand::toolbar:
-      showtoolbar(!toolbarshown);
-      if (action) action->setChecked(toolbarshown);
-      break;
-    case Tcommand::wholesky: {
-      // The action's check mark has already flipped when it was triggered from the menu; the state that
-      // counts is what the window shows.
+    case Tcommand::statusbars: showstatusbars(!statusbarsshown); break;
+    case Tcommand::toolbar: showtoolbar(!toolbarshown); break;
+    case Tcommand::wholesky:
       wholeskyshown_ = !wholeskyshown_;
-      if (action) action->setChecked(wholeskyshown_);
       if (wholeskyshown_)
         openskyoverview(this);
       else
         closeskyoverview();
       break;
-    }
     default: break;
   }
+  refreshcommandactions();  // the items' check marks follow what the window shows
 }
 
 bool TDecoratedFrame2::canclose() {
@@ -277,6 +205,16 @@ void TDecoratedFrame2::closeEvent(QCloseEvent* event) {
   if (view_) view_->setready(false);
   freeskyview();
   event->accept();
+}
+
+void TDecoratedFrame2::keyPressEvent(QKeyEvent* event) {
+  const Tcommand id = keycommand(*event);
+  if (id == Tcommand::none) {
+    QMainWindow::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  menucommand(id);
 }
 
 bool TDecoratedFrame2::eventFilter(QObject* watched, QEvent* event) {

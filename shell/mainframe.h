@@ -10,13 +10,12 @@
 #include <QMainWindow>
 
 #include <array>
-#include <map>
-#include <vector>
 #include <string>
 
 #include "chart/view/commandids.h"
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 class QToolBar;
 class QVBoxLayout;
@@ -60,30 +59,27 @@ class TDecoratedFrame2 : public QMainWindow {
   void frameviewcommand(Tcommand id);
   // The whole-sky window was closed by its own close box: its item is unchecked.
   void wholeskyclosed();
-  // The menu action of a command id (null when the menus have none).
+  // Whether the whole-sky window is shown.
+  bool wholeskyshown() const { return wholeskyshown_; }
+  // The action of a command id (null when none was made).
   QAction* commandaction(Tcommand id) const;
-  // Enables the print and export items as the command enabler answers for their ids (when the file menu
-  // opens and after every command).
-  void refreshfileitems();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   // The frame offers no menu of its own on a right click (Qt's list of docks and toolbars).
   QMenu* createPopupMenu() override { return nullptr; }
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The keys that reach the frame: the keypad's keys of the command table.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void buildmenus();
-  QAction* addcommand(QMenu* menu, Tcommand id, const QString& text, bool checkable, bool checked);
   void showhelp();
 
   TClientWindow* view_;
   QVBoxLayout* layout_;
   QToolBar* toolbar_ = nullptr;
   std::array<QWidget*, 3> statusbars_{};
-  std::map<Tcommand, QAction*> actions_;
-  std::vector<Tcommand> fileitems_;
-  int commandlistener_ = 0;
   bool closing_ = false;
   bool wholeskyshown_ = false;
 };

@@ -30,7 +30,6 @@
 #include "shell/printlegend.h"
 #include "widgets/windowservices.h"
 #include "shell/skyview.h"
-#include "widgets/commands.h"
 
 namespace {
 
@@ -302,11 +301,4 @@ void exportvector(QWidget* window) {
   const int written = writevectorfile(choice.path, svg ? Tvectorformat::svg : Tvectorformat::pdf, printer.pageLayout());
   QGuiApplication::restoreOverrideCursor();
   if (written != 0) shownotice(uistring(ui::printcannotcreate));
-}
-
-void installprintcommands() {
-  setcommandhandler(commandid(Tcommand::print), [](int) { printchart(skyview); });
-  setcommandhandler(commandid(Tcommand::printbutton), [](int) { printchart(skyview); });
-  setcommandhandler(commandid(Tcommand::printpreview), [](int) { previewchart(skyview); });
-  setcommandhandler(commandid(Tcommand::exportvector), [](int) { exportvector(skyview); });
 }

@@ -16,8 +16,8 @@
 // as printed, chart and legend, on the paper chosen in the page set-up, with the chart's background left
 // unfilled. Files are written whole or not at all.
 //
-// Commands (from the sky view's menus): Tcommand::print and printbutton, printpreview, exportvector; the
-// dispatcher's printersetup runs the page set-up.
+// Commands (rows of the command table, shell/dispatcher.h): print and printbutton run printchart, printpreview
+// previewchart, exportvector exportvector, printersetup printersetup.
 #pragma once
 
 #include <string>
@@ -86,5 +86,3 @@ QImage previewpage(const QPrinter& printer, int dpi);
 QRect previewpagerect(int clientwidth, int clientheight, int pagewidth, int pageheight);
 // The page set-up, then the file: a PDF or SVG file of the page.
 void exportvector(QWidget* window);
-// Registers the handlers of 1149, 2063, 1150 and 1151 with the command sink (on the sky view).
-void installprintcommands();

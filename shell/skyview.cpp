@@ -342,7 +342,7 @@ void TClientWindow::paintEvent(QPaintEvent*) {
   const bool hadmany = skyviewstate.hovermany;
   updatehover();
   refreshstatusbars();
-  updatetoolbars();
+  refreshcommandactions();  // a dialog or a frame may have changed what the commands show
   if (!skyviewstate.drag.dragging) updatecursor(hadname, hadmany);
   // A running animation wants the next frame at once unless its pacing timer will ask for it.
   if (animating && !pacing()) view_dirty = 1;
@@ -503,7 +503,7 @@ void TClientWindow::mouseMoveEvent(QMouseEvent* event) {
   const bool hadmany = s.hovermany;
   updatehover();
   refreshstatusbars();
-  updatetoolbars();
+  refreshcommandactions();  // a dialog or a frame may have changed what the commands show
   if (!s.drag.dragging) updatecursor(hadname, hadmany);
   // 9. Turning the view.
   if (right && !s.rubberband.visible && (point.x() != previous.x || point.y() != previous.y)) {

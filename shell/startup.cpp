@@ -173,7 +173,6 @@ int quilmarmain(int argc, char** argv) {
     loganswerer = std::make_unique<Tloganswerer>(noticelog);
   windowservices.setanswerer(loganswerer.get());
   installdecorations();
-  installprintcommands();
   installexportcommands();
   installscriptcommands();
   windowservices.startupcaption = apppaths.executable;

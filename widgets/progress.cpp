@@ -11,23 +11,21 @@
 #include <tuple>
 #include <vector>
 
-#include "widgets/commands.h"
 
 namespace {
 
 // Holds back, while the dialog handles its events, the events that would run other parts of the program:
-// timers, repaint requests and posted commands of every object outside the dialog. They are posted again
-// afterwards, one per receiver and kind, and are delivered once the computation has returned.
+// timers and repaint requests of every object outside the dialog. They are posted again afterwards, one per
+// receiver and kind, and are delivered once the computation has returned.
 class Tholdback : public QObject {
  public:
   explicit Tholdback(QWidget* dialog) : dialog(dialog) {}
 
   bool eventFilter(QObject* receiver, QEvent* event) override {
     const QEvent::Type type = event->type();
-    const bool heldkind = type == QEvent::Timer || type == QEvent::UpdateRequest || iscommandevent(event);
+    const bool heldkind = type == QEvent::Timer || type == QEvent::UpdateRequest;
     if (!heldkind || inside(receiver)) return false;
-    const int detail = type == QEvent::Timer ? static_cast<QTimerEvent*>(event)->timerId()
-                                             : iscommandevent(event) ? commandeventid(event) : 0;
+    const int detail = type == QEvent::Timer ? static_cast<QTimerEvent*>(event)->timerId() : 0;
     const auto key = std::make_tuple(receiver, static_cast<int>(type), detail);
     if (seen.insert(key).second) held.push_back({receiver, type, detail});
     return true;
@@ -37,13 +35,7 @@ class Tholdback : public QObject {
   void release() {
     for (const auto& h : held) {
       if (h.receiver.isNull()) continue;
-      QEvent* again = nullptr;
-      if (h.type == QEvent::Timer)
-        again = new QTimerEvent(h.detail);
-      else if (h.type == QEvent::UpdateRequest)
-        again = new QEvent(QEvent::UpdateRequest);
-      else
-        again = makecommandevent(h.detail);
+      QEvent* again = h.type == QEvent::Timer ? new QTimerEvent(h.detail) : new QEvent(QEvent::UpdateRequest);
       QCoreApplication::postEvent(h.receiver.data(), again);
     }
     held.clear();

@@ -10,17 +10,17 @@
 //   }
 //
 // While SetPercent lets the dialog answer, the dialog is application-modal, so input reaches only it (a
-// click on "Annulla" counts at once, even though the caller is busy), and the timers, repaint requests and
-// posted commands of every other window wait until the computation has returned to the event loop: nothing
-// else of the program runs inside the computation.
+// click on "Annulla" counts at once, even though the caller is busy; no menu, key or button of another window
+// runs a command), and the timers and repaint requests of every other window wait until the computation has
+// returned to the event loop: nothing else of the program runs inside the computation.
 #pragma once
 
 #include "widgets/helpdialog.h"
 
 class QProgressBar;
 
-// Lets a modal dialog shown during a computation handle the events that wait for it, holding back the timers,
-// repaint requests and posted commands of every other window until the computation has returned.
+// Lets a modal dialog shown during a computation handle the events that wait for it, holding back the timers
+// and repaint requests of every other window until the computation has returned.
 void pumpdialogevents(QWidget* dialog);
 
 class TProgressWithAbort : public THelpDialog {

@@ -1,5 +1,6 @@
 #include "widgets/statusbars.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,7 +18,6 @@
 #include "core/solarsystem/observer.h"
 #include "core/base/timescales.h"
 #include "core/base/uistrings.h"
-#include "widgets/commands.h"
 #include "widgets/uitext.h"
 
 // ---- Texts ---------------------------------------------------------------------------------------------------------
@@ -211,8 +211,10 @@ void TTextGadget2::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TTextGadget2::Clicked() {
-  if (id != 0) postcommand(id);
+  if (act) act->trigger();
 }
+
+void TTextGadget2::setaction(QAction* action) { act = action; }
 
 // ---- Bars ----------------------------------------------------------------------------------------------------------------
 

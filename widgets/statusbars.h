@@ -1,8 +1,8 @@
 // The three status bars under the sky view: time and date, animation state, the object under the pointer
 // (or its constellation, or a hint text), the Sun's and Moon's altitudes with the Moon's phase; the site and
 // the pointer's equatorial and horizontal coordinates; the observer's latitude and longitude, the limiting
-// magnitudes, the pointer's distance from the view centre and the field of view. Clicking a field posts the
-// command of the matching dialog (commands.h).
+// magnitudes, the pointer's distance from the view centre and the field of view. Clicking a field triggers the
+// action of the matching dialog's command, which the program gives the field.
 //
 // The texts are a pure function of Tstatusinputs; updatestatusbars takes the inputs the window gathers (after
 // every paint and every mouse move) and writes every field.
@@ -13,6 +13,8 @@
 #include <array>
 #include <functional>
 #include <string>
+
+class QAction;
 
 #include "core/base/calendar.h"
 #include "core/base/vecmath.h"
@@ -28,7 +30,7 @@ inline constexpr int statusfieldcount = 14;
 
 struct Tstatusfieldinfo {
   int bar;      // 1..3
-  int command;  // posted on a click; 0 none
+  int command;  // the command of a click; 0 none
   int width;    // pixels of the text area in the classic dialog font (digits 6 pixels wide)
 };
 // Bar, command and width of a field.
@@ -82,7 +84,7 @@ std::string sunmoontext(const T3dvector& sun, const T3dvector& moon, const T3dve
 double pointerdistance(const T3dvector& pointer, const T3dvector& viewdirection);
 
 // ---- Widgets ------------------------------------------------------------------------------------------------------
-// One field: a recessed text, left-aligned; a press and a release over it post its command.
+// One field: a recessed text, left-aligned; a press and a release over it trigger its command's action.
 class TTextGadget2 : public QFrame {
   Q_OBJECT
 
@@ -91,6 +93,8 @@ class TTextGadget2 : public QFrame {
   void SetText(const QString& text);
   QString text() const { return content; }
   int command() const { return id; }
+  // The action of the field's command.
+  void setaction(QAction* action);
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -98,11 +102,12 @@ class TTextGadget2 : public QFrame {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
-  // Posts the command (nothing for id 0).
+  // Triggers the command's action (nothing without one).
   virtual void Clicked();
 
  private:
   int id;
+  QPointer<QAction> act;
   int textwidth;
   bool armed = false;
   QString content;

@@ -1,5 +1,6 @@
 #include "widgets/toolbar.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QEnterEvent>
@@ -13,7 +14,6 @@
 #include <cmath>
 
 #include "widgets/bitmaps.h"
-#include "widgets/commands.h"
 #include "widgets/uitext.h"
 
 // ---- Tables ---------------------------------------------------------------------------------------------------------
@@ -325,8 +325,27 @@ TButtonGadget2::TButtonGadget2(QWidget* parent, const Ttoolbarbutton& button) : 
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_Hover);
   if (button.tooltip != 0) setToolTip(uitext(button.tooltip));
-  setEnabled(false);  // until the enabler says otherwise
-  connect(this, &QAbstractButton::clicked, this, [this] { postcommand(info.command); });
+  setEnabled(false);  // until it has its action
+  connect(this, &QAbstractButton::clicked, this, [this] {
+    if (act) act->trigger();
+  });
+}
+
+void TButtonGadget2::setaction(QAction* action) {
+  if (act) disconnect(act, nullptr, this, nullptr);
+  act = action;
+  if (act) connect(act, &QAction::changed, this, &TButtonGadget2::follow);
+  follow();
+}
+
+void TButtonGadget2::follow() {
+  setEnabled(act && act->isEnabled());
+  if (act && act->isCheckable()) setdownstate(act->isChecked());
+}
+
+void TButtonGadget2::setmenuactions(const QList<QAction*>& actions) {
+  menuactions.clear();
+  for (QAction* a : actions) menuactions.append(a);
 }
 
 // Two pixels of frame and face on each side, and one more so that the glyph of a pressed button, moved one
@@ -410,16 +429,10 @@ bool TButtonGadget2::event(QEvent* event) {
 }
 
 bool TButtonGadget2::fillmenu(QMenu& menu) const {
-  const auto items = buttonmenuitems(info.command);
-  if (items.empty()) return false;
   menu.clear();
-  for (const auto& item : items) {
-    QAction* action = menu.addAction(uitext(item.text));
-    const int id = item.command;
-    action->setData(id);  // F1 on the item opens the command's help topic
-    QObject::connect(action, &QAction::triggered, [id] { postcommand(id); });
-  }
-  return true;
+  for (const QPointer<QAction>& a : menuactions)
+    if (a) menu.addAction(a.data());
+  return !menu.isEmpty();
 }
 
 // ---- TDockableGadgetWindow2 -------------------------------------------------------------------------------------------
@@ -441,12 +454,8 @@ TDockableGadgetWindow2::TDockableGadgetWindow2(QWidget* parent) : QToolBar(QStri
     addWidget(button);
     buttons.push_back(button);
   }
-  listener = addcommandlistener([this](int) { updatebuttons(); });
   toolbars().emplace_back(this);
-  updatebuttons();
 }
-
-TDockableGadgetWindow2::~TDockableGadgetWindow2() { removecommandlistener(listener); }
 
 TButtonGadget2* TDockableGadgetWindow2::button(int command) const {
   for (auto* b : buttons)
@@ -458,14 +467,6 @@ int TDockableGadgetWindow2::hotbutton() const {
   for (auto* b : buttons)
     if (b->ishot()) return b->command();
   return 0;
-}
-
-void TDockableGadgetWindow2::updatebuttons() {
-  for (auto* b : buttons) {
-    const Tcommandenable state = querycommand(b->command());
-    b->setEnabled(state.enabled);
-    if (state.check >= 0) b->setdownstate(state.check == 1);
-  }
 }
 
 QPoint TDockableGadgetWindow2::popupposition(const TButtonGadget2* b, int menuwidth) const {
@@ -489,13 +490,6 @@ std::vector<QPointer<TDockableGadgetWindow2>>& livetoolbars() {
 }
 }  // namespace
 
-void updatetoolbars() {
-  for (const auto& t : livetoolbars()) t->updatebuttons();
-}
-
 void refreshtoolbar() {
-  for (const auto& t : livetoolbars()) {
-    t->updatebuttons();
-    t->repaint();
-  }
+  for (const auto& t : livetoolbars()) t->repaint();
 }

@@ -1,13 +1,17 @@
 // The main window's toolbar: 23 flat command buttons behind a gripper, dockable at any edge of the main
-// window or floating. A button posts its command id like a menu item (commands.h); the right button opens a
-// popup of related commands; the command enabler enables the buttons and sets them Up or Down. Two buttons
-// change their picture with the program state, and every glyph is recoloured for night vision.
+// window or floating. Each button shows a command's action (the program makes the actions, one path for the
+// menus, the keys and the toolbar): a click triggers it, and the button is greyed or Down as the action is
+// disabled or checked; the right button opens a popup of related commands, the actions the program gives the
+// button. Two buttons change their picture with the program state, and every glyph is recoloured for night
+// vision.
 //
 // The glyphs are 16-colour pictures drawn by the program (glyphs.cpp), numbered like the button's picture.
 #pragma once
 
 #include <QAbstractButton>
 #include <QImage>
+#include <QList>
+#include <QPointer>
 #include <QToolBar>
 #include <array>
 #include <functional>
@@ -15,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+class QAction;
 #include "widgets/bitmaps.h"
 
 class QMenu;
@@ -87,7 +92,12 @@ class TButtonGadget2 : public QAbstractButton {
  public:
   TButtonGadget2(QWidget* parent, const Ttoolbarbutton& button);
   int command() const { return info.command; }
-  // The Up or Down state the enabler gave.
+  // The button's command: a click triggers it; the button is enabled as it is and Down while it is checked.
+  void setaction(QAction* action);
+  QAction* action() const { return act.data(); }
+  // The popup's items (empty: no popup).
+  void setmenuactions(const QList<QAction*>& actions);
+  // The Up or Down state.
   bool isdownstate() const { return downstate; }
   void setdownstate(bool down);
   bool ishot() const { return hot; }
@@ -109,7 +119,12 @@ class TButtonGadget2 : public QAbstractButton {
   bool event(QEvent* event) override;
 
  private:
+  // Takes the state of the action.
+  void follow();
+
   Ttoolbarbutton info;
+  QPointer<QAction> act;
+  QList<QPointer<QAction>> menuactions;
   bool hot = false;
   bool downstate = false;
 };
@@ -119,13 +134,10 @@ class TDockableGadgetWindow2 : public QToolBar {
 
  public:
   explicit TDockableGadgetWindow2(QWidget* parent = nullptr);
-  ~TDockableGadgetWindow2() override;
 
   TButtonGadget2* button(int command) const;
   // The command of the button under the mouse, 0 when none (F1 over a button opens topic 20000 + id).
   int hotbutton() const;
-  // Asks the enabler about every button.
-  void updatebuttons();
   // The shared popup menu; empty until a button's popup is shown.
   QMenu* buttonmenu() const { return menu; }
   // Shows a button's popup centred under it, 3 pixels above its lower edge; false when it has none.
@@ -136,12 +148,7 @@ class TDockableGadgetWindow2 : public QToolBar {
  private:
   std::vector<TButtonGadget2*> buttons;
   QMenu* menu;
-  int listener;
 };
 
-// Asks the enabler about the buttons of every toolbar (after a paint: settings may have changed).
-void updatetoolbars();
-
-// Repaints the toolbar at once (its glyphs follow the animation and script state) and refreshes the
-// buttons' states.
+// Repaints the toolbar at once (its glyphs follow the animation and script state).
 void refreshtoolbar();

@@ -56,7 +56,6 @@ void resetchartstate() {
   resetpainter();
   painterclients = Tpainterclients{};
   chartcommandstate.reset();
-  chartcommandhooks.reset();
   // startup/
   loaderstate = Tloaderstate{};
 }

@@ -3,7 +3,7 @@
 // changes. Ids sent by keys of the accelerator table are named after the key: several modes give one key
 // its own meaning (in the outline editor T starts a new polygon, on the chart it steps the time).
 //
-// The command sink of the window carries an id as its number (widgets/commands.h); `commandid` and
+// The window's actions carry an id as their number (shell/dispatcher.h); `commandid` and
 // `tocommand` convert.
 #pragma once
 
@@ -20,8 +20,8 @@ enum class Tcommand : std::uint16_t {
   searchnone = 105,
   searchsao = 106,                // "Cerca stella &SAO..."
   searchppm = 107,                // "Cerca stella PP&M..."
-  searchstarname = 108,           // "Cerca stella per n&ome..."
-  searchasteroid = 109,           // "Cerca a&steroide..."
+  searchstarname = 108,           // "&Cerca stella per nome..."
+  searchasteroid = 109,           // "Cerca asteroi&de..."
   helpindex = 513,                // "&Indice"
   quicktga = 1145,                // Ctrl+D
   reloadcorrections = 1146,       // Ctrl+Shift+D
@@ -242,7 +242,6 @@ enum class Tcommand : std::uint16_t {
   asteroidsettings = 2058,
   cometsettings = 2059,
   guidestars = 2060,
-  unusedsettings = 2061,
   redspot = 2069,
   colours = 2087,
   lightpollution = 2089,

@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QRadioButton>
 
-#include "chart/frame/commands.h"
 #include "chart/view/display.h"
 #include "core/base/projection.h"
 #include "settings/skypictures.h"
@@ -81,8 +80,7 @@ TProjectionDialog::TProjectionDialog(QWidget* parent) : THelpDialog(parent, 4017
     }
     projectiondialogstate.invertmap = checkstate(idinvert) == 1 ? 1 : 0;
     projectiondialogstate.blackandwhite = checkstate(idblackwhite) == 1 ? 1 : 0;
-    if ((checkstate(idnight) == 1) != nightmodeon() && chartcommandhooks.togglenightmode)
-      chartcommandhooks.togglenightmode();
+    night = checkstate(idnight) == 1;
   });
 }
 
@@ -111,7 +109,9 @@ void TProjectionDialog::showpreview() {
   preview->setpicture(picture);
 }
 
-int runprojectiondialog(QWidget* parent) {
+int runprojectiondialog(QWidget* parent, bool& nightvision) {
   TProjectionDialog dialog(parent);
-  return dialog.Execute();
+  const int result = dialog.Execute();
+  if (result == idok) nightvision = dialog.nightvision();
+  return result;
 }

@@ -2,7 +2,8 @@
 // (radio buttons 701 gnomonic, 702 stereographic, 703 azimuthal equidistant, 704 orthographic, 705 automatic),
 // with a preview of the choice (the pictures 2200 + choice, 2700 + choice in night vision, drawn by the program:
 // settings/skypictures.h), and the night-vision display (203). Two hidden boxes (201 "Inverti mappa", 202 "Solo
-// bianco e nero") keep their states for the run and act on nothing. Nothing changes before OK.
+// bianco e nero") keep their states for the run and act on nothing. Nothing changes before OK; the night-vision
+// box's state is the caller's to apply (the display belongs to the window).
 #pragma once
 
 #include <QWidget>
@@ -43,6 +44,8 @@ class TProjectionDialog : public THelpDialog {
   explicit TProjectionDialog(QWidget* parent);
   // 0..3 the projections, 4 automatic.
   int choice() const { return chosen; }
+  // The night-vision box as OK left it.
+  bool nightvision() const { return night; }
 
  protected:
   void setupwindow() override;
@@ -52,7 +55,9 @@ class TProjectionDialog : public THelpDialog {
   void showpreview();
 
   int chosen = 4;
+  bool night = false;
   TPicturePanel* preview = nullptr;
 };
 
-int runprojectiondialog(QWidget* parent);
+// The dialog; 1 for OK, which sets nightvision to the night-vision box.
+int runprojectiondialog(QWidget* parent, bool& nightvision);

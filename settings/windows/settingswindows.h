@@ -30,5 +30,5 @@ int runorientationdialog(QWidget* parent);     // "Orientamento"
 // the preferences it edits), the point-to-coordinate dialogs (settings/windows/pointtodialogs.h), and the
 // whole-sky overview, the legend and the about box (settings/windows/skywindows.h).
 int runzoomdialog(QWidget* parent);        // "Imposta ingrandimento"
-int runprojectiondialog(QWidget* parent);  // "Impostazioni mappa"
+int runprojectiondialog(QWidget* parent, bool& nightvision);  // "Impostazioni mappa"
 int runcolourdialog(QWidget* parent);      // "Imposta colori"

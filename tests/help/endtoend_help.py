@@ -232,9 +232,10 @@ def main():
         keys.press("Escape")
         keys.press("Escape")
         time.sleep(0.5)
-        # F1 on "Impostazioni" > "Stelle..." (command 2027).
+        # F1 on "Impostazioni" > "Stelle..." (command 2027), the item under the highlighted first one,
+        # "Orizzonte..." (its own letter S would choose it at once).
         keys.press("Alt_L", "i")
-        keys.press("s")
+        keys.press("Down")
         keys.press("F1")
         checkpage(opened.next("F1 on Stelle"), helpdir, "2027.html", "F1 on Impostazioni > Stelle")
         keys.press("Escape")

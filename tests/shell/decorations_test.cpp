@@ -11,12 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include "chart/view/camera.h"
+#include "core/model/skymodel.h"
+#include "core/model/view.h"
 #include "settings/configuration.h"
 #include "settings/sites.h"
 #include "shell/mainframe.h"
 #include "shell/skyview.h"
 #include "platform/platform.h"
-#include "widgets/commands.h"
 #include "widgets/help.h"
 #include "widgets/helpdialog.h"
 #include "widgets/statusbars.h"
@@ -31,7 +33,6 @@ class Decorations : public ::testing::Test {
   void SetUp() override {
     testapplication();
     framestate.reset();
-    resetcommands();
     installdecorations();
     view = new TClientWindow;
     frame = std::make_unique<TDecoratedFrame2>(view);
@@ -39,7 +40,6 @@ class Decorations : public ::testing::Test {
   }
   void TearDown() override {
     frame.reset();
-    resetcommands();
   }
   TClientWindow* view = nullptr;
   std::unique_ptr<TDecoratedFrame2> frame;
@@ -68,12 +68,13 @@ TEST_F(Decorations, TheFrameHoldsTheToolbarAtTheTopAndTheBarsUnderTheView) {
   EXPECT_TRUE(bars->bar(3)->isVisible());
 }
 
-TEST_F(Decorations, AFrameWritesTheFieldsAndAsksTheEnabler) {
+TEST_F(Decorations, APaintWritesTheFieldsAndTheButtonsStates) {
   current_site_name = "Asiago";
   star_limit_mag = 650;
   show_stars = 1;
-  setcommandhandler(2001, [](int) {});
-  // The sky view's paint (without chart data: no frame, but the bars follow).
+  show_planets = 0;
+  setzoomstep(zoommaxstep);
+  // The sky view's paint (without chart data: no frame, but the bars and the buttons follow).
   frame->resize(1000, 600);
   frame->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
@@ -83,7 +84,17 @@ TEST_F(Decorations, AFrameWritesTheFieldsAndAsksTheEnabler) {
   EXPECT_EQ(bars->field(Tstatusfield::starlimit)->text(), "Mv:  6.5");
   auto* toolbar = frame->findChild<TDockableGadgetWindow2*>();
   EXPECT_TRUE(toolbar->button(2001)->isEnabled());
-  EXPECT_FALSE(toolbar->button(2003)->isEnabled());
+  EXPECT_TRUE(toolbar->button(2001)->isdownstate());
+  EXPECT_FALSE(toolbar->button(2003)->isdownstate());
+  EXPECT_FALSE(toolbar->button(2030)->isEnabled()) << "no zooming in past the last step";
+  EXPECT_TRUE(toolbar->button(2031)->isEnabled());
+  // A setting changed outside the commands (a dialog) shows at the next paint.
+  show_planets = 1;
+  setzoomstep(0);
+  view->repaint();
+  EXPECT_TRUE(toolbar->button(2003)->isdownstate());
+  EXPECT_TRUE(toolbar->button(2030)->isEnabled());
+  EXPECT_FALSE(toolbar->button(2031)->isEnabled());
   // A status tip of the frame (a menu's or a button's hint) shows in the object field.
   QStatusTipEvent tip(QStringLiteral("Mostra le stelle"));
   QCoreApplication::sendEvent(frame.get(), &tip);
@@ -121,7 +132,6 @@ TEST_F(Decorations, F1OverAToolbarButtonOpensTopic20000PlusItsId) {
 // A right click on a toolbar button, through the window as the mouse gives it, opens the button's popup and
 // nothing else: the frame adds no menu of its own, neither there nor over the toolbar's empty part.
 TEST_F(Decorations, RightClickOnAButtonOpensOnlyItsPopup) {
-  setcommandhandler(2001, [](int) {});
   frame->resize(1000, 600);
   frame->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -46,7 +47,6 @@
 #include "shell/situation.h"
 #include "shell/skyview.h"
 #include "shell/undo.h"
-#include "widgets/commands.h"
 #include "widgets/helpdialog.h"
 #include "sky/sectors.h"
 #include "testsupport.h"
@@ -61,14 +61,11 @@ class Dispatcher : public ::testing::Test {
     displaywords.reset();
     viewstate.reset();
     orientation_mode = 0;
-    resetcommands();
     installdispatcher();
     windowservices.setanswerer(&prompter);
   }
   void TearDown() override {
     windowservices.setanswerer(nullptr);
-    resetcommands();
-    chartcommandhooks.reset();
     displaywords.reset();
     undoring.reset();
     removeundofolder();
@@ -93,7 +90,8 @@ std::vector<int> windowcommandids() {
                           2210, 2018, 2193, 2194, 2202, 2203, 2204, 2100, 2101, 2102, 2103, 2168, 2104, 2171, 2172,
                           2068, 2067, 2099, 2091, 2212, 2114, 2169, 2170, 2131, 2139, 2138, 2137, 2132, 2190, 2092,
                           2093, 2133, 2134, 2135, 2140, 2197, 2048, 2124, 2127, 2128, 2129, 2200, 2130, 2136, 2198,
-                          2199, 2201, 1109, 1110, 2061, 2191};
+                          2199, 2201, 1109, 1110, 2191, 1145, 1146, 1149, 1150, 1151, 2063, 2195,
+                          2196, 2801, 2802, 2803, 9, 513, 102};
   for (int n = 0; n < 10; ++n) {
     ids.push_back(2148 + n);
     ids.push_back(2158 + n);
@@ -101,30 +99,29 @@ std::vector<int> windowcommandids() {
   return ids;
 }
 
-TEST_F(Dispatcher, EveryCommandHasAnActionOrAReason) {
+TEST_F(Dispatcher, EveryCommandHasItsFunction) {
   std::set<int> seen;
   for (const Tcommandrow& r : commandtable()) {
     const int id = commandid(r.id);
-    EXPECT_TRUE(seen.insert(id).second) << "two rows for " << id;
+    if (!r.run) {
+      EXPECT_EQ(r.id, Tcommand::none) << "a separator has no id";
+      EXPECT_NE(r.menu, Tmenu::none) << "a separator sits in a menu";
+      continue;
+    }
+    if (r.id != Tcommand::none) {
+      EXPECT_TRUE(seen.insert(id).second) << "two rows for " << id;
+    }
     // A menu text is a short item text: no program text, no bracket pairs, at most one mnemonic.
     const std::string text = r.text;
     EXPECT_EQ(text.find_first_of("(){};\""), std::string::npos) << id << ": " << text;
     EXPECT_EQ(text.find("  "), std::string::npos) << id << ": " << text;
     EXPECT_LE(text.size(), 48u) << id << ": " << text;
-    if (r.unavailable) {
-      EXPECT_GT(std::string(r.unavailable).size(), 10u) << id;
-      Tcommandenable q = querycommand(id);
-      EXPECT_FALSE(q.enabled) << id;
-    }
+    EXPECT_LE(std::count(text.begin(), text.end(), '&'), 1) << id << ": " << text;
+    EXPECT_TRUE(r.menu != Tmenu::none || r.key != 0 || !text.empty() || r.id != Tcommand::none) << id;
   }
-  for (int id : windowcommandids()) {
-    const Tcommandrow* r = commandrow(tocommand(id));
-    ASSERT_NE(r, nullptr) << id << " has no row";
-    EXPECT_TRUE(r->action || r->unavailable || r->menu != Tmenu::none || r->key != 0 || id == 2191 || id == 1109 ||
-                id == 1110 || id == 2026 || id == 1185)
-        << id;
-  }
-  EXPECT_FALSE(unavailablecommands().empty());
+  for (int id : windowcommandids()) EXPECT_NE(commandrow(tocommand(id)), nullptr) << id << " has no row";
+  // The settings no window shows have no command.
+  EXPECT_EQ(commandrow(tocommand(2061)), nullptr);
 }
 
 // The film needs a script with actions; the picture no running script and no animation. The frame's file
@@ -162,7 +159,7 @@ TEST_F(Dispatcher, FilmAndPictureItemsFollowTheScriptAndTheAnimation) {
     emit file->aboutToShow();
     EXPECT_EQ(film->isEnabled(), c.film) << c.actions << c.running << c.animating;
     EXPECT_EQ(picture->isEnabled(), c.picture) << c.actions << c.running << c.animating;
-    EXPECT_EQ(querycommand(commandid(Tcommand::filmexport)).enabled, c.film);
+    EXPECT_EQ(querycommand(Tcommand::filmexport).enabled, c.film);
     EXPECT_TRUE(print->isEnabled());
   }
   // After a command the items follow without the menu being opened.
@@ -170,10 +167,10 @@ TEST_F(Dispatcher, FilmAndPictureItemsFollowTheScriptAndTheAnimation) {
   running = false;
   setscript();
   animating = 0;
-  executecommand(2125);  // "Finestre di dialogo semplificate"
+  menucommand(tocommand(2125));  // "Finestre di dialogo semplificate"
   EXPECT_FALSE(film->isEnabled());
   EXPECT_TRUE(picture->isEnabled());
-  executecommand(2125);
+  menucommand(tocommand(2125));
   animating = 0;
   resetscript();
 }
@@ -206,25 +203,25 @@ TEST_F(Dispatcher, ItalianConstellationNamesTwice) {
 
 TEST_F(Dispatcher, FieldSetsLoadAlwaysAndSaveOnlyWithFrames) {
   fieldsofview.reset();
-  EXPECT_TRUE(querycommand(2206).enabled);
-  EXPECT_FALSE(querycommand(2207).enabled);
+  EXPECT_TRUE(querycommand(tocommand(2206)).enabled);
+  EXPECT_FALSE(querycommand(tocommand(2207)).enabled);
   fieldsofview.frames.push_back(Tfield(fieldshape_circle, fieldmode_sky, 0.01, 0, 0, nullptr, T3fvector(0, 0, 1)));
-  EXPECT_TRUE(querycommand(2207).enabled);
+  EXPECT_TRUE(querycommand(tocommand(2207)).enabled);
   fieldsofview.reset();
 }
 
 TEST_F(Dispatcher, HorizonGraduationAsksForTheHorizonWhenItIsOff) {
   show_horizon = 0;
   horizon_options = 0;
-  EXPECT_FALSE(querycommand(2143).enabled);
-  EXPECT_FALSE(querycommand(2082).enabled);
+  EXPECT_FALSE(querycommand(tocommand(2143)).enabled);
+  EXPECT_FALSE(querycommand(tocommand(2082)).enabled);
   orientation_mode = 1;
   prompter.answers = {Tanswer::yes};
   menucommand(Tcommand::horizongraduation);
   EXPECT_EQ(horizon_options & horizon_graduation, horizon_graduation);
   EXPECT_EQ(show_horizon, 1);
-  EXPECT_TRUE(querycommand(2143).enabled);
-  EXPECT_EQ(querycommand(2143).check, 1);
+  EXPECT_TRUE(querycommand(tocommand(2143)).enabled);
+  EXPECT_EQ(querycommand(tocommand(2143)).check, 1);
 }
 
 // The panorama toggles its bit, offers the zenith up when the view is not held upright (whether or not the
@@ -233,16 +230,16 @@ TEST_F(Dispatcher, PanoramaTogglesAndOffersTheZenithUp) {
   show_horizon = 0;
   horizon_options = horizon_cardinalpoints;
   orientation_mode = 0;
-  EXPECT_TRUE(querycommand(2088).enabled);
-  EXPECT_EQ(querycommand(2088).check, 0);
+  EXPECT_TRUE(querycommand(tocommand(2088)).enabled);
+  EXPECT_EQ(querycommand(tocommand(2088)).check, 0);
   prompter.answers = {Tanswer::yes};
   menucommand(Tcommand::panorama);
   EXPECT_EQ(horizon_options, horizon_cardinalpoints | horizon_panorama);
   EXPECT_EQ(orientation_mode, 1);
   EXPECT_EQ(prompter.asked.size(), 1u);
-  EXPECT_EQ(querycommand(2088).check, 1);
+  EXPECT_EQ(querycommand(tocommand(2088)).check, 1);
   // With the panorama on, the horizon's own options are offered without the horizon line.
-  EXPECT_TRUE(querycommand(2143).enabled);
+  EXPECT_TRUE(querycommand(tocommand(2143)).enabled);
   menucommand(Tcommand::panorama);
   EXPECT_EQ(horizon_options, horizon_cardinalpoints);
   EXPECT_EQ(prompter.asked.size(), 1u);  // turning it off asks nothing
@@ -252,18 +249,18 @@ TEST_F(Dispatcher, PanoramaTogglesAndOffersTheZenithUp) {
   EXPECT_EQ(orientation_mode, 0);
   EXPECT_EQ(prompter.asked.size(), 2u);
   observer_absolute = 1;
-  EXPECT_FALSE(querycommand(2088).enabled);
+  EXPECT_FALSE(querycommand(tocommand(2088)).enabled);
   observer_absolute = 0;
 }
 
 TEST_F(Dispatcher, ZoomButtonsGreyAtTheTableEnds) {
   setzoomstep(zoommaxstep);
-  EXPECT_FALSE(querycommand(2030).enabled);
-  EXPECT_TRUE(querycommand(2031).enabled);
+  EXPECT_FALSE(querycommand(tocommand(2030)).enabled);
+  EXPECT_TRUE(querycommand(tocommand(2031)).enabled);
   setzoomstep(0);
-  EXPECT_TRUE(querycommand(2030).enabled);
-  EXPECT_FALSE(querycommand(2031).enabled);
-  executecommand(2030);
+  EXPECT_TRUE(querycommand(tocommand(2030)).enabled);
+  EXPECT_FALSE(querycommand(tocommand(2031)).enabled);
+  menucommand(tocommand(2030));
   EXPECT_EQ(zoomstep, 10);
 }
 
@@ -291,8 +288,8 @@ TEST_F(Dispatcher, FrameChangeTakesASnapshotAndSetsTheMode) {
   prompter.answers = {Tanswer::no, Tanswer::no};  // the horizon question of whatever the start shows
   menucommand(Tcommand::followecliptic);
   EXPECT_EQ(orientation_mode, 3);
-  EXPECT_EQ(querycommand(2121).check, 1);
-  EXPECT_EQ(querycommand(2122).check, 0);
+  EXPECT_EQ(querycommand(tocommand(2121)).check, 1);
+  EXPECT_EQ(querycommand(tocommand(2122)).check, 0);
   EXPECT_EQ(snapshots(), 1);
 }
 
@@ -301,19 +298,19 @@ TEST_F(Dispatcher, AnimationTextsFollowTheStep) {
   anim_step = 60;
   anim_mode = 0;
   animating = 0;
-  EXPECT_EQ(querycommand(2084).text, "Avvia animazione a 1 m/passo");
-  EXPECT_EQ(querycommand(2144).text, "Avanti di 1 m");
+  EXPECT_EQ(querycommand(tocommand(2084)).text, "Avvia animazione a 1 m/passo");
+  EXPECT_EQ(querycommand(tocommand(2144)).text, "Avanti di 1 m");
   anim_use_clock = 1;
-  EXPECT_EQ(querycommand(2084).text, "Avvia animazione");
-  EXPECT_FALSE(querycommand(2085).enabled);
+  EXPECT_EQ(querycommand(tocommand(2084)).text, "Avvia animazione");
+  EXPECT_FALSE(querycommand(tocommand(2085)).enabled);
 }
 
 TEST_F(Dispatcher, UndoAndRedoFollowTheRing) {
   undoring.reset();
-  EXPECT_FALSE(querycommand(2095).enabled);
-  EXPECT_FALSE(querycommand(2094).enabled);
+  EXPECT_FALSE(querycommand(tocommand(2095)).enabled);
+  EXPECT_FALSE(querycommand(tocommand(2094)).enabled);
   undoring.current = undoring.newest = 1;
-  EXPECT_TRUE(querycommand(2095).enabled);
+  EXPECT_TRUE(querycommand(tocommand(2095)).enabled);
   undoring.reset();
 }
 
@@ -371,13 +368,13 @@ TEST_F(Dispatcher, TheDisplaySettingsAndTheirOptionDialogsAreNotGreyed) {
   };
   const Tcase cases[] = {
       {2027, Tmenu::settings, "&Stelle..."},
-      {2056, Tmenu::settings, "&Deep-sky..."},
+      {2056, Tmenu::settings, "Deep-s&ky..."},
       {2050, Tmenu::settings, "&Pianeti..."},
-      {2052, Tmenu::settings, "Li&nee di riferimento..."},
+      {2052, Tmenu::settings, "Linee di ri&ferimento..."},
       {2053, Tmenu::settings, "Cos&tellazioni..."},
       {2089, Tmenu::settings, "In&quinamento luminoso..."},
       {2126, Tmenu::location, "&Rifrazione..."},
-      {2055, Tmenu::view, "Or&ientamento..."},
+      {2055, Tmenu::view, "Orien&tamento..."},
       {2051, Tmenu::file, "&Imposta stampante..."},
       {2032, Tmenu::settings, "Passo dei tasti..."},
       {2107, Tmenu::none, ""},
@@ -387,11 +384,10 @@ TEST_F(Dispatcher, TheDisplaySettingsAndTheirOptionDialogsAreNotGreyed) {
     SCOPED_TRACE(c.id);
     const Tcommandrow* r = commandrow(tocommand(c.id));
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->unavailable, nullptr);
-    EXPECT_TRUE(r->action);
+    EXPECT_NE(r->run, nullptr);
     EXPECT_EQ(r->menu, c.menu);
     EXPECT_STREQ(r->text, c.text);
-    EXPECT_TRUE(querycommand(c.id).enabled);
+    EXPECT_TRUE(querycommand(tocommand(c.id)).enabled);
   }
 }
 
@@ -407,11 +403,11 @@ TEST_F(Dispatcher, CatalogueSelectionTurnsTheFilterOffOrAsksForTheCatalogues) {
   menucommand(tocommand(2107));
   EXPECT_EQ(only_selected_catalogs, 0) << "a cancelled selection leaves the filter off";
   EXPECT_EQ(snapshots(), 2) << "the snapshot stays";
-  EXPECT_EQ(querycommand(2107).check, 0);
+  EXPECT_EQ(querycommand(tocommand(2107)).check, 0);
   onnextdialog([](QDialog& d) { qobject_cast<THelpDialog*>(&d)->click(idok); });
   menucommand(tocommand(2108));
   EXPECT_EQ(only_selected_types, 1);
-  EXPECT_EQ(querycommand(2108).check, 1);
+  EXPECT_EQ(querycommand(tocommand(2108)).check, 1);
 }
 
 TEST_F(Dispatcher, AGenericDialogFromTheMenuPutsItsSettingsBackOnCancel) {
@@ -500,7 +496,7 @@ TEST_F(Dispatcher, FrameChangeOffersToHideTheHorizonAndTheAtmosphere) {
     const int before = snapshots();
     menucommand(static_cast<Tcommand>(c.command));
     EXPECT_EQ(snapshots(), before + 1);
-    EXPECT_EQ(querycommand(c.command).check, 1);  // the chart follows the new frame
+    EXPECT_EQ(querycommand(tocommand(c.command)).check, 1);  // the chart follows the new frame
     if (*c.question) {
       ASSERT_EQ(prompter.asked.size(), 1u);
       EXPECT_EQ(prompter.asked[0].text, c.question);
@@ -556,31 +552,31 @@ TEST_F(Dispatcher, DeveloperMessagesAndSwitches) {
   rasterpolystate.bilinear = true;
   menucommand(Tcommand::mmx);
   EXPECT_FALSE(rasterpolystate.bilinear);
-  EXPECT_EQ(querycommand(2129).check, 0);
+  EXPECT_EQ(querycommand(tocommand(2129)).check, 0);
   menucommand(Tcommand::mmx);
   EXPECT_TRUE(rasterpolystate.bilinear);
-  EXPECT_EQ(querycommand(2129).check, 1);
+  EXPECT_EQ(querycommand(tocommand(2129)).check, 1);
 
   startdebug = 0;
   backgroundstate.useclusterstarlists = 1;
   const int before = snapshots();
   menucommand(Tcommand::clusterstarlists);
   EXPECT_EQ(backgroundstate.useclusterstarlists, 0);
-  EXPECT_EQ(querycommand(2199).check, 0);
+  EXPECT_EQ(querycommand(tocommand(2199)).check, 0);
   menucommand(Tcommand::clusterstarlists);
   EXPECT_EQ(backgroundstate.useclusterstarlists, 1);
-  EXPECT_EQ(querycommand(2199).check, 1);
+  EXPECT_EQ(querycommand(tocommand(2199)).check, 1);
   EXPECT_EQ(snapshots(), before);
 
   // "Usa DirectDraw" is ticked while frames are shown straight from the frame buffer; choosing it switches that
   // off, and nothing switches it on again during the run.
   ASSERT_TRUE(skyviewstate.directdraw);
-  EXPECT_TRUE(querycommand(2200).enabled);
-  EXPECT_EQ(querycommand(2200).check, 1);
+  EXPECT_TRUE(querycommand(tocommand(2200)).enabled);
+  EXPECT_EQ(querycommand(tocommand(2200)).check, 1);
   for (int k = 0; k < 2; ++k) {
     menucommand(Tcommand::directdraw);
     EXPECT_FALSE(skyviewstate.directdraw);
-    EXPECT_EQ(querycommand(2200).check, 0);
+    EXPECT_EQ(querycommand(tocommand(2200)).check, 0);
   }
   skyviewstate.directdraw = true;
 
@@ -615,13 +611,13 @@ TEST_F(Dispatcher, TheDataDiscSearchIsAskedThenSwitchedAndGreyedWhenFullyInstall
     EXPECT_EQ(prompter.asked[0].text, step.question);
     EXPECT_EQ(prompter.asked[0].caption, "Attenzione");
     EXPECT_EQ(cdsearch, step.after);
-    const Tcommandenable q = querycommand(2183);
+    const Tcommandenable q = querycommand(tocommand(2183));
     EXPECT_TRUE(q.enabled);
     EXPECT_EQ(q.check, step.after);
   }
   EXPECT_EQ(snapshots(), 0);
   preferences.fullinstall = true;
-  EXPECT_FALSE(querycommand(2183).enabled);
+  EXPECT_FALSE(querycommand(tocommand(2183)).enabled);
   preferences.fullinstall = wasfull;
   cdsearch = wassearch;
 }

@@ -34,7 +34,6 @@
 #include "shell/media.h"
 #include "shell/preferences.h"
 #include "shell/skyview.h"
-#include "widgets/commands.h"
 #include "widgets/progress.h"
 #include "sky/sectors.h"
 #include "tests/chart/chartdatatest.h"
@@ -326,7 +325,6 @@ class FilmClock : public ExportCommands {
     animating = 0;
     anim_mode = 0;
     simulationclock = Tsimulationclock{};
-    resetcommands();
     currentjd = savedjd;
     ExportCommands::TearDown();
   }

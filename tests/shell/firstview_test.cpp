@@ -9,6 +9,7 @@
 #include <string>
 
 #include "chart/frame/commands.h"
+#include "shell/dispatcher.h"
 #include "chart/frame/painter.h"
 #include "chart/startup/loader.h"
 #include "chart/view/camera.h"
@@ -72,7 +73,6 @@ class FirstView : public charttest::ChartDataTest {
   }
   static void TearDownTestSuite() {
     removecommandservices();
-    chartcommandhooks.reset();
     ChartDataTest::TearDownTestSuite();
   }
   void SetUp() override {
@@ -143,7 +143,7 @@ TEST_F(FirstView, UnreadableDefaultSituationAndF12WithoutOneGiveTheFirstView) {
   // F12 with no default situation at all.
   lookelsewhere();
   ASSERT_NE(zoomstep, firstviewzoomstep);
-  skyviewcommand(Tcommand::loaddefaultsituation);
+  menucommand(Tcommand::loaddefaultsituation);
   expectfirstview();
 }
 

@@ -18,7 +18,6 @@
 #include "shell/mainframe.h"
 #include "shell/preferences.h"
 #include "shell/skyview.h"
-#include "widgets/commands.h"
 #include "widgets/help.h"
 #include "widgets/helpdialog.h"
 #include "widgets/toolbar.h"
@@ -95,7 +94,7 @@ TEST_F(HelpTopics, ChartContentsAndIndexHavePages) {
   ASSERT_TRUE(frame->commandaction(Tcommand::helpindex));
   frame->commandaction(Tcommand::helpcontents)->trigger();
   frame->commandaction(Tcommand::helpindex)->trigger();
-  executecommand(commandid(Tcommand::helpcontents));
+  menucommand(Tcommand::helpcontents);
   ASSERT_EQ(opened.size(), 3u);
   EXPECT_EQ(opened[0], QUILMAR_BIN_DIR "/help/contents.html");
   EXPECT_EQ(opened[1], QUILMAR_BIN_DIR "/help/index.html");

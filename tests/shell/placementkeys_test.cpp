@@ -21,7 +21,6 @@
 #include "shell/lockpopups.h"
 #include "shell/mainframe.h"
 #include "shell/skyview.h"
-#include "widgets/commands.h"
 #include "testsupport.h"
 
 namespace {
@@ -32,7 +31,6 @@ class PlacementKeys : public ::testing::Test {
     testapplication();
     framestate.reset();
     displaywords.reset();
-    resetcommands();
     installcommandservices();
     installdecorations();
     windowservices.setanswerer(&prompter);
@@ -53,8 +51,6 @@ class PlacementKeys : public ::testing::Test {
     windowservices.setanswerer(nullptr);
     frame.reset();
     removecommandservices();
-    resetcommands();
-    chartcommandhooks.reset();
     displaywords.reset();
   }
   void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {

@@ -24,7 +24,6 @@
 #include "shell/lockpopups.h"
 #include "shell/skyview.h"
 #include "shell/undo.h"
-#include "widgets/commands.h"
 #include "testsupport.h"
 
 namespace {
@@ -58,13 +57,11 @@ class Pointing : public ::testing::Test {
     refraction_on = 0;
     viewstate.reset();
     undoring.reset();
-    resetcommands();
     installdispatcher();
   }
   void TearDown() override {
     closepickpopup();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    resetcommands();
     undoring.reset();
     removeundofolder();
     horizonmatrix = identitymatrix;

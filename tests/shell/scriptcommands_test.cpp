@@ -33,7 +33,6 @@
 #include "widgets/windowservices.h"
 #include "shell/media.h"
 #include "shell/scriptcommands.h"
-#include "widgets/commands.h"
 #include "tests/shell/testsupport.h"
 
 namespace {
@@ -99,9 +98,9 @@ TEST_F(ScriptCommands, EveryItemOfTheScriptMenuIsInTheMenu) {
     SCOPED_TRACE(id);
     ASSERT_NE(commandrow(tocommand(id)), nullptr);
     EXPECT_EQ(commandrow(tocommand(id))->menu, Tmenu::none);
-    EXPECT_EQ(commandrow(tocommand(id))->unavailable, nullptr);
+    EXPECT_NE(commandrow(tocommand(id))->run, nullptr);
   }
-  for (int id : {2131, 2139, 2138, 2137, 2132, 2190}) EXPECT_EQ(commandrow(tocommand(id))->unavailable, nullptr) << id;
+  for (int id : {2131, 2139, 2138, 2137, 2132, 2190}) EXPECT_NE(commandrow(tocommand(id))->run, nullptr) << id;
 }
 
 TEST_F(ScriptCommands, NewAndEditOpenTheEditorAndEditWarnsAboutAnotherWidth) {
@@ -150,23 +149,23 @@ TEST_F(ScriptCommands, TheJumpPromptRefusesASixthDigitAndShowsItsTitle) {
 }
 
 TEST_F(ScriptCommands, TheRunItemsFollowTheScript) {
-  Tcommandenable q = querycommand(2132);
+  Tcommandenable q = querycommand(tocommand(2132));
   EXPECT_FALSE(q.enabled);  // no script
   twoslides();
-  q = querycommand(2132);
+  q = querycommand(tocommand(2132));
   EXPECT_TRUE(q.enabled);
   EXPECT_EQ(q.text, "Esegui script");
   EXPECT_EQ(q.check, 0);
-  EXPECT_EQ(querycommand(2190).text, "Esegui dalla &diapositiva...");
+  EXPECT_EQ(querycommand(tocommand(2190)).text, "Esegui dalla &diapositiva...");
   scriptstate.running = true;
-  q = querycommand(2132);
+  q = querycommand(tocommand(2132));
   EXPECT_EQ(q.text, "Ferma script");
   EXPECT_EQ(q.check, 1);
-  EXPECT_EQ(querycommand(2093).text, "Salta alla &diapositiva...");
+  EXPECT_EQ(querycommand(tocommand(2093)).text, "Salta alla &diapositiva...");
   // The film of the script (its item sits with the print items) needs a script too.
-  EXPECT_TRUE(querycommand(2195).enabled);
+  EXPECT_TRUE(querycommand(tocommand(2195)).enabled);
   scriptactions.clear();
-  EXPECT_FALSE(querycommand(2195).enabled);
+  EXPECT_FALSE(querycommand(tocommand(2195)).enabled);
 }
 
 TEST_F(ScriptCommands, TheCaptionNamesTheScriptAndWhetherItRuns) {

@@ -35,7 +35,6 @@
 #include "shell/situation.h"
 #include "shell/skyview.h"
 #include "shell/startup.h"
-#include "widgets/commands.h"
 #include "widgets/toolbar.h"
 #include "testsupport.h"
 
@@ -50,14 +49,13 @@ class WindowUse : public ::testing::Test {
     testapplication();
     framestate.reset();
     displaywords.reset();
-    resetcommands();
     installcommandservices();
     installdecorations();
     windowservices.setanswerer(&prompter);
     view = new TClientWindow;
     frame = std::make_unique<TDecoratedFrame2>(view);
     decorateframe(frame.get());
-    updatetoolbars();
+    refreshcommandactions();
     frame->resize(1000, 700);
     frame->show();
     frame->activateWindow();
@@ -68,8 +66,6 @@ class WindowUse : public ::testing::Test {
     windowservices.setanswerer(nullptr);
     frame.reset();
     removecommandservices();
-    resetcommands();
-    chartcommandhooks.reset();
     displaywords.reset();
   }
   // A key as the keyboard gives it to the frame's window.

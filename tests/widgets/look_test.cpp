@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QAction>
 #include <QLabel>
 #include <QMainWindow>
 #include <QVBoxLayout>
@@ -12,7 +13,6 @@
 #include <cstdlib>
 
 #include "widgets/bitmaps.h"
-#include "widgets/commands.h"
 #include "widgets/statusbars.h"
 #include "widgets/toolbar.h"
 #include "tests/widgets/widgettestsupport.h"
@@ -51,12 +51,6 @@ void typicalinputs(Tstatusinputs& in) {
 
 TEST(Look, ToolbarAndStatusBarsInTheMainWindow) {
   widgettest::app();
-  resetcommands();
-  setdefaultcommandhandler([](int) {});
-  setcommandenabler([](Tcommandenable& q) {
-    if (q.id == 2012) q.setcheck(1);
-    if (q.id == 2095 || q.id == 2094) q.enable(false);
-  });
   QMainWindow window;
   // The sky view with the three bars under it.
   auto* central = new QWidget;
@@ -71,6 +65,14 @@ TEST(Look, ToolbarAndStatusBarsInTheMainWindow) {
   window.setCentralWidget(central);
   auto* toolbar = new TDockableGadgetWindow2(&window);
   window.addToolBar(Qt::TopToolBarArea, toolbar);
+  // Every button's action: the lock Down, undo and redo greyed.
+  for (const Ttoolbarbutton& b : toolbarbuttons) {
+    auto* action = new QAction(toolbar);
+    action->setCheckable(b.command == 2012);
+    action->setChecked(b.command == 2012);
+    action->setEnabled(b.command != 2095 && b.command != 2094);
+    toolbar->button(b.command)->setaction(action);
+  }
   {
     Tstatusinputs inputs;
     typicalinputs(inputs);
@@ -94,8 +96,7 @@ TEST(Look, ToolbarAndStatusBarsInTheMainWindow) {
     presentation.night = true;
     window.grab().save(base + "look_night.png");
     presentation.night = false;
-    setcommandenabler([](Tcommandenable& q) { q.enable(false); });
-    toolbar->updatebuttons();
+    for (const Ttoolbarbutton& b : toolbarbuttons) toolbar->button(b.command)->action()->setEnabled(false);
     toolbar->grab().scaled(toolbar->width() * 2, toolbar->height() * 2).save(base + "look_disabled_x2.png");
     // Every glyph four times enlarged, as the enabled buttons show them in the day.
     const int ids[] = {2030, 2031, 2001, 2003, 2004, 2015, 2096, 2035, 2098, 2097, 2029, 2011, 2013, 2099,
@@ -118,7 +119,6 @@ TEST(Look, ToolbarAndStatusBarsInTheMainWindow) {
     toolbar->show();
     window.grab().save(base + "look_left.png");
   }
-  resetcommands();
 }
 
 }  // namespace

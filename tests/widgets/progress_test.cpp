@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "widgets/commands.h"
 #include "tests/widgets/widgettestsupport.h"
 
 namespace {
@@ -56,28 +55,22 @@ TEST(ProgressWithAbort, CancelStopsABusyLoopAtOnce) {
   EXPECT_TRUE(progress.SetPercent(0.5f));  // after closing: true, no failure
 }
 
-TEST(ProgressWithAbort, OtherTimersAndPostedCommandsWaitUntilTheLoopEnds) {
+TEST(ProgressWithAbort, OtherTimersWaitUntilTheLoopEnds) {
   widgettest::app();
-  resetcommands();
-  int commands = 0, ticks = 0;
-  setcommandhandler(2011, [&](int) { ++commands; });
+  int ticks = 0;
   QObject outside;
   QTimer timer(&outside);
   timer.setInterval(0);
   QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
   {
     TProgressWithAbort progress(nullptr);
-    postcommand(2011);
     timer.start();
     for (int i = 0; i < 50; ++i) progress.SetPercent(i / 50.0f);
-    EXPECT_EQ(commands, 0);
     EXPECT_EQ(ticks, 0);
   }
   QCoreApplication::processEvents();
-  EXPECT_EQ(commands, 1);
   EXPECT_GE(ticks, 1);
   timer.stop();
-  resetcommands();
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The status bars: texts of every field as a pure function, and the clicks that post commands.
+// The status bars: texts of every field as a pure function, and the clicks that trigger the fields' commands.
 #include "widgets/statusbars.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include "core/base/frames.h"
 #include "core/solarsystem/observer.h"
 #include "core/base/timescales.h"
-#include "widgets/commands.h"
+#include <QAction>
 #include "tests/widgets/widgettestsupport.h"
 
 namespace {
@@ -223,17 +223,24 @@ class StatusBars : public ::testing::Test {
  protected:
   void SetUp() override {
     widgettest::app();
-    resetcommands();
-    setdefaultcommandhandler([this](int id) { posted.push_back(id); });
   }
-  void TearDown() override {
-    resetcommands();
+  // Gives every field with a command an action that records the command.
+  void giveactions(TStatusBars& bars) {
+    for (int f = 0; f < statusfieldcount; ++f) {
+      TTextGadget2* field = bars.field(static_cast<Tstatusfield>(f));
+      if (field->command() == 0) continue;
+      auto* action = new QAction(field);
+      const int id = field->command();
+      QObject::connect(action, &QAction::triggered, [this, id] { posted.push_back(id); });
+      field->setaction(action);
+    }
   }
   std::vector<int> posted;
 };
 
-TEST_F(StatusBars, ClicksPostTheFieldsCommands) {
+TEST_F(StatusBars, ClicksTriggerTheFieldsCommands) {
   TStatusBars bars;
+  giveactions(bars);
   std::unique_ptr<QWidget> column(statuscolumn(bars));
   column->resize(1000, 80);
   column->show();

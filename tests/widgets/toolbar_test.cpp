@@ -1,9 +1,10 @@
 // The toolbar: tables, popups per button, glyph choice, night and disabled colours, the button frame and
-// the gripper, enabling from the command enabler.
+// the gripper, buttons and popup items that follow their actions.
 #include "widgets/toolbar.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
@@ -12,7 +13,6 @@
 #include <set>
 
 #include "widgets/bitmaps.h"
-#include "widgets/commands.h"
 #include "tests/widgets/widgettestsupport.h"
 
 namespace {
@@ -21,11 +21,9 @@ class Toolbar : public ::testing::Test {
  protected:
   void SetUp() override {
     widgettest::app();
-    resetcommands();
     registertoolbarglyphs();
   }
   void TearDown() override {
-    resetcommands();
     presentation = Tpresentation{};
     toolbarstate = Ttoolbarstate{};
   }
@@ -67,33 +65,40 @@ TEST_F(Toolbar, PopupItemsPerButton) {
 }
 
 TEST_F(Toolbar, RightButtonOpensThePopupCentredUnderTheButton) {
-  setdefaultcommandhandler([](int) {});
   QMainWindow window;
   auto* bar = new TDockableGadgetWindow2(&window);
   window.addToolBar(Qt::TopToolBarArea, bar);
   window.resize(900, 300);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  // The popup shows the actions given to the button, with their states.
+  QAction fine(QStringLiteral("Ingrandimento fine"));
+  QAction factor(QStringLiteral("Imposta fattore ingrandimento"));
+  factor.setCheckable(true);
+  factor.setChecked(true);
+  factor.setEnabled(false);
+  int chosen = 0;
+  QObject::connect(&fine, &QAction::triggered, [&chosen] { ++chosen; });
+  TButtonGadget2* zoom = bar->button(2030);
+  zoom->setmenuactions({&fine, &factor});
   for (const int id : {2012, 2033, 2036, 2094, 2095}) {
     QTest::mousePress(bar->button(id), Qt::RightButton);
     EXPECT_FALSE(bar->buttonmenu()->isVisible()) << id;
   }
-  TButtonGadget2* zoom = bar->button(2030);
   QTest::mousePress(zoom, Qt::RightButton);
   QMenu* menu = bar->buttonmenu();
   ASSERT_TRUE(menu->isVisible());
   ASSERT_EQ(menu->actions().size(), 2);
   EXPECT_EQ(menu->actions()[0]->text(), "Ingrandimento fine");
   EXPECT_EQ(menu->actions()[1]->text(), "Imposta fattore ingrandimento");
+  EXPECT_TRUE(menu->actions()[1]->isChecked());
+  EXPECT_FALSE(menu->actions()[1]->isEnabled());
   const QPoint at = bar->popupposition(zoom, 100);
   const QPoint bottommiddle = zoom->mapToGlobal(QPoint(zoom->width() / 2, zoom->height()));
   EXPECT_EQ(at, QPoint(bottommiddle.x() - 50, bottommiddle.y() - 3));
-  // Choosing an item posts its command like a button.
-  int posted = 0;
-  setcommandhandler(1161, [&](int) { ++posted; });
+  // Choosing an item triggers its action.
   menu->actions()[0]->trigger();
-  QCoreApplication::processEvents();
-  EXPECT_EQ(posted, 1);
+  EXPECT_EQ(chosen, 1);
   menu->hide();
 }
 
@@ -220,13 +225,11 @@ Tframe frameof(QWidget* button) {
 }
 
 TEST_F(Toolbar, FramesFlatRaisedAndSunken) {
-  setcommandhandler(2012, [](int) {});
-  setcommandhandler(2030, [](int) {});
-  bool locked = false;
-  setcommandenabler([&locked](Tcommandenable& q) {
-    if (q.id == 2012) q.setcheck(locked ? 1 : 0);
-  });
+  QAction zoomaction, lockaction;
+  lockaction.setCheckable(true);
   TDockableGadgetWindow2 bar;
+  bar.button(2030)->setaction(&zoomaction);
+  bar.button(2012)->setaction(&lockaction);
   bar.show();
   const QPalette palette = bar.palette();
   const QRgb face = palette.color(QPalette::Button).rgb(), light = palette.color(QPalette::Light).rgb(),
@@ -248,8 +251,7 @@ TEST_F(Toolbar, FramesFlatRaisedAndSunken) {
   QCoreApplication::sendEvent(zoom, &leave);
   EXPECT_EQ(frameof(zoom).top, face);
   // Locked: Down, sunken, with the closed padlock one pixel right and down.
-  locked = true;
-  bar.updatebuttons();
+  lockaction.setChecked(true);
   TButtonGadget2* lock = bar.button(2012);
   EXPECT_TRUE(lock->isdownstate());
   EXPECT_EQ(lock->glyph().face, Tglyphface::pressed);
@@ -265,19 +267,25 @@ TEST_F(Toolbar, FramesFlatRaisedAndSunken) {
   EXPECT_EQ(same, toolbarglyphsize * toolbarglyphsize);
 }
 
-TEST_F(Toolbar, ButtonsWithoutAHandlerStayDisabledAndClicksPostTheirIds) {
-  std::vector<int> ran;
-  setcommandhandler(2001, [&ran](int id) { ran.push_back(id); });
-  setcommandenabler([](Tcommandenable& q) {
-    if (q.id == 2001) q.enable(true);
-  });
+TEST_F(Toolbar, ButtonsFollowTheirActionsAndClicksTriggerThem) {
+  QAction stars, planets;
+  stars.setCheckable(true);
+  int triggered = 0;
+  QObject::connect(&stars, &QAction::triggered, [&triggered] { ++triggered; });
   TDockableGadgetWindow2 bar;
+  EXPECT_FALSE(bar.button(2001)->isEnabled()) << "no action yet";
+  bar.button(2001)->setaction(&stars);
+  bar.button(2003)->setaction(&planets);
   EXPECT_TRUE(bar.button(2001)->isEnabled());
+  EXPECT_FALSE(bar.button(2001)->isdownstate());
+  stars.setChecked(true);
+  EXPECT_TRUE(bar.button(2001)->isdownstate());
+  planets.setEnabled(false);
   EXPECT_FALSE(bar.button(2003)->isEnabled());
   QTest::mouseClick(bar.button(2001), Qt::LeftButton);
-  EXPECT_TRUE(ran.empty());  // posted, not run inside the click
-  QCoreApplication::processEvents();
-  EXPECT_EQ(ran, std::vector<int>{2001});
+  EXPECT_EQ(triggered, 1);
+  QTest::mouseClick(bar.button(2003), Qt::LeftButton);  // greyed: nothing
+  EXPECT_EQ(triggered, 1);
 }
 
 TEST_F(Toolbar, TheGripperTurnsWithTheToolbar) {

@@ -36,18 +36,15 @@ def fieldset():
     return b"SITUFILE14" + b"\x01" + struct.pack("<I", 4) + struct.pack("<i", len(frames)) + b"".join(frames)
 
 
-def openfilemenuitem(keys, fbdir, letter, presses):
+def openfilemenuitem(keys, fbdir, letter):
     """A click on empty sky (the chart window takes the keyboard again after a chooser), Alt+F and the item's
-    letter as often as needed (letters shared by several items move from one to the next), Enter; waits for the
-    file chooser."""
+    letter (each item of a menu has a letter of its own, which chooses it); waits for the file chooser."""
     keys.click(SCREEN[0] // 5, SCREEN[1] // 2)
     time.sleep(1.0)
     screen = screenrows(fbdir)
     keys.press("Alt_L", "f")
     time.sleep(1.0)
-    for _ in range(presses):
-        keys.press(letter)
-    keys.press("Return")
+    keys.press(letter)
     waitforwindow(fbdir, screen)
 
 
@@ -77,8 +74,8 @@ def main():
         time.sleep(1.0)
         _, _, _, before = settledview(fbdir)
 
-        # "&Imposta stampante..." comes before "Car&ica campi di vista": two presses of I.
-        openfilemenuitem(keys, fbdir, "i", 2)
+        # "Carica ca&mpi di vista".
+        openfilemenuitem(keys, fbdir, "m")
         keys.type("campi.vfov")
         keys.press("Return")
         width, height, rows, loaded = changedview(fbdir, before)
@@ -89,8 +86,8 @@ def main():
             fail(f"the loaded frames do not show ({changed} pixels changed)")
         print(f"endtoend: the set of frames was loaded ({changed} pixels changed)")
 
-        # "&Salva situazione..." comes before "&Salva campi di vista": two presses of S.
-        openfilemenuitem(keys, fbdir, "s", 2)
+        # "Sa&lva campi di vista".
+        openfilemenuitem(keys, fbdir, "l")
         keys.type("copia")
         keys.press("Return")
         end = time.monotonic() + 30

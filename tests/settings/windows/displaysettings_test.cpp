@@ -130,8 +130,6 @@ TEST_F(ZoomDialog, OkKeepsTheSlidersStep) {
 // ---- Projection ----
 
 TEST_F(DisplaySettings, ProjectionAutomaticAndChoices) {
-  int toggles = 0;
-  chartcommandhooks.togglenightmode = [&] { ++toggles; };
   projection_auto = 0;
   projectionkind = 3;
   {
@@ -151,7 +149,6 @@ TEST_F(DisplaySettings, ProjectionAutomaticAndChoices) {
   }
   EXPECT_EQ(projection_auto, 1);
   EXPECT_EQ(projectionkind, 0);
-  EXPECT_EQ(toggles, 0) << "night vision unchanged";
   {
     TProjectionDialog dialog(nullptr);
     dialog.setupdialog();
@@ -159,10 +156,10 @@ TEST_F(DisplaySettings, ProjectionAutomaticAndChoices) {
     dialog.click(703);
     dialog.click(203);
     dialog.click(idok);
+    EXPECT_TRUE(dialog.nightvision()) << "night vision chosen, for the window to apply";
   }
   EXPECT_EQ(projection_auto, 0);
   EXPECT_EQ(projectionkind, 2);
-  EXPECT_EQ(toggles, 1);
   {
     TProjectionDialog dialog(nullptr);
     dialog.setupdialog();
@@ -170,7 +167,6 @@ TEST_F(DisplaySettings, ProjectionAutomaticAndChoices) {
     dialog.click(idcancel);
   }
   EXPECT_EQ(projectionkind, 2);
-  chartcommandhooks.togglenightmode = {};
 }
 
 // ---- Colours ----

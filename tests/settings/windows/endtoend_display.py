@@ -91,11 +91,10 @@ def main():
         screen = Screen(fbdir)
         start = screen.settled()
 
-        # 1. Colours. "l" is shared by "Colori..." and "Legenda": the first press only selects "Colori...".
+        # 1. Colours: "Colo&ri...".
         keys.press("Alt_L", "i")
         time.sleep(0.8)
-        keys.press("l")
-        keys.press("Return")
+        keys.press("r")
         time.sleep(2.0)
         keys.type("sf")  # the list's type-ahead: "Sfondo"
         time.sleep(0.5)
@@ -188,12 +187,10 @@ def main():
             fail("the overview did not appear")
         print(f"endtoend: the overview appeared ({changed:.3f} of the screen)")
 
-        # 5. The legend: "l" twice reaches "Legenda".
+        # 5. The legend: "&Legenda".
         keys.press("Alt_L", "i")
         time.sleep(0.8)
         keys.press("l")
-        keys.press("l")
-        keys.press("Return")
         time.sleep(2.0)
         legend = screen.grab()
         if out:
@@ -205,8 +202,6 @@ def main():
         keys.press("Alt_L", "i")  # the legend goes with the same item
         time.sleep(0.8)
         keys.press("l")
-        keys.press("l")
-        keys.press("Return")
         time.sleep(1.5)
 
         # 6. The advanced configuration: its first page holds the stars' contrast, after the page tabs.
@@ -216,8 +211,7 @@ def main():
         def contrast(text):
             keys.press("Alt_L", "f")
             time.sleep(0.8)
-            keys.press("v")  # selects "Configurazione a&vanzata..." ("Crea file A&VI..." shares the letter)
-            keys.press("Return")
+            keys.press("z")  # "Configurazione avan&zata..."
             time.sleep(2.0)
             keys.press("Tab")  # from the page tabs to "Contrasto"
             if shots:

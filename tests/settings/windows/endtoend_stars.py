@@ -22,7 +22,6 @@ from endtoend import (SCREEN, fail, readxwd, writepng, startxvfb, skyviewrows, w
 
 STRIP = SCREEN[0] // 5  # the left fifth of the chart
 LIT = 120               # red + green + blue above which a pixel counts as lit
-STARSITEM = (300, 51)   # the row of "Stelle..." in the open "Impostazioni" menu
 DIALOGSPOT = (512, 384)  # the middle of the screen, where the star settings open
 
 
@@ -50,12 +49,6 @@ def pixel(fbdir, spot):
 def light(fbdir, spot):
     """Whether the screen is a window's light grey at spot (over the dark sky otherwise)."""
     return all(c > 200 for c in pixel(fbdir, spot))
-
-
-def chosen(fbdir, spot):
-    """Whether the menu item at spot is the chosen one (the highlight is blue)."""
-    r, g, b = pixel(fbdir, spot)
-    return b > 150 and r < 120
 
 
 def waitfor(test, limit):
@@ -92,17 +85,10 @@ def main():
         start, startscreen = settled(fbdir)
         before = lit(start)
 
-        # "Impostazioni" (Alt+I), then S until "Stelle..." is the chosen item (S is the mnemonic of "Eclissi di
-        # Sole..." too, so it moves between the two), Enter: the star settings open in the middle of the screen.
+        # "Impostazioni" (Alt+I), then S ("&Stelle..."): the star settings open in the middle of the screen.
         keys.press("Alt_L", "i")
         time.sleep(1.5)
-        for _ in range(4):
-            keys.press("s")
-            if waitfor(lambda: chosen(fbdir, STARSITEM), 3.0):
-                break
-        else:
-            fail("the keyboard did not reach \"Stelle...\" in the settings menu")
-        keys.press("Return")
+        keys.press("s")
         if not waitfor(lambda: light(fbdir, DIALOGSPOT), 60.0):
             fail("the star settings did not open")
         time.sleep(1.0)

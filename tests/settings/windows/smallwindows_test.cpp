@@ -137,11 +137,11 @@ TEST(StepLists, EndsAndNegation) {
   // Ctrl+keypad plus and minus with -1 h.
   anim_step_text = "-1 h";
   anim_step = -3600;
-  skyviewcommand(Tcommand::animationfaster);
+  animationfaster();
   EXPECT_EQ(anim_step_text, "-1.5 h");
   anim_step_text = "-1 h";
   anim_step = -3600;
-  skyviewcommand(Tcommand::animationslower);
+  animationslower();
   EXPECT_EQ(anim_step_text, "-45 min");
   chartcommandstate.reset();
 }

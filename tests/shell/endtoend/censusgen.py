@@ -27,9 +27,6 @@ SKIPPED = {"tests", "bench", "datagen", ".git"}
 _NEVER = "never filled in the program"
 EMPTY = {
     "stageprobe": "the tests' probe of the painter's stages",
-    "chartcommandhooks.openwindow": _NEVER,
-    "chartcommandhooks.other": _NEVER,
-    "chartcommandhooks.placementkey": _NEVER,
 }
 FUNCTIONTYPE = re.compile(r"\bstd::function\s*<")
 POINTER = re.compile(r"\(\s*\*\s*(?:const\s+)?(\w+)\s*\)\s*\(")

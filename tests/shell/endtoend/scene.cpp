@@ -25,6 +25,9 @@
 //     centres objects).
 //   endtoendscene site SITUATION
 //     Loads the situation and prints "site NAME" (Windows-1252 as the situation holds it): the site in force.
+//   endtoendscene clock SITUATION
+//     Loads the situation and prints "clock JD SECONDS TEXT": its Julian date, its animation step in seconds and
+//     the step's text.
 //   endtoendscene aim SITUATION
 //     Loads the situation and prints where its view looks, for a reference computed elsewhere:
 //       instant JD          the chart's instant, a Julian day of UT,
@@ -46,6 +49,7 @@
 
 #include "annotations/script.h"
 #include "annotations/scriptpackage.h"
+#include "chart/frame/commands.h"
 #include "chart/frame/painter.h"
 #include "chart/layers/stars.h"
 #include "chart/view/colours.h"
@@ -193,6 +197,15 @@ int site(const std::string& path) {
   return 0;
 }
 
+int showclock(const std::string& path) {
+  if (loadsituationfile(path) != 0) {
+    std::fprintf(stderr, "endtoendscene: cannot load %s\n", path.c_str());
+    return 1;
+  }
+  std::printf("clock %.9f %.6f %s\n", currentjd, anim_step, anim_step_text.c_str());
+  return 0;
+}
+
 int aim(const std::string& path) {
   if (!loadanddraw(path)) return 1;
   const T3dvector forward(skycamera.view.m[6], skycamera.view.m[7], skycamera.view.m[8]);
@@ -246,10 +259,10 @@ int script(const std::string& path) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (!((mode == "write" && (argc == 3 || argc == 6 || argc == 7)) || (mode == "points" && argc == 5) ||
-        (mode == "centre" && argc == 5) || (mode == "site" && argc == 3) || (mode == "aim" && argc == 3) ||
-        (mode == "script" && argc == 3))) {
+        (mode == "centre" && argc == 5) || (mode == "site" && argc == 3) || (mode == "clock" && argc == 3) ||
+        (mode == "aim" && argc == 3) || (mode == "script" && argc == 3))) {
     std::fprintf(stderr, "usage: endtoendscene write SITUATION [YEAR MONTH DAY [SATELLITES]] | points SITUATION WIDTH HEIGHT | "
-                         "centre SITUATION HOURS DEGREES | site SITUATION | aim SITUATION | script PACKAGE\n");
+                         "centre SITUATION HOURS DEGREES | site SITUATION | clock SITUATION | aim SITUATION | script PACKAGE\n");
     return 2;
   }
   if (!started()) return 1;
@@ -258,6 +271,7 @@ int main(int argc, char** argv) {
                              argc == 7 ? std::atoi(argv[6]) : 0)
                      : write(argv[2]);
   if (mode == "centre") return centre(argv[2], std::atof(argv[3]), std::atof(argv[4]));
+  if (mode == "clock") return showclock(argv[2]);
   if (mode == "script") return script(argv[2]);
   if (mode == "site") return site(argv[2]);
   if (mode == "aim") return aim(argv[2]);

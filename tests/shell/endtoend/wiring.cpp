@@ -49,7 +49,6 @@
 #include "shell/splash.h"
 #include "shell/startup.h"
 #include "sky/sectors.h"
-#include "widgets/commands.h"
 #include "widgets/helpdialog.h"
 #include "tests/inprocessrun.h"
 

@@ -138,31 +138,16 @@ def main():
             fail(f"quick pointing found \"{BODY}\" before the import: pick a body the installed table lacks")
         print(f"minorbodies: \"{BODY}\" is not known before the import")
 
-        # "Impostazioni" > "Asteroidi..." ("&Altezze odierne..." shares the A: step until the dialog is ours).
-        dialog = None
-        for presses in range(1, 4):
-            keys.click(SCREEN[0] - 40, 8)
-            if not windows.waitforfocus(MAIN, 30):
-                fail(f"a click on the main window did not give it the keyboard (it is with \"{windows.focused()}\")")
-            known = {w[0] for w in windows.mapped()}
-            keys.press("Alt_L", "i")
-            if windows.waitfornew(known, 30) is None:
-                fail("Alt+I opened no menu")
-            for _ in range(presses):
-                keys.press("a")
-            keys.press("Return")
-            # Any new window: "Asteroidi", or the altitude graph, which is closed again before the next try.
-            opened = windows.waitfor(lambda name: name not in ("Quilmar",), 30)
-            if opened is not None and opened[0] == "Asteroidi":
-                dialog = opened
-                break
-            if opened is not None:
-                keys.click(opened[1] + opened[3] // 2, opened[2] + opened[4] // 2)  # the keyboard to it
-                if not windows.waitforfocus(opened[0], 30):
-                    fail(f"a click on \"{opened[0]}\" did not give it the keyboard")
-                keys.press("Escape")
-                if not windows.waitforgone(opened[0], 30):
-                    fail(f"Escape did not close \"{opened[0]}\"")
+        # "Impostazioni" > "&Asteroidi...": the letter chooses the item.
+        keys.click(SCREEN[0] - 40, 8)
+        if not windows.waitforfocus(MAIN, 30):
+            fail(f"a click on the main window did not give it the keyboard (it is with \"{windows.focused()}\")")
+        known = {w[0] for w in windows.mapped()}
+        keys.press("Alt_L", "i")
+        if windows.waitfornew(known, 30) is None:
+            fail("Alt+I opened no menu")
+        keys.press("a")
+        dialog = windows.waitfor(lambda name: name == "Asteroidi", 30)
         if dialog is None:
             fail("the settings menu did not open \"Asteroidi\"; windows: " + ", ".join(w[0] for w in windows.shown()))
         print(f"minorbodies: dialog \"{dialog[0]}\" at ({dialog[1]}, {dialog[2]}), {dialog[3]} x {dialog[4]}")

@@ -6,11 +6,10 @@ istantanea..." and "Cartine supernovae..." (on a small collection in the per-use
   skyalmanac.py QUILMAR SCENE [OUT-PREFIX]
 
 On a virtual X display (tests/shell/endtoend/endtoend.py): the program starts in the known situation of the
-endtoendscene tool (SCENE). For each window the run opens the menu with Alt+I, presses the item's mnemonic (once
-more for each earlier item of the same letter, closing what those opened) and Return, waits for the window by
-its title (the items next to a greyed one of the same letter are reached from their neighbours with the arrow
-keys), grabs the screen (OUT-PREFIX_<name>.png when given), checks the window's own colours and closes it
-with Escape.
+endtoendscene tool (SCENE). For each window the run opens the menu with Alt+I and chooses the item: by its letter,
+or, for an item without one, with Up from the first item (the menu wraps round to its last) and Return; it waits
+for the window by its title, grabs the screen (OUT-PREFIX_<name>.png when given), checks the window's own colours
+and closes it with Escape.
 
 Exit status 0 when every check passes.
 """
@@ -56,36 +55,25 @@ class Menu:
         self.keys.click(SCREEN[0] - 40, 8)
         time.sleep(1.0)
 
-    def open(self, letter, test, arrows=0, seconds=60, tries=4):
-        """Alt+I, the mnemonic `k` times, `arrows` steps down (up when negative) and Return for k = 1, 2 ... until a
-        window passes `test`; what an earlier item of the same letter opened is closed with Escape. (A mnemonic
-        shared with a greyed item that comes first never moves past it: the items are reached from an enabled
-        neighbour with the arrows.)"""
-        before = {w[0] for w in self.windows.shown()}
-        for k in range(1, tries + 1):
-            self.focuschart()
-            self.keys.press("Alt_L", "i")
-            time.sleep(1.0)
-            for _ in range(k):
-                self.keys.press(letter)
-                time.sleep(0.3)
-            for _ in range(abs(arrows)):
-                self.keys.press("Down" if arrows > 0 else "Up")
+    def open(self, item, test, seconds=60):
+        """Alt+I and the item: its letter (a string), or the number of Up presses from the first item that reach
+        it, then Return; the window that passes `test`, or None."""
+        self.focuschart()
+        self.keys.press("Alt_L", "i")
+        time.sleep(1.0)
+        if isinstance(item, str):
+            self.keys.press(item)
+        else:
+            for _ in range(item):
+                self.keys.press("Up")
                 time.sleep(0.3)
             if self.debug:
-                grab(self.debug[0], self.debug[1], f"menu_{letter}{k}")
+                grab(self.debug[0], self.debug[1], f"menu_up{item}")
             self.keys.press("Return")
-            window = self.windows.waitfor(test, seconds if k == tries else 8)
-            if window:
-                print(f"skyalmanac: \"{window[0]}\" after {k} x {letter}, {window[3]} x {window[4]}")
-                return window
-            # Something else opened (or the menu is still up): close it.
-            for w in self.windows.shown():
-                if w[0] not in before:
-                    self.keys.click(w[1] + 10, w[2] + 10)
-            self.keys.press("Escape")
-            time.sleep(1.0)
-        return None
+        window = self.windows.waitfor(test, seconds)
+        if window:
+            print(f"skyalmanac: \"{window[0]}\" from the menu, {window[3]} x {window[4]}")
+        return window
 
 
 def main():
@@ -113,7 +101,7 @@ def main():
         waitforchart(fbdir)
 
         # The altitude graph: night and day backgrounds.
-        window = menu.open("p", lambda name: name.startswith("Grafico altezza"), -1)
+        window = menu.open("o", lambda name: name.startswith("Grafico altezza"))  # "Altezze &odierne..."
         if window is None:
             fail("the menu opened no altitude graph; windows: " + ", ".join(w[0] for w in windows.shown()))
         time.sleep(2.0)
@@ -128,7 +116,7 @@ def main():
         time.sleep(1.5)
 
         # The inner planets: the options dialog, OK, the window with its green ground.
-        dialog = menu.open("p", lambda name: name.startswith("Opzioni pianeti interni"))
+        dialog = menu.open("i", lambda name: name.startswith("Opzioni pianeti interni"))  # "Pianeti &interni..."
         if dialog is None:
             fail("the menu opened no inner-planets options; windows: " + ", ".join(w[0] for w in windows.shown()))
         keys.click(dialog[1] + 10, dialog[2] + 10)
@@ -148,7 +136,8 @@ def main():
         time.sleep(1.5)
 
         # The visibility map: the red horizon circle and the blue zenith point over the Earth.
-        window = menu.open("v", lambda name: name.startswith("Visibilit"))
+        # "Visibilità istantanea...", the ninth item from the end of the menu.
+        window = menu.open(9, lambda name: name.startswith("Visibilit"))
         if window is None:
             fail("the menu opened no visibility map; windows: " + ", ".join(w[0] for w in windows.shown()))
         time.sleep(3.0)
@@ -163,7 +152,8 @@ def main():
         time.sleep(1.5)
 
         # The finder charts: the list of the collection; the entry whose picture is no JPEG gives the message.
-        window = menu.open("v", lambda name: name == "Cartine supernovae", 1)
+        # "Cartine supernovae...", the eighth item from the end.
+        window = menu.open(8, lambda name: name == "Cartine supernovae")
         if window is None:
             fail("the menu opened no finder-chart window; windows: " + ", ".join(w[0] for w in windows.shown()))
         time.sleep(2.0)

@@ -161,7 +161,7 @@ void openmenu() {
   QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(settings).center());
   QAction* eclipses = nullptr;
   for (QAction* a : menu->actions())
-    if (a->text() == QStringLiteral("Eclissi di &Sole...")) eclipses = a;
+    if (a->text() == QStringLiteral("Eclissi &di Sole...")) eclipses = a;
   check(eclipses && eclipses->isEnabled(), "the item \"Eclissi di Sole...\" is available");
   if (!eclipses) return finish();
   when([] { return modal<TSolarEclipseDialog>() != nullptr; }, searchdialog, "the search dialog");

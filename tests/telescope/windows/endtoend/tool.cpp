@@ -17,7 +17,6 @@
 #include <string>
 
 #include "shell/dispatcher.h"
-#include "widgets/commands.h"
 #include "tests/telescope/simmount.h"
 
 namespace {
@@ -30,10 +29,7 @@ int menu() {
       std::printf("%d\n", enabled);
       return 0;
     }
-    Tcommandenable q;
-    q.id = commandid(row.id);
-    menucommandenable(q);
-    if (q.enabled) ++enabled;
+    if (row.run && querycommand(row.id).enabled) ++enabled;
   }
   std::fprintf(stderr, "no telescope command in the settings menu\n");
   return 1;

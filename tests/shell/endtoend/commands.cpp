@@ -1,0 +1,345 @@
+// End-to-end runs of the commands as the program offers them: starts the program as its main() does (offscreen,
+// private user folders, the developer menu on) and, once the first frame is shown, works its menus, toolbar and
+// keys as a user would. One scenario per run:
+//
+//   mnemonics       every menu of the main window (the menu bar, each menu and submenu, opened as the user opens
+//                   them) gives each of its items a letter of its own for Alt and the letter.
+//   toolbarmenus    the right button on each toolbar button opens its popup: an on/off item shows its tick, and an
+//                   item shows the tick and the greying of the same command in the menus ("Salva campi di vista"
+//                   is greyed without frames); choosing "Nomi stelle" there shows the star names, and the popup
+//                   then ticks it.
+//   constellations  at the settings of a first start (no constellation line or name drawn) the first click on
+//                   "Costellazioni" shows the constellation figures and puts the button down; the next hides them.
+//   reversestep     Ctrl+I on an animation step of "+5 min": the step reads "-5 min", and the "Tempo" menu offers
+//                   "Avvia animazione a -5 min/passo".
+//
+// Ends the program as the desktop does (SIGTERM). Exit status 0 when every check passed.
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chart/frame/commands.h"
+#include "chart/layers/fovframes.h"
+#include "chart/view/display.h"
+#include "core/model/skymodel.h"
+#include "shell/chartservices.h"
+#include "shell/commandservices.h"
+#include "shell/dispatcher.h"
+#include "shell/mainframe.h"
+#include "shell/skyview.h"
+#include "shell/splash.h"
+#include "shell/startup.h"
+#include "widgets/toolbar.h"
+#include "tests/inprocessrun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int failures = 0;
+std::string scenario;
+
+void check(bool good, const std::string& what) {
+  std::printf("%s: %s\n", good ? "ok" : "FAILED", what.c_str());
+  std::fflush(stdout);
+  if (!good) ++failures;
+}
+
+void finish() { std::raise(SIGTERM); }
+
+// Runs `step` every 50 ms until it returns true; after `seconds` the run fails with `what`.
+void waitfor(const std::function<bool()>& step, int seconds, const std::string& what) {
+  auto* timer = new QTimer(qApp);
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, step, seconds, what] {
+    if (step()) {
+      timer->stop();
+      timer->deleteLater();
+    } else if (++*tries > seconds * 20) {
+      timer->stop();
+      check(false, "waited in vain: " + what);
+      finish();
+    }
+  });
+  timer->start(50);
+}
+
+bool firstframe() { return mainframe && mainframe->isVisible() && startupwindow == nullptr && skyview; }
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+// The letter that Alt chooses an item by: the one after a single '&'; 0 for none.
+QChar mnemonic(const QString& text) {
+  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return text[i + 1].toLower();
+  }
+  return QChar();
+}
+
+TDockableGadgetWindow2* toolbar() { return mainframe ? mainframe->findChild<TDockableGadgetWindow2*>() : nullptr; }
+
+// The menu item of a command in the menu bar's menus and submenus, or null.
+QAction* menuitem(int id) {
+  std::vector<QMenu*> menus;
+  for (QAction* a : mainframe->menuBar()->actions())
+    if (a->menu()) menus.push_back(a->menu());
+  while (!menus.empty()) {
+    QMenu* m = menus.back();
+    menus.pop_back();
+    for (QAction* a : m->actions()) {
+      if (a->menu())
+        menus.push_back(a->menu());
+      else if (!a->isSeparator() && a->data().toInt() == id)
+        return a;
+    }
+  }
+  return nullptr;
+}
+
+// ---- mnemonics --------------------------------------------------------------------------------------------------
+
+// Each item of the menu has its own letter; the items are read as the open menu shows them.
+void checkletters(const std::string& name, const QList<QAction*>& actions, int& items) {
+  std::map<QChar, std::vector<std::string>> letters;
+  for (QAction* a : actions) {
+    if (a->isSeparator() || !a->isVisible()) continue;
+    ++items;
+    const QChar c = mnemonic(a->text());
+    if (!c.isNull()) letters[c].push_back(utf8(a->text()));
+  }
+  for (const auto& [c, texts] : letters) {
+    std::string list;
+    for (const std::string& t : texts) list += (list.empty() ? "" : ", ") + t;
+    check(texts.size() == 1, name + ": Alt+" + utf8(QString(c)) + " chooses " + list);
+  }
+}
+
+void walkmenu(QMenu* menu, const std::string& name, int& menus, int& items) {
+  menu->popup(mainframe->mapToGlobal(QPoint(40, 40)));  // as opening it: the items take their texts and states
+  ++menus;
+  checkletters(name, menu->actions(), items);
+  for (QAction* a : menu->actions())
+    if (a->menu()) walkmenu(a->menu(), name + " > " + utf8(a->text()), menus, items);
+  menu->hide();
+}
+
+void runmnemonics() {
+  waitfor(
+      [] {
+        if (!firstframe()) return false;
+        QMenuBar* bar = mainframe->menuBar();
+        int menus = 0, items = 0;
+        checkletters("the menu bar", bar->actions(), items);
+        for (QAction* a : bar->actions())
+          if (a->menu()) walkmenu(a->menu(), utf8(a->text()), menus, items);
+        check(menus >= 10, "every menu was opened, the Debug menu and the submenu too (" + std::to_string(menus) + ")");
+        check(items > 100, "the menus hold their items (" + std::to_string(items) + ")");
+        finish();
+        return true;
+      },
+      240, "the first frame");
+}
+
+// ---- toolbarmenus -----------------------------------------------------------------------------------------------
+
+// Opens a button's popup with the right button, as the mouse gives it to the window; null when none opened.
+QMenu* rightclick(TButtonGadget2* button) {
+  const QPoint at = button->mapTo(mainframe, button->rect().center());
+  QTest::mousePress(mainframe->windowHandle(), Qt::RightButton, {}, at);
+  QTest::mouseRelease(mainframe->windowHandle(), Qt::RightButton, {}, at);
+  QMenu* menu = toolbar()->buttonmenu();
+  return QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000) ? menu : nullptr;
+}
+
+void runtoolbarmenus() {
+  waitfor(
+      [] {
+        if (!firstframe() || !toolbar()) return false;
+        fieldsofview.frames.clear();
+        int popups = 0, compared = 0, ticks = 0;
+        for (const Ttoolbarbutton& b : toolbarbuttons) {
+          if (buttonmenuitems(b.command).empty()) continue;
+          QMenu* menu = rightclick(toolbar()->button(b.command));
+          check(menu != nullptr, "button " + std::to_string(b.command) + " opens its popup");
+          if (!menu) continue;
+          ++popups;
+          for (QAction* item : menu->actions()) {
+            const int id = item->data().toInt();
+            const std::string what = "\"" + utf8(item->text()) + "\" (" + std::to_string(id) + ")";
+            const Tcommandenable state = querycommand(tocommand(id));
+            check(item->isEnabled() == state.enabled, what + " is greyed as its command is");
+            if (state.check >= 0) {
+              ++ticks;
+              check(item->isCheckable() && item->isChecked() == (state.check == 1), what + " shows its tick");
+            }
+            if (QAction* same = menuitem(id)) {
+              ++compared;
+              check(same->isEnabled() == item->isEnabled() && same->isCheckable() == item->isCheckable() &&
+                        same->isChecked() == item->isChecked(),
+                    what + " looks as the menus' \"" + utf8(same->text()) + "\"");
+            }
+          }
+          menu->hide();
+        }
+        check(popups == 18, "18 buttons have a popup (" + std::to_string(popups) + ")");
+        check(ticks > 60, "the on/off items show ticks (" + std::to_string(ticks) + ")");
+        check(compared >= 20, "popup items were compared with the menus (" + std::to_string(compared) + ")");
+
+        // Without frames "Salva campi di vista" is greyed in the popup as in the File menu.
+        QMenu* annotations = rightclick(toolbar()->button(2064));
+        QAction* save = nullptr;
+        if (annotations)
+          for (QAction* a : annotations->actions())
+            if (a->text() == QStringLiteral("Salva campi di vista")) save = a;
+        check(save && !save->isEnabled(), "\"Salva campi di vista\" is greyed in the popup without frames");
+        check(menuitem(2207) && !menuitem(2207)->isEnabled(), "and in the File menu");
+        if (annotations) annotations->hide();
+
+        // "Nomi stelle" chosen in the stars' popup: the names show, and the popup ticks the item.
+        show_star_names = 0;
+        QMenu* stars = rightclick(toolbar()->button(2001));
+        QAction* names = nullptr;
+        if (stars)
+          for (QAction* a : stars->actions())
+            if (a->text() == QStringLiteral("Nomi stelle")) names = a;
+        check(names && !names->isChecked(), "\"Nomi stelle\" is offered unticked");
+        if (names) QTest::mouseClick(stars, Qt::LeftButton, {}, stars->actionGeometry(names).center());
+        check(show_star_names == 1, "choosing it shows the star names");
+        stars = rightclick(toolbar()->button(2001));
+        check(names && names->isChecked(), "the popup then ticks \"Nomi stelle\"");
+        if (stars) stars->hide();
+        finish();
+        return true;
+      },
+      240, "the first frame");
+}
+
+// ---- constellations ---------------------------------------------------------------------------------------------
+
+void clickbutton(TButtonGadget2* button) {
+  const QPoint at = button->mapTo(mainframe, button->rect().center());
+  QTest::mouseClick(mainframe->windowHandle(), Qt::LeftButton, {}, at);
+}
+
+void runconstellations() {
+  waitfor(
+      [] {
+        if (!firstframe() || !toolbar()) return false;
+        check(show_constellations == 1 && show_constellation_figures == 0 && show_constellation_bounds == 0 &&
+                  constellation_names == 0,
+              "a first start draws no constellation line or name");
+        TButtonGadget2* button = toolbar()->button(2097);
+        check(!button->isdownstate(), "\"Costellazioni\" is up while nothing of them is drawn");
+        clickbutton(button);
+        check(show_constellations == 1 && show_constellation_figures == 1,
+              "the first click shows the constellation figures");
+        check(button->isdownstate(), "the button is down");
+        clickbutton(button);
+        check(show_constellations == 0, "the second click hides the constellations");
+        check(!button->isdownstate(), "the button is up again");
+        finish();
+        return true;
+      },
+      240, "the first frame");
+}
+
+// ---- reversestep ------------------------------------------------------------------------------------------------
+
+void runreversestep() {
+  waitfor(
+      [] {
+        if (!firstframe()) return false;
+        // A step typed as "+5 min" (the animation dialog takes the sign as typed).
+        anim_step_text = "+5 min";
+        anim_step = 300;
+        anim_use_clock = 0;
+        anim_mode = 0;
+        animating = 0;
+        mainframe->activateWindow();
+        if (!QTest::qWaitForWindowActive(mainframe)) {
+          check(false, "the main window takes the keyboard");
+          finish();
+          return true;
+        }
+        QTest::keyClick(mainframe->windowHandle(), Qt::Key_I, Qt::ControlModifier);
+        check(anim_step_text == "-5 min", "Ctrl+I turns \"+5 min\" into \"-5 min\" (" + anim_step_text + ")");
+        check(anim_step == -300, "the step is 5 minutes back");
+        // The "Tempo" menu, opened with the mouse.
+        QMenuBar* bar = mainframe->menuBar();
+        QAction* time = nullptr;
+        for (QAction* a : bar->actions())
+          if (a->text() == QStringLiteral("&Tempo")) time = a;
+        check(time && time->menu(), "the menu \"Tempo\"");
+        if (!time || !time->menu()) {
+          finish();
+          return true;
+        }
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(time).center());
+        QMenu* menu = time->menu();
+        check(QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000), "the menu opens");
+        QAction* animation = nullptr;
+        for (QAction* a : menu->actions())
+          if (a->data().toInt() == commandid(Tcommand::animation)) animation = a;
+        check(animation && animation->text() == QStringLiteral("Avvia animazione a -5 min/passo"),
+              "the menu offers \"Avvia animazione a -5 min/passo\" (" + (animation ? utf8(animation->text()) : "") + ")");
+        menu->hide();
+        finish();
+        return true;
+      },
+      240, "the first frame");
+}
+
+void start() {
+  QTimer::singleShot(0, qApp, [] {
+    if (scenario == "mnemonics") runmnemonics();
+    else if (scenario == "toolbarmenus") runtoolbarmenus();
+    else if (scenario == "constellations") runconstellations();
+    else if (scenario == "reversestep") runreversestep();
+  });
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(start)
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s mnemonics|toolbarmenus|constellations|reversestep\n", argv[0]);
+    return 2;
+  }
+  scenario = argv[1];
+  const std::string made = privateuserfolders("commands");
+  if (made.empty()) return 2;
+  const fs::path root = made;
+  // The developer's preference: the Debug menu is there too.
+  fs::create_directories(root / "XDG_CONFIG_HOME" / "quilmar");
+  std::ofstream(root / "XDG_CONFIG_HOME" / "quilmar" / "quilmar.conf") << "[AppData]\nStartDebug=1\n";
+  installchartservices();
+  installcommandservices();
+  char* args[] = {argv[0], nullptr};
+  const int status = quilmarmain(1, args);
+  removecommandservices();
+  fs::remove_all(root);
+  check(status == 0, "the program ended normally");
+  std::printf("%d failed\n", failures);
+  return failures == 0 ? 0 : 1;
+}
