@@ -24,7 +24,6 @@ import sys
 SKIPPED = {"tests", "bench", "datagen", ".git"}
 
 # Slots the program leaves empty after its start-up, and why.
-_NEVER = "never filled in the program"
 EMPTY = {
     "stageprobe": "the tests' probe of the painter's stages",
 }
