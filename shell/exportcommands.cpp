@@ -337,8 +337,4 @@ bool filmexportavailable() { return scriptactioncount() > 0; }
 
 bool imageexportavailable() { return !scriptstate.running && animating == 0; }
 
-void installexportcommands() {
-  setcommandhandler(commandid(Tcommand::quicktga), [](int) {
-    if (skyview) quicktga(skyview, skyview->width(), skyview->height());
-  });
-}
+void installexportcommands() {}
