@@ -52,15 +52,21 @@ if [ -f "$dir/.complete" ] && have_all "$@"; then
   exit 0
 fi
 
-tmp="$(mktemp -d "$cache/download.XXXXXX")" || exit 2
-trap 'rm -rf "$tmp"' EXIT
-sandbox=()
-[ "$(id -u)" -eq 0 ] && sandbox=(-o APT::Sandbox::User=root)
-if ! (cd "$tmp" && apt-get download -qq "${sandbox[@]}" "$pkg=$version" >&2); then
-  echo "apt-get download $pkg=$version failed" >&2
-  exit 1
+# The package itself is kept beside the folder, so that members asked for later are taken from it without a
+# second download.
+deb="$cache/${pkg}_${version//:/%3a}.deb"
+if ! dpkg-deb --info "$deb" >/dev/null 2>&1; then
+  tmp="$(mktemp -d "$cache/download.XXXXXX")" || exit 2
+  trap 'rm -rf "$tmp"' EXIT
+  sandbox=()
+  [ "$(id -u)" -eq 0 ] && sandbox=(-o APT::Sandbox::User=root)
+  if ! (cd "$tmp" && apt-get download -qq "${sandbox[@]}" "$pkg=$version" >&2); then
+    echo "apt-get download $pkg=$version failed" >&2
+    exit 1
+  fi
+  downloaded="$(ls "$tmp"/*.deb 2>/dev/null | head -n 1)"
+  [ -n "$downloaded" ] && mv -f "$downloaded" "$deb" || { echo "apt-get download $pkg=$version gave no package" >&2; exit 2; }
 fi
-deb="$(ls "$tmp"/*.deb 2>/dev/null | head -n 1)"
 mkdir -p "$dir" || exit 2
 rm -f "$dir/.complete"
 if ! dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$dir" "$@"; then

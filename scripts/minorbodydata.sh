@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds "dati\asteroid.tab" and "dati\comet.tab" from the JPL element lists of Debian's kstars-data package
-# (fetched without installation) with the program's own importers. Called by the build (datagen/CMakeLists.txt).
+# (fetched without installation) with the program's own importers, the comets' absolute magnitudes and slopes
+# from the MPC's values in stellarium-data's comet list where it has them. Called by the build
+# (datagen/CMakeLists.txt).
 #
 #   scripts/minorbodydata.sh --gen MINORBODYGEN --cache DIR --work DIR --out DIR
 #
@@ -21,5 +23,15 @@ if [ $status -eq 1 ]; then
   exit 0
 fi
 [ $status -ne 0 ] && exit 1
-ASAN_OPTIONS=detect_leaks=0 "$gen" "$dir/usr/share/kstars/asteroids.dat" "$dir/usr/share/kstars/comets.dat" "$work" "$out" &&
-  cat "$dir/.complete" > "$work/sources.txt"
+# The comets' magnitudes: without stellarium-data the comets keep the JPL list's M1 with the usual slope.
+magnitudes=()
+ini=./usr/share/stellarium/data/ssystem_1000comets.ini
+sdir="$("$(dirname "$0")/fetch-debian-package.sh" "$cache" stellarium-data "$ini" \
+  ./usr/share/doc/stellarium-data/copyright)"
+status=$?
+[ $status -eq 0 ] && magnitudes=("$sdir/$ini")
+[ $status -eq 1 ] && echo "minorbodydata.sh: comet magnitudes of stellarium-data unavailable" >&2
+[ $status -gt 1 ] && exit 1
+ASAN_OPTIONS=detect_leaks=0 "$gen" "$dir/usr/share/kstars/asteroids.dat" "$dir/usr/share/kstars/comets.dat" "$work" "$out" \
+  "${magnitudes[@]}" &&
+  { cat "$dir/.complete"; [ $status -eq 0 ] && cat "$sdir/.complete"; true; } > "$work/sources.txt"

@@ -5,8 +5,12 @@
 // numbered and unnumbered sections, and a CometEls.txt), which the program's own importers then read; the
 // imported databases become the tables. Every element read back is compared with the list it came from.
 //
-//   minorbodygen <asteroids.dat> <comets.dat> <work folder> <data folder>
+//   minorbodygen <asteroids.dat> <comets.dat> <work folder> <data folder> [<comet magnitudes>]
 //
+// The JPL lists give a comet's total absolute magnitude M1 but (as shipped) not its slope K1. The optional comet
+// magnitudes file (Stellarium's ssystem_1000comets.ini, from Debian's stellarium-data) carries the MPC's absolute
+// magnitude H and slope parameter of each apparition; a non-periodic comet ("C/1995 O1") it names once takes
+// both from it, when the JPL list gives no K1.
 // The work folder receives the two text files and stands in for the per-user data folder during the
 // imports (which save their table there); the data folder receives asteroid.tab and comet.tab.
 #include <cmath>
@@ -14,7 +18,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/datafiles.h"
@@ -242,7 +248,60 @@ int makeasteroids(const char* jsonpath, const fs::path& work, const fs::path& da
   return 0;
 }
 
-int makecomets(const char* jsonpath, const fs::path& work, const fs::path& dati) {
+// A comet's designation without its name: "C/1995 O1 (Hale-Bopp)" -> "C/1995 O1".
+std::string designationof(const std::string& name) {
+  const std::size_t open = name.find(" (");
+  return trim(open == std::string::npos ? name : name.substr(0, open));
+}
+
+// The MPC's H and slope of each non-periodic comet of an ini file of sections with the keys name=,
+// absolute_magnitude= and slope_parameter=, by designation; a designation named twice is left out (it would be
+// ambiguous). False, with the reason on stderr, when the file cannot be read.
+bool readcometmagnitudes(const char* path, std::map<std::string, std::pair<double, double>>& magnitudes) {
+  std::string text, error;
+  if (!readwholefile(path, text, error)) {
+    std::fprintf(stderr, "minorbodygen: %s\n", error.c_str());
+    return false;
+  }
+  std::map<std::string, int> seen;
+  std::string name;
+  double h = NAN, slope = NAN;
+  const auto keep = [&] {
+    if (name.size() > 2 && name.compare(0, 2, "C/") == 0 && std::isfinite(h) && std::isfinite(slope)) {
+      const std::string key = designationof(name);
+      if (++seen[key] == 1) magnitudes[key] = {h, slope};
+      else magnitudes.erase(key);
+    }
+    name.clear();
+    h = slope = NAN;
+  };
+  const auto number = [](const std::string& value) {
+    char* end = nullptr;
+    const double v = std::strtod(value.c_str(), &end);
+    return end != value.c_str() && trim(end).empty() ? v : NAN;
+  };
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = trim(text.substr(at, end - at));
+    at = end + 1;
+    if (!line.empty() && line[0] == '[') {
+      keep();
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string key = trim(line.substr(0, equals)), value = trim(line.substr(equals + 1));
+    if (key == "name") name = value;
+    else if (key == "absolute_magnitude") h = number(value);
+    else if (key == "slope_parameter") slope = number(value);
+  }
+  keep();
+  return true;
+}
+
+int makecomets(const char* jsonpath, const char* magnitudespath, const fs::path& work, const fs::path& dati) {
   nlohmann::json json;
   Ttable table;
   if (!readjson(jsonpath, json) ||
@@ -253,7 +312,9 @@ int makecomets(const char* jsonpath, const fs::path& work, const fs::path& dati)
             tp = table.column("tp"), m1 = table.column("M1");
   // The slope of the total magnitude where the list has it (K1; -1 when the list has no such column).
   const int k1 = table.column("K1");
-  int published = 0;
+  int published = 0, frommpc = 0;
+  std::map<std::string, std::pair<double, double>> magnitudes;
+  if (magnitudespath && !readcometmagnitudes(magnitudespath, magnitudes)) return 1;
 
   std::vector<Tcometelements> comets;
   for (const nlohmann::json& row : *table.rows) {
@@ -270,6 +331,14 @@ int makecomets(const char* jsonpath, const fs::path& work, const fs::path& dati)
     const double k = cell(row, k1);
     body.slope = std::isfinite(k) ? k / kJplK1PerSlope : kDefaultCometSlope;
     published += std::isfinite(k) ? 1 : 0;
+    if (!std::isfinite(k)) {
+      const auto mpc = magnitudes.find(designationof(body.designation));
+      if (mpc != magnitudes.end()) {
+        body.h = mpc->second.first;
+        body.slope = mpc->second.second;
+        ++frommpc;
+      }
+    }
     comets.push_back(body);
   }
   const fs::path text = work / "CometEls.txt";
@@ -312,17 +381,18 @@ int makecomets(const char* jsonpath, const fs::path& work, const fs::path& dati)
     std::fprintf(stderr, "minorbodygen: cannot write %s\n", (dati / "comet.tab").c_str());
     return 1;
   }
-  std::printf("minorbodygen: %zu comets (%d with their magnitude slope, the others K = %.1f), largest differences "
-              "%.2g rad, %.2g relative, %.2g d\n",
-              comets.size(), published, kDefaultCometSlope, check.angle, check.relative, worsttime);
+  std::printf("minorbodygen: %zu comets (%d with their magnitude slope, %d with the MPC's H and slope of the "
+              "magnitudes file, the others K = %.1f), largest differences %.2g rad, %.2g relative, %.2g d\n",
+              comets.size(), published, frommpc, kDefaultCometSlope, check.angle, check.relative, worsttime);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: minorbodygen <asteroids.dat> <comets.dat> <work folder> <data folder>\n");
+  if (argc != 5 && argc != 6) {
+    std::fprintf(stderr, "usage: minorbodygen <asteroids.dat> <comets.dat> <work folder> <data folder> "
+                         "[<comet magnitudes>]\n");
     return 2;
   }
   // The imports save their tables in the per-user data folder: keep that inside the work folder, given by
@@ -342,6 +412,6 @@ int main(int argc, char** argv) {
   }
   cdsearch = 0;
   if (makeasteroids(argv[1], work, dati) != 0) return 1;
-  if (makecomets(argv[2], work, dati) != 0) return 1;
+  if (makecomets(argv[2], argc == 6 ? argv[5] : nullptr, work, dati) != 0) return 1;
   return 0;
 }

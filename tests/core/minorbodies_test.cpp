@@ -448,6 +448,13 @@ TEST_F(MinorBodyTables, GeneratedTablesLoadAtStartUp) {
   EXPECT_TRUE(messages.empty()) << messages.front();
   EXPECT_TRUE(std::any_of(cometlist.records.begin(), cometlist.records.end(),
                           [](const Tminorbody& b) { return std::strcmp(b.name, "C/1933 D1 (Peltier)") == 0; }));
+  // The great comets take the MPC's absolute magnitude and slope (the JPL list's M1 4.0 made Hale-Bopp 4.3 at
+  // its brightest; with H -2.0 it is -1.6, observed about -0.7).
+  const auto halebopp = std::find_if(cometlist.records.begin(), cometlist.records.end(),
+                                     [](const Tminorbody& b) { return std::strcmp(b.name, "C/1995 O1 (Hale-Bopp)") == 0; });
+  ASSERT_NE(halebopp, cometlist.records.end());
+  EXPECT_EQ(halebopp->absolutemagnitude, -2.0f);
+  EXPECT_EQ(halebopp->slope, 4.0f);
 }
 
 // Imports of table files: the database export read back, and every failure leaving both the list and the

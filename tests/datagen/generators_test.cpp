@@ -71,16 +71,16 @@ TEST_F(Generators, MinorBodiesWithARelativeWorkFolderStayInsideIt) {
 // The comets' magnitude slope comes from the list where it gives one (JPL's K1 of M1 + K1 log10 r, kept as
 // K = K1 / 2.5 of the 2.5 K log10 r term): 1P/Halley with the MPC's H 5.5 and K 3.2 (CometEls.txt of
 // September 2026) written in JPL's form, M1 5.5 and K1 8.0; a comet without K1 takes the usual K 4.0.
-TEST_F(Generators, CometsTakeTheSlopeTheListGives) {
-  writetext(root / "comets.dat", R"json({"fields":["full_name","epoch.mjd","q","e","i","w","om","tp","M1","K1"],
-"data":[["1P/Halley","39857","0.5860","0.9671","162.19","111.87","59.11","2446467.39","5.5","8.0"],
-["     C/1995 O1 (Hale-Bopp)","54724",".9174143409263262",".9949607008417696","89.21708989130315","130.662020526416",
-"282.9487539423989","2450538.437848275592","4.0",null]]})json");
-  ASSERT_EQ(runin(root, std::string(QUILMAR_MINORBODYGEN) + " asteroids.dat comets.dat work out"), 0) << output(root);
-  std::ifstream in(root / "out/comet.tab", std::ios::binary);
+// The name, absolute magnitude H and slope K of each record of a comet table the generator wrote.
+struct Tcometrecord {
+  std::string name;
+  float h, slope;
+};
+std::vector<Tcometrecord> cometrecords(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_GE(bytes.size(), 15u);
-  ASSERT_EQ(bytes.substr(0, 11), "COMETTABLE1");
+  std::vector<Tcometrecord> records;
+  if (bytes.size() < 15 || bytes.substr(0, 11) != "COMETTABLE1") return records;
   // Each record: name, NUL, designation, NUL, then 85 bytes with H and K as little-endian floats at 61 and 65.
   const auto floatat = [&](std::size_t at) {
     std::uint32_t u = 0;
@@ -90,22 +90,96 @@ TEST_F(Generators, CometsTakeTheSlopeTheListGives) {
     return f;
   };
   std::size_t at = 15;
-  std::vector<std::pair<std::string, std::pair<float, float>>> records;
-  for (int i = 0; i < 2; ++i) {
+  while (at < bytes.size()) {
     const std::size_t nameend = bytes.find('\0', at);
-    ASSERT_NE(nameend, std::string::npos);
-    const std::string name = bytes.substr(at, nameend - at);
+    if (nameend == std::string::npos) break;
     const std::size_t fixed = bytes.find('\0', nameend + 1) + 1;
-    ASSERT_LE(fixed + 85, bytes.size());
-    records.push_back({name, {floatat(fixed + 61), floatat(fixed + 65)}});
+    if (fixed == 0 || fixed + 85 > bytes.size()) break;
+    records.push_back({bytes.substr(at, nameend - at), floatat(fixed + 61), floatat(fixed + 65)});
     at = fixed + 85;
   }
-  EXPECT_EQ(records[0].first, "1P/Halley");
-  EXPECT_EQ(records[0].second.first, 5.5f);
-  EXPECT_EQ(records[0].second.second, 3.2f);
-  EXPECT_EQ(records[1].first, "C/1995 O1 (Hale-Bopp)");
-  EXPECT_EQ(records[1].second.second, 4.0f);
+  return records;
+}
+
+TEST_F(Generators, CometsTakeTheSlopeTheListGives) {
+  writetext(root / "comets.dat", R"json({"fields":["full_name","epoch.mjd","q","e","i","w","om","tp","M1","K1"],
+"data":[["1P/Halley","39857","0.5860","0.9671","162.19","111.87","59.11","2446467.39","5.5","8.0"],
+["     C/1995 O1 (Hale-Bopp)","54724",".9174143409263262",".9949607008417696","89.21708989130315","130.662020526416",
+"282.9487539423989","2450538.437848275592","4.0",null]]})json");
+  ASSERT_EQ(runin(root, std::string(QUILMAR_MINORBODYGEN) + " asteroids.dat comets.dat work out"), 0) << output(root);
+  const std::vector<Tcometrecord> records = cometrecords(root / "out/comet.tab");
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].name, "1P/Halley");
+  EXPECT_EQ(records[0].h, 5.5f);
+  EXPECT_EQ(records[0].slope, 3.2f);
+  EXPECT_EQ(records[1].name, "C/1995 O1 (Hale-Bopp)");
+  EXPECT_EQ(records[1].slope, 4.0f);
   EXPECT_NE(output(root).find("2 comets (1 with their magnitude slope"), std::string::npos) << output(root);
+}
+
+// Without K1 in the list, a non-periodic comet takes the MPC's H and slope from the comet magnitudes file
+// (sections of Stellarium's ssystem_1000comets.ini): Hale-Bopp's H -2.0 and slope 4.0 replace the list's M1 4.0,
+// which made it 4.3 at its brightest instead of about -0.7. A designation the file names twice is ambiguous and
+// left as the list gives it; periodic comets' apparitions ("P/Halley (1066)") are not matched; the list's own K1
+// comes first.
+TEST_F(Generators, CometsTakeTheMpcMagnitudesWhereTheListHasNoSlope) {
+  writetext(root / "comets.dat", R"json({"fields":["full_name","epoch.mjd","q","e","i","w","om","tp","M1","K1"],
+"data":[["1P/Halley","39857","0.5860","0.9671","162.19","111.87","59.11","2446467.39","5.5","8.0"],
+["     C/1995 O1 (Hale-Bopp)","54724",".9174143409263262",".9949607008417696","89.21708989130315","130.662020526416",
+"282.9487539423989","2450538.437848275592","4.0",null],
+["     C/1996 B2 (Hyakutake)","50157",".2302235310262354",".9998916470450123","124.9220493922234","130.1751209780967",
+"188.045131992156","2450204.894144996451","7.4",null],
+["     C/2006 P1 (McNaught)","54065",".1707364648528884",".9999","77.83700054890942","155.9749681149126",
+"267.4148026435385","2454113.298843632772","5.4",null]]})json");
+  writetext(root / "comets.ini", R"ini([C_1995O1%28Hale-Bopp%29]
+absolute_magnitude=-2.0
+name=C/1995 O1 (Hale-Bopp)
+slope_parameter=4.0
+type=comet
+
+[C_1996B2%28Hyakutake%29]
+absolute_magnitude=5.0
+name=C/1996 B2 (Hyakutake)
+slope_parameter=4.0
+
+[C_1996B2%28Hyakutake%29b]
+absolute_magnitude=5.5
+name=C/1996 B2 (Hyakutake)
+slope_parameter=3.0
+
+[P_Halley%281066%29]
+absolute_magnitude=0.5
+name=P/Halley (1066)
+slope_parameter=4.0
+
+[C_2006P1%28McNaught%29]
+name=C/2006 P1 (McNaught)
+slope_parameter=3.6
+absolute_magnitude=2.0
+)ini");
+  ASSERT_EQ(runin(root, std::string(QUILMAR_MINORBODYGEN) + " asteroids.dat comets.dat work out comets.ini"), 0)
+      << output(root);
+  const std::vector<Tcometrecord> records = cometrecords(root / "out/comet.tab");
+  ASSERT_EQ(records.size(), 4u);
+  const struct {
+    const char* name;
+    float h, slope;
+  } expected[] = {{"1P/Halley", 5.5f, 3.2f},
+                  {"C/1995 O1 (Hale-Bopp)", -2.0f, 4.0f},
+                  {"C/1996 B2 (Hyakutake)", 7.4f, 4.0f},
+                  {"C/2006 P1 (McNaught)", 2.0f, 3.6f}};
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(records[i].name, expected[i].name);
+    EXPECT_EQ(records[i].h, expected[i].h);
+    EXPECT_EQ(records[i].slope, expected[i].slope);
+  }
+  EXPECT_NE(output(root).find("4 comets (1 with their magnitude slope, 2 with the MPC's H and slope"),
+            std::string::npos)
+      << output(root);
+  // A magnitudes file that cannot be read fails the build, naming it.
+  EXPECT_EQ(runin(root, std::string(QUILMAR_MINORBODYGEN) + " asteroids.dat comets.dat work out missing.ini"), 1);
+  EXPECT_NE(output(root).find("missing.ini"), std::string::npos) << output(root);
 }
 
 // Each generator given a folder where it expects a file (an input, or the output it compares and replaces):
