@@ -1,10 +1,13 @@
 // Plumbing of the end-to-end runs that start the program in their own process (the program's main() in the test's
-// main()): private per-user folders, and the first step taken once the first chart frame is on the screen.
+// main()): their checks, private per-user folders, and the first step taken once the first chart frame is on the
+// screen.
 #pragma once
 
 #include <QApplication>
 #include <QTimer>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -13,6 +16,37 @@
 
 #include "shell/mainframe.h"
 #include "shell/splash.h"
+
+// The run's checks: each prints "ok" or "FAILED" with what it checked and counts the failures, which the test's
+// main() reports; finish() ends the program the way the desktop ends it.
+namespace inprocess {
+inline int failures = 0;
+
+inline void check(bool good, const std::string& what) {
+  std::printf("%s: %s\n", good ? "ok" : "FAILED", what.c_str());
+  std::fflush(stdout);
+  if (!good) ++failures;
+}
+
+inline void finish() { std::raise(SIGTERM); }
+
+// Runs `step` every 50 ms until it returns true; after `seconds` the run fails with `what`.
+inline void waitfor(const std::function<bool()>& step, int seconds, const std::string& what) {
+  auto* timer = new QTimer(qApp);
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, step, seconds, what] {
+    if (step()) {
+      timer->stop();
+      timer->deleteLater();
+    } else if (++*tries > seconds * 20) {
+      timer->stop();
+      check(false, "waited in vain: " + what);
+      finish();
+    }
+  });
+  timer->start(50);
+}
+}  // namespace inprocess
 
 // Makes /tmp/quilmar-NAME-XXXXXX with HOME and the XDG folders inside it, for the user alone, and points the
 // environment at them, so the run reads and writes nothing of the user's; returns that folder, or "" when it

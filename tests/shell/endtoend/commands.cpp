@@ -49,34 +49,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using inprocess::check;
+using inprocess::failures;
+using inprocess::finish;
+using inprocess::waitfor;
 
-int failures = 0;
 std::string scenario;
-
-void check(bool good, const std::string& what) {
-  std::printf("%s: %s\n", good ? "ok" : "FAILED", what.c_str());
-  std::fflush(stdout);
-  if (!good) ++failures;
-}
-
-void finish() { std::raise(SIGTERM); }
-
-// Runs `step` every 50 ms until it returns true; after `seconds` the run fails with `what`.
-void waitfor(const std::function<bool()>& step, int seconds, const std::string& what) {
-  auto* timer = new QTimer(qApp);
-  auto tries = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, step, seconds, what] {
-    if (step()) {
-      timer->stop();
-      timer->deleteLater();
-    } else if (++*tries > seconds * 20) {
-      timer->stop();
-      check(false, "waited in vain: " + what);
-      finish();
-    }
-  });
-  timer->start(50);
-}
 
 bool firstframe() { return mainframe && mainframe->isVisible() && startupwindow == nullptr && skyview; }
 
