@@ -14,8 +14,11 @@
 #include <memory>
 #include <string>
 
+#include "shell/chartservices.h"
+#include "shell/commandservices.h"
 #include "shell/mainframe.h"
 #include "shell/splash.h"
+#include "shell/startup.h"
 
 // The run's checks: each prints "ok" or "FAILED" with what it checked and counts the failures, which the test's
 // main() reports; finish() ends the program the way the desktop ends it.
@@ -45,6 +48,20 @@ inline void waitfor(const std::function<bool()>& step, int seconds, const std::s
     }
   });
   timer->start(50);
+}
+
+// What the program's main() does, then the run's end: the private folder `root` goes, and the exit status says
+// whether every check held and the program ended normally.
+inline int runprogram(char* program, const std::filesystem::path& root) {
+  installchartservices();
+  installcommandservices();
+  char* args[] = {program, nullptr};
+  const int status = quilmarmain(1, args);
+  removecommandservices();
+  std::filesystem::remove_all(root);
+  check(status == 0, "the program ended normally");
+  std::printf("%d failed\n", failures);
+  return failures == 0 ? 0 : 1;
 }
 }  // namespace inprocess
 

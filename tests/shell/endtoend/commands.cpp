@@ -311,13 +311,5 @@ int main(int argc, char** argv) {
   // The developer's preference: the Debug menu is there too.
   fs::create_directories(root / "XDG_CONFIG_HOME" / "quilmar");
   std::ofstream(root / "XDG_CONFIG_HOME" / "quilmar" / "quilmar.conf") << "[AppData]\nStartDebug=1\n";
-  installchartservices();
-  installcommandservices();
-  char* args[] = {argv[0], nullptr};
-  const int status = quilmarmain(1, args);
-  removecommandservices();
-  fs::remove_all(root);
-  check(status == 0, "the program ended normally");
-  std::printf("%d failed\n", failures);
-  return failures == 0 ? 0 : 1;
+  return inprocess::runprogram(argv[0], root);
 }

@@ -439,13 +439,5 @@ int main(int argc, char** argv) {
   } else if (scenario == "pictures") {
     writepictures();
   }
-  installchartservices();
-  installcommandservices();
-  char* args[] = {argv[0], nullptr};
-  const int status = quilmarmain(1, args);
-  removecommandservices();
-  fs::remove_all(root);
-  check(status == 0, "the program ended normally");
-  std::printf("%d failed\n", failures);
-  return failures == 0 ? 0 : 1;
+  return inprocess::runprogram(argv[0], root);
 }
