@@ -312,11 +312,11 @@ void drawglyphf(const Tbitmapglyph& g, long long ix, long long iy, int fx, int f
       const long long base = r * cols;
       const long long kfirst = std::max<long long>(k0, start - base), klast = std::min<long long>(k1, end - base);
       if (kfirst > klast) continue;
-      const std::uint8_t* const v = coverage + (base - start);
+      const long long v = base - start;  // coverage index of the row's column 0 (before the block for its first row)
       // The box is clipped: the pixels of the row are written directly.
       std::uint8_t* p = rasterstate.rows[iy + r] + 4 * (ix + kfirst);
       for (long long k = kfirst; k <= klast; ++k, p += 4) {
-        const int w = v[k];
+        const int w = coverage[v + k];
         if (w == 0) continue;  // a gamma round trip is not exact: leave untouched pixels alone
         if (amount) {
           const std::uint16_t* const add = amount[w];
