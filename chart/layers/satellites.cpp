@@ -47,9 +47,10 @@ void drawsatellites() {
   const Tcolourentry& names = chartcolours[colour_satellitenames];
   ChartCanvas* cv = printmode ? painterstate.printcanvas : nullptr;
   noteoutdatedelements(currentjd);
+  const double jdutc = tttoutcjd(currentjd);
   for (int i = 0; i < satellitecount; ++i) {
     const Tsatellite& s = satellitelist[i];
-    if (elementsoutdated(s, currentjd)) continue;  // no valid place at this time
+    if (elementsoutdatedutc(s, jdutc)) continue;  // no valid place at this time
     const T3dvector v = (s.position - skycamera.position) * skycamera.view;
     int code = 0;
     clipcode(v, code);

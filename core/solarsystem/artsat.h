@@ -152,6 +152,9 @@ inline constexpr double deepspaceelementdays = 90.0;  // orbits of 225 minutes o
 double elementage(const Tsatellite& sat, double jdtt);
 // True when jdtt lies farther from the epoch than the days of the satellite's kind.
 bool elementsoutdated(const Tsatellite& sat, double jdtt);
+// The same for jdutc, the UTC Julian day tttoutcjd gives for the chart's instant: a loop over the list
+// converts the instant once.
+bool elementsoutdatedutc(const Tsatellite& sat, double jdutc);
 // Tells the user once per run (a warning notice; toldoutdated remembers it), when some loaded satellite's
 // elements are outdated at jdtt, how many are and how to load current ones (the command "Carica elementi TLE").
 // True when the notice was posted now.

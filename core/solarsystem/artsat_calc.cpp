@@ -48,9 +48,12 @@ int inearthshadow(const T3dvector& satellite, const T3dvector& earth, const T3x3
   return (hit - g) * limb < 0.0 ? 1 : 0;
 }
 
-void calcsatelliteat(Tsatellite& sat, double jdtt, const T3dvector& earth, const T3dvector& earth1s,
-                     const T3x3matrix& earthorientation) {
-  const double tsince = elementage(sat, jdtt) * 1440.0;  // minutes
+namespace {
+
+// calcsatelliteat at jdutc, the UTC Julian day of the instant (tttoutcjd).
+void placesatellite(Tsatellite& sat, double jdutc, const T3dvector& earth, const T3dvector& earth1s,
+                    const T3x3matrix& earthorientation) {
+  const double tsince = (jdutc - sat.epoch) * 1440.0;  // minutes
   const T3dvector now = toscene(propagate(sat, tsince));
   const T3dvector before = toscene(propagate(sat, tsince - 1.0 / 60.0));
   if (!std::isfinite(now * now) || !std::isfinite(before * before)) {
@@ -66,6 +69,13 @@ void calcsatelliteat(Tsatellite& sat, double jdtt, const T3dvector& earth, const
   sat.inshadow = static_cast<std::uint8_t>(inearthshadow(sat.position, earth, earthorientation));
 }
 
+}  // namespace
+
+void calcsatelliteat(Tsatellite& sat, double jdtt, const T3dvector& earth, const T3dvector& earth1s,
+                     const T3x3matrix& earthorientation) {
+  placesatellite(sat, tttoutcjd(jdtt), earth, earth1s, earthorientation);
+}
+
 int calcsatellite(Tsatellite& sat, double jdtt) {
   const Tbody& earth = bodytable[bodyearth];
   calcsatelliteat(sat, jdtt, *earth.position, *earth.position1s, *earth.orientation);
@@ -76,16 +86,18 @@ int calcsatellite(Tsatellite& sat, double jdtt) {
 // the leap-second table, not to UT1 through Delta T (0.2 s apart in 2018, where the ISS moves 1.5 km).
 double elementage(const Tsatellite& sat, double jdtt) { return tttoutcjd(jdtt) - sat.epoch; }
 
-bool elementsoutdated(const Tsatellite& sat, double jdtt) {
-  const double age = elementage(sat, jdtt);
+bool elementsoutdated(const Tsatellite& sat, double jdtt) { return elementsoutdatedutc(sat, tttoutcjd(jdtt)); }
+
+bool elementsoutdatedutc(const Tsatellite& sat, double jdutc) {
   const double limit = sat.deepspace ? deepspaceelementdays : nearearthelementdays;
-  return !(std::fabs(age) <= limit);
+  return !(std::fabs(jdutc - sat.epoch) <= limit);
 }
 
 bool noteoutdatedelements(double jdtt) {
   if (satellitestate.toldoutdated) return false;
   int outdated = 0;
-  for (int i = 0; i < satellitecount; ++i) outdated += elementsoutdated(satellitelist[i], jdtt);
+  const double jdutc = tttoutcjd(jdtt);
+  for (int i = 0; i < satellitecount; ++i) outdated += elementsoutdatedutc(satellitelist[i], jdutc);
   if (outdated == 0) return false;
   satellitestate.toldoutdated = true;
   const std::string text =
@@ -99,5 +111,8 @@ bool noteoutdatedelements(double jdtt) {
 }
 
 void calcsatellites(double jdtt) {
-  for (int i = 0; i < satellitecount; ++i) calcsatellite(satellitelist[i], jdtt);
+  const Tbody& earth = bodytable[bodyearth];
+  const double jdutc = tttoutcjd(jdtt);
+  for (int i = 0; i < satellitecount; ++i)
+    placesatellite(satellitelist[i], jdutc, *earth.position, *earth.position1s, *earth.orientation);
 }
