@@ -51,10 +51,13 @@ int showaviform(QWidget* frame, QWidget* view, const std::string& path, int x, i
 void closeaviforms();
 
 // The back end through Qt Multimedia: video forms are frameless child windows over the sky view that follow the
-// script clock, sounds play through the default audio output. Null when this build has no Qt Multimedia. The
-// multimedia plug-in is loaded at the first clip or sound, not here; when it cannot start on this machine the
-// layer behaves as the null one from then on.
-std::unique_ptr<Tmedialayer> makeqtmedialayer();
+// script clock, sounds play through the default audio output. It lives in a module of its own, mediamodulename
+// in `folder` (default: the executable's folder, where the build and the installation put it), loaded at the
+// first clip or sound: a start that plays nothing loads no multimedia library. A module that cannot be loaded
+// is told once (a notice); when the module loads but Qt Multimedia cannot start on this machine (no plug-in),
+// the layer behaves as the null one. Null when this build has no Qt Multimedia.
+inline constexpr const char* mediamodulename = "quilmarmedia.so";
+std::unique_ptr<Tmedialayer> makeqtmedialayer(const std::string& folder = std::string());
 // Installs that back end at start-up (the null layer stays in a build without it).
 void installmediabackend();
 

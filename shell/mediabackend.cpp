@@ -1,215 +1,91 @@
-// The media layer's back end through Qt Multimedia (see shell/media.h).
+// The media layer's back end: the Qt Multimedia module beside the program, loaded at the first clip or sound
+// (see shell/media.h).
 #include "shell/media.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <utility>
+
+#include "core/base/uistrings.h"
+#include "platform/platform.h"
 
 #ifdef QUILMAR_QT_MULTIMEDIA
 
-#include <QAudioOutput>
-#include <QMediaMetaData>
-#include <QMediaPlayer>
-#include <QPointer>
-#include <QUrl>
-#include <QVideoWidget>
-#include <QWidget>
-
-#include <algorithm>
-#include <cmath>
-#include <map>
-#include <vector>
-
 namespace {
 
-// A playing clip that is further than this from the script clock is moved to it.
-constexpr qint64 kSyncToleranceMs = 250;
-// The size of a clip before its own is known, in pixels of the reference width.
-constexpr int kDefaultClipWidth = 320, kDefaultClipHeight = 240;
+// The folder of the running executable (the module lies beside it in the build tree and when installed).
+std::string executablefolder() {
+  char link[4096];
+  const ssize_t n = readlink("/proc/self/exe", link, sizeof link - 1);
+  if (n <= 0) return platform::programfolder();
+  std::string path(link, static_cast<std::size_t>(n));
+  return path.substr(0, path.rfind('/') + 1);
+}
 
-class Tqtmedialayer : public Tmedialayer {
+// The layer that stands for the module: the null layer until the first clip or sound, then the module's layer
+// when it loads and its back end starts, else the null one for the rest of the run. A module that cannot be
+// loaded is told once; a machine without a multimedia plug-in plays nothing without a word, as before.
+class Tmodulemedialayer : public Tmedialayer {
  public:
-  ~Tqtmedialayer() override {
-    deleteaviforms();
-    stopallsounds();
-  }
+  explicit Tmodulemedialayer(std::string path) : path_(std::move(path)), null_(makenullmedialayer()) {}
 
   int showaviform(QWidget* frame, QWidget* view, const std::string& path, int x, int y, int viewwidth,
                   int referencewidth, int starttimems) override {
-    if (Tmedialayer* null = fallback(true))
-      return null->showaviform(frame, view, path, x, y, viewwidth, referencewidth, starttimems);
-    if (!view) return 0;
-    viewwidth_ = viewwidth;
-    referencewidth_ = referencewidth;
-    const int id = next_++;
-    Tform& form = forms_[id];
-    form.name = path;
-    form.x = x;
-    form.y = y;
-    form.starttimems = starttimems;
-    // A frameless child window over the chart, clipped to the sky view by being its child.
-    auto* video = new QVideoWidget(view);
-    video->setWindowFlags(Qt::Widget | Qt::FramelessWindowHint);
-    video->setAttribute(Qt::WA_DeleteOnClose, false);
-    video->setAspectRatioMode(Qt::IgnoreAspectRatio);
-    form.video = video;
-    form.player = new QMediaPlayer(video);
-    form.player->setVideoOutput(video);
-    QObject::connect(form.player, &QMediaPlayer::metaDataChanged, video, [this, id] { takesize(id); });
-    form.player->setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
-    place(form);
-    video->show();
-    video->raise();
-    form.player->play();
-    return id;
+    return started().showaviform(frame, view, path, x, y, viewwidth, referencewidth, starttimems);
   }
-
-  void deleteaviforms() override {
-    if (Tmedialayer* null = fallback()) null->deleteaviforms();
-    for (auto& [id, form] : forms_) delete form.video.data();
-    forms_.clear();
-  }
-
+  void deleteaviforms() override { current().deleteaviforms(); }
   void setclipping(int left, int top, int right, int bottom) override {
-    if (Tmedialayer* null = fallback()) null->setclipping(left, top, right, bottom);
-    clipping_ = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    current().setclipping(left, top, right, bottom);
   }
-
-  void moveaviform(int id, int x, int y) override {
-    if (Tmedialayer* null = fallback()) return null->moveaviform(id, x, y);
-    const auto it = forms_.find(id);
-    if (it == forms_.end()) return;
-    it->second.x = x;
-    it->second.y = y;
-    place(it->second);
-  }
-
-  void scaleaviforms(int viewwidth, int referencewidth) override {
-    if (Tmedialayer* null = fallback()) null->scaleaviforms(viewwidth, referencewidth);
-    viewwidth_ = viewwidth;
-    referencewidth_ = referencewidth;
-    for (auto& [id, form] : forms_) place(form);
-  }
-
-  std::string aviformname(int id) override {
-    if (Tmedialayer* null = fallback()) return null->aviformname(id);
-    const auto it = forms_.find(id);
-    return it == forms_.end() ? std::string() : it->second.name;
-  }
-  int aviformx(int id) override {
-    if (Tmedialayer* null = fallback()) return null->aviformx(id);
-    const auto it = forms_.find(id);
-    return it == forms_.end() ? 0 : it->second.x;
-  }
-  int aviformy(int id) override {
-    if (Tmedialayer* null = fallback()) return null->aviformy(id);
-    const auto it = forms_.find(id);
-    return it == forms_.end() ? 0 : it->second.y;
-  }
-  bool aviformplaying(int id) override {
-    if (Tmedialayer* null = fallback()) return null->aviformplaying(id);
-    const auto it = forms_.find(id);
-    return it != forms_.end() && it->second.player &&
-           it->second.player->playbackState() == QMediaPlayer::PlayingState;
-  }
-
-  void playmp3(const std::string& path, int starttimems) override {
-    if (Tmedialayer* null = fallback(true)) return null->playmp3(path, starttimems);
-    Tsound sound;
-    sound.player = new QMediaPlayer;
-    sound.output = new QAudioOutput(sound.player);
-    sound.player->setAudioOutput(sound.output);
-    sound.player->setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
-    sound.starttimems = starttimems;
-    sound.player->play();
-    sounds_.push_back(sound);
-  }
-
-  void stopallsounds() override {
-    for (Tsound& s : sounds_) {
-      if (!s.player) continue;
-      s.player->stop();
-      delete s.player.data();
-    }
-    sounds_.clear();
-  }
-
-  // Playing clips and sounds follow the script clock: each is where the clock says, counted from the script
-  // time at which it started.
-  void setavitime(int timems) override {
-    if (Tmedialayer* null = fallback()) null->setavitime(timems);
-    for (auto& [id, form] : forms_) follow(form.player, timems - form.starttimems);
-    for (Tsound& s : sounds_) follow(s.player, timems - s.starttimems);
-  }
+  void moveaviform(int id, int x, int y) override { current().moveaviform(id, x, y); }
+  void scaleaviforms(int viewwidth, int referencewidth) override { current().scaleaviforms(viewwidth, referencewidth); }
+  std::string aviformname(int id) override { return current().aviformname(id); }
+  int aviformx(int id) override { return current().aviformx(id); }
+  int aviformy(int id) override { return current().aviformy(id); }
+  bool aviformplaying(int id) override { return current().aviformplaying(id); }
+  void playmp3(const std::string& path, int starttimems) override { started().playmp3(path, starttimems); }
+  void stopallsounds() override { current().stopallsounds(); }
+  void setavitime(int timems) override { current().setavitime(timems); }
 
  private:
-  struct Tform {
-    std::string name;
-    int x = 0, y = 0;  // reference coordinates
-    int starttimems = 0;
-    QSize size{kDefaultClipWidth, kDefaultClipHeight};  // the clip's own size
-    QPointer<QVideoWidget> video;
-    QPointer<QMediaPlayer> player;
-  };
-  struct Tsound {
-    QPointer<QMediaPlayer> player;
-    QPointer<QAudioOutput> output;
-    int starttimems = 0;
-  };
+  Tmedialayer& current() { return module_ ? *module_ : *null_; }
 
-  // The null layer that stands in once the back end is found unable to start on this machine (no plugin),
-  // null while it can or has not been tried. The back end is tried at the first clip or sound (`start`), not
-  // at the program's start: loading the multimedia plug-in (and the scan of its registry at a first start)
-  // then costs only a script that plays something.
-  Tmedialayer* fallback(bool start = false) {
-    if (probed_ || !start) return null_.get();
-    probed_ = true;
-    QMediaPlayer probe;
-    if (!probe.isAvailable()) null_ = makenullmedialayer();
-    return null_.get();
-  }
-
-  double scale() const { return referencewidth_ > 0 && viewwidth_ > 0 ? double(viewwidth_) / referencewidth_ : 1.0; }
-
-  void place(Tform& form) {
-    if (!form.video) return;
-    const double k = scale();
-    form.video->setGeometry(static_cast<int>(std::lround(form.x * k)), static_cast<int>(std::lround(form.y * k)),
-                            std::max(1, static_cast<int>(std::lround(form.size.width() * k))),
-                            std::max(1, static_cast<int>(std::lround(form.size.height() * k))));
-  }
-
-  void takesize(int id) {
-    const auto it = forms_.find(id);
-    if (it == forms_.end() || !it->second.player) return;
-    const QVariant resolution = it->second.player->metaData().value(QMediaMetaData::Resolution);
-    const QSize size = resolution.toSize();
-    if (size.isValid() && !size.isEmpty()) {
-      it->second.size = size;
-      place(it->second);
+  Tmedialayer& started() {
+    if (tried_) return current();
+    tried_ = true;
+    // The module stays loaded to the end of the run: its layer's code must outlive the layer.
+    void* handle = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* entry = handle ? dlsym(handle, "quilmarmedialayer") : nullptr;
+    if (!entry) {
+      const char* why = dlerror();
+      std::fprintf(stderr, "quilmar: %s\n", why ? why : path_.c_str());
+      char text[1024];
+      std::snprintf(text, sizeof text, uistring(ui::medianotloadednotice),
+                    platform::utf8tocp1252(path_).substr(0, 300).c_str());
+      platform::postnotice(platform::Tnoticestatus::warning, text);
+      return current();
     }
+    module_.reset(reinterpret_cast<Tmedialayer* (*)()>(entry)());
+    return current();
   }
 
-  static void follow(QMediaPlayer* player, qint64 position) {
-    if (!player || player->playbackState() != QMediaPlayer::PlayingState) return;
-    if (position < 0) position = 0;
-    const qint64 duration = player->duration();
-    if (duration > 0 && position >= duration) return;
-    if (std::llabs(player->position() - position) > kSyncToleranceMs) player->setPosition(position);
-  }
-
-  bool probed_ = false;
+  std::string path_;
+  bool tried_ = false;
   std::unique_ptr<Tmedialayer> null_;
-  std::map<int, Tform> forms_;
-  std::vector<Tsound> sounds_;
-  int next_ = 1;
-  int viewwidth_ = 0, referencewidth_ = 0;
-  QRect clipping_;
+  std::unique_ptr<Tmedialayer> module_;
 };
 
 }  // namespace
 
-std::unique_ptr<Tmedialayer> makeqtmedialayer() { return std::make_unique<Tqtmedialayer>(); }
+std::unique_ptr<Tmedialayer> makeqtmedialayer(const std::string& folder) {
+  return std::make_unique<Tmodulemedialayer>((folder.empty() ? executablefolder() : folder) + mediamodulename);
+}
 
 #else
 
-std::unique_ptr<Tmedialayer> makeqtmedialayer() { return nullptr; }
+std::unique_ptr<Tmedialayer> makeqtmedialayer(const std::string&) { return nullptr; }
 
 #endif
 

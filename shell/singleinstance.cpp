@@ -1,10 +1,7 @@
 // One instance per user: lock, slot, socket server and client.
 #include "shell/singleinstance.h"
 
-#include <QElapsedTimer>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QThread>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -14,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +21,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/localsocket.h"
 #include "platform/platform.h"
 #include "shell/skyview.h"
 
@@ -33,16 +32,6 @@ bool safefolder(const std::string& folder) {
   struct stat st {};
   if (lstat(folder.c_str(), &st) != 0) return false;
   return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
-}
-
-QString qpath(const std::string& path) { return QString::fromLocal8Bit(path.c_str()); }
-
-// The uid of the process at the other end of a connected local socket; -1 when it cannot be read.
-long peeruid(qintptr descriptor) {
-  struct ucred credentials {};
-  socklen_t size = sizeof credentials;
-  if (getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return -1;
-  return static_cast<long>(credentials.uid);
 }
 
 // This machine's name as a file name ("host" when the system does not tell); a shared home folder then keeps
@@ -214,71 +203,90 @@ Tinstanceslot::~Tinstanceslot() = default;
 
 // ---- Server --------------------------------------------------------------------------------------------------
 
+// One hand-over connection: its socket, the bytes decoded so far and the idle clock. It deletes itself (with
+// the socket) when the connection ends, whatever ends it.
+class Tinstanceserver::Tconnection : public QObject {
+ public:
+  Tconnection(int fd, QObject* server) : QObject(server), fd_(fd), notifier_(fd, QSocketNotifier::Read, this) {
+    idle_.setSingleShot(true);
+    idle_.start(handoveridlems);
+    // A connection that goes quiet, or closes, before its end frame queues nothing.
+    connect(&idle_, &QTimer::timeout, this, [this] { end(); });
+    connect(&notifier_, &QSocketNotifier::activated, this, [this] { readable(); });
+  }
+  ~Tconnection() override {
+    notifier_.setEnabled(false);
+    platform::closelocal(fd_);
+  }
+
+ private:
+  void end() {
+    notifier_.setEnabled(false);
+    idle_.stop();
+    deleteLater();
+  }
+
+  // One answer byte (the peer reads it before it sees the close).
+  void answer(char byte) { platform::sendlocal(fd_, &byte, 1, handoverwaitms); }
+
+  void readable() {
+    char chunk[4096];
+    while (decoder_.status() == Thandoverdecoder::more) {
+      const long n = platform::receivelocal(fd_, chunk, sizeof chunk, 0);
+      if (n < 0 && errno == EAGAIN) break;
+      if (n <= 0) return end();  // closed by the peer, or broken
+      const Thandoverdecoder::Tfed fed = decoder_.feed(chunk, static_cast<std::size_t>(n));
+      for (int i = 0; i < fed.strings; ++i) answer(handoverack);
+      if (fed.status == Thandoverdecoder::ended) {
+        // All strings arrived: they are queued together, in order, for the sky view's idle pass.
+        for (const std::string& text : decoder_.take()) pushcommand(text);
+        invalidateview();
+        answer(handoverack);
+      } else if (fed.status == Thandoverdecoder::refused) {
+        answer(handoverrefused);
+      }
+      if (fed.status != Thandoverdecoder::more) return end();
+    }
+    idle_.start(handoveridlems);
+  }
+
+  int fd_;
+  QSocketNotifier notifier_;
+  QTimer idle_;
+  Thandoverdecoder decoder_;
+};
+
 Tinstanceserver::Tinstanceserver(const std::string& folder, QObject* parent)
     : QObject(parent), path_(folder.empty() ? std::string() : folder + "instance.sock") {}
 
 Tinstanceserver::~Tinstanceserver() {
-  if (server_) server_->close();
+  delete notifier_;
+  platform::closelocal(listener_);
 }
 
 bool Tinstanceserver::listen() {
   if (path_.empty()) return false;
   // Only the holder of the instance lock listens, so a socket file found here belongs to a process that died.
-  QLocalServer::removeServer(qpath(path_));
-  server_ = new QLocalServer(this);
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-  server_->setMaxPendingConnections(maxhandoverconnections);
-  connect(server_, &QLocalServer::newConnection, this, &Tinstanceserver::accept);
-  if (!server_->listen(qpath(path_))) {
-    std::fprintf(stderr, "quilmar: cannot listen on %s: %s\n", path_.c_str(),
-                 server_->errorString().toLocal8Bit().constData());
+  ::unlink(path_.c_str());
+  listener_ = platform::listenlocal(path_, maxhandoverconnections);
+  if (listener_ < 0) {
+    std::fprintf(stderr, "quilmar: cannot listen on %s: %s\n", path_.c_str(), std::strerror(errno));
     return false;
   }
+  notifier_ = new QSocketNotifier(listener_, QSocketNotifier::Read, this);
+  connect(notifier_, &QSocketNotifier::activated, this, &Tinstanceserver::accept);
   return true;
 }
 
 void Tinstanceserver::accept() {
-  while (QLocalSocket* socket = server_->nextPendingConnection()) {
-    if (connections_ >= maxhandoverconnections || peeruid(socket->socketDescriptor()) != static_cast<long>(getuid())) {
-      socket->abort();
-      socket->deleteLater();
+  for (int fd; (fd = platform::acceptlocal(listener_)) >= 0;) {
+    // Only this user's processes are served, and only so many at once.
+    if (connections_ >= maxhandoverconnections || platform::localpeeruid(fd) != static_cast<long>(getuid())) {
+      platform::closelocal(fd);
       continue;
     }
     ++connections_;
-    auto decoder = std::make_shared<Thandoverdecoder>();
-    auto* idle = new QTimer(socket);
-    idle->setSingleShot(true);
-    idle->start(handoveridlems);
-    // A connection that goes quiet, or closes, before its end frame queues nothing.
-    connect(idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
-    connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-      --connections_;
-      socket->deleteLater();
-    });
-    connect(socket, &QLocalSocket::readyRead, this, [socket, decoder, idle] {
-      char chunk[4096];
-      while (socket->bytesAvailable() > 0 && decoder->status() == Thandoverdecoder::more) {
-        const qint64 n = socket->read(chunk, sizeof chunk);
-        if (n <= 0) break;
-        const Thandoverdecoder::Tfed fed = decoder->feed(chunk, static_cast<std::size_t>(n));
-        for (int i = 0; i < fed.strings; ++i) socket->write(&handoverack, 1);
-        if (fed.status == Thandoverdecoder::ended) {
-          // All strings arrived: they are queued together, in order, for the sky view's idle pass.
-          for (const std::string& text : decoder->take()) pushcommand(text);
-          invalidateview();
-          socket->write(&handoverack, 1);
-        } else if (fed.status == Thandoverdecoder::refused) {
-          socket->write(&handoverrefused, 1);
-        }
-        if (fed.status != Thandoverdecoder::more) {
-          idle->stop();
-          socket->flush();
-          socket->disconnectFromServer();
-          return;
-        }
-      }
-      idle->start(handoveridlems);
-    });
+    connect(new Tconnection(fd, this), &QObject::destroyed, this, [this] { --connections_; });
   }
 }
 
@@ -286,27 +294,18 @@ void Tinstanceserver::accept() {
 
 namespace {
 
-// Writes the bytes and waits until they are out.
-bool sendbytes(QLocalSocket& socket, const std::string& bytes) {
-  if (socket.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) return false;
-  while (socket.bytesToWrite() > 0)
-    if (!socket.waitForBytesWritten(handoverwaitms)) return false;
-  return true;
-}
-
-// Waits for `count` answer bytes; true when they all came and were acknowledgements.
-bool acknowledged(QLocalSocket& socket, int count) {
-  QElapsedTimer clock;
-  clock.start();
+// Waits for `count` answer bytes; true when they all came within handoverwaitms and were acknowledgements.
+bool acknowledged(int fd, int count) {
+  const std::int64_t until = platform::monotonicms() + handoverwaitms;
   for (int got = 0; got < count;) {
-    if (socket.bytesAvailable() < 1) {
-      const int left = handoverwaitms - static_cast<int>(clock.elapsed());
-      if (left <= 0 || !socket.waitForReadyRead(left)) return false;
-      continue;
-    }
-    char answer = 0;
-    if (socket.read(&answer, 1) != 1 || answer != handoverack) return false;
-    ++got;
+    const long left = static_cast<long>(until - platform::monotonicms());
+    char answers[maxhandoverstrings + 1];
+    const std::size_t want = std::min<std::size_t>(sizeof answers, static_cast<std::size_t>(count - got));
+    const long n = left > 0 ? platform::receivelocal(fd, answers, want, static_cast<int>(left)) : -1;
+    if (n <= 0) return false;
+    for (long i = 0; i < n; ++i)
+      if (answers[i] != handoverack) return false;
+    got += static_cast<int>(n);
   }
   return true;
 }
@@ -327,23 +326,20 @@ Thandoverresult handoverto(const std::string& folder, const std::vector<std::str
     }
     frames += frame;
   }
-  const QString path = qpath(folder + "instance.sock");
-  QElapsedTimer clock;
-  clock.start();
-  QLocalSocket socket;
+  const std::string path = folder + "instance.sock";
+  const std::int64_t start = platform::monotonicms();
+  int fd = -1;
   // The running instance may still be starting: look for it again and again until the time is up.
-  for (;;) {
-    socket.connectToServer(path);
-    if (socket.waitForConnected(200)) break;
-    socket.abort();
-    if (clock.elapsed() > waitms) return Thandoverresult::noinstance;
-    QThread::msleep(50);
+  while ((fd = platform::connectlocal(path, 200)) < 0) {
+    if (platform::monotonicms() - start > waitms) return Thandoverresult::noinstance;
+    usleep(50000);
   }
   // The strings, each acknowledged; then the end frame, whose answer says that they were queued.
   const std::string end = handoverendframe();
-  const bool sent = sendbytes(socket, frames) && acknowledged(socket, static_cast<int>(strings.size())) &&
-                    sendbytes(socket, end) && acknowledged(socket, 1);
-  socket.abort();
+  const bool sent = platform::sendlocal(fd, frames.data(), frames.size(), handoverwaitms) &&
+                    acknowledged(fd, static_cast<int>(strings.size())) &&
+                    platform::sendlocal(fd, end.data(), end.size(), handoverwaitms) && acknowledged(fd, 1);
+  platform::closelocal(fd);
   if (!sent) {
     std::fprintf(stderr, "quilmar: the running instance did not take the arguments\n");
     return Thandoverresult::refused;

@@ -34,8 +34,7 @@
 
 #include "shell/commandline.h"  // Thandoverresult
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 inline constexpr std::uint32_t maxhandoverbytes = 32768;
 inline constexpr int maxhandoverstrings = 64;
@@ -139,9 +138,11 @@ class Tinstanceserver : public QObject {
   std::string socketpath() const { return path_; }
 
  private:
+  class Tconnection;
   void accept();
   std::string path_;
-  QLocalServer* server_ = nullptr;
+  int listener_ = -1;
+  QSocketNotifier* notifier_ = nullptr;
   int connections_ = 0;
 };
 

@@ -27,6 +27,7 @@
 #include "annotations/scriptplayer.h"
 #include "annotations/windows/scripteditor.h"
 #include "core/base/uistrings.h"
+#include "platform/platform.h"
 #include "raster/export.h"
 #include "raster/framebuffer.h"
 #include "shell/dispatcher.h"
@@ -408,6 +409,30 @@ TEST_F(ScriptCommands, TheBackEndsFormsLieOverTheViewScaledToItsWidth) {
   layer->deleteaviforms();
   EXPECT_EQ(layer->aviformname(id), "");
   EXPECT_TRUE(view.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
+}
+
+TEST_F(ScriptCommands, AMediaModuleThatCannotBeLoadedIsToldOnceAndTheFormsKeepTheirPlaces) {
+  auto layer = makeqtmedialayer(users.root() + "nomodule/");
+  if (!layer) GTEST_SKIP() << "no media back end in this build";
+  platform::setnoticequeue(true);
+  QWidget view;
+  // Nothing is loaded before the first clip or sound: no notice yet.
+  layer->setclipping(0, 0, 401, 300);
+  layer->scaleaviforms(401, 802);
+  EXPECT_TRUE(platform::takenotices().empty());
+  const int id = layer->showaviform(nullptr, &view, "clip.avi", 100, 60, 401, 802, 0);
+  layer->playmp3("tono.wav", 0);
+  const std::vector<platform::Tnotice> notices = platform::takenotices();
+  platform::setnoticequeue(false);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].text.find(users.root() + "nomodule/" + mediamodulename), std::string::npos) << notices[0].text;
+  EXPECT_NE(notices[0].text.find("non pu\xF2 essere caricato"), std::string::npos) << notices[0].text;
+  // The null layer stands in: the form keeps its name and place, nothing is shown or played.
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(layer->aviformname(id), "clip.avi");
+  EXPECT_EQ(layer->aviformx(id), 100);
+  EXPECT_FALSE(layer->aviformplaying(id));
+  EXPECT_TRUE(view.findChildren<QWidget*>().isEmpty());
 }
 
 TEST_F(ScriptCommands, NoFormIsShownWhileAFilmIsRendered) {

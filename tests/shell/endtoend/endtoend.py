@@ -8,7 +8,8 @@ and the XDG folders) inside a fresh temporary folder and an empty current folder
 frame (the start-up log's last line), grabs the screen and checks that the sky view shows the chart, then ends
 the program with SIGTERM (the end of a desktop session) and checks the exit code and that nothing was written
 outside the per-user folders: not beside the executable, not in the data folder, not in the current folder.
-Nothing the first frame does not need is loaded before it (no media plug-in), and the first start makes none
+Nothing the first frame does not need is loaded before it (no media module, multimedia or networking library,
+no media plug-in), and the first start makes none
 of the derived files that come with the data folder (shapes, star sprites, deep-sky order) in the cache.
 
 With SCENE (the endtoendscene tool), the user's default situation is a known one that the tool writes (a
@@ -157,13 +158,11 @@ def main():
             fail("no first frame within 240 s; start-up log:\n"
                  + (open(log, encoding="utf-8", errors="replace").read() if os.path.exists(log) else "(none)"))
         print(f"endtoend: first frame after {time.time() - started:.2f} s")
-        # Nothing the first frame does not need is loaded before it: no media plug-in (a slide show's clip or
-        # sound loads it when it plays).
-        with open(f"/proc/{program_process.pid}/maps", encoding="utf-8", errors="replace") as maps:
-            media = sorted({line.split()[-1] for line in maps if "/plugins/multimedia/" in line
-                            or "/libgst" in line})
+        # Nothing the first frame does not need is loaded before it: no media module, no multimedia library or
+        # plug-in (a slide show's clip or sound loads them when it plays), no networking library.
+        media = sorted(notneededatstart(program_process.pid))
         if media:
-            fail("media plug-ins loaded before the first frame: " + ", ".join(media))
+            fail("loaded before the first frame: " + ", ".join(media))
         width, height, rows = waitforchart(fbdir)
         if out:
             writepng(out, width, height, rows)
@@ -316,6 +315,16 @@ def checkplaces(scene, situation, view, rows):
 
 # The plumbing that the end-to-end runs share: per-user folders, the display, the program, keys, window names and
 # the screen's grabs.
+
+def notneededatstart(pid):
+    """The libraries and plug-ins mapped into the process that a start playing no clip or sound does not need:
+    the media module, Qt Multimedia and its plug-ins, GStreamer, the sound server's client, Qt Network."""
+    with open(f"/proc/{pid}/maps", encoding="utf-8", errors="replace") as maps:
+        files = {line.split()[-1] for line in maps if "/" in line}
+    return {f for f in files if "/plugins/multimedia/" in f or any(
+        name in os.path.basename(f) for name in ("quilmarmedia", "libgst", "libQt6Multimedia", "libQt6Network",
+                                                 "libpulse"))}
+
 
 def nobus(folder):
     """The session-bus address of a run: none. A desktop's bus (or the one the D-Bus library would start for the

@@ -313,6 +313,10 @@ def install(build):
                  "share/icons/hicolor/64x64/apps/quilmar.png"):
         if not os.path.exists(os.path.join(prefix, path)):
             fail(f"the installation has no {path}")
+    # The media module beside the installed program, as beside the built one.
+    if os.path.exists(os.path.join(build, "bin", "quilmarmedia.so")) and \
+            not os.path.exists(os.path.join(prefix, "lib/quilmar/quilmarmedia.so")):
+        fail("the installation has no lib/quilmar/quilmarmedia.so")
     if not os.listdir(os.path.join(prefix, "lib/quilmar/dati")):
         fail("the installed data folder is empty")
     applications = os.path.join(prefix, "share", "applications")
