@@ -288,12 +288,10 @@ void wuspan(const Tspan& s, const Tlinearcolour& colour) {
 // the clip's columns and the rows, so that every pixel the line touches (within a pixel and a half of its
 // ends' box) does.
 template <bool checked = true>
-void wuline(long long x0, long long y0, long long x1, long long y1, int red, int green, int blue, int drawzero,
-            bool blend, Trows rows = bandrows()) {
+void wuline(long long x0, long long y0, long long x1, long long y1, const Tlinearcolour& colour, int drawzero) {
   // 1. Nothing for a zero-length line unless asked.
   if (!drawzero && x0 == x1 && y0 == y1) return;
-  // 2. Linear colour.
-  const Tlinearcolour colour(red, green, blue, blend, rows);
+  const Trows rows = colour.rows;
   // 3. Major axis u, minor axis v; plot maps back to (x, y).
   const bool xmajor = std::llabs(x1 - x0) > std::llabs(y1 - y0);
   if (!xmajor) {
@@ -350,6 +348,14 @@ void wuline(long long x0, long long y0, long long x1, long long y1, int red, int
     colour.blend ? wuspan<true, true, checked>(span, colour) : wuspan<true, false, checked>(span, colour);
   else
     colour.blend ? wuspan<false, true, checked>(span, colour) : wuspan<false, false, checked>(span, colour);
+}
+
+// 2. The colour linearised once for the line.
+template <bool checked = true>
+void wuline(long long x0, long long y0, long long x1, long long y1, int red, int green, int blue, int drawzero,
+            bool blend, Trows rows = bandrows()) {
+  if (!drawzero && x0 == x1 && y0 == y1) return;
+  wuline<checked>(x0, y0, x1, y1, Tlinearcolour(red, green, blue, blend, rows), drawzero);
 }
 
 // Round-to-nearest division of a 128-bit numerator by a positive denominator.
@@ -842,6 +848,37 @@ void drawlinefrgb(float x0, float y0, float x1, float y1, int red, int green, in
   drawlinef(x0, y0, x1, y1, packrgb(red, green, blue), drawzero, flag, width);
 }
 
+void drawpolylinef(const float* xy, int n, std::uint32_t colour, int drawzero, int flag, unsigned width) {
+  if (n < 2 || !xy) return;
+  if (!linerun.open && (flag == 0 || width < 2)) {
+    // The thin lines of a polyline that lies two pixels or more inside the clip rectangle and the band (as
+    // floatline tests each line) share their colour and need no clipping.
+    const Trows rows = bandrows();
+    const double left = rasterclip.xmin + 2.0, right = rasterclip.xmax - 2.0;
+    const double top = static_cast<double>(std::max<long long>(rows.top, rasterclip.ymin)) + 2;
+    const double bottom = static_cast<double>(std::min<long long>(rows.bottom, rasterclip.ymax)) - 2;
+    bool inside = true;
+    for (int i = 0; i < n; ++i) {
+      const double p = xy[2 * i], q = xy[2 * i + 1];
+      inside &= (p >= left) & (p <= right) & (q >= top) & (q <= bottom);
+    }
+    if (inside) {
+      const Tlinearcolour linear(redof(colour), greenof(colour), blueof(colour), flag != 0, rows);
+      auto fixed = [](float v) { return static_cast<long long>(static_cast<double>(v) * 65536.0); };
+      long long x0 = fixed(xy[0]), y0 = fixed(xy[1]);
+      for (int i = 1; i < n; ++i) {
+        const long long x1 = fixed(xy[2 * i]), y1 = fixed(xy[2 * i + 1]);
+        wuline<false>(x0, y0, x1, y1, linear, drawzero);
+        x0 = x1;
+        y0 = y1;
+      }
+      return;
+    }
+  }
+  for (int i = 1; i < n; ++i)
+    drawlinef(xy[2 * i - 2], xy[2 * i - 1], xy[2 * i], xy[2 * i + 1], colour, drawzero, flag, width);
+}
+
 void drawhlinew(int x0, int y, int x1, std::uint32_t colour, int flag, unsigned width) {
   if (flag == 0) {
     addhline(x0, y, x1, colour);
@@ -959,14 +996,18 @@ void drawellipsepoly(float cx, float cy, float rx, float ry, std::uint32_t colou
   if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx) || !std::isfinite(ry)) return;
   const double stepd = 57.0 / (std::fabs(static_cast<double>(rx)) + std::fabs(static_cast<double>(ry))) + 1.0;
   const int step = static_cast<int>(std::min(stepd, 360.0));  // infinite for a point: one step
-  float px = cx + rx, py = cy;
+  // At most 362 points: the start and one per step from 0 to 360 degrees.
+  float xy[2 * 362];
+  int n = 1;
+  xy[0] = cx + rx;
+  xy[1] = cy;
   for (int t = 0;; t = std::min(t + step, 360)) {
-    const float nx = cx + rx * degrees.c[t], ny = cy + ry * degrees.s[t];
-    drawlinef(px, py, nx, ny, colour, 0, flag, width);
-    px = nx;
-    py = ny;
+    xy[2 * n] = cx + rx * degrees.c[t];
+    xy[2 * n + 1] = cy + ry * degrees.s[t];
+    ++n;
     if (t == 360) break;
   }
+  drawpolylinef(xy, n, colour, 0, flag, width);
 }
 void drawellipsepolyrgb(float cx, float cy, float rx, float ry, int red, int green, int blue, int flag,
                         unsigned width) {

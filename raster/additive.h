@@ -125,6 +125,8 @@ void drawlinef(float x0, float y0, float x1, float y1, std::uint32_t colour, int
                unsigned width);
 void drawlinefrgb(float x0, float y0, float x1, float y1, int red, int green, int blue, int drawzero, int flag,
                   unsigned width);
+// The n - 1 lines from point i to point i + 1 of the n points (x, y) at xy, each as drawlinef draws it.
+void drawpolylinef(const float* xy, int n, std::uint32_t colour, int drawzero, int flag, unsigned width);
 void drawhlinew(int x0, int y, int x1, std::uint32_t colour, int flag, unsigned width);
 void drawhlinewrgb(int x0, int y, int x1, int red, int green, int blue, int flag, unsigned width);
 void drawrectw(int x0, int y0, int x1, int y1, std::uint32_t colour, int flag, unsigned width);

@@ -125,22 +125,54 @@ struct Tpen {
   }
   void polyline(const std::vector<Tcanvaspoint>& points, bool closed) const {
     if (f.canvas) return f.canvas->polygon(points.data(), static_cast<int>(points.size()), false);
-    for (std::size_t i = 1; i < points.size(); ++i)
-      drawlinef(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, rgb, 0, linetype, static_cast<unsigned>(linethickness));
-    if (closed && points.size() > 2)
-      drawlinef(points.back().x, points.back().y, points[0].x, points[0].y, rgb, 0, linetype, static_cast<unsigned>(linethickness));
+    // The symbols' figures have a few corners: one polyline through them (and back to the first when closed).
+    constexpr std::size_t most = 8;
+    float xy[2 * (most + 1)];
+    if (points.size() > most) {
+      for (std::size_t i = 1; i < points.size(); ++i)
+        drawlinef(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, rgb, 0, linetype, static_cast<unsigned>(linethickness));
+      if (closed && points.size() > 2)
+        drawlinef(points.back().x, points.back().y, points[0].x, points[0].y, rgb, 0, linetype, static_cast<unsigned>(linethickness));
+      return;
+    }
+    std::size_t n = 0;
+    for (const Tcanvaspoint& p : points) xy[2 * n] = p.x, xy[2 * n + 1] = p.y, ++n;
+    if (closed && points.size() > 2) xy[2 * n] = points[0].x, xy[2 * n + 1] = points[0].y, ++n;
+    drawpolylinef(xy, static_cast<int>(n), rgb, 0, linetype, static_cast<unsigned>(linethickness));
   }
   void circle(double X, double Y, int r, bool dashed) const {
     if (f.canvas && !dashed) return f.canvas->ellipse(fix(X), fix(Y), static_cast<float>(r), static_cast<float>(r), false);
     const int n = std::max(1, f.canvas ? 9 * r / 5 : 4 * r);
     const int k = std::max(2, 360 / n);
-    double px = X + r, py = Y;
-    int i = 0;
     const bool table = degreesincos.cos[0] == 1.0;  // the store's table of whole degrees, once loaded
-    for (int t = k; t < 360; t += k, ++i) {
+    const auto point = [&](int t, double& x, double& y) {
       const double a = t * 0.017453292519943295;
       const double c = table ? degreesincos.cos[t] : std::cos(a), sn = table ? degreesincos.sin[t] : std::sin(a);
-      const double x = X + r * c, y = Y - r * sn;
+      x = X + r * c, y = Y - r * sn;
+    };
+    if (!f.canvas && !dashed) {
+      // The whole circle as one polyline on the screen: at most 181 points (k >= 2) and the start again.
+      float xy[2 * 182];
+      int count = 0;
+      const auto add = [&](double x, double y) {
+        xy[2 * count] = fix(x), xy[2 * count + 1] = fix(y);
+        ++count;
+      };
+      add(X + r, Y);
+      for (int t = k; t < 360; t += k) {
+        double x, y;
+        point(t, x, y);
+        add(x, y);
+      }
+      add(X + r, Y);
+      drawpolylinef(xy, count, rgb, 0, linetype, static_cast<unsigned>(linethickness));
+      return;
+    }
+    double px = X + r, py = Y;
+    int i = 0;
+    for (int t = k; t < 360; t += k, ++i) {
+      double x, y;
+      point(t, x, y);
       if (!dashed || (i & 2)) line(px, py, x, y);
       px = x, py = y;
     }

@@ -481,6 +481,52 @@ TEST_F(Framebuffer, FloatLinesInsideTheClipAreTheirFixedPointLines) {
   }
 }
 
+// A polyline is the lines between its consecutive points, each drawn as drawlinef draws it: polylines wholly
+// inside the clip (drawn there without clipping, with one linearised colour), crossing its edges or the band's,
+// of points that are not finite, of no length, added, blended and thick, and with a line run open; the segments are short
+// and overlap, so that the gamma-correct add and blend see them in order.
+TEST_F(Framebuffer, PolylineIsItsLinesDrawnInTurn) {
+  usebuffer(96, 64);
+  guardframe(4);
+  std::mt19937 random(1234);
+  std::uniform_real_distribution<float> x(-10, 106), y(-10, 74), step(-3, 3);
+  std::uniform_int_distribution<int> kind(0, 9), colour(0, 0xFFFFFF), count(0, 12);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (int i = 0; i < 3000; ++i) {
+    std::vector<float> xy;
+    const int n = count(random);
+    float px = x(random), py = y(random);
+    const int k = kind(random);
+    if (k <= 4) px = std::clamp(px, 20.0f, 76.0f), py = std::clamp(py, 20.0f, 44.0f);  // inside the clip
+    for (int j = 0; j < n; ++j) {
+      xy.push_back(px), xy.push_back(py);
+      px += step(random), py += step(random);
+    }
+    if (k == 9 && n > 2) xy[3] = nan;
+    if ((k == 4 || k == 8) && n > 2) xy[2] = xy[0], xy[3] = xy[1];  // a line of no length
+    const std::uint32_t c = static_cast<std::uint32_t>(colour(random));
+    const int flag = i % 3 == 0 ? 1 : 0, zero = i % 7 == 0 ? 1 : 0;
+    const unsigned width = i % 11 == 0 ? 3 : 1;
+    const bool run = i % 13 == 0;
+    if (i % 17 == 0) rasterclip.bandtop = 10, rasterclip.bandbottom = 50;
+    const auto background = [] {
+      clearframebuffer(0);
+      fillrect(4, 4, 91, 59, 0x102030);
+    };
+    background();
+    if (run) openlinerun();
+    drawpolylinef(xy.data(), n, c, zero, flag, width);
+    if (run) closelinerun();
+    const std::vector<std::uint32_t> drawn = rastertest::snapshot();
+    ASSERT_TRUE(rastertest::Framebuffer::guardclean(4)) << i;
+    background();
+    for (int j = 1; j < n; ++j)
+      drawlinef(xy[2 * j - 2], xy[2 * j - 1], xy[2 * j], xy[2 * j + 1], c, zero, flag, width);
+    ASSERT_TRUE(drawn == rastertest::snapshot()) << i;
+    if (i % 17 == 0) guardframe(4);
+  }
+}
+
 // Lines queued in a line run are drawn by helper threads, each into its own rows, when the processor has the
 // cores: every pixel must be that of drawing each line when it is asked for, with one helper (the frame's
 // thread drawing the lower rows) and with two. The lines overlap (the gamma-correct add and blend depend on the
