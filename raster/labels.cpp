@@ -6,6 +6,10 @@
 #include <cmath>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "raster/drawthread.h"
 #include "raster/framebuffer.h"
 
@@ -31,6 +35,10 @@ Tlabel* newentry() {
   }
   return &q.entries[static_cast<std::size_t>(q.count)];
 }
+
+// std::fmin and std::fmax of floats without the library call: the other operand when one is NaN.
+inline float floatmin(float a, float b) { return a < b ? a : b == b ? b : a; }
+inline float floatmax(float a, float b) { return a > b ? a : b == b ? b : a; }
 
 bool boxesintersect(float ax, float ay, float aw, float ah, float bx, float by, float bw, float bh) {
   return ax < bx + bw && bx < ax + aw && ay < by + bh && by < ay + ah;
@@ -243,8 +251,9 @@ struct Tframe {
 // box. Cell coordinates are clamped to the grid, which keeps two overlapping rectangles in a shared cell
 // however far out they lie; a rectangle that would cover more than bigcells cells goes into a list that
 // every query reads. A rectangle with a NaN edge overlaps nothing and is not kept. Each cell holds copies of
-// its obstacles, read in sequence; a query reports an obstacle in one cell only, the first cell (left, top)
-// that both the obstacle and the query cover, so an obstacle spread over several cells is met once.
+// its obstacles four side by side, compared at once; a query reports an obstacle in one cell only, the first
+// cell (left, top) that both the obstacle and the query cover, so an obstacle spread over several cells is met
+// once.
 class Tobstaclegrid {
  public:
   // Empties the grid and spans it over [x0, x1] x [y0, y1] (finite), in cells of at least 16 pixels.
@@ -256,7 +265,7 @@ class Tobstaclegrid {
       side_[axis] = std::clamp(static_cast<int>(span[axis] / cell_[axis]) + 1, 1, maxside);
     }
     cells_.resize(static_cast<std::size_t>(side_[0]) * static_cast<std::size_t>(side_[1]));
-    for (auto& c : cells_) c.clear();
+    for (auto& c : cells_) c.quads.clear(), c.count = 0;
     big_.clear();
   }
   // An obstacle of no area still counts: a box that holds it strictly inside overlaps it, as in labeloverlaps.
@@ -268,9 +277,16 @@ class Tobstaclegrid {
       big_.push_back(o);
       return;
     }
-    const Tentry e{o, static_cast<std::int16_t>(cx0), static_cast<std::int16_t>(cy0)};
     for (int cy = cy0; cy <= cy1; ++cy)
-      for (int cx = cx0; cx <= cx1; ++cx) cells_[index(cx, cy)].push_back(e);
+      for (int cx = cx0; cx <= cx1; ++cx) {
+        Tcell& c = cells_[index(cx, cy)];
+        if (c.count % 4 == 0) c.quads.push_back(Tquad{});
+        Tquad& q = c.quads.back();
+        const int lane = c.count % 4;
+        q.x0[lane] = o.x0, q.y0[lane] = o.y0, q.x1[lane] = o.x1, q.y1[lane] = o.y1;
+        q.owner[lane] = o.owner, q.cx[lane] = cx0, q.cy[lane] = cy0;
+        ++c.count;
+      }
   }
   // Whether the box [x, x + w) x [y, y + h) overlaps an obstacle not of label `self` (ends at the first).
   bool blocked(float x, float y, float w, float h, int self) const {
@@ -282,10 +298,11 @@ class Tobstaclegrid {
     for (const Tobstacle& o : big_)
       if (hits(o)) return true;
     const int cx0 = cellof(x, 0), cx1 = cellof(x1, 0), cy0 = cellof(y, 1), cy1 = cellof(y1, 1);
+    const Tquery query(x, y, x1, y1, self);
     for (int cy = cy0; cy <= cy1; ++cy)
       for (int cx = cx0; cx <= cx1; ++cx)
-        for (const Tentry& e : cells_[index(cx, cy)])
-          if (hits(e.o)) return true;
+        for (const Tquad& q : cells_[index(cx, cy)].quads)
+          if (query.lanes(q, cx, cy, true, true)) return true;
     return false;
   }
   // Calls f once for every obstacle not of label `self` that the box [x, x + w) x [y, y + h) overlaps.
@@ -299,11 +316,15 @@ class Tobstaclegrid {
     for (const Tobstacle& o : big_)
       if (hits(o)) f(o);
     const int cx0 = cellof(x, 0), cx1 = cellof(x1, 0), cy0 = cellof(y, 1), cy1 = cellof(y1, 1);
+    const Tquery query(x, y, x1, y1, self);
     for (int cy = cy0; cy <= cy1; ++cy)
       for (int cx = cx0; cx <= cx1; ++cx)
-        for (const Tentry& e : cells_[index(cx, cy)])
+        for (const Tquad& q : cells_[index(cx, cy)].quads)
           // The obstacle's first cell shared with the query: its own first cell or the query's first.
-          if (((e.cx == cx) | (cx == cx0)) & ((e.cy == cy) | (cy == cy0)) & hits(e.o)) f(e.o);
+          for (unsigned m = query.lanes(q, cx, cy, cx == cx0, cy == cy0); m; m &= m - 1) {
+            const int k = __builtin_ctz(m);
+            f(Tobstacle{q.x0[k], q.y0[k], q.x1[k], q.y1[k], q.owner[k]});
+          }
   }
 
   // The cells that the box [x0, x1] x [y0, y1] (ordered, not NaN) covers.
@@ -315,11 +336,54 @@ class Tobstaclegrid {
   static constexpr int bigcells = 64;
 
  private:
-  static constexpr int maxside = 64;
-  // An obstacle as a cell keeps it, with the first cell (column, row) it covers.
-  struct Tentry {
-    Tobstacle o;
-    std::int16_t cx, cy;
+  static constexpr int maxside = 32;
+  // Four obstacles of a cell, each with the first cell (column, row) it covers. A lane not in use overlaps
+  // nothing (its edges are the wrong way round at infinity).
+  struct alignas(16) Tquad {
+    float x0[4] = {INFINITY, INFINITY, INFINITY, INFINITY}, y0[4] = {INFINITY, INFINITY, INFINITY, INFINITY};
+    float x1[4] = {-INFINITY, -INFINITY, -INFINITY, -INFINITY}, y1[4] = {-INFINITY, -INFINITY, -INFINITY, -INFINITY};
+    std::int32_t owner[4] = {-1, -1, -1, -1};
+    std::int32_t cx[4] = {0, 0, 0, 0}, cy[4] = {0, 0, 0, 0};
+  };
+  struct Tcell {
+    std::vector<Tquad> quads;
+    int count = 0;  // obstacles held
+  };
+  // A query box [x0, x1) x [y0, y1) of label `self`; lanes gives the bit mask of the four obstacles of a quad
+  // in cell (cx, cy) that it overlaps, counting only those whose first cell is that column (unless
+  // `anycolumn`) and that row (unless `anyrow`).
+  struct Tquery {
+#if defined(__SSE2__)
+    __m128 qx0, qy0, qx1, qy1;
+    __m128i qself;
+    Tquery(float x0, float y0, float x1, float y1, int self)
+        : qx0(_mm_set1_ps(x0)), qy0(_mm_set1_ps(y0)), qx1(_mm_set1_ps(x1)), qy1(_mm_set1_ps(y1)),
+          qself(_mm_set1_epi32(self)) {}
+    unsigned lanes(const Tquad& q, int cx, int cy, bool anycolumn, bool anyrow) const {
+      // x0 < o.x1, o.x0 < x1, y0 < o.y1, o.y0 < y1 (ordered comparisons: false with NaN, as the scalar ones).
+      __m128 hit = _mm_and_ps(_mm_cmplt_ps(qx0, _mm_load_ps(q.x1)), _mm_cmplt_ps(_mm_load_ps(q.x0), qx1));
+      hit = _mm_and_ps(hit, _mm_and_ps(_mm_cmplt_ps(qy0, _mm_load_ps(q.y1)), _mm_cmplt_ps(_mm_load_ps(q.y0), qy1)));
+      __m128i keep = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(q.owner)), qself),
+                                      _mm_castps_si128(hit));
+      if (!anycolumn)
+        keep = _mm_and_si128(keep, _mm_cmpeq_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(q.cx)), _mm_set1_epi32(cx)));
+      if (!anyrow)
+        keep = _mm_and_si128(keep, _mm_cmpeq_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(q.cy)), _mm_set1_epi32(cy)));
+      return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(keep)));
+    }
+#else
+    float qx0, qy0, qx1, qy1;
+    int qself;
+    Tquery(float x0, float y0, float x1, float y1, int self) : qx0(x0), qy0(y0), qx1(x1), qy1(y1), qself(self) {}
+    unsigned lanes(const Tquad& q, int cx, int cy, bool anycolumn, bool anyrow) const {
+      unsigned m = 0;
+      for (int k = 0; k < 4; ++k)
+        m |= static_cast<unsigned>((q.owner[k] != qself) & (qx0 < q.x1[k]) & (q.x0[k] < qx1) & (qy0 < q.y1[k]) &
+                                   (q.y0[k] < qy1) & (anycolumn | (q.cx[k] == cx)) & (anyrow | (q.cy[k] == cy)))
+             << k;
+      return m;
+    }
+#endif
   };
   int cellof(float v, int axis) const {
     const float c = (v - origin_[axis]) / cell_[axis];
@@ -331,8 +395,8 @@ class Tobstaclegrid {
   }
   float origin_[2] = {0, 0}, cell_[2] = {16, 16};
   int side_[2] = {1, 1};
-  std::vector<std::vector<Tentry>> cells_;  // the obstacles each cell holds
-  std::vector<Tobstacle> big_;              // obstacles too large for the cells
+  std::vector<Tcell> cells_;    // the obstacles each cell holds
+  std::vector<Tobstacle> big_;  // obstacles too large for the cells
 };
 
 bool finitebox(const Tlabel& l) {
@@ -412,7 +476,7 @@ class Tspotsearch {
       strips[side] = stripof(horizontal, sides[k].fixed, horizontal ? xc : yc, horizontal ? reachx : reachy);
       if (!used[side]) continue;
       const Tstrip& t = strips[side];
-      all = {std::fmin(all.x0, t.x0), std::fmin(all.y0, t.y0), std::fmax(all.x1, t.x1), std::fmax(all.y1, t.y1)};
+      all = {floatmin(all.x0, t.x0), floatmin(all.y0, t.y0), floatmax(all.x1, t.x1), floatmax(all.y1, t.y1)};
     }
     std::size_t counts[4] = {0, 0, 0, 0};
     // Every list has room for one more than the obstacles met so far (a side's count never exceeds them).
@@ -422,8 +486,38 @@ class Tspotsearch {
     // A box on a side spans [fixed, fixed + h) across the slide (w for left and right), computed as firstfree
     // computes it: an obstacle it does not meet there is met at no step and is left out.
     const auto wf = static_cast<float>(w), hf = static_cast<float>(h);
+    // The strips of above and below span the same columns, those of left and right the same rows; a side not
+    // used meets nothing.
     const float across0[2] = {above, above + hf}, across1[2] = {below, below + hf};
     const float across2[2] = {left, left + wf}, across3[2] = {right, right + wf};
+    const float* const across[4] = {across0, across1, across2, across3};
+    float acrosslo[4], acrosshi[4];
+    for (int side = 0; side < 4; ++side)
+      acrosslo[side] = used[side] ? across[side][0] : INFINITY, acrosshi[side] = across[side][1];
+#if defined(__SSE2__)
+    // Per side (lanes above, below, left, right): strip start < far edge, near edge < strip end, along the slide
+    // and across it; ordered comparisons, false with NaN as the scalar ones.
+    const __m128 alonglo = _mm_setr_ps(strips[0].x0, strips[0].x0, strips[2].y0, strips[2].y0);
+    const __m128 alonghi = _mm_setr_ps(strips[0].x1, strips[0].x1, strips[2].y1, strips[2].y1);
+    const __m128 crosslo = _mm_loadu_ps(acrosslo), crosshi = _mm_loadu_ps(acrosshi);
+    const auto sidesof = [&](const Tobstacle& o) __attribute__((always_inline)) {
+      const __m128 e = _mm_loadu_ps(&o.x0);  // x0, y0, x1, y1
+      const __m128 far = _mm_shuffle_ps(e, e, _MM_SHUFFLE(3, 3, 2, 2)), near = _mm_shuffle_ps(e, e, _MM_SHUFFLE(1, 1, 0, 0));
+      const __m128 crossfar = _mm_shuffle_ps(e, e, _MM_SHUFFLE(2, 2, 3, 3)), crossnear = _mm_shuffle_ps(e, e, _MM_SHUFFLE(0, 0, 1, 1));
+      const __m128 m = _mm_and_ps(_mm_and_ps(_mm_cmplt_ps(alonglo, far), _mm_cmplt_ps(near, alonghi)),
+                                  _mm_and_ps(_mm_cmplt_ps(crosslo, crossfar), _mm_cmplt_ps(crossnear, crosshi)));
+      return static_cast<unsigned>(_mm_movemask_ps(m));
+    };
+#else
+    const auto sidesof = [&](const Tobstacle& o) {
+      const bool columns = (strips[0].x0 < o.x1) & (o.x0 < strips[0].x1);
+      const bool rows = (strips[2].y0 < o.y1) & (o.y0 < strips[2].y1);
+      return static_cast<unsigned>(columns & (acrosslo[0] < o.y1) & (o.y0 < acrosshi[0])) |
+             static_cast<unsigned>(columns & (acrosslo[1] < o.y1) & (o.y0 < acrosshi[1])) << 1 |
+             static_cast<unsigned>(rows & (acrosslo[2] < o.x1) & (o.x0 < acrosshi[2])) << 2 |
+             static_cast<unsigned>(rows & (acrosslo[3] < o.x1) & (o.x0 < acrosshi[3])) << 3;
+    };
+#endif
     grid_.overlapping(all.x0, all.y0, all.x1 - all.x0, all.y1 - all.y0, self_, [&](const Tobstacle& o) __attribute__((always_inline)) {
       if (met == room) {
         room = std::max<std::size_t>(64, 2 * room);
@@ -433,17 +527,11 @@ class Tspotsearch {
         }
       }
       ++met;
-      // The strips of above and below span the same columns, those of left and right the same rows.
-      const bool across = (strips[0].x0 < o.x1) & (o.x0 < strips[0].x1);
-      const bool along = (strips[2].y0 < o.y1) & (o.y0 < strips[2].y1);
-      const int in[4] = {across & (across0[0] < o.y1) & (o.y0 < across0[1]),
-                         across & (across1[0] < o.y1) & (o.y0 < across1[1]),
-                         along & (across2[0] < o.x1) & (o.x0 < across2[1]),
-                         along & (across3[0] < o.x1) & (o.x0 < across3[1])};
+      const unsigned in = sidesof(o);
       const Tspan columns{o.x0, o.x1}, rows{o.y0, o.y1};
       for (int side = 0; side < 4; ++side) {
         to[side][counts[side]] = side < 2 ? columns : rows;
-        counts[side] += used[side] & in[side];
+        counts[side] += (in >> side) & 1;
       }
     });
     for (int phase = 0; phase < 2; ++phase) {
@@ -455,7 +543,7 @@ class Tspotsearch {
         if (!sides[k].allowed) continue;
         const float base = horizontal ? xc : yc, reach = horizontal ? reachx : reachy;
         // A later side wins only with a smaller step: its search ends before the best step found so far.
-        const float limit = best < 0 ? reach : std::fmin(reach, static_cast<float>(beststep));
+        const float limit = best < 0 ? reach : floatmin(reach, static_cast<float>(beststep));
         const int side = phase * 2 + k / 2;
         const Tspan* const nearby = lists_[side].data();
         const std::size_t count = counts[side];
@@ -550,10 +638,10 @@ Treach reachof(const Tlabel& l) {
   const float reachx = std::min(static_cast<float>(l.width / 2) + l.radiusx, static_cast<float>(maxlabelreach));
   const float reachy = std::min(static_cast<float>(l.height / 2) + l.radiusy, static_cast<float>(maxlabelreach));
   const float xc = l.anchorx - static_cast<float>(l.width / 2), yc = l.anchory - static_cast<float>(l.height / 2);
-  return {std::fmin(l.x0, std::fmin(xc - reachx, l.anchorx - l.radiusx - w)) - 1,
-          std::fmin(l.y0, std::fmin(yc - reachy, l.anchory - l.radiusy - h)) - 1,
-          std::fmax(l.x0 + w, std::fmax(xc + reachx + w, l.anchorx + l.radiusx + w)) + 1,
-          std::fmax(l.y0 + h, std::fmax(yc + reachy + h, l.anchory + l.radiusy + h)) + 1};
+  return {floatmin(l.x0, floatmin(xc - reachx, l.anchorx - l.radiusx - w)) - 1,
+          floatmin(l.y0, floatmin(yc - reachy, l.anchory - l.radiusy - h)) - 1,
+          floatmax(l.x0 + w, floatmax(xc + reachx + w, l.anchorx + l.radiusx + w)) + 1,
+          floatmax(l.y0 + h, floatmax(yc + reachy + h, l.anchory + l.radiusy + h)) + 1};
 }
 
 // Whether some spot the label may take reaches into the frame.

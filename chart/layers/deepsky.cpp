@@ -150,22 +150,35 @@ struct Tpen {
       const double c = table ? degreesincos.cos[t] : std::cos(a), sn = table ? degreesincos.sin[t] : std::sin(a);
       x = X + r * c, y = Y - r * sn;
     };
-    if (!f.canvas && !dashed) {
-      // The whole circle as one polyline on the screen: at most 181 points (k >= 2) and the start again.
+    if (!f.canvas) {
+      // On the screen each run of lines drawn one after the other (the whole circle, or the dashes' pairs) is
+      // one polyline: at most 181 points (k >= 2).
       float xy[2 * 182];
       int count = 0;
       const auto add = [&](double x, double y) {
         xy[2 * count] = fix(x), xy[2 * count + 1] = fix(y);
         ++count;
       };
-      add(X + r, Y);
-      for (int t = k; t < 360; t += k) {
+      const auto flush = [&] {
+        if (count >= 2) drawpolylinef(xy, count, rgb, 0, linetype, static_cast<unsigned>(linethickness));
+        count = 0;
+      };
+      double px = X + r, py = Y;
+      int i = 0;
+      for (int t = k; t < 360; t += k, ++i) {
         double x, y;
         point(t, x, y);
-        add(x, y);
+        if (!dashed || (i & 2)) {
+          if (count == 0) add(px, py);
+          add(x, y);
+        } else {
+          flush();
+        }
+        px = x, py = y;
       }
+      if (count == 0) add(px, py);
       add(X + r, Y);
-      drawpolylinef(xy, count, rgb, 0, linetype, static_cast<unsigned>(linethickness));
+      flush();
       return;
     }
     double px = X + r, py = Y;
