@@ -858,11 +858,20 @@ void drawpolylinef(const float* xy, int n, std::uint32_t colour, int drawzero, i
     const double top = static_cast<double>(std::max<long long>(rows.top, rasterclip.ymin)) + 2;
     const double bottom = static_cast<double>(std::min<long long>(rows.bottom, rasterclip.ymax)) - 2;
     bool inside = true;
+    double xlo = right, xhi = left, ylo = bottom, yhi = top;
     for (int i = 0; i < n; ++i) {
       const double p = xy[2 * i], q = xy[2 * i + 1];
       inside &= (p >= left) & (p <= right) & (q >= top) & (q <= bottom);
+      xlo = std::min(xlo, p), xhi = std::max(xhi, p), ylo = std::min(ylo, q), yhi = std::max(yhi, q);
     }
     if (inside) {
+      // The pixels of a small figure are fetched from memory all at once before they are drawn (a symbol's
+      // rows are far apart in the frame buffer, and a line reaches its pixels one row after another).
+      const auto px0 = static_cast<long long>(xlo) - 1, px1 = static_cast<long long>(xhi) + 2;
+      const auto py0 = static_cast<long long>(ylo) - 1, py1 = static_cast<long long>(yhi) + 2;
+      if ((px1 - px0) * (py1 - py0) <= 4096)
+        for (long long y = py0; y <= py1; ++y)
+          for (long long x = px0 & ~15LL; x <= px1; x += 16) __builtin_prefetch(bytesat(x, y), 1);
       const Tlinearcolour linear(redof(colour), greenof(colour), blueof(colour), flag != 0, rows);
       auto fixed = [](float v) { return static_cast<long long>(static_cast<double>(v) * 65536.0); };
       long long x0 = fixed(xy[0]), y0 = fixed(xy[1]);
