@@ -220,10 +220,13 @@ std::uint64_t availablememorybytes() {
 
 std::string programfolder() {
   if (!programfolderoverride().empty()) return programfolderoverride();
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return "./";
-  return withslash(exe.parent_path().string());
+  // The executable's folder does not change while it runs: read once (every data-file look-up asks).
+  static const std::string folder = [] {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string("./") : withslash(exe.parent_path().string());
+  }();
+  return folder;
 }
 
 void setprogramfolder(const std::string& folder) {

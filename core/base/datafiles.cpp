@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cstring>
 #include <cstdio>
+#include <ctime>
+#include <map>
 #include <new>
 #include <system_error>
 
@@ -36,10 +38,66 @@ std::vector<std::string> components(const std::string& name) {
   return parts;
 }
 
-bool sameignoringcase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
+std::string lowercase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A folder's entries as last listed, keyed by their lower-case names (the first in sorted order for each), with
+// what the folder's inode said then: a folder whose entries change gets a new change time (which, unlike the
+// modification time, nobody can set back), and is listed again at its next look-up. Data files are looked for
+// hundreds of times at a start, in a few folders.
+struct Tlisting {
+  bool reusable = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec changed{};
+  std::map<std::string, std::string> names;
+};
+
+bool samefolder(const Tlisting& listing, const struct stat& st) {
+  return listing.reusable && listing.device == st.st_dev && listing.inode == st.st_ino &&
+         listing.changed.tv_sec == st.st_ctim.tv_sec && listing.changed.tv_nsec == st.st_ctim.tv_nsec;
+}
+
+// Whether a folder changed so recently that a further change could carry the same time (the system stamps
+// changes with a clock that advances in ticks of a few milliseconds): such a listing is not kept.
+bool changedjustnow(const timespec& changed) {
+  timespec now{};
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0) return true;
+  const long long ms = (static_cast<long long>(now.tv_sec) - changed.tv_sec) * 1000 +
+                       (static_cast<long long>(now.tv_nsec) - changed.tv_nsec) / 1000000;
+  return ms < 50;
+}
+
+const Tlisting* listfolder(const std::string& dir) {
+  static std::map<std::string, Tlisting> listings;
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    listings.erase(dir);
+    return nullptr;
+  }
+  Tlisting& listing = listings[dir];
+  if (samefolder(listing, st)) return &listing;
+  // The folder's entries by their plain names (no path object per entry: a data folder holds hundreds).
+  listing = Tlisting{};
+  DIR* folder = ::opendir(dir.c_str());
+  if (!folder) {
+    listings.erase(dir);
+    return nullptr;
+  }
+  while (const dirent* entry = ::readdir(folder)) {
+    std::string name(entry->d_name);
+    auto [at, added] = listing.names.try_emplace(lowercase(name), name);
+    if (!added && name < at->second) at->second = std::move(name);
+  }
+  ::closedir(folder);
+  // Stamped with the state before the listing: a change while it was read shows at the next look-up.
+  listing.reusable = !changedjustnow(st.st_ctim);
+  listing.device = st.st_dev;
+  listing.inode = st.st_ino;
+  listing.changed = st.st_ctim;
+  return &listing;
 }
 
 // The entry of `dir` named `part`: the exact name when it exists, else the first entry equal without
@@ -50,19 +108,10 @@ std::string matchentry(const std::string& dir, const std::string& part) {
   path += part;
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) return part;
-  // The folder's entries by their plain names (no path object per entry: a data folder holds hundreds).
-  std::vector<std::string> matches;
-  DIR* folder = ::opendir(dir.c_str());
-  if (!folder) return {};
-  while (const dirent* entry = ::readdir(folder)) {
-    const std::size_t length = std::strlen(entry->d_name);
-    if (length == part.size() && sameignoringcase(std::string(entry->d_name, length), part))
-      matches.emplace_back(entry->d_name, length);
-  }
-  ::closedir(folder);
-  if (matches.empty()) return {};
-  std::sort(matches.begin(), matches.end());
-  return matches.front();
+  const Tlisting* listing = listfolder(dir);
+  if (!listing) return {};
+  const auto found = listing->names.find(lowercase(part));
+  return found == listing->names.end() ? std::string() : found->second;
 }
 
 // Writes by the program into its folders, counted for datafolderstamp.

@@ -1,10 +1,13 @@
 #include "core/base/datafiles.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -140,6 +143,42 @@ TEST_F(Locator, FindPathMatchesEveryComponentWithoutCase) {
   EXPECT_EQ(findpath(prog, "dati\\sub\\file.txt"), (root / "prog/Dati/Sub/File.TXT").string());
   EXPECT_EQ(findpath(prog, "dati/none.txt"), "");
   EXPECT_EQ(findpath(prog, ""), "");
+}
+
+// A folder's entries are listed once for the look-ups without case and listed again when the folder changes: a
+// file added, removed or renamed after a look-up is seen by the next one, in a folder changed a moment ago as in
+// one whose modification time was set back between the changes.
+TEST_F(Locator, FindPathSeesWhatChangedInAFolderSinceItsLastLookUp) {
+  const fs::path folder = root / "prog/Dati";
+  fs::create_directories(folder);
+  const std::string prog = (root / "prog").string() + "/";
+  const auto age = [&] {
+    // The folder's modification time an hour back.
+    const timespec times[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+  };
+  for (bool old : {true, false}) {
+    SCOPED_TRACE(old ? "a folder changed long ago" : "a folder changed just now");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    // Looks up the name (after setting the folder's time back) and expects `found`.
+    const auto lookup = [&](const std::string& found) {
+      if (old) age();
+      EXPECT_EQ(findpath(prog, "dati\\satellit.txt"), found.empty() ? found : (folder / found).string());
+    };
+    lookup("");
+    write("prog/Dati/SATELLIT.TXT", "");
+    lookup("SATELLIT.TXT");
+    fs::rename(folder / "SATELLIT.TXT", folder / "Satellit.Txt");
+    lookup("Satellit.Txt");
+    // Of two names equal without case, the first in sorted order, whatever the order of their making.
+    write("prog/Dati/SATELLIT.txt", "");
+    lookup("SATELLIT.txt");
+    fs::remove(folder / "SATELLIT.txt");
+    lookup("Satellit.Txt");
+    fs::remove(folder / "Satellit.Txt");
+    lookup("");
+  }
 }
 
 // Names read from files (an index naming its pictures, a list naming its shapes) stay inside the folders: a
