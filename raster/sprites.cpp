@@ -310,9 +310,30 @@ int loadflare() {
   return 0;
 }
 
-void freeflare() { freetexture(flaresprite); }
+namespace {
+bool flarewaits = false;
+}  // namespace
+
+void freeflare() {
+  freetexture(flaresprite);
+  flarewaits = false;
+}
+
+void deferflare() {
+  freeflare();
+  flarewaits = true;
+}
+
+int ensureflare() {
+  if (!flarewaits) return 0;
+  flarewaits = false;
+  return loadflare();
+}
+
+bool flaredeferred() { return flarewaits; }
 
 void drawflare(int x, int y, int level) {
+  ensureflare();
   // The corner, kept inside the int range (a corner that far out draws nothing anyway).
   const auto corner = [](int v) { return static_cast<int>(std::max<long long>(static_cast<long long>(v) - 128, INT_MIN)); };
   blitspritelevel(flaresprite, corner(x), corner(y), level);

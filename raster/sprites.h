@@ -140,7 +140,13 @@ extern Ttexture flaresprite;
 // Loads the flare. 0, or -1 when the file is missing or unreadable: the flare is then empty (drawflare
 // draws nothing) and the reason is logged to stderr.
 int loadflare();
+// Frees the flare (and forgets a deferred reading).
 void freeflare();
+// Frees the flare and has the file read at the next ensureflare (drawflare calls it): the frames before the
+// first flare do not wait for the file. ensureflare returns what loadflare returns, 0 when nothing waits.
+void deferflare();
+int ensureflare();
+bool flaredeferred();
 // blitspritelevel of the flare with its top-left corner at (x - 128, y - 128); level 0..255.
 void drawflare(int x, int y, int level);
 // Adds a 32-bit sprite with its top-left pixel at (x, y), each channel first reduced by 255 - level:

@@ -199,6 +199,7 @@ TClientWindow::~TClientWindow() {
 bool TClientWindow::idlework() const {
   if (!ready_) return false;
   if (!commandqueue.strings.empty()) return true;
+  if (frames_ > 0 && deferredchartdata()) return true;
   if (!afterframequeue().empty() && !paintinprogress) return true;
   if (windowservices.pendingnotices() > 0 && !paintinprogress) return true;
   // A frame is wanted only by a window that can show it, and only once until it is painted.
@@ -225,6 +226,8 @@ void TClientWindow::IdleAction() {
     updaterequested_ = true;
     update();
   }
+  // What the start-up left for after its first frame (chart/startup/loader.h), before anything else may ask for it.
+  if (frames_ > 0) loaddeferredchartdata();
   // 2. The queued command strings, in order.
   while (auto text = popcommand()) executecommand(*text);
   // Work left over after a frame.

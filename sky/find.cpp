@@ -434,6 +434,7 @@ int findobjectbyname(std::string_view text, Tfound& out) {
   const int asteroid = bestminorbody(asteroidlist, false, typed, asteroidscore);
   const int comet = bestminorbody(cometlist, true, typed, cometscore);
   int satellite = -1;
+  ensuresatellites();
   for (int i = 0; satellitelist && i < satellitecount && satellitescore < 5 && asteroidscore < 5 && cometscore < 5; ++i) {
     const Tsatellite& s = satellitelist[i];
     const int score = scorelowered(std::string_view(s.name, strnlen(s.name, sizeof s.name)), typed);

@@ -76,6 +76,7 @@ void placeminorbody(Object& object) {
 void placesatellite(Object& object) {
   object.index = -1;
   const char* name = reinterpret_cast<const char*>(object.record.data() + satellitenameat);
+  ensuresatellites();
   for (int i = 0; i < satellitecount; ++i)
     if (sametextnocase(satellitelist[i].name, name, sizeof satellitelist[i].name)) {
       object.index = i;

@@ -17,6 +17,7 @@ const Tconlabel* labelat(std::int32_t row) {
 
 const Tsurfacefeature* featureat(std::int32_t body, std::int32_t row) {
   if (body < 0 || body >= surfacebodies || row < 0) return nullptr;
+  ensuresurfacefeatures();
   const std::vector<Tsurfacefeature>& features = surfacefeatures[body];
   return static_cast<std::size_t>(row) < features.size() ? &features[static_cast<std::size_t>(row)] : nullptr;
 }
@@ -61,6 +62,7 @@ void chartplaceobject(Object& object) {
     if (name.empty()) return;
     const std::int32_t body = loadi32le(object.record.data() + 40);
     if (body < 0 || body >= surfacebodies) return;
+    ensuresurfacefeatures();
     const std::vector<Tsurfacefeature>& features = surfacefeatures[body];
     for (std::size_t row = 0; row < features.size(); ++row)
       if (features[row].name == name) {

@@ -99,6 +99,7 @@ void nearsurfacefeatures(Tsearch& s) {
     if (!show_surface_names || rx < 40 || bodytable[row].orientation == nullptr) continue;
     if (!surfacefeaturesnamed(row, relative, rx)) continue;  // as the bodies layer names them
     const double maxlevel = 1 + rx * 0.006666666666666667;
+    ensuresurfacefeatures();
     const std::vector<Tsurfacefeature>& features = surfacefeatures[row];
     for (std::size_t i = 0; i < features.size() && !s.full(); ++i) {
       const Tsurfacefeature& f = features[i];

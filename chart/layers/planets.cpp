@@ -315,6 +315,7 @@ void drawsurfacenames(const Tdisc& d) {
   const int level = surfacelevel(d.rx);
   if (level == 0 || d.index >= surfacebodies) return;
   if (!surfacefeaturesnamed(d.index, d.relative, d.rx)) return;
+  ensuresurfacefeatures();
   const Tcolourentry& colour = chartcolours[colour_planetnames];
   ChartCanvas* cv = canvas();
   if (cv) {

@@ -126,3 +126,14 @@ int loadsurfacefeatures() {
 }
 
 void freesurfacefeatures() { surfacestate.reset(); }
+
+void defersurfacefeatures() {
+  surfacestate.reset();
+  surfacestate.deferred = true;
+}
+
+int ensuresurfacefeatures() {
+  if (!surfacestate.deferred) return 0;
+  surfacestate.deferred = false;
+  return loadsurfacefeatures();
+}

@@ -1,6 +1,7 @@
 // Named features on the surfaces of the planets and moons: craters, maria, mountains and the like.
 //
-// The chart's start-up loader reads "dati\surface.dat" once (loadsurfacefeatures); the bodies layer labels
+// The chart's start-up loader has "dati\surface.dat" read at the features' first use or right after the first
+// frame (defersurfacefeatures, ensuresurfacefeatures), whichever comes first; the bodies layer labels
 // the features of a body whose disc is large enough (chart/layers/planets.h); object references of kind 8 point at
 // these records.
 //
@@ -40,8 +41,10 @@ struct Tsurfacefeature {
 
 struct Tsurfacestate {
   std::vector<Tsurfacefeature> features[surfacebodies];  // per body-table index, in file order
+  bool deferred = false;  // the file is to be read at the features' first use
   void reset() {
     for (auto& f : features) f.clear();
+    deferred = false;
   }
 };
 extern Tsurfacestate surfacestate;
@@ -59,5 +62,11 @@ int readsurfacefeatures(std::istream& in);
 // is larger than maxsurfacefilebytes: nothing is read then) or ends inside a block.
 inline constexpr std::size_t maxsurfacefilebytes = std::size_t{32} << 20;
 int loadsurfacefeatures();
-// Frees every feature.
+// Frees every feature (and forgets a deferred reading).
 void freesurfacefeatures();
+// Frees every feature and has "dati\surface.dat" read at the next ensuresurfacefeatures: the first frames that
+// label no feature then do not wait for the file. Every reader of surfacefeatures calls ensuresurfacefeatures
+// first.
+void defersurfacefeatures();
+// Reads the file when its reading was deferred (what loadsurfacefeatures returns), else 0.
+int ensuresurfacefeatures();

@@ -94,8 +94,21 @@ bool runstep(Tstep&& load, const char* what, Tloadresult& result) {
 }
 
 // The chart's own loading steps.
+// Whether an optional data file is there to be read later.
+bool present(const char* name) {
+  std::FILE* f = openoptionaldatafile(name);
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
 int loadsurfacestep(std::string& why) {
-  if (loadsurfacefeatures() == 0) return 0;
+  // Read at the features' first use or after the first frame (chart/layers/surface.h).
+  if (present("dati\\surface.dat")) {
+    defersurfacefeatures();
+    return 0;
+  }
+  freesurfacefeatures();
   why = "dati/surface.dat mancante o incompleto";
   return 1;
 }
@@ -273,19 +286,33 @@ Tloadresult loadskydata(Tloaderclient& client) {
   if (!runstep(loadbackgroundstep, "immagini di sfondo", result)) return result;
 
   start.step(text_corona);
-  loaddeepskytextures();
+  // No layer draws the deep-sky textures: they are read after the first frame; a missing one is noted now.
+  for (Ttexture* t : {&charttextures.galaxy, &charttextures.planetary, &charttextures.nebula}) freetexture(*t);
+  for (const char* name : {"dati\\galaxy.tga", "dati\\planetary.tga", "dati\\nebula.tga"})
+    if (!present(name)) note(platform::shownfilename(name) + ": file mancante, il livello resta spento");
+  loaderstate.deepskydeferred = true;
   loadcoronatexture();
   start.step(text_comets);
   loadcomettextures();
 
   start.step(text_flare);
-  if (loadflare() != 0) note("dati/flare.png: file mancante o illeggibile, niente bagliore");
+  // Read at the first flare drawn or after the first frame (raster/sprites.h).
+  if (present("dati\\flare.png"))
+    deferflare();
+  else
+    note("dati/flare.png: file mancante o illeggibile, niente bagliore");
 
   start.step(text_skypalettes);
   if (!runstep(loadpalettestep, "dati atmosferici", result)) return result;
 
   start.step(text_satellites);
-  if (loadsatellites("dati\\satellit.txt")) note("dati/satellit.txt: file mancante o illeggibile");
+  // Shown satellites are read now; else at the list's first use or after the first frame
+  // (core/solarsystem/artsat.h).
+  if (show_satellites || !present("dati\\satellit.txt")) {
+    if (loadsatellites("dati\\satellit.txt")) note("dati/satellit.txt: file mancante o illeggibile");
+  } else {
+    defersatellites("dati\\satellit.txt");
+  }
 
   start.step(text_sites);  // read with the configuration
   chartdata_loaded = 1;
@@ -295,6 +322,27 @@ Tloadresult loadskydata(Tloaderclient& client) {
 
   start.step(text_done);
   return result;
+}
+
+bool deferredchartdata() {
+  return loaderstate.deepskydeferred || surfacestate.deferred || satellitestate.deferred != nullptr ||
+         flaredeferred();
+}
+
+bool loaddeferredchartdata() {
+  if (!deferredchartdata()) return false;
+  if (loaderstate.deepskydeferred) {
+    loaderstate.deepskydeferred = false;
+    const std::size_t told = loaderstate.notes.size();
+    loaddeepskytextures();
+    for (std::size_t i = told; i < loaderstate.notes.size(); ++i)
+      std::fprintf(stderr, "%s\n", platform::cp1252toutf8(loaderstate.notes[i]).c_str());
+  }
+  if (ensuresurfacefeatures() != 0) std::fprintf(stderr, "dati/surface.dat mancante o incompleto\n");
+  ensureflare();  // says itself on stderr what it could not read
+  if (const Tstatus status = ensuresatellites(); !status.ok())
+    std::fprintf(stderr, "%s\n", platform::cp1252toutf8(status.message).c_str());
+  return true;
 }
 
 int freeskyview() {
@@ -311,6 +359,7 @@ int freeskyview() {
                       &charttextures.coma, &charttextures.tail})
     freetexture(*t);
   freeflare();
+  loaderstate.deepskydeferred = false;
   chartdata_loaded = 0;
   return 0;
 }

@@ -10,6 +10,11 @@
 //   ecliptic; constellation boundaries; star sprites; background images; deep-sky, corona and comet textures;
 //   flare; sky palettes; artificial satellites; sites (read with the configuration); the situations (client).
 //
+// What no first frame needs is not read before it: the deep-sky textures (no layer draws them), the surface
+// features, the flare, and the artificial satellites while they are not shown. The files are looked for in their
+// steps (a missing one is noted as before) and read at their first use (the layers' ensure functions) or by
+// loaddeferredchartdata, which the window calls once its first frame is shown, whichever comes first.
+//
 // Only the essential data stop the start: the sector headers (exit code 4; 2 when memory runs out), the
 // refraction tables and the star sprites (exit code 1 when memory runs out). Everything else is optional:
 // a missing or unreadable file is noted, its layer stays off, and the start goes on. Library code never
@@ -51,6 +56,7 @@ struct Tloaderstate {
   int chartdata_loaded = 0;          // set after the site step; cleared by freeskyview
   unsigned cpufeatures = 0;          // bits 1 CPUID present, 2 MMX, 4 3DNow!
   std::vector<std::string> notes;    // what the last start skipped or could not load
+  bool deepskydeferred = false;      // the deep-sky textures wait for loaddeferredchartdata
 };
 extern Tloaderstate loaderstate;
 inline int& chartdata_loaded = loaderstate.chartdata_loaded;
@@ -71,6 +77,12 @@ Tloadresult loadskydata(Tloaderclient& client);
 // Frees what the chart loaded when chartdata_loaded is set (background images, horizon profile, body
 // renderer, boundaries, surface features, palettes, the flare and the chart textures) and clears it. 0.
 int freeskyview();
+
+// Reads what the start-up deferred and no frame has read yet (see the top of this file); what cannot be read is
+// said on stderr. True when something was waiting.
+bool loaddeferredchartdata();
+// True while loaddeferredchartdata has something to read.
+bool deferredchartdata();
 
 // The texture steps: each texture is read from the data folder as a TGA; a missing file is noted and leaves
 // the texture empty. A file that cannot be read is tried once more after freeing one unit of cached sky

@@ -222,7 +222,7 @@ bool movingobjectat(const T3dvector& u, bool withdisc, Object& found) {
     minorbodies(cometlist, Objectkind::comet, false);
     minorbodies(situationcomets, Objectkind::comet, true);
   }
-  if (show_satellites)
+  if (show_satellites && ensuresatellites().ok())
     for (int i = 0; i < satellitecount; ++i)
       if (!elementsoutdated(satellitelist[i], currentjd)) consider(Object::satellite(i), satellitelist[i].position, false, 0);
   return best < 1e9;

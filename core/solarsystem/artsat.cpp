@@ -169,6 +169,18 @@ int initsatellite(Tsatellite& sat, const char* nameline, const char* line1, cons
 
 void freesatellites() { satellitestate.reset(); }
 
+void defersatellites(const char* path) {
+  satellitestate.reset();
+  satellitestate.deferred = path;
+}
+
+Tstatus ensuresatellites() {
+  if (!satellitestate.deferred) return Tstatus::success();
+  const char* path = satellitestate.deferred;
+  satellitestate.deferred = nullptr;
+  return loadsatellites(path);
+}
+
 namespace {
 
 // A line that starts element line 1 or 2 ("1 " or "2 ").
@@ -179,6 +191,7 @@ bool blankline(const std::string& line) { return line.find_first_not_of(" \t") =
 
 Tstatus loadsatellites(const char* path, int* skipped, const Tsatelliteprogress& progress) {
   if (skipped) *skipped = 0;
+  satellitestate.deferred = nullptr;
   // Names in the data folder ("dati\\satellit.txt") go through the locator, other paths are opened as given.
   const bool datafile = (path[0] == 'd' || path[0] == 'D') && (path[1] == 'a' || path[1] == 'A') &&
                         (path[2] == 't' || path[2] == 'T') && (path[3] == 'i' || path[3] == 'I') &&

@@ -99,6 +99,7 @@ struct Tsatellitestate {
   Tsatellite* satellitelist = nullptr;
   int satellitecount = 0;
   bool toldoutdated = false;  // the user has been told in this run that elements are too old (noteoutdated)
+  const char* deferred = nullptr;  // the element file to read at the list's first use (defersatellites)
 
   void reset() { *this = Tsatellitestate{}; }
 };
@@ -213,8 +214,17 @@ using Tsatelliteprogress = std::function<bool(std::size_t done, std::size_t tota
 inline constexpr int satellitefileunreadable = -1;
 inline constexpr int satelliteloadstopped = -2;
 Tstatus loadsatellites(const char* path, int* skipped = nullptr, const Tsatelliteprogress& progress = {});
-// Empties the list.
+// Empties the list (and forgets a deferred file).
 void freesatellites();
+// The start-up's element file read at the list's first use instead of at once, so that a start showing no
+// satellite does not parse it before its first frame: defersatellites empties the list and keeps the path (a
+// name that lives as long as the program, such as the data folder's "dati\\satellit.txt");
+// ensuresatellites reads it with loadsatellites (its status) when one is kept, else succeeds. The readers that
+// take satellites from the whole list call it first (calcsatellites, the object search, placing a satellite
+// from its record, the find dialog's list); a satellite's index comes from one of them. loadsatellites and
+// freesatellites forget a kept path.
+void defersatellites(const char* path);
+Tstatus ensuresatellites();
 
 // Propagates `sat` to jdtt (Julian day, TT; the propagators run on the UTC of that instant, elementage) and
 // stores its scene position, its position one second earlier and the in-shadow flag. Needs the frames of date

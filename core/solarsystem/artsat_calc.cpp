@@ -111,6 +111,7 @@ bool noteoutdatedelements(double jdtt) {
 }
 
 void calcsatellites(double jdtt) {
+  ensuresatellites();
   const Tbody& earth = bodytable[bodyearth];
   const double jdutc = tttoutcjd(jdtt);
   for (int i = 0; i < satellitecount; ++i)

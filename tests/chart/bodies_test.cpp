@@ -182,6 +182,8 @@ constexpr Tsatellitepass isspasses[] = {
 TEST_F(ChartBodies, TheSpaceStationIsDrawnAtItsPropagatedPlaceAndOpenInShadow) {
   Tsatellite iss{};
   ASSERT_EQ(initsatellite(iss, isslines[0], isslines[1], isslines[2]), 0);
+  // The start-up's element file read first (it waits for the list's first use), so that this list stays.
+  ensuresatellites();
   Tsatellite* const savedlist = satellitelist;
   const int savedcount = satellitecount;
   satellitelist = &iss;

@@ -8,10 +8,16 @@
 #include <vector>
 
 #include "chart/layers/charttextures.h"
+#include "chart/layers/surface.h"
 #include "chart/startup/loader.h"
 #include "chart/view/colours.h"
+#include "chart/view/display.h"
 #include "core/base/datafiles.h"
+#include "core/base/timescales.h"
 #include "core/base/uistrings.h"
+#include "core/model/skymodel.h"
+#include "core/solarsystem/artsat.h"
+#include "core/solarsystem/bodies.h"
 #include "raster/fonts.h"
 #include "raster/sprites.h"
 #include "sky/sectors.h"
@@ -145,6 +151,92 @@ TEST_F(Loader, AFatalStepOfTheWindowStopsTheStart) {
   EXPECT_EQ(client.asked, (std::vector<std::string>{"configuration"}));
   EXPECT_EQ(std::find(client.steps.begin(), client.steps.end(), uistring(420)), client.steps.end());
   EXPECT_EQ(chartdata_loaded, 0);
+}
+
+// What no first frame needs waits: the deep-sky textures, the surface features, the flare and the satellites
+// that are not shown are looked for but not read at the start. The first frame that needs one reads it, and is
+// the frame drawn when everything was read at once; the window's call after its first frame reads the rest.
+TEST_F(Loader, WhatTheFirstFrameDoesNotNeedIsReadAtItsFirstUse) {
+  std::string why;
+  if (!haveskydata(why)) GTEST_SKIP() << "sky data not built: " << why;
+  Trecordingclient client;
+  ASSERT_EQ(headless::start(headless::buildprogramfolder(), user.string(), &client).exitcode, 0);
+  ASSERT_EQ(show_satellites, 0);
+  EXPECT_TRUE(deferredchartdata());
+  EXPECT_EQ(charttextures.galaxy.pixels, nullptr);
+  EXPECT_EQ(flaresprite.pixels, nullptr);
+  EXPECT_TRUE(flaredeferred());
+  EXPECT_TRUE(surfacestate.deferred);
+  EXPECT_EQ(satellitecount, 0);
+  EXPECT_NE(satellitestate.deferred, nullptr);
+  // Nothing missing is noted: the files are there.
+  EXPECT_FALSE(noted("flare.png"));
+  EXPECT_FALSE(noted("satellit.txt"));
+  EXPECT_FALSE(noted("surface.dat"));
+  EXPECT_FALSE(noted("galaxy.tga"));
+
+  // The Sun in the middle at noon, with its flare; the Moon large enough for its surface names.
+  headless::Tscene sun;
+  sun.hour = 11;
+  sun.target = bodysun;
+  sun.zoomstep = 14;
+  headless::Tscene moon = sun;
+  moon.day = 12;
+  moon.hour = 20;
+  moon.target = bodymoon;
+  moon.zoomstep = 70;
+  show_sun_flare = 1;
+  show_surface_names = 1;
+  const auto draw = [](const headless::Tscene& scene) {
+    headless::set(scene);
+    headless::frame();
+    return headless::pixels();
+  };
+  const std::vector<unsigned char> sunfirst = draw(sun);
+  EXPECT_NE(flaresprite.pixels, nullptr) << "the frame with the Sun read the flare";
+  const std::vector<unsigned char> moonfirst = draw(moon);
+  EXPECT_FALSE(surfacestate.deferred) << "the frame with the Moon's names read the surface features";
+  EXPECT_FALSE(surfacefeatures[bodymoon].empty());
+  // The same frames with every file read at once.
+  ASSERT_EQ(loadflare(), 0);
+  ASSERT_EQ(loadsurfacefeatures(), 0);
+  EXPECT_TRUE(draw(sun) == sunfirst) << "the flare drawn by the first frame that needs it";
+  EXPECT_TRUE(draw(moon) == moonfirst) << "the surface names drawn by the first frame that needs them";
+
+  // The window's call after the first frame reads what is left, once.
+  EXPECT_TRUE(loaddeferredchartdata());
+  EXPECT_FALSE(deferredchartdata());
+  EXPECT_NE(charttextures.galaxy.pixels, nullptr);
+  EXPECT_GT(satellitecount, 0);
+  EXPECT_FALSE(loaddeferredchartdata());
+}
+
+// Satellites that are not shown are read when the object search or a saved satellite looks for them.
+TEST_F(Loader, SatellitesThatWaitAreReadWhenLookedFor) {
+  std::string why;
+  if (!haveskydata(why)) GTEST_SKIP() << "sky data not built: " << why;
+  ASSERT_EQ(headless::start(headless::buildprogramfolder(), user.string()).exitcode, 0);
+  headless::Tscene scene;
+  scene.width = 320;
+  scene.height = 240;
+  headless::set(scene);
+  headless::frame();  // a frame that shows no satellite does not read them
+  ASSERT_EQ(satellitecount, 0);
+  ASSERT_NE(satellitestate.deferred, nullptr);
+  EXPECT_TRUE(ensuresatellites().ok());
+  const int all = satellitecount;
+  EXPECT_GT(all, 0);
+  // Read once: a second call leaves the list as it is; freeing forgets the file.
+  EXPECT_TRUE(ensuresatellites().ok());
+  EXPECT_EQ(satellitecount, all);
+  defersatellites("dati\\satellit.txt");
+  EXPECT_EQ(satellitecount, 0);
+  calcsatellites(currentjd);  // a frame showing satellites
+  EXPECT_EQ(satellitecount, all);
+  defersatellites("dati\\satellit.txt");
+  freesatellites();
+  EXPECT_TRUE(ensuresatellites().ok());
+  EXPECT_EQ(satellitecount, 0);
 }
 
 // Without the sector headers the chart cannot run: exit code 4 after the store's message.

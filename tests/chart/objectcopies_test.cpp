@@ -148,6 +148,7 @@ TEST_F(ObjectCopies, AConstellationFoundByNameIsItsLabelForCopyPositionStreamAnd
 }
 
 TEST_F(ObjectCopies, SurfaceFeaturesAreCopiedPlacedAndPositionedThroughTheHooks) {
+  ensuresurfacefeatures();  // the start-up leaves them to their first reader
   const std::vector<Tsurfacefeature>& moon = surfacefeatures[bodymoon];
   ASSERT_GT(moon.size(), 2u);
   ASSERT_NE(bodytable[bodymoon].position, nullptr);

@@ -263,6 +263,7 @@ void TSearchObjectDialog::refreshmode() {
       fill(id_names, items);
       break;
     case mode_satellite:
+      ensuresatellites();
       for (int i = 0; i < satellitecount && satellitelist; ++i)
         items.emplace_back(fromcp1252(satellitelist[i].name), i);
       sortitems(items);

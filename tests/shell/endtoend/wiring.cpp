@@ -7,6 +7,9 @@
 //           deletes it; a new track is then deleted by "Cancella tutte le annotazioni" (Yes to its question).
 //   memory  the service manager reports memory pressure through the FIFO named by $MEMORY_PRESSURE_WATCH: the
 //           chart's sky sectors and the planets' textures are freed, and the next frame reads what it needs.
+//   deferred what the start-up left for after the first frame (the deep-sky textures, the surface features,
+//           the flare, the satellites that are not shown) is read once the first frame is on the screen, with
+//           no frame needing it.
 //
 // Ends the program as the desktop does (SIGTERM). Exit status 0 when every check passed.
 #include <QAbstractButton>
@@ -33,10 +36,15 @@
 #include "annotations/tracks.h"
 #include "annotations/windows/trackdialog.h"
 #include "chart/frame/painter.h"
+#include "chart/layers/charttextures.h"
+#include "chart/layers/surface.h"
 #include "chart/startup/chartstate.h"
+#include "chart/startup/loader.h"
 #include "chart/view/camera.h"
 #include "chart/view/commandids.h"
 #include "chart/view/display.h"
+#include "core/model/skymodel.h"
+#include "core/solarsystem/artsat.h"
 #include "core/solarsystem/bodies.h"
 #include "core/solarsystem/minorbodies.h"
 #include "core/solarsystem/orbits.h"
@@ -48,6 +56,7 @@
 #include "shell/skyview.h"
 #include "shell/splash.h"
 #include "shell/startup.h"
+#include "raster/sprites.h"
 #include "sky/sectors.h"
 #include "widgets/helpdialog.h"
 #include "tests/inprocessrun.h"
@@ -279,10 +288,34 @@ void runmemory() {
       240, "the first frame");
 }
 
+// ---- deferred ---------------------------------------------------------------------------------------------------
+
+void rundeferred() {
+  waitfor(
+      [] {
+        if (!firstframe()) return false;
+        check(show_satellites == 0, "no satellite shown at the start");
+        waitfor(
+            [] {
+              if (deferredchartdata()) return false;
+              check(charttextures.galaxy.pixels != nullptr, "the deep-sky textures read after the first frame");
+              check(!surfacefeatures[bodymoon].empty(), "the surface features read after the first frame");
+              check(flaresprite.pixels != nullptr, "the flare read after the first frame");
+              check(satellitecount > 0, "the satellites read after the first frame");
+              finish();
+              return true;
+            },
+            60, "the deferred data read after the first frame");
+        return true;
+      },
+      240, "the first frame");
+}
+
 void start() {
   QTimer::singleShot(0, qApp, [] {
     if (scenario == "tracks") runtracks();
     else if (scenario == "memory") runmemory();
+    else if (scenario == "deferred") rundeferred();
   });
 }
 
@@ -292,7 +325,7 @@ Q_COREAPP_STARTUP_FUNCTION(start)
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s tracks|memory\n", argv[0]);
+    std::fprintf(stderr, "usage: %s tracks|memory|deferred\n", argv[0]);
     return 2;
   }
   scenario = argv[1];

@@ -387,7 +387,8 @@ TEST_F(FindInData, ConstellationBodiesAndMinorBodies) {
 }
 
 TEST_F(FindInData, ArtificialSatellite) {
-  if (satellitecount == 0) GTEST_SKIP() << "no artificial satellites in the data folder";
+  // The start-up leaves the satellites, which are not shown, to be read when the dialog lists them.
+  if (satellitecount == 0 && satellitestate.deferred == nullptr) GTEST_SKIP() << "no artificial satellites in the data folder";
   const Tfound iss = search(11, [](TSearchObjectDialog& d) { pick(d, 503, "ISS", Qt::MatchStartsWith); });
   ASSERT_EQ(iss.object.kind, Objectkind::satellite);
   EXPECT_EQ(std::string(satellitelist[iss.object.index].name).rfind("ISS", 0), 0u);
