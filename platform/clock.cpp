@@ -91,7 +91,8 @@ Ttimezoneinfo localtimezoneinfo(int year) {
   bool foundstart = false, foundend = false;
 
   Zonestate previous = zoneat(start);
-  const std::time_t step = 3600;
+  // A day at a time (no zone's daylight time has lasted less than a day), each change then found to the second.
+  const std::time_t step = 86400;
   for (std::time_t t = start; t < end; t += step) {
     const std::time_t next = t + step < end ? t + step : end;
     const Zonestate state = zoneat(next);
