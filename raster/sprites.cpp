@@ -1,6 +1,9 @@
 // Star sprites: the table, the sub-pixel star drawing, the sprite files and the flare.
 #include "raster/sprites.h"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -201,20 +204,62 @@ std::string encodestarbitmaps() {
 
 namespace {
 
+// The sprite file that the table's profiles point into when it was read by mapping it (base null: none). It is
+// unmapped when a table read, built or freed later replaces it.
+struct Tstarfilemap {
+  void* base = nullptr;
+  std::size_t size = 0;
+};
+Tstarfilemap starfilemap;
+
+void keepstarfilemap(Tstarfilemap map) {
+  if (starfilemap.base) ::munmap(starfilemap.base, starfilemap.size);
+  starfilemap = map;
+}
+
+// Every radius of a sprite file in range and its pixels present.
+bool wholestarfile(const std::uint8_t* data, std::size_t size) {
+  if (size < headerbytes || size > maxstarfilebytes) return false;
+  Tbytereader in(data, size);
+  for (int k = 0; k < starspriterows * starspriteclasses; ++k) {
+    const std::int32_t radius = in.i32();
+    in.skip(4);  // the core radius
+    if (in.bad || radius < 0 || radius > maxstarspriteradius) return false;
+    if (!in.skip(4 * starspritepixels(radius))) return false;
+  }
+  return true;
+}
+
+// The table from a sprite file mapped into memory, whose profiles the entries point at where they lie: the
+// file's pages are only read from the system's cache, never copied, and those of the sprites no frame draws are
+// never touched.
+int adoptmappedstarbitmaps(const Tstarfilemap& map, int style) {
+  const auto* data = static_cast<const std::uint8_t*>(map.base);
+  if (!wholestarfile(data, map.size)) return -1;
+  std::size_t pos = 0;
+  for (int c = 0; c < starspriteclasses; ++c) {
+    for (int r = 0; r < starspriterows; ++r) {
+      Tstarsprite& s = starbitmaps.entries[r * starspriteclasses + c];
+      s.radius = loadi32le(data + pos);
+      s.core = std::clamp<std::int32_t>(loadi32le(data + pos + 4), 1, maxstarspriteradius);
+      s.profile = data + pos + 8;
+      pos += 8 + 4 * starspritepixels(s.radius);
+    }
+  }
+  std::vector<std::uint8_t>().swap(starbitmaps.pool);
+  keepstarfilemap(map);
+  starbitmaps.style = style;
+  starbitmaps.loaded = true;
+  return 0;
+}
+
 // The table from the bytes of a sprite file, which become its pool: the profiles are moved down over the
 // entries' heads in place, so the file's bytes are the only copy in memory.
 int adoptstarbitmaps(std::vector<std::uint8_t>&& bytes, int style) {
   std::uint8_t* data = bytes.data();
   const std::size_t size = bytes.size();
-  if (size < headerbytes || size > maxstarfilebytes) return -1;
   // Every radius in range and the pixels present before the table changes.
-  Tbytereader in(data, size);
-  for (int k = 0; k < starspriterows * starspriteclasses; ++k) {
-    const std::int32_t radius = in.i32();
-    in.skip(4);  // the core radius
-    if (in.bad || radius < 0 || radius > maxstarspriteradius) return -1;
-    if (!in.skip(4 * starspritepixels(radius))) return -1;
-  }
+  if (!wholestarfile(data, size)) return -1;
   // Each head is read before the pixels that follow it move down (never as far as the next head).
   Tstarsprite entries[starspriterows * starspriteclasses];
   std::size_t pos = 0, poolpos = 0;
@@ -235,6 +280,7 @@ int adoptstarbitmaps(std::vector<std::uint8_t>&& bytes, int style) {
   bytes.resize(poolpos);
   starbitmaps.pool = std::move(bytes);
   std::copy(std::begin(entries), std::end(entries), std::begin(starbitmaps.entries));
+  keepstarfilemap({});
   starbitmaps.style = style;
   starbitmaps.loaded = true;
   return 0;
@@ -256,6 +302,7 @@ int readstarbitmaps(const std::uint8_t* data, std::size_t size, int style) {
 void freestarbitmaps() {
   std::fill(std::begin(starbitmaps.entries), std::end(starbitmaps.entries), Tstarsprite{});
   std::vector<std::uint8_t>().swap(starbitmaps.pool);
+  keepstarfilemap({});
   starbitmaps.style = 0;
   starbitmaps.loaded = false;
 }
@@ -266,6 +313,19 @@ namespace {
 int readstarfile(const std::string& name, int style) {
   std::FILE* f = raster::openderivedfile(name.c_str());
   if (!f) return -1;
+  // Mapped where the system can: a file that is not whole leaves the table as it was.
+  struct stat st {};
+  if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+      static_cast<std::uint64_t>(st.st_size) <= maxstarfilebytes) {
+    const auto size = static_cast<std::size_t>(st.st_size);
+    void* base = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fileno(f), 0);
+    if (base != MAP_FAILED) {
+      std::fclose(f);
+      const int adopted = adoptmappedstarbitmaps({base, size}, style);
+      if (adopted != 0) ::munmap(base, size);
+      return adopted;
+    }
+  }
   std::vector<std::uint8_t> bytes;
   const int read = raster::readwholestream(f, maxstarfilebytes, bytes);
   std::fclose(f);
@@ -292,6 +352,7 @@ int loadstarbitmaps(std::string* error) {
   }
   const int built = createstarbitmaps(star_style, error);
   if (built != 0) return built;
+  keepstarfilemap({});  // the built table's profiles lie in its pool
   if (!savestarfile(name))
     std::fprintf(stderr, "%s\n", platform::cp1252toutf8("Impossibile scrivere " + name).c_str());
   return 0;

@@ -377,6 +377,17 @@ TEST_F(StarFolders, SpritesAreBuiltSavedAndReadBack) {
   freestarbitmaps();
   ASSERT_EQ(loadstarbitmaps(&error), 0);
   EXPECT_EQ(starbitmaps.at(127, 6).radius, 1);
+  // Every entry and profile as the file holds them (the table points into the file's mapping).
+  const std::string read = encodestarbitmaps();
+  EXPECT_EQ(std::vector<std::uint8_t>(read.begin(), read.end()), marked);
+  // Another style built over it, then the file's style read again: each table whole.
+  star_style = 2;
+  ASSERT_EQ(loadstarbitmaps(&error), 0) << error;
+  EXPECT_GT(starbitmaps.at(127, 6).radius, 1);  // built, not the file's
+  star_style = 1;
+  ASSERT_EQ(loadstarbitmaps(&error), 0);
+  const std::string again = encodestarbitmaps();
+  EXPECT_EQ(std::vector<std::uint8_t>(again.begin(), again.end()), marked);
 }
 
 TEST_F(StarFolders, BrokenCacheIsRebuilt) {
