@@ -165,8 +165,9 @@ int queuelabelobstacle(float x, float y, float width, float height) {
   Tlabel* l = newentry();
   if (!l) return -1;
   l->text.clear();
-  const float rx = width / 2, ry = height / 2;
-  placebox(*l, x + rx, y + ry, rx, ry, textcentrex | textcentrey, 0, 0);
+  // labelgap pixels kept free left and right, as beside a placed label.
+  const float rx = width / 2 + static_cast<float>(labelgap), ry = height / 2;
+  placebox(*l, x + width / 2, y + ry, rx, ry, textcentrex | textcentrey, 0, 0);
   l->font = Tbitmapfont{};
   l->printfont = nullptr;
   l->kind = 0;  // the square always blocks

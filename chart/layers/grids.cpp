@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "chart/view/camera.h"
 #include "chart/view/canvas.h"
@@ -63,24 +64,45 @@ void gridline(double x0, double y0, double x1, double y1, int drawzero = 0) {
             gridcolour, drawzero, linetype, penwidth());
 }
 
+// The boxes of the grid texts of this frame, [x0, x1) x [y0, y1) (emptied by drawgrids).
+struct Ttextbox {
+  float x0, y0, x1, y1;
+};
+std::vector<Ttextbox> gridtextboxes;
+
+// Whether a text box [left, left + w) x [top, top + h) keeps clear of every grid text of the frame so far, with
+// labelgap pixels beside them as beside a placed label; when it does, the box is kept for the texts after it.
+bool claimtextbox(float left, float top, float w, float h) {
+  constexpr auto gap = static_cast<float>(labelgap);
+  for (const Ttextbox& b : gridtextboxes)
+    if (left < b.x1 + gap && b.x0 - gap < left + w && top < b.y1 && b.y0 < top + h) return false;
+  gridtextboxes.push_back({left, top, left + w, top + h});
+  return true;
+}
+
 // A grid text anchored at (x, y) by the alignment flags (raster/fonts.h; the canvas uses the same values).
-// The text keeps its place: the object labels placed at the end of the frame stay off it.
+// The text keeps its place: the object labels placed at the end of the frame stay off it. A text that would
+// cover one drawn before it (two grids' scales crossing, a pole's name) is left out, as a label that finds no
+// free spot is.
 void gridtext(double x, double y, const char* text, int align) {
   if (ChartCanvas* canvas = printcanvas()) {
     const float px = static_cast<float>(static_cast<int>(x)), py = static_cast<float>(static_cast<int>(y));
-    canvas->text(px, py, text, align);
     int w = 0, h = 0;
     canvas->measuretext(text, w, h);
     const float left = align & textcentrex ? px - static_cast<float>(w / 2) : align & textright ? px - static_cast<float>(w) : px;
     const float top = align & textcentrey ? py - static_cast<float>(h / 2) : align & textbottom ? py - static_cast<float>(h) : py;
+    if (!claimtextbox(left, top, static_cast<float>(w), static_cast<float>(h))) return;
+    canvas->text(px, py, text, align);
     queuelabelobstacle(left, top, static_cast<float>(w), static_cast<float>(h));
     return;
   }
   const std::uint32_t flags = gridcolour | textcoverage | (linetype == 0 ? textadditive : 0u);
-  float left = static_cast<float>(x + halignoffset(align)), top = static_cast<float>(y + valignoffset(align));
-  drawtextalignf(align, chartfonts.label, left, top, text, flags, 1, 10);
+  const float x0 = static_cast<float>(x + halignoffset(align)), y0 = static_cast<float>(y + valignoffset(align));
   const Ttextextent e = textextent(chartfonts.label, text, 1);
+  float left = x0, top = y0;
   measuretextf(chartfonts.label, left, top, text, 1, align);
+  if (!claimtextbox(left, top, static_cast<float>(e.width), static_cast<float>(e.height))) return;
+  drawtextalignf(align, chartfonts.label, x0, y0, text, flags, 1, 10);
   queuelabelobstacle(left, top, static_cast<float>(e.width), static_cast<float>(e.height));
 }
 
@@ -673,6 +695,7 @@ void drawframegrid(const T3x3matrix& frame, int colourentry, const char* north, 
 // ---- The layer -----------------------------------------------------------------------------------------------------
 
 void drawgrids() {
+  gridtextboxes.clear();
   const bool labels = show_grid_labels != 0;
   if (equatorial_lines) {
     Tgridoptions o;

@@ -473,6 +473,87 @@ TEST_F(ChartFrame, LabelsNeitherOverlapNorRepeat) {
   stageprobe = nullptr;
 }
 
+// The texts the grids drew in place in a frame: the label queue's entries without text, whose blocking square
+// is the text's box with labelgap pixels left and right of it.
+std::vector<Tlabel> gridtexts(const std::vector<Tlabel>& labels) {
+  std::vector<Tlabel> out;
+  for (const Tlabel& l : labels)
+    if (l.text.empty()) out.push_back(l);
+  return out;
+}
+
+// The scales of the grids and reference lines, and the names: no scale text is drawn on another (two scales
+// that cross, "285\xB0" of the ecliptic on "0\xB0" of the meridian) or closer to it than two labels keep, and no
+// name covers a scale text.
+TEST_F(ChartFrame, GridScalesCoverNeitherEachOtherNorNames) {
+  struct Tview {
+    const char* name;
+    headless::Tscene scene;
+    void (*words)();
+  };
+  headless::Tscene milan;
+  milan.width = 1280;
+  milan.height = 800;
+  milan.azimuth = 160;
+  milan.altitude = 40;
+  headless::Tscene tromso = milan;  // the ecliptic meets the southern horizon under the meridian
+  tromso.latitude = 69.65, tromso.longitude = 18.96, tromso.elevation = 10;
+  tromso.hour = 10, tromso.minute = 10;
+  tromso.azimuth = 180, tromso.altitude = 10, tromso.zoomstep = 30;
+  headless::Tscene wide = tromso;
+  wide.zoomstep = 0, wide.altitude = 45;
+  const Tview views[] = {
+      {"every grid, with names", milan, [] {
+         equatorial_lines = 3;
+         show_ecliptic = show_ecliptic_grid = 1;
+         show_galactic_equator = show_galactic_grid = 1;
+         show_altaz_grid = 1;
+         show_star_names = 1;
+       }},
+      {"ecliptic and meridian at the southern horizon of Tromso", tromso, [] {
+         show_ecliptic = show_meridian = 1;
+         show_star_names = 1;
+       }},
+      {"the whole sky of Tromso, the equator, the ecliptic and the meridian", wide, [] {
+         equatorial_lines = 2;
+         show_ecliptic = show_meridian = 1;
+         show_star_names = 1;
+       }},
+  };
+  const Tdisplaywords saved = displaywords;
+  stageprobe = recordlabels;
+  for (const Tview& v : views) {
+    SCOPED_TRACE(v.name);
+    displaywords = Tdisplaywords{};
+    v.words();
+    placedlabels.clear();
+    headless::set(v.scene);
+    headless::frame();
+    const std::vector<Tlabel> texts = gridtexts(placedlabels);
+    std::cout << v.name << ": " << texts.size() << " scale texts\n";
+    EXPECT_GT(texts.size(), 4u);
+    int faults = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      // The text's own box: the blocking square less the gap on either side.
+      Tlabel a;
+      a.x = texts[i].anchorx - texts[i].radiusx + labelgap;
+      a.y = texts[i].anchory - texts[i].radiusy;
+      a.width = static_cast<int>(std::lround(2 * (texts[i].radiusx - labelgap)));
+      a.height = static_cast<int>(std::lround(2 * texts[i].radiusy));
+      for (std::size_t j = 0; j < texts.size(); ++j)
+        if (j != i && labeloverlaps(a, texts[j]) && ++faults <= 10)
+          ADD_FAILURE() << "a scale text at (" << a.x << ", " << a.y << ") " << a.width << " x " << a.height
+                        << " on another at (" << texts[j].anchorx - texts[j].radiusx + labelgap << ", "
+                        << texts[j].anchory - texts[j].radiusy << ")";
+    }
+    EXPECT_EQ(faults, 0);
+    const std::vector<std::string> names = labelfaults(placedlabels);
+    for (std::size_t i = 0; i < names.size() && i < 10; ++i) ADD_FAILURE() << names[i];
+  }
+  displaywords = saved;
+  stageprobe = nullptr;
+}
+
 // The first view at the default settings draws the objects of the catalogues selected at the first start,
 // never a dark nebula without magnitude (LDN 1641, 1647 and 1648 were drawn by their size), and no symbol that
 // covers a quarter of the frame. (On the reduced sky every object is a Messier or NGC object.)

@@ -338,6 +338,27 @@ TEST_F(Labels, PlacedLabelsKeepAGapBesideThem) {
   }
 }
 
+TEST_F(Labels, TextsDrawnInPlaceKeepTheGapOfALabel) {
+  // A grid text drawn at (100, 100), 24 x 10, and a name queued right beside it ("Venere" and "330\xB0" read
+  // as one word), on its right or on its left: the name moves; one that leaves the gap free stays.
+  struct Case {
+    float x;
+    bool stays;
+  } cases[] = {{124.0f, false}, {124.0f + labelgap, true}, {76.0f, false}, {76.0f - labelgap, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    clearlabels();
+    ASSERT_EQ(queuelabelobstacle(100, 100, 24, 10), 0);
+    queue(6, c.x, 100, 0, 0, 4);
+    arrangelabels();
+    const Tlabel& b = label(1);
+    EXPECT_EQ(atqueuedcorner(b), c.stays);
+    EXPECT_TRUE(b.x >= 124.0f + labelgap || b.x + static_cast<float>(b.width) <= 100.0f - labelgap || b.y >= 110.0f ||
+                b.y + static_cast<float>(b.height) <= 100.0f)
+        << b.x << "," << b.y;
+  }
+}
+
 TEST_F(Labels, OnTheScreenLabelsStayInTheFrameBuffer) {
   ASSERT_EQ(setbackbuffersize(200, 100), 0);
   // Labels of 4 characters (24 x 10) left of and right of their anchors (align 0: right of and below).
