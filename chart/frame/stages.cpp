@@ -217,7 +217,10 @@ void drawstage(Tpainterstage stage) {
     case stage_satellites: satellitesstage(0); return;
     case stage_atmosphereover: atmospherestage(0); return;
     case stage_grids: drawgridsstage(0); return;
-    case stage_labels: placelabels(); return;
+    case stage_labels:
+      if (horizonwhen()) queuehorizonlabelobstacles();  // the ground drawn next would cut names in two
+      placelabels();
+      return;
     case stage_panorama: drawpanorama(); return;
     case stage_horizon: drawhorizon(); return;
     case stage_horizonline: drawhorizonline(); return;

@@ -716,6 +716,26 @@ void drawhorizon() {
   drawline();
 }
 
+void queuehorizonlabelobstacles() {
+  buildhorizonsegments();
+  // Squares of `side` pixels centred on points at most `side` apart along each segment: every point of the line
+  // lies in one of them, so a label box that crosses the line meets one.
+  constexpr double side = 6.0;
+  for (const Thorizonsegment& s : horizonsegments) {
+    if (s.limb) continue;  // the edge of the visible disc, not the horizon
+    const double dx = static_cast<double>(s.x1) - s.x0, dy = static_cast<double>(s.y1) - s.y0;
+    const double length = std::hypot(dx, dy);
+    if (!std::isfinite(length)) continue;
+    const int n = std::max(1, static_cast<int>(std::ceil(length / side)));
+    for (int i = 0; i <= n; ++i) {
+      const double t = static_cast<double>(i) / n;
+      const double x = s.x0 + t * dx, y = s.y0 + t * dy;
+      queuelabelobstacle(static_cast<float>(x - side / 2), static_cast<float>(y - side / 2), static_cast<float>(side),
+                         static_cast<float>(side));
+    }
+  }
+}
+
 void drawhorizonline() {
   buildhorizonsegments();
   drawline();

@@ -124,6 +124,10 @@ void drawlineinpolygon(ChartCanvas& canvas, const std::vector<Tpolypoint>& polyg
 // ---- Layers ----------------------------------------------------------------------------------------------------
 
 void drawhorizon();             // ground and line
+// The horizon line of the frame as obstacles of the label placement (boxes strung along its segments), queued
+// before the labels are placed: a name stays on one side of the horizon, not cut in two by the ground drawn
+// over it after the labels.
+void queuehorizonlabelobstacles();
 void drawhorizonline();         // the line alone (over the landscape picture)
 void drawhorizongraduation();   // azimuth ticks and labels along the horizon
 void drawcardinalpoints();      // the eight directions below the horizon

@@ -19,6 +19,7 @@
 #include "chart/frame/painter.h"
 #include "chart/frame/stages.h"
 #include "chart/layers/deepsky.h"
+#include "chart/layers/horizon.h"
 #include "chart/layers/stars.h"
 #include "chart/startup/loader.h"
 #include "chart/view/display.h"
@@ -549,6 +550,67 @@ TEST_F(ChartFrame, GridScalesCoverNeitherEachOtherNorNames) {
     EXPECT_EQ(faults, 0);
     const std::vector<std::string> names = labelfaults(placedlabels);
     for (std::size_t i = 0; i < names.size() && i < 10; ++i) ADD_FAILURE() << names[i];
+  }
+  displaywords = saved;
+  stageprobe = nullptr;
+}
+
+// The names as the labels stage drew them: every name is queued when the grids are drawn, and the stage leaves
+// the entries where it placed them (it only empties their texts and the count).
+int namesqueued = 0;
+std::vector<Tlabel> drawnnames;
+void recorddrawnnames(int stage) {
+  if (stage == stage_grids) namesqueued = labelqueue.count;
+  if (stage == stage_labels)
+    drawnnames.assign(labelqueue.entries.begin(), labelqueue.entries.begin() + namesqueued);
+}
+
+// The ground is drawn after the labels: a name placed across the horizon line was cut in two by it
+// ("Zubenesch" over the ground of Tromso). No drawn name is crossed by the horizon line.
+TEST_F(ChartFrame, NoNameIsCutByTheHorizon) {
+  headless::Tscene tromso;
+  tromso.width = 1280, tromso.height = 800;
+  tromso.latitude = 69.65, tromso.longitude = 18.96, tromso.elevation = 10;
+  tromso.hour = 10, tromso.minute = 20;
+  tromso.azimuth = 180;
+  const struct {
+    const char* name;
+    int zoom;
+    double altitude;
+  } views[] = {{"the whole sky", 0, 45}, {"the southern horizon", 12, 20}, {"low in the south", 40, 5}};
+  const Tdisplaywords saved = displaywords;
+  stageprobe = recorddrawnnames;
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.name);
+    displaywords = Tdisplaywords{};
+    show_star_names = 1;
+    deepsky_labels = 3;
+    tromso.zoomstep = v.zoom, tromso.altitude = v.altitude;
+    namesqueued = 0;
+    drawnnames.clear();
+    headless::set(tromso);
+    headless::frame();
+    ASSERT_FALSE(horizonsegments.empty());
+    int drawn = 0, cut = 0;
+    for (const Tlabel& l : drawnnames) {
+      if (!l.shown || l.width <= 0) continue;
+      ++drawn;
+      // Points every half pixel along the line, strictly inside the box.
+      bool crossed = false;
+      for (const Thorizonsegment& s : horizonsegments) {
+        if (s.limb) continue;
+        const double dx = s.x1 - s.x0, dy = s.y1 - s.y0;
+        const int n = static_cast<int>(std::ceil(2 * std::hypot(dx, dy))) + 1;
+        for (int i = 0; i <= n && !crossed; ++i) {
+          const double x = s.x0 + dx * i / n, y = s.y0 + dy * i / n;
+          crossed = x > l.x && x < l.x + l.width && y > l.y && y < l.y + l.height;
+        }
+      }
+      if (crossed && ++cut <= 10) ADD_FAILURE() << "a name at (" << l.x << ", " << l.y << ") " << l.width << " x " << l.height;
+    }
+    std::cout << v.name << ": " << drawn << " names drawn\n";
+    EXPECT_GT(drawn, 20);
+    EXPECT_EQ(cut, 0);
   }
   displaywords = saved;
   stageprobe = nullptr;
