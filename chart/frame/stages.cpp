@@ -83,7 +83,12 @@ bool zenithwhen() {
 bool scalebarwhen() { return show_reference_lines && (screen_overlays & overlay_scalebar); }
 bool earthshadowwhen() { return show_planets && (sky_marks & skymark_earthshadow); }
 bool centrecrosswhen() { return show_reference_lines && show_centre_cross && !printmode; }
-bool sunflarewhen() { return show_sun_flare && !printmode; }
+// The flare is the Sun's glare: none while the ground drawn before it hides the Sun.
+bool sunflarewhen() {
+  if (!show_sun_flare || printmode) return false;
+  const T3dvector* sun = bodytable[bodysun].position;
+  return !(horizonwhen() && belowhorizon((sun ? *sun : T3dvector(0, 0, 0)) - skycamera.position));
+}
 bool telescopewhen() { return !printmode && painterclients.telescope; }
 bool sectorgridwhen() { return !printmode && painterstate.show_sector_grid; }
 bool profilingwhen() { return !printmode && startdebug && painterstate.show_profiling; }

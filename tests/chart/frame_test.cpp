@@ -616,6 +616,28 @@ TEST_F(ChartFrame, NoNameIsCutByTheHorizon) {
   stageprobe = nullptr;
 }
 
+// The Sun's flare is added after the ground: with the Sun set it was drawn on the ground. Milan, 2025-01-15
+// (sunset about 16:05 UTC): at 16:50 the Sun is about 7 degrees down and the flare adds nothing; at 15:30 it is
+// about 4 degrees up and the flare shows.
+TEST_F(ChartFrame, TheSunSetHasNoFlareOnTheGround) {
+  const Tdisplaywords saved = displaywords;
+  displaywords = Tdisplaywords{};
+  headless::Tscene scene;
+  scene.width = 640, scene.height = 400;
+  scene.azimuth = 240, scene.altitude = 10;
+  scene.twilight = 1;
+  const auto frame = [&](int hour, int minute, bool flare) {
+    show_sun_flare = flare ? 1 : 0;
+    scene.hour = hour, scene.minute = minute;
+    headless::set(scene);
+    headless::frame();
+    return headless::pixels();
+  };
+  EXPECT_EQ(frame(16, 50, true), frame(16, 50, false)) << "a flare of the Sun set";
+  EXPECT_NE(frame(15, 30, true), frame(15, 30, false)) << "no flare of the Sun up";
+  displaywords = saved;
+}
+
 // The first view at the default settings draws the objects of the catalogues selected at the first start,
 // never a dark nebula without magnitude (LDN 1641, 1647 and 1648 were drawn by their size), and no symbol that
 // covers a quarter of the frame. (On the reduced sky every object is a Messier or NGC object.)
