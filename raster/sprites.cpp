@@ -12,6 +12,7 @@
 #include <new>
 
 #include "core/base/bytes.h"
+#include "core/base/filenotices.h"
 #include "platform/platform.h"
 #include "raster/additive.h"
 #include "raster/cachefiles.h"
@@ -365,7 +366,6 @@ int loadflare() {
   if (loadtexture(flaresprite, nullptr, "dati\\flare.png", imagepng) != 0) {
     // A missing flare is no reason to stop: the bright objects are drawn without it.
     freeflare();
-    std::fprintf(stderr, "dati\\flare.png mancante o illeggibile: i bagliori non saranno disegnati\n");
     return -1;
   }
   return 0;
@@ -388,7 +388,10 @@ void deferflare() {
 int ensureflare() {
   if (!flarewaits) return 0;
   flarewaits = false;
-  return loadflare();
+  // The file was there at start-up: told once, as any damaged data file.
+  const int result = loadflare();
+  if (result != 0) noticefile("dati\\flare.png", platform::Tfileproblem::damaged);
+  return result;
 }
 
 bool flaredeferred() { return flarewaits; }

@@ -138,12 +138,13 @@ void freestarbitmaps();
 // "dati\flare.png" as 32-bit pixels.
 extern Ttexture flaresprite;
 // Loads the flare. 0, or -1 when the file is missing or unreadable: the flare is then empty (drawflare
-// draws nothing) and the reason is logged to stderr.
+// draws nothing).
 int loadflare();
 // Frees the flare (and forgets a deferred reading).
 void freeflare();
 // Frees the flare and has the file read at the next ensureflare (drawflare calls it): the frames before the
-// first flare do not wait for the file. ensureflare returns what loadflare returns, 0 when nothing waits.
+// first flare do not wait for the file. ensureflare returns what loadflare returns, 0 when nothing waits; a file
+// it cannot read is told once as damaged (it was there when the reading was deferred).
 void deferflare();
 int ensureflare();
 bool flaredeferred();

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/base/datafiles.h"
+#include "core/base/filenotices.h"
 #include "core/solarsystem/bodies.h"
 
 Tsurfacestate surfacestate;
@@ -135,5 +136,8 @@ void defersurfacefeatures() {
 int ensuresurfacefeatures() {
   if (!surfacestate.deferred) return 0;
   surfacestate.deferred = false;
-  return loadsurfacefeatures();
+  // The file was there at start-up: told once, as any damaged data file.
+  const int result = loadsurfacefeatures();
+  if (result != 0) noticefile("dati\\surface.dat", platform::Tfileproblem::damaged);
+  return result;
 }

@@ -68,5 +68,6 @@ void freesurfacefeatures();
 // label no feature then do not wait for the file. Every reader of surfacefeatures calls ensuresurfacefeatures
 // first.
 void defersurfacefeatures();
-// Reads the file when its reading was deferred (what loadsurfacefeatures returns), else 0.
+// Reads the file when its reading was deferred (what loadsurfacefeatures returns), else 0; a file it cannot read
+// is told once as damaged (it was there when the reading was deferred).
 int ensuresurfacefeatures();

@@ -20,6 +20,7 @@
 #include "chart/view/camera.h"
 #include "chart/view/colours.h"
 #include "core/base/datafiles.h"
+#include "core/base/filenotices.h"
 #include "core/base/frames.h"
 #include "core/base/refraction.h"
 #include "core/base/timescales.h"
@@ -333,15 +334,17 @@ bool loaddeferredchartdata() {
   if (!deferredchartdata()) return false;
   if (loaderstate.deepskydeferred) {
     loaderstate.deepskydeferred = false;
-    const std::size_t told = loaderstate.notes.size();
-    loaddeepskytextures();
-    for (std::size_t i = told; i < loaderstate.notes.size(); ++i)
-      std::fprintf(stderr, "%s\n", platform::cp1252toutf8(loaderstate.notes[i]).c_str());
+    // Each was there at start-up: one that cannot be read now is told once, as any damaged data file.
+    for (const auto& [texture, name] : {std::pair{&charttextures.galaxy, "dati\\galaxy.tga"},
+                                        std::pair{&charttextures.planetary, "dati\\planetary.tga"},
+                                        std::pair{&charttextures.nebula, "dati\\nebula.tga"}})
+      if (present(name) && loadcharttexture(*texture, name) == 0)
+        noticefile(name, platform::Tfileproblem::damaged);
   }
-  if (ensuresurfacefeatures() != 0) std::fprintf(stderr, "dati/surface.dat mancante o incompleto\n");
-  ensureflare();  // says itself on stderr what it could not read
-  if (const Tstatus status = ensuresatellites(); !status.ok())
-    std::fprintf(stderr, "%s\n", platform::cp1252toutf8(status.message).c_str());
+  // Each tells itself what it could not read.
+  ensuresurfacefeatures();
+  ensureflare();
+  (void)ensuresatellites();
   return true;
 }
 

@@ -78,8 +78,9 @@ Tloadresult loadskydata(Tloaderclient& client);
 // renderer, boundaries, surface features, palettes, the flare and the chart textures) and clears it. 0.
 int freeskyview();
 
-// Reads what the start-up deferred and no frame has read yet (see the top of this file); what cannot be read is
-// said on stderr. True when something was waiting.
+// Reads what the start-up deferred and no frame has read yet (see the top of this file); a file found at start-up
+// that cannot be read now is told once, as any damaged data file (core/base/filenotices.h). True when something
+// was waiting.
 bool loaddeferredchartdata();
 // True while loaddeferredchartdata has something to read.
 bool deferredchartdata();

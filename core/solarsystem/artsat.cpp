@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/base/datafiles.h"
+#include "core/base/filenotices.h"
 #include "core/base/uistrings.h"
 #include "core/base/wholefile.h"
 #include "platform/platform.h"
@@ -178,7 +179,10 @@ Tstatus ensuresatellites() {
   if (!satellitestate.deferred) return Tstatus::success();
   const char* path = satellitestate.deferred;
   satellitestate.deferred = nullptr;
-  return loadsatellites(path);
+  // The file was there at start-up: told once, as any damaged data file.
+  Tstatus status = loadsatellites(path);
+  if (!status.ok()) noticefile(path, platform::Tfileproblem::damaged);
+  return status;
 }
 
 namespace {

@@ -219,7 +219,8 @@ void freesatellites();
 // The start-up's element file read at the list's first use instead of at once, so that a start showing no
 // satellite does not parse it before its first frame: defersatellites empties the list and keeps the path (a
 // name that lives as long as the program, such as the data folder's "dati\\satellit.txt");
-// ensuresatellites reads it with loadsatellites (its status) when one is kept, else succeeds. The readers that
+// ensuresatellites reads it with loadsatellites (its status) when one is kept, telling once that the file is
+// damaged when it cannot be read, else succeeds. The readers that
 // take satellites from the whole list call it first (calcsatellites, the object search, placing a satellite
 // from its record, the find dialog's list); a satellite's index comes from one of them. loadsatellites and
 // freesatellites forget a kept path.

@@ -10,6 +10,9 @@
 //   deferred what the start-up left for after the first frame (the deep-sky textures, the surface features,
 //           the flare, the satellites that are not shown) is read once the first frame is on the screen, with
 //           no frame needing it.
+//   deferredbroken the user's data folder holds a surface-feature file cut short and a deep-sky texture that is
+//           no picture: both were there at the start, so their reading is deferred; when it fails the user is
+//           told, once each, that the file is damaged, and the chart goes on without them.
 //
 // Ends the program as the desktop does (SIGTERM). Exit status 0 when every check passed.
 #include <QAbstractButton>
@@ -59,6 +62,7 @@
 #include "raster/sprites.h"
 #include "sky/sectors.h"
 #include "widgets/helpdialog.h"
+#include "widgets/windowservices.h"
 #include "tests/inprocessrun.h"
 
 namespace {
@@ -311,11 +315,73 @@ void rundeferred() {
       240, "the first frame");
 }
 
+// ---- deferredbroken ---------------------------------------------------------------------------------------------
+
+// The notices the program has shown so far (the log answerer's file).
+std::string shownnotices() {
+  std::string text;
+  if (std::FILE* f = std::fopen((root / "notices.log").c_str(), "rb")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+// How many of the shown notices name `file` as damaged.
+int damagednotices(const std::string& text, const std::string& file) {
+  int count = 0;
+  for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    if (line.find(file) != std::string::npos && line.find("danneggiato") != std::string::npos) ++count;
+  }
+  return count;
+}
+
+void rundeferredbroken() {
+  waitfor(
+      [] {
+        if (!firstframe()) return false;
+        waitfor(
+            [] {
+              if (deferredchartdata()) return false;
+              const std::string notices = shownnotices();
+              check(damagednotices(notices, "dati/surface.dat") == 1,
+                    "the user is told once that the surface features' file is damaged");
+              check(damagednotices(notices, "dati/galaxy.tga") == 1,
+                    "the user is told once that the galaxies' texture is damaged");
+              check(surfacefeatures[bodymoon].empty(), "no lunar feature read from the file cut short");
+              check(charttextures.galaxy.pixels == nullptr, "no texture read from what is no picture");
+              check(charttextures.nebula.pixels != nullptr, "the sound textures read all the same");
+              // The chart goes on: one more frame, and no second notice.
+              invalidateview();
+              waitfor(
+                  [drawn = nextframe()] {
+                    if (!drawn()) return false;
+                    const std::string again = shownnotices();
+                    check(damagednotices(again, "dati/surface.dat") == 1 &&
+                              damagednotices(again, "dati/galaxy.tga") == 1,
+                          "no notice repeated by the next frame");
+                    finish();
+                    return true;
+                  },
+                  60, "a frame after the notices");
+              return true;
+            },
+            60, "the deferred data read after the first frame");
+        return true;
+      },
+      240, "the first frame");
+}
+
 void start() {
   QTimer::singleShot(0, qApp, [] {
     if (scenario == "tracks") runtracks();
     else if (scenario == "memory") runmemory();
     else if (scenario == "deferred") rundeferred();
+    else if (scenario == "deferredbroken") rundeferredbroken();
   });
 }
 
@@ -325,7 +391,7 @@ Q_COREAPP_STARTUP_FUNCTION(start)
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s tracks|memory|deferred\n", argv[0]);
+    std::fprintf(stderr, "usage: %s tracks|memory|deferred|deferredbroken\n", argv[0]);
     return 2;
   }
   scenario = argv[1];
@@ -338,6 +404,17 @@ int main(int argc, char** argv) {
     setenv(memorypressurewatchvariable, (root / "pressure").c_str(), 1);
   } else {
     setenv(memorypressurewatchvariable, "/dev/null", 1);
+  }
+  if (scenario == "deferredbroken") {
+    // The user's data folder is looked in before the program's: a copy there stands for the program's file.
+    const fs::path data = root / "XDG_DATA_HOME" / "quilmar" / "dati";
+    fs::create_directories(data);
+    for (const auto& [name, text] : {std::pair{"surface.dat", "10,5\n"}, std::pair{"galaxy.tga", "not a picture"}})
+      if (std::FILE* f = std::fopen((data / name).c_str(), "wb")) {
+        std::fputs(text, f);
+        std::fclose(f);
+      }
+    setenv(noticelogvariable, (root / "notices.log").c_str(), 1);
   }
   return inprocess::runprogram(argv[0], root);
 }
