@@ -154,7 +154,8 @@ void buildmoonglow() {
     p = 0.0;
   else if (s > -0.12)
     p *= -s * 8.333333333333334;
-  const double q = std::clamp((0.995 - sunmoonview.cosine) * 5.0, 0.0, 1.0) * p;
+  // The glow goes with the Moon's light: little near new Moon, and next to none while the Earth's shadow covers it.
+  const double q = std::clamp((0.995 - sunmoonview.cosine) * 5.0, 0.0, 1.0) * p * moonlight;
   for (int j = 0; j < 512; ++j) {
     const double t = std::clamp(16.0 * j / 511.0 - 15.0, 0.0, 1.0);
     atmospherestate.moonglow[j] =

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "chart/layers/charttextures.h"
+#include "chart/layers/overlays.h"
 #include "chart/layers/skysurfaces.h"
 #include "chart/layers/solarsystem.h"
 #include "chart/layers/texturedpoly.h"
@@ -73,6 +75,38 @@ void calcsunmoongeometry() {
   v.chord = static_cast<float>(length(v.moon % v.sun));
   v.cosine = static_cast<float>(v.sun * v.moon);
   eclipsefraction = v.cosine > 0.0f ? static_cast<float>(discoverlapfraction(v.sunradius, v.moonradius, v.chord)) : 0.0f;
+  const T3dvector* sun = bodytable[bodysun].position;
+  const T3dvector* earth = bodytable[bodyearth].position;
+  moonlight = moon && earth ? static_cast<float>(moonsunlight(sun ? *sun : T3dvector(0, 0, 0), *earth, *moon, camera))
+                            : 1.0f;
+}
+
+double moonsunlight(const T3dvector& sun, const T3dvector& earth, const T3dvector& moon, const T3dvector& camera) {
+  // Two axes across the line of sight to the Moon (from the Earth when the camera gives none).
+  T3dvector sight = moon - camera;
+  if (!(norm(sight) > moonradiusmetres)) sight = moon - earth;
+  if (!(norm(sight) > moonradiusmetres) || !std::isfinite(norm(sight)) || !std::isfinite(norm(sun))) return 1.0;
+  normalize(sight);
+  T3dvector across = sight % (std::fabs(sight.y) < 0.9 ? T3dvector(0, 1, 0) : T3dvector(1, 0, 0));
+  normalize(across);
+  const T3dvector up = across % sight;
+  // A point at the centre, 6 on the circle of half the radius and 12 on the circle of 0.87 radius: each stands
+  // for about the same area of the face.
+  double sum = 0.0;
+  int points = 0;
+  for (const auto& [radius, count] : {std::pair{0.0, 1}, std::pair{0.5, 6}, std::pair{0.866, 12}})
+    for (int k = 0; k < count; ++k) {
+      const double a = 2.0 * pi * (k + (count == 6 ? 0.5 : 0.0)) / count;
+      const T3dvector p = moon + (std::cos(a) * across + std::sin(a) * up) * (radius * moonradiusmetres);
+      const T3dvector tosun = sun - p, toearth = earth - p;
+      const double ds = norm(tosun), de = norm(toearth);
+      if (!(ds > sunshadowradius) || !(de > earthshadowradius)) return 1.0;
+      const double rs = std::asin(sunshadowradius / ds), re = std::asin(earthshadowradius / de);
+      const double apart = std::atan2(norm(tosun % toearth), tosun * toearth);
+      sum += std::max(1.0 - discoverlapfraction(rs, re, apart), moonumbralight);
+      ++points;
+    }
+  return std::clamp(sum / points, 0.0, 1.0);
 }
 
 Tmoontint moontintof(const T3dvector& moon, const T3x3matrix& orientation, const T3dvector& camera) {

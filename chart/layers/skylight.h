@@ -45,6 +45,7 @@ struct Tskylightstate {
   Tsunmoonview sunmoonview;
   Tmoontint moontint;
   float eclipsefraction = 0.0f;  // 0..1: fraction of the solar disc's area covered by the Moon
+  float moonlight = 1.0f;        // 0..1: the sunlight on the Moon's face, 1 outside the Earth's shadow (moonsunlight)
   float nightfraction = 0.0f;    // 0..1: 0 with the Sun up, 1 from about 5.7 degrees below the horizon
   int skylightlevel = 128;       // 16..128: the sky's light for the vertex lighting of the body renderer
   std::uint32_t landscapelight = 0xFFFFFF;  // light on the landscape and the bodies, 0xRRGGBB
@@ -55,6 +56,7 @@ struct Tskylightstate {
 extern Tskylightstate skylightstate;
 inline Tsunmoonview& sunmoonview = skylightstate.sunmoonview;
 inline float& eclipsefraction = skylightstate.eclipsefraction;
+inline float& moonlight = skylightstate.moonlight;
 inline float& nightfraction = skylightstate.nightfraction;
 inline int& skylightlevel = skylightstate.skylightlevel;
 inline std::uint32_t& landscapelight = skylightstate.landscapelight;
@@ -66,8 +68,18 @@ inline constexpr double moonradiusmetres = 1737974.0;   // the radius the light 
 
 // ---- Geometry ------------------------------------------------------------------------------------------------------
 
-// Fills sunmoonview and eclipsefraction from the camera, the body table and horizonmatrix.
+// Fills sunmoonview, eclipsefraction and moonlight from the camera, the body table and horizonmatrix.
 void calcsunmoongeometry();
+
+// What the Moon's light is worth while the Earth's shadow lies on it: the share of the full sunlight that
+// falls on the Moon's face seen from `camera` (scene positions of the Sun, the Earth, the Moon and the camera,
+// metres). Averaged over 19 points spread evenly over the face, each lit by the part of the solar disc the
+// Earth (its radius enlarged by the air, as the shadow the chart draws) leaves uncovered as seen from it; a
+// point in the umbra still gets moonumbralight, the sunlight the air bends into the shadow, so that a Moon
+// wholly in the umbra is some 10 magnitudes fainter than a full Moon. 1 outside the penumbra, and for
+// positions that do not make a shadow (non-finite, or a body inside another).
+double moonsunlight(const T3dvector& sun, const T3dvector& earth, const T3dvector& moon, const T3dvector& camera);
+inline constexpr double moonumbralight = 1e-4;
 
 // The fraction of the area of a disc of radius rs covered by a disc of radius rm whose centre lies at
 // distance d (any consistent unit; here the sines of angles): 0 when the discs do not meet, 1 when the

@@ -18,8 +18,10 @@
 
 #include "chart/frame/painter.h"
 #include "chart/frame/stages.h"
+#include "chart/layers/atmosphere.h"
 #include "chart/layers/deepsky.h"
 #include "chart/layers/horizon.h"
+#include "chart/layers/skylight.h"
 #include "chart/layers/stars.h"
 #include "chart/startup/loader.h"
 #include "chart/view/display.h"
@@ -614,6 +616,58 @@ TEST_F(ChartFrame, NoNameIsCutByTheHorizon) {
   }
   displaywords = saved;
   stageprobe = nullptr;
+}
+
+// The Moon lights the night sky round it only while the Sun lights the Moon: in the Earth's shadow the glow goes.
+// The contacts of the total lunar eclipses of 2022-11-08 and 2025-09-07 (UT to the minute, NASA's eclipse pages):
+// 2022: penumbra from 08:02, umbra 09:09, totality 10:16 to 11:41, greatest 10:59, the umbra left at 12:49, the
+// penumbra at 13:56; 2025: greatest 18:11, the penumbra left at 20:55. Some minutes inside the total phase the
+// whole face is in the umbra; minutes before the first contact and an hour after the last the whole face is in
+// full sunlight. From Honolulu the Moon of 2022 stands high; from Rome the Moon of 2025 is just up at mid-totality.
+TEST_F(ChartFrame, TheEclipsedMoonDoesNotLightTheSky) {
+  struct Tcase {
+    const char* name;
+    double latitude, longitude;
+    int year, month, day, hour, minute;
+    double low, high;  // the share of the sunlight on the Moon
+  };
+  constexpr double honolulu[2] = {21.307, -157.858}, rome[2] = {41.9, 12.5};
+  const Tcase cases[] = {
+      {"2022, four minutes before the penumbra", honolulu[0], honolulu[1], 2022, 11, 8, 7, 58, 1.0, 1.0},
+      {"2022, in the penumbra three minutes before the umbra", honolulu[0], honolulu[1], 2022, 11, 8, 9, 6, 0.05, 0.9},
+      {"2022, three minutes into totality", honolulu[0], honolulu[1], 2022, 11, 8, 10, 20, 0.0, 2e-4},
+      {"2022, mid-totality", honolulu[0], honolulu[1], 2022, 11, 8, 10, 59, 0.0, 2e-4},
+      {"2022, two minutes before totality ends", honolulu[0], honolulu[1], 2022, 11, 8, 11, 39, 0.0, 2e-4},
+      {"2022, an hour after the end", honolulu[0], honolulu[1], 2022, 11, 8, 14, 56, 1.0, 1.0},
+      {"2025, mid-totality", rome[0], rome[1], 2025, 9, 7, 18, 12, 0.0, 2e-4},
+      {"2025, an hour after the end", rome[0], rome[1], 2025, 9, 7, 21, 55, 1.0, 1.0},
+  };
+  const Tdisplaywords saved = displaywords;
+  displaywords = Tdisplaywords{};
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    headless::Tscene scene;
+    scene.width = 640, scene.height = 400;
+    scene.latitude = c.latitude, scene.longitude = c.longitude, scene.elevation = 0;
+    scene.year = c.year, scene.month = c.month, scene.day = c.day, scene.hour = c.hour, scene.minute = c.minute;
+    scene.twilight = 1;
+    scene.target = bodymoon;
+    headless::set(scene);
+    headless::frame();
+    EXPECT_LT(sunmoonview.sunaltitude, 0.0f);  // night, or late twilight: the Moon's glow shows
+    EXPECT_GE(moonlight, c.low);
+    EXPECT_LE(moonlight, c.high);
+    // The glow round the Moon the sky is given: none in the umbra, about full an hour after the eclipse.
+    buildmoonglow();
+    const int glow = atmospherestate.moonglow[511];
+    if (c.high < 1e-3) {
+      EXPECT_EQ(glow, 0);
+    }
+    if (c.low == 1.0) {
+      EXPECT_GT(glow, 45);
+    }
+  }
+  displaywords = saved;
 }
 
 // The Sun's flare is added after the ground: with the Sun set it was drawn on the ground. Milan, 2025-01-15

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
 
@@ -193,6 +194,50 @@ TEST_F(Skylight, GeometryOfACentralEclipse) {
   EXPECT_FLOAT_EQ(eclipsefraction, 0.0f);
   *moon = saved;
   horizonmatrix = identitymatrix;
+}
+
+// The sunlight on the Moon in the Earth's shadow. The Sun at 1 au on -x of the Earth, the Moon 384400 km behind
+// the Earth, its centre some distance off the shadow's axis. By similar triangles (Sun radius 695500 km, the
+// Earth's 6478 km with its air) the umbra there has a radius of 6478 - 384400 (695500 - 6478) / 1 au = 4707 km
+// and the penumbra 6478 + 384400 (695500 + 6478) / 1 au = 8282 km; the Moon's radius is 1738 km.
+TEST(MoonSunlight, TheEarthsShadowDimsTheMoon) {
+  const double au = 149597870700.0, km = 1000.0;
+  const T3dvector sun(0, 0, 0), earth(au, 0, 0);
+  const struct {
+    const char* name;
+    double offset;  // km from the axis
+    double low, high;
+  } cases[] = {
+      {"on the axis", 0, 0.99e-4, 1.01e-4},
+      {"the limb 100 km inside the umbra", 4707 - 1738 - 100, 0.99e-4, 1.01e-4},
+      {"the limb 100 km outside the penumbra", 8282 + 1738 + 100, 1.0, 1.0},
+      {"half-way across the penumbra", (4707 + 8282) / 2.0, 0.2, 0.8},
+      {"the centre on the umbra's edge", 4707, 0.01, 0.5},
+  };
+  double previous = 0.0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const T3dvector moon(au + 384400 * km, 0, c.offset * km);
+    // Seen from the Earth's surface under the Moon and from the Earth's centre alike.
+    for (const T3dvector& camera : {earth, earth + T3dvector(6378 * km, 0, 0)}) {
+      const double light = moonsunlight(sun, earth, moon, camera);
+      EXPECT_GE(light, c.low);
+      EXPECT_LE(light, c.high);
+    }
+  }
+  // Deeper in the shadow is never brighter.
+  for (double offset = 12000; offset >= 0; offset -= 250) {
+    const double light = moonsunlight(sun, earth, T3dvector(au + 384400 * km, 0, offset * km), earth);
+    if (offset < 12000) {
+      EXPECT_LE(light, previous + 1e-12) << offset << " km";
+    }
+    previous = light;
+  }
+  // No shadow without a geometry that makes one.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(moonsunlight(sun, earth, T3dvector(nan, 0, 0), earth), 1.0);
+  EXPECT_EQ(moonsunlight(sun, earth, earth, earth), 1.0);
+  EXPECT_EQ(moonsunlight(sun, earth, earth + T3dvector(1000 * km, 0, 0), earth + T3dvector(0, 1e5 * km, 0)), 1.0);
 }
 
 // The stage takes the daylight cut off the frame's star limit when twilight simulation and daylight limits are on.
