@@ -82,7 +82,7 @@ bool claimtextbox(float left, float top, float w, float h) {
 
 // A grid text anchored at (x, y) by the alignment flags (raster/fonts.h; the canvas uses the same values).
 // The text keeps its place: the object labels placed at the end of the frame stay off it. A text that would
-// cover one drawn before it (two grids' scales crossing, a pole's name) is left out, as a label that finds no
+// cover one drawn before it (two grids' scales crossing) is left out, as a label that finds no
 // free spot is.
 void gridtext(double x, double y, const char* text, int align) {
   if (ChartCanvas* canvas = printcanvas()) {
@@ -104,6 +104,27 @@ void gridtext(double x, double y, const char* text, int align) {
   if (!claimtextbox(left, top, static_cast<float>(e.width), static_cast<float>(e.height))) return;
   drawtextalignf(align, chartfonts.label, x0, y0, text, flags, 1, 10);
   queuelabelobstacle(left, top, static_cast<float>(e.width), static_cast<float>(e.height));
+}
+
+// A pole's name, centred under the pole's cross at (x, y). It is not drawn in place as the scales are: it goes
+// to the label placement with the object names, which keeps it off the names, the scales and the symbols other
+// names keep off, moving it round the pole when its place is taken. The pole's cross does not keep other names
+// off (the anchor kind never blocks).
+constexpr int polenamekind = 6;
+void gridpolename(double x, double y, const char* text) {
+  if (ChartCanvas* canvas = printcanvas()) {
+    const int align = canvas->textalign();
+    canvas->settextalign(canvastextcentre);
+    queuelabel(polenamekind, static_cast<float>(x), static_cast<float>(y), 7, 8, &printobjects.printlabelfont, canvas,
+               text);
+    canvas->settextalign(align);
+    return;
+  }
+  const std::uint32_t flags = gridcolour | textcoverage | (linetype == 0 ? textadditive : 0u);
+  // Where the text drawn in place stood: centred on x by half its advance, its top 10 pixels under the pole.
+  const int w = textextent(chartfonts.label, text, 1).width;
+  const float ax = static_cast<float>(x - 0.5 * w) + static_cast<float>(w >> 1);
+  queuelabelfont(polenamekind, ax, static_cast<float>(y), 7, 10, textcentrex, chartfonts.label, text, flags, 1, 10, 0);
 }
 
 // A projected grid point: its clip code and, when in front, its pixel.
@@ -405,7 +426,7 @@ void drawgridpoles(const char* north, const char* south) {
       gridline(p.x + 0.5, p.y, p.x + 7, p.y);
       gridline(p.x, p.y - 7, p.x, p.y + 7);
     }
-    if (text && *text) gridtext(p.x, p.y + 8, text, textcentrex);
+    if (text && *text) gridpolename(p.x, p.y, text);
   }
 }
 

@@ -28,6 +28,7 @@
 #include "chart/view/screencoords.h"
 #include "core/base/bytes.h"
 #include "core/base/timescales.h"
+#include "core/base/uistrings.h"
 #include "core/model/skymodel.h"
 #include "core/solarsystem/bodies.h"
 #include "core/solarsystem/minorbodies.h"
@@ -567,6 +568,18 @@ void recorddrawnnames(int stage) {
     drawnnames.assign(labelqueue.entries.begin(), labelqueue.entries.begin() + namesqueued);
 }
 
+// The same with the texts, which the stage frees after drawing: taken from the queue before the stage.
+std::vector<std::string> queuedtexts;
+void recordplacednames(int stage) {
+  recorddrawnnames(stage);
+  if (stage == stage_grids) {
+    queuedtexts.clear();
+    for (int i = 0; i < namesqueued; ++i) queuedtexts.push_back(labelqueue.entries[static_cast<std::size_t>(i)].text);
+  }
+  if (stage == stage_labels)
+    for (std::size_t i = 0; i < drawnnames.size(); ++i) drawnnames[i].text = queuedtexts[i];
+}
+
 // The ground is drawn after the labels: a name placed across the horizon line was cut in two by it
 // ("Zubenesch" over the ground of Tromso). No drawn name is crossed by the horizon line.
 TEST_F(ChartFrame, NoNameIsCutByTheHorizon) {
@@ -668,6 +681,72 @@ TEST_F(ChartFrame, TheEclipsedMoonDoesNotLightTheSky) {
     }
   }
   displaywords = saved;
+}
+
+// The names of the grid poles keep off the symbols and names drawn before them, as every name does ("Polo nord
+// dell'eclittica" was written across the symbol of NGC 6543, a tenth of a degree from the pole). The poles of the
+// equatorial, ecliptic and galactic grids at several zooms, with the deep-sky symbols and their names.
+TEST_F(ChartFrame, GridPoleNamesKeepOffSymbols) {
+  struct Tview {
+    const char* name;
+    int grid;  // 0 equatorial, 1 ecliptic, 2 galactic
+    int zoom;
+    double azimuth, altitude;
+    int month, day, hour;
+  };
+  // Milan: the north ecliptic pole (18h, +66.6) stands at azimuth 12.6, altitude 68 at 21:00 UTC on 15 July,
+  // the north galactic pole (12h51m, +27.1) at azimuth 191.9, altitude 71.4 at 01:00 UTC on 15 March. The views
+  // look a little above each pole, whose name then lies clear of the centre cross.
+  const Tview views[] = {
+      {"the north celestial pole at zoom 60", 0, 60, 0, 46.5, 1, 15, 21},
+      {"the north ecliptic pole at zoom 40", 1, 40, 12.6, 70, 7, 15, 21},
+      {"the north ecliptic pole at zoom 80", 1, 80, 12.6, 69, 7, 15, 21},
+      {"the north galactic pole at zoom 40", 2, 40, 191.9, 73.4, 3, 15, 1},
+      {"the north galactic pole at zoom 80", 2, 80, 191.9, 72.4, 3, 15, 1},
+  };
+  const Tdisplaywords saved = displaywords;
+  stageprobe = recordplacednames;
+  int polenames = 0, moved = 0;
+  for (const Tview& v : views) {
+    SCOPED_TRACE(v.name);
+    displaywords = Tdisplaywords{};
+    show_star_names = 1;
+    deepsky_labels = 3;
+    equatorial_lines = v.grid == 0 ? 1 : 0;
+    show_ecliptic_grid = v.grid == 1 ? 1 : 0;
+    show_galactic_grid = v.grid == 2 ? 1 : 0;
+    headless::Tscene scene;
+    scene.width = 1280, scene.height = 800;
+    scene.zoomstep = v.zoom, scene.azimuth = v.azimuth, scene.altitude = v.altitude;
+    scene.month = v.month, scene.day = v.day, scene.hour = v.hour, scene.minute = 0;
+    namesqueued = 0;
+    drawnnames.clear();
+    headless::set(scene);
+    headless::frame();
+    const std::string pole = uistring(2380 + 2 * v.grid);
+    int found = 0;
+    for (const Tlabel& l : drawnnames) {
+      if (l.text != pole) continue;
+      ++found;
+      if (!l.shown) continue;
+      ++polenames;
+      moved += l.x != l.x0 || l.y != l.y0;
+      for (const Tlabel& other : drawnnames) {
+        if (&other == &l) continue;
+        Tlabel b = other;
+        if (!b.shown) b.x = b.y = std::numeric_limits<float>::quiet_NaN();  // only its object is there
+        if (labeloverlaps(l, b))
+          ADD_FAILURE() << "the pole's name at (" << l.x << ", " << l.y << ") over \"" << b.text << "\" at ("
+                        << b.anchorx << ", " << b.anchory << ")";
+      }
+    }
+    EXPECT_EQ(found, 1) << "the pole's name is placed with the names";
+  }
+  std::cout << polenames << " pole names drawn, " << moved << " moved off their first place\n";
+  EXPECT_GT(polenames, 2);
+  EXPECT_GT(moved, 0);  // some view puts a symbol or a name where the pole's name would go
+  displaywords = saved;
+  stageprobe = nullptr;
 }
 
 // The Sun's flare is added after the ground: with the Sun set it was drawn on the ground. Milan, 2025-01-15

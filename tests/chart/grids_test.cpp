@@ -13,6 +13,7 @@
 #include "core/base/frames.h"
 #include "core/base/refraction.h"
 #include "core/base/uistrings.h"
+#include "raster/labels.h"
 #include "tests/chart/charttestsupport.h"
 
 namespace {
@@ -166,6 +167,7 @@ class Grids : public ChartTest {
     horizonmatrix = identitymatrix;
   }
   void TearDown() override {
+    clearlabels();  // the pole names the grids queued for the placement
     printmode = 0;
     painterstate.printcanvas = nullptr;
     observer_absolute = 0;
@@ -227,11 +229,13 @@ TEST_F(Grids, AViewOnAPoleReachesEveryLongitude) {
   // Cells behind the viewer are never visited.
   EXPECT_EQ(gridcell(0, 0), 0);
   EXPECT_EQ(gridcell(90, 90), 0);
-  // The pole cross and its name.
+  // The pole cross and its name, which is placed with the names at the end of the frame.
   equatorial_lines = 1;
   show_ecliptic = 0;
   show_meridian = 0;
   drawgrids();
+  EXPECT_FALSE(has(uistring(2380)));
+  placelabels();
   EXPECT_TRUE(has(uistring(2380)));
 }
 
@@ -263,6 +267,7 @@ TEST_F(Grids, ASmallFieldOnThePoleWidensToEveryLongitude) {
     meridians += std::hypot(dx, dy) > 100;
   }
   EXPECT_GT(meridians, 8);
+  placelabels();  // the pole's name is placed with the names
   EXPECT_TRUE(has(uistring(2380)));
 }
 
