@@ -161,12 +161,12 @@ int queuelabel(int kind, float anchorx, float anchory, float radiusx, float radi
   return 0;
 }
 
-int queuelabelobstacle(float x, float y, float width, float height) {
+int queuelabelobstacle(float x, float y, float width, float height, float gap) {
   Tlabel* l = newentry();
   if (!l) return -1;
   l->text.clear();
-  // labelgap pixels kept free left and right, as beside a placed label.
-  const float rx = width / 2 + static_cast<float>(labelgap), ry = height / 2;
+  // `gap` pixels kept free left and right (labelgap: as beside a placed label).
+  const float rx = width / 2 + gap, ry = height / 2;
   placebox(*l, x + width / 2, y + ry, rx, ry, textcentrex | textcentrey, 0, 0);
   l->font = Tbitmapfont{};
   l->printfont = nullptr;

@@ -102,9 +102,9 @@ int queuelabel(int kind, float anchorx, float anchory, float radiusx, float radi
 
 // A box [x, x + width) x [y, y + height) that no label may cover: a text the chart draws in place (the
 // scales of the reference lines). Queued as an entry without text (never drawn) whose blocking anchor square
-// is the box widened by labelgap pixels left and right, so that a label keeps the gap it keeps from another
-// label. 0, or -1 when memory runs out.
-int queuelabelobstacle(float x, float y, float width, float height);
+// is the box widened by `gap` pixels left and right: labelgap for a text, so that a label keeps the gap it
+// keeps from another label; less for a thin line, beside which a name may stand. 0, or -1 when memory runs out.
+int queuelabelobstacle(float x, float y, float width, float height, float gap = labelgap);
 
 // 1 when A's box intersects B's box or B's blocking anchor square (boxes that only touch do not
 // intersect), else 0.

@@ -111,6 +111,18 @@ void drawcentrecross() {
   drawlinei(cx, cy + 5, cx, cy + 20, c, 0, linetype, w);
 }
 
+void queuecentrecrossobstacles() {
+  const float cx = static_cast<float>(chartview.cx), cy = static_cast<float>(chartview.cy);
+  // Each arm's 16 pixels, as wide as the pen draws them (from half its width before the line's pixel), with no
+  // gap beside them: the name of a small object in the centre still finds room in a corner between the arms.
+  const int width = linethickness > 0 ? linethickness : 1;
+  const float w = static_cast<float>(width), before = static_cast<float>(width >> 1);
+  queuelabelobstacle(cx - 20, cy - before, 16, w, 0);
+  queuelabelobstacle(cx + 5, cy - before, 16, w, 0);
+  queuelabelobstacle(cx - before, cy - 20, w, 16, 0);
+  queuelabelobstacle(cx - before, cy + 5, w, 16, 0);
+}
+
 void drawtelescopemarker() {
   double ra = 0, dec = 0;
   if (!painterclients.telescope || !painterclients.telescope->position(ra, dec)) return;

@@ -100,6 +100,9 @@ void markviewsectors();
 void clearframe();
 // The cross at the centre of the screen and the telescope's marker.
 void drawcentrecross();
+// The four arms of the centre cross as obstacles of the label placement, queued before the labels are placed
+// (the cross is drawn after them): no name is drawn over the cross.
+void queuecentrecrossobstacles();
 void drawtelescopemarker();
 // The developer overlay of the sky sectors: the edges of every sector in view at the deepest depth in use
 // and its number.

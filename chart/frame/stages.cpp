@@ -96,6 +96,12 @@ bool imagehelpwhen() { return !printmode && painterstate.image_registration_mode
 bool outlinehelpwhen() { return !printmode && painterstate.outline_editor_mode; }
 bool negativewhen() { return negativemode && !printmode; }
 
+// The compass and the centre cross, drawn after the names, as obstacles of their placement.
+void queueoverlayobstacles() {
+  if (compasswhen()) queuecompassobstacles();
+  if (centrecrosswhen()) queuecentrecrossobstacles();
+}
+
 // ---- The sky-object drawer's two passes ----------------------------------------------------------------------------
 
 // The pictures of deep-sky objects under everything that follows: by size, without the stars.
@@ -224,6 +230,7 @@ void drawstage(Tpainterstage stage) {
     case stage_grids: drawgridsstage(0); return;
     case stage_labels:
       if (horizonwhen()) queuehorizonlabelobstacles();  // the ground drawn next would cut names in two
+      queueoverlayobstacles();
       placelabels();
       return;
     case stage_panorama: drawpanorama(); return;
@@ -243,7 +250,10 @@ void drawstage(Tpainterstage stage) {
     case stage_fields: drawfields(); return;
     case stage_textlabels: painterclients.annotations->drawtextlabels(); return;
     case stage_objectmarks: drawobjectmarks(); return;
-    case stage_annotationlabels: placelabels(); return;
+    case stage_annotationlabels:
+      if (labelqueue.count > 0) queueoverlayobstacles();  // only names of marks and annotations are left to place
+      placelabels();
+      return;
     case stage_callouts: painterclients.annotations->drawcallouts(); return;
     case stage_sectorgrid: drawsectorgrid(); return;
     case stage_profiling: drawprofilingoverlay(); return;

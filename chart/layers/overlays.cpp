@@ -3,6 +3,7 @@
 // Sections: scale bar; compass; zenith and nadir; the Earth's shadow.
 #include "chart/layers/overlays.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -118,13 +119,58 @@ bool screennorth(double& u, double& v) {
   return true;
 }
 
+namespace {
+
+// Where the compass stands: its centre and the length of its long arms, in print and on the screen.
+struct Tcompassplace {
+  double cx, cy, arm;
+};
+Tcompassplace compassplace(bool print) { return print ? Tcompassplace{210.5, 300.5, 150.5} : Tcompassplace{60.5, 90.5, 37.5}; }
+
+// The compass's letters: the angle from north and the UI text.
+struct Tcompassletter {
+  double angle;
+  int text;
+};
+std::array<Tcompassletter, 4> compassletters() {
+  return {{{0, 2150}, {180, 2152}, {-90, compasseast()}, {90, compasswest()}}};
+}
+
+}  // namespace
+
+void queuecompassobstacles() {
+  double u = 0, v = 0;
+  if (!screennorth(u, v)) return;
+  ChartCanvas* canvas = printcanvas();
+  const auto [cx, cy, arm] = compassplace(canvas != nullptr);
+  // The figure turns with north but never reaches beyond its long arms.
+  queuelabelobstacle(f(cx - arm), f(cy - arm), f(2 * arm), f(2 * arm));
+  const double theta = std::atan2(v, u);
+  if (canvas) canvas->setfont(printobjects.printlabelfont);
+  for (const Tcompassletter& l : compassletters()) {
+    const double x = cx + 1.25 * arm * std::cos(theta + l.angle * degree);
+    const double y = cy + 1.25 * arm * std::sin(theta + l.angle * degree);
+    const char* text = uistring(l.text);
+    if (canvas) {
+      int w = 0, h = 0;
+      canvas->measuretext(text, w, h);
+      queuelabelobstacle(f(x) - static_cast<float>(w) / 2, f(y) - static_cast<float>(h), static_cast<float>(w),
+                         static_cast<float>(h));
+    } else {
+      float left = f(x), top = f(y);
+      const int h = measuretextf(chartfonts.label, left, top, text, 0, textcentrex | textcentrey);
+      queuelabelobstacle(left, top, static_cast<float>(textextent(chartfonts.label, text, 0).width),
+                         static_cast<float>(h));
+    }
+  }
+}
+
 void drawcompass() {
   double u = 0, v = 0;
   if (!screennorth(u, v)) return;
   const Tcolourentry& colour = chartcolours[46];
   ChartCanvas* canvas = printcanvas();
-  const double cx = canvas ? 210.5 : 60.5, cy = canvas ? 300.5 : 90.5;
-  const double arm = canvas ? 150.5 : 37.5;
+  const auto [cx, cy, arm] = compassplace(canvas != nullptr);
   // Screen directions at an angle from north, turning as east of north does on the screen.
   const double theta = std::atan2(v, u);
   const auto along = [&](double angle, double r, double& x, double& y) {
@@ -162,10 +208,7 @@ void drawcompass() {
     }
   }
   // The letters at 1.25 arm lengths: east is 90 degrees from north the way (v, -u) turns.
-  const struct {
-    double angle;
-    int text;
-  } letters[4] = {{0, 2150}, {180, 2152}, {-90, compasseast()}, {90, compasswest()}};
+  const std::array<Tcompassletter, 4> letters = compassletters();
   if (canvas) {
     canvas->setfont(printobjects.printlabelfont);
     canvas->settextcolour(colour.rgb());

@@ -33,6 +33,10 @@ int compasswest();
 bool screennorth(double& u, double& v);
 
 void drawcompass();
+// The compass as obstacles of the label placement, queued before the labels are placed (the compass is drawn
+// after them): the square about its figure and the box of each of its four letters, so that no name is drawn
+// over it.
+void queuecompassobstacles();
 
 // ---- Zenith and nadir ----------------------------------------------------------------------------------------
 

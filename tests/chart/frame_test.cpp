@@ -21,6 +21,7 @@
 #include "chart/layers/atmosphere.h"
 #include "chart/layers/deepsky.h"
 #include "chart/layers/horizon.h"
+#include "chart/layers/overlays.h"
 #include "chart/layers/skylight.h"
 #include "chart/layers/stars.h"
 #include "chart/startup/loader.h"
@@ -32,6 +33,7 @@
 #include "core/model/skymodel.h"
 #include "core/solarsystem/bodies.h"
 #include "core/solarsystem/minorbodies.h"
+#include "raster/fonts.h"
 #include "raster/labels.h"
 #include "sky/deepskyfilter.h"
 #include "sky/records.h"
@@ -745,6 +747,91 @@ TEST_F(ChartFrame, GridPoleNamesKeepOffSymbols) {
   std::cout << polenames << " pole names drawn, " << moved << " moved off their first place\n";
   EXPECT_GT(polenames, 2);
   EXPECT_GT(moved, 0);  // some view puts a symbol or a name where the pole's name would go
+  displaywords = saved;
+  stageprobe = nullptr;
+}
+
+// The centre cross and the compass are drawn after the names: a name placed over them was crossed by their lines
+// (Jupiter's name on the cross's lower arm with the view on Jupiter). No drawn name meets either, and the body in
+// the centre keeps its name. The boxes of the figures are taken from their drawing: the cross's one-pixel arms 5
+// to 20 pixels from the view's centre, the compass's arms 37.5 pixels from (60.5, 90.5) and its letters at 1.25
+// times that.
+TEST_F(ChartFrame, NoNameIsDrawnOverTheCentreCrossOrTheCompass) {
+  struct Tview {
+    const char* name;
+    int zoom;
+    double azimuth, altitude;
+    int target;
+  };
+  const Tview views[] = {
+      {"centred on Jupiter", 12, 0, 0, bodyjupiter},
+      {"centred on Jupiter at zoom 100", 100, 0, 0, bodyjupiter},
+      {"centred on the Moon", 12, 0, 0, bodymoon},
+      {"centred on the Moon at zoom 60", 60, 0, 0, bodymoon},
+      {"the whole sky", 0, 180, 45, -1},
+      {"the south at zoom 30", 30, 160, 40, -1},
+  };
+  const Tdisplaywords saved = displaywords;
+  stageprobe = recordplacednames;
+  for (const Tview& v : views) {
+    SCOPED_TRACE(v.name);
+    displaywords = Tdisplaywords{};
+    show_star_names = 1;
+    show_bayer_letters = 1;
+    deepsky_labels = 3;
+    show_centre_cross = 1;
+    sky_marks = skymark_compass;
+    headless::Tscene scene;
+    scene.width = 1280, scene.height = 800;
+    scene.zoomstep = v.zoom, scene.azimuth = v.azimuth, scene.altitude = v.altitude, scene.target = v.target;
+    namesqueued = 0;
+    drawnnames.clear();
+    headless::set(scene);
+    headless::frame();
+    const float cx = static_cast<float>(chartview.cx), cy = static_cast<float>(chartview.cy);
+    struct Tbox {
+      const char* what;
+      float x0, y0, x1, y1;
+    };
+    constexpr float compassx = 60.5f, compassy = 90.5f;
+    const Tbox figures[] = {
+        {"the cross's left arm", cx - 20, cy, cx - 4, cy + 1}, {"the cross's right arm", cx + 5, cy, cx + 21, cy + 1},
+        {"the cross's upper arm", cx, cy - 20, cx + 1, cy - 4}, {"the cross's lower arm", cx, cy + 5, cx + 1, cy + 21},
+        {"the compass", compassx - 37.5f, compassy - 37.5f, compassx + 37.5f, compassy + 37.5f},
+    };
+    int drawn = 0, faults = 0;
+    for (const Tlabel& l : drawnnames) {
+      if (!l.shown || l.text.empty()) continue;
+      ++drawn;
+      for (const Tbox& b : figures)
+        if (l.x < b.x1 && b.x0 < l.x + l.width && l.y < b.y1 && b.y0 < l.y + l.height && ++faults <= 10)
+          ADD_FAILURE() << "\"" << l.text << "\" at (" << l.x << ", " << l.y << ") over " << b.what;
+      // The letters, centred 1.25 arm lengths from the centre: north along the screen's north, the others at
+      // right angles (whichever of east and west is which, the four places are the same).
+      double u = 0, w = 0;
+      if (!screennorth(u, w)) continue;
+      for (int k = 0; k < 4; ++k) {
+        const double angle = std::atan2(w, u) + k * 90 * degree;
+        const float x = compassx + static_cast<float>(1.25 * 37.5 * std::cos(angle));
+        const float y = compassy + static_cast<float>(1.25 * 37.5 * std::sin(angle));
+        constexpr int letter[4] = {2150, 2153, 2152, 2151};  // N, W, S, E turning as the compass draws them
+        const Ttextextent e = textextent(chartfonts.label, uistring(letter[k]), 0);
+        const float hw = static_cast<float>(e.width) / 2, hh = static_cast<float>(e.height) / 2;
+        if (l.x < x + hw && x - hw < l.x + l.width && l.y < y + hh && y - hh < l.y + l.height && ++faults <= 10)
+          ADD_FAILURE() << "\"" << l.text << "\" at (" << l.x << ", " << l.y << ") over a letter of the compass";
+      }
+    }
+    std::cout << v.name << ": " << drawn << " names drawn\n";
+    EXPECT_GT(drawn, 0);
+    EXPECT_EQ(faults, 0);
+    // The body in the centre keeps its name, in a corner between the arms.
+    if (v.target >= 0) {
+      const std::string name = v.target == bodymoon ? "Luna" : "Giove";
+      EXPECT_TRUE(std::any_of(drawnnames.begin(), drawnnames.end(),
+                              [&](const Tlabel& l) { return l.shown && l.text == name; }))
+          << name << " is not named";
+    }
+  }
   displaywords = saved;
   stageprobe = nullptr;
 }

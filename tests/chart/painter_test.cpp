@@ -312,6 +312,7 @@ TEST_F(Painter, PrintLayersInOrderOnTheCanvas) {
 
 TEST_F(Painter, ADarkBackgroundClearsTheFrame) {
   show_horizon = 0;  // the ground would cover the corner looked at
+  show_planets = 0;  // and so would a name of the crowded planets, once a loaded font gives the names a size
   screencolours[0].red = 0x7F;
   screencolours[0].green = 0x80;
   screencolours[0].blue = 0x80;  // 383: not bright
@@ -330,6 +331,7 @@ void addlight(int stage) {
 
 TEST_F(Painter, ABrightBackgroundDrawsInNegativeMode) {
   show_horizon = 0;  // the ground would cover the corner looked at
+  show_planets = 0;  // and so would a name of the crowded planets, once a loaded font gives the names a size
   screencolours[0].red = screencolours[0].green = screencolours[0].blue = 0x80;  // 384
   afterstage = addlight;
   paintsky();
