@@ -245,7 +245,7 @@ class FindInData : public ::testing::Test {
     headless::frame();
     star_limit_mag = 650;
     show_horizon = 0;
-    chart.aim = [this](const Tfound& f) { return aim(f); };
+    chart.aim = [](const Tfound& f) { return aim(f); };
   }
 
   // Runs one search: mode, then `choose` on the dialog, then OK. The dialog must close.
