@@ -170,7 +170,8 @@ void drawcompass() {
   if (!screennorth(u, v)) return;
   const Tcolourentry& colour = chartcolours[46];
   ChartCanvas* canvas = printcanvas();
-  const auto [cx, cy, arm] = compassplace(canvas != nullptr);
+  const Tcompassplace place = compassplace(canvas != nullptr);
+  const double cx = place.cx, cy = place.cy, arm = place.arm;
   // Screen directions at an angle from north, turning as east of north does on the screen.
   const double theta = std::atan2(v, u);
   const auto along = [&](double angle, double r, double& x, double& y) {
