@@ -17,12 +17,14 @@
 #include <limits>
 #include <new>
 #include <numbers>
+#include <span>
 #include <string>
 #include <utility>
 
 #include "core/base/bytes.h"
 #include "core/base/datafiles.h"
 #include "core/base/filenotices.h"
+#include "core/base/fileview.h"
 #include "core/base/uistrings.h"
 #include "core/model/skymodel.h"
 #include "platform/platform.h"
@@ -300,9 +302,17 @@ std::int64_t datafilesize(const char* name) {
 }
 
 // The store's content and file keys from the header bytes read and the header file they came from.
-void keysky(const std::vector<std::uint8_t>& header, std::FILE* headerfile) {
+// `header`: the header file's first bytes, as many as `headerbytes` or fewer (a short file: the missing bytes
+// count as zeros).
+void keysky(std::span<const std::uint8_t> header, std::size_t headerbytes, std::FILE* headerfile) {
   Thash content;
   content.add(header.data(), header.size());
+  static constexpr std::uint8_t zeros[256] = {};
+  for (std::size_t left = headerbytes > header.size() ? headerbytes - header.size() : 0; left > 0;) {
+    const std::size_t n = std::min(left, sizeof zeros);
+    content.add(zeros, n);
+    left -= n;
+  }
   for (const char* name : sectorstarfiles) content.add(static_cast<std::uint64_t>(datafilesize(name)));
   content.add(static_cast<std::uint64_t>(datafilesize(deepskydatafile)));
   sectorstore.contentkey = content.value;
@@ -391,21 +401,21 @@ bool readdeepskyorder(std::FILE* f) {
   // by entry).
   std::vector<std::int32_t> data;
   std::vector<std::int32_t> start(sectorcount);
-  std::vector<std::uint8_t> bytes;
   const std::uint64_t need = 4 * static_cast<std::uint64_t>(sectorcount + total);
   struct stat st {};
   const long here = std::ftell(f);
   if (fstat(fileno(f), &st) != 0 || here < 0 || static_cast<std::uint64_t>(st.st_size) < static_cast<std::uint64_t>(here) + need)
     return false;  // shorter than its counts say
+  // Decoded from the file's pages as they are (a view, not a copy).
+  Tfileview view;
   try {
-    bytes.resize(static_cast<std::size_t>(need));
     data.reserve(static_cast<std::size_t>(total));
   } catch (const std::bad_alloc&) {
     return false;
   }
-  if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) return false;
-  const std::uint8_t* at = bytes.data();
-  const std::uint8_t* const end = at + bytes.size();
+  if (!view.open(f, static_cast<std::uint64_t>(here), static_cast<std::size_t>(need)) || view.size() != need) return false;
+  const std::uint8_t* at = view.data();
+  const std::uint8_t* const end = at + view.size();
   for (int s = 0; s < sectorcount; ++s) {
     if (end - at < 4) return false;
     const std::int64_t k = loadi32le(at);
@@ -676,11 +686,13 @@ int loadsectorstore() {
     return sector_noheader;
   }
   sectorstore.headertime = modificationtime(f);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(sectorcount) * sectorheadersize);
-  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-  keysky(bytes, f);
+  // The headers are decoded from the file's pages as they are (a view, not a copy of 1.8 MB).
+  const std::size_t headerbytes = static_cast<std::size_t>(sectorcount) * sectorheadersize;
+  Tfileview view;
+  view.open(f, 0, headerbytes);
+  keysky(view.bytes(), headerbytes, f);
   std::fclose(f);
-  if (readsectorheaders(bytes.data(), got, sectorstore.headers) != sector_ok) {
+  if (readsectorheaders(view.data(), view.size(), sectorstore.headers) != sector_ok) {
     sectorstore.headers.clear();
     showmessage(uistring(ui::headerreaderror));
     return sector_badheader;
