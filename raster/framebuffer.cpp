@@ -94,13 +94,14 @@ int setbackbuffersize(int width, int height) {
   if (width < 1 || height < 1 || width > maxframebufferside || height > maxframebufferside) return -1;
   const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
   // 64-byte alignment lets the compiler's vector stores run at full width; the size is rounded up to it. A buffer
-  // of a large page or more is aligned to large pages and asks for them: a window-sized buffer is then faulted in
-  // a few pages at its first clearing instead of some two thousand.
+  // of a large page or more is aligned to large pages, rounded up to whole ones and asks for them: a window-sized
+  // buffer is then faulted in a few pages at its first clearing instead of some two thousand (its last part too,
+  // which in small pages alone would be some five hundred).
   const std::size_t alignment = bytes >= platform::largepagebytes ? platform::largepagebytes : 64;
-  Tcbuffer<std::uint32_t[]> pixels(
-      static_cast<std::uint32_t*>(std::aligned_alloc(alignment, (bytes + alignment - 1) / alignment * alignment)));
+  const std::size_t allocated = (bytes + alignment - 1) / alignment * alignment;
+  Tcbuffer<std::uint32_t[]> pixels(static_cast<std::uint32_t*>(std::aligned_alloc(alignment, allocated)));
   if (!pixels) return -1;
-  platform::preferlargepages(pixels.get(), bytes);
+  platform::preferlargepages(pixels.get(), allocated);
   std::memset(pixels.get(), 0, bytes);
   ownedbackbuffer = std::move(pixels);
   backbuffer = {width, 4 * width, height};
