@@ -9,6 +9,8 @@
 //   6. Moon orientation, body-table updates, the Kepler fallback and sidereal time
 #include "core/solarsystem/ephemerides.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -16,10 +18,13 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "core/base/bytes.h"
 #include "core/base/datafiles.h"
+#include "core/base/fileview.h"
 #include "core/base/frames.h"
 #include "core/base/uistrings.h"
 #include "core/solarsystem/bodies.h"
@@ -387,38 +392,224 @@ Tstatus parseseriestext(const char* name, const char* text, Tseries& table, int*
   return status;
 }
 
-Tstatus loadephemerides() {
-  constexpr std::size_t count = sizeof seriesfiles / sizeof seriesfiles[0];
-  Tseries parsed[count];
-  for (std::size_t i = 0; i < count; ++i) {
-    const char* name = seriesfiles[i].name;
-    Tstatus status;
-    int errorline = 0;
-    std::FILE* f = opendatafile(name, "rb");
-    const bool opened = f != nullptr;
-    if (!f) {
-      status = Tstatus::failure(-1, std::string(name) + ": cannot open the file");
-    } else {
-      std::string text;
-      char buffer[8192];
-      std::size_t n = 0;
-      while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() <= maxfilebytes) text.append(buffer, n);
-      const bool readerror = std::ferror(f) != 0;
-      std::fclose(f);
-      if (readerror) {
-        status = Tstatus::failure(-1, std::string(name) + ": read error");
-      } else if (text.size() > maxfilebytes) {
-        status = Tstatus::failure(-2, std::string(name) + ": file too large");
-      } else if (text.find('\0') != std::string::npos) {
-        status = Tstatus::failure(-2, std::string(name) + ": not a text file");
-      } else {
-        status = parseseriestext(name, text.c_str(), parsed[i], &errorline);
-        if (status.ok() && seriesfiles[i].planetary &&
-            (parsed[i].argumentcount > 9 || parsed[i].truncation != 1.0 || parsed[i].distance_au <= 0))
-          status = Tstatus::failure(
-              -2, std::string(name) + ": a planet's series needs at most 9 arguments, trunclvl 1 and a distance");
-      }
+namespace {
+
+constexpr std::size_t seriesfilecount = sizeof seriesfiles / sizeof seriesfiles[0];
+
+// Reads and parses series file i as the data-file locator finds it. *opened tells whether the file opened,
+// *errorline the line of a malformed text (0: the file as a whole).
+Tstatus readseriesfile(std::size_t i, Tseries& table, bool& opened, int& errorline) {
+  const char* name = seriesfiles[i].name;
+  errorline = 0;
+  std::FILE* f = opendatafile(name, "rb");
+  opened = f != nullptr;
+  if (!f) return Tstatus::failure(-1, std::string(name) + ": cannot open the file");
+  std::string text;
+  char buffer[8192];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() <= maxfilebytes) text.append(buffer, n);
+  const bool readerror = std::ferror(f) != 0;
+  std::fclose(f);
+  if (readerror) return Tstatus::failure(-1, std::string(name) + ": read error");
+  if (text.size() > maxfilebytes) return Tstatus::failure(-2, std::string(name) + ": file too large");
+  if (text.find('\0') != std::string::npos) return Tstatus::failure(-2, std::string(name) + ": not a text file");
+  Tstatus status = parseseriestext(name, text.c_str(), table, &errorline);
+  if (status.ok() && seriesfiles[i].planetary &&
+      (table.argumentcount > 9 || table.truncation != 1.0 || table.distance_au <= 0))
+    status = Tstatus::failure(
+        -2, std::string(name) + ": a planet's series needs at most 9 arguments, trunclvl 1 and a distance");
+  return status;
+}
+
+// ---- The series in binary form (seriesbinaryfile) ----
+
+constexpr std::uint8_t seriesmagic[4] = {'Q', 'S', 'E', 'R'};
+constexpr std::uint32_t seriesbinaryversion = 1;
+constexpr std::size_t seriesrecordheader = 8 + 1 + seriesargumentslots + 1 + 3 * 8 + 4 + 4;
+
+// The coefficients each variable of a series with the header `s` needs for the argument stream `args` of `n`
+// entries, or -1 when the stream does not end with its marker as its last entry, or a term names an argument
+// beyond the header's count, a harmonic above its highest or a power above its highest (the checks of the
+// text parser, so that the evaluators never read outside the arrays).
+long long streamcoefficients(const Tseries& s, const std::int8_t* args, std::size_t n) {
+  std::size_t i = 0;
+  long long needed = 0;
+  while (i < n) {
+    const int count = args[i++];
+    if (count < 0) return i == n ? needed : -1;
+    if (n - i < 2 * static_cast<std::size_t>(count) + 1) return -1;
+    for (int k = 0; k < count; ++k) {
+      const int j = args[i++], m = args[i++];
+      if (m < 1 || m > s.argumentcount || std::abs(j) > s.maxharmonic[m - 1]) return -1;
     }
+    const int degree = args[i++];
+    if (degree < 0 || degree > s.maxpower) return -1;
+    needed += static_cast<long long>(degree + 1) * (count == 0 ? 1 : 2);
+  }
+  return -1;
+}
+
+// Decodes the binary form into `parsed` and the arrays behind them (`stores`, in the same order): false,
+// leaving them unusable, when the bytes are not a whole, valid binary form of tables made from text files of
+// the sizes in `textsizes` (-1: not compared).
+bool decodeseries(std::span<const std::uint8_t> bytes, const std::int64_t* textsizes, Tseries* parsed,
+                  std::vector<Tseriesstore>& stores) {
+  const std::uint8_t* at = bytes.data();
+  const std::uint8_t* const end = at + bytes.size();
+  if (bytes.size() < 12 || std::memcmp(at, seriesmagic, 4) != 0 || loadu32le(at + 4) != seriesbinaryversion ||
+      loadu32le(at + 8) != seriesfilecount)
+    return false;
+  at += 12;
+  stores.assign(seriesfilecount, Tseriesstore{});
+  for (std::size_t i = 0; i < seriesfilecount; ++i) {
+    if (static_cast<std::size_t>(end - at) < seriesrecordheader) return false;
+    const std::uint64_t textsize = loadu64le(at);
+    if (textsizes[i] >= 0 && textsize != static_cast<std::uint64_t>(textsizes[i])) return false;
+    Tseries s{};
+    s.argumentcount = at[8];
+    for (int k = 0; k < seriesargumentslots; ++k) s.maxharmonic[k] = at[9 + k];
+    s.maxpower = at[9 + seriesargumentslots];
+    const std::uint8_t* fields = at + 10 + seriesargumentslots;
+    s.distance_au = loadf64le(fields);
+    s.timescale_days = loadf64le(fields + 8);
+    s.truncation = loadf64le(fields + 16);
+    const std::uint32_t entries = loadu32le(fields + 24);
+    const std::uint32_t coefficients = loadu32le(fields + 28);
+    at += seriesrecordheader;
+    // The header's bounds, as the text parser checks them.
+    if (s.argumentcount < 1 || s.argumentcount > seriesargumentslots || s.maxpower > 20 ||
+        !(s.distance_au >= 0) || !(s.timescale_days > 0) || !(s.truncation > 0) || !std::isfinite(s.distance_au) ||
+        !std::isfinite(s.timescale_days) || !std::isfinite(s.truncation))
+      return false;
+    for (int k = 0; k < seriesargumentslots; ++k)
+      if (s.maxharmonic[k] > seriesmaxharmonic || (k >= s.argumentcount && s.maxharmonic[k] != 0)) return false;
+    if (seriesfiles[i].planetary && (s.argumentcount > 9 || s.truncation != 1.0 || s.distance_au <= 0)) return false;
+    if (entries < 1 || entries > maxentries || coefficients > maxentries ||
+        static_cast<std::uint64_t>(end - at) < entries + 3 * 8 * static_cast<std::uint64_t>(coefficients))
+      return false;
+    Tseriesstore& store = stores[i];
+    store.args.resize(entries);
+    for (std::uint32_t k = 0; k < entries; ++k) store.args[k] = static_cast<std::int8_t>(at[k]);
+    at += entries;
+    if (streamcoefficients(s, store.args.data(), entries) != coefficients) return false;
+    for (auto& list : store.lists) {
+      list.resize(coefficients);
+      for (std::uint32_t k = 0; k < coefficients; ++k, at += 8) list[k] = loadf64le(at);
+    }
+    parsed[i] = s;
+  }
+  return at == end;
+}
+
+// The text files' sizes, when every one of them is found and none is newer than the binary form opened as
+// `binary` (whose view is then filled): false otherwise.
+bool binaryfresh(std::FILE* binary, std::int64_t* textsizes) {
+  struct stat own {};
+  if (::fstat(fileno(binary), &own) != 0) return false;
+  for (std::size_t i = 0; i < seriesfilecount; ++i) {
+    std::FILE* f = openoptionaldatafile(seriesfiles[i].name);
+    if (!f) return false;
+    struct stat st {};
+    const bool ok = ::fstat(fileno(f), &st) == 0;
+    std::fclose(f);
+    if (!ok || st.st_mtim.tv_sec > own.st_mtim.tv_sec ||
+        (st.st_mtim.tv_sec == own.st_mtim.tv_sec && st.st_mtim.tv_nsec > own.st_mtim.tv_nsec))
+      return false;
+    textsizes[i] = static_cast<std::int64_t>(st.st_size);
+  }
+  return true;
+}
+
+// Replaces the tables by the binary form's when there is a usable one: true then.
+bool loadseriesbinary() {
+  std::FILE* f = openoptionaldatafile(seriesbinaryfile);
+  if (!f) return false;
+  std::int64_t textsizes[seriesfilecount];
+  Tfileview view;
+  const bool fresh = binaryfresh(f, textsizes) && view.open(f);
+  std::fclose(f);
+  Tseries parsed[seriesfilecount];
+  std::vector<Tseriesstore> stores;
+  if (!fresh || !decodeseries(view.bytes(), textsizes, parsed, stores)) return false;
+  for (std::size_t i = 0; i < seriesfilecount; ++i) {
+    auto& kept = seriesstores().emplace_back(std::move(stores[i]));
+    parsed[i].args = kept.args.data();
+    parsed[i].lon = kept.lists[0].data();
+    parsed[i].lat = kept.lists[1].data();
+    parsed[i].rad = kept.lists[2].data();
+    *seriesfiles[i].table = parsed[i];
+  }
+  loaded = 1;
+  return true;
+}
+
+// The number of coefficients of each variable of a parsed table (the argument stream walked).
+std::size_t coefficientcount(const Tseries& s) {
+  std::size_t n = 0;
+  while (s.args[n] >= 0) n += s.args[n] == 0 ? 2 : 2 + 2 * static_cast<std::size_t>(s.args[n]);
+  return static_cast<std::size_t>(streamcoefficients(s, s.args, n + 1));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encodeseriesbinary(std::string& why) {
+  std::vector<std::uint8_t> out(12);
+  std::memcpy(out.data(), seriesmagic, 4);
+  storeu32le(out.data() + 4, seriesbinaryversion);
+  storeu32le(out.data() + 8, static_cast<std::uint32_t>(seriesfilecount));
+  for (std::size_t i = 0; i < seriesfilecount; ++i) {
+    Tseries s{};
+    bool opened = false;
+    int errorline = 0;
+    if (const Tstatus status = readseriesfile(i, s, opened, errorline); !status.ok()) {
+      why = status.message;
+      return {};
+    }
+    std::int64_t size = -1;
+    if (std::FILE* f = opendatafile(seriesfiles[i].name, "rb")) {
+      struct stat st {};
+      if (::fstat(fileno(f), &st) == 0) size = static_cast<std::int64_t>(st.st_size);
+      std::fclose(f);
+    }
+    if (size < 0) {
+      why = std::string(seriesfiles[i].name) + ": cannot open the file";
+      return {};
+    }
+    std::size_t entries = 0;
+    while (s.args[entries] >= 0) entries += s.args[entries] == 0 ? 2 : 2 + 2 * static_cast<std::size_t>(s.args[entries]);
+    ++entries;
+    const std::size_t coefficients = coefficientcount(s);
+    const std::size_t at = out.size();
+    out.resize(at + seriesrecordheader + entries + 3 * 8 * coefficients);
+    std::uint8_t* p = out.data() + at;
+    storeu64le(p, static_cast<std::uint64_t>(size));
+    p[8] = s.argumentcount;
+    for (int k = 0; k < seriesargumentslots; ++k) p[9 + k] = s.maxharmonic[k];
+    p[9 + seriesargumentslots] = s.maxpower;
+    std::uint8_t* fields = p + 10 + seriesargumentslots;
+    storef64le(fields, s.distance_au);
+    storef64le(fields + 8, s.timescale_days);
+    storef64le(fields + 16, s.truncation);
+    storeu32le(fields + 24, static_cast<std::uint32_t>(entries));
+    storeu32le(fields + 28, static_cast<std::uint32_t>(coefficients));
+    p += seriesrecordheader;
+    for (std::size_t k = 0; k < entries; ++k) *p++ = static_cast<std::uint8_t>(s.args[k]);
+    for (const double* list : {s.lon, s.lat, s.rad})
+      for (std::size_t k = 0; k < coefficients; ++k, p += 8) storef64le(p, list[k]);
+  }
+  freeseriestables();
+  return out;
+}
+
+Tstatus loadephemerides() {
+  // The binary form made with the data, while it stands for the text files as they are now.
+  if (loadseriesbinary()) return Tstatus::success();
+  Tseries parsed[seriesfilecount];
+  for (std::size_t i = 0; i < seriesfilecount; ++i) {
+    const char* name = seriesfiles[i].name;
+    bool opened = false;
+    int errorline = 0;
+    const Tstatus status = readseriesfile(i, parsed[i], opened, errorline);
     if (!status.ok()) {
       std::fprintf(stderr, "%s\n", status.message.c_str());
       // Told once a run, however often the tables are asked for again.
@@ -427,7 +618,7 @@ Tstatus loadephemerides() {
       return status;
     }
   }
-  for (std::size_t i = 0; i < count; ++i) *seriesfiles[i].table = parsed[i];
+  for (std::size_t i = 0; i < seriesfilecount; ++i) *seriesfiles[i].table = parsed[i];
   loaded = 1;
   return Tstatus::success();
 }

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/base/vecmath.h"
 #include "platform/status.h"
@@ -63,6 +64,20 @@ extern Tseries moonorientationseries;  // Moon orientation: the Euler-angle corr
 Tstatus loadephemerides();
 // 1 once every series is loaded.
 int ephemeridesloaded();
+
+// The series in binary form, made with the data folder (datagen's derivedgen) and read as it is instead of
+// parsing the text files: loadephemerides takes its tables from there while every text file is found with
+// the size it was made from and none is newer than it; otherwise, or when it is damaged, the text files are
+// read. Little-endian: "QSER", u32 version 1, u32 number of tables (12); then per table, in the order of the
+// files (Mercury, Venus, EMB, Mars .. Pluto, the Moon's longitude and distance, its latitude, its
+// orientation): u64 size of the text file, u8 argument count, 19 u8 highest harmonics, u8 highest power of T,
+// f64 distance (AU), f64 unit of T (days), f64 truncation, u32 argument-stream entries n, u32 coefficients m
+// per variable, n i8 stream entries, then m f64 of each of the three variables. Every table read from it is
+// checked as the text parser checks its text.
+inline constexpr const char* seriesbinaryfile = "dati\\series.bin";
+// The binary form of the text files as the data-file locator finds them; empty, with the reason in `why`,
+// when one cannot be read. Leaves no table loaded.
+std::vector<std::uint8_t> encodeseriesbinary(std::string& why);
 
 // The user's message for a data table that cannot be loaded: UI text 40402 ("Errore nel caricamento %s %d")
 // with the file name and the line. The text is filled in by substitution, never used as a printf format.

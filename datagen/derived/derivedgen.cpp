@@ -4,6 +4,7 @@
 // Into the folder:
 //   "shapes.bsh"   every "*.shp" shape file of the folder in binary form (raster/bodyshapes.h), by name;
 //   "star00.dat", "star01.dat", "star02.dat"   the star sprites of the three star styles (raster/sprites.h);
+//   "series.bin"   the ephemeris series of the folder's text files in binary form (core/solarsystem/ephemerides.h);
 //   "sortdeep.tab" the deep-sky order of the sky data (sky/sectors.h), when the folder holds sky data.
 // Each file is written whole or not at all. A shape file that cannot be parsed fails the run (the program would
 // refuse it too); so does a sky folder whose headers cannot be read.
@@ -20,6 +21,7 @@
 
 #include "core/base/datafiles.h"
 #include "core/base/wholefile.h"
+#include "core/solarsystem/ephemerides.h"
 #include "platform/platform.h"
 #include "raster/bodyshapes.h"
 #include "raster/sprites.h"
@@ -89,6 +91,16 @@ bool writesprites(const fs::path& folder) {
   return true;
 }
 
+bool writeseries(const fs::path& folder) {
+  std::string why;
+  const std::vector<std::uint8_t> bytes = encodeseriesbinary(why);
+  if (bytes.empty()) {
+    std::fprintf(stderr, "derivedgen: %s\n", why.c_str());
+    return false;
+  }
+  return writewhole(folder / "series.bin", bytes.data(), bytes.size());
+}
+
 // The deep-sky order, built by the sky's own loader from the folder's sectors (an order installed before is
 // removed first, so that it is not read instead of built).
 bool writeorder(const fs::path& folder) {
@@ -128,7 +140,7 @@ int main(int argc, char** argv) {
   }
   for (const char* variable : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) setenv(variable, scratch, 1);
   platform::setprogramfolder(folder.parent_path().string() + "/");
-  const bool ok = writeshapes(folder) && writesprites(folder) && writeorder(folder);
+  const bool ok = writeshapes(folder) && writesprites(folder) && writeseries(folder) && writeorder(folder);
   std::error_code ec;
   fs::remove_all(scratch, ec);
   return ok ? 0 : 1;

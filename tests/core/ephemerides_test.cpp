@@ -6,12 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "core/base/bytes.h"
 #include "core/base/datafiles.h"
 #include "core/solarsystem/bodies.h"
 #include "platform/platform.h"
@@ -412,6 +416,171 @@ TEST_F(SeriesFiles, EmptyFileIsRefused) {
   writetable("moonorient.txt", "");
   EXPECT_EQ(loadephemerides(), -2);
   EXPECT_NE(messages.find("dati/moonorient.txt 0"), std::string::npos) << messages;
+}
+
+// ---- The binary form ----
+
+// A loaded table with copies of its arrays.
+struct Ttablecopy {
+  Tseries header;
+  std::vector<std::int8_t> args;
+  std::vector<double> lists[3];
+};
+
+Tseries* const alltables[12] = {&mercuryseries, &venusseries,   &embseries,    &marsseries,
+                                &jupiterseries, &saturnseries,  &uranusseries, &neptuneseries,
+                                &plutoseries,   &moonlrseries,  &moonlatseries, &moonorientationseries};
+
+std::vector<Ttablecopy> copytables() {
+  std::vector<Ttablecopy> out;
+  for (const Tseries* t : alltables) {
+    Ttablecopy c{*t, {}, {}};
+    std::size_t i = 0, coefficients = 0;
+    while (t->args[i] >= 0) {
+      const int n = t->args[i];
+      const int degree = t->args[i + (n == 0 ? 1 : 1 + 2 * static_cast<std::size_t>(n))];
+      coefficients += static_cast<std::size_t>(degree + 1) * (n == 0 ? 1 : 2);
+      i += n == 0 ? 2 : 2 + 2 * static_cast<std::size_t>(n);
+    }
+    c.args.assign(t->args, t->args + i + 1);
+    c.lists[0].assign(t->lon, t->lon + coefficients);
+    c.lists[1].assign(t->lat, t->lat + coefficients);
+    c.lists[2].assign(t->rad, t->rad + coefficients);
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+void expectsametables(const std::vector<Ttablecopy>& expected, const std::vector<Ttablecopy>& got) {
+  ASSERT_EQ(expected.size(), got.size());
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    SCOPED_TRACE(k);
+    const Tseries &a = expected[k].header, &b = got[k].header;
+    EXPECT_EQ(a.argumentcount, b.argumentcount);
+    EXPECT_EQ(0, std::memcmp(a.maxharmonic, b.maxharmonic, sizeof a.maxharmonic));
+    EXPECT_EQ(a.maxpower, b.maxpower);
+    EXPECT_EQ(a.distance_au, b.distance_au);
+    EXPECT_EQ(a.timescale_days, b.timescale_days);
+    EXPECT_EQ(a.truncation, b.truncation);
+    EXPECT_EQ(expected[k].args, got[k].args);
+    for (int v = 0; v < 3; ++v) EXPECT_EQ(expected[k].lists[v], got[k].lists[v]);
+  }
+}
+
+class SeriesBinary : public SeriesFiles {
+ protected:
+  // The tables parsed from the text files, and their binary form written beside them.
+  void SetUp() override {
+    SeriesFiles::SetUp();
+    freeseriestables();
+    ASSERT_TRUE(succeeded(loadephemerides()));  // no binary form yet: the text files
+    fromtext = copytables();
+    std::string why;
+    binary = encodeseriesbinary(why);
+    ASSERT_FALSE(binary.empty()) << why;
+    EXPECT_FALSE(ephemeridesloaded());
+  }
+  void TearDown() override {
+    freeseriestables();
+    SeriesFiles::TearDown();
+  }
+  void writebinary(const std::vector<std::uint8_t>& bytes) const {
+    std::ofstream(root / "prog" / "dati" / "series.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  // The binary form with the last coefficient (the Moon orientation's third variable) changed to `value`.
+  std::vector<std::uint8_t> marked(double value) const {
+    std::vector<std::uint8_t> bytes = binary;
+    storef64le(bytes.data() + bytes.size() - 8, value);
+    return bytes;
+  }
+  double lastcoefficient() const { return copytables().back().lists[2].back(); }
+  std::vector<Ttablecopy> fromtext;
+  std::vector<std::uint8_t> binary;
+};
+
+// Read from the binary form, every table is the one parsed from its text, value for value.
+TEST_F(SeriesBinary, HoldsTheTablesOfTheTextFiles) {
+  writebinary(binary);
+  ASSERT_TRUE(succeeded(loadephemerides()));
+  expectsametables(fromtext, copytables());
+  // And the tables did come from it: a value changed there is the value loaded.
+  freeseriestables();
+  writebinary(marked(12345.5));
+  ASSERT_TRUE(succeeded(loadephemerides()));
+  EXPECT_EQ(lastcoefficient(), 12345.5);
+  EXPECT_EQ(messages, "");
+}
+
+// A binary form that no longer stands for the text files, or that is damaged, is passed over for the text.
+TEST_F(SeriesBinary, IsPassedOverWhenStaleOrDamaged) {
+  constexpr std::size_t firstargs = 12 + 8 + 1 + 19 + 1 + 24 + 8;  // Mercury's argument stream
+  struct Tcase {
+    const char* what;
+    std::function<void(std::vector<std::uint8_t>&)> damage;
+    std::function<void(const std::filesystem::path&)> change;  // of the data folder, after writing
+  };
+  const auto none = [](const std::filesystem::path&) {};
+  const Tcase cases[] = {
+      {"a text file newer than it", [](std::vector<std::uint8_t>&) {},
+       [](const std::filesystem::path& dati) {
+         const auto file = dati / "plan404_mars.txt";
+         std::filesystem::last_write_time(file, std::filesystem::last_write_time(dati / "series.bin") +
+                                                    std::chrono::seconds(10));
+       }},
+      {"a text file of another size", [](std::vector<std::uint8_t>&) {},
+       [](const std::filesystem::path& dati) {
+         const auto file = dati / "plan404_venus.txt";
+         const auto time = std::filesystem::last_write_time(file);
+         std::ofstream(file, std::ios::app) << "# one more comment\n";
+         std::filesystem::last_write_time(file, time);
+       }},
+      {"a text file missing", [](std::vector<std::uint8_t>&) {},
+       [](const std::filesystem::path& dati) { std::filesystem::remove(dati / "plan404_pluto.txt"); }},
+      {"cut short", [](std::vector<std::uint8_t>& b) { b.pop_back(); }, none},
+      {"a byte too many", [](std::vector<std::uint8_t>& b) { b.push_back(0); }, none},
+      {"another magic", [](std::vector<std::uint8_t>& b) { b[0] = 'X'; }, none},
+      {"another version", [](std::vector<std::uint8_t>& b) { b[4] = 2; }, none},
+      {"another table count", [](std::vector<std::uint8_t>& b) { b[8] = 11; }, none},
+      {"an argument beyond the count", [](std::vector<std::uint8_t>& b) { b[firstargs + 2] = 30; }, none},
+      {"a harmonic above the highest", [](std::vector<std::uint8_t>& b) { b[firstargs + 1] = 100; }, none},
+      {"a term count that breaks the stream", [](std::vector<std::uint8_t>& b) { b[firstargs] = 127; }, none},
+      {"a power above the highest", [](std::vector<std::uint8_t>& b) { b[12 + 8 + 1 + 19] = 0; }, none},
+      {"no arguments", [](std::vector<std::uint8_t>& b) { b[12 + 8] = 0; }, none},
+      {"a unit of time that is no number", [](std::vector<std::uint8_t>& b) { std::memset(b.data() + 12 + 8 + 21 + 8, 0xff, 8); },
+       none},
+  };
+  const std::filesystem::path dati = root / "prog" / "dati";
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The installed text files again, then the binary form after them.
+    for (const auto& e : std::filesystem::directory_iterator(std::string(QUILMAR_BIN_DIR) + "/dati")) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("plan404_", 0) == 0 || name == "moonorient.txt")
+        std::filesystem::copy_file(e.path(), dati / name, std::filesystem::copy_options::overwrite_existing);
+    }
+    std::vector<std::uint8_t> bytes = marked(12345.5);
+    c.damage(bytes);
+    writebinary(bytes);
+    c.change(dati);
+    freeseriestables();
+    messages.clear();
+    platform::resetfilenotices();
+    const Tstatus loaded = loadephemerides();
+    if (!std::filesystem::exists(dati / "plan404_pluto.txt")) {
+      EXPECT_EQ(loaded.code, -1);  // the text file's own failure, as without a binary form
+      EXPECT_NE(messages.find("dati/plan404_pluto.txt 0"), std::string::npos) << messages;
+      continue;
+    }
+    ASSERT_TRUE(succeeded(loaded));
+    EXPECT_NE(lastcoefficient(), 12345.5);
+    expectsametables(fromtext, copytables());
+  }
+  // Undamaged and fresh, it is read again.
+  writebinary(marked(12345.5));
+  freeseriestables();
+  ASSERT_TRUE(succeeded(loadephemerides()));
+  EXPECT_EQ(lastcoefficient(), 12345.5);
 }
 
 }  // namespace
