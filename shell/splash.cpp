@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/solarsystem/minorbodies.h"
@@ -30,6 +31,8 @@ namespace {
 
 constexpr int picturewidth = 359;
 constexpr int pictureheight = 297;
+// The first row of what a step changes: "Caricamento...", the bar, the percentage and the step text.
+constexpr int steprows = 190;
 
 QString qtext(const std::string& text) { return QString::fromStdString(platform::cp1252toutf8(text)); }
 
@@ -258,20 +261,30 @@ QImage TStartupWindow::render() {
 }
 
 const QImage& TStartupWindow::compose() {
-  const QSize shape = picture_.isNull() ? size() : picture_.size();
-  if (frame_.size() != shape) frame_ = QImage(shape, QImage::Format_RGB32);
-  QImage& image = frame_;
-  if (picture_.isNull()) {
-    image.fill(QColor(255, 255, 224));
-  } else {
-    for (int y = 0; y < image.height(); ++y)
-      std::memcpy(image.scanLine(y), picture_.constScanLine(y), static_cast<std::size_t>(image.width()) * 4);
+  if (frame_.isNull()) {
+    // Made once, in the picture's own memory (no copy of it to fault in): the picture and the version text,
+    // which stay; the rows from steprows down, which every step draws again, are kept apart as the picture has
+    // them (with the version text drawn again over them when it reaches that far).
+    if (picture_.isNull()) {
+      frame_ = QImage(size(), QImage::Format_RGB32);
+      frame_.fill(QColor(255, 255, 224));
+    } else {
+      frame_ = std::move(picture_);
+      picture_ = QImage();
+    }
+    const int from = std::clamp(steprows, 0, frame_.height());
+    steprowsbackground_ = frame_.copy(0, from, frame_.width(), frame_.height() - from);
+    drawglyphs(frame_, boldglyphs_, QPoint(125, 16), version_, qRgb(0, 0, 0), frame_.rect());
   }
+  QImage& image = frame_;
   const int w = image.width();
   const int h = image.height();
   const QRgb black = qRgb(0, 0, 0);
-  // 3. Version text, lines broken only at its own line ends.
-  drawglyphs(image, boldglyphs_, QPoint(125, 16), version_, black, image.rect());
+  const int from = h - steprowsbackground_.height();
+  for (int y = from; y < h; ++y)
+    std::memcpy(image.scanLine(y), steprowsbackground_.constScanLine(y - from), static_cast<std::size_t>(w) * 4);
+  // 3. Version text, lines broken only at its own line ends (the part in the rows put back).
+  drawglyphs(image, boldglyphs_, QPoint(125, 16), version_, black, QRect(0, from, w, h - from));
   // 4. Step text: its last lines that fit the area.
   const QRect steparea(QPoint(16, 230), QPoint(w - 32, h - 16));
   const int lineheight = glyphline(textglyphs_);

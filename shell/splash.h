@@ -68,9 +68,11 @@ class TStartupWindow : public QWidget {
  private:
   void draw(QPainter& painter);
   // The picture with the texts, the bar and the percentage drawn in the splash's own glyphs, in frame_ (made
-  // once: a new image at every step would fault in fresh memory at every repaint).
+  // once, from the picture itself: a new image at every step would fault in fresh memory at every repaint);
+  // each step puts back the rows it draws from steprowsbackground_.
   const QImage& compose();
   QImage frame_;
+  QImage steprowsbackground_;
   std::string version_;
   std::string text_;
   int count_ = 0;

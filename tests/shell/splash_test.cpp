@@ -144,6 +144,34 @@ TEST(Splash, PercentageIsWhiteOverTheBarAndBlackBeyondIt) {
   EXPECT_GT(black, 5);
 }
 
+// Each step draws its texts and the bar over the picture as it was: nothing of an earlier step stays, whatever
+// its texts covered (a long step text, a version text that reaches the step rows).
+TEST(Splash, AStepLeavesNothingOfTheStepsBefore) {
+  if (findsystemfont(700).empty() || findsystemfont(400).empty()) GTEST_SKIP() << "no system font";
+  Tuserfolders users;
+  const std::string tall = "Quilmar\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16\n";
+  for (const std::string& version : {std::string("Quilmar versione 0.1\n"), tall}) {
+    SCOPED_TRACE(version.size());
+    TStartupWindow a(version, ""), b(version, "");
+    a.Step("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\nMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM\n@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@");
+    a.render();
+    a.Step("fine");
+    b.Step(".");
+    b.Step("fine");
+    const QImage image = a.render();
+    EXPECT_EQ(image, b.render());
+    // A version text that reaches the step rows is still there, between "Caricamento..." and the bar.
+    int dark = 0;
+    for (int y = 190; y < 209; ++y)
+      for (int x = 125; x < 160; ++x) dark += qGray(image.pixel(x, y)) < 80;
+    if (version == tall) {
+      EXPECT_GT(dark, 10);
+    } else {
+      EXPECT_EQ(dark, 0);
+    }
+  }
+}
+
 TEST(Splash, StepShowsItsLastLinesThatFit) {
   Tuserfolders users;
   // Three lines of the regular glyphs fit the step area (52 pixels high); a fourth line pushes out the first.
