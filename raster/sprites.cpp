@@ -1,9 +1,6 @@
 // Star sprites: the table, the sub-pixel star drawing, the sprite files and the flare.
 #include "raster/sprites.h"
 
-#include <sys/mman.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -13,6 +10,7 @@
 
 #include "core/base/bytes.h"
 #include "core/base/filenotices.h"
+#include "core/base/fileview.h"
 #include "platform/platform.h"
 #include "raster/additive.h"
 #include "raster/cachefiles.h"
@@ -205,18 +203,9 @@ std::string encodestarbitmaps() {
 
 namespace {
 
-// The sprite file that the table's profiles point into when it was read by mapping it (base null: none). It is
-// unmapped when a table read, built or freed later replaces it.
-struct Tstarfilemap {
-  void* base = nullptr;
-  std::size_t size = 0;
-};
-Tstarfilemap starfilemap;
-
-void keepstarfilemap(Tstarfilemap map) {
-  if (starfilemap.base) ::munmap(starfilemap.base, starfilemap.size);
-  starfilemap = map;
-}
+// The sprite file that the table's profiles point into when it was read as a view (empty: none). It is closed
+// when a table read, built or freed later replaces it.
+Tfileview starfileview;
 
 // Every radius of a sprite file in range and its pixels present.
 bool wholestarfile(const std::uint8_t* data, std::size_t size) {
@@ -231,12 +220,12 @@ bool wholestarfile(const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
-// The table from a sprite file mapped into memory, whose profiles the entries point at where they lie: the
-// file's pages are only read from the system's cache, never copied, and those of the sprites no frame draws are
-// never touched.
-int adoptmappedstarbitmaps(const Tstarfilemap& map, int style) {
-  const auto* data = static_cast<const std::uint8_t*>(map.base);
-  if (!wholestarfile(data, map.size)) return -1;
+// The table from a view of a sprite file, whose profiles the entries point at where they lie: a mapped file's
+// pages are only read from the system's cache, never copied, and those of the sprites no frame draws are never
+// touched.
+int adoptviewedstarbitmaps(Tfileview&& view, int style) {
+  const std::uint8_t* data = view.data();
+  if (!wholestarfile(data, view.size())) return -1;
   std::size_t pos = 0;
   for (int c = 0; c < starspriteclasses; ++c) {
     for (int r = 0; r < starspriterows; ++r) {
@@ -248,7 +237,7 @@ int adoptmappedstarbitmaps(const Tstarfilemap& map, int style) {
     }
   }
   std::vector<std::uint8_t>().swap(starbitmaps.pool);
-  keepstarfilemap(map);
+  starfileview = std::move(view);
   starbitmaps.style = style;
   starbitmaps.loaded = true;
   return 0;
@@ -281,7 +270,7 @@ int adoptstarbitmaps(std::vector<std::uint8_t>&& bytes, int style) {
   bytes.resize(poolpos);
   starbitmaps.pool = std::move(bytes);
   std::copy(std::begin(entries), std::end(entries), std::begin(starbitmaps.entries));
-  keepstarfilemap({});
+  starfileview.close();
   starbitmaps.style = style;
   starbitmaps.loaded = true;
   return 0;
@@ -303,7 +292,7 @@ int readstarbitmaps(const std::uint8_t* data, std::size_t size, int style) {
 void freestarbitmaps() {
   std::fill(std::begin(starbitmaps.entries), std::end(starbitmaps.entries), Tstarsprite{});
   std::vector<std::uint8_t>().swap(starbitmaps.pool);
-  keepstarfilemap({});
+  starfileview.close();
   starbitmaps.style = 0;
   starbitmaps.loaded = false;
 }
@@ -314,19 +303,14 @@ namespace {
 int readstarfile(const std::string& name, int style) {
   std::FILE* f = raster::openderivedfile(name.c_str());
   if (!f) return -1;
-  // Mapped where the system can: a file that is not whole leaves the table as it was.
-  struct stat st {};
-  if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-      static_cast<std::uint64_t>(st.st_size) <= maxstarfilebytes) {
-    const auto size = static_cast<std::size_t>(st.st_size);
-    void* base = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fileno(f), 0);
-    if (base != MAP_FAILED) {
-      std::fclose(f);
-      const int adopted = adoptmappedstarbitmaps({base, size}, style);
-      if (adopted != 0) ::munmap(base, size);
-      return adopted;
-    }
+  // Viewed (mapped where the system can; one byte past the largest file tells a larger one): a file that is
+  // not whole leaves the table as it was.
+  if (Tfileview view; view.open(f, 0, maxstarfilebytes + 1)) {
+    std::fclose(f);
+    return adoptviewedstarbitmaps(std::move(view), style);
   }
+  // A file the view could not take (no size, or no memory for its bytes) is read as a stream, which tells a
+  // shortage of memory apart.
   std::vector<std::uint8_t> bytes;
   const int read = raster::readwholestream(f, maxstarfilebytes, bytes);
   std::fclose(f);
@@ -353,7 +337,7 @@ int loadstarbitmaps(std::string* error) {
   }
   const int built = createstarbitmaps(star_style, error);
   if (built != 0) return built;
-  keepstarfilemap({});  // the built table's profiles lie in its pool
+  starfileview.close();  // the built table's profiles lie in its pool
   if (!savestarfile(name))
     std::fprintf(stderr, "%s\n", platform::cp1252toutf8("Impossibile scrivere " + name).c_str());
   return 0;
