@@ -396,9 +396,12 @@ namespace {
 
 constexpr std::size_t seriesfilecount = sizeof seriesfiles / sizeof seriesfiles[0];
 
+// Whether a parsed table can serve a planet: at most 9 arguments, trunclvl 1 and a distance.
+bool planetfits(const Tseries& s) { return s.argumentcount <= 9 && s.truncation == 1.0 && s.distance_au > 0; }
+
 // Reads and parses series file i as the data-file locator finds it. *opened tells whether the file opened,
-// *errorline the line of a malformed text (0: the file as a whole).
-Tstatus readseriesfile(std::size_t i, Tseries& table, bool& opened, int& errorline) {
+// *errorline the line of a malformed text (0: the file as a whole); *bytes, when given, the file's size.
+Tstatus readseriesfile(std::size_t i, Tseries& table, bool& opened, int& errorline, std::size_t* bytes = nullptr) {
   const char* name = seriesfiles[i].name;
   errorline = 0;
   std::FILE* f = opendatafile(name, "rb");
@@ -413,9 +416,9 @@ Tstatus readseriesfile(std::size_t i, Tseries& table, bool& opened, int& errorli
   if (readerror) return Tstatus::failure(-1, std::string(name) + ": read error");
   if (text.size() > maxfilebytes) return Tstatus::failure(-2, std::string(name) + ": file too large");
   if (text.find('\0') != std::string::npos) return Tstatus::failure(-2, std::string(name) + ": not a text file");
+  if (bytes) *bytes = text.size();
   Tstatus status = parseseriestext(name, text.c_str(), table, &errorline);
-  if (status.ok() && seriesfiles[i].planetary &&
-      (table.argumentcount > 9 || table.truncation != 1.0 || table.distance_au <= 0))
+  if (status.ok() && seriesfiles[i].planetary && !planetfits(table))
     status = Tstatus::failure(
         -2, std::string(name) + ": a planet's series needs at most 9 arguments, trunclvl 1 and a distance");
   return status;
@@ -483,7 +486,7 @@ bool decodeseries(std::span<const std::uint8_t> bytes, const std::int64_t* texts
       return false;
     for (int k = 0; k < seriesargumentslots; ++k)
       if (s.maxharmonic[k] > seriesmaxharmonic || (k >= s.argumentcount && s.maxharmonic[k] != 0)) return false;
-    if (seriesfiles[i].planetary && (s.argumentcount > 9 || s.truncation != 1.0 || s.distance_au <= 0)) return false;
+    if (seriesfiles[i].planetary && !planetfits(s)) return false;
     if (entries < 1 || entries > maxentries || coefficients > maxentries ||
         static_cast<std::uint64_t>(end - at) < entries + 3 * 8 * static_cast<std::uint64_t>(coefficients))
       return false;
@@ -543,13 +546,6 @@ bool loadseriesbinary() {
   return true;
 }
 
-// The number of coefficients of each variable of a parsed table (the argument stream walked).
-std::size_t coefficientcount(const Tseries& s) {
-  std::size_t n = 0;
-  while (s.args[n] >= 0) n += s.args[n] == 0 ? 2 : 2 + 2 * static_cast<std::size_t>(s.args[n]);
-  return static_cast<std::size_t>(streamcoefficients(s, s.args, n + 1));
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> encodeseriesbinary(std::string& why) {
@@ -561,24 +557,16 @@ std::vector<std::uint8_t> encodeseriesbinary(std::string& why) {
     Tseries s{};
     bool opened = false;
     int errorline = 0;
-    if (const Tstatus status = readseriesfile(i, s, opened, errorline); !status.ok()) {
+    std::size_t size = 0;
+    if (const Tstatus status = readseriesfile(i, s, opened, errorline, &size); !status.ok()) {
       why = status.message;
       return {};
     }
-    std::int64_t size = -1;
-    if (std::FILE* f = opendatafile(seriesfiles[i].name, "rb")) {
-      struct stat st {};
-      if (::fstat(fileno(f), &st) == 0) size = static_cast<std::int64_t>(st.st_size);
-      std::fclose(f);
-    }
-    if (size < 0) {
-      why = std::string(seriesfiles[i].name) + ": cannot open the file";
-      return {};
-    }
+    // The argument stream's entries, its end mark included, and the coefficients it walks.
     std::size_t entries = 0;
     while (s.args[entries] >= 0) entries += s.args[entries] == 0 ? 2 : 2 + 2 * static_cast<std::size_t>(s.args[entries]);
     ++entries;
-    const std::size_t coefficients = coefficientcount(s);
+    const auto coefficients = static_cast<std::size_t>(streamcoefficients(s, s.args, entries));
     const std::size_t at = out.size();
     out.resize(at + seriesrecordheader + entries + 3 * 8 * coefficients);
     std::uint8_t* p = out.data() + at;
