@@ -272,9 +272,10 @@ const QImage& TStartupWindow::compose() {
       frame_ = std::move(picture_);
       picture_ = QImage();
     }
+    drawglyphs(frame_, boldglyphs_, QPoint(125, 16), version_, qRgb(0, 0, 0), frame_.rect());
+    // The rows each step draws over, version text included, as they are before any step.
     const int from = std::clamp(steprows, 0, frame_.height());
     steprowsbackground_ = frame_.copy(0, from, frame_.width(), frame_.height() - from);
-    drawglyphs(frame_, boldglyphs_, QPoint(125, 16), version_, qRgb(0, 0, 0), frame_.rect());
   }
   QImage& image = frame_;
   const int w = image.width();
@@ -283,8 +284,6 @@ const QImage& TStartupWindow::compose() {
   const int from = h - steprowsbackground_.height();
   for (int y = from; y < h; ++y)
     std::memcpy(image.scanLine(y), steprowsbackground_.constScanLine(y - from), static_cast<std::size_t>(w) * 4);
-  // 3. Version text, lines broken only at its own line ends (the part in the rows put back).
-  drawglyphs(image, boldglyphs_, QPoint(125, 16), version_, black, QRect(0, from, w, h - from));
   // 4. Step text: its last lines that fit the area.
   const QRect steparea(QPoint(16, 230), QPoint(w - 32, h - 16));
   const int lineheight = glyphline(textglyphs_);
