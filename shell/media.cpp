@@ -19,23 +19,23 @@ class Tnullmedialayer : public Tmedialayer {
   void deleteaviforms() override { forms_.clear(); }
   void setclipping(int, int, int, int) override {}
   void moveaviform(int id, int x, int y) override {
-    const auto it = forms_.find(id);
-    if (it == forms_.end()) return;
-    it->second.x = x;
-    it->second.y = y;
+    auto* form = findform(forms_, id);
+    if (!form) return;
+    form->x = x;
+    form->y = y;
   }
   void scaleaviforms(int, int) override {}
   std::string aviformname(int id) override {
-    const auto it = forms_.find(id);
-    return it == forms_.end() ? std::string() : it->second.name;
+    const auto* form = findform(forms_, id);
+    return form ? form->name : std::string();
   }
   int aviformx(int id) override {
-    const auto it = forms_.find(id);
-    return it == forms_.end() ? 0 : it->second.x;
+    const auto* form = findform(forms_, id);
+    return form ? form->x : 0;
   }
   int aviformy(int id) override {
-    const auto it = forms_.find(id);
-    return it == forms_.end() ? 0 : it->second.y;
+    const auto* form = findform(forms_, id);
+    return form ? form->y : 0;
   }
   bool aviformplaying(int) override { return false; }
   void playmp3(const std::string&, int) override {}

@@ -34,6 +34,13 @@ class Tmedialayer {
   virtual void setavitime(int timems) = 0;
 };
 
+// The form of `id` in a layer's map of forms by id, or null.
+template <class Tforms>
+auto* findform(Tforms& forms, int id) {
+  const auto it = forms.find(id);
+  return it == forms.end() ? nullptr : &it->second;
+}
+
 // The layer without a back end.
 std::unique_ptr<Tmedialayer> makenullmedialayer();
 

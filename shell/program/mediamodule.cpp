@@ -63,16 +63,14 @@ class Tqtmedialayer : public Tmedialayer {
     forms_.clear();
   }
 
-  void setclipping(int left, int top, int right, int bottom) override {
-    clipping_ = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
-  }
+  void setclipping(int, int, int, int) override {}
 
   void moveaviform(int id, int x, int y) override {
-    const auto it = forms_.find(id);
-    if (it == forms_.end()) return;
-    it->second.x = x;
-    it->second.y = y;
-    place(it->second);
+    auto* form = findform(forms_, id);
+    if (!form) return;
+    form->x = x;
+    form->y = y;
+    place(*form);
   }
 
   void scaleaviforms(int viewwidth, int referencewidth) override {
@@ -82,21 +80,20 @@ class Tqtmedialayer : public Tmedialayer {
   }
 
   std::string aviformname(int id) override {
-    const auto it = forms_.find(id);
-    return it == forms_.end() ? std::string() : it->second.name;
+    const auto* form = findform(forms_, id);
+    return form ? form->name : std::string();
   }
   int aviformx(int id) override {
-    const auto it = forms_.find(id);
-    return it == forms_.end() ? 0 : it->second.x;
+    const auto* form = findform(forms_, id);
+    return form ? form->x : 0;
   }
   int aviformy(int id) override {
-    const auto it = forms_.find(id);
-    return it == forms_.end() ? 0 : it->second.y;
+    const auto* form = findform(forms_, id);
+    return form ? form->y : 0;
   }
   bool aviformplaying(int id) override {
-    const auto it = forms_.find(id);
-    return it != forms_.end() && it->second.player &&
-           it->second.player->playbackState() == QMediaPlayer::PlayingState;
+    const auto* form = findform(forms_, id);
+    return form && form->player && form->player->playbackState() == QMediaPlayer::PlayingState;
   }
 
   void playmp3(const std::string& path, int starttimems) override {
@@ -174,7 +171,6 @@ class Tqtmedialayer : public Tmedialayer {
   std::vector<Tsound> sounds_;
   int next_ = 1;
   int viewwidth_ = 0, referencewidth_ = 0;
-  QRect clipping_;
 };
 
 }  // namespace
