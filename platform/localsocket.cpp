@@ -47,6 +47,14 @@ bool waitfor(int fd, short events, int waitms) {
   }
 }
 
+// Closes a socket whose setting up failed, keeping the failure's errno: -1.
+int closefailed(int fd) {
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return -1;
+}
+
 }  // namespace
 
 int listenlocal(const std::string& path, int backlog) {
@@ -56,10 +64,7 @@ int listenlocal(const std::string& path, int backlog) {
   if (fd < 0) return -1;
   if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0 || listen(fd, backlog) != 0) {
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return -1;
+    return closefailed(fd);
   }
   return fd;
 }
@@ -87,10 +92,7 @@ int connectlocal(const std::string& path, int waitms) {
     while (status != 0 && errno == EINTR);
   }
   if (status != 0 || !setnonblocking(fd)) {
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return -1;
+    return closefailed(fd);
   }
   return fd;
 }
