@@ -6,14 +6,12 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPainterPath>
-#include <QRadialGradient>
 #include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -128,72 +126,208 @@ int checkheap() { return 0; }
 
 // ---- Picture and bar ------------------------------------------------------------------------------------------
 
-// The program's emblem in `disc`: a deep blue sky disc with a few stars, a crescent Moon and a dark horizon.
-void drawskydisc(QPainter& p, const QRectF& disc) {
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing);
-  // Drawn in a 98-unit square and scaled to the disc.
-  p.translate(disc.topLeft());
-  p.scale(disc.width() / 98.0, disc.height() / 98.0);
-  const QRectF unit(0, 0, 98, 98);
-  QRadialGradient sky(unit.center(), 49);
-  sky.setColorAt(0.0, QColor(24, 44, 96));
-  sky.setColorAt(1.0, QColor(6, 10, 32));
-  QPainterPath clip;
-  clip.addEllipse(unit);
-  p.setClipPath(clip);
-  p.fillRect(unit, sky);
+// ---- Emblem ----------------------------------------------------------------------------------------------------
+//
+// The emblem is laid out in a 98-unit square: a sky disc of radius 49 shading from deep blue at its centre to
+// night blue at its rim, sixty stars, a crescent Moon and a dark horizon of hills, all inside the disc, and a
+// grey-blue ring 1.5 units wide along its edge. Each pixel takes the mean of 4 x 4 samples of the layout, so
+// that the edges are smooth at any size; it is drawn in plain arithmetic, without a painter, because the splash
+// window draws it before it shows anything.
+
+namespace {
+
+constexpr double emblemunits = 98.0;
+constexpr double emblemradius = 49.0;
+constexpr int emblemsamples = 4;  // per pixel side
+
+struct Temblemstar {
+  double x, y, r;
+  int level;
+};
+
+struct Trgbvalue {
+  double r, g, b;
+};
+
+Trgbvalue mixrgb(const Trgbvalue& a, const Trgbvalue& b, double t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+// The sixty stars, the same at every start.
+std::vector<Temblemstar> emblemstars() {
+  std::vector<Temblemstar> stars;
   std::uint32_t state = 20260101u;
   for (int i = 0; i < 60; ++i) {
-    const double x = (nextrandom(state) % 980) / 10.0;
-    const double y = (nextrandom(state) % 700) / 10.0;
-    const int level = 140 + static_cast<int>(nextrandom(state) % 116);
-    const double r = 0.4 + (nextrandom(state) % 10) / 10.0;
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(level, level, std::min(255, level + 20)));
-    p.drawEllipse(QPointF(x, y), r, r);
+    Temblemstar star{};
+    star.x = (nextrandom(state) % 980) / 10.0;
+    star.y = (nextrandom(state) % 700) / 10.0;
+    star.level = 140 + static_cast<int>(nextrandom(state) % 116);
+    star.r = 0.4 + (nextrandom(state) % 10) / 10.0;
+    stars.push_back(star);
   }
-  QPainterPath moon;
-  moon.addEllipse(QPointF(70, 26), 11, 11);
-  QPainterPath bite;
-  bite.addEllipse(QPointF(65, 23), 10, 10);
-  p.setBrush(QColor(246, 236, 190));
-  p.drawPath(moon.subtracted(bite));
-  QPainterPath hills;
-  hills.moveTo(0, 78);
-  hills.cubicTo(26, 66, 46, 82, 66, 72);
-  hills.cubicTo(81, 66, 91, 74, 98, 70);
-  hills.lineTo(98, 98);
-  hills.lineTo(0, 98);
-  hills.closeSubpath();
-  p.setBrush(QColor(10, 16, 12));
-  p.drawPath(hills);
-  p.setClipping(false);
-  p.setPen(QPen(QColor(60, 70, 100), 1.5));
-  p.setBrush(Qt::NoBrush);
-  p.drawEllipse(unit.adjusted(0.75, 0.75, -0.75, -0.75));
-  p.restore();
+  return stars;
+}
+
+// A point of a cubic Bezier curve.
+double bezier(double p0, double p1, double p2, double p3, double t) {
+  const double s = 1.0 - t;
+  return s * s * s * p0 + 3.0 * s * s * t * p1 + 3.0 * s * t * t * p2 + t * t * t * p3;
+}
+
+// The height of the horizon's top edge at x (units): two cubic arcs, each rising in x along its whole length,
+// from (0, 78) through (66, 72) to (98, 70).
+double horizonheight(double x) {
+  struct Tarc {
+    double x0, y0, x1, y1, x2, y2, x3, y3;
+  };
+  static constexpr Tarc arcs[] = {{0, 78, 26, 66, 46, 82, 66, 72}, {66, 72, 81, 66, 91, 74, 98, 70}};
+  const Tarc& arc = x < arcs[1].x0 ? arcs[0] : arcs[1];
+  double lo = 0.0, hi = 1.0;
+  for (int i = 0; i < 24; ++i) {  // to a millionth of the arc
+    const double mid = 0.5 * (lo + hi);
+    (bezier(arc.x0, arc.x1, arc.x2, arc.x3, mid) < x ? lo : hi) = mid;
+  }
+  return bezier(arc.y0, arc.y1, arc.y2, arc.y3, 0.5 * (lo + hi));
+}
+
+}  // namespace
+
+void drawemblem(QImage& image, QPoint at, int size) {
+  if (size <= 0) return;
+  if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QRect area = QRect(at, QSize(size, size)).intersected(image.rect());
+  if (area.isEmpty()) return;
+  const bool opaque = image.format() == QImage::Format_RGB32;
+  const double unit = emblemunits / size;  // units per pixel
+  const double step = unit / emblemsamples;
+  const std::vector<Temblemstar> stars = emblemstars();
+  // The horizon's height under each sample column, and the lowest sample row of a pixel that stays above it.
+  std::vector<double> horizon(static_cast<std::size_t>(size) * emblemsamples);
+  for (std::size_t i = 0; i < horizon.size(); ++i) horizon[i] = horizonheight((static_cast<double>(i) + 0.5) * step);
+  const Trgbvalue skycentre{24, 44, 96}, skyrim{6, 10, 32}, moon{246, 236, 190}, hills{10, 16, 12},
+      ring{60, 70, 100};
+  constexpr double moonx = 70.0, moony = 26.0, moonr = 11.0, bitex = 65.0, bitey = 23.0, biter = 10.0;
+  constexpr double ringinside = emblemradius - 1.5;
+  // The colour of one sample of the layout; false outside the disc.
+  const auto sample = [&](double x, double y, std::size_t column, const std::vector<const Temblemstar*>& near,
+                          Trgbvalue& c) {
+    const double dx = x - emblemradius, dy = y - emblemradius;
+    const double d2 = dx * dx + dy * dy;
+    if (d2 >= emblemradius * emblemradius) return false;
+    if (d2 >= ringinside * ringinside) {
+      c = ring;
+    } else if (y >= horizon[column]) {
+      c = hills;
+    } else {
+      const double mx = x - moonx, my = y - moony, bx = x - bitex, by = y - bitey;
+      if (mx * mx + my * my < moonr * moonr && bx * bx + by * by >= biter * biter) {
+        c = moon;
+      } else {
+        c = mixrgb(skycentre, skyrim, std::sqrt(d2) / emblemradius);
+        for (const Temblemstar* star : near) {
+          const double sx = x - star->x, sy = y - star->y;
+          if (sx * sx + sy * sy < star->r * star->r)
+            c = {static_cast<double>(star->level), static_cast<double>(star->level),
+                 static_cast<double>(std::min(255, star->level + 20))};
+        }
+      }
+    }
+    return true;
+  };
+  std::vector<const Temblemstar*> rowstars, near;
+  for (int py = area.top(); py <= area.bottom(); ++py) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(py));
+    const double top = (py - at.y()) * unit, bottom = top + unit;
+    rowstars.clear();
+    for (const Temblemstar& star : stars)
+      if (star.y + star.r > top && star.y - star.r < bottom) rowstars.push_back(&star);
+    const bool moonrow = moony + moonr > top && moony - moonr < bottom;
+    for (int px = area.left(); px <= area.right(); ++px) {
+      const double left = (px - at.x()) * unit, right = left + unit;
+      const std::size_t firstcolumn = static_cast<std::size_t>(px - at.x()) * emblemsamples;
+      // The pixel's nearest and farthest points from the disc's centre.
+      const double nx = std::clamp(emblemradius, left, right) - emblemradius;
+      const double ny = std::clamp(emblemradius, top, bottom) - emblemradius;
+      if (nx * nx + ny * ny >= emblemradius * emblemradius) continue;
+      const double fx = std::max(std::abs(left - emblemradius), std::abs(right - emblemradius));
+      const double fy = std::max(std::abs(top - emblemradius), std::abs(bottom - emblemradius));
+      near.clear();
+      for (const Temblemstar* star : rowstars)
+        if (star->x + star->r > left && star->x - star->r < right) near.push_back(star);
+      double lowest = horizon[firstcolumn];
+      for (int sx = 1; sx < emblemsamples; ++sx) lowest = std::min(lowest, horizon[firstcolumn + sx]);
+      Trgbvalue mean{0, 0, 0};
+      double alpha = 1.0;
+      if (fx * fx + fy * fy < ringinside * ringinside && bottom < lowest && near.empty() &&
+          !(moonrow && moonx + moonr > left && moonx - moonr < right)) {
+        // Open sky only: the shade at the pixel's centre.
+        const double cx = left + unit / 2 - emblemradius, cy = top + unit / 2 - emblemradius;
+        mean = mixrgb(skycentre, skyrim, std::sqrt(cx * cx + cy * cy) / emblemradius);
+      } else {
+        int covered = 0;
+        for (int sy = 0; sy < emblemsamples; ++sy) {
+          const double y = top + (sy + 0.5) * step;
+          for (int sx = 0; sx < emblemsamples; ++sx) {
+            Trgbvalue c;
+            if (!sample(left + (sx + 0.5) * step, y, firstcolumn + static_cast<std::size_t>(sx), near, c)) continue;
+            mean.r += c.r;
+            mean.g += c.g;
+            mean.b += c.b;
+            ++covered;
+          }
+        }
+        if (covered == 0) continue;
+        mean = {mean.r / covered, mean.g / covered, mean.b / covered};
+        alpha = static_cast<double>(covered) / (emblemsamples * emblemsamples);
+      }
+      // Over what lies below, by the share of the pixel the disc covers.
+      const QRgb below = row[px];
+      const double keep = 1.0 - alpha;
+      const auto channel = [&](double value, int under) {
+        return std::clamp(static_cast<int>(value * alpha + under * keep + 0.5), 0, 255);
+      };
+      row[px] = qRgba(channel(mean.r, qRed(below)), channel(mean.g, qGreen(below)), channel(mean.b, qBlue(below)),
+                      channel(255.0, opaque ? 255 : qAlpha(below)));
+    }
+  }
 }
 
 QImage programicon(int size) {
-  QImage image(size, size, QImage::Format_ARGB32);
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
-  QPainter p(&image);
-  drawskydisc(p, QRectF(0, 0, size, size));
+  drawemblem(image, QPoint(0, 0), size);
   return image;
 }
 
+namespace {
+
+// The splash picture's emblem: its top left corner and side.
+constexpr int emblemleft = 14;
+constexpr int emblemtop = 14;
+constexpr int emblemside = 98;
+static_assert(emblemtop + emblemside <= steprows, "the rows each step draws again hold the pale ground only");
+
+// The pale ground, light enough for the black texts, from `from` to the last row: a cream at the top shading
+// to a light blue at the bottom.
+void drawsplashground(QImage& image, int from) {
+  const int h = image.height();
+  for (int y = std::max(0, from); y < h; ++y) {
+    const double t = (y + 0.5) / h;
+    const QRgb colour = qRgb(static_cast<int>(std::lround(250 + (226 - 250) * t)),
+                             static_cast<int>(std::lround(246 + (234 - 246) * t)),
+                             static_cast<int>(std::lround(232 + (246 - 232) * t)));
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    std::fill(row, row + image.width(), colour);
+  }
+}
+
+}  // namespace
+
 QImage splashpicture() {
   QImage image(picturewidth, pictureheight, QImage::Format_RGB32);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  // A pale paper background, light enough for the black texts.
-  QLinearGradient paper(0, 0, 0, pictureheight);
-  paper.setColorAt(0.0, QColor(250, 246, 232));
-  paper.setColorAt(1.0, QColor(226, 234, 246));
-  p.fillRect(image.rect(), paper);
-  // The sky disc at the top left.
-  drawskydisc(p, QRectF(14, 14, 98, 98));
+  drawsplashground(image, 0);
+  drawemblem(image, QPoint(emblemleft, emblemtop), emblemside);
   return image;
 }
 
@@ -211,7 +345,7 @@ int progresspercent(int count, int total) {
 
 TStartupWindow::TStartupWindow(const std::string& versiontext, const std::string& logpath)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      version_(versiontext), picture_(splashpicture()) {
+      version_(versiontext), picture_(splashpicture()), ownpicture_(!picture_.isNull()) {
   setWindowTitle(qtext(uistring(ui::startupcaption)));
   setAttribute(Qt::WA_OpaquePaintEvent);
   const QSize size = picture_.isNull() ? QSize(320, 240) : picture_.size();
@@ -261,10 +395,10 @@ QImage TStartupWindow::render() {
 }
 
 const QImage& TStartupWindow::compose() {
-  if (frame_.isNull()) {
+  const bool made = !frame_.isNull();
+  if (!made) {
     // Made once, in the picture's own memory (no copy of it to fault in): the picture and the version text,
-    // which stay; the rows from steprows down, which every step draws again, are kept apart as the picture has
-    // them (with the version text drawn again over them when it reaches that far).
+    // which stay.
     if (picture_.isNull()) {
       frame_ = QImage(size(), QImage::Format_RGB32);
       frame_.fill(QColor(255, 255, 224));
@@ -273,17 +407,23 @@ const QImage& TStartupWindow::compose() {
       picture_ = QImage();
     }
     drawglyphs(frame_, boldglyphs_, QPoint(125, 16), version_, qRgb(0, 0, 0), frame_.rect());
-    // The rows each step draws over, version text included, as they are before any step.
-    const int from = std::clamp(steprows, 0, frame_.height());
-    steprowsbackground_ = frame_.copy(0, from, frame_.width(), frame_.height() - from);
   }
   QImage& image = frame_;
   const int w = image.width();
   const int h = image.height();
   const QRgb black = qRgb(0, 0, 0);
-  const int from = h - steprowsbackground_.height();
-  for (int y = from; y < h; ++y)
-    std::memcpy(image.scanLine(y), steprowsbackground_.constScanLine(y - from), static_cast<std::size_t>(w) * 4);
+  if (made) {
+    // The rows from steprows down, which every step draws again, as they were before any step: the ground, and
+    // the version text where it reaches that far.
+    const int from = std::clamp(steprows, 0, h);
+    if (ownpicture_) {
+      drawsplashground(image, from);
+    } else {
+      for (int y = from; y < h; ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), w, qRgb(255, 255, 224));
+    }
+    drawglyphs(image, boldglyphs_, QPoint(125, 16), version_, black, QRect(0, from, w, h - from));
+  }
   // 4. Step text: its last lines that fit the area.
   const QRect steparea(QPoint(16, 230), QPoint(w - 32, h - 16));
   const int lineheight = glyphline(textglyphs_);

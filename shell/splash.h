@@ -8,7 +8,6 @@
 #pragma once
 
 #include <QImage>
-#include <QRectF>
 #include <QWidget>
 
 class QPainter;
@@ -69,14 +68,14 @@ class TStartupWindow : public QWidget {
   void draw(QPainter& painter);
   // The picture with the texts, the bar and the percentage drawn in the splash's own glyphs, in frame_ (made
   // once, from the picture itself: a new image at every step would fault in fresh memory at every repaint);
-  // each step puts back the rows it draws from steprowsbackground_.
+  // each step draws the rows it changes again from the ground up.
   const QImage& compose();
   QImage frame_;
-  QImage steprowsbackground_;
   std::string version_;
   std::string text_;
   int count_ = 0;
   QImage picture_;
+  bool ownpicture_ = false;  // the splash picture was made (it is the frame's ground)
   // The version text's bold glyphs and the other texts' glyphs, from the per-user cache (built from the system
   // font at the first start): the window needs no Qt font, whose database is the costliest part of a start.
   // Without them (no system font) the texts are drawn with Qt's fonts.
@@ -102,9 +101,10 @@ inline constexpr int splashtextcell = 14;
 
 // The picture behind the splash texts (359 x 297, drawn here: the emblem on a pale ground).
 QImage splashpicture();
-// The program's emblem, a night sky over a horizon in a disc, drawn into `disc`; and as a square icon image
-// (transparent outside the disc).
-void drawskydisc(QPainter& painter, const QRectF& disc);
+// The program's emblem, a night sky over a horizon in a disc, drawn over `image` in the square of side `size`
+// with its top left corner at `at` (an image in another format than RGB32 or premultiplied ARGB32 is converted
+// to the latter first); and as a square icon image, transparent outside the disc.
+void drawemblem(QImage& image, QPoint at, int size);
 QImage programicon(int size);
 
 // The filled width of the progress bar and the percentage for `count` of `total` steps, as integers.

@@ -84,6 +84,42 @@ TEST(Splash, PictureBarAndTexts) {
   EXPECT_GT(dark, 20);
 }
 
+// The emblem at the sizes the program uses it (the splash picture's 98 pixels, the window icon's 64, the printed
+// legend's 300): the same layout, a night sky disc in a ring, with a crescent Moon and hills, scaled.
+TEST(Splash, TheEmblemIsTheSameNightSkyDiscAtAnySize) {
+  const struct {
+    const char* what;
+    double x, y;  // in the emblem's 98-unit square
+    QRgb colour;
+    int alpha;
+  } points[] = {
+      {"outside the disc", 3, 3, 0, 0},
+      {"sky at the centre", 49, 49, qRgb(24, 44, 96), 255},
+      {"sky near the rim", 5, 49, qRgb(8, 13, 39), 255},
+      {"lit part of the Moon", 78, 30, qRgb(246, 236, 190), 255},
+      {"the Moon's dark bite", 63, 22, qRgb(13, 23, 56), 255},
+      {"hills", 49, 90, qRgb(10, 16, 12), 255},
+      {"ring", 49, 0.8, qRgb(60, 70, 100), 255},
+  };
+  for (const int size : {64, 98, 300}) {
+    const QImage icon = programicon(size);
+    ASSERT_EQ(icon.size(), QSize(size, size));
+    for (const auto& p : points) {
+      const QColor c = QColor::fromRgba(icon.pixel(static_cast<int>(p.x * size / 98), static_cast<int>(p.y * size / 98)));
+      EXPECT_EQ(c.alpha(), p.alpha) << p.what << " at " << size;
+      if (p.alpha == 0) continue;
+      EXPECT_NEAR(c.red(), qRed(p.colour), 6) << p.what << " at " << size;
+      EXPECT_NEAR(c.green(), qGreen(p.colour), 6) << p.what << " at " << size;
+      EXPECT_NEAR(c.blue(), qBlue(p.colour), 6) << p.what << " at " << size;
+    }
+  }
+  // On the splash picture, over its pale ground, with the disc's top left corner at (14, 14).
+  const QImage picture = splashpicture();
+  EXPECT_EQ(QColor(picture.pixel(16, 16)).lightness(), QColor(picture.pixel(200, 16)).lightness());
+  EXPECT_GT(QColor(picture.pixel(200, 16)).lightness(), 230);
+  EXPECT_EQ(picture.pixel(14 + 49, 14 + 49) & 0xFFFFFF, programicon(98).pixel(49, 49) & 0xFFFFFF);
+}
+
 // The splash's glyphs as the window reads them from the per-user cache (built there by the window itself).
 Tbitmapfont splashglyphs(bool bold) {
   Tfontrequest request;
