@@ -82,10 +82,11 @@ void watchsignals(QObject* owner) {
 }
 
 // Qt's font database (the system's font configuration and the list of its fonts) is built on a helper thread
-// while the splash window, drawn in the program's own glyphs, comes up and the main window is made: its menus,
-// tool bars and status bars measure their texts in the application's font. Qt draws text outside the GUI
-// thread, under its own lock of the database; the main thread's first use of a font waits for that lock. With a
-// single usable processor nothing is gained and the database is built at its first use.
+// once the splash window, drawn in the program's own glyphs, is up (building it beside the splash's first
+// showing would slow that), while the main window is made: its menus, tool bars and status bars measure their
+// texts in the application's font. Qt draws text outside the GUI thread, under its own lock of the database;
+// the main thread's first use of a font waits for that lock. With a single usable processor nothing is gained
+// and the database is built at its first use.
 class Tfontdatabasewarmer {
  public:
   explicit Tfontdatabasewarmer(const QFont& font) {
@@ -190,10 +191,10 @@ int quilmarmain(int argc, char** argv) {
   auto* splash = new TStartupWindow(versiontext, apppaths.startlog);
   startupwindow = splash;
   windowservices.startupwindow = splash;
+  splash->show();
   // After the splash's glyphs: at a first start their building reads the font configuration and makes its
   // cache, which the helper then finds.
   const Tfontdatabasewarmer fontwarmer(QApplication::font());
-  splash->show();
   splash->Step(uistring(ui::createmainwindow));
 
   auto* view = new TClientWindow;
