@@ -151,9 +151,8 @@ bool inblock(std::int32_t sector, std::int32_t offset) {
   return offset < sectorstore.headers[static_cast<std::size_t>(sector)].starlevelbytes[sectorlevelcount - 1];
 }
 
-// The cached figures when the cache exists, belongs to `stamp` and points into the star blocks.
-bool readconlinecache(const Tfilestamp (&stamp)[stampfiles], std::vector<Tconline>& out) {
-  std::FILE* f = openincachefolder(conlinecachefile, "rb");
+// The resolved figures of an open file when it belongs to `stamp` and points into the star blocks.
+bool readconlinefile(std::FILE* f, const Tfilestamp (&stamp)[stampfiles], std::vector<Tconline>& out) {
   if (!f) return false;
   std::vector<std::uint8_t> bytes;
   const int r = raster::readwholestream(f, 4 + conlinebytes * maxconlines + stampbytes, bytes);
@@ -176,7 +175,7 @@ bool readconlinecache(const Tfilestamp (&stamp)[stampfiles], std::vector<Tconlin
   return true;
 }
 
-void writeconlinecache(const Tfilestamp (&stamp)[stampfiles], const std::vector<Tconline>& lines) {
+std::vector<std::uint8_t> encodeconlinefile(const Tfilestamp (&stamp)[stampfiles], const std::vector<Tconline>& lines) {
   std::vector<std::uint8_t> bytes;
   bytes.reserve(4 + conlinebytes * lines.size() + stampbytes);
   appendi32le(bytes, static_cast<std::int32_t>(lines.size()));
@@ -188,32 +187,37 @@ void writeconlinecache(const Tfilestamp (&stamp)[stampfiles], const std::vector<
       storeu64le(b, static_cast<std::uint64_t>(v));
       bytes.insert(bytes.end(), b, b + 8);
     }
-  raster::writecachefile(conlinecachefile, bytes.data(), bytes.size());
+  return bytes;
 }
 
-}  // namespace
-
-int loadconlines(std::string* note) {
-  conlines.clear();
-  conlines.reserve(2048);
+// The source list and the SAO index, open, with the stamp of what the figures are resolved from.
+struct Tconlinesources {
   std::FILE* source = openoptionaldatafile(conlinesourcefile);
   std::FILE* index = openoptionaldatafile(saoindexfile);
-  const Tfilestamp stamp[stampfiles] = {stampof(source), stampof(index), {sectorcount * sectorheadersize, sectorstore.headertime}};
-  const auto done = [&](int result) {
+  Tfilestamp stamp[stampfiles] = {stampof(source), stampof(index),
+                                  {sectorcount * sectorheadersize, sectorstore.headertime}};
+  Tconlinesources() = default;
+  Tconlinesources(const Tconlinesources&) = delete;
+  Tconlinesources& operator=(const Tconlinesources&) = delete;
+  ~Tconlinesources() {
     if (source) std::fclose(source);
     if (index) std::fclose(index);
-    return result;
-  };
-  if (readconlinecache(stamp, conlines)) return done(0);
-  if (!source || !index) {
-    setnote(note, platform::shownfilename(source ? saoindexfile : conlinesourcefile) + ": file mancante, nessuna figura");
-    return done(1);
+  }
+};
+
+// The figures resolved from the source list through the SAO index into `out`: 0, or 1 (with the note) when
+// the files are missing or unusable or some star is not in the index (its segments are left out).
+int resolveconlines(const Tconlinesources& files, std::vector<Tconline>& out, std::string* note) {
+  out.clear();
+  if (!files.source || !files.index) {
+    setnote(note, platform::shownfilename(files.source ? saoindexfile : conlinesourcefile) + ": file mancante, nessuna figura");
+    return 1;
   }
   std::vector<std::uint8_t> bytes;
-  if (raster::readwholestream(source, 4 + 8 * static_cast<std::size_t>(maxconlines), bytes) != 0 ||
+  if (raster::readwholestream(files.source, 4 + 8 * static_cast<std::size_t>(maxconlines), bytes) != 0 ||
       checkedcount(bytes.data(), bytes.size(), 8, maxconlines) < 0) {
     setnote(note, platform::shownfilename(conlinesourcefile) + ": file non valido, nessuna figura");
-    return done(1);
+    return 1;
   }
   const std::int32_t n = loadi32le(bytes.data());
   std::string missing;
@@ -223,20 +227,44 @@ int loadconlines(std::string* note) {
     bool ok = true;
     for (int end = 0; end < 2; ++end) {
       const std::int32_t sao = loadi32le(bytes.data() + 4 + 8 * static_cast<std::size_t>(k) + 4 * static_cast<std::size_t>(end));
-      if (!readnumberedentry(index, sao, e[end]) || !inblock(e[end].sector, e[end].offset)) {
+      if (!readnumberedentry(files.index, sao, e[end]) || !inblock(e[end].sector, e[end].offset)) {
         ok = false;
         if (++missingcount <= 8) missing += (missing.empty() ? "" : ", ") + std::to_string(sao);
       }
     }
-    if (ok) conlines.push_back({e[0].sector, e[0].offset, e[1].sector, e[1].offset});
+    if (ok) out.push_back({e[0].sector, e[0].offset, e[1].sector, e[1].offset});
   }
-  writeconlinecache(stamp, conlines);
   if (missingcount) {
     setnote(note, platform::shownfilename(conlinesourcefile) + ": " + std::to_string(missingcount) +
                       " stelle SAO non trovate, segmenti tralasciati (SAO " + missing + (missingcount > 8 ? ", ...)" : ")"));
-    return done(1);
+    return 1;
   }
-  return done(0);
+  return 0;
+}
+
+}  // namespace
+
+int loadconlines(std::string* note) {
+  conlines.clear();
+  conlines.reserve(2048);
+  const Tconlinesources files;
+  // The figures installed with the data, then those of the cache, each when it belongs to the files found now.
+  if (readconlinefile(openoptionaldatafile(conlinecachefile), files.stamp, conlines)) return 0;
+  if (readconlinefile(openincachefolder(conlinecachefile, "rb"), files.stamp, conlines)) return 0;
+  const int result = resolveconlines(files, conlines, note);
+  if (files.source && files.index) {
+    const std::vector<std::uint8_t> bytes = encodeconlinefile(files.stamp, conlines);
+    raster::writecachefile(conlinecachefile, bytes.data(), bytes.size());
+  }
+  return result;
+}
+
+bool writeconlinedata(const std::string& path) {
+  const Tconlinesources files;
+  std::vector<Tconline> lines;
+  if (resolveconlines(files, lines, nullptr) != 0) return false;
+  const std::vector<std::uint8_t> bytes = encodeconlinefile(files.stamp, lines);
+  return replacefile(path, [&](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); }) == 0;
 }
 
 int loadconnames(std::string* note) {

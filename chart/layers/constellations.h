@@ -12,11 +12,12 @@
 //   "dati\connames.tab"  int32 n, then n labels of 20 bytes: float32 x, y, z (unit direction, J2000 scene
 //                        frame), int32 sector (depth 0) holding it, int32 constellation 0..87;
 //   "dati\bounds.dat"    int32 n, then n boundary segments of 48 bytes: float64 x, y, z of each end (J2000).
-// The figures are resolved once into sector and byte offset of each star and kept in the per-user cache
-// folder as "dati\conlines.dat": int32 n, n segments of 16 bytes (int32 sector A, offset A, sector B,
-// offset B), then a stamp of the files they were resolved from (the source list, the SAO index and the
-// sector headers: for each its size and modification time as two int64). A cache whose stamp differs or
-// whose segments point outside the star blocks is built again.
+// The figures are resolved once into sector and byte offset of each star, as "dati\conlines.dat": int32 n,
+// n segments of 16 bytes (int32 sector A, offset A, sector B, offset B), then a stamp of the files they were
+// resolved from (the source list, the SAO index and the sector headers: for each its size and modification
+// time as two int64). The data folder is built with this file (datagen); without it, or when its stamp
+// differs, the figures are resolved at the start and kept in the per-user cache folder under the same name. A
+// file whose stamp differs or whose segments point outside the star blocks is not used.
 //
 // Counts read from the files are checked against the file size and a limit per table; a record that does
 // not make sense (a star missing from the index, a sector out of range, a direction that is not finite)
@@ -99,10 +100,15 @@ inline std::vector<Tconbound>& constellationbounds = constellationdata.constella
 // Each returns 0 when its table was read, 1 when its file is missing or unusable (the table is then empty
 // or keeps what could be read; `note`, when given, says why). None shows anything.
 //
-// loadconlines: the cache when its stamp matches the files found now, else the source list through the SAO
-// index, then the cache is written (a cache that cannot be written is no failure). A segment whose star is
-// not in the index is left out and named in the note.
+// loadconlines: the resolved figures of the data folder or else of the cache, the first whose stamp matches
+// the files found now; else the source list through the SAO index, then the cache is written (a cache that
+// cannot be written is no failure). A segment whose star is not in the index is left out and named in the
+// note.
 int loadconlines(std::string* note = nullptr);
+// Writes the figures resolved from the data folder's files (the sector store loaded) to `path`, whole or not
+// at all: the file the data folder is built with. False when a file is missing or unusable or a star is not
+// in the index.
+bool writeconlinedata(const std::string& path);
 int loadconnames(std::string* note = nullptr);
 int loadconbounds(std::string* note = nullptr);
 void freeconbounds();

@@ -5,7 +5,9 @@
 //   "shapes.bsh"   every "*.shp" shape file of the folder in binary form (raster/bodyshapes.h), by name;
 //   "star00.dat", "star01.dat", "star02.dat"   the star sprites of the three star styles (raster/sprites.h);
 //   "series.bin"   the ephemeris series of the folder's text files in binary form (core/solarsystem/ephemerides.h);
-//   "sortdeep.tab" the deep-sky order of the sky data (sky/sectors.h), when the folder holds sky data.
+//   "sortdeep.tab" the deep-sky order of the sky data (sky/sectors.h), and "conlines.dat" the constellation
+//                  figures resolved into the star blocks (chart/layers/constellations.h), when the folder
+//                  holds sky data.
 // Each file is written whole or not at all. A shape file that cannot be parsed fails the run (the program would
 // refuse it too); so does a sky folder whose headers cannot be read.
 #include <sys/stat.h>
@@ -21,6 +23,7 @@
 
 #include "core/base/datafiles.h"
 #include "core/base/wholefile.h"
+#include "chart/layers/constellations.h"
 #include "core/solarsystem/ephemerides.h"
 #include "platform/platform.h"
 #include "raster/bodyshapes.h"
@@ -101,21 +104,27 @@ bool writeseries(const fs::path& folder) {
   return writewhole(folder / "series.bin", bytes.data(), bytes.size());
 }
 
-// The deep-sky order, built by the sky's own loader from the folder's sectors (an order installed before is
-// removed first, so that it is not read instead of built).
-bool writeorder(const fs::path& folder) {
-  const fs::path target = folder / "sortdeep.tab";
+// The deep-sky order, built by the sky's own loader from the folder's sectors, and the constellation figures
+// resolved into them (files installed before are removed first, so that they are not read instead of built).
+bool writeskyfiles(const fs::path& folder) {
+  const fs::path order = folder / "sortdeep.tab";
+  const fs::path figures = folder / "conlines.dat";
   std::error_code ec;
-  fs::remove(target, ec);
+  fs::remove(order, ec);
+  fs::remove(figures, ec);
   if (!fs::exists(folder / "sectors.hdr")) return true;  // no sky data in this folder
   cdsearch = 0;
   if (allocsectorstore() != 0 || loadsectorstore() != 0) {
     std::fprintf(stderr, "derivedgen: the sky data of %s cannot be read\n", folder.c_str());
     return false;
   }
-  const bool ok = writedeepskyorder(target.string());
+  bool ok = writedeepskyorder(order.string());
+  if (!ok) std::fprintf(stderr, "derivedgen: cannot write %s\n", order.c_str());
+  if (ok && !writeconlinedata(figures.string())) {
+    std::fprintf(stderr, "derivedgen: the constellation figures of %s cannot be resolved or written\n", folder.c_str());
+    ok = false;
+  }
   freesectorstore();
-  if (!ok) std::fprintf(stderr, "derivedgen: cannot write %s\n", target.c_str());
   return ok;
 }
 
@@ -140,7 +149,7 @@ int main(int argc, char** argv) {
   }
   for (const char* variable : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) setenv(variable, scratch, 1);
   platform::setprogramfolder(folder.parent_path().string() + "/");
-  const bool ok = writeshapes(folder) && writesprites(folder) && writeseries(folder) && writeorder(folder);
+  const bool ok = writeshapes(folder) && writesprites(folder) && writeseries(folder) && writeskyfiles(folder);
   std::error_code ec;
   fs::remove_all(scratch, ec);
   return ok ? 0 : 1;

@@ -238,9 +238,43 @@ TEST_F(Constellations, OrionUrsaMajorAndCruxJoinTheirStars) {
   for (const auto& s : segments) EXPECT_TRUE(loaded.contains(ordered(s.a, s.b))) << s.segment;
 }
 
+// Resolved figures of another data folder in the user's data folder, which is searched before the program's:
+// their stamp does not match the files found, so they are passed over as figures of stale data would be.
+void placestalefigures() {
+  std::ifstream in(fs::path(QUILMAR_BIN_DIR) / "dati" / "conlines.dat", std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 52u);
+  bytes[bytes.size() - 8] ^= 0x5A;  // the sector headers' time
+  const fs::path stale = fs::path(platform::userdatafolder()) / "dati" / "conlines.dat";
+  fs::create_directories(stale.parent_path());
+  coretest::writebytes(stale, bytes);
+}
+
+TEST_F(Constellations, TheFiguresComeResolvedWithTheDataFolder) {
+  const std::vector<Tconline> installed = conlines;
+  ASSERT_FALSE(installed.empty());
+  // The start read the data folder's figures and resolved nothing.
+  const fs::path cache = fs::path(platform::usercachefolder()) / "dati" / "conlines.dat";
+  EXPECT_EQ(fs::file_size(datafolder() / "conlines.dat"), 4 + 16 * installed.size() + 48);
+  EXPECT_FALSE(fs::exists(cache));
+  // Figures whose stamp does not match are passed over: resolved at the start, they are the same and cached.
+  placestalefigures();
+  EXPECT_EQ(loadconlines(), 0);
+  EXPECT_TRUE(fs::exists(cache));
+  ASSERT_EQ(conlines.size(), installed.size());
+  for (std::size_t i = 0; i < installed.size(); ++i) {
+    EXPECT_EQ(conlines[i].sectora, installed[i].sectora) << i;
+    EXPECT_EQ(conlines[i].offseta, installed[i].offseta) << i;
+    EXPECT_EQ(conlines[i].sectorb, installed[i].sectorb) << i;
+    EXPECT_EQ(conlines[i].offsetb, installed[i].offsetb) << i;
+  }
+}
+
 TEST_F(Constellations, TheFigureCacheIsUsedWhileItsStampHoldsAndRebuiltOtherwise) {
   const std::vector<Tconline> original = conlines;
   ASSERT_FALSE(original.empty());
+  placestalefigures();
+  ASSERT_EQ(loadconlines(), 0);
   const fs::path cache = fs::path(platform::usercachefolder()) / "dati" / "conlines.dat";
   ASSERT_TRUE(fs::exists(cache));
   EXPECT_EQ(fs::file_size(cache), 4 + 16 * original.size() + 48);

@@ -192,9 +192,9 @@ def main():
     if os.listdir(env["HOME"]):
         fail("files written in HOME outside the XDG folders: " + ", ".join(os.listdir(env["HOME"])))
     # The derived files that depend on the data alone come with the data folder: a first start makes none of
-    # them in the per-user cache (only what depends on the user, the fonts from the system font).
-    cached = [os.path.basename(p) for p in snapshot(env["XDG_CACHE_HOME"])]
-    derived = sorted(n for n in cached if n == "shapes.bsh" or re.fullmatch(r"star\d\d\.dat|sortdeep.*\.tab", n))
+    # them in the per-user cache, only what depends on the user, the glyphs built from the system font.
+    cached = [os.path.basename(p) for p in snapshot(os.path.join(env["XDG_CACHE_HOME"], "quilmar"))]
+    derived = sorted(n for n in cached if not re.fullmatch(r"(small|med)fn.\.dat|splashf[bn]\.dat", n))
     if derived:
         fail("derived data files made at the first start: " + ", ".join(derived))
     if scene:
