@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """Start-up time of the program: from the process start to the end of its first chart frame.
 
-  bench/shell/startup.py [--runs N] [--cold] [--xvfb] [QUILMAR]
+  bench/shell/startup.py [--runs N] [--cold] [--xvfb [--no-session-bus]] [QUILMAR]
 
 QUILMAR defaults to build/release/bin/quilmar (scripts/run.sh builds it with the full data folder). Each run
 starts the program with fresh per-user folders except the cache folder, which is kept across runs (what
 the first run alone builds there - the fonts from the system font, and any derived table the data folder
 lacks): the first run is reported apart as the first start ever. The end of the first frame is the time stamp of
 the start-up log's last line; the program is then ended with SIGTERM. --cold empties the system's file
-cache before each run (needs root). The window is shown on Qt's offscreen platform, or on Xvfb with --xvfb.
-Prints every run and the median of the warm ones.
+cache before each run (needs root). The window is shown on Qt's offscreen platform, or on Xvfb with --xvfb;
+on Xvfb the program gets a session bus of its own, as a desktop session has (without one, the first window
+any Qt program shows waits for the bus library's attempt to start one; --no-session-bus measures that).
+Each run starts half a second after the last one ended, when the X server has let go of that one's
+windows. The splash is up by the start-up log's first line. Prints every run and the medians of the warm ones.
 """
 import argparse
 import datetime
@@ -86,6 +89,7 @@ def main():
     parser.add_argument("--runs", type=int, default=11)
     parser.add_argument("--cold", action="store_true")
     parser.add_argument("--xvfb", action="store_true")
+    parser.add_argument("--no-session-bus", action="store_true")
     args = parser.parse_args()
     program = os.path.abspath(args.program)
     root = tempfile.mkdtemp(prefix="quilmar-startup-")
@@ -95,6 +99,7 @@ def main():
         env[var] = os.path.join(root, name)
     os.makedirs(env["XDG_CACHE_HOME"], mode=0o700)
     xvfb = None
+    bus = None
     if args.xvfb:
         readfd, writefd = os.pipe()
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(writefd), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
@@ -103,23 +108,35 @@ def main():
         select.select([readfd], [], [], 30)
         env["DISPLAY"] = ":" + os.read(readfd, 32).decode().strip()
         env.pop("QT_QPA_PLATFORM", None)
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        if not args.no_session_bus:
+            bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"], stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL, text=True)
+            env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
     else:
         env["QT_QPA_PLATFORM"] = "offscreen"
     try:
-        results, cpus = [], []
+        results, cpus, splashes = [], [], []
         for run in range(args.runs):
+            if run > 0:
+                time.sleep(0.5)
             total, firstline, cpu = onerun(program, root, env, args.cold)
             results.append(total)
             cpus.append(cpu)
+            splashes.append(firstline)
             kind = "first start (derived tables built)" if run == 0 else "warm" if not args.cold else "cold"
             print(f"run {run:2d}: {total * 1000:7.1f} ms to the first frame "
                   f"(first log line after {firstline * 1000:6.1f} ms, CPU {cpu * 1000:6.0f} ms)  {kind}")
         rest = results[1:] if len(results) > 1 else results
         restcpu = cpus[1:] if len(cpus) > 1 else cpus
+        restsplash = splashes[1:] if len(splashes) > 1 else splashes
         print(f"median of runs 1..{len(results) - 1}: {statistics.median(rest) * 1000:.1f} ms "
-              f"(CPU {statistics.median(restcpu) * 1000:.0f} ms); first start: {results[0] * 1000:.1f} ms "
-              f"(CPU {cpus[0] * 1000:.0f} ms); load average {os.getloadavg()[0]:.1f}")
+              f"(CPU {statistics.median(restcpu) * 1000:.0f} ms, splash {statistics.median(restsplash) * 1000:.1f} ms); "
+              f"first start: {results[0] * 1000:.1f} ms (CPU {cpus[0] * 1000:.0f} ms, splash "
+              f"{splashes[0] * 1000:.1f} ms); load average {os.getloadavg()[0]:.1f}")
     finally:
+        if bus:
+            bus.terminate()
         if xvfb:
             xvfb.terminate()
         shutil.rmtree(root, ignore_errors=True)
