@@ -10,7 +10,9 @@ lacks): the first run is reported apart as the first start ever. The end of the 
 the start-up log's last line; the program is then ended with SIGTERM. --cold empties the system's file
 cache before each run (needs root). The window is shown on Qt's offscreen platform, or on Xvfb with --xvfb;
 on Xvfb the program gets a session bus of its own, as a desktop session has (without one, the first window
-any Qt program shows waits for the bus library's attempt to start one; --no-session-bus measures that).
+any Qt program shows waits for the bus library's attempt to start one; --no-session-bus measures that), and
+the X server is not reset when the program, its only client, ends, and has served one start (not reported)
+before the first: a desktop's display server stays up between programs.
 Each run starts half a second after the last one ended, when the X server has let go of that one's
 windows. The splash is up by the start-up log's first line. Prints every run and the medians of the warm ones.
 """
@@ -102,8 +104,8 @@ def main():
     bus = None
     if args.xvfb:
         readfd, writefd = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(writefd), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-                                pass_fds=(writefd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(writefd), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                                 "-noreset"], pass_fds=(writefd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(writefd)
         select.select([readfd], [], [], 30)
         env["DISPLAY"] = ":" + os.read(readfd, 32).decode().strip()
@@ -116,6 +118,12 @@ def main():
     else:
         env["QT_QPA_PLATFORM"] = "offscreen"
     try:
+        # A start that is not reported, with a cache folder of its own: the display server has served a program
+        # before the first start ever, as a desktop's has.
+        if args.xvfb:
+            onerun(program, root, dict(env, XDG_CACHE_HOME=os.path.join(root, "warmup")), args.cold)
+            shutil.rmtree(os.path.join(root, "warmup"), ignore_errors=True)
+            time.sleep(0.5)
         results, cpus, splashes = [], [], []
         for run in range(args.runs):
             if run > 0:
