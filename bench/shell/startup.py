@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Start-up time of the program: from the process start to the end of its first chart frame.
 
-  bench/shell/startup.py [--runs N] [--cold] [--xvfb [--no-session-bus]] [QUILMAR]
+  bench/shell/startup.py [--runs N] [--first-starts K] [--cold] [--xvfb [--no-session-bus]] [QUILMAR]
 
 QUILMAR defaults to build/release/bin/quilmar (scripts/run.sh builds it with the full data folder). Each run
 starts the program with fresh per-user folders except the cache folder, which is kept across runs (what
 the first run alone builds there - the fonts from the system font, and any derived table the data folder
-lacks): the first run is reported apart as the first start ever. The end of the first frame is the time stamp of
+lacks): the first run is reported apart as the first start ever. With --first-starts K the cache folder is
+emptied before K runs spread over the N (the first among them), and the medians of both kinds are compared. The end of the first frame is the time stamp of
 the start-up log's last line; the program is then ended with SIGTERM. --cold empties the system's file
 cache before each run (needs root). The window is shown on Qt's offscreen platform, or on Xvfb with --xvfb;
 on Xvfb the program gets a session bus of its own, as a desktop session has (without one, the first window
@@ -14,7 +15,7 @@ any Qt program shows waits for the bus library's attempt to start one; --no-sess
 the X server is not reset when the program, its only client, ends, and has served one start (not reported)
 before the first: a desktop's display server stays up between programs.
 Each run starts half a second after the last one ended, when the X server has let go of that one's
-windows. The splash is up by the start-up log's first line. Prints every run and the medians of the warm ones.
+windows. The splash is up by the start-up log's first line. Prints every run and the medians of both kinds.
 """
 import argparse
 import datetime
@@ -89,6 +90,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("program", nargs="?", default="build/release/bin/quilmar")
     parser.add_argument("--runs", type=int, default=11)
+    parser.add_argument("--first-starts", type=int, default=1)
     parser.add_argument("--cold", action="store_true")
     parser.add_argument("--xvfb", action="store_true")
     parser.add_argument("--no-session-bus", action="store_true")
@@ -124,24 +126,36 @@ def main():
             onerun(program, root, dict(env, XDG_CACHE_HOME=os.path.join(root, "warmup")), args.cold)
             shutil.rmtree(os.path.join(root, "warmup"), ignore_errors=True)
             time.sleep(0.5)
-        results, cpus, splashes = [], [], []
+        firsts = max(1, min(args.first_starts, args.runs - 1))
+        spacing = args.runs // firsts
+        results, cpus, splashes, kinds = [], [], [], []
         for run in range(args.runs):
             if run > 0:
                 time.sleep(0.5)
+            first = run % spacing == 0 and run // spacing < firsts
+            if first:
+                shutil.rmtree(env["XDG_CACHE_HOME"], ignore_errors=True)
+                os.makedirs(env["XDG_CACHE_HOME"], mode=0o700)
             total, firstline, cpu = onerun(program, root, env, args.cold)
             results.append(total)
             cpus.append(cpu)
             splashes.append(firstline)
-            kind = "first start (derived tables built)" if run == 0 else "warm" if not args.cold else "cold"
+            kinds.append(first)
+            kind = "first start (derived tables built)" if first else "warm" if not args.cold else "cold"
             print(f"run {run:2d}: {total * 1000:7.1f} ms to the first frame "
                   f"(first log line after {firstline * 1000:6.1f} ms, CPU {cpu * 1000:6.0f} ms)  {kind}")
-        rest = results[1:] if len(results) > 1 else results
-        restcpu = cpus[1:] if len(cpus) > 1 else cpus
-        restsplash = splashes[1:] if len(splashes) > 1 else splashes
-        print(f"median of runs 1..{len(results) - 1}: {statistics.median(rest) * 1000:.1f} ms "
-              f"(CPU {statistics.median(restcpu) * 1000:.0f} ms, splash {statistics.median(restsplash) * 1000:.1f} ms); "
-              f"first start: {results[0] * 1000:.1f} ms (CPU {cpus[0] * 1000:.0f} ms, splash "
-              f"{splashes[0] * 1000:.1f} ms); load average {os.getloadavg()[0]:.1f}")
+
+        def medians(first):
+            chosen = [i for i in range(len(results)) if kinds[i] == first]
+            return (len(chosen), statistics.median(results[i] for i in chosen) * 1000,
+                    statistics.median(cpus[i] for i in chosen) * 1000,
+                    statistics.median(splashes[i] for i in chosen) * 1000)
+
+        n, total, cpu, splash = medians(False)
+        print(f"median of {n} warm runs: {total:.1f} ms (CPU {cpu:.0f} ms, splash {splash:.1f} ms)", end="; ")
+        n, firsttotal, cpu, splash = medians(True)
+        print(f"first start{' (median of %d)' % n if n > 1 else ''}: {firsttotal:.1f} ms (CPU {cpu:.0f} ms, splash "
+              f"{splash:.1f} ms), {firsttotal / total:.2f} x warm; load average {os.getloadavg()[0]:.1f}")
     finally:
         if bus:
             bus.terminate()
