@@ -259,10 +259,10 @@ int loadconlines(std::string* note) {
   return result;
 }
 
-bool writeconlinedata(const std::string& path) {
+bool writeconlinedata(const std::string& path, std::string* note) {
   const Tconlinesources files;
   std::vector<Tconline> lines;
-  if (resolveconlines(files, lines, nullptr) != 0) return false;
+  if (resolveconlines(files, lines, note) != 0 && (!files.source || !files.index || lines.empty())) return false;
   const std::vector<std::uint8_t> bytes = encodeconlinefile(files.stamp, lines);
   return replacefile(path, [&](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); }) == 0;
 }

@@ -106,9 +106,9 @@ inline std::vector<Tconbound>& constellationbounds = constellationdata.constella
 // note.
 int loadconlines(std::string* note = nullptr);
 // Writes the figures resolved from the data folder's files (the sector store loaded) to `path`, whole or not
-// at all: the file the data folder is built with. False when a file is missing or unusable or a star is not
-// in the index.
-bool writeconlinedata(const std::string& path);
+// at all: the file the data folder is built with. False when a file is missing or unusable, no segment could
+// be resolved or the file cannot be written; `note`, when given, says what was left out or why.
+bool writeconlinedata(const std::string& path, std::string* note = nullptr);
 int loadconnames(std::string* note = nullptr);
 int loadconbounds(std::string* note = nullptr);
 void freeconbounds();

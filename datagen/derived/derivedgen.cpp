@@ -7,7 +7,7 @@
 //   "series.bin"   the ephemeris series of the folder's text files in binary form (core/solarsystem/ephemerides.h);
 //   "sortdeep.tab" the deep-sky order of the sky data (sky/sectors.h), and "conlines.dat" the constellation
 //                  figures resolved into the star blocks (chart/layers/constellations.h), when the folder
-//                  holds sky data.
+//                  holds sky data (the figures when their source list and the SAO index are there too).
 // Each file is written whole or not at all. A shape file that cannot be parsed fails the run (the program would
 // refuse it too); so does a sky folder whose headers cannot be read.
 #include <sys/stat.h>
@@ -120,10 +120,13 @@ bool writeskyfiles(const fs::path& folder) {
   }
   bool ok = writedeepskyorder(order.string());
   if (!ok) std::fprintf(stderr, "derivedgen: cannot write %s\n", order.c_str());
-  if (ok && !writeconlinedata(figures.string())) {
-    std::fprintf(stderr, "derivedgen: the constellation figures of %s cannot be resolved or written\n", folder.c_str());
-    ok = false;
-  }
+  // Without the figures' file the program resolves them at a user's first start, as it does for a data folder
+  // whose files have changed since: no reason to fail the build.
+  std::string note;
+  if (ok && !writeconlinedata(figures.string(), &note))
+    std::fprintf(stderr, "derivedgen: no constellation figures written for %s (%s)\n", folder.c_str(), note.c_str());
+  else if (!note.empty())
+    std::fprintf(stderr, "derivedgen: %s\n", note.c_str());
   freesectorstore();
   return ok;
 }
