@@ -13,6 +13,8 @@
 //   deferredbroken the user's data folder holds a surface-feature file cut short and a deep-sky texture that is
 //           no picture: both were there at the start, so their reading is deferred; when it fails the user is
 //           told, once each, that the file is damaged, and the chart goes on without them.
+//   splash  the splash window is up before anything else is shown, with the program's emblem on its pale ground
+//           and the first step; after the first frame it is gone and the main window bears the emblem as its icon.
 //
 // Ends the program as the desktop does (SIGTERM). Exit status 0 when every check passed.
 #include <QAbstractButton>
@@ -376,7 +378,44 @@ void rundeferredbroken() {
       240, "the first frame");
 }
 
+// ---- splash -----------------------------------------------------------------------------------------------------
+
+// The pixel at the centre of the emblem drawn at `size` and the same pixel of `image`, the emblem's top left
+// corner at `at`.
+bool emblemcentreat(const QImage& image, QPoint at, int size) {
+  const QImage emblem = programicon(size);
+  const QPoint centre(size / 2, size / 2);
+  return !image.isNull() && (image.pixel(at + centre) & 0xFFFFFF) == (emblem.pixel(centre) & 0xFFFFFF);
+}
+
+// Runs at the first events the program lets through: those of the splash window's first showing.
+void runsplash() {
+  check(startupwindow != nullptr && startupwindow->isVisible(), "the splash window is up at the first events");
+  check(mainframe == nullptr || !mainframe->isVisible(), "nothing else shown before it");
+  if (startupwindow) {
+    const QImage shown = startupwindow->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    check(shown.size() == QSize(359, 297), "the splash is its picture's size");
+    check(emblemcentreat(shown, QPoint(14, 14), 98), "the emblem at the splash's top left");
+    check(qGray(shown.pixel(200, 150)) > 220, "the pale ground around it");
+  }
+  waitfor(
+      [] {
+        if (!firstframe()) return false;
+        check(startupwindow == nullptr, "the splash is gone after the first frame");
+        check(emblemcentreat(mainframe->windowIcon().pixmap(64).toImage().convertToFormat(QImage::Format_RGB32),
+                             QPoint(0, 0), 64),
+              "the main window bears the emblem as its icon");
+        finish();
+        return true;
+      },
+      240, "the first frame");
+}
+
 void start() {
+  if (scenario == "splash") {
+    QTimer::singleShot(0, qApp, runsplash);
+    return;
+  }
   QTimer::singleShot(0, qApp, [] {
     if (scenario == "tracks") runtracks();
     else if (scenario == "memory") runmemory();
@@ -391,7 +430,7 @@ Q_COREAPP_STARTUP_FUNCTION(start)
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s tracks|memory|deferred|deferredbroken\n", argv[0]);
+    std::fprintf(stderr, "usage: %s tracks|memory|deferred|deferredbroken|splash\n", argv[0]);
     return 2;
   }
   scenario = argv[1];
