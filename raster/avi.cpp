@@ -241,9 +241,7 @@ struct Tavistate {
     appendu8(ix, 1);     // an index of chunks
     appendu32le(ix, n);
     appendu32le(ix, chunkid);
-    std::uint8_t base[8];
-    storeu64le(base, static_cast<std::uint64_t>(movifourcc));
-    appendbytes(ix, base, 8);
+    appendu64le(ix, static_cast<std::uint64_t>(movifourcc));
     appendu32le(ix, 0);
     for (const Tentry& e : entries) {
       appendu32le(ix, e.offset + 8);  // from the base to the chunk's data

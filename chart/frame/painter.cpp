@@ -101,26 +101,36 @@ void clearframe() {
     canvas->fillrect(0, 0, rasterclip.width - 1, rasterclip.height - 1, background.rgb());
 }
 
+namespace {
+
+// The centre cross's arms run from `crossinner` to `crossouter` pixels from the view's centre, as thick as the
+// chart's lines.
+constexpr int crossinner = 5, crossouter = 20;
+int crosswidth() { return linethickness > 0 ? linethickness : 1; }
+
+}  // namespace
+
 void drawcentrecross() {
   const std::uint32_t c = colourof(colour_centrecross).pixel();
   const int cx = chartview.cx, cy = chartview.cy;
-  const unsigned w = static_cast<unsigned>(linethickness > 0 ? linethickness : 1);
-  drawhlinew(cx - 20, cy, cx - 5, c, linetype, w);
-  drawhlinew(cx + 5, cy, cx + 20, c, linetype, w);
-  drawlinei(cx, cy - 20, cx, cy - 5, c, 0, linetype, w);
-  drawlinei(cx, cy + 5, cx, cy + 20, c, 0, linetype, w);
+  const auto w = static_cast<unsigned>(crosswidth());
+  drawhlinew(cx - crossouter, cy, cx - crossinner, c, linetype, w);
+  drawhlinew(cx + crossinner, cy, cx + crossouter, c, linetype, w);
+  drawlinei(cx, cy - crossouter, cx, cy - crossinner, c, 0, linetype, w);
+  drawlinei(cx, cy + crossinner, cx, cy + crossouter, c, 0, linetype, w);
 }
 
 void queuecentrecrossobstacles() {
   const float cx = static_cast<float>(chartview.cx), cy = static_cast<float>(chartview.cy);
-  // Each arm's 16 pixels, as wide as the pen draws them (from half its width before the line's pixel), with no
+  // Each arm's pixels, as wide as the pen draws them (from half its width before the line's pixel), with no
   // gap beside them: the name of a small object in the centre still finds room in a corner between the arms.
-  const int width = linethickness > 0 ? linethickness : 1;
+  const int width = crosswidth();
   const float w = static_cast<float>(width), before = static_cast<float>(width >> 1);
-  queuelabelobstacle(cx - 20, cy - before, 16, w, 0);
-  queuelabelobstacle(cx + 5, cy - before, 16, w, 0);
-  queuelabelobstacle(cx - before, cy - 20, w, 16, 0);
-  queuelabelobstacle(cx - before, cy + 5, w, 16, 0);
+  constexpr float length = crossouter - crossinner + 1, outer = crossouter, inner = crossinner;
+  queuelabelobstacle(cx - outer, cy - before, length, w, 0);
+  queuelabelobstacle(cx + inner, cy - before, length, w, 0);
+  queuelabelobstacle(cx - before, cy - outer, w, length, 0);
+  queuelabelobstacle(cx - before, cy + inner, w, length, 0);
 }
 
 void drawtelescopemarker() {

@@ -182,11 +182,7 @@ std::vector<std::uint8_t> encodeconlinefile(const Tfilestamp (&stamp)[stampfiles
   for (const Tconline& l : lines)
     for (std::int32_t v : {l.sectora, l.offseta, l.sectorb, l.offsetb}) appendi32le(bytes, v);
   for (const Tfilestamp& s : stamp)
-    for (std::int64_t v : {s.size, s.time}) {
-      std::uint8_t b[8];
-      storeu64le(b, static_cast<std::uint64_t>(v));
-      bytes.insert(bytes.end(), b, b + 8);
-    }
+    for (std::int64_t v : {s.size, s.time}) appendu64le(bytes, static_cast<std::uint64_t>(v));
   return bytes;
 }
 

@@ -121,11 +121,24 @@ bool screennorth(double& u, double& v) {
 
 namespace {
 
-// Where the compass stands: its centre and the length of its long arms, in print and on the screen.
+// Where the compass stands, in print and on the screen, and how it is turned: its centre, the length of its
+// long arms and the screen angle of north.
 struct Tcompassplace {
-  double cx, cy, arm;
+  double cx, cy, arm, theta;
+  // The point `r` from the centre at `angle` degrees from north, turning as east of north does on the screen.
+  void along(double angle, double r, double& x, double& y) const {
+    x = cx + r * std::cos(theta + angle * degree);
+    y = cy + r * std::sin(theta + angle * degree);
+  }
 };
-Tcompassplace compassplace(bool print) { return print ? Tcompassplace{210.5, 300.5, 150.5} : Tcompassplace{60.5, 90.5, 37.5}; }
+// False when north has no direction on the screen (no compass then).
+bool compassplace(bool print, Tcompassplace& place) {
+  double u = 0, v = 0;
+  if (!screennorth(u, v)) return false;
+  place = print ? Tcompassplace{210.5, 300.5, 150.5, 0} : Tcompassplace{60.5, 90.5, 37.5, 0};
+  place.theta = std::atan2(v, u);
+  return true;
+}
 
 // The compass's letters: the angle from north and the UI text.
 struct Tcompassletter {
@@ -139,17 +152,15 @@ std::array<Tcompassletter, 4> compassletters() {
 }  // namespace
 
 void queuecompassobstacles() {
-  double u = 0, v = 0;
-  if (!screennorth(u, v)) return;
   ChartCanvas* canvas = printcanvas();
-  const auto [cx, cy, arm] = compassplace(canvas != nullptr);
+  Tcompassplace place;
+  if (!compassplace(canvas != nullptr, place)) return;
   // The figure turns with north but never reaches beyond its long arms.
-  queuelabelobstacle(f(cx - arm), f(cy - arm), f(2 * arm), f(2 * arm));
-  const double theta = std::atan2(v, u);
+  queuelabelobstacle(f(place.cx - place.arm), f(place.cy - place.arm), f(2 * place.arm), f(2 * place.arm));
   if (canvas) canvas->setfont(printobjects.printlabelfont);
   for (const Tcompassletter& l : compassletters()) {
-    const double x = cx + 1.25 * arm * std::cos(theta + l.angle * degree);
-    const double y = cy + 1.25 * arm * std::sin(theta + l.angle * degree);
+    double x, y;
+    place.along(l.angle, 1.25 * place.arm, x, y);
     const char* text = uistring(l.text);
     if (canvas) {
       int w = 0, h = 0;
@@ -166,24 +177,17 @@ void queuecompassobstacles() {
 }
 
 void drawcompass() {
-  double u = 0, v = 0;
-  if (!screennorth(u, v)) return;
-  const Tcolourentry& colour = chartcolours[46];
   ChartCanvas* canvas = printcanvas();
-  const Tcompassplace place = compassplace(canvas != nullptr);
-  const double cx = place.cx, cy = place.cy, arm = place.arm;
-  // Screen directions at an angle from north, turning as east of north does on the screen.
-  const double theta = std::atan2(v, u);
-  const auto along = [&](double angle, double r, double& x, double& y) {
-    x = cx + r * std::cos(theta + angle * degree);
-    y = cy + r * std::sin(theta + angle * degree);
-  };
+  Tcompassplace place;
+  if (!compassplace(canvas != nullptr, place)) return;
+  const Tcolourentry& colour = chartcolours[46];
+  const double arm = place.arm;
   if (canvas) {
     canvas->setpen({colour.rgb(), 1});
     for (double angle : {0.0, 90.0}) {
       double x0, y0, x1, y1;
-      along(angle, arm, x0, y0);
-      along(angle + 180, arm, x1, y1);
+      place.along(angle, arm, x0, y0);
+      place.along(angle + 180, arm, x1, y1);
       canvas->line(f(x0), f(y0), f(x1), f(y1));
     }
   } else {
@@ -194,16 +198,16 @@ void drawcompass() {
     for (int k = 0; k < 4; ++k) {
       const double r = k % 2 == 0 ? 37.5 : 18.5;
       double x0, y0, x1, y1;
-      along(45.0 * k, r, x0, y0);
-      along(45.0 * k + 180, r, x1, y1);
+      place.along(45.0 * k, r, x0, y0);
+      place.along(45.0 * k + 180, r, x1, y1);
       drawlinef(f(x0), f(y0), f(x1), f(y1), c, 1, linetype, w);
     }
     static constexpr double inner[9] = {-25, 25, 65, 115, 155, 205, 245, 295, 335};
     for (int k = 0; k < 8; ++k) {
       double tx, ty, ax, ay, bx, by;
-      along(45.0 * k, k % 2 == 0 ? 37.5 : 18.5, tx, ty);
-      along(inner[k], 6.5, ax, ay);
-      along(inner[k + 1], 6.5, bx, by);
+      place.along(45.0 * k, k % 2 == 0 ? 37.5 : 18.5, tx, ty);
+      place.along(inner[k], 6.5, ax, ay);
+      place.along(inner[k + 1], 6.5, bx, by);
       drawlinef(f(tx), f(ty), f(ax), f(ay), c, 1, linetype, w);
       drawlinef(f(tx), f(ty), f(bx), f(by), c, 1, linetype, w);
     }
@@ -216,7 +220,7 @@ void drawcompass() {
   }
   for (const auto& l : letters) {
     double x, y;
-    along(l.angle, 1.25 * arm, x, y);
+    place.along(l.angle, 1.25 * arm, x, y);
     if (canvas)
       canvas->text(f(x), f(y), uistring(l.text), canvastextcentre | canvastextbottom);
     else

@@ -97,6 +97,12 @@ void appendi32le(Tbytes& out, std::int32_t v) {
   appendu32le(out, static_cast<std::uint32_t>(v));
 }
 template <class Tbytes>
+void appendu64le(Tbytes& out, std::uint64_t v) {
+  std::uint8_t b[8];
+  storeu64le(b, v);
+  appendbytes(out, b, 8);
+}
+template <class Tbytes>
 void appendf32le(Tbytes& out, float v) {
   appendu32le(out, std::bit_cast<std::uint32_t>(v));
 }

@@ -63,6 +63,7 @@ class Tqtmedialayer : public Tmedialayer {
     forms_.clear();
   }
 
+  // The clips are children of the sky view, which clips them to itself.
   void setclipping(int, int, int, int) override {}
 
   void moveaviform(int id, int x, int y) override {

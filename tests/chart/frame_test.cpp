@@ -582,6 +582,35 @@ void recordplacednames(int stage) {
     for (std::size_t i = 0; i < drawnnames.size(); ++i) drawnnames[i].text = queuedtexts[i];
 }
 
+// A run of frames whose names are looked at: the stage probe records them, and the display words and the probe
+// are put back when the run ends.
+class Tnameframes {
+ public:
+  explicit Tnameframes(void (*probe)(int)) : saved_(displaywords) { stageprobe = probe; }
+  ~Tnameframes() {
+    displaywords = saved_;
+    stageprobe = nullptr;
+  }
+  Tnameframes(const Tnameframes&) = delete;
+  Tnameframes& operator=(const Tnameframes&) = delete;
+  // The default display words with the star names and the deep-sky numbers and names on.
+  static void shownames() {
+    displaywords = Tdisplaywords{};
+    show_star_names = 1;
+    deepsky_labels = 3;
+  }
+  // Draws a frame of `scene`, leaving its names in drawnnames.
+  static void draw(const headless::Tscene& scene) {
+    namesqueued = 0;
+    drawnnames.clear();
+    headless::set(scene);
+    headless::frame();
+  }
+
+ private:
+  Tdisplaywords saved_;
+};
+
 // The ground is drawn after the labels: a name placed across the horizon line was cut in two by it
 // ("Zubenesch" over the ground of Tromso). No drawn name is crossed by the horizon line.
 TEST_F(ChartFrame, NoNameIsCutByTheHorizon) {
@@ -595,18 +624,12 @@ TEST_F(ChartFrame, NoNameIsCutByTheHorizon) {
     int zoom;
     double altitude;
   } views[] = {{"the whole sky", 0, 45}, {"the southern horizon", 12, 20}, {"low in the south", 40, 5}};
-  const Tdisplaywords saved = displaywords;
-  stageprobe = recorddrawnnames;
+  const Tnameframes frames(recorddrawnnames);
   for (const auto& v : views) {
     SCOPED_TRACE(v.name);
-    displaywords = Tdisplaywords{};
-    show_star_names = 1;
-    deepsky_labels = 3;
+    Tnameframes::shownames();
     tromso.zoomstep = v.zoom, tromso.altitude = v.altitude;
-    namesqueued = 0;
-    drawnnames.clear();
-    headless::set(tromso);
-    headless::frame();
+    Tnameframes::draw(tromso);
     ASSERT_FALSE(horizonsegments.empty());
     int drawn = 0, cut = 0;
     for (const Tlabel& l : drawnnames) {
@@ -629,8 +652,6 @@ TEST_F(ChartFrame, NoNameIsCutByTheHorizon) {
     EXPECT_GT(drawn, 20);
     EXPECT_EQ(cut, 0);
   }
-  displaywords = saved;
-  stageprobe = nullptr;
 }
 
 // The Moon lights the night sky round it only while the Sun lights the Moon: in the Earth's shadow the glow goes.
@@ -706,14 +727,11 @@ TEST_F(ChartFrame, GridPoleNamesKeepOffSymbols) {
       {"the north galactic pole at zoom 40", 2, 40, 191.9, 73.4, 3, 15, 1},
       {"the north galactic pole at zoom 80", 2, 80, 191.9, 72.4, 3, 15, 1},
   };
-  const Tdisplaywords saved = displaywords;
-  stageprobe = recordplacednames;
+  const Tnameframes frames(recordplacednames);
   int polenames = 0, moved = 0;
   for (const Tview& v : views) {
     SCOPED_TRACE(v.name);
-    displaywords = Tdisplaywords{};
-    show_star_names = 1;
-    deepsky_labels = 3;
+    Tnameframes::shownames();
     equatorial_lines = v.grid == 0 ? 1 : 0;
     show_ecliptic_grid = v.grid == 1 ? 1 : 0;
     show_galactic_grid = v.grid == 2 ? 1 : 0;
@@ -721,10 +739,7 @@ TEST_F(ChartFrame, GridPoleNamesKeepOffSymbols) {
     scene.width = 1280, scene.height = 800;
     scene.zoomstep = v.zoom, scene.azimuth = v.azimuth, scene.altitude = v.altitude;
     scene.month = v.month, scene.day = v.day, scene.hour = v.hour, scene.minute = 0;
-    namesqueued = 0;
-    drawnnames.clear();
-    headless::set(scene);
-    headless::frame();
+    Tnameframes::draw(scene);
     const std::string pole = uistring(2380 + 2 * v.grid);
     int found = 0;
     for (const Tlabel& l : drawnnames) {
@@ -747,8 +762,6 @@ TEST_F(ChartFrame, GridPoleNamesKeepOffSymbols) {
   std::cout << polenames << " pole names drawn, " << moved << " moved off their first place\n";
   EXPECT_GT(polenames, 2);
   EXPECT_GT(moved, 0);  // some view puts a symbol or a name where the pole's name would go
-  displaywords = saved;
-  stageprobe = nullptr;
 }
 
 // The centre cross and the compass are drawn after the names: a name placed over them was crossed by their lines
@@ -771,23 +784,17 @@ TEST_F(ChartFrame, NoNameIsDrawnOverTheCentreCrossOrTheCompass) {
       {"the whole sky", 0, 180, 45, -1},
       {"the south at zoom 30", 30, 160, 40, -1},
   };
-  const Tdisplaywords saved = displaywords;
-  stageprobe = recordplacednames;
+  const Tnameframes frames(recordplacednames);
   for (const Tview& v : views) {
     SCOPED_TRACE(v.name);
-    displaywords = Tdisplaywords{};
-    show_star_names = 1;
+    Tnameframes::shownames();
     show_bayer_letters = 1;
-    deepsky_labels = 3;
     show_centre_cross = 1;
     sky_marks = skymark_compass;
     headless::Tscene scene;
     scene.width = 1280, scene.height = 800;
     scene.zoomstep = v.zoom, scene.azimuth = v.azimuth, scene.altitude = v.altitude, scene.target = v.target;
-    namesqueued = 0;
-    drawnnames.clear();
-    headless::set(scene);
-    headless::frame();
+    Tnameframes::draw(scene);
     const float cx = static_cast<float>(chartview.cx), cy = static_cast<float>(chartview.cy);
     struct Tbox {
       const char* what;
@@ -832,8 +839,6 @@ TEST_F(ChartFrame, NoNameIsDrawnOverTheCentreCrossOrTheCompass) {
           << name << " is not named";
     }
   }
-  displaywords = saved;
-  stageprobe = nullptr;
 }
 
 // The Sun's flare is added after the ground: with the Sun set it was drawn on the ground. Milan, 2025-01-15
