@@ -5,6 +5,9 @@
 #include <QGroupBox>
 #include <QRadioButton>
 
+#include <algorithm>
+#include <limits>
+
 #include "chart/frame/commands.h"
 #include "widgets/bitmaps.h"
 #include "widgets/spinarrows.h"
@@ -79,8 +82,9 @@ void TKeysDialog::setupwindow() {
 
 void TKeysDialog::spin(int barid, int code) {
   const int field = barid == 901 ? 101 : 102;
-  const int sum = text(field).toInt() + (code == 0 ? 1 : -1);
-  settext(field, QString::number(sum <= 0 ? 1 : sum));
+  // Summed wide and kept to 1 .. the largest int: a number typed at the top does not wrap round.
+  const long long sum = text(field).toLongLong() + (code == 0 ? 1 : -1);
+  settext(field, QString::number(std::clamp<long long>(sum, 1, std::numeric_limits<int>::max())));
 }
 
 int runkeysdialog(QWidget* parent) {

@@ -173,6 +173,31 @@ TEST_F(SmallWindows, KeyStepsSpinAndTheArrowFactor) {
   EXPECT_EQ(keystepstate.secondnumber, 2);
 }
 
+// The spins' steps at the ends of their range: never below 1, and the largest int stays as it is (no wrap).
+TEST_F(SmallWindows, KeyStepSpinsStopAtTheEndsOfTheirRange) {
+  struct Case {
+    int spin, code;
+    const char* typed;
+    const char* want;
+  } cases[] = {
+      {901, 0, "2147483647", "2147483647"},  // up at the largest int
+      {902, 0, "2147483647", "2147483647"},
+      {901, 0, "2147483646", "2147483647"},
+      {901, 1, "2147483647", "2147483646"},  // down from it
+      {902, 0, "99999999999", "2147483647"},  // typed beyond it: the largest
+      {901, 1, "0", "1"},
+      {902, 1, "1", "1"},
+  };
+  TKeysDialog dialog(nullptr);
+  dialog.setupdialog();
+  for (const Case& c : cases) {
+    const int field = c.spin == 901 ? 101 : 102;
+    dialog.settext(field, QString::fromLatin1(c.typed));
+    dialog.spin(c.spin, c.code);
+    EXPECT_EQ(dialog.text(field).toStdString(), c.want) << c.spin << " " << c.code << " from " << c.typed;
+  }
+}
+
 // The time and magnitude steps and their repeat counts change no key: they sit in one box whose title says so;
 // the arrows' speed, which the keys read, stands outside it.
 TEST_F(SmallWindows, TheKeyStepValuesThatChangeNoKeySaySo) {
