@@ -53,12 +53,27 @@ void windowstatusinputs(Tstatusinputs& in) {
   }
 }
 
+namespace {
+// What the toolbar's faces show now. The script button shows its stop picture while a script runs and does not
+// wait for the user.
+Ttoolbarstate toolbarstatenow() {
+  return Ttoolbarstate{animating != 0, scriptstate.running && !scriptstate.waitingforkey};
+}
+}  // namespace
+
+void refreshtoolbarfaces() {
+  toolbarstate = toolbarstatenow();
+  refreshtoolbar();
+}
+
 void refreshstatusbars() {
   Tstatusinputs inputs;
   windowstatusinputs(inputs);
   updatestatusbars(inputs);
-  // The script button shows its stop picture while a script runs and does not wait for the user.
-  toolbarstate = Ttoolbarstate{animating != 0, scriptstate.running && !scriptstate.waitingforkey};
+  // A state changed elsewhere (a script's own end, the telescope starting the clock) shows after the frame.
+  const Ttoolbarstate now = toolbarstatenow();
+  if (now.animating != toolbarstate.animating || now.scriptrunning != toolbarstate.scriptrunning)
+    refreshtoolbarfaces();
 }
 
 void decorateframe(TDecoratedFrame2* frame) {

@@ -13,5 +13,8 @@ void decorateframe(TDecoratedFrame2* frame);
 // The status bars' inputs as the window has them now: the computation's clock, bodies and observer, the
 // object and the pointer position of the sky view, the site and the display settings.
 void windowstatusinputs(Tstatusinputs& inputs);
-// The status bars recomputed from windowstatusinputs.
+// The status bars recomputed from windowstatusinputs; the toolbar repainted when the state it shows changed.
 void refreshstatusbars();
+// The toolbar's state (animation running, script playing) taken now and the toolbar repainted at once: the
+// commands that start or stop either call it, so the buttons' faces change with the command, not a frame later.
+void refreshtoolbarfaces();

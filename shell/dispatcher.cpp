@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPointer>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -60,6 +61,7 @@
 #include "settings/windows/settingswindows.h"
 #include "settings/windows/skywindows.h"
 #include "shell/chartservices.h"
+#include "shell/decorations.h"
 #include "shell/eclipsehost.h"
 #include "shell/exportcommands.h"
 #include "widgets/windowservices.h"
@@ -1285,6 +1287,19 @@ Tactions& actions() {
   return a;
 }
 
+// The menu bar's keys (Alt and a title's letter) of the menus last built.
+std::vector<int>& titlekeys() {
+  static std::vector<int> keys;
+  return keys;
+}
+
+// The row of a key combination among the rows that run, or none.
+Tcommand rowofkey(int key) {
+  for (const Tcommandrow& r : rows)
+    if (r.run && r.key == key && r.id != Tcommand::none) return r.id;
+  return Tcommand::none;
+}
+
 void runrow(Tcommand id, const Tcommandrow* row);
 
 // A new action of an id, its state as the row's rule gives it; it runs the command when triggered.
@@ -1359,7 +1374,7 @@ void dispatch(Tcommand id, const Tcommandrow* row) {
     row->run();
     if (row->flags & notail) return;
   }
-  if (id == Tcommand::animation || id == Tcommand::script) refreshtoolbar();
+  if (id == Tcommand::animation || id == Tcommand::script) refreshtoolbarfaces();
   tail();
 }
 
@@ -1464,9 +1479,12 @@ void buildcommandmenus(QMainWindow* frame) {
       {Tmenu::file, "&File"},          {Tmenu::debug, "&Debug"},      {Tmenu::time, "&Tempo"},
       {Tmenu::location, "&Località"},  {Tmenu::view, "&Vista"},       {Tmenu::annotations, "A&nnotazioni"},
       {Tmenu::settings, "&Impostazioni"}, {Tmenu::script, "&Script"}, {Tmenu::help, "&?"}};
+  titlekeys().clear();
   for (const auto& [menu, title] : order) {
     if (menu == Tmenu::debug && !startdebug) continue;
     menus[menu] = bar->addMenu(QString::fromUtf8(title));
+    const QKeySequence letter = QKeySequence::mnemonic(QString::fromUtf8(title));
+    if (!letter.isEmpty()) titlekeys().push_back(letter[0].toCombined());
   }
   // The settings menu's submenu, at its first item.
   const auto menuof = [&menus](Tmenu menu) -> QMenu* {
@@ -1526,7 +1544,33 @@ void connectstatusbars(TStatusBars* bars) {
 Tcommand keycommand(const QKeyEvent& event) {
   if (!(event.modifiers() & Qt::KeypadModifier)) return Tcommand::none;
   const int key = event.keyCombination().toCombined();
-  for (const Tcommandrow& r : rows)
-    if (r.run && r.key == key && r.id != Tcommand::none) return r.id;
-  return Tcommand::none;
+  if (const Tcommand id = rowofkey(key); id != Tcommand::none) return id;
+  // The keypad's own Enter, and its caret keys with NumLock off: the main keyboard's rows.
+  const int modifiers = static_cast<int>(event.modifiers() & ~Qt::KeypadModifier);
+  switch (event.key()) {
+    case Qt::Key_Enter:
+      return rowofkey(modifiers | Qt::Key_Return);
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Insert:
+    case Qt::Key_Delete:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+      return rowofkey(modifiers | event.key());
+    default:
+      return Tcommand::none;
+  }
+}
+
+std::vector<int> menubarkeys() { return titlekeys(); }
+
+Tcommand menubarkeycommand(const QKeyEvent& event) {
+  const int key = event.keyCombination().toCombined();
+  const std::vector<int>& keys = titlekeys();
+  if (std::find(keys.begin(), keys.end(), key) == keys.end()) return Tcommand::none;
+  return rowofkey(key);
 }

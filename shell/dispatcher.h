@@ -87,8 +87,16 @@ void connectstatusbars(TStatusBars* bars);
 QAction* commandaction(Tcommand id);
 // Sets the enabled and checked states and the texts of every action from the rows' rules.
 void refreshcommandactions();
-// The id of the row whose key the key event is (the keypad keys), or Tcommand::none.
+// The id of the row whose key the key event is (the keypad keys), or Tcommand::none. The keypad's Enter is the
+// main keyboard's Return, and its keys that move the caret with NumLock off (the arrows, Insert, Delete, Home,
+// End, PageUp, PageDown) are those of the main keyboard.
 Tcommand keycommand(const QKeyEvent& event);
+// The keys of the menu bar's titles (Alt and the letter after '&') as Qt key combinations, once the menus are
+// built. A row's key among them (Alt+T, the animation step, and the "&Tempo" menu's letter) is the row's: the
+// main frame gives it to menubarkeycommand before Qt's shortcut map, where the two would be ambiguous.
+std::vector<int> menubarkeys();
+// The id of the row whose key is the key event's and one of menubarkeys(), or Tcommand::none.
+Tcommand menubarkeycommand(const QKeyEvent& event);
 
 // Window modes: 0 the normal window; 1 full screen without menu, status bars and toolbar; 2 full screen
 // keeping the bars. F11 cycles 0, 2, 1, 0; Ctrl+F11 hides or shows the pointer in full screen.

@@ -222,6 +222,17 @@ bool TDecoratedFrame2::eventFilter(QObject* watched, QEvent* event) {
     showhelp();
     return true;
   }
+  // A command's key that is also a menu title's letter (Alt+T) is the command's in this window: the shortcut
+  // map, which would find it ambiguous, is told the key is taken, and the key press runs the command.
+  if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const Tcommand id = menubarkeycommand(*static_cast<QKeyEvent*>(event));
+    if (id != Tcommand::none && widget && widget->window() == this && !QApplication::activePopupWidget()) {
+      event->accept();
+      if (event->type() == QEvent::KeyPress) menucommand(id);
+      return true;
+    }
+  }
   return QMainWindow::eventFilter(watched, event);
 }
 

@@ -26,6 +26,7 @@
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
+#include "shell/decorations.h"
 #include "shell/dispatcher.h"
 #include "widgets/windowservices.h"
 #include "shell/mainframe.h"
@@ -93,7 +94,7 @@ class Tshellscripthost : public Tscripthost {
     outsideframe([scriptms] { medialayer().setavitime(scriptms); });
   }
   void closemedia() override { outsideframe([] { closeaviforms(); }); }
-  void refreshtoolbar() override { outsideframe([] { ::refreshtoolbar(); }); }
+  void refreshtoolbar() override { outsideframe([] { refreshtoolbarfaces(); }); }
   void leavefullscreen() override { outsideframe([] { setfullscreen(0); }); }
   void invalidate() override {
     view_dirty = 1;
@@ -298,14 +299,14 @@ void runfromslide(bool play) {
   scriptstate.suppressreplay = suppress;
   if (!play) return;
   if (playscript() != 0) endscript();
-  refreshtoolbar();
+  refreshtoolbarfaces();
 }
 
 void scriptpageup() {
   if (!scriptstate.running) return;
   restartslide();
   if (scriptstate.currentslide < 0) nextslide();
-  refreshtoolbar();
+  refreshtoolbarfaces();
 }
 
 void scriptpagedown() {
@@ -314,13 +315,13 @@ void scriptpagedown() {
     endscript();
   else
     syncavitime();
-  refreshtoolbar();
+  refreshtoolbarfaces();
 }
 
 void scriptescape() {
   if (!scriptstate.running) return;
   endscript();
-  refreshtoolbar();
+  refreshtoolbarfaces();
 }
 
 void executescriptfile(const std::string& path) {
@@ -330,7 +331,7 @@ void executescriptfile(const std::string& path) {
   updatecaption();
   scriptstate.modified = false;
   if (runandplayscript() != 0) endscript();
-  refreshtoolbar();
+  refreshtoolbarfaces();
 }
 
 void installscriptcommands() {

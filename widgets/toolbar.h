@@ -46,8 +46,8 @@ struct Ttoolbarstate {
   bool animating = false;      // time is running
   bool scriptrunning = false;  // a script runs and does not wait for the user
 };
-// The state the toolbar paints (default: both false); the window sets it after every chart frame, before it
-// refreshes the toolbars.
+// The state the toolbar paints (default: both false); the window sets it and repaints the toolbars when a command
+// starts or stops the animation or a script, and after a chart frame that finds it changed.
 extern Ttoolbarstate toolbarstate;
 
 // The faces of a glyph: every glyph has its plain face; a few have a face of their own for the pressed button

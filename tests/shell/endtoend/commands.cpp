@@ -12,15 +12,23 @@
 //                   "Costellazioni" shows the constellation figures and puts the button down; the next hides them.
 //   reversestep     Ctrl+I on an animation step of "+5 min": the step reads "-5 min", and the "Tempo" menu offers
 //                   "Avvia animazione a -5 min/passo".
+//   animationface   A starts the animation: the window shows the animation button with its other face at once (as
+//                   it is painted on the screen, not as it would paint now); A again stops it, and the face is the
+//                   first one again.
+//   menubarkeys     no two rows of the command table share a key; a row's key that is also a menu title's letter
+//                   (Alt+T and "&Tempo") runs the row: Alt+T, pressed twice, moves the clock two animation steps
+//                   and opens no menu.
 //
 // Ends the program as the desktop does (SIGTERM). Exit status 0 when every check passed.
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +43,7 @@
 #include "chart/frame/commands.h"
 #include "chart/layers/fovframes.h"
 #include "chart/view/display.h"
+#include "core/base/timescales.h"
 #include "core/model/skymodel.h"
 #include "shell/chartservices.h"
 #include "shell/commandservices.h"
@@ -286,12 +295,108 @@ void runreversestep() {
       240, "the first frame");
 }
 
+// ---- animationface ----------------------------------------------------------------------------------------------
+
+// The keyboard to the main window; false (a failed check) when it does not take it.
+bool mainwindowkeys() {
+  mainframe->activateWindow();
+  const bool active = QTest::qWaitForWindowActive(mainframe);
+  check(active, "the main window takes the keyboard");
+  return active;
+}
+
+// What the window shows of a button now: its part of the window's last painted picture.
+QImage shown(TButtonGadget2* button) {
+  const QImage window = mainframe->screen()->grabWindow(mainframe->winId()).toImage();
+  const qreal ratio = window.devicePixelRatio();
+  const QRect at(button->mapTo(mainframe, QPoint(0, 0)) * ratio, button->size() * ratio);
+  return window.copy(at).convertToFormat(QImage::Format_RGB32);
+}
+
+void runanimationface() {
+  waitfor(
+      [] {
+        if (!firstframe() || !toolbar()) return false;
+        animating = 0;
+        refreshcommandactions();
+        if (!mainwindowkeys()) {
+          finish();
+          return true;
+        }
+        TButtonGadget2* button = toolbar()->button(2084);
+        QTest::qWait(500);
+        const QImage stopped = shown(button);
+        check(!stopped.isNull() && button->glyph().id == 2084, "the animation button shows its start face");
+        QTest::keyClick(mainframe->windowHandle(), Qt::Key_A);
+        check(QTest::qWaitFor([] { return animating != 0; }, 10000), "A starts the animation");
+        // A few frames of the animation: the face must have changed with the key, not after some later paint.
+        QTest::qWait(1000);
+        const QImage running = shown(button);
+        check(running != stopped, "the window shows the button's other face while the animation runs");
+        check(button->glyph().id == 2082, "the face is the stop picture (2082)");
+        QTest::keyClick(mainframe->windowHandle(), Qt::Key_A);
+        check(QTest::qWaitFor([] { return animating == 0; }, 10000), "A again stops it");
+        QTest::qWait(1000);
+        check(shown(button) == stopped, "the window shows the start face again");
+        finish();
+        return true;
+      },
+      240, "the first frame");
+}
+
+// ---- menubarkeys ------------------------------------------------------------------------------------------------
+
+void runmenubarkeys() {
+  waitfor(
+      [] {
+        if (!firstframe()) return false;
+        // No key of the table runs two rows.
+        std::map<int, std::vector<int>> owners;
+        for (const Tcommandrow& r : commandtable())
+          if (r.run && r.key != 0) owners[r.key].push_back(commandid(r.id));
+        for (const auto& [key, ids] : owners) {
+          std::string list;
+          for (int id : ids) list += (list.empty() ? "" : ", ") + std::to_string(id);
+          check(ids.size() == 1, utf8(QKeySequence(key).toString()) + " is the key of one row (" + list + ")");
+        }
+        // The keys shared with a menu title's letter: Alt+T alone.
+        std::vector<std::string> shared;
+        for (int key : menubarkeys())
+          if (owners.count(key)) shared.push_back(utf8(QKeySequence(key).toString()));
+        check(shared == std::vector<std::string>{"Alt+T"},
+              "Alt+T is the one key shared with a menu title's letter (" + std::to_string(shared.size()) + ")");
+        if (!mainwindowkeys()) {
+          finish();
+          return true;
+        }
+        anim_step = 60;
+        anim_step_text = "1 min";
+        animating = 0;
+        const double start = currentjd;
+        for (int press = 1; press <= 2; ++press) {
+          QTest::keyClick(mainframe->windowHandle(), Qt::Key_T, Qt::AltModifier);
+          QTest::qWait(300);
+          const double moved = (currentjd - start) * 86400.0;
+          check(std::fabs(moved - 60.0 * press) < 0.01,
+                "Alt+T press " + std::to_string(press) + " moves the clock to " + std::to_string(60 * press) +
+                    " s (" + std::to_string(moved) + " s)");
+          check(QApplication::activePopupWidget() == nullptr, "and opens no menu");
+          if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        }
+        finish();
+        return true;
+      },
+      240, "the first frame");
+}
+
 void start() {
   QTimer::singleShot(0, qApp, [] {
     if (scenario == "mnemonics") runmnemonics();
     else if (scenario == "toolbarmenus") runtoolbarmenus();
     else if (scenario == "constellations") runconstellations();
     else if (scenario == "reversestep") runreversestep();
+    else if (scenario == "animationface") runanimationface();
+    else if (scenario == "menubarkeys") runmenubarkeys();
   });
 }
 
@@ -301,7 +406,7 @@ Q_COREAPP_STARTUP_FUNCTION(start)
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s mnemonics|toolbarmenus|constellations|reversestep\n", argv[0]);
+    std::fprintf(stderr, "usage: %s mnemonics|toolbarmenus|constellations|reversestep|animationface|menubarkeys\n", argv[0]);
     return 2;
   }
   scenario = argv[1];

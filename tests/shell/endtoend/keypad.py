@@ -7,7 +7,10 @@ Starts the program in the night scene that SCENE (tests/shell/endtoend/scene.cpp
 situation and presses, through XTest, the keypad's keys as a keyboard sends them (the keypad's own key codes):
 + and - move the clock an hour forward and back, * and / a day; Ctrl with + and - make the animation step larger
 and smaller (1 s, 1.5 s, then 1 s again), and T then moves the clock by the step. After each key Ctrl and a digit
-save a quick situation, whose clock SCENE reads back. Exit status 0 when every check passes.
+save a quick situation, whose clock SCENE reads back. With NumLock off (as the display starts) the keypad's arrows
+(KP_Up, KP_Left: the keysyms X gives those keys then) turn the view as the arrows do: the view changes, and the
+main keyboard's opposite arrow turns it back to where it was. The keypad's Enter opens quick pointing as Return
+does. Exit status 0 when every check passes.
 """
 import os
 import subprocess
@@ -16,7 +19,8 @@ import time
 
 sys.dont_write_bytecode = True  # no compiled copies of the imported scripts in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from endtoend import SCREEN, Display, fail, start, userfolders, waitforchart  # noqa: E402
+from endtoend import (SCREEN, Display, Windows, changedview, difference, fail, settledview, start,  # noqa: E402
+                      userfolders, viewuntil, waitforchart)
 
 DAY = 86400.0
 
@@ -85,6 +89,27 @@ def main():
         if text != "1 s" or abs(step - 1.0) > 1e-9:
             fail(f"Ctrl+keypad - made the step {text!r} ({step} s), not \"1 s\"")
         print("keypad: Ctrl+keypad - makes it 1 s again")
+
+        # The keypad's arrows with NumLock off, as X delivers them.
+        for keypad, back in (("KP_Up", "Down"), ("KP_Left", "Right"), ("KP_Down", "Up"), ("KP_Right", "Left")):
+            before = settledview(screen.fbdir)[3]
+            keys.press(keypad)
+            changedview(screen.fbdir, before)
+            keys.press(back)
+            after = viewuntil(screen.fbdir, before)[3]
+            if difference(before, after) > 0.001:
+                fail(f"{keypad} then {back} did not bring the view back ({difference(before, after):.4f} differs)")
+            print(f"keypad: {keypad} turns the view, and {back} turns it back")
+
+        # The keypad's Enter: quick pointing, as Return.
+        windows = Windows(keys)
+        keys.press("KP_Enter")
+        if windows.waitfor(lambda name: name == "Puntamento rapido", 60) is None:
+            fail("the keypad's Enter did not open \"Puntamento rapido\"; windows: " + repr(windows.shown()))
+        keys.press("Escape")
+        if not windows.waitforgone("Puntamento rapido"):
+            fail("Esc did not close \"Puntamento rapido\"")
+        print("keypad: the keypad's Enter opens \"Puntamento rapido\"")
         run.end()
     finally:
         screen.close()
