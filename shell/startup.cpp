@@ -130,7 +130,7 @@ void buildapppaths(int slot) {
   p.executable = executablepath();
   p.home = platform::userdatafolder();
   p.script = p.home + "SCRIPT/";
-  p.temp = p.home + "TEMP/" + std::to_string(slot) + "/";
+  p.temp = p.home + "TEMP/";
   p.color = p.home + "COLOR/";
   p.saved = p.home + "SAVED/";
   std::string dati = findpath(platform::programfolder(), "dati");

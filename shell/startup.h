@@ -20,7 +20,7 @@ struct Tapppaths {
   std::string executable;  // the running executable's full path
   std::string home;        // the user's folder of the program's files ($XDG_DATA_HOME/quilmar/)
   std::string script;      // home + "SCRIPT/": the working folder of slide-show scripts
-  std::string temp;        // home + "TEMP/N/": undo files of this instance (N its slot)
+  std::string temp;        // home + "TEMP/": made at each start and kept empty (the undo ring is in the cache)
   std::string dati;        // the installed data folder (beside the executable), no trailing '/'
   std::string color;       // home + "COLOR/": colour schemes
   std::string saved;       // home + "SAVED/": where saved situations go first
@@ -33,8 +33,8 @@ extern Tapppaths apppaths;
 extern std::string versiontext;
 std::string buildversiontext();
 
-// Fills apppaths for the instance slot (0 when there is none) and creates SCRIPT, TEMP/N and SAVED (failures are
-// no errors). DATI and COLOR are not created.
+// Fills apppaths for the instance slot (0 when there is none; it names the start-up log) and creates SCRIPT, TEMP
+// and SAVED (failures are no errors); nothing is made inside them. DATI and COLOR are not created.
 void buildapppaths(int slot);
 
 // Qt's own texts (file choosers, print and page set-up dialogs, standard buttons) in Italian: loads Qt's Italian

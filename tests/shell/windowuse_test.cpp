@@ -272,4 +272,22 @@ TEST_F(WindowUse, FrameChangeFromTheToolbarAsksToHideTheHorizon) {
   orientation_mode = 0;
 }
 
+// A start makes the folders the program writes in or offers (SCRIPT, SAVED) and the TEMP folder, and nothing
+// inside them: no folder of the instance's own under TEMP.
+TEST(StartFolders, AStartMakesOnlyItsFolders) {
+  const Tapppaths saved = apppaths;
+  Tuserfolders folders;
+  buildapppaths(3);
+  const fs::path home = apppaths.home;
+  struct Case {
+    const char* folder;
+    bool made;
+  } cases[] = {{"SCRIPT", true}, {"SAVED", true}, {"TEMP", true}, {"TEMP/3", false}, {"TEMP/0", false},
+               {"COLOR", false}, {"dati", false}};
+  for (const Case& c : cases) EXPECT_EQ(fs::is_directory(home / c.folder), c.made) << c.folder;
+  for (const char* folder : {"SCRIPT", "SAVED", "TEMP"})
+    EXPECT_TRUE(fs::is_empty(home / folder)) << folder << " holds nothing after a start";
+  apppaths = saved;
+}
+
 }  // namespace
