@@ -51,7 +51,8 @@ std::string homefolder() {
   static bool told = false;
   if (!told) {
     told = true;
-    postnotice(Tnoticestatus::error, "Nessuna cartella personale (HOME): i file dell'utente non sono letti ne' scritti");
+    postnotice(Tnoticestatus::error,
+               "Nessuna cartella personale (HOME): i file dell'utente non sono letti n\xe9 scritti");
   }
   return "/dev/null/quilmar-no-home";
 }

@@ -3,7 +3,6 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QInputDialog>
 #include <QListWidget>
 #include <QVBoxLayout>
 
@@ -48,13 +47,11 @@ std::vector<Tnamedobject> sortednames() {
 
 QString qtext(const std::string& cp1252) { return QString::fromStdString(platform::cp1252toutf8(cp1252)); }
 
-// The number dialog: one line of text ("Numero:"); false when cancelled.
+// The number dialog, owned by the sky view: one line of text ("Numero:", 256 characters at most); false when
+// cancelled.
 bool asknumber(const std::string& title, std::string& text) {
-  bool ok = false;
-  const QString answer =
-      QInputDialog::getText(skyview, qtext(title), QStringLiteral("Numero:"), QLineEdit::Normal, QString(), &ok);
-  text = answer.left(256).toStdString();
-  return ok;
+  text.clear();
+  return windowservices.asktext(skyview, title, "Numero:", text, 256);
 }
 
 // The list dialog: the index of the item chosen (OK, or a double click on it), -1 when cancelled.

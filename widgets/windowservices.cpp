@@ -2,6 +2,7 @@
 #include "widgets/windowservices.h"
 
 #include <QColorDialog>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -12,6 +13,7 @@
 #include <QStringList>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -118,6 +120,25 @@ bool Tanswerer::asktext(Ttextrequest& request, QWidget* owner) {
   }
   if (dialog.exec() != QDialog::Accepted) return false;
   request.text = platform::utf8tocp1252(dialog.textValue().left(most).toStdString());
+  return true;
+}
+
+bool Tanswerer::chooseitem(Titemrequest& request, QWidget* owner) {
+  if (request.items.empty()) return false;
+  QStringList items;
+  for (const std::string& item : request.items) items << qtext(item);
+  QInputDialog dialog(owner);
+  dialog.setWindowTitle(qtext(request.title));
+  dialog.setLabelText(qtext(request.prompt));
+  dialog.setComboBoxItems(items);
+  dialog.setComboBoxEditable(false);
+  dialog.setTextValue(items.value(std::clamp(request.index, 0, static_cast<int>(items.size()) - 1)));
+  if (dialog.exec() != QDialog::Accepted) return false;
+  // The row of the list (two items may read alike).
+  const auto* list = dialog.findChild<QComboBox*>();
+  const int index = list ? list->currentIndex() : static_cast<int>(items.indexOf(dialog.textValue()));
+  if (index < 0) return false;
+  request.index = index;
   return true;
 }
 
@@ -263,6 +284,15 @@ bool Twindowservices::asktext(QWidget* owner, const std::string& title, const st
   Ttextrequest request{title, prompt, text, maxlength};
   if (!answerer().asktext(request, this->owner(owner))) return false;
   text = std::move(request.text);
+  return true;
+}
+
+bool Twindowservices::chooseitem(QWidget* owner, const std::string& title, const std::string& prompt,
+                                  const std::vector<std::string>& items, int& index) {
+  Titemrequest request{title, prompt, items, index};
+  if (!answerer().chooseitem(request, this->owner(owner))) return false;
+  if (request.index < 0 || request.index >= static_cast<int>(items.size())) return false;
+  index = request.index;
   return true;
 }
 

@@ -43,6 +43,14 @@ struct Ttextrequest {
   int maxlength = 0;   // the most characters the field takes (0: 511, the program's longest line)
 };
 
+// An item chosen from a list.
+struct Titemrequest {
+  std::string title;
+  std::string prompt;
+  std::vector<std::string> items;
+  int index = 0;  // the item proposed; receives the one chosen
+};
+
 // A file dialog. Filters are the program's filter texts: pairs of a description and a pattern list, each ended by
 // '|' ("File JPEG|*.jpg;*.jpeg|File BMP|*.bmp|").
 struct Tfilerequest {
@@ -70,6 +78,8 @@ class Tanswerer {
   virtual Tanswer ask(const Tquestion& question, QWidget* owner);
   // False when cancelled; otherwise request.text holds the answer (at most maxlength characters).
   virtual bool asktext(Ttextrequest& request, QWidget* owner);
+  // False when cancelled or when the list is empty; otherwise request.index is the item chosen.
+  virtual bool chooseitem(Titemrequest& request, QWidget* owner);
   // False when cancelled.
   virtual bool choosefile(const Tfilerequest& request, QWidget* owner, Tfilechoice& choice);
   // A folder (UTF-8, `folder` the one proposed and the answer); false when cancelled.
@@ -148,6 +158,11 @@ class Twindowservices {
   // The text dialog; `text` holds the proposal and receives the answer. False when cancelled.
   bool asktext(QWidget* owner, const std::string& title, const std::string& prompt, std::string& text,
                int maxlength = 0);
+
+  // ---- An item of a list ----
+  // The list dialog; `index` holds the item proposed and receives the one chosen. False when cancelled.
+  bool chooseitem(QWidget* owner, const std::string& title, const std::string& prompt,
+                  const std::vector<std::string>& items, int& index);
 
   // ---- Files ----
   bool choosefile(QWidget* owner, const Tfilerequest& request, Tfilechoice& choice);

@@ -1,7 +1,6 @@
 #include "telescope/windows/errorwindow.h"
 
 #include <QCloseEvent>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -12,6 +11,7 @@
 #include "telescope/chooser.h"
 #include "telescope/com.h"
 #include "telescope/windows/host.h"
+#include "telescope/windows/panel.h"
 #include "widgets/windowservices.h"
 
 // ---- The window -------------------------------------------------------------------------------------------------
@@ -91,17 +91,17 @@ void installascomwindows() {
   // The driver chooser: the registered telescope drivers by name.
   setchooserhook([](const std::u16string& current) {
     const std::vector<com::Tclassentry> drivers = com::registeredclasses("Telescope");
-    QStringList names;
-    int currentindex = 0;
+    std::vector<std::string> names;
+    int index = 0;
     for (std::size_t i = 0; i < drivers.size(); ++i) {
-      names << fromcp1252(drivers[i].name);
-      if (com::sameidentifier(drivers[i].progid, current)) currentindex = static_cast<int>(i);
+      names.push_back(drivers[i].name);
+      if (com::sameidentifier(drivers[i].progid, current)) index = static_cast<int>(i);
     }
-    bool ok = false;
-    const QString name = QInputDialog::getItem(windowservices.mainwindow, fromcp1252(uistring(ui::ascomchoosercaption)),
-                                               fromcp1252(uistring(ui::ascomchooserprompt)), names, currentindex, false, &ok);
-    if (!ok) return chosen(std::u16string());
-    const int i = static_cast<int>(names.indexOf(name));
-    return i >= 0 ? chosen(drivers[static_cast<std::size_t>(i)].progid) : chosen(std::u16string());
+    // Asked by the telescope panel that opens the connection (the main window's when there is none).
+    QWidget* asking = telescopewindow.data();
+    if (!windowservices.chooseitem(asking, uistring(ui::ascomchoosercaption), uistring(ui::ascomchooserprompt), names,
+                                   index))
+      return chosen(std::u16string());
+    return chosen(drivers[static_cast<std::size_t>(index)].progid);
   });
 }

@@ -40,20 +40,38 @@
 
 namespace {
 
+// The number is asked through the window services: answered with the number typed, the title and the owner
+// recorded.
+class Tnumberprompter : public Tscriptedprompter {
+ public:
+  std::string* typed = nullptr;
+  std::vector<std::string>* titles = nullptr;
+  std::vector<std::pair<std::string, int>> asks;  // prompt, most characters
+  std::vector<QWidget*> owners;
+  bool asktext(Ttextrequest& request, QWidget* owner) override {
+    titles->push_back(request.title);
+    asks.emplace_back(request.prompt, request.maxlength);
+    owners.push_back(owner);
+    request.text = *typed;
+    return true;
+  }
+};
+
 class Search : public ::testing::Test {
  protected:
   void SetUp() override {
     testapplication();
+    prompter.typed = &typed;
+    prompter.titles = &titles;
     windowservices.setanswerer(&prompter);
-    // The number and list dialogs the commands open are answered as the user would: the number typed, the
-    // item chosen (none: Annulla).
+    // The list dialogs the commands open are answered as the user would: the item chosen (none: Annulla).
     QObject::connect(&dialogs, &QTimer::timeout, [this] {
       QWidget* modal = QApplication::activeModalWidget();
       if (!modal || !modal->isVisible()) return;
       titles.push_back(platform::utf8tocp1252(modal->windowTitle().toStdString()));
       if (auto* input = qobject_cast<QInputDialog*>(modal)) {
-        input->setTextValue(QString::fromStdString(typed));
-        input->accept();
+        ADD_FAILURE() << "a text dialog outside the window services: " << titles.back();
+        input->reject();
         return;
       }
       auto* dialog = qobject_cast<QDialog*>(modal);
@@ -82,7 +100,7 @@ class Search : public ::testing::Test {
     pointing_mode = 0;
     locked_object = Object{};
   }
-  Tscriptedprompter prompter;
+  Tnumberprompter prompter;
   QTimer dialogs;
   std::vector<std::string> titles;  // of the dialogs answered
   std::string typed;
@@ -111,6 +129,12 @@ TEST_F(Search, NumbersOutsideTheRangeAreRefusedWithTheRange) {
   searchnumbercommand(Tcommand::searchppm);
   EXPECT_EQ(prompter.asked.back().text, "Inserisci un intero compreso tra 1 e 378910");
   EXPECT_EQ(titles, (std::vector<std::string>{"Stella SAO", "Stella SAO", "Stella SAO", "Stella PPM"}));
+  // Each number was asked through the window services, owned by the sky view, in a field of 256 characters.
+  ASSERT_EQ(prompter.asks.size(), 4u);
+  for (std::size_t i = 0; i < prompter.asks.size(); ++i) {
+    EXPECT_EQ(prompter.asks[i], (std::pair<std::string, int>{"Numero:", 256})) << i;
+    EXPECT_EQ(prompter.owners[i], windowservices.owner(skyview)) << i;
+  }
 }
 
 TEST_F(Search, AsteroidChosenFromTheListCarriesTheLock) {

@@ -4,6 +4,10 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 
+#include <algorithm>
+
+#include "core/base/uistrings.h"
+
 #include "widgets/uitext.h"
 #include "telescope/ascomdriver.h"
 #include "telescope/chooser.h"
@@ -112,6 +116,21 @@ class AutomationPanel : public ::testing::Test {
   }
   Thost host;
 };
+
+// The program's driver chooser asks through the window services, owned by the panel that connects: the
+// registered drivers by name, the one chosen connected.
+TEST_F(AutomationPanel, TheDriverIsChosenFromAListOwnedByThePanel) {
+  installascomwindows();  // the program's chooser in place of the fixture's
+  host.pick = "Telescopio simulato";
+  TLX200Window* p = open();
+  ASSERT_TRUE(p && p->connected());
+  ASSERT_EQ(host.lists.size(), 1u);
+  EXPECT_EQ(host.listowners[0], p);
+  EXPECT_EQ(host.lists[0].title, uistring(ui::ascomchoosercaption));
+  EXPECT_EQ(host.lists[0].prompt, uistring(ui::ascomchooserprompt));
+  const auto& items = host.lists[0].items;
+  EXPECT_NE(std::find(items.begin(), items.end(), "Telescopio simulato"), items.end());
+}
 
 TEST_F(AutomationPanel, AServerErrorOnThePositionIsShownAndTheLinkStays) {
   TLX200Window* p = open();

@@ -113,6 +113,20 @@ struct Thost : Tanswerer {
     texts.pop_front();
     return true;
   }
+  // The lists offered (with their owners); the item named `pick` is chosen, none: cancelled.
+  std::vector<Titemrequest> lists;
+  std::vector<QWidget*> listowners;
+  std::string pick;
+  bool chooseitem(Titemrequest& request, QWidget* owner) override {
+    lists.push_back(request);
+    listowners.push_back(owner);
+    for (std::size_t i = 0; i < request.items.size(); ++i)
+      if (!pick.empty() && request.items[i] == pick) {
+        request.index = static_cast<int>(i);
+        return true;
+      }
+    return false;
+  }
 };
 
 // The next modal dialog that opens, of class T: `act` runs on it once it is shown (from the event loop).
