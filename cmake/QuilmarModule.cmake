@@ -24,6 +24,7 @@ endfunction()
 # The GoogleTest executable <name>_tests from tests/<folder>/*.cpp and the benchmark executable <name>_bench
 # from bench/<folder>/*.cpp, when those folders hold sources, linked with LIBS; <folder> is <name> unless
 # given. Both get QUILMAR_SOURCE_DIR, QUILMAR_BIN_DIR and DEFINITIONS as compile definitions.
+set(QUILMAR_TEST_PARTS 4 CACHE STRING "The ctest tests each GoogleTest program is run as")
 function(quilmar_tests_and_bench name)
   cmake_parse_arguments(QT "" "FOLDER" "LIBS;DEFINITIONS" ${ARGN})
   set(_definitions QUILMAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUILMAR_BIN_DIR="${QUILMAR_BIN_DIR}" ${QT_DEFINITIONS})
@@ -39,9 +40,22 @@ function(quilmar_tests_and_bench name)
       add_executable(${name}_tests ${_tests} ${PROJECT_SOURCE_DIR}/tests/environmentguard.cpp)
       target_link_libraries(${name}_tests PRIVATE ${QT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
       target_compile_definitions(${name}_tests PRIVATE ${_definitions})
-      # Listing the tests of a sanitizer build can take longer than the default 5 s on a loaded machine.
-      gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      # In the sanitizer build the test programs' own files are compiled without optimisation: they are most of
+      # the build's compiling (GoogleTest's macros and templates), while the code they test runs as the
+      # libraries were compiled.
+      if(QUILMAR_SANITIZE)
+        target_compile_options(${name}_tests PRIVATE -O0)
+      endif()
+      # The program runs as QUILMAR_TEST_PARTS ctest tests, each running its share of the tests in one process
+      # (GoogleTest's sharding), instead of one process per test: starting a sanitizer build of a Qt program
+      # costs about a second of processor time, more than most tests. A failing part prints the failed
+      # tests by name; `--gtest_filter` on the program runs one.
+      foreach(_part RANGE 1 ${QUILMAR_TEST_PARTS})
+        math(EXPR _index "${_part} - 1")
+        add_test(NAME ${name}_tests_${_part} COMMAND ${name}_tests --gtest_brief=1)
+        set_tests_properties(${name}_tests_${_part} PROPERTIES TIMEOUT 3000 ENVIRONMENT
+          "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${QUILMAR_TEST_PARTS};GTEST_SHARD_INDEX=${_index}")
+      endforeach()
     endif()
   endif()
 
@@ -63,6 +77,7 @@ endfunction()
 function(quilmar_fuzz_target name)
   cmake_parse_arguments(QF "" "SOURCE" "LIBS;ARGS" ${ARGN})
   add_executable(${name} ${QF_SOURCE})
+  set_property(GLOBAL APPEND PROPERTY QUILMAR_FUZZ_TARGETS ${name})
   target_link_libraries(${name} PRIVATE ${QF_LIBS})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)

@@ -2,6 +2,8 @@
 // dialog adds a label being placed and opens its popup ("Annulla" drops the label, the close box keeps it); the
 // frame popup; the chooser highlights the selected frame and deletes or takes up the chosen entry; the horizon
 // editor's editing, files, Cancel and preview, and its panel's colours by day and under night vision.
+#include "tests/annotations/windows/testapplication.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -31,14 +33,6 @@
 #include "widgets/uitext.h"
 
 namespace {
-
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "annotationswindows_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
 
 class AnnotationWindows : public ::testing::Test {
  protected:

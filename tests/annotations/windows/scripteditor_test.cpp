@@ -1,5 +1,7 @@
 // The script editor, its lists and its small dialogs: offscreen, driven by control ids, with the fake script
 // host of the slide-show tests (its situation files, questions and notices).
+#include "tests/annotations/windows/testapplication.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QElapsedTimer>
@@ -26,14 +28,6 @@
 #include "tests/widgets/scriptedanswerer.h"
 
 namespace {
-
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "annotationswindows_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
 
 // The next modal dialog of class T: `act` runs on it once it is shown.
 template <class T>

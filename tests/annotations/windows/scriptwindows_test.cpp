@@ -1,5 +1,7 @@
 // The slide show's windows: the control bar's buttons and keys, the slide chooser's lines and result, the
 // interpolation dialog's values, spin arrows and Cancel. Offscreen, driven by control ids.
+#include "tests/annotations/windows/testapplication.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -13,14 +15,6 @@
 #include "tests/annotations/scripttestsupport.h"
 
 namespace {
-
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "annotationswindows_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
 
 // A window that records the keys it receives.
 class Tkeysink : public QWidget {

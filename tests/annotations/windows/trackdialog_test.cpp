@@ -1,6 +1,8 @@
 // "Parametri traccia" offscreen, driven by control ids: the opening state from the chart's modes, the date rule,
 // the spin arrows, the question before a change of frame deletes the tracks (and what a refusal keeps), and
 // the refusals and the question of OK.
+#include "tests/annotations/windows/testapplication.h"
+
 #include <QApplication>
 #include <QImage>
 
@@ -18,14 +20,6 @@
 #include "widgets/windowservices.h"
 
 namespace {
-
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "annotationswindows_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
 
 class TrackDialog : public ::testing::Test {
  protected:

@@ -37,6 +37,7 @@
 #include "platform/platform.h"
 #include "tests/core/testsupport.h"
 #include "tools/findobject.h"
+#include "tests/tools/windows/windowtestsupport.h"
 #include "tests/widgets/recordingchart.h"
 #include "tests/widgets/scriptedanswerer.h"
 
@@ -44,13 +45,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "toolswindows_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* application = new QApplication(argc, argv);
-  return *application;
-}
+// The test program's one application object, shared with its other test files.
+using windowtest::app;
 
 // Points the camera at the apparent place of a found object, as the program's centring does.
 bool aim(const Tfound& found) {
