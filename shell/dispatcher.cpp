@@ -301,12 +301,15 @@ void quickpointing() {
   }
   Tfound found;
   catalogindexmissing = 0;
-  if (findobjectbyname(text, found) && centreonfound(found)) {
+  const bool known = findobjectbyname(text, found) != 0;
+  if (known && centreonfound(found)) {
     view_dirty = 1;
     invalidateview();
     return;
   }
   undodrop();
+  // A satellite without a valid place: centreonsatellite has said so.
+  if (known && found.object.kind == Objectkind::satellite) return;
   const bool filemissing = catalogindexmissing != 0;
   catalogindexmissing = 0;
   shownotice(uistring(filemissing ? ui::find_indexmissing : ui::find_noobject));

@@ -12,6 +12,7 @@
 #include "chart/layers/constellations.h"
 #include "chart/view/camera.h"
 #include "core/base/bytes.h"
+#include "core/base/calendar.h"
 #include "core/base/datafiles.h"
 #include "core/base/frames.h"
 #include "core/base/projection.h"
@@ -23,6 +24,7 @@
 #include "core/solarsystem/bodies.h"
 #include "core/solarsystem/observer.h"
 #include "core/solarsystem/orbits.h"
+#include "platform/platform.h"
 #include "sky/catalogs.h"
 #include "sky/objectrecords.h"
 #include "sky/positions.h"
@@ -211,14 +213,28 @@ void centreonminorbody(Tminorbody& body) {
     locked_object = Object::comet(row);
 }
 
-void centreonsatellite(Tsatellite& satellite) {
+bool centreonsatellite(Tsatellite& satellite) {
+  // Elements too far from the chart's date give no place worth pointing at (the layer does not draw it).
+  if (elementsoutdated(satellite, currentjd)) {
+    Tdatetime epoch;
+    jdtodate(epoch, satellite.epoch);
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "Posizione di %s non valida alla data della carta: i suoi elementi orbitali del %02d/%02d/%04d "
+                  "ne distano %.0f giorni, e valgono per %d. La carta resta dov'era. Per elementi aggiornati: "
+                  "Impostazioni > Carica elementi TLE.",
+                  satellite.name, epoch.day, epoch.month, epoch.year, std::fabs(elementage(satellite, currentjd)),
+                  static_cast<int>(satellite.deepspace ? deepspaceelementdays : nearearthelementdays));
+    platform::postnotice(platform::Tnoticestatus::warning, text);
+    return false;
+  }
   // Its place now (the sky update propagates the satellites only while they are shown), where the layer draws
   // it: the geometric direction, without aberration.
   calcsatellite(satellite, currentjd);
-  if (elementsoutdated(satellite, currentjd)) noteoutdatedelements(currentjd);
   T3dvector d = satellite.position - skycamera.position;
   normalize(d);
   aimcamera(d);
+  return true;
 }
 
 // ---- Objects found by the searches ----------------------------------------------------------------------------
@@ -253,7 +269,7 @@ bool centreonfound(const Tfound& found) {
     }
     case Objectkind::satellite:
       if (o.index < 0 || o.index >= satellitecount || !satellitelist) return false;
-      centreonsatellite(satellitelist[o.index]);
+      if (!centreonsatellite(satellitelist[o.index])) return false;
       break;
     case Objectkind::constellation: {
       // The name label (the search gives the constellation's first one).

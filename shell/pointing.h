@@ -58,8 +58,11 @@ const std::uint8_t* centreonstarnumber(const char* indexfile, std::int64_t numbe
 // A minor body of the databases or the situation lists (its position computed for the clock first).
 void centreonminorbody(Tminorbody& body);
 // An artificial satellite, propagated to the clock first, along its geometric direction as the layer draws it.
-void centreonsatellite(Tsatellite& satellite);
+// When its elements are too far from the clock's date for a valid place (elementsoutdated), the view stays, a
+// warning notice says why, and the result is false.
+bool centreonsatellite(Tsatellite& satellite);
 // The object a search found (sky/find.h): a star or deep-sky object (of the store or of the correction
 // records), a body, an asteroid or comet row, an artificial satellite, a constellation's name label or a surface
-// feature. The lock follows the object. False (nothing changed) when the object cannot be reached.
+// feature. The lock follows the object. False (nothing changed) when the object cannot be reached, or, told to
+// the user by a notice, when it is a satellite without a valid place (centreonsatellite).
 bool centreonfound(const Tfound& found);

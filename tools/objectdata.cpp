@@ -684,17 +684,38 @@ void bodysize(Tcontext& c) {
     c.out.position += format(uistring(ui::info_bodysize), equatorial);
 }
 
-// Row 25: rising, transit and setting.
+// The satellite of an artificial-satellite object: its row of the list, else the window's copy (decoded into
+// `copy`); null when there is neither.
+const Tsatellite* satelliteof(const Tcontext& c, Tsatellite& copy) {
+  if (c.object.kind != Objectkind::satellite) return nullptr;
+  if (c.object.index >= 0 && c.object.index < satellitecount && satellitelist) return &satellitelist[c.object.index];
+  if (c.object.record.size() != static_cast<std::size_t>(satellitecopybytes)) return nullptr;
+  decodesatellitecopy(c.object.record.data(), copy);
+  return &copy;
+}
+
+// Row 25: rising, transit and setting. An artificial satellite crosses the sky in minutes: its times are those of
+// its pass (satellitepass), the culmination its highest point; outdated elements give none.
 void risingrows(Tcontext& c) {
   const T3fvector direction = tofloat(c.P);
+  Tsatellite copy{};
+  const Tsatellite* sat = satelliteof(c, copy);
+  const auto event = [&](int kind, double& days) {
+    if (!sat) return eventtimeoffset(kind, direction, days);
+    if (elementsoutdated(*sat, currentjd)) return eventimpossible;
+    double jd = currentjd;
+    const int status = satellitepass(kind, *sat, 0.0, jd);
+    if (status == eventdone) days += jd - currentjd;
+    return status;
+  };
   double rise = 0;
-  const int status = eventtimeoffset(0, direction, rise);
+  const int status = event(0, rise);
   std::string& t = c.out.summary;
   const bool earth = observer_body == bodyearth;
   if (status == eventdone) {
     double transit = 0, set = 0;
-    eventtimeoffset(1, direction, transit);
-    eventtimeoffset(2, direction, set);
+    event(1, transit);
+    event(2, set);
     const Tclocktime r = clocktime(currentjd + rise), u = clocktime(currentjd + transit),
                      s = clocktime(currentjd + set);
     t += uistring(ui::info_riseheader);
@@ -713,7 +734,7 @@ void risingrows(Tcontext& c) {
     }
   } else if (status == eventalwaysabove) {
     double transit = 0;
-    eventtimeoffset(1, direction, transit);
+    eventtimeoffset(1, direction, transit);  // a satellite that stays up: the meridian of its place
     const Tclocktime u = clocktime(currentjd + transit);
     t += uistring(ui::info_circumpolar);
     t += uistring(ui::info_culmination);
@@ -770,13 +791,7 @@ void elongationrows(Tcontext& c) {
 // too far for a valid place (core/solarsystem/artsat.h).
 void satelliterows(Tcontext& c) {
   Tsatellite copy{};
-  const Tsatellite* sat = nullptr;
-  if (c.object.index >= 0 && c.object.index < satellitecount && satellitelist) {
-    sat = &satellitelist[c.object.index];
-  } else if (c.object.record.size() == static_cast<std::size_t>(satellitecopybytes)) {
-    decodesatellitecopy(c.object.record.data(), copy);
-    sat = &copy;
-  }
+  const Tsatellite* sat = satelliteof(c, copy);
   if (!sat) return;
   Tdatetime epoch;
   jdtodate(epoch, sat->epoch);

@@ -8,8 +8,10 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QStringList>
 #include <QWindow>
 
@@ -47,6 +49,15 @@ std::uint32_t tocolorref(const QColor& c) {
          (static_cast<std::uint32_t>(c.blue()) << 16);
 }
 
+// The width a window needs for its title in the title bar beside the bar's icon and buttons: the title in the
+// bold face most window systems draw it in, and 100 pixels for the rest. A narrower window has its title cut
+// ("Fuso orari...modificato").
+int titlebarwidth(const QWidget& window) {
+  QFont bold = window.font();
+  bold.setBold(true);
+  return QFontMetrics(bold).horizontalAdvance(window.windowTitle()) + 100;
+}
+
 }  // namespace
 
 // ---- The program's answerer ---------------------------------------------------------------------------------------
@@ -68,6 +79,11 @@ Tanswer Tanswerer::ask(const Tquestion& question, QWidget* parent) {
   box.setWindowTitle(qtext(question.caption));
   box.setText(qtext(question.text));
   box.setIcon(question.buttons == Tbuttons::ok ? QMessageBox::Information : QMessageBox::Question);
+  // A short text makes a box narrower than its title: a spacer across the box's grid holds it wide enough (the
+  // box sizes itself from its layout, whatever minimum width it is given).
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(titlebarwidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+                  1, grid->columnCount());
   // Italian button texts, as the rest of the interface.
   struct Tbutton {
     Tanswer answer;
@@ -112,11 +128,9 @@ bool Tanswerer::asktext(Ttextrequest& request, QWidget* owner) {
   const int most = request.maxlength > 0 ? request.maxlength : 511;
   // The field itself refuses what is longer: nothing typed is cut silently. It makes the dialog wide enough for
   // the title beside the title bar's icon and buttons.
-  QFont bold = dialog.font();
-  bold.setBold(true);
   if (auto* field = dialog.findChild<QLineEdit*>()) {
     field->setMaxLength(most);
-    field->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()) + 100);
+    field->setMinimumWidth(titlebarwidth(dialog));
   }
   if (dialog.exec() != QDialog::Accepted) return false;
   request.text = platform::utf8tocp1252(dialog.textValue().left(most).toStdString());

@@ -228,11 +228,126 @@ bool movingobjectat(const T3dvector& u, bool withdisc, Object& found) {
   return best < 1e9;
 }
 
+// ---- Artificial satellites ------------------------------------------------------------------------------------
+// A satellite in a low orbit crosses the sky in minutes: the sky's turn, on which the steps above rest, is slow
+// beside its own motion, and a step to the rising of its present direction lands hours away, where the satellite
+// is anywhere. Its pass is found from its altitude as a function of time instead (satellitealtitude), sampled and
+// then halved down to a second.
+constexpr double passsample_days = 20.0 * onesecond_days;  // finer than the shortest pass worth telling
+constexpr double passsearch_days = 1.0;                     // how far from the date a pass is looked for
+constexpr double earthequatorial_m = 6378137.0, earthpolar_m = 6356755.0;
+
+// Sine of the geometric altitude of a satellite above the observer's horizon on the Earth at jdtt (TT): the
+// propagated position (equator and equinox of date) turned by the Greenwich sidereal angle, from the site on
+// the Earth's ellipsoid (geodetic latitude, longitude east negative, height). Nutation and polar motion are
+// left out (a few arcseconds).
+double satellitealtitudesine(Tsatellite& sat, double jdtt) {
+  const double jdutc = tttoutcjd(jdtt);
+  T3dvector km;
+  const double tsince = (jdutc - sat.epoch) * 1440.0;
+  if (sat.deepspace)
+    sdp8(tsince, sat, sat.state.sdp8, km, nullptr);
+  else
+    sgp8(tsince, sat, sat.state.sgp8, km, nullptr);
+  if (!std::isfinite(km * km)) return -1;  // decayed: never above
+  const double theta = greenwichsiderealangle(jdutc);
+  const double ct = std::cos(theta), st = std::sin(theta);
+  const T3dvector s(1000.0 * (ct * km.x + st * km.y), 1000.0 * (-st * km.x + ct * km.y), 1000.0 * km.z);
+  const double phi = observer_latitude, lambda = -observer_longitude;
+  const double e2 = 1 - (earthpolar_m * earthpolar_m) / (earthequatorial_m * earthequatorial_m);
+  const double n = earthequatorial_m / std::sqrt(1 - e2 * std::sin(phi) * std::sin(phi));
+  const T3dvector up(std::cos(phi) * std::cos(lambda), std::cos(phi) * std::sin(lambda), std::sin(phi));
+  const T3dvector site((n + observer_height) * std::cos(phi) * std::cos(lambda),
+                       (n + observer_height) * std::cos(phi) * std::sin(lambda),
+                       (n * (1 - e2) + observer_height) * std::sin(phi));
+  const T3dvector r = s - site;
+  const double d = length(r);
+  return d > 0 ? (r * up) / d : -1;
+}
+
+// The instant within a second where the altitude crosses `sine` between a (on the `abovefirst` side) and b.
+double passcrossing(Tsatellite& sat, double a, double b, double sine, bool abovefirst) {
+  while (std::fabs(b - a) > 0.5 * onesecond_days) {
+    const double m = 0.5 * (a + b);
+    ((satellitealtitudesine(sat, m) > sine) == abovefirst ? a : b) = m;
+  }
+  return 0.5 * (a + b);
+}
+
+// The highest point between two instants a < b of one pass (golden-section search down to a second).
+double passculmination(Tsatellite& sat, double a, double b) {
+  const double g = (std::sqrt(5.0) - 1) / 2;
+  double c = b - g * (b - a), d = a + g * (b - a);
+  double fc = satellitealtitudesine(sat, c), fd = satellitealtitudesine(sat, d);
+  while (b - a > 0.5 * onesecond_days) {
+    if (fc > fd) {
+      b = d, d = c, fd = fc;
+      c = b - g * (b - a);
+      fc = satellitealtitudesine(sat, c);
+    } else {
+      a = c, c = d, fc = fd;
+      d = a + g * (b - a);
+      fd = satellitealtitudesine(sat, d);
+    }
+  }
+  return 0.5 * (a + b);
+}
+
+}  // namespace
+
+int satellitepass(int kind, const Tsatellite& satellite, double altitude, double& jdtt) {
+  if (noevents() || observer_body != bodyearth) return eventimpossible;
+  if (kind < 0 || kind > 2) return eventimpossible;
+  Tsatellite sat = satellite;  // the deep-space propagator keeps state: a copy, the list's record untouched
+  const double sine = std::sin(altitude);
+  const double start = jdtt;
+  const auto above = [&](double t) { return satellitealtitudesine(sat, t) > sine; };
+  // The pass under way, else the next one: its rising r and setting s, bracketed by samples.
+  double r0 = start, r1 = start;  // the rising lies in (r0, r1]
+  if (above(start)) {
+    while (above(r0)) {
+      r1 = r0;
+      r0 -= passsample_days;
+      if (start - r0 > passsearch_days) return eventalwaysabove;
+    }
+  } else {
+    while (!above(r1)) {
+      r0 = r1;
+      r1 += passsample_days;
+      if (r1 - start > passsearch_days) return eventneverreached;
+    }
+  }
+  double s0 = r1, s1 = r1;  // the setting lies in (s0, s1]
+  while (above(s1)) {
+    s0 = s1;
+    s1 += passsample_days;
+    if (s1 - r1 > passsearch_days) return eventalwaysabove;
+  }
+  const double rising = passcrossing(sat, r1, r0, sine, true);
+  const double setting = passcrossing(sat, s0, s1, sine, true);
+  jdtt = kind == 0 ? rising : kind == 2 ? setting : passculmination(sat, rising, setting);
+  return eventdone;
+}
+
+namespace {
+
+// An artificial satellite whose event of `kind` is that of its pass (satellitepass): rising, culmination or
+// setting seen from the Earth.
+bool satelliteofpass(int kind, const Object& object) {
+  return object.kind == Objectkind::satellite && kind >= 0 && kind <= 2 && observer_body == bodyearth &&
+         satellitelist && object.index >= 0 && object.index < satellitecount;
+}
+
 // The event of a moving object nearest to the current date, with the model put back to that date: kinds and
 // altitude of eventstep; days += the offset from currentjd.
 int movingobjectoffset(int kind, const Object& object, double altitude, double& days) {
   const double start = currentjd;
   double jd = start;
+  if (satelliteofpass(kind, object)) {
+    const int status = satellitepass(kind, satellitelist[object.index], altitude, jd);
+    if (status == eventdone) days += jd - start;
+    return status;
+  }
   const int status = eventtimeiterated(kind, altitude, jd, [&](double t, T3dvector& d) {
     recomputeat(t);
     return movingobjectdirection(object, d);
@@ -296,7 +411,9 @@ int jumptoevent(int kind) {
   Object object;
   if (lockedonmovingobject()) {
     // The object moves: follow it to its event, and put the clock back when it has none.
-    const int status = eventtimeiterated(kind, a0, jd, lockeddirectionat);
+    const int status = satelliteofpass(kind, locked_object)
+                           ? satellitepass(kind, satellitelist[locked_object.index], a0, jd)
+                           : eventtimeiterated(kind, a0, jd, lockeddirectionat);
     if (status != eventdone) {
       updateskyat(startjd);
       return status;

@@ -19,6 +19,8 @@
 
 #include "core/base/vecmath.h"
 
+struct Tsatellite;
+
 // Status codes of the event operations. Nothing is changed when the status is not eventdone.
 inline constexpr int eventdone = 0;
 inline constexpr int eventalwaysabove = 1;   // the direction stays above the horizon (or altitude)
@@ -52,5 +54,14 @@ int jumptoevent(int kind);
 // that moves fast along the sky converges too). On success jdtt holds the event's date; directionat was last
 // called for a date within a second of it. On failure jdtt is unchanged and the status of the failing step is
 // returned: eventimpossible when directionat gave no direction or ten steps found no settled date.
+// The pass of an artificial satellite over the observer on the Earth: the pass under way at jdtt (TT), or the
+// next one within a day when the satellite is below `altitude` (radians, true altitude); kind 0 its rising
+// through that altitude, 1 its culmination (highest point), 2 its setting, each within a second. Found from the
+// satellite's own geometric altitude against time (its elements propagated, the Earth turned by the sidereal
+// angle): such a satellite crosses the sky far faster than the sky turns. eventalwaysabove when it stays above
+// for a day (a geostationary satellite), eventneverreached when it does not rise within a day, eventimpossible
+// away from the Earth's surface; jdtt is set only on eventdone.
+int satellitepass(int kind, const Tsatellite& satellite, double altitude, double& jdtt);
+
 using Teventdirection = std::function<int(double jdtt, T3dvector& direction)>;
 int eventtimeiterated(int kind, double altitude, double& jdtt, const Teventdirection& directionat);

@@ -85,8 +85,9 @@ std::int16_t hundredths(double magnitude) {
 }
 
 std::string cp1252(const std::string& utf8) { return platform::utf8tocp1252(utf8); }
-// A name of the sources in Windows-1252, the letters it lacks as their nearest Latin letters.
-std::string transliteratedname(const std::string& utf8) { return datagen::tocp1252latin(utf8); }
+// A name of the sources in Windows-1252, the letters it lacks as their nearest Latin letters; no control
+// character reaches a name (plainname): a tab or line end would break the labels and the window titles.
+std::string transliteratedname(const std::string& utf8) { return datagen::tocp1252latin(plainname(utf8)); }
 bool isascii(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }

@@ -17,6 +17,11 @@ bool readwholefile(const std::string& path, std::vector<std::uint8_t>& out);
 bool readtextlines(const std::string& path, std::vector<std::string>& lines);  // without line ends
 std::vector<std::string_view> splitfields(std::string_view line, char separator);
 std::string_view trimmed(std::string_view text);
+// A name as the data may hold it: every control character (below 0x20, and 0x7F: a tab, a line end) taken as a
+// blank, runs of blanks made one, the ends trimmed ("Ammasso \t January" -> "Ammasso January").
+std::string plainname(std::string_view text);
+// True when the text holds a control character (below 0x20, or 0x7F).
+bool hascontrolcharacter(std::string_view text);
 // A decimal number (optional sign, fraction, exponent) filling the trimmed text; false for anything else.
 bool parsedouble(std::string_view text, double& out);
 bool parseint(std::string_view text, long long& out);

@@ -1,5 +1,6 @@
 // The translation catalogues (see datagen/skydata/translations.h).
 #include "datagen/skydata/translations.h"
+#include "datagen/skydata/textfiles.h"
 
 #include <algorithm>
 #include <cstring>
@@ -153,6 +154,9 @@ std::string translatedname(const std::vector<const Ttranslations*>& catalogues, 
     const std::string& t = it->second;
     const bool blank = std::all_of(t.begin(), t.end(), [](char ch) { return ch == ' ' || ch == '\t'; });
     if (blank || t == english) return {};
+    // A translation holding a tab or another control character is a damaged message ("Ammasso \t January
+    // Salt-and-Pepper"): the next catalogue is asked.
+    if (hascontrolcharacter(t)) continue;
     return t;
   }
   return {};

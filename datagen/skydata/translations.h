@@ -34,5 +34,6 @@ int decodetranslations(const std::uint8_t* bytes, std::size_t size, Ttranslation
 int readtranslations(const std::string& path, Ttranslations& out, std::string& error);
 
 // The translation of an English name (UTF-8) in the first catalogue that has one, else empty; empty too when
-// it is the name itself or blank.
+// it is the name itself or blank. A translation holding a control character (a tab) is damaged and not taken:
+// the next catalogue is asked.
 std::string translatedname(const std::vector<const Ttranslations*>& catalogues, const std::string& english);

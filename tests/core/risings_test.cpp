@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
+
+#include "core/solarsystem/artsat.h"
 
 #include "tests/core/skymodeltestsupport.h"
 
@@ -354,6 +357,72 @@ TEST_F(MovingRisings, AFixedDirectionBesideAMovingBodyIsNotTakenForIt) {
             eventdone);
   fixedstep = jd - start;
   EXPECT_NEAR(stepped, fixedstep, 2 * second);
+}
+
+
+// ---- Artificial satellites against PyEphem ----------------------------------------------------------------------
+
+// The ISS's elements of 2018 January 20 (epoch 21:33 UTC).
+constexpr const char* kIsselements =
+    "ISS (ZARYA)\n"
+    "1 25544U 98067A   18020.89808844  .00002078  00000-0  38550-4 0  9992\n"
+    "2 25544  51.6424  32.9776 0003646  28.7227  39.5332 15.54190080 95614\n";
+
+class SatelliteRisings : public Risings {
+ protected:
+  void SetUp() override {
+    Risings::SetUp();
+    const std::string path = testing::TempDir() + "quilmar-risings-iss.txt";
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(kIsselements, f);
+    std::fclose(f);
+    ASSERT_EQ(loadsatellites(path.c_str()).code, 0);
+    std::remove(path.c_str());
+    ASSERT_EQ(satellitecount, 1);
+  }
+  void TearDown() override {
+    freesatellites();
+    Risings::TearDown();
+  }
+  // TT of a UTC Julian day in 2018 (37 leap seconds + 32.184 s).
+  static double tt(double jdutc) { return jdutc + 69.184 * second; }
+};
+
+// The pass of the ISS over Milan in the night of 2018 January 21, against PyEphem (SGP4, the same elements, the
+// same site, geometric horizon): from 02:24 UT, during the pass at 54 deg, its own rising, culmination and
+// setting, not the rising of its present direction hours away; from 02:35, below the horizon, the next pass.
+// Within 3 s: the program propagates with SGP8, PyEphem with SGP4, a few hundred metres apart.
+TEST_F(SatelliteRisings, ThePassOfTheIssMatchesPyEphem) {
+  struct Case {
+    const char* start;
+    double startjd;  // UTC
+    int kind;
+    double want;  // UTC Julian day (PyEphem next_pass)
+  } const cases[] = {
+      {"02:24 rising", 2458139.6, 0, 2458139.59634573},      // 02:18:44.3
+      {"02:24 culmination", 2458139.6, 1, 2458139.600039508},  // 02:24:03.4, 54.7 deg
+      {"02:24 setting", 2458139.6, 2, 2458139.6037141415},   // 02:29:20.9
+      {"02:35 rising", 2458139.6076388889, 0, 2458139.663857476},   // 03:55:57.3
+      {"02:35 culmination", 2458139.6076388889, 1, 2458139.66658408},  // 03:59:52.9, 7.8 deg
+      {"02:35 setting", 2458139.6076388889, 2, 2458139.669304306},   // 04:03:47.9
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    frame(tt(c.startjd));
+    double jd = currentjd;
+    ASSERT_EQ(satellitepass(c.kind, satellitelist[0], 0.0, jd), eventdone);
+    EXPECT_NEAR((jd - tt(c.want)) / second, 0.0, 3.0);
+    // The same through eventtimeoffset with the direction the chart shows it in (the information window's way).
+    show_satellites = 1;
+    frame(tt(c.startjd));
+    T3dvector d;
+    ASSERT_TRUE(objectdirection(Object::satellite(0), d));
+    double days = 0;
+    ASSERT_EQ(eventtimeoffset(c.kind, tofloat(d), days), eventdone);
+    EXPECT_NEAR((currentjd + days - tt(c.want)) / second, 0.0, 3.0);
+    show_satellites = 0;
+  }
 }
 
 }  // namespace

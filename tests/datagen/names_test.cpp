@@ -106,6 +106,28 @@ TEST(DeepSkyNames, ASharedNameStaysWithTheBrightestObject) {
   EXPECT_EQ(objects[6].names.size(), 2u);
 }
 
+// No control character is left in a name: each is a blank, blanks run together, the ends trimmed.
+TEST(PlainNames, ControlCharactersBecomeOneBlank) {
+  struct Tcase {
+    const char* text;
+    const char* want;
+  } const cases[] = {
+      {"Ammasso \t January Salt-and-Pepper", "Ammasso January Salt-and-Pepper"},
+      {"\tNebulosa\r\n", "Nebulosa"},
+      {"Prima\nseconda", "Prima seconda"},
+      {"Campana\x07\x7F", "Campana"},
+      {"  Galassia   di  Andromeda ", "Galassia di Andromeda"},
+      {"Citt\xC3\xA0 del Capo", "Citt\xC3\xA0 del Capo"},  // UTF-8 letters stay
+      {"\x01\x1F", ""},
+  };
+  for (const Tcase& c : cases) {
+    EXPECT_EQ(plainname(c.text), c.want) << c.text;
+    EXPECT_FALSE(hascontrolcharacter(plainname(c.text))) << c.text;
+  }
+  EXPECT_TRUE(hascontrolcharacter("a\tb"));
+  EXPECT_FALSE(hascontrolcharacter("Sale e Pepe dell'Auriga"));
+}
+
 TEST(Transliteration, LettersWindows1252LacksBecomeLatinLetters) {
   struct Tcase {
     const char* utf8;

@@ -190,6 +190,33 @@ TEST(ItalianNames, DeepSkyObjectsListTheirItalianNamesFirst) {
   for (const Tcase& c : cases) EXPECT_EQ(italiannames(c.names, {&t}, all), c.want);
 }
 
+// A translation holding a tab or another control character is damaged: it is not taken (the next catalogue is
+// asked), so that the object's sound Italian name comes first. The sky package's catalogue translates M 37's
+// "January Salt-and-Pepper Cluster" as "Ammasso \t January Salt-and-Pepper" and its "Auriga Salt and Pepper
+// Cluster" as "Ammasso Sale e Pepe dell'Auriga".
+TEST(ItalianNames, TranslationsWithControlCharactersAreNotTaken) {
+  Ttranslations sky, program;
+  sky.names = {{"January Salt-and-Pepper Cluster", "Ammasso \t January Salt-and-Pepper"},
+               {"Auriga Salt and Pepper Cluster", "Ammasso Sale e Pepe dell'Auriga"},
+               {"Line", "Prima\nseconda"}, {"Bell", "Campana\x07"}, {"Delete", "Cancella\x7F"}};
+  program.names = {{"Line", "Riga"}};
+  const std::vector<const Ttranslations*> both = {&sky, &program};
+  struct Tcase {
+    const char* english;
+    const char* want;
+  } const cases[] = {{"January Salt-and-Pepper Cluster", ""},
+                     {"Auriga Salt and Pepper Cluster", "Ammasso Sale e Pepe dell'Auriga"},
+                     {"Line", "Riga"},
+                     {"Bell", ""},
+                     {"Delete", ""}};
+  for (const Tcase& c : cases) EXPECT_EQ(translatedname(both, c.english), c.want) << c.english;
+  const std::vector<std::string> m37 = {"January Salt-and-Pepper Cluster", "Auriga Salt and Pepper Cluster"};
+  const std::unordered_set<std::string> all(m37.begin(), m37.end());
+  const std::vector<std::string> want = {"Ammasso Sale e Pepe dell'Auriga", "January Salt-and-Pepper Cluster",
+                                         "Auriga Salt and Pepper Cluster"};
+  EXPECT_EQ(italiannames(m37, both, all), want);
+}
+
 // The catalogues the sky build fetched, read whole: the names of the chart are there.
 TEST(TranslationFile, TheSkyPackagesItalianCatalogues) {
   std::ifstream list(fs::path(QUILMAR_BIN_DIR) / "dati/skydata-sources.txt");

@@ -237,7 +237,7 @@ TEST(GeneratedSiteFile, HoldsTheCheckedCitiesAndTheObservatoriesInOrder) {
   } const moved[] = {{"Roma [Italia]", 41.89193, 12.51133, 4},
                      {"Trieste [Italia]", 45.64953, 13.77678, 4},
                      {"Napoli [Italia]", 40.85216, 14.26811, 4},
-                     {"New Delhi [India]", 28.63576, 77.22445, 22},
+                     {"Nuova Delhi [India]", 28.63576, 77.22445, 22},
                      {"Adelaide, Australia Meridionale [Australia]", -34.92866, 138.59863, 38}};
   for (const auto& m : moved) {
     SCOPED_TRACE(m.name);
@@ -247,8 +247,8 @@ TEST(GeneratedSiteFile, HoldsTheCheckedCitiesAndTheObservatoriesInOrder) {
     EXPECT_NEAR(s->longitude, -m.longitude * deg, 1e-9);
     EXPECT_EQ(s->zone, m.zone);
   }
-  // Kathmandu, UTC+5:45, is 23 quarter-hours.
-  const Tsite* kathmandu = find("Kathmandu [Nepal]");
+  // Kathmandu ("Katmandu" in Italian), UTC+5:45, is 23 quarter-hours.
+  const Tsite* kathmandu = find("Katmandu [Nepal]");
   ASSERT_NE(kathmandu, nullptr);
   EXPECT_EQ(kathmandu->zone, 23);
   // A place no GeoNames namesake confirms is gone (the table's "Mount Mario" lay 110 km from Monte Mario).

@@ -9,17 +9,23 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "chart/view/camera.h"
 #include "core/base/frames.h"
 #include "core/base/projection.h"
 #include "core/base/refraction.h"
+#include "core/base/timescales.h"
 #include "core/base/uistrings.h"
 #include "core/model/skymodel.h"
 #include "core/model/view.h"
 #include "core/solarsystem/bodies.h"
 #include "core/solarsystem/observer.h"
 #include "core/solarsystem/orbits.h"
+#include "core/solarsystem/artsat.h"
+#include "platform/platform.h"
 #include "shell/dispatcher.h"
 #include "shell/lockpopups.h"
 #include "shell/skyview.h"
@@ -166,6 +172,61 @@ TEST_F(Pointing, QuickPointingFindsObjectsByNameAndSaysWhenNot) {
   EXPECT_EQ(prompter.asked[0].text, uistring(ui::find_noobject));
   EXPECT_EQ(snapshots(), 1) << "the search that found nothing drops its snapshot";
   minorbodylists.reset();
+  windowservices.setanswerer(nullptr);
+}
+
+// An artificial satellite whose elements are too far from the chart's date has no valid place: quick pointing
+// leaves the view where it was and says why (a warning notice naming the satellite, not "Oggetto non esistente");
+// with its elements of the day before, the view turns to it. The ISS's elements of 2018 January 20.
+TEST_F(Pointing, QuickPointingAtASatelliteWithOutdatedElementsLeavesTheView) {
+  const std::string path = testing::TempDir() + "quilmar-pointing-iss.txt";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("ISS (ZARYA)\n"
+               "1 25544U 98067A   18020.89808844  .00002078  00000-0  38550-4 0  9992\n"
+               "2 25544  51.6424  32.9776 0003646  28.7227  39.5332 15.54190080 95614\n",
+               f);
+    std::fclose(f);
+  }
+  ASSERT_EQ(loadsatellites(path.c_str()).code, 0);
+  std::remove(path.c_str());
+  Tscriptedprompter prompter;
+  windowservices.setanswerer(&prompter);
+  minorbodylists.reset();  // empty lists taken as loaded: the data folder's tables stay unread
+  asteroidlist.loaded = cometlist.loaded = true;
+  platform::setnoticequeue(true);
+  platform::takenotices();
+  struct Case {
+    const char* name;
+    double jdtt;
+    bool moves;
+  } const cases[] = {{"eight years on", 2461400.5, false}, {"the day after", 2458139.6, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    currentjd = c.jdtt;
+    skycamera.view = identitymatrix;
+    undoring.reset();
+    prompter.texts = {"ISS"};
+    prompter.asked.clear();
+    menucommand(Tcommand::quickpointing);
+    const std::vector<platform::Tnotice> notices = platform::takenotices();
+    EXPECT_TRUE(prompter.asked.empty()) << prompter.asked.front().text;
+    if (c.moves) {
+      EXPECT_LT(row(2).z, 0.999) << "the view turned";
+      EXPECT_TRUE(notices.empty());
+      EXPECT_EQ(snapshots(), 1);
+    } else {
+      EXPECT_EQ(row(2).z, 1.0) << "the view stays";
+      EXPECT_EQ(snapshots(), 0) << "nothing to undo";
+      ASSERT_EQ(notices.size(), 1u);
+      EXPECT_EQ(notices[0].status, platform::Tnoticestatus::warning);
+      EXPECT_NE(notices[0].text.find("Posizione di ISS (ZARYA) non valida"), std::string::npos) << notices[0].text;
+    }
+  }
+  platform::setnoticequeue(false);
+  minorbodylists.reset();
+  freesatellites();
   windowservices.setanswerer(nullptr);
 }
 

@@ -377,6 +377,52 @@ TEST_F(GeneratedFind, RealDesignations) {
   }
 }
 
+// A name that a constellation and a star share finds the constellation: the search asks for the constellations'
+// names before the stars' (bodies, constellations, stars, deep-sky objects). The constellations' Italian names
+// take no bright star's name: Norma is "Squadra", so "Regolo" finds the star (Regulus, HIP 49669). "Pavone" is
+// Pavo's only Italian name and finds the constellation; its brightest star is found as "Peacock" (HIP 100751).
+// A name is typed whole: "Polare" alone is no name of the Pole Star (HIP 11767).
+TEST_F(GeneratedFind, NamesSharedByAStarAndAConstellation) {
+  struct Tlabels : Tchartobjects {
+    bool copy(const Object&, std::vector<std::uint8_t>&) const override { return false; }
+    void place(Object&) const override {}
+    std::int32_t constellationlabel(std::int32_t constellation) const override { return constellation; }
+  } labels;
+  struct Tinstalled {
+    explicit Tinstalled(const Tchartobjects* t) { chartobjects = t; }
+    ~Tinstalled() { chartobjects = nullptr; }
+  } installed(&labels);
+  minorbodylists.reset();  // empty lists taken as loaded: no fuzzy match among minor bodies
+  asteroidlist.loaded = cometlist.loaded = true;
+  constexpr int norma = 56, pavo = 60;
+  struct Tcase {
+    const char* text;
+    Objectkind kind;     // Objectkind::none: nothing found
+    std::int32_t which;  // the constellation's number, or the star's HIP number
+  } const cases[] = {
+      {"Regolo", Objectkind::star, 49669},          {"Regulus", Objectkind::star, 49669},
+      {"Squadra", Objectkind::constellation, norma}, {"Norma", Objectkind::constellation, norma},
+      {"Nor", Objectkind::constellation, norma},     {"Pavone", Objectkind::constellation, pavo},
+      {"Pavo", Objectkind::constellation, pavo},     {"Peacock", Objectkind::star, 100751},
+      {"Stella Polare", Objectkind::star, 11767},    {"Polaris", Objectkind::star, 11767},
+      {"Polare", Objectkind::none, 0},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.text);
+    Tfound f;
+    ASSERT_EQ(findobjectbyname(c.text, f), c.kind == Objectkind::none ? 0 : 1);
+    if (c.kind == Objectkind::none) continue;
+    ASSERT_EQ(f.object.kind, c.kind);
+    if (c.kind == Objectkind::constellation) {
+      EXPECT_EQ(f.object.index, c.which);
+    } else {
+      Tstarrecord r;
+      ASSERT_GT(decodestarrecord(f.record.data(), f.record.data() + f.record.size() - recordpairsize, r), 0);
+      EXPECT_EQ(r.hipparcos >> 8, static_cast<std::uint32_t>(c.which));
+    }
+  }
+}
+
 // IC 434 is in the full sky only (the reduced sky keeps the deep-sky objects with a Messier or NGC number);
 // IC 1539, listed as an NGC object's second number, stands for it there.
 TEST_F(GeneratedFind, IndexCatalogueThroughTheGenericList) {

@@ -2,6 +2,7 @@
 // values of the astronomical rows against PyEphem (tests/tools/reference/objectdata_reference.py).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -558,6 +559,49 @@ TEST_F(ObjectRows, ASatellitesElementsAndTheirAge) {
       EXPECT_NE(row.find("Carica elementi TLE"), std::string::npos) << row;
     }
   }
+  freesatellites();
+}
+
+
+// The ISS at 54 deg over Milan (2018 January 21, 02:24 UTC, its elements of the day before): the rows give its
+// pass, against PyEphem (SGP4, the same elements): rising 02:18:44, culmination 02:24:03, setting 02:29:21 UTC,
+// visible for 10 minutes; not "Oggetto anticircumpolare", the rising of its present direction being hours away.
+TEST_F(ObjectRows, AnArtificialSatelliteRisesCulminatesAndSetsWithItsPass) {
+  const std::string path = testing::TempDir() + "quilmar-objectrows-isspass.txt";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("ISS (ZARYA)\n"
+               "1 25544U 98067A   18020.89808844  .00002078  00000-0  38550-4 0  9992\n"
+               "2 25544  51.6424  32.9776 0003646  28.7227  39.5332 15.54190080 95614\n",
+               f);
+    std::fclose(f);
+  }
+  ASSERT_EQ(loadsatellites(path.c_str()).code, 0);
+  std::remove(path.c_str());
+  for (const int shown : {1, 0}) {
+    SCOPED_TRACE(shown);
+    show_satellites = shown;
+    frame(2458139.6 + 69.184 / 86400.0);
+    const std::string summary = texts(Object::satellite(0)).summary;
+    EXPECT_FALSE(has(summary, "anticircumpolare")) << summary;
+    const std::vector<std::string> rows = lines(summary);
+    const auto header = std::find(rows.begin(), rows.end(), "Sorge\tculmina\ttramonta");
+    ASSERT_NE(header, rows.end()) << summary;
+    ASSERT_NE(header + 1, rows.end());
+    const std::vector<double> n = numbers(*(header + 1));
+    ASSERT_EQ(n.size(), 6u) << *(header + 1);
+    const double want[3] = {2458139.59634573, 2458139.600039508, 2458139.6037141415};
+    for (int k = 0; k < 3; ++k) {
+      const double d = clockdifference(dayminutes(want[k]), n[2 * k] * 60 + n[2 * k + 1]);
+      EXPECT_GE(d, -0.1) << k;  // the row truncates to the minute
+      EXPECT_LT(d, 1.1) << k;
+    }
+    const std::vector<double> span = numbers(line(summary, "visibile per"));
+    ASSERT_EQ(span.size(), 2u) << summary;
+    EXPECT_EQ(span[0] * 60 + span[1], 10.0);
+  }
+  show_satellites = 0;
   freesatellites();
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -368,6 +369,31 @@ TEST_F(Refraction, LinkedPressuresOnTheEarthAt128Metres) {
   EXPECT_EQ(dialog.text(102), "1015");  // 997.6 hPa x 1.0173
   EXPECT_NE(dialog.surfacepressure(), 1013.0);
   EXPECT_DOUBLE_EQ(air_pressure, 1013) << "nothing is written before OK";
+}
+
+// OK without a change writes back the air as it was: the user goes through the fields with the Tab key and
+// presses OK, at heights and temperatures whose pressures are no whole numbers.
+TEST_F(Refraction, OkWithoutAChangeKeepsThePressures) {
+  struct Tcase {
+    double height, celsius, surface;
+  } const cases[] = {{128, 10, 1013}, {128, 15, 1013.25}, {302.1, 7.3, 1013.4}, {2293.69, -3, 1009.6}};
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.height);
+    observer_height = c.height;
+    air_temperature = c.celsius;
+    sea_level_pressure = c.surface;
+    air_pressure = c.surface * std::exp(-0.0288 * 9.81 * c.height / ((c.celsius + 273) * 8.3143));
+    const double air = air_pressure;
+    onnextdialog([](THelpDialog& dialog) {
+      dialog.control<QWidget>(101)->setFocus();
+      for (int i = 0; i < 6; ++i)
+        QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Tab);
+      QTest::mouseClick(dialog.control<QPushButton>(idok), Qt::LeftButton);
+    });
+    EXPECT_EQ(runrefractiondialog(nullptr), idok);
+    EXPECT_EQ(sea_level_pressure, c.surface);
+    EXPECT_EQ(air_pressure, air);
+  }
 }
 
 TEST_F(Refraction, AtTheSurfaceBothPressuresAgree) {
