@@ -9,6 +9,7 @@
 
 #include "chart/layers/orbits.h"
 #include "chart/layers/solarsystem.h"
+#include "chart/layers/skylight.h"
 #include "chart/layers/solidbodies.h"
 #include "chart/layers/stardiscs.h"
 #include "chart/layers/stars.h"
@@ -136,7 +137,12 @@ bool surfacefeaturesnamed(int index, const T3dvector& relative, double rx) {
 }
 
 bool surfacefeaturelit(int index, const T3dvector& relative, const T3dvector& turned) {
-  return index == bodysun || turned * (-(relative + skycamera.position)) > 0.0;
+  if (index == bodysun) return true;
+  const T3dvector centre = relative + skycamera.position;  // the Sun at the origin
+  if (!(turned * (-centre) > 0.0)) return false;
+  // On our Moon the Earth's umbra is night too: no name on the dark Moon of a total eclipse.
+  const T3dvector* earth = bodytable[bodyearth].position;
+  return index != bodymoon || !earth || earthshadowsunlight(T3dvector(0, 0, 0), *earth, centre + turned) > 0.0;
 }
 
 namespace {
@@ -378,8 +384,10 @@ void drawbody(int i) {
   checksatelliteshadow(i);
   int r = 1;
   const float threshold = printmode ? pointthresholdprint : pointthresholdscreen;
+  // Our Moon in the Earth's shadow is as faint as the light it gets.
+  const int magnitude = i == bodymoon ? eclipsedmoonmagnitude(body.magnitude, moonlight) : body.magnitude;
   if (rx < threshold || !detailoptions()) {
-    int m = body.magnitude;
+    int m = magnitude;
     if (!printmode && rx > 0.5) m = static_cast<int>(m + 350.0 * (rx - 0.5));
     // With the sky simulated the Sun and our own Moon are shown by the sky and the 3-D bodies.
     const bool simulated = (i == bodysun || (i == bodymoon && observer_body == bodyearth)) &&
@@ -403,7 +411,7 @@ void drawbody(int i) {
   }
   if (!show_planet_names || !body.name) return;
   const Tcolourentry& names = chartcolours[colour_planetnames];
-  const float rank = static_cast<float>(body.magnitude) / 100.0f;  // placed among the stars by brightness
+  const float rank = static_cast<float>(magnitude) / 100.0f;  // placed among the stars by brightness
   if (ChartCanvas* cv = canvas()) {
     cv->settextcolour(names.rgb());
     cv->settextalign(canvastextcentre);

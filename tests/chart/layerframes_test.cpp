@@ -8,12 +8,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "chart/frame/painter.h"
+#include "chart/layers/objectsnear.h"
 #include "chart/layers/skylight.h"
 #include "chart/layers/solarsystem.h"
 #include "chart/view/canvas.h"
@@ -29,6 +31,7 @@
 #include "core/solarsystem/minorbodies.h"
 #include "core/solarsystem/observer.h"
 #include "core/solarsystem/orbits.h"
+#include "raster/labels.h"
 #include "tests/chart/chartdatatest.h"
 #include "tests/chart/headless/headless.h"
 
@@ -351,6 +354,62 @@ TEST_F(LayerFrame, AnEclipsingMoonHasNoSurfaceNames) {
   EXPECT_EQ(sides.night + sides.day, 0) << "names on the eclipsing Moon";
 }
 
+// The total lunar eclipse of 2025 September 7 from Rome (umbra 16:27 - 19:57 UTC, totality 17:31 - 18:53): the Moon
+// in the Earth's shadow is as faint as the light it gets. Its magnitude in the status bar, the brightest pixel of
+// its point image on a chart of the whole sky, and the names on its disc, at mid-totality and after the eclipse.
+struct Teclipsedmoon {
+  double magnitude = 99;  // the status bar's "Mv" at the Moon's centre
+  long light = 0;         // the brightest channel of each pixel, summed within 20 pixels of the Moon on the whole sky
+  int names = 0;          // magenta pixels of surface names at a 1 degree field
+};
+Teclipsedmoon eclipsedmoon(int hour, int minute) {
+  headless::Tscene s;
+  s.width = 640, s.height = 400;
+  s.latitude = 41.9, s.longitude = 12.5, s.elevation = 20;
+  s.year = 2025, s.month = 9, s.day = 7, s.hour = hour, s.minute = minute;
+  s.target = bodymoon;
+  s.zoomstep = 0;
+  show_horizon = 0;
+  show_planet_names = 0;
+  show_centre_cross = 0;
+  equatorial_lines = 0, show_ecliptic = 0;
+  Teclipsedmoon e;
+  headless::set(s);
+  headless::frame();
+  headless::frame();
+  double cx = 0, cy = 0;
+  vectortoscreend(*bodytable[bodymoon].position - skycamera.position, cx, cy, identitymatrix);
+  const auto p = headless::pixels();
+  for (int y = static_cast<int>(cy) - 20; y <= static_cast<int>(cy) + 20; ++y)
+    for (int x = static_cast<int>(cx) - 20; x <= static_cast<int>(cx) + 20; ++x)
+      if (x >= 0 && y >= 0 && x < 640 && y < 400) {
+        const unsigned char* q = &p[(static_cast<std::size_t>(y) * 640 + x) * 4];
+        e.light += std::max({q[0], q[1], q[2]});
+      }
+  mouseposition = {static_cast<int>(std::lround(cx)), static_cast<int>(std::lround(cy))};
+  std::vector<Tobjecthit> hits;
+  objectsnear(hits, 16, 1);
+  for (const Tobjecthit& h : hits)
+    if (h.text.rfind("Luna", 0) == 0 && h.text.find(" Mv ") != std::string::npos)
+      e.magnitude = std::strtod(h.text.c_str() + h.text.find(" Mv ") + 4, nullptr);
+  s.zoomstep = 132;
+  const Tnamesides sides = surfacenames(s, 0.0);
+  e.names = sides.day + sides.night;
+  show_surface_names = 0;
+  return e;
+}
+
+TEST_F(LayerFrame, TheMoonInTheEarthsShadowIsAsFaintAsTheLightItGets) {
+  const Teclipsedmoon total = eclipsedmoon(18, 30), after = eclipsedmoon(21, 30);
+  // Totally eclipsed Moons are measured from about -3.5 to +2 (Danjon's scale from L = 4 to L = 0).
+  EXPECT_GE(total.magnitude, -3.5);
+  EXPECT_LE(total.magnitude, 2.0);
+  EXPECT_LT(after.magnitude, -12.0) << "a full Moon out of the shadow";
+  EXPECT_LT(total.light * 5, after.light) << "the eclipsed Moon's point image is not a bright one";
+  EXPECT_EQ(total.names, 0) << "names on the dark Moon";
+  EXPECT_GT(after.names, 200) << "the full Moon is named";
+}
+
 // The ISS from its elements of 2018 January 20 (NORAD two-line elements), the view centred on where they put it:
 // a day after the epoch the cross is drawn there; seven years later the elements give no valid place and nothing
 // is drawn.
@@ -398,6 +457,73 @@ TEST_F(LayerFrame, ASatelliteWithOutdatedElementsIsNotDrawn) {
   show_satellites = shown;
   EXPECT_GE(fresh, 9) << "the cross of valid elements";
   EXPECT_EQ(old, 0) << "a cross from elements seven years old";
+}
+
+// The labels the satellites layer queued in the last frame, as the labels stage placed them (with their texts).
+std::vector<Tlabel> satellitenames;
+void recordsatellitenames(int stage) {
+  static int before = 0;
+  static std::vector<Tlabel> queued;
+  if (stage == stage_planets) before = labelqueue.count;
+  if (stage == stage_satellites)
+    queued.assign(labelqueue.entries.begin() + before, labelqueue.entries.begin() + labelqueue.count);
+  if (stage == stage_labels) {
+    satellitenames.clear();
+    for (std::size_t i = 0; i < queued.size(); ++i) {
+      satellitenames.push_back(labelqueue.entries[static_cast<std::size_t>(before) + i]);
+      satellitenames.back().text = queued[i].text;
+    }
+  }
+}
+
+// The ISS centred on the chart (its elements of 2018 January 20, a day later): its name, drawn in magenta, keeps
+// off the four arms of the centre cross, drawn in its own colour over the names; it was drawn in place under the
+// satellite's cross, on the lower arm.
+TEST_F(LayerFrame, ASatellitesNameKeepsOffTheCentreCross) {
+  const std::string path = testing::TempDir() + "quilmar-layerframes-issname.txt";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("ISS (ZARYA)\n"
+               "1 25544U 98067A   18020.89808844  .00002078  00000-0  38550-4 0  9992\n"
+               "2 25544  51.6424  32.9776 0003646  28.7227  39.5332 15.54190080 95614\n",
+               f);
+    std::fclose(f);
+  }
+  ASSERT_EQ(loadsatellites(path.c_str()).code, 0);
+  std::remove(path.c_str());
+  const std::int32_t shown = show_satellites, cross = show_centre_cross;
+  show_satellites = 1;
+  show_centre_cross = 1;
+  show_horizon = 0;
+  const Tcolourentry names = screencolours[colour_satellitenames];
+  screencolours[colour_satellitenames].red = 0xFF, screencolours[colour_satellitenames].green = 0,
+  screencolours[colour_satellitenames].blue = 0xFF;
+  headless::Tscene s;
+  s.width = 640, s.height = 400;
+  s.year = 2018, s.month = 1, s.day = 21;
+  s.zoomstep = 60;
+  headless::set(s);
+  headless::frame();
+  lookat(satellitelist[0].position);
+  stageprobe = recordsatellitenames;
+  headless::frame();
+  stageprobe = nullptr;
+  screencolours[colour_satellitenames] = names;
+  loadsatellites("dati\\satellit.txt");
+  show_satellites = shown;
+  show_centre_cross = cross;
+  ASSERT_EQ(satellitenames.size(), 1u) << "the name goes to the label placement";
+  const Tlabel& l = satellitenames[0];
+  EXPECT_EQ(l.text, "ISS (ZARYA)");
+  EXPECT_TRUE(l.shown);
+  // The arms, one pixel wide, from 5 to 20 pixels from the centre (the cross is drawn over the names).
+  const float cx = static_cast<float>(chartview.cx), cy = static_cast<float>(chartview.cy);
+  const float arms[4][4] = {{cx - 20, cy, cx - 4, cy + 1}, {cx + 5, cy, cx + 21, cy + 1},
+                            {cx, cy - 20, cx + 1, cy - 4}, {cx, cy + 5, cx + 1, cy + 21}};
+  for (const auto& b : arms)
+    EXPECT_FALSE(l.x < b[2] && b[0] < l.x + l.width && l.y < b[3] && b[1] < l.y + l.height)
+        << "the name at (" << l.x << ", " << l.y << ") on the arm at (" << b[0] << ", " << b[1] << ")";
 }
 
 // The same comet printed (into a canvas that records the page): its picture reaches the page as the print
