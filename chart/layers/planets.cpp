@@ -363,7 +363,9 @@ bool detailoptions() { return planet_option_28 || show_planet_terminator || show
 void drawbody(int i) {
   Tbody& body = bodytable[i];
   if (!body.detailsvisible || !body.position) return;
-  if (planets_to_star_mag && body.magnitude > star_limit_mag) return;
+  // The Sun with its centre behind the Moon (marked occulted) still shows round it: it is not a faint body.
+  const bool sunbehind = i == bodysun && body.magnitude == magnitudeocculted;
+  if (planets_to_star_mag && body.magnitude > star_limit_mag && !sunbehind) return;
   if (i == observer_body && !observer_in_space) return;
   const T3dvector relative = *body.position - skycamera.position;
   const Tplaced at = place(relative);
@@ -386,6 +388,16 @@ void drawbody(int i) {
   const float threshold = printmode ? pointthresholdprint : pointthresholdscreen;
   // Our Moon in the Earth's shadow is as faint as the light it gets.
   const int magnitude = i == bodymoon ? eclipsedmoonmagnitude(body.magnitude, moonlight) : body.magnitude;
+  const bool shaped = body.orientation && body.radius[0] > 0 && body.radius[1] > 0 && body.radius[2] > 0;
+  const auto disc = [&] {
+    Tdisc d;
+    d.index = i;
+    d.relative = relative;
+    d.orientation = body.orientation;
+    d.a = body.radius[0] * enlargement, d.b = body.radius[1] * enlargement, d.c = body.radius[2] * enlargement;
+    d.rx = rx;
+    return d;
+  };
   if (rx < threshold || !detailoptions()) {
     int m = magnitude;
     if (!printmode && rx > 0.5) m = static_cast<int>(m + 350.0 * (rx - 0.5));
@@ -396,17 +408,18 @@ void drawbody(int i) {
       r = drawsymbol(x, y);
     else if (!(planets_to_star_mag && m > star_limit_mag) && !simulated)
       r = drawpointimage(body, xf, yf, m);
-  } else if (body.orientation && body.radius[0] > 0 && body.radius[1] > 0 && body.radius[2] > 0) {
-    Tdisc d;
-    d.index = i;
-    d.relative = relative;
-    d.orientation = body.orientation;
-    d.a = body.radius[0] * enlargement, d.b = body.radius[1] * enlargement, d.c = body.radius[2] * enlargement;
-    d.rx = rx;
+  } else if (shaped) {
+    const Tdisc d = disc();
     if (show_planet_terminator && i != bodysun && i != bodypluto) drawterminator(d);
     if (show_planet_limb) drawlimb(d);
     if (show_planet_grid) drawgrid(d);
     if (show_surface_names) drawsurfacenames(d);
+    if (r < ry) r = static_cast<int>(ry);
+  }
+  // On paper the Sun's disc (the 3-D body's) is as white as the paper: its outline shows where it stands, and
+  // its name stands outside it.
+  if (printmode && i == bodysun && rx >= threshold && shaped) {
+    if (!(detailoptions() && show_planet_limb)) drawlimb(disc());
     if (r < ry) r = static_cast<int>(ry);
   }
   if (!show_planet_names || !body.name) return;

@@ -459,6 +459,59 @@ TEST_F(LayerFrame, ASatelliteWithOutdatedElementsIsNotDrawn) {
   EXPECT_EQ(old, 0) << "a cross from elements seven years old";
 }
 
+// A partial eclipse of the Sun printed (into a canvas that records the page, at the size of an A4 page's chart in
+// tenths of a millimetre), centred on the Sun at a 2 degree field: the Sun's disc is as white as the paper, so
+// its outline is drawn round it, and its name is printed. Both were missing: only the Moon's grey disc showed.
+TEST_F(LayerFrame, APartlyEclipsedSunPrintsWithItsOutlineAndName) {
+  const struct {
+    const char* where;
+    double latitude, longitude;
+    int year, month, day, hour, minute;
+  } cases[] = {
+      {"Dallas", 32.78, -96.80, 2024, 4, 8, 18, 20},
+      {"Rome", 41.9, 12.5, 2026, 8, 12, 18, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    headless::Tscene s;
+    s.width = 2670, s.height = 2100;
+    s.latitude = c.latitude, s.longitude = c.longitude;
+    s.year = c.year, s.month = c.month, s.day = c.day, s.hour = c.hour, s.minute = c.minute;
+    s.target = bodysun;
+    s.zoomstep = 132;
+    show_horizon = 0;
+    show_planet_names = 1;
+    headless::set(s);
+    headless::frame();
+    headless::frame();
+    ASSERT_GT(eclipsefraction, 0.2f) << "the Moon is on the Sun";
+    RecordingCanvas page;
+    printmode = 1;
+    paintsky(&page);
+    printmode = 0;
+    // The Sun's centre and radius on the page.
+    const T3dvector sun = -skycamera.position;
+    double cx = 0, cy = 0, ex = 0, ey = 0;
+    vectortoscreend(sun, cx, cy, identitymatrix);
+    const T3dvector across = sun % T3dvector(0, 1, 0);
+    vectortoscreend(sun + across * (bodytable[bodysun].radius[0] / length(across)), ex, ey, identitymatrix);
+    const double radius = std::hypot(ex - cx, ey - cy);
+    ASSERT_GT(radius, 50.0);
+    // Lines whose both ends lie on the Sun's limb, and in how many of 36 directions from its centre they lie.
+    std::array<bool, 36> around{};
+    for (const RecordingCanvas::Tcall& l : page.named("line")) {
+      const double a = std::hypot(l.values[0] - cx, l.values[1] - cy), b = std::hypot(l.values[2] - cx, l.values[3] - cy);
+      if (std::fabs(a - radius) > 0.03 * radius || std::fabs(b - radius) > 0.03 * radius) continue;
+      const double angle = std::atan2(l.values[1] - cy, l.values[0] - cx);
+      around[static_cast<std::size_t>(std::floor((angle + 3.141592653589793) / (2 * 3.141592653589793) * 36)) % 36] = true;
+    }
+    EXPECT_EQ(std::count(around.begin(), around.end(), true), 36) << "the Sun's outline all round";
+    const auto texts = page.named("text");
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const RecordingCanvas::Tcall& t) { return t.text == "Sole"; }))
+        << "the Sun's name";
+  }
+}
+
 // The labels the satellites layer queued in the last frame, as the labels stage placed them (with their texts).
 std::vector<Tlabel> satellitenames;
 void recordsatellitenames(int stage) {
