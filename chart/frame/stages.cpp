@@ -230,6 +230,7 @@ void drawstage(Tpainterstage stage) {
     case stage_grids:
       gridsunderground = horizonwhen();  // a scale half under the ground reads as another number
       drawgridsstage(0);
+      gridsunderground = false;
       return;
     case stage_labels:
       if (horizonwhen()) queuehorizonlabelobstacles();  // the ground drawn next would cut names in two

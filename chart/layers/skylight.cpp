@@ -289,7 +289,25 @@ void coronastage(int) {
   const Tcolourentry& vistane = chartcolours[colour_vistane];
   quad.colourmode = vistane.option ? 2 : static_cast<std::int32_t>(0x1000000u | vistane.rgb());
   quad.alpha = coronabrightness(air_pressure, eclipsefraction);
-  if (quad.alpha > 0) drawskyquad(quad);
+  if (quad.alpha <= 0) return;
+  // On paper the corona is ink: the faint glow far out, light on the screen's black, would print as a grey blob
+  // with an edge. Its palette there goes through the square of each channel, so the ink fades to the paper's white.
+  Ttexturepalette paper;
+  if (printmode) {
+    paper = softcoronapalette(charttextures.coronapalette);
+    quad.palette = paper.data();
+  }
+  drawskyquad(quad);
+}
+
+Ttexturepalette softcoronapalette(const Ttexturepalette& palette) {
+  Ttexturepalette out = palette;
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    if (k % 4 == 3) continue;  // the fourth byte of each entry is not a colour
+    const double c = palette[k] / 255.0;
+    out[k] = static_cast<std::uint8_t>(std::lround(255.0 * c * c));
+  }
+  return out;
 }
 
 double flarestrength(double sunpixels, double distance, float eclipse) {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "chart/layers/charttextures.h"
 #include "core/base/vecmath.h"
 #include "raster/texture.h"
 
@@ -157,6 +158,9 @@ int drawskyquad(const Tskyquad& quad);
 // the middle of each side, turned so that no corner lies along the reference axis.
 void coronaquad(const T3dvector& camera, Tskyquad& quad);
 void coronastage(int pass);
+// The corona's palette for paper: every colour channel c of the 256 entries becomes 255 (c / 255)^2 (the fourth
+// byte stays), so that the printed corona is graded from the Sun out to nothing, with no edge.
+Ttexturepalette softcoronapalette(const Ttexturepalette& palette);
 
 // The flare's strength 0..1 for a Sun of `sunpixels` pixels radius seen from `distance` metres and the
 // eclipse fraction: 5e11 / distance, less for a large disc, dimmed near totality.

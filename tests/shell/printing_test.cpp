@@ -327,6 +327,46 @@ TEST_F(PrintedChart, NothingPrintsPastTheChartOrThePaper) {
   EXPECT_GT(inked(image, 0, 0, l.chartwidth * w / l.width, h), 1000) << "the chart is printed";
 }
 
+// The corona of the total eclipse of 2024 April 8 from Dallas (18:41 UTC), printed on an A4 page at 150 dpi with
+// the Sun at the chart's centre: walking out from the dark disc along eight directions, there is ink right past
+// the disc and it has faded to the paper's white at twice the disc's radius, by small steps. It printed as a
+// light grey blob reaching three radii out and ending there.
+TEST_F(PrintedChart, TheCoronaPrintsGraded) {
+  headless::Tscene scene;
+  scene.width = 640, scene.height = 400;
+  scene.latitude = 32.78, scene.longitude = -96.80;
+  scene.year = 2024, scene.month = 4, scene.day = 8, scene.hour = 18, scene.minute = 41;
+  scene.target = bodysun;
+  scene.zoomstep = 60;
+  headless::set(scene);
+  const Tdisplaywords saved = displaywords;
+  show_horizon = 0;
+  show_planet_names = 0;
+  show_ecliptic = 0, equatorial_lines = 0;  // nothing else on the walks but the corona
+  headless::showstars(false);
+  headless::frame();
+  headless::frame();
+  const QImage image = page(1754, 1240, 150);
+  headless::showstars(true);
+  displaywords = saved;
+  const Tprintlayout& l = lastprintlayout();
+  const int cx = l.chartwidth * 1754 / l.width / 2, cy = l.chartheight * 1240 / l.height / 2;
+  for (int k = 0; k < 8; ++k) {
+    SCOPED_TRACE(k);
+    const double dx = std::cos(k * 3.141592653589793 / 4), dy = std::sin(k * 3.141592653589793 / 4);
+    const auto grey = [&](int t) { return qGray(image.pixel(cx + static_cast<int>(t * dx), cy + static_cast<int>(t * dy))); };
+    // The disc's edge: the first pixel past its grey and its dark outline.
+    int edge = 5;
+    while (edge < 300 && grey(edge) < 200) ++edge;
+    ASSERT_LT(edge, 300);
+    EXPECT_LT(grey(edge + 3), 250) << "no corona";
+    EXPECT_GE(grey(2 * edge), 254) << "the corona reaches out as a blob";
+    int steepest = 0;
+    for (int t = edge + 4; t < 2 * edge; ++t) steepest = std::max(steepest, std::abs(grey(t) - grey(t - 1)));
+    EXPECT_LE(steepest, 12) << "an edge in the corona";
+  }
+}
+
 TEST_F(PrintedChart, ScreenFramesComeBackAfterAPage) {
   page(496, 702, 60);
   // The sky view rebuilds its buffer at its size before the next screen frame.
