@@ -241,11 +241,12 @@ struct Tobstacle {
   int owner;
 };
 
-// The part of the plane where a label may be placed, [x0, x1) x [y0, y1): on the screen the frame buffer
-// (a spot whose box lies wholly outside it would hide the label), in print everywhere.
+// The part of the plane where a label may be placed, [x0, x1) x [y0, y1): the frame buffer on the screen, the
+// chart's area on paper. A label's box lies wholly inside it: a name cut at the frame's edge ("able Wedge
+// Cluster") reads as another word.
 struct Tframe {
   float x0 = -INFINITY, y0 = -INFINITY, x1 = INFINITY, y1 = INFINITY;
-  bool holds(float x, float y, float w, float h) const { return x < x1 && x0 < x + w && y < y1 && y0 < y + h; }
+  bool holds(float x, float y, float w, float h) const { return x0 <= x && x + w <= x1 && y0 <= y && y + h <= y1; }
 };
 
 // The obstacles in a grid of cells over the queued labels, so that a query reads only the obstacles near a
@@ -572,8 +573,8 @@ class Tspotsearch {
   template <bool horizontal, int sign>
   long long firstfree(const Tspan* nearby, std::size_t count, float fixed, float base, float reach) const {
     const auto w = static_cast<float>(l_.width), h = static_cast<float>(l_.height);
-    // The frame across the slide: a side that lies wholly beside the frame has no spot.
-    if (horizontal ? !(fixed < frame_.y1 && frame_.y0 < fixed + h) : !(fixed < frame_.x1 && frame_.x0 < fixed + w))
+    // The frame across the slide: a side that does not lie wholly inside the frame has no spot.
+    if (horizontal ? !(frame_.y0 <= fixed && fixed + h <= frame_.y1) : !(frame_.x0 <= fixed && fixed + w <= frame_.x1))
       return -1;
     const float lo = horizontal ? frame_.x0 : frame_.y0, hi = horizontal ? frame_.x1 : frame_.y1;
     const float size = horizontal ? w : h;
@@ -583,13 +584,13 @@ class Tspotsearch {
       const float at = sign > 0 ? base + s : base - s;
       const float x = horizontal ? at : fixed, y = horizontal ? fixed : at;
       const float x1 = x + w, y1 = y + h;
-      // How far the box must slide to clear every obstacle this spot overlaps, and to reach into the frame.
+      // How far the box must slide to clear every obstacle this spot overlaps, and to come wholly into the frame.
       double clear = 0;
       bool blocked = false;
-      if (!(at < hi && lo < at + size)) {
-        if (sign > 0 ? !(at < hi) : !(lo < at + size)) return -1;  // past the frame: it only gets farther
+      if (!(lo <= at && at + size <= hi)) {
+        if (sign > 0 ? !(at + size <= hi) : !(lo <= at)) return -1;  // over the far edge: it only gets farther
         blocked = true;
-        clear = sign > 0 ? static_cast<double>(lo) - at - size : static_cast<double>(at) - hi;
+        clear = sign > 0 ? static_cast<double>(lo) - at : static_cast<double>(at) + size - hi;
       }
       // Every obstacle of the list meets the box across the slide: only its extent along it is tested.
       const float along0 = horizontal ? x : y, along1 = horizontal ? x1 : y1;
@@ -803,11 +804,11 @@ void arrangelabels() {
   const int count = q.count;
   if (count <= 0) return;
   const auto entry = [&](int k) -> Tlabel& { return q.entries[static_cast<std::size_t>(k)]; };
-  // On the screen a label is placed only where its box reaches into the frame buffer; an obstacle farther
-  // from the frame than the largest label reaches then never matters, and is left out.
+  // A label is placed only where its box lies inside the frame (the frame buffer, or the chart's area on paper);
+  // an obstacle farther from the frame than the largest label reaches then never matters, and is left out.
   Tframe frame;
   float margin = 0;
-  if (!printmode && rasterclip.width > 0 && rasterclip.height > 0) {
+  if (rasterclip.width > 0 && rasterclip.height > 0) {
     frame = {static_cast<float>(rasterclip.xmin), static_cast<float>(rasterclip.ymin),
              static_cast<float>(rasterclip.xmax + 1), static_cast<float>(rasterclip.ymax + 1)};
     for (int k = 0; k < count; ++k)

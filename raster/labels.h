@@ -5,7 +5,7 @@
 // label a place and draws those that have one. A label keeps its queued place when that is free; else it
 // moves, in one-pixel steps around its own anchor, to the first free spot; a label that finds no free spot
 // is not drawn. Free means clear of the labels already placed (and a few pixels beside them) and of every
-// blocking anchor object, and on the screen inside the frame: no two drawn labels overlap and no label
+// blocking anchor object, and wholly inside the frame: no two drawn labels overlap and no label
 // covers a star or a small object that has a label of its own, nor a text the chart drew in place.
 //
 // Priority: labels are placed in the order of their rank (lower first), labels of equal rank in queue
@@ -116,9 +116,9 @@ bool findfreeposition(Tlabel& label, int n, const Tlabel* const* list);
 // Places the queued labels, without drawing (placelabels runs it first): in rank order, each label starts at
 // its queued corner, stays there when that overlaps no label placed before it (widened by labelgap on both
 // sides) and no other label's blocking anchor square, else moves to the spot findfreeposition would choose
-// among those obstacles; with none free it goes back to its queued corner and is not shown. On the screen
-// (not printmode, a frame buffer set) a spot counts only where the box reaches into the frame buffer: a
-// label that cannot reach it is not shown. A label whose box is not finite is not shown. Every call places
+// among those obstacles; with none free it goes back to its queued corner and is not shown. A spot counts only
+// where the box lies wholly inside the frame (rasterclip: the frame buffer on the screen, the chart's area on
+// paper): a name cut at the frame's edge is not drawn. A label whose box is not finite is not shown. Every call places
 // afresh from the queued corners. With many labels and more than one core a second thread places the labels of
 // some columns of the frame, each after every earlier label whose spots meet its own; the result is the same.
 void arrangelabels();

@@ -104,7 +104,12 @@ bool drawprintpage(QPainter& painter, int horzres, int vertres, int dpix, int dp
     const std::uint8_t wasgrey = painterstate.printgrey;
     painterstate.printgrey = grey ? 1 : 0;
     printmode = 1;
+    // Nothing of the chart goes past its area: not into the legend's strip, nor past the ground to the edge.
+    painter.save();
+    painter.setClipRect(0, 0, l.chartwidth, l.chartheight, Qt::IntersectClip);
     paintsky(&canvas);
+    canvas.clip({});  // a limit the chart left set is lifted within the chart's own
+    painter.restore();
     if (l.legend) printlegend(canvas, l.chartwidth, l.chartheight, l.below);
     printmode = 0;
     painterstate.printgrey = wasgrey;

@@ -270,6 +270,22 @@ void footerline(ChartCanvas& canvas, int x, int y, const std::string& text) {
     canvas.text(static_cast<float>(x), static_cast<float>(y), text.c_str(), canvastextleft | canvastextbaseline);
 }
 
+// The width of a text in the canvas's font.
+int textwidth(ChartCanvas& canvas, const std::string& text) {
+  int w = 0, h = 0;
+  canvas.measuretext(text.c_str(), w, h);
+  return w;
+}
+
+// The site's line fitted to `width` units in at most `lines` lines, 40 units apart from y down; the number of
+// lines drawn.
+int placelines(ChartCanvas& canvas, int x, int y, int width, int lines, const std::string& text) {
+  const std::vector<std::string> fitted =
+      fitlegendtext(text, width, lines, [&](const std::string& t) { return textwidth(canvas, t); });
+  for (std::size_t k = 0; k < fitted.size(); ++k) footerline(canvas, x, y + 40 * static_cast<int>(k), fitted[k]);
+  return static_cast<int>(fitted.size());
+}
+
 void legendfontandcolour(ChartCanvas& canvas) {
   canvas.settextcolour(black);
   canvas.setfont(legendfont);
@@ -281,6 +297,10 @@ void logo(ChartCanvas& canvas, int x, int y) {
   canvas.image(x, y, 285, 137, part.constBits(), part.width(), part.height(), static_cast<int>(part.bytesPerLine()));
 }
 
+// The room of a footer line: below the chart from its start to the logo, right of the chart to the paper's
+// edge less a millimetre.
+constexpr int belowfooterwidth = 1590, rightfooterwidth = legenddepth - 20;
+
 void belowfooter(ChartCanvas& canvas, int c, int h) {
   const int x = c - 950;
   footerline(canvas, x, h + 50,
@@ -288,13 +308,13 @@ void belowfooter(ChartCanvas& canvas, int c, int h) {
   if (observer_at_centre) {
     footerline(canvas, x, h + 90, legendviewline(observer_body));
   } else if (observer_absolute) {
-    footerline(canvas, x, h + 90, legendplace(false));
+    placelines(canvas, x, h + 90, belowfooterwidth, 1, legendplace(false));
     footerline(canvas, x, h + 130, format(uistring(ui_distance), formatlength(observer_height).c_str()));
     footerline(canvas, x, h + 170,
                uitext(ui_eclipticlongitude) + formatangle(observer_longitude, angledegrees360, 0) +
                    uitext(ui_eclipticlatitude) + formatangle(observer_latitude, angledegrees, 0));
   } else {
-    footerline(canvas, x, h + 90, legendplace(false));
+    placelines(canvas, x, h + 90, belowfooterwidth, 1, legendplace(false));
     footerline(canvas, x, h + 130, format(uistring(ui_altitude), formatlength(observer_height).c_str()));
     footerline(canvas, x, h + 170,
                uitext(ui_longitude) + formatsitelongitude(observer_longitude) + uitext(ui_latitude) +
@@ -305,14 +325,16 @@ void belowfooter(ChartCanvas& canvas, int c, int h) {
 }
 
 void rightfooter(ChartCanvas& canvas, int w, int m) {
-  const int x = w + 10, y0 = m - 850;
+  const int x = w + 10;
+  // A site's name in two lines moves the lines after it down by one.
+  int y0 = m - 850;
   footerline(canvas, x, y0, uitext(ui_rdate) + legenddate(currentlocal));
   footerline(canvas, x, y0 + 40, uitext(ui_rtime) + legendtime(currentlocal, currentdst != 0));
   if (observer_at_centre) {
     footerline(canvas, x, y0 + 80, legendviewline(observer_body));
   } else {
     footerline(canvas, x, y0 + 80, uitext(ui_rplace));
-    footerline(canvas, x, y0 + 120, legendplace(true));
+    y0 += 40 * (placelines(canvas, x, y0 + 120, rightfooterwidth, 2, legendplace(true)) - 1);
     if (observer_absolute) {
       footerline(canvas, x, y0 + 160, format(uistring(ui_rdistance), formatlength(observer_height).c_str()));
       footerline(canvas, x, y0 + 200, uitext(ui_reclipticlongitude) + formatangle(observer_longitude, angledegrees360, 0));
@@ -368,6 +390,43 @@ std::string legendviewline(int body) {
   if (body == 0) return uitext(ui_heliocentric);
   if (body == 3) return uitext(ui_geocentric);
   return format(uistring(ui_planetocentric), bodyname(body));
+}
+
+std::vector<std::string> fitlegendtext(const std::string& text, int width, int lines,
+                                       const std::function<int(const std::string&)>& measure) {
+  std::vector<std::string> out;
+  const std::string ellipsis = "\x85";
+  std::size_t at = 0;
+  while (at < text.size() && static_cast<int>(out.size()) < std::max(lines, 1)) {
+    const bool last = static_cast<int>(out.size()) + 1 >= lines;
+    // The longest run of whole words from `at` that fits.
+    std::size_t end = at, next = at;
+    while (next < text.size()) {
+      std::size_t blank = text.find(' ', next);
+      if (blank == std::string::npos) blank = text.size();
+      if (measure(text.substr(at, blank - at)) > width) break;
+      end = blank;
+      next = blank < text.size() ? blank + 1 : blank;
+    }
+    if (end == text.size()) {
+      out.push_back(text.substr(at));
+      return out;
+    }
+    if (last || end == at) {
+      // Cut to fit with the ellipsis: the last line, or a word wider than a line.
+      std::size_t n = text.size() - at;
+      while (n > 0 && measure(text.substr(at, n) + ellipsis) > width) --n;
+      while (n > 0 && text[at + n - 1] == ' ') --n;
+      out.push_back(text.substr(at, n) + ellipsis);
+      if (last) return out;
+      at += std::max<std::size_t>(n, 1);
+      continue;
+    }
+    out.push_back(text.substr(at, end - at));
+    at = next;
+  }
+  if (out.empty()) out.emplace_back();
+  return out;
 }
 
 std::string legendrightascension() { return formatlongitude(viewcentre(), anglehours, 0); }

@@ -7,12 +7,14 @@
 // with the print colour table in force. The chart occupies (0, 0) to (width, height); the strip is (0, height)
 // to (width, height + 300) below it, or (width, 0) to (width + 300, height) to its right.
 //
-// Texts are Windows-1252 and built whole (a site name of any length fits its line).
+// Texts are Windows-1252 and built whole; the site's line is fitted to the strip where it is drawn.
 #pragma once
 
 #include <QImage>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/base/calendar.h"
 
@@ -32,6 +34,12 @@ std::string legendtime(const Tdatetime& local, bool daylight);
 std::string legendlimittext(int limit);
 // The observer's place: "Località: <site>, <body>" on a chosen site, "Località: <body>" otherwise.
 std::string legendplace(bool compact);
+// The text broken at blanks into at most `lines` lines each no wider than `width` by `measure` (a text's width
+// in the legend's units): what the last line cannot hold is cut, and "\x85" (Windows-1252 ellipsis) ends it,
+// so that a long site name neither runs past the paper's edge nor is cut there. A word wider than a line is cut
+// likewise. At least one line, empty for an empty text.
+std::vector<std::string> fitlegendtext(const std::string& text, int width, int lines,
+                                       const std::function<int(const std::string&)>& measure);
 // How the chart is seen from a body's centre: "Vista eliocentrica", "Vista geocentrica",
 // "Vista planetocentrica (<body>)".
 std::string legendviewline(int body);

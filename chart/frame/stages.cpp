@@ -227,7 +227,11 @@ void drawstage(Tpainterstage stage) {
     case stage_planets: planetsstage(0); return;
     case stage_satellites: satellitesstage(0); return;
     case stage_atmosphereover: atmospherestage(0); return;
-    case stage_grids: drawgridsstage(0); return;
+    case stage_grids:
+      gridsunderground = horizonwhen();  // a scale half under the ground reads as another number
+      drawgridsstage(0);
+      gridsunderground = false;
+      return;
     case stage_labels:
       if (horizonwhen()) queuehorizonlabelobstacles();  // the ground drawn next would cut names in two
       queueoverlayobstacles();

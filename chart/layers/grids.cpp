@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "chart/layers/horizon.h"
 #include "chart/view/camera.h"
 #include "chart/view/canvas.h"
 #include "chart/view/colours.h"
@@ -71,8 +72,10 @@ struct Ttextbox {
 std::vector<Ttextbox> gridtextboxes;
 
 // Whether a text box [left, left + w) x [top, top + h) keeps clear of every grid text of the frame so far, with
-// labelgap pixels beside them as beside a placed label; when it does, the box is kept for the texts after it.
+// labelgap pixels beside them as beside a placed label, and of the ground when it will be drawn over the grids;
+// when it does, the box is kept for the texts after it.
 bool claimtextbox(float left, float top, float w, float h) {
+  if (gridsunderground && groundmeetsbox(left, top, left + w, top + h)) return false;
   constexpr auto gap = static_cast<float>(labelgap);
   for (const Ttextbox& b : gridtextboxes)
     if (left < b.x1 + gap && b.x0 - gap < left + w && top < b.y1 && b.y0 < top + h) return false;
@@ -715,8 +718,11 @@ void drawframegrid(const T3x3matrix& frame, int colourentry, const char* north, 
 
 // ---- The layer -----------------------------------------------------------------------------------------------------
 
+bool gridsunderground = false;
+
 void drawgrids() {
   gridtextboxes.clear();
+  if (gridsunderground) buildhorizonsegments();
   const bool labels = show_grid_labels != 0;
   if (equatorial_lines) {
     Tgridoptions o;

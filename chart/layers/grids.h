@@ -106,6 +106,10 @@ int longitudestepunits(double l, bool hours);
 double latitudetarget(double h);
 double longitudetarget(double h, double latitude, int latitudestep);
 
+// Set by the frame while it draws the grids when the ground will be drawn over them: a scale text that the
+// ground would cover, whole or in part, is then left out. False outside the grids stage.
+extern bool gridsunderground;
+
 // The layer: equatorial, ecliptic, galactic, alt-azimuth grids and the two screen grids by the display words.
 void drawgrids();
 void drawgridsstage(int pass);

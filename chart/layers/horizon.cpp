@@ -716,6 +716,37 @@ void drawhorizon() {
   drawline();
 }
 
+bool groundmeetsbox(float x0, float y0, float x1, float y1) {
+  if (!(x0 < x1) || !(y0 < y1)) return false;
+  for (const Thorizonsegment& s : horizonsegments) {
+    if (s.limb) continue;
+    // The part of the segment inside the box's columns and rows (Liang-Barsky): not empty when it crosses.
+    const double dx = static_cast<double>(s.x1) - s.x0, dy = static_cast<double>(s.y1) - s.y0;
+    double t0 = 0.0, t1 = 1.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {s.x0 - static_cast<double>(x0), static_cast<double>(x1) - s.x0, s.y0 - static_cast<double>(y0),
+                         static_cast<double>(y1) - s.y0};
+    bool inside = true;
+    for (int k = 0; k < 4 && inside; ++k) {
+      if (p[k] == 0.0) {
+        inside = q[k] >= 0.0;
+        continue;
+      }
+      const double t = q[k] / p[k];
+      if (p[k] < 0.0)
+        t0 = std::max(t0, t);
+      else
+        t1 = std::min(t1, t);
+      inside = t0 <= t1;
+    }
+    if (inside) return true;
+  }
+  // No crossing: the box lies wholly on one side, that of its centre.
+  T3dvector d;
+  screentovector(d, static_cast<int>(0.5f * (x0 + x1)), static_cast<int>(0.5f * (y0 + y1)), identitymatrix);
+  return belowhorizon(d) != 0;
+}
+
 void queuehorizonlabelobstacles() {
   buildhorizonsegments();
   // Squares of `side` pixels centred on points at most `side` apart along each segment: every point of the line

@@ -123,6 +123,11 @@ void drawlineinpolygon(ChartCanvas& canvas, const std::vector<Tpolypoint>& polyg
 
 // ---- Layers ----------------------------------------------------------------------------------------------------
 
+// Whether the ground drawn over the chart would cover some of the box [x0, x1) x [y0, y1) (pixels, or print
+// units): a segment of horizonsegments (as the last buildhorizonsegments left them, the limb's left out) crosses
+// it, or its centre lies below the horizon.
+bool groundmeetsbox(float x0, float y0, float x1, float y1);
+
 void drawhorizon();             // ground and line
 // The horizon line of the frame as obstacles of the label placement (boxes strung along its segments), queued
 // before the labels are placed: a name stays on one side of the horizon, not cut in two by the ground drawn

@@ -8,6 +8,7 @@
 #include "chart/layers/deepsky.h"
 #include "chart/layers/outlines.h"
 #include "chart/layers/planets.h"
+#include "chart/layers/skylight.h"
 #include "chart/layers/stars.h"
 #include "chart/layers/surface.h"
 #include "chart/view/display.h"
@@ -135,7 +136,8 @@ void nearbodies(Tsearch& s) {
     const double d = distance2(s, x, y);
     if (d >= std::max(r2, pointhit)) continue;
     std::string text = bodytable[row].name ? bodytable[row].name : "";
-    const int m = bodytable[row].magnitude;
+    // Our Moon's as the chart shows it, with the Earth's shadow on it.
+    const int m = row == bodymoon ? eclipsedmoonmagnitude(bodytable[row].magnitude, moonlight) : bodytable[row].magnitude;
     if (s.mode <= 1) text += magnitudetext(" Mv %.1f", m);
     add(s, Object::body(row), d, std::move(text), m);
   }

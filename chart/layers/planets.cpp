@@ -9,6 +9,7 @@
 
 #include "chart/layers/orbits.h"
 #include "chart/layers/solarsystem.h"
+#include "chart/layers/skylight.h"
 #include "chart/layers/solidbodies.h"
 #include "chart/layers/stardiscs.h"
 #include "chart/layers/stars.h"
@@ -136,7 +137,12 @@ bool surfacefeaturesnamed(int index, const T3dvector& relative, double rx) {
 }
 
 bool surfacefeaturelit(int index, const T3dvector& relative, const T3dvector& turned) {
-  return index == bodysun || turned * (-(relative + skycamera.position)) > 0.0;
+  if (index == bodysun) return true;
+  const T3dvector centre = relative + skycamera.position;  // the Sun at the origin
+  if (!(turned * (-centre) > 0.0)) return false;
+  // On our Moon the Earth's umbra is night too: no name on the dark Moon of a total eclipse.
+  const T3dvector* earth = bodytable[bodyearth].position;
+  return index != bodymoon || !earth || earthshadowsunlight(T3dvector(0, 0, 0), *earth, centre + turned) > 0.0;
 }
 
 namespace {
@@ -357,7 +363,9 @@ bool detailoptions() { return planet_option_28 || show_planet_terminator || show
 void drawbody(int i) {
   Tbody& body = bodytable[i];
   if (!body.detailsvisible || !body.position) return;
-  if (planets_to_star_mag && body.magnitude > star_limit_mag) return;
+  // The Sun with its centre behind the Moon (marked occulted) still shows round it: it is not a faint body.
+  const bool sunbehind = i == bodysun && body.magnitude == magnitudeocculted;
+  if (planets_to_star_mag && body.magnitude > star_limit_mag && !sunbehind) return;
   if (i == observer_body && !observer_in_space) return;
   const T3dvector relative = *body.position - skycamera.position;
   const Tplaced at = place(relative);
@@ -378,8 +386,20 @@ void drawbody(int i) {
   checksatelliteshadow(i);
   int r = 1;
   const float threshold = printmode ? pointthresholdprint : pointthresholdscreen;
+  // Our Moon in the Earth's shadow is as faint as the light it gets.
+  const int magnitude = i == bodymoon ? eclipsedmoonmagnitude(body.magnitude, moonlight) : body.magnitude;
+  const bool shaped = body.orientation && body.radius[0] > 0 && body.radius[1] > 0 && body.radius[2] > 0;
+  const auto disc = [&] {
+    Tdisc d;
+    d.index = i;
+    d.relative = relative;
+    d.orientation = body.orientation;
+    d.a = body.radius[0] * enlargement, d.b = body.radius[1] * enlargement, d.c = body.radius[2] * enlargement;
+    d.rx = rx;
+    return d;
+  };
   if (rx < threshold || !detailoptions()) {
-    int m = body.magnitude;
+    int m = magnitude;
     if (!printmode && rx > 0.5) m = static_cast<int>(m + 350.0 * (rx - 0.5));
     // With the sky simulated the Sun and our own Moon are shown by the sky and the 3-D bodies.
     const bool simulated = (i == bodysun || (i == bodymoon && observer_body == bodyearth)) &&
@@ -388,22 +408,23 @@ void drawbody(int i) {
       r = drawsymbol(x, y);
     else if (!(planets_to_star_mag && m > star_limit_mag) && !simulated)
       r = drawpointimage(body, xf, yf, m);
-  } else if (body.orientation && body.radius[0] > 0 && body.radius[1] > 0 && body.radius[2] > 0) {
-    Tdisc d;
-    d.index = i;
-    d.relative = relative;
-    d.orientation = body.orientation;
-    d.a = body.radius[0] * enlargement, d.b = body.radius[1] * enlargement, d.c = body.radius[2] * enlargement;
-    d.rx = rx;
+  } else if (shaped) {
+    const Tdisc d = disc();
     if (show_planet_terminator && i != bodysun && i != bodypluto) drawterminator(d);
     if (show_planet_limb) drawlimb(d);
     if (show_planet_grid) drawgrid(d);
     if (show_surface_names) drawsurfacenames(d);
     if (r < ry) r = static_cast<int>(ry);
   }
+  // On paper the Sun's disc (the 3-D body's) is as white as the paper: its outline shows where it stands, and
+  // its name stands outside it.
+  if (printmode && i == bodysun && rx >= threshold && shaped) {
+    if (!(detailoptions() && show_planet_limb)) drawlimb(disc());
+    if (r < ry) r = static_cast<int>(ry);
+  }
   if (!show_planet_names || !body.name) return;
   const Tcolourentry& names = chartcolours[colour_planetnames];
-  const float rank = static_cast<float>(body.magnitude) / 100.0f;  // placed among the stars by brightness
+  const float rank = static_cast<float>(magnitude) / 100.0f;  // placed among the stars by brightness
   if (ChartCanvas* cv = canvas()) {
     cv->settextcolour(names.rgb());
     cv->settextalign(canvastextcentre);

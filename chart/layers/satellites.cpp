@@ -57,14 +57,17 @@ void drawsatellites() {
     if (code != clipinside) continue;
     const Tpixel p = project(v);
     drawsatellitecross(p.x, p.y, s.inshadow != 0);
+    // The name goes to the label placement, under the cross when that place is free: it keeps off the other
+    // names, the centre cross and the scales, and the cross keeps the other names off.
+    const auto x = static_cast<float>(p.x), y = static_cast<float>(p.y);
     if (cv) {
-      cv->setfont(printobjects.printlabelfont);
       cv->settextcolour(names.rgb());
-      cv->text(static_cast<float>(p.x), static_cast<float>(p.y + 10), s.name, canvastextcentre | canvastexttop);
+      cv->settextalign(canvastextcentre);
+      queuelabel(0, x, y, 10, 10, &printobjects.printlabelfont, cv, s.name);
       continue;
     }
     const std::uint32_t flags = names.rgb() | (linetype == 0 ? textadditive | textcoverage : textcoverage);
-    textoutalign(textcentrex, chartfonts.label, p.x, p.y + 5, s.name, flags, 1, 10);
+    queuelabelfont(0, x, y, 5, 5, textcentrex, chartfonts.label, s.name, flags, 1, 10, 0);
   }
 }
 

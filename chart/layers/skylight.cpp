@@ -19,6 +19,7 @@
 #include "core/base/projection.h"
 #include "core/base/refraction.h"
 #include "core/solarsystem/bodies.h"
+#include "core/solarsystem/magnitudes.h"
 #include "core/solarsystem/observer.h"
 #include "raster/bodyrender.h"
 #include "raster/labels.h"
@@ -99,14 +100,25 @@ double moonsunlight(const T3dvector& sun, const T3dvector& earth, const T3dvecto
       const double a = 2.0 * pi * (k + (count == 6 ? 0.5 : 0.0)) / count;
       const T3dvector p = moon + (std::cos(a) * across + std::sin(a) * up) * (radius * moonradiusmetres);
       const T3dvector tosun = sun - p, toearth = earth - p;
-      const double ds = norm(tosun), de = norm(toearth);
-      if (!(ds > sunshadowradius) || !(de > earthshadowradius)) return 1.0;
-      const double rs = std::asin(sunshadowradius / ds), re = std::asin(earthshadowradius / de);
-      const double apart = std::atan2(norm(tosun % toearth), tosun * toearth);
-      sum += std::max(1.0 - discoverlapfraction(rs, re, apart), moonumbralight);
+      if (!(norm(tosun) > sunshadowradius) || !(norm(toearth) > earthshadowradius)) return 1.0;
+      sum += std::max(earthshadowsunlight(sun, earth, p), moonumbralight);
       ++points;
     }
   return std::clamp(sum / points, 0.0, 1.0);
+}
+
+double earthshadowsunlight(const T3dvector& sun, const T3dvector& earth, const T3dvector& point) {
+  const T3dvector tosun = sun - point, toearth = earth - point;
+  const double ds = norm(tosun), de = norm(toearth);
+  if (!(ds > sunshadowradius) || !(de > earthshadowradius) || !std::isfinite(ds) || !std::isfinite(de)) return 1.0;
+  const double rs = std::asin(sunshadowradius / ds), re = std::asin(earthshadowradius / de);
+  const double apart = std::atan2(norm(tosun % toearth), tosun * toearth);
+  return 1.0 - discoverlapfraction(rs, re, apart);
+}
+
+int eclipsedmoonmagnitude(int magnitude, double light) {
+  if (!(light > 0.0) || !(light < 1.0) || magnitude >= magnitudeeclipsed) return magnitude;
+  return static_cast<int>(std::lround(magnitude - 250.0 * std::log10(light)));
 }
 
 Tmoontint moontintof(const T3dvector& moon, const T3x3matrix& orientation, const T3dvector& camera) {
@@ -277,7 +289,25 @@ void coronastage(int) {
   const Tcolourentry& vistane = chartcolours[colour_vistane];
   quad.colourmode = vistane.option ? 2 : static_cast<std::int32_t>(0x1000000u | vistane.rgb());
   quad.alpha = coronabrightness(air_pressure, eclipsefraction);
-  if (quad.alpha > 0) drawskyquad(quad);
+  if (quad.alpha <= 0) return;
+  // On paper the corona is ink: the faint glow far out, light on the screen's black, would print as a grey blob
+  // with an edge. Its palette there goes through the square of each channel, so the ink fades to the paper's white.
+  Ttexturepalette paper;
+  if (printmode) {
+    paper = softcoronapalette(charttextures.coronapalette);
+    quad.palette = paper.data();
+  }
+  drawskyquad(quad);
+}
+
+Ttexturepalette softcoronapalette(const Ttexturepalette& palette) {
+  Ttexturepalette out = palette;
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    if (k % 4 == 3) continue;  // the fourth byte of each entry is not a colour
+    const double c = palette[k] / 255.0;
+    out[k] = static_cast<std::uint8_t>(std::lround(255.0 * c * c));
+  }
+  return out;
 }
 
 double flarestrength(double sunpixels, double distance, float eclipse) {

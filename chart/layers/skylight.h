@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "chart/layers/charttextures.h"
 #include "core/base/vecmath.h"
 #include "raster/texture.h"
 
@@ -80,6 +81,17 @@ void calcsunmoongeometry();
 // positions that do not make a shadow (non-finite, or a body inside another).
 double moonsunlight(const T3dvector& sun, const T3dvector& earth, const T3dvector& moon, const T3dvector& camera);
 inline constexpr double moonumbralight = 1e-4;
+// The share of the solar disc's area that a point at scene position `point` (metres) sees past the Earth (its
+// radius enlarged by the air), 0 in the umbra; 1 for a point that makes no shadow (non-finite, or inside
+// the Sun or the Earth).
+double earthshadowsunlight(const T3dvector& sun, const T3dvector& earth, const T3dvector& point);
+// The Moon's magnitude (1/100 mag) with the Earth's shadow on it: its magnitude in full sunlight, `magnitude`,
+// less 2.5 log10 of the share `light` of that sunlight it gets (moonsunlight, moonlight of the frame), rounded.
+// The light reflected is proportional to the light received, so a Moon wholly in the umbra (moonumbralight) is
+// 10 magnitudes fainter: a full Moon of -12.7 becomes -2.7, within the -3.5 .. +2 that totally eclipsed Moons
+// are measured at. Shares of 1 or more, values that are not finite and the markers of magnitudes.h (9998,
+// 9999) leave the magnitude as it is.
+int eclipsedmoonmagnitude(int magnitude, double light);
 
 // The fraction of the area of a disc of radius rs covered by a disc of radius rm whose centre lies at
 // distance d (any consistent unit; here the sines of angles): 0 when the discs do not meet, 1 when the
@@ -146,6 +158,9 @@ int drawskyquad(const Tskyquad& quad);
 // the middle of each side, turned so that no corner lies along the reference axis.
 void coronaquad(const T3dvector& camera, Tskyquad& quad);
 void coronastage(int pass);
+// The corona's palette for paper: every colour channel c of the 256 entries becomes 255 (c / 255)^2 (the fourth
+// byte stays), so that the printed corona is graded from the Sun out to nothing, with no edge.
+Ttexturepalette softcoronapalette(const Ttexturepalette& palette);
 
 // The flare's strength 0..1 for a Sun of `sunpixels` pixels radius seen from `distance` metres and the
 // eclipse fraction: 5e11 / distance, less for a large disc, dimmed near totality.

@@ -418,6 +418,17 @@ std::vector<std::string> labelfaults(const std::vector<Tlabel>& labels) {
   return faults;
 }
 
+// The drawn labels of the last frame that do not lie wholly inside it: a name cut at the frame's edge ("able
+// Wedge Cluster", "extans") reads as another word.
+std::vector<std::string> edgefaults(const std::vector<Tlabel>& labels) {
+  std::vector<std::string> faults;
+  const auto w = static_cast<float>(rasterclip.width), h = static_cast<float>(rasterclip.height);
+  for (const Tlabel& l : labels)
+    if (l.shown && !l.text.empty() && !(l.x >= 0 && l.y >= 0 && l.x + l.width <= w && l.y + l.height <= h))
+      faults.push_back("\"" + l.text + "\" at (" + std::to_string(l.x) + ", " + std::to_string(l.y) + ") cut at the edge");
+  return faults;
+}
+
 // The views a new user looks at first, at the default settings unless a view says otherwise: no drawn label
 // overlaps another or another labelled object, no name is drawn twice, and labels are drawn.
 TEST_F(ChartFrame, LabelsNeitherOverlapNorRepeat) {
@@ -467,7 +478,8 @@ TEST_F(ChartFrame, LabelsNeitherOverlapNorRepeat) {
     placedlabels.clear();
     headless::set(v.scene);
     headless::frame();
-    const std::vector<std::string> faults = labelfaults(placedlabels);
+    std::vector<std::string> faults = labelfaults(placedlabels);
+    for (const std::string& f : edgefaults(placedlabels)) faults.push_back(f);
     int drawn = 0;
     for (const Tlabel& l : placedlabels) drawn += l.shown && !l.text.empty();
     std::cout << v.name << ": " << placedlabels.size() << " labels queued, " << drawn << " drawn\n";
@@ -508,6 +520,8 @@ TEST_F(ChartFrame, GridScalesCoverNeitherEachOtherNorNames) {
   tromso.azimuth = 180, tromso.altitude = 10, tromso.zoomstep = 30;
   headless::Tscene wide = tromso;
   wide.zoomstep = 0, wide.altitude = 45;
+  headless::Tscene eleven = tromso;  // "225" of the ecliptic was drawn half under the ground
+  eleven.hour = 11, eleven.minute = 0;
   const Tview views[] = {
       {"every grid, with names", milan, [] {
          equatorial_lines = 3;
@@ -522,6 +536,10 @@ TEST_F(ChartFrame, GridScalesCoverNeitherEachOtherNorNames) {
        }},
       {"the whole sky of Tromso, the equator, the ecliptic and the meridian", wide, [] {
          equatorial_lines = 2;
+         show_ecliptic = show_meridian = 1;
+         show_star_names = 1;
+       }},
+      {"ecliptic and meridian at the southern horizon of Tromso at 11:00", eleven, [] {
          show_ecliptic = show_meridian = 1;
          show_star_names = 1;
        }},
@@ -553,7 +571,26 @@ TEST_F(ChartFrame, GridScalesCoverNeitherEachOtherNorNames) {
                         << texts[j].anchory - texts[j].radiusy << ")";
     }
     EXPECT_EQ(faults, 0);
-    const std::vector<std::string> names = labelfaults(placedlabels);
+    // No scale text lies on the ground, whole or in part (its pixels' centres against the horizon).
+    int buried = 0;
+    for (const Tlabel& t : texts) {
+      if (!(t.anchorx - t.radiusx >= 0 && t.anchory - t.radiusy >= 0 && t.anchorx + t.radiusx <= v.scene.width &&
+            t.anchory + t.radiusy <= v.scene.height))
+        continue;  // only what the frame shows
+      const int x0 = static_cast<int>(std::ceil(t.anchorx - t.radiusx + labelgap)), x1 = static_cast<int>(t.anchorx + t.radiusx - labelgap);
+      const int y0 = static_cast<int>(std::ceil(t.anchory - t.radiusy)), y1 = static_cast<int>(t.anchory + t.radiusy);
+      bool below = false;
+      for (int y = y0; y < y1 && !below; ++y)
+        for (int x = x0; x < x1 && !below; ++x) {
+          T3dvector d;
+          screentovector(d, x, y, identitymatrix);
+          below = belowhorizon(d) != 0;
+        }
+      if (below && ++buried <= 10) ADD_FAILURE() << "a scale text at (" << x0 << ", " << y0 << ") on the ground";
+    }
+    EXPECT_EQ(buried, 0);
+    std::vector<std::string> names = labelfaults(placedlabels);
+    for (const std::string& f : edgefaults(placedlabels)) names.push_back(f);
     for (std::size_t i = 0; i < names.size() && i < 10; ++i) ADD_FAILURE() << names[i];
   }
   displaywords = saved;

@@ -8,12 +8,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "chart/frame/painter.h"
+#include "chart/layers/objectsnear.h"
 #include "chart/layers/skylight.h"
 #include "chart/layers/solarsystem.h"
 #include "chart/view/canvas.h"
@@ -29,6 +31,7 @@
 #include "core/solarsystem/minorbodies.h"
 #include "core/solarsystem/observer.h"
 #include "core/solarsystem/orbits.h"
+#include "raster/labels.h"
 #include "tests/chart/chartdatatest.h"
 #include "tests/chart/headless/headless.h"
 
@@ -351,6 +354,62 @@ TEST_F(LayerFrame, AnEclipsingMoonHasNoSurfaceNames) {
   EXPECT_EQ(sides.night + sides.day, 0) << "names on the eclipsing Moon";
 }
 
+// The total lunar eclipse of 2025 September 7 from Rome (umbra 16:27 - 19:57 UTC, totality 17:31 - 18:53): the Moon
+// in the Earth's shadow is as faint as the light it gets. Its magnitude in the status bar, the brightest pixel of
+// its point image on a chart of the whole sky, and the names on its disc, at mid-totality and after the eclipse.
+struct Teclipsedmoon {
+  double magnitude = 99;  // the status bar's "Mv" at the Moon's centre
+  long light = 0;         // the brightest channel of each pixel, summed within 20 pixels of the Moon on the whole sky
+  int names = 0;          // magenta pixels of surface names at a 1 degree field
+};
+Teclipsedmoon eclipsedmoon(int hour, int minute) {
+  headless::Tscene s;
+  s.width = 640, s.height = 400;
+  s.latitude = 41.9, s.longitude = 12.5, s.elevation = 20;
+  s.year = 2025, s.month = 9, s.day = 7, s.hour = hour, s.minute = minute;
+  s.target = bodymoon;
+  s.zoomstep = 0;
+  show_horizon = 0;
+  show_planet_names = 0;
+  show_centre_cross = 0;
+  equatorial_lines = 0, show_ecliptic = 0;
+  Teclipsedmoon e;
+  headless::set(s);
+  headless::frame();
+  headless::frame();
+  double cx = 0, cy = 0;
+  vectortoscreend(*bodytable[bodymoon].position - skycamera.position, cx, cy, identitymatrix);
+  const auto p = headless::pixels();
+  for (int y = static_cast<int>(cy) - 20; y <= static_cast<int>(cy) + 20; ++y)
+    for (int x = static_cast<int>(cx) - 20; x <= static_cast<int>(cx) + 20; ++x)
+      if (x >= 0 && y >= 0 && x < 640 && y < 400) {
+        const unsigned char* q = &p[(static_cast<std::size_t>(y) * 640 + x) * 4];
+        e.light += std::max({q[0], q[1], q[2]});
+      }
+  mouseposition = {static_cast<int>(std::lround(cx)), static_cast<int>(std::lround(cy))};
+  std::vector<Tobjecthit> hits;
+  objectsnear(hits, 16, 1);
+  for (const Tobjecthit& h : hits)
+    if (h.text.rfind("Luna", 0) == 0 && h.text.find(" Mv ") != std::string::npos)
+      e.magnitude = std::strtod(h.text.c_str() + h.text.find(" Mv ") + 4, nullptr);
+  s.zoomstep = 132;
+  const Tnamesides sides = surfacenames(s, 0.0);
+  e.names = sides.day + sides.night;
+  show_surface_names = 0;
+  return e;
+}
+
+TEST_F(LayerFrame, TheMoonInTheEarthsShadowIsAsFaintAsTheLightItGets) {
+  const Teclipsedmoon total = eclipsedmoon(18, 30), after = eclipsedmoon(21, 30);
+  // Totally eclipsed Moons are measured from about -3.5 to +2 (Danjon's scale from L = 4 to L = 0).
+  EXPECT_GE(total.magnitude, -3.5);
+  EXPECT_LE(total.magnitude, 2.0);
+  EXPECT_LT(after.magnitude, -12.0) << "a full Moon out of the shadow";
+  EXPECT_LT(total.light * 5, after.light) << "the eclipsed Moon's point image is not a bright one";
+  EXPECT_EQ(total.names, 0) << "names on the dark Moon";
+  EXPECT_GT(after.names, 200) << "the full Moon is named";
+}
+
 // The ISS from its elements of 2018 January 20 (NORAD two-line elements), the view centred on where they put it:
 // a day after the epoch the cross is drawn there; seven years later the elements give no valid place and nothing
 // is drawn.
@@ -398,6 +457,126 @@ TEST_F(LayerFrame, ASatelliteWithOutdatedElementsIsNotDrawn) {
   show_satellites = shown;
   EXPECT_GE(fresh, 9) << "the cross of valid elements";
   EXPECT_EQ(old, 0) << "a cross from elements seven years old";
+}
+
+// A partial eclipse of the Sun printed (into a canvas that records the page, at the size of an A4 page's chart in
+// tenths of a millimetre), centred on the Sun at a 2 degree field: the Sun's disc is as white as the paper, so
+// its outline is drawn round it, and its name is printed. Both were missing: only the Moon's grey disc showed.
+TEST_F(LayerFrame, APartlyEclipsedSunPrintsWithItsOutlineAndName) {
+  const struct {
+    const char* where;
+    double latitude, longitude;
+    int year, month, day, hour, minute;
+  } cases[] = {
+      {"Dallas", 32.78, -96.80, 2024, 4, 8, 18, 20},
+      {"Rome", 41.9, 12.5, 2026, 8, 12, 18, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    headless::Tscene s;
+    s.width = 2670, s.height = 2100;
+    s.latitude = c.latitude, s.longitude = c.longitude;
+    s.year = c.year, s.month = c.month, s.day = c.day, s.hour = c.hour, s.minute = c.minute;
+    s.target = bodysun;
+    s.zoomstep = 132;
+    show_horizon = 0;
+    show_planet_names = 1;
+    headless::set(s);
+    headless::frame();
+    headless::frame();
+    ASSERT_GT(eclipsefraction, 0.2f) << "the Moon is on the Sun";
+    RecordingCanvas page;
+    printmode = 1;
+    paintsky(&page);
+    printmode = 0;
+    // The Sun's centre and radius on the page.
+    const T3dvector sun = -skycamera.position;
+    double cx = 0, cy = 0, ex = 0, ey = 0;
+    vectortoscreend(sun, cx, cy, identitymatrix);
+    const T3dvector across = sun % T3dvector(0, 1, 0);
+    vectortoscreend(sun + across * (bodytable[bodysun].radius[0] / length(across)), ex, ey, identitymatrix);
+    const double radius = std::hypot(ex - cx, ey - cy);
+    ASSERT_GT(radius, 50.0);
+    // Lines whose both ends lie on the Sun's limb, and in how many of 36 directions from its centre they lie.
+    std::array<bool, 36> around{};
+    for (const RecordingCanvas::Tcall& l : page.named("line")) {
+      const double a = std::hypot(l.values[0] - cx, l.values[1] - cy), b = std::hypot(l.values[2] - cx, l.values[3] - cy);
+      if (std::fabs(a - radius) > 0.03 * radius || std::fabs(b - radius) > 0.03 * radius) continue;
+      const double angle = std::atan2(l.values[1] - cy, l.values[0] - cx);
+      around[static_cast<std::size_t>(std::floor((angle + 3.141592653589793) / (2 * 3.141592653589793) * 36)) % 36] = true;
+    }
+    EXPECT_EQ(std::count(around.begin(), around.end(), true), 36) << "the Sun's outline all round";
+    const auto texts = page.named("text");
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const RecordingCanvas::Tcall& t) { return t.text == "Sole"; }))
+        << "the Sun's name";
+  }
+}
+
+// The labels the satellites layer queued in the last frame, as the labels stage placed them (with their texts).
+std::vector<Tlabel> satellitenames;
+void recordsatellitenames(int stage) {
+  static int before = 0;
+  static std::vector<Tlabel> queued;
+  if (stage == stage_planets) before = labelqueue.count;
+  if (stage == stage_satellites)
+    queued.assign(labelqueue.entries.begin() + before, labelqueue.entries.begin() + labelqueue.count);
+  if (stage == stage_labels) {
+    satellitenames.clear();
+    for (std::size_t i = 0; i < queued.size(); ++i) {
+      satellitenames.push_back(labelqueue.entries[static_cast<std::size_t>(before) + i]);
+      satellitenames.back().text = queued[i].text;
+    }
+  }
+}
+
+// The ISS centred on the chart (its elements of 2018 January 20, a day later): its name, drawn in magenta, keeps
+// off the four arms of the centre cross, drawn in its own colour over the names; it was drawn in place under the
+// satellite's cross, on the lower arm.
+TEST_F(LayerFrame, ASatellitesNameKeepsOffTheCentreCross) {
+  const std::string path = testing::TempDir() + "quilmar-layerframes-issname.txt";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("ISS (ZARYA)\n"
+               "1 25544U 98067A   18020.89808844  .00002078  00000-0  38550-4 0  9992\n"
+               "2 25544  51.6424  32.9776 0003646  28.7227  39.5332 15.54190080 95614\n",
+               f);
+    std::fclose(f);
+  }
+  ASSERT_EQ(loadsatellites(path.c_str()).code, 0);
+  std::remove(path.c_str());
+  const std::int32_t shown = show_satellites, cross = show_centre_cross;
+  show_satellites = 1;
+  show_centre_cross = 1;
+  show_horizon = 0;
+  const Tcolourentry names = screencolours[colour_satellitenames];
+  screencolours[colour_satellitenames].red = 0xFF, screencolours[colour_satellitenames].green = 0,
+  screencolours[colour_satellitenames].blue = 0xFF;
+  headless::Tscene s;
+  s.width = 640, s.height = 400;
+  s.year = 2018, s.month = 1, s.day = 21;
+  s.zoomstep = 60;
+  headless::set(s);
+  headless::frame();
+  lookat(satellitelist[0].position);
+  stageprobe = recordsatellitenames;
+  headless::frame();
+  stageprobe = nullptr;
+  screencolours[colour_satellitenames] = names;
+  loadsatellites("dati\\satellit.txt");
+  show_satellites = shown;
+  show_centre_cross = cross;
+  ASSERT_EQ(satellitenames.size(), 1u) << "the name goes to the label placement";
+  const Tlabel& l = satellitenames[0];
+  EXPECT_EQ(l.text, "ISS (ZARYA)");
+  EXPECT_TRUE(l.shown);
+  // The arms, one pixel wide, from 5 to 20 pixels from the centre (the cross is drawn over the names).
+  const float cx = static_cast<float>(chartview.cx), cy = static_cast<float>(chartview.cy);
+  const float arms[4][4] = {{cx - 20, cy, cx - 4, cy + 1}, {cx + 5, cy, cx + 21, cy + 1},
+                            {cx, cy - 20, cx + 1, cy - 4}, {cx, cy + 5, cx + 1, cy + 21}};
+  for (const auto& b : arms)
+    EXPECT_FALSE(l.x < b[2] && b[0] < l.x + l.width && l.y < b[3] && b[1] < l.y + l.height)
+        << "the name at (" << l.x << ", " << l.y << ") on the arm at (" << b[0] << ", " << b[1] << ")";
 }
 
 // The same comet printed (into a canvas that records the page): its picture reaches the page as the print

@@ -359,28 +359,41 @@ TEST_F(Labels, TextsDrawnInPlaceKeepTheGapOfALabel) {
   }
 }
 
-TEST_F(Labels, OnTheScreenLabelsStayInTheFrameBuffer) {
+// A label lies wholly inside the frame (the frame buffer on the screen, the chart's area on paper): a name cut at
+// the edge ("able Wedge Cluster") reads as another word.
+TEST_F(Labels, LabelsLieWhollyInsideTheFrame) {
   ASSERT_EQ(setbackbuffersize(200, 100), 0);
-  // Labels of 4 characters (24 x 10) left of and right of their anchors (align 0: right of and below).
-  queue(6, 190, 40, 0, 0);   // box (190, 40): half out of the frame, stays
-  queue(6, 205, 40, 4, 0);   // box (209, 40): wholly out; slides left until it reaches in
-  queue(6, 260, 40, 4, 0);   // no spot reaches the frame: not shown
-  queue(6, 100, 2, 4, textbottom);  // box (100, -12) above the anchor: wholly out; free below it, (88, 6)
-  arrangelabels();
-  EXPECT_TRUE(atqueuedcorner(label(0)));
-  EXPECT_TRUE(label(0).shown);
-  EXPECT_TRUE(label(1).shown);
-  EXPECT_LT(label(1).x, 200.0f);
-  EXPECT_FALSE(label(2).shown);
-  EXPECT_TRUE(label(3).shown);
-  EXPECT_FLOAT_EQ(label(3).x, 88);
-  EXPECT_FLOAT_EQ(label(3).y, 6);
-  // In print the frame buffer does not bound the labels.
-  printmode = 1;
-  arrangelabels();
-  EXPECT_TRUE(label(2).shown && atqueuedcorner(label(2)));
-  EXPECT_TRUE(label(3).shown && atqueuedcorner(label(3)));
-  printmode = 0;
+  // Labels of 4 characters (24 x 10) beside their anchors (align 0: right of and below).
+  const struct {
+    float ax, ay, r;
+    int align;
+    bool shown;
+    float x, y;  // where it goes when shown
+  } cases[] = {
+      {190, 40, 0, 0, true, 176, 30},            // box (190, 40) half out: above the anchor, slid left into the frame
+      {205, 40, 4, 0, false, 0, 0},              // anchor past the edge: its left side still crosses it
+      {260, 40, 4, 0, false, 0, 0},              // no spot reaches the frame
+      {100, 2, 4, textbottom, true, 88, 6},      // above the anchor wholly out: free below it
+      {20, 95, 2, 0, true, 8, 83},               // below the anchor cut at the bottom: above it
+      {4, 50, 2, textright, true, 0, 38},        // left of the anchor cut at the left edge: above it, slid right
+  };
+  for (const int print : {0, 1}) {
+    SCOPED_TRACE(print ? "on paper" : "on the screen");
+    clearlabels();
+    for (const auto& c : cases) queue(6, c.ax, c.ay, c.r, c.align);
+    printmode = print;
+    arrangelabels();
+    printmode = 0;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(i);
+      const Tlabel& l = label(static_cast<int>(i));
+      EXPECT_EQ(l.shown, cases[i].shown);
+      if (!l.shown) continue;
+      EXPECT_FLOAT_EQ(l.x, cases[i].x);
+      EXPECT_FLOAT_EQ(l.y, cases[i].y);
+      EXPECT_TRUE(l.x >= 0 && l.y >= 0 && l.x + l.width <= 200 && l.y + l.height <= 100) << l.x << ", " << l.y;
+    }
+  }
   freebackbuffer();
 }
 

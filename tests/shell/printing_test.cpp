@@ -179,7 +179,31 @@ TEST(PrintFooter, LongSiteNamesAreWrittenWhole) {
   EXPECT_EQ(legendviewline(4).rfind("Vista planetocentrica (", 0), 0u);
 }
 
-// ---- Pages of the chart -----------------------------------------------------------------------------------------
+// A line fitted to the legend's room: 10 units a character, the ellipsis one character.
+TEST(PrintFooter, ALongLineIsBrokenAtBlanksAndCutWithAnEllipsis) {
+  const auto measure = [](const std::string& t) { return static_cast<int>(10 * t.size()); };
+  const struct {
+    const char* text;
+    int width, lines;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"Roma", 100, 2, {"Roma"}},
+      {"", 100, 2, {""}},
+      {"Milano - Osservatorio di Brera", 100, 2, {"Milano -", "Osservato\x85"}},
+      {"Milano - Osservatorio di Brera", 100, 1, {"Milano -\x85"}},
+      {"Milano - Osservatorio di Brera", 300, 2, {"Milano - Osservatorio di Brera"}},
+      {"Milano - Osservatorio di Brera", 220, 2, {"Milano - Osservatorio", "di Brera"}},
+      {"Llanfairpwllgwyngyll town", 100, 2, {"Llanfairp\x85", "wllgwyngy\x85"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::vector<std::string> lines = fitlegendtext(c.text, c.width, c.lines, measure);
+    EXPECT_EQ(lines, c.expected);
+    for (const std::string& l : lines) EXPECT_LE(measure(l), c.width) << l;
+  }
+}
+
+// ---- Pages of the chart -----------------------------------------------------------------------------------------// ---- Pages of the chart -----------------------------------------------------------------------------------------
 
 class PrintedChart : public charttest::ChartDataTest {
  protected:
@@ -265,6 +289,82 @@ TEST_F(PrintedChart, LandscapePageHasTheLegendOnTheRight) {
   EXPECT_FALSE(l.below);
   const int chartright = l.chartwidth * 702 / l.width;
   EXPECT_GT(inked(image, chartright + 2, 0, 702, 496), 500);
+}
+
+// A landscape A4 page drawn into a picture wider than the page: nothing of it lies past the paper's right edge
+// (a long site name in the legend was cut there), and the chart's stars, figures and names stay out of the
+// legend's column (above its footer the column holds nothing but the rule along the chart).
+TEST_F(PrintedChart, NothingPrintsPastTheChartOrThePaper) {
+  const std::string savedname = current_site_name;
+  const int savedindex = current_site_index;
+  current_site_name = "Milano - Osservatorio di Brera, cupola della Specola";
+  current_site_index = 3;
+  const std::int32_t figures = show_constellation_figures, names = show_star_names;
+  show_constellation_figures = 1;
+  show_star_names = 1;
+  headless::Tscene scene;
+  scene.width = 640, scene.height = 400;
+  scene.zoomstep = 0;
+  headless::set(scene);
+  headless::frame();
+  constexpr int w = 1754, h = 1240, dpi = 150;  // A4 landscape
+  QImage image(w + 200, h, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    EXPECT_TRUE(drawprintpage(painter, w, h, dpi, dpi, false, false));
+  }
+  current_site_name = savedname;
+  current_site_index = savedindex;
+  show_constellation_figures = figures;
+  show_star_names = names;
+  const Tprintlayout& l = lastprintlayout();
+  ASSERT_FALSE(l.below);
+  EXPECT_EQ(inked(image, w, 0, w + 200, h), 0) << "ink past the paper's edge";
+  // The column right of the chart, from 2 mm past the rule to the edge, down to 5 mm above the footer.
+  const int column = (l.chartwidth + 20) * w / l.width, footer = (l.chartheight / 2 - 900) * h / l.height;
+  EXPECT_EQ(inked(image, column, 0, w, footer), 0) << "the chart in the legend's column";
+  EXPECT_GT(inked(image, 0, 0, l.chartwidth * w / l.width, h), 1000) << "the chart is printed";
+}
+
+// The corona of the total eclipse of 2024 April 8 from Dallas (18:41 UTC), printed on an A4 page at 150 dpi with
+// the Sun at the chart's centre: walking out from the dark disc along eight directions, there is ink right past
+// the disc and it has faded to the paper's white at twice the disc's radius, by small steps. It printed as a
+// light grey blob reaching three radii out and ending there.
+TEST_F(PrintedChart, TheCoronaPrintsGraded) {
+  headless::Tscene scene;
+  scene.width = 640, scene.height = 400;
+  scene.latitude = 32.78, scene.longitude = -96.80;
+  scene.year = 2024, scene.month = 4, scene.day = 8, scene.hour = 18, scene.minute = 41;
+  scene.target = bodysun;
+  scene.zoomstep = 60;
+  headless::set(scene);
+  const Tdisplaywords saved = displaywords;
+  show_horizon = 0;
+  show_planet_names = 0;
+  show_ecliptic = 0, equatorial_lines = 0;  // nothing else on the walks but the corona
+  headless::showstars(false);
+  headless::frame();
+  headless::frame();
+  const QImage image = page(1754, 1240, 150);
+  headless::showstars(true);
+  displaywords = saved;
+  const Tprintlayout& l = lastprintlayout();
+  const int cx = l.chartwidth * 1754 / l.width / 2, cy = l.chartheight * 1240 / l.height / 2;
+  for (int k = 0; k < 8; ++k) {
+    SCOPED_TRACE(k);
+    const double dx = std::cos(k * 3.141592653589793 / 4), dy = std::sin(k * 3.141592653589793 / 4);
+    const auto grey = [&](int t) { return qGray(image.pixel(cx + static_cast<int>(t * dx), cy + static_cast<int>(t * dy))); };
+    // The disc's edge: the first pixel past its grey and its dark outline.
+    int edge = 5;
+    while (edge < 300 && grey(edge) < 200) ++edge;
+    ASSERT_LT(edge, 300);
+    EXPECT_LT(grey(edge + 3), 250) << "no corona";
+    EXPECT_GE(grey(2 * edge), 254) << "the corona reaches out as a blob";
+    int steepest = 0;
+    for (int t = edge + 4; t < 2 * edge; ++t) steepest = std::max(steepest, std::abs(grey(t) - grey(t - 1)));
+    EXPECT_LE(steepest, 12) << "an edge in the corona";
+  }
 }
 
 TEST_F(PrintedChart, ScreenFramesComeBackAfterAPage) {
