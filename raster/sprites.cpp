@@ -9,6 +9,7 @@
 #include <new>
 
 #include "core/base/bytes.h"
+#include "core/base/checksum.h"
 #include "core/base/filenotices.h"
 #include "core/base/fileview.h"
 #include "platform/platform.h"
@@ -175,7 +176,8 @@ constexpr std::size_t headerbytes = std::size_t{starspriterows} * starspriteclas
 
 // The largest sprite file: every sprite of the largest radius.
 constexpr std::size_t maxstarfilebytes =
-    headerbytes + std::size_t{starspriterows} * starspriteclasses * 4 * starspritepixels(maxstarspriteradius);
+    headerbytes + std::size_t{starspriterows} * starspriteclasses * 4 * starspritepixels(maxstarspriteradius) +
+    checksumbytes;
 
 
 }  // namespace
@@ -198,6 +200,7 @@ std::string encodestarbitmaps() {
       else
         out.append(4 * starspritepixels(s.radius), '\0');
     }
+  appendchecksum(out);
   return out;
 }
 
@@ -207,22 +210,22 @@ namespace {
 // when a table read, built or freed later replaces it.
 Tfileview starfileview;
 
-// Every radius of a sprite file in range and its pixels present.
+// Every radius of a sprite file in range, its pixels present and the checksum after them right (damaged
+// pixels would draw as squares of the wrong light).
 bool wholestarfile(const std::uint8_t* data, std::size_t size) {
-  if (size < headerbytes || size > maxstarfilebytes) return false;
-  Tbytereader in(data, size);
+  if (size < headerbytes + checksumbytes || size > maxstarfilebytes) return false;
+  Tbytereader in(data, size - checksumbytes);
   for (int k = 0; k < starspriterows * starspriteclasses; ++k) {
     const std::int32_t radius = in.i32();
     in.skip(4);  // the core radius
     if (in.bad || radius < 0 || radius > maxstarspriteradius) return false;
     if (!in.skip(4 * starspritepixels(radius))) return false;
   }
-  return true;
+  return in.remaining() == 0 && checksumtrailerok(data, size);
 }
 
 // The table from a view of a sprite file, whose profiles the entries point at where they lie: a mapped file's
-// pages are only read from the system's cache, never copied, and those of the sprites no frame draws are never
-// touched.
+// pages are only read from the system's cache (once whole, for the checksum), never copied.
 int adoptviewedstarbitmaps(Tfileview&& view, int style) {
   const std::uint8_t* data = view.data();
   if (!wholestarfile(data, view.size())) return -1;

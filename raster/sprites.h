@@ -11,9 +11,10 @@
 //
 // Sprite file "dati\star%02d.dat" (%02d the star style), little-endian, no header: for each class 0..20,
 // for each row 0..127: int32 radius, int32 core radius, then (radius + 1)(radius + 2) / 2 pixels of four
-// bytes blue, green, red, 0. The file is class-major while the table is row-major. Files are read from the
-// installed data folders (without asking for a disc) or the per-user cache folder; built tables are saved
-// to the cache folder.
+// bytes blue, green, red, 0; last the u64 checksum of every byte before it (core/base/bytes.h), so that damaged
+// pixels make the file refused and the table built again. The file is class-major while the table is
+// row-major. Files are read from the installed data folders (without asking for a disc) or the per-user cache
+// folder; built tables are saved to the cache folder.
 //
 // Flare: "dati\flare.png", a 256 x 256 sprite added around the Sun or a bright planet with a brightness
 // level.

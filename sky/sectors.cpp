@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "core/base/bytes.h"
+#include "core/base/checksum.h"
 #include "core/base/datafiles.h"
 #include "core/base/filenotices.h"
 #include "core/base/fileview.h"
@@ -326,6 +327,14 @@ void keysky(std::span<const std::uint8_t> header, std::size_t headerbytes, std::
 
 // ---- 6. Deep-sky order ----
 
+// The state the order's checksum starts from: the content key of the sky data it was built from, so that an
+// order made for other data fails its checksum too.
+std::uint64_t deepskyorderseed() {
+  std::uint8_t key[8];
+  storeu64le(key, sectorstore.contentkey);
+  return checksum64(key, sizeof key);
+}
+
 }  // namespace
 
 bool writedeepskyorder(const std::string& target) {
@@ -339,6 +348,7 @@ bool writedeepskyorder(const std::string& target) {
     appendi32le(bytes, k);
     for (std::int32_t i = 0; i < k; ++i) appendi32le(bytes, list[i]);
   }
+  appendu64le(bytes, checksum64(bytes.data(), bytes.size(), deepskyorderseed()));
   platform::makefolders(target.substr(0, target.rfind('/')));
   const auto write = [&](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); };
   return replacefile(target, write) == 0;
@@ -404,8 +414,9 @@ bool readdeepskyorder(std::FILE* f) {
   const std::uint64_t need = 4 * static_cast<std::uint64_t>(sectorcount + total);
   struct stat st {};
   const long here = std::ftell(f);
-  if (fstat(fileno(f), &st) != 0 || here < 0 || static_cast<std::uint64_t>(st.st_size) < static_cast<std::uint64_t>(here) + need)
-    return false;  // shorter than its counts say
+  if (fstat(fileno(f), &st) != 0 || here < 0 ||
+      static_cast<std::uint64_t>(st.st_size) != static_cast<std::uint64_t>(here) + need + checksumbytes)
+    return false;  // not as long as its counts say
   // Decoded from the file's pages as they are (a view, not a copy).
   Tfileview view;
   try {
@@ -413,9 +424,16 @@ bool readdeepskyorder(std::FILE* f) {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  if (!view.open(f, static_cast<std::uint64_t>(here), static_cast<std::size_t>(need)) || view.size() != need) return false;
+  if (!view.open(f, static_cast<std::uint64_t>(here), static_cast<std::size_t>(need + checksumbytes)) ||
+      view.size() != need + checksumbytes)
+    return false;
+  // The checksum of the count and the lists, made for the data read now: a damaged order, or one made for
+  // other data, is built again.
+  if (checksum64(view.data(), static_cast<std::size_t>(need), checksum64(b, 4, deepskyorderseed())) !=
+      loadu64le(view.data() + need))
+    return false;
   const std::uint8_t* at = view.data();
-  const std::uint8_t* const end = at + view.size();
+  const std::uint8_t* const end = at + need;
   for (int s = 0; s < sectorcount; ++s) {
     if (end - at < 4) return false;
     const std::int64_t k = loadi32le(at);

@@ -253,8 +253,14 @@ void freesectorstore();
 // Reads or builds the deep-sky size order. 0 read, 1 built and written to the cache folder, 2 built but
 // the cache could not be written (the order stays in memory), or sector_nomemory.
 int loaddeepskyorder();
+// The file form: int32 total T (the sum over all sectors of list length + 1); per sector 0..6819 int32 k (the
+// list's length with its -1) and k int32 values; last the u64 checksum (FNV-1a, core/base/bytes.h) of every byte
+// before it, started from the checksum of the store's contentkey (8 bytes, little-endian), so that an order made
+// for other sky data, or damaged but still well formed (empty lists, shifted offsets), fails it and is built
+// again as a missing one would be.
 // Reads a deep-sky order file into the store against the headers held; false, changing nothing, when it is
-// short, inconsistent or names offsets outside the sectors' deep-sky blocks. (loaddeepskyorder's reader.)
+// short or longer than its counts, fails its checksum, is inconsistent or names offsets outside the sectors'
+// deep-sky blocks. (loaddeepskyorder's reader.)
 bool readdeepskyorder(std::FILE* f);
 // Writes the deep-sky order in force to the file `target` (its folder made when missing), whole or not at all
 // (replacefile); the form the cache and the data folder's "dati\sortdeep.tab" hold. False when it cannot.

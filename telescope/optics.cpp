@@ -45,9 +45,11 @@ Tstatus readopticsfile(const std::uint8_t* bytes, std::size_t size, std::vector<
   const std::int32_t count = loadi32le(bytes);
   if (count < 1 || count > opticsentriesmax)
     return Tstatus::failure(optics_badcount, "numero delle voci non valido: " + std::to_string(count));
+  // Every whole record is read, also those beyond the count: a count that is too small loses nothing.
   std::size_t at = 4;
-  for (std::int32_t read = 1; read < count; ++read) {
-    const void* nul = at < size ? std::memchr(bytes + at, 0, size - at) : nullptr;
+  std::int32_t read = 1;
+  while (at < size && read < opticsentriesmax) {
+    const void* nul = std::memchr(bytes + at, 0, size - at);
     // A record is its name with the NUL and two doubles; a record cut short ends the reading.
     if (nul == nullptr) return Tstatus::failure(optics_short, "file troncato");
     const std::size_t namelength = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - (bytes + at));
@@ -59,7 +61,11 @@ Tstatus readopticsfile(const std::uint8_t* bytes, std::size_t size, std::vector<
     e.second = loadf64le(bytes + values + 8);
     list.push_back(std::move(e));
     at = values + 16;
+    ++read;
   }
+  if (read < count) return Tstatus::failure(optics_short, "file troncato");
+  if (at < size || read > count)
+    return Tstatus::failure(optics_extra, "voci oltre il numero dichiarato (" + std::to_string(count - 1) + ")");
   return Tstatus::success();
 }
 
@@ -91,7 +97,15 @@ Tstatus loadopticsdatabases(Topticsdatabases& databases, const Toptics entry0[op
     Tstatus s = readopticsfile(bytes.data(), bytes.size(), list);
     if (!s.ok()) {
       databases.damaged[k] = true;
-      noticefile(opticsfiles[k], platform::Tfileproblem::damaged);
+      if (s.code == optics_extra) {
+        // Nothing is left out: the notice says so, not that parts could not be read.
+        char text[1024];
+        std::snprintf(text, sizeof text, uistring(ui::opticsundercountednotice),
+                      platform::shownfilename(opticsfiles[k]).c_str());
+        platform::postfilenotice(opticsfiles[k], platform::Tfileproblem::damaged, text);
+      } else {
+        noticefile(opticsfiles[k], platform::Tfileproblem::damaged);
+      }
       s.message = platform::shownfilename(opticsfiles[k]) + ": " + s.message;
       result = s;
     }

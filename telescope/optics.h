@@ -15,8 +15,9 @@
 // count - 1 records, each the name's bytes with a terminating NUL (Windows-1252, at most 127 characters),
 // the first value as a double and the second value as a double. Entry 0 is never written.
 //
-// Reading checks the count (1 .. opticsentriesmax) and stops at the first record that is not whole; records
-// beyond the count are not read. The files are read through the data-file locator (the user's copy first,
+// Reading checks the count (1 .. opticsentriesmax) and reads every whole record, up to the first one that is
+// not whole: records beyond the count are kept too (and the file is then taken as damaged, so that it is kept
+// aside before the next save), as long as the list stays within opticsentriesmax entries. The files are read through the data-file locator (the user's copy first,
 // then the installed one) and written, whole or not at all, into the per-user data folder. A damaged file is
 // noticed once (core/base/filenotices.h); the next save does not write over it: the user's damaged copy is
 // first renamed aside ("telescop.dat.danneggiato", or with a number after it when that name is taken) and the
@@ -47,6 +48,7 @@ inline constexpr std::size_t opticsnamemax = 127;          // characters of a na
 inline constexpr int optics_badcount = -1;   // the count is below 1 or above opticsentriesmax: nothing read
 inline constexpr int optics_short = -2;      // the file ends before count - 1 whole records: those read are kept
 inline constexpr int optics_writeerror = -3;  // a database file could not be written
+inline constexpr int optics_extra = -4;  // the file holds more records than its count says: all of them are kept
 
 // Appends the records of a file image to `list` (which holds entry 0). Success, or a failure code above.
 Tstatus readopticsfile(const std::uint8_t* bytes, std::size_t size, std::vector<Toptics>& list);

@@ -447,10 +447,11 @@ std::string finderchartfile(const std::vector<Tfinderchart>& index, const std::s
   return {};
 }
 
-bool readfinderchartindex(std::vector<Tfinderchart>& index) {
+int readfinderchartindex(std::vector<Tfinderchart>& index) {
   index.clear();
   std::vector<std::uint8_t> bytes;
-  if (!readdatafilebytes("cartine\\lista.dat", bytes, std::size_t{4} << 20)) return false;
+  if (!readdatafilebytes(finderchartindexfile, bytes, finderchartindexlimit))
+    return datafileproblem(finderchartindexfile, finderchartindexlimit);
   index = parsefinderchartindex(std::string(bytes.begin(), bytes.end()));
-  return true;
+  return 0;
 }

@@ -110,5 +110,8 @@ struct Tfinderchart {
 std::vector<Tfinderchart> parsefinderchartindex(const std::string& text);
 // The file of the first entry whose name equals `name` exactly; empty when none.
 std::string finderchartfile(const std::vector<Tfinderchart>& index, const std::string& name);
-// Reads "cartine\lista.dat" through the data-file locator; false when it cannot be opened.
-bool readfinderchartindex(std::vector<Tfinderchart>& index);
+inline constexpr const char* finderchartindexfile = "cartine\\lista.dat";
+inline constexpr std::size_t finderchartindexlimit = std::size_t{4} << 20;  // bytes: far above any real index
+// Reads "cartine\lista.dat" through the data-file locator: 0, or why it cannot be read (datafileproblem:
+// datafilenotfound, datafilenotregular, datafiletoolarge, datafileunreadable); a FIFO is never opened.
+int readfinderchartindex(std::vector<Tfinderchart>& index);

@@ -104,14 +104,19 @@ void queueoverlayobstacles() {
 
 // ---- The sky-object drawer's two passes ----------------------------------------------------------------------------
 
-// The pictures of deep-sky objects under everything that follows: by size, without the stars.
+// The pictures of deep-sky objects under everything that follows: by size, without the stars. A pass that draws
+// no star says nothing about the frame's stars: the too-many-stars question stays as the last frame left it
+// (armed again only by a frame whose stars are fewer than half of maxstars), so that after "No" it is not asked
+// again at every frame.
 void drawdeepskypictures() {
   const std::int32_t bysize = deepsky_by_size, stars = show_stars;
+  const std::uint8_t armed = starprompt_armed;
   deepsky_by_size = 1;
   show_stars = 0;
   drawskyobjects();
   deepsky_by_size = bysize;
   show_stars = stars;
+  starprompt_armed = armed;
 }
 
 // The deep-sky symbols and the stars, without the picture pass.

@@ -13,6 +13,7 @@
 #include "chart/view/display.h"
 #include "chart/view/framestate.h"
 #include "core/base/bytes.h"
+#include "core/base/checksum.h"
 #include "core/base/datafiles.h"
 #include "core/base/frames.h"
 #include "core/base/projection.h"
@@ -155,11 +156,13 @@ bool inblock(std::int32_t sector, std::int32_t offset) {
 bool readconlinefile(std::FILE* f, const Tfilestamp (&stamp)[stampfiles], std::vector<Tconline>& out) {
   if (!f) return false;
   std::vector<std::uint8_t> bytes;
-  const int r = raster::readwholestream(f, 4 + conlinebytes * maxconlines + stampbytes, bytes);
+  const int r = raster::readwholestream(f, 4 + conlinebytes * maxconlines + stampbytes + checksumbytes, bytes);
   std::fclose(f);
-  if (r != 0 || bytes.size() < 4) return false;
+  // The checksum first: segments moved inside the star blocks are well formed but draw nonsense.
+  if (r != 0 || bytes.size() < 4 || !checksumtrailerok(bytes.data(), bytes.size())) return false;
   const std::int32_t n = loadi32le(bytes.data());
-  if (n < 0 || n > maxconlines || bytes.size() != 4 + conlinebytes * static_cast<std::size_t>(n) + stampbytes)
+  if (n < 0 || n > maxconlines ||
+      bytes.size() != 4 + conlinebytes * static_cast<std::size_t>(n) + stampbytes + checksumbytes)
     return false;
   Tbytereader in(bytes.data() + 4, bytes.size() - 4);
   std::vector<Tconline> lines(static_cast<std::size_t>(n));
@@ -177,12 +180,13 @@ bool readconlinefile(std::FILE* f, const Tfilestamp (&stamp)[stampfiles], std::v
 
 std::vector<std::uint8_t> encodeconlinefile(const Tfilestamp (&stamp)[stampfiles], const std::vector<Tconline>& lines) {
   std::vector<std::uint8_t> bytes;
-  bytes.reserve(4 + conlinebytes * lines.size() + stampbytes);
+  bytes.reserve(4 + conlinebytes * lines.size() + stampbytes + checksumbytes);
   appendi32le(bytes, static_cast<std::int32_t>(lines.size()));
   for (const Tconline& l : lines)
     for (std::int32_t v : {l.sectora, l.offseta, l.sectorb, l.offsetb}) appendi32le(bytes, v);
   for (const Tfilestamp& s : stamp)
     for (std::int64_t v : {s.size, s.time}) appendu64le(bytes, static_cast<std::uint64_t>(v));
+  appendchecksum(bytes);
   return bytes;
 }
 

@@ -15,9 +15,10 @@
 // The figures are resolved once into sector and byte offset of each star, as "dati\conlines.dat": int32 n,
 // n segments of 16 bytes (int32 sector A, offset A, sector B, offset B), then a stamp of the files they were
 // resolved from (the source list, the SAO index and the sector headers: for each its size and modification
-// time as two int64). The data folder is built with this file (datagen); without it, or when its stamp
-// differs, the figures are resolved at the start and kept in the per-user cache folder under the same name. A
-// file whose stamp differs or whose segments point outside the star blocks is not used.
+// time as two int64), last the u64 checksum of every byte before it (core/base/bytes.h). The data folder is
+// built with this file (datagen); without it, or when its stamp differs, the figures are resolved at the start
+// and kept in the per-user cache folder under the same name. A file whose checksum or stamp differs or whose
+// segments point outside the star blocks is not used.
 //
 // Counts read from the files are checked against the file size and a limit per table; a record that does
 // not make sense (a star missing from the index, a sector out of range, a direction that is not finite)

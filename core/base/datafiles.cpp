@@ -296,6 +296,17 @@ bool readdatafilebytes(const char* name, std::vector<std::uint8_t>& out, std::si
   return ok;
 }
 
+int datafileproblem(const char* name, std::size_t limit) {
+  for (const std::string& folder : {platform::userdatafolder(), platform::programfolder()}) {
+    const std::string path = findpath(folder, name);
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) continue;
+    if (!S_ISREG(st.st_mode)) return datafilenotregular;
+    return static_cast<std::uint64_t>(st.st_size) > limit ? datafiletoolarge : datafileunreadable;
+  }
+  return datafilenotfound;
+}
+
 std::FILE* openindatafolder(const char* name, const char* mode) {
   return openinuserfolder(platform::userdatafolder(), name, mode);
 }

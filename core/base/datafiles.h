@@ -49,6 +49,14 @@ std::FILE* openoptionaldatafile(const char* name);
 // or holds more than `limit` bytes.
 inline constexpr std::size_t datafilebyteslimit = std::size_t{256} << 20;
 bool readdatafilebytes(const char* name, std::vector<std::uint8_t>& out, std::size_t limit = datafilebyteslimit);
+// Why readdatafilebytes failed: datafilenotfound when nothing of that name is in the per-user data folder or the
+// program folder; datafilenotregular when something is, but no regular file (a FIFO, a device, a folder); else
+// datafiletoolarge for a file of more than `limit` bytes (or more than memory holds) and datafileunreadable
+// when it cannot be read. Looks without opening anything, so a FIFO never blocks it.
+inline constexpr int datafilenotregular = -3;
+inline constexpr int datafiletoolarge = -4;
+inline constexpr int datafileunreadable = -5;
+int datafileproblem(const char* name, std::size_t limit = datafilebyteslimit);
 // Opens per-user data folder + name in that mode and nothing else; folders are created for write modes. A write
 // mode opens only a new file or an existing regular one (a link only when it leads to a regular file of the
 // user's). Used for the files the program writes.

@@ -157,8 +157,9 @@ bool elementsoutdated(const Tsatellite& sat, double jdtt);
 // converts the instant once.
 bool elementsoutdatedutc(const Tsatellite& sat, double jdutc);
 // Tells the user once per run (a warning notice; toldoutdated remembers it), when some loaded satellite's
-// elements are outdated at jdtt, how many are and how to load current ones (the command "Carica elementi TLE").
-// True when the notice was posted now.
+// elements are outdated at jdtt, how many are and how to load current ones (the command "Carica elementi TLE"):
+// "Elementi orbitali vecchi" when they all lie before the chart's date, "Elementi orbitali non validi per la
+// data della carta" when some are dated after it. True when the notice was posted now.
 bool noteoutdatedelements(double jdtt);
 
 // ---- Propagators --------------------------------------------------------------------------------------------------

@@ -95,17 +95,30 @@ bool elementsoutdatedutc(const Tsatellite& sat, double jdutc) {
 
 bool noteoutdatedelements(double jdtt) {
   if (satellitestate.toldoutdated) return false;
-  int outdated = 0;
+  // Elements too far before the chart's date are old; those dated too far after it are not old, only not
+  // valid for that date.
+  int older = 0, newer = 0;
   const double jdutc = tttoutcjd(jdtt);
-  for (int i = 0; i < satellitecount; ++i) outdated += elementsoutdatedutc(satellitelist[i], jdutc);
+  for (int i = 0; i < satellitecount; ++i)
+    if (elementsoutdatedutc(satellitelist[i], jdutc)) (satellitelist[i].epoch > jdutc ? newer : older) += 1;
+  const int outdated = older + newer;
   if (outdated == 0) return false;
   satellitestate.toldoutdated = true;
-  const std::string text =
-      "Elementi orbitali vecchi: " + std::to_string(outdated) + " dei " + std::to_string(satellitecount) +
-      " satelliti artificiali hanno elementi lontani dalla data della carta (oltre " +
-      std::to_string(static_cast<int>(nearearthelementdays)) + " giorni per le orbite basse, " +
-      std::to_string(static_cast<int>(deepspaceelementdays)) +
-      " per quelle alte) e non sono disegnati. Per elementi aggiornati: Impostazioni > Carica elementi TLE.";
+  const std::string days = " (oltre " + std::to_string(static_cast<int>(nearearthelementdays)) +
+                           " giorni per le orbite basse, " + std::to_string(static_cast<int>(deepspaceelementdays)) +
+                           " per quelle alte)";
+  std::string text;
+  if (newer == 0)
+    text = "Elementi orbitali vecchi: " + std::to_string(outdated) + " dei " + std::to_string(satellitecount) +
+           " satelliti artificiali hanno elementi lontani dalla data della carta" + days +
+           " e non sono disegnati. Per elementi aggiornati: Impostazioni > Carica elementi TLE.";
+  else
+    text = "Elementi orbitali non validi per la data della carta: " + std::to_string(outdated) + " dei " +
+           std::to_string(satellitecount) + " satelliti artificiali hanno elementi lontani da questa data" + days +
+           (older == 0 ? ", tutti di una data successiva,"
+                       : ", " + std::to_string(newer) + " di una data successiva e " + std::to_string(older) +
+                             " di una data precedente,") +
+           " e non sono disegnati. Per elementi validi per questa data: Impostazioni > Carica elementi TLE.";
   platform::postnotice(platform::Tnoticestatus::warning, text);
   return true;
 }

@@ -11,18 +11,21 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <limits>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "core/base/bytes.h"
+#include "core/base/checksum.h"
 #include "core/base/datafiles.h"
 #include "core/base/fileview.h"
 #include "core/base/frames.h"
@@ -427,7 +430,7 @@ Tstatus readseriesfile(std::size_t i, Tseries& table, bool& opened, int& errorli
 // ---- The series in binary form (seriesbinaryfile) ----
 
 constexpr std::uint8_t seriesmagic[4] = {'Q', 'S', 'E', 'R'};
-constexpr std::uint32_t seriesbinaryversion = 1;
+constexpr std::uint32_t seriesbinaryversion = 2;
 constexpr std::size_t seriesrecordheader = 8 + 1 + seriesargumentslots + 1 + 3 * 8 + 4 + 4;
 
 // The coefficients each variable of a series with the header `s` needs for the argument stream `args` of `n`
@@ -457,9 +460,11 @@ long long streamcoefficients(const Tseries& s, const std::int8_t* args, std::siz
 // the sizes in `textsizes` (-1: not compared).
 bool decodeseries(std::span<const std::uint8_t> bytes, const std::int64_t* textsizes, Tseries* parsed,
                   std::vector<Tseriesstore>& stores) {
+  // The checksum of the whole form first: a flipped bit leaves it well formed but moves a planet.
+  if (!checksumtrailerok(bytes.data(), bytes.size())) return false;
   const std::uint8_t* at = bytes.data();
-  const std::uint8_t* const end = at + bytes.size();
-  if (bytes.size() < 12 || std::memcmp(at, seriesmagic, 4) != 0 || loadu32le(at + 4) != seriesbinaryversion ||
+  const std::uint8_t* const end = at + bytes.size() - checksumbytes;
+  if (bytes.size() < 12 + checksumbytes || std::memcmp(at, seriesmagic, 4) != 0 || loadu32le(at + 4) != seriesbinaryversion ||
       loadu32le(at + 8) != seriesfilecount)
     return false;
   at += 12;
@@ -495,9 +500,13 @@ bool decodeseries(std::span<const std::uint8_t> bytes, const std::int64_t* texts
     for (std::uint32_t k = 0; k < entries; ++k) store.args[k] = static_cast<std::int8_t>(at[k]);
     at += entries;
     if (streamcoefficients(s, store.args.data(), entries) != coefficients) return false;
+    // Every coefficient a finite number, as the text parser takes it.
     for (auto& list : store.lists) {
       list.resize(coefficients);
-      for (std::uint32_t k = 0; k < coefficients; ++k, at += 8) list[k] = loadf64le(at);
+      for (std::uint32_t k = 0; k < coefficients; ++k, at += 8) {
+        list[k] = loadf64le(at);
+        if (!std::isfinite(list[k])) return false;
+      }
     }
     parsed[i] = s;
   }
@@ -523,17 +532,12 @@ bool binaryfresh(std::FILE* binary, std::int64_t* textsizes) {
   return true;
 }
 
-// Replaces the tables by the binary form's when there is a usable one: true then.
-bool loadseriesbinary() {
-  std::FILE* f = openoptionaldatafile(seriesbinaryfile);
-  if (!f) return false;
-  std::int64_t textsizes[seriesfilecount];
-  Tfileview view;
-  const bool fresh = binaryfresh(f, textsizes) && view.open(f);
-  std::fclose(f);
+// Decodes the binary form (decodeseries) and makes its tables the loaded ones: true then; false, changing
+// nothing, when it is not usable.
+bool adoptseriesbinary(std::span<const std::uint8_t> bytes, const std::int64_t* textsizes) {
   Tseries parsed[seriesfilecount];
   std::vector<Tseriesstore> stores;
-  if (!fresh || !decodeseries(view.bytes(), textsizes, parsed, stores)) return false;
+  if (!decodeseries(bytes, textsizes, parsed, stores)) return false;
   for (std::size_t i = 0; i < seriesfilecount; ++i) {
     auto& kept = seriesstores().emplace_back(std::move(stores[i]));
     parsed[i].args = kept.args.data();
@@ -546,7 +550,24 @@ bool loadseriesbinary() {
   return true;
 }
 
+// Replaces the tables by the binary form's when there is a usable one: true then.
+bool loadseriesbinary() {
+  std::FILE* f = openoptionaldatafile(seriesbinaryfile);
+  if (!f) return false;
+  std::int64_t textsizes[seriesfilecount];
+  Tfileview view;
+  const bool fresh = binaryfresh(f, textsizes) && view.open(f);
+  std::fclose(f);
+  return fresh && adoptseriesbinary(view.bytes(), textsizes);
+}
+
 }  // namespace
+
+bool loadseriesbinarybytes(const std::uint8_t* bytes, std::size_t size) {
+  std::int64_t anysize[seriesfilecount];
+  std::fill(std::begin(anysize), std::end(anysize), -1);
+  return bytes != nullptr && adoptseriesbinary({bytes, size}, anysize);
+}
 
 std::vector<std::uint8_t> encodeseriesbinary(std::string& why) {
   std::vector<std::uint8_t> out(12);
@@ -585,6 +606,7 @@ std::vector<std::uint8_t> encodeseriesbinary(std::string& why) {
     for (const double* list : {s.lon, s.lat, s.rad})
       for (std::size_t k = 0; k < coefficients; ++k, p += 8) storef64le(p, list[k]);
   }
+  appendchecksum(out);
   freeseriestables();
   return out;
 }

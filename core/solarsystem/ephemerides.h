@@ -68,13 +68,19 @@ int ephemeridesloaded();
 // The series in binary form, made with the data folder (datagen's derivedgen) and read as it is instead of
 // parsing the text files: loadephemerides takes its tables from there while every text file is found with
 // the size it was made from and none is newer than it; otherwise, or when it is damaged, the text files are
-// read. Little-endian: "QSER", u32 version 1, u32 number of tables (12); then per table, in the order of the
+// read. Little-endian: "QSER", u32 version 2, u32 number of tables (12); then per table, in the order of the
 // files (Mercury, Venus, EMB, Mars .. Pluto, the Moon's longitude and distance, its latitude, its
 // orientation): u64 size of the text file, u8 argument count, 19 u8 highest harmonics, u8 highest power of T,
 // f64 distance (AU), f64 unit of T (days), f64 truncation, u32 argument-stream entries n, u32 coefficients m
-// per variable, n i8 stream entries, then m f64 of each of the three variables. Every table read from it is
-// checked as the text parser checks its text.
+// per variable, n i8 stream entries, then m f64 of each of the three variables; last the u64 checksum of all
+// the bytes before it (core/base/bytes.h). Every table read from it is checked as the text parser checks its
+// text (bounds of the header and the stream, every coefficient a finite number), and the checksum; a copy in
+// the per-user data folder is checked the same way.
 inline constexpr const char* seriesbinaryfile = "dati\\series.bin";
+// Makes the tables those of a binary form given as bytes, checked as loadephemerides checks the file (the
+// sizes of the text files it names are not compared): true; false, leaving the tables as they were, when it is
+// not whole and valid. For the fuzz targets and the tests; the program uses loadephemerides.
+bool loadseriesbinarybytes(const std::uint8_t* bytes, std::size_t size);
 // The binary form of the text files as the data-file locator finds them; empty, with the reason in `why`,
 // when one cannot be read. Leaves no table loaded.
 std::vector<std::uint8_t> encodeseriesbinary(std::string& why);

@@ -17,6 +17,7 @@
 #include "chart/view/canvas.h"
 #include "chart/view/screencoords.h"
 #include "core/base/bytes.h"
+#include "core/base/checksum.h"
 #include "core/base/datafiles.h"
 #include "core/base/frames.h"
 #include "platform/platform.h"
@@ -243,8 +244,10 @@ TEST_F(Constellations, OrionUrsaMajorAndCruxJoinTheirStars) {
 void placestalefigures() {
   std::ifstream in(fs::path(QUILMAR_BIN_DIR) / "dati" / "conlines.dat", std::ios::binary);
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_GT(bytes.size(), 52u);
+  ASSERT_GT(bytes.size(), 60u);
+  bytes.erase(bytes.end() - static_cast<std::ptrdiff_t>(checksumbytes), bytes.end());
   bytes[bytes.size() - 8] ^= 0x5A;  // the sector headers' time
+  appendchecksum(bytes);
   const fs::path stale = fs::path(platform::userdatafolder()) / "dati" / "conlines.dat";
   fs::create_directories(stale.parent_path());
   coretest::writebytes(stale, bytes);
@@ -255,7 +258,7 @@ TEST_F(Constellations, TheFiguresComeResolvedWithTheDataFolder) {
   ASSERT_FALSE(installed.empty());
   // The start read the data folder's figures and resolved nothing.
   const fs::path cache = fs::path(platform::usercachefolder()) / "dati" / "conlines.dat";
-  EXPECT_EQ(fs::file_size(datafolder() / "conlines.dat"), 4 + 16 * installed.size() + 48);
+  EXPECT_EQ(fs::file_size(datafolder() / "conlines.dat"), 4 + 16 * installed.size() + 48 + checksumbytes);
   EXPECT_FALSE(fs::exists(cache));
   // Figures whose stamp does not match are passed over: resolved at the start, they are the same and cached.
   placestalefigures();
@@ -277,30 +280,72 @@ TEST_F(Constellations, TheFigureCacheIsUsedWhileItsStampHoldsAndRebuiltOtherwise
   ASSERT_EQ(loadconlines(), 0);
   const fs::path cache = fs::path(platform::usercachefolder()) / "dati" / "conlines.dat";
   ASSERT_TRUE(fs::exists(cache));
-  EXPECT_EQ(fs::file_size(cache), 4 + 16 * original.size() + 48);
+  EXPECT_EQ(fs::file_size(cache), 4 + 16 * original.size() + 48 + checksumbytes);
   // A cache that names other segments but carries the right stamp is believed...
   std::ifstream in(cache, std::ios::binary);
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   in.close();
+  const auto stampend = bytes.end() - static_cast<std::ptrdiff_t>(checksumbytes);
   std::vector<std::uint8_t> one = {1, 0, 0, 0};
   one.insert(one.end(), bytes.begin() + 4, bytes.begin() + 20);
-  one.insert(one.end(), bytes.end() - 48, bytes.end());
+  one.insert(one.end(), stampend - 48, stampend);
+  appendchecksum(one);
   coretest::writebytes(cache, one);
   EXPECT_EQ(loadconlines(), 0);
   EXPECT_EQ(conlines.size(), 1u);
   // ...a stale stamp is not: the figures are resolved again and the cache rewritten.
+  one.erase(one.end() - static_cast<std::ptrdiff_t>(checksumbytes), one.end());
   one[one.size() - 1] ^= 0x5A;
+  appendchecksum(one);
   coretest::writebytes(cache, one);
   EXPECT_EQ(loadconlines(), 0);
   EXPECT_EQ(conlines.size(), original.size());
   EXPECT_EQ(fs::file_size(cache), bytes.size());
   // A segment pointing outside its sector's stars is no cache either.
-  std::vector<std::uint8_t> broken = bytes;
+  std::vector<std::uint8_t> broken(bytes.begin(), stampend);
   storei32le(broken.data() + 8, 1 << 30);
+  appendchecksum(broken);
   coretest::writebytes(cache, broken);
   EXPECT_EQ(loadconlines(), 0);
   EXPECT_EQ(conlines.size(), original.size());
   EXPECT_EQ(conlines[0].offseta, original[0].offseta);
+}
+
+// Figures damaged but still well formed, their stamp intact (every offset moved by 4 bytes, which stays inside
+// the star blocks; or one bit flipped), in the user's data folder that is searched first: the checksum tells
+// them, and the figures are resolved again as for a missing file.
+TEST_F(Constellations, DamagedFiguresWithTheirStampIntactAreResolvedAgain) {
+  const std::vector<Tconline> original = conlines;
+  ASSERT_FALSE(original.empty());
+  std::ifstream in(fs::path(QUILMAR_BIN_DIR) / "dati" / "conlines.dat", std::ios::binary);
+  const std::vector<std::uint8_t> installed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(installed.size(), 4 + 16 * original.size() + 48 + checksumbytes);
+  std::vector<std::uint8_t> moved = installed;
+  for (std::size_t k = 0; k < original.size(); ++k)
+    for (std::size_t end = 0; end < 2; ++end) {
+      std::uint8_t* offset = moved.data() + 4 + 16 * k + 8 * end + 4;
+      storei32le(offset, loadi32le(offset) + 4);
+    }
+  std::vector<std::uint8_t> flipped = installed;
+  flipped[4 + 16 * (original.size() / 2) + 5] ^= 0x02;
+  struct Tcase {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {{"every offset moved by 4 bytes", moved}, {"one bit of an offset flipped", flipped}};
+  const fs::path user = fs::path(platform::userdatafolder()) / "dati" / "conlines.dat";
+  const fs::path cache = fs::path(platform::usercachefolder()) / "dati" / "conlines.dat";
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.what);
+    coretest::writebytes(user, c.bytes);
+    fs::remove(cache);
+    EXPECT_EQ(loadconlines(), 0);
+    ASSERT_EQ(conlines.size(), original.size());
+    for (std::size_t i = 0; i < original.size(); ++i) {
+      EXPECT_EQ(conlines[i].offseta, original[i].offseta) << i;
+      EXPECT_EQ(conlines[i].offsetb, original[i].offsetb) << i;
+    }
+    EXPECT_TRUE(fs::exists(cache));  // resolved, then cached
+  }
 }
 
 // Independently known constellations of points (PyEphem 4.1.4, ephem.constellation of J2000 places):

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/frame/stages.h"
 #include "chart/layers/solarsystem.h"
 #include "chart/layers/stardiscs.h"
 #include "chart/layers/stars.h"
@@ -310,6 +311,33 @@ TEST_F(Stars, TooManyStarsRaiseTheQuestionOnceAndReArmIt) {
   maxstars = 20;
   drawskyobjects();
   EXPECT_EQ(starprompt_armed, 1);
+}
+
+// Frames of an animation with the deep-sky pictures shown (their pass draws no star) after "No" to the
+// question: it is asked once, not at every frame; a frame whose stars are fewer than half of maxstars arms it
+// again.
+TEST_F(Stars, AfterNoTheQuestionIsNotAskedAgainAtEveryFrame) {
+  std::vector<Tstarrecord> many;
+  for (int i = 0; i < 5; ++i) many.push_back(star(0.01 * i, 0, 100 + i));
+  putsector(0, many);
+  maxstars = 2;
+  star_mag_offset = 100;
+  show_deepsky = 1;
+  show_deepsky_images = 1;
+  int asked = 0;
+  for (int frame = 0; frame < 11; ++frame) {
+    drawstage(stage_deepskypictures);
+    drawstage(stage_skyobjects);
+    if (painterstate.starprompt_pending) ++asked;
+    painterstate.starprompt_pending = 0;  // answered "No"
+  }
+  EXPECT_EQ(asked, 1);
+  maxstars = 20;
+  drawstage(stage_deepskypictures);
+  drawstage(stage_skyobjects);
+  EXPECT_EQ(starprompt_armed, 1);
+  star_mag_offset = 0;
+  starprompt_armed = 1;
 }
 
 TEST_F(Stars, TwinklingStaysWithinItsRange) {

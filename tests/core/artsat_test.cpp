@@ -341,6 +341,47 @@ TEST(ElementAge, TheUserIsToldOnceThatElementsAreOld) {
   platform::setmessagehandler(nullptr);
 }
 
+// Elements dated after the chart (the chart set decades before their epoch) are not old: the notice says they
+// are not valid for the chart's date; when some lie on either side it says how many on each.
+TEST(ElementAge, ElementsDatedAfterTheChartAreNotCalledOld) {
+  std::vector<std::string> notices;
+  platform::setmessagehandler([&](const std::string& text, const std::string&) { notices.push_back(text); });
+  const Tsatellite nearearth = makesatellite("N", nearline1, nearline2);
+  const Tsatellite deepspace = makesatellite("D", deepline1, deepline2);
+  struct Tcase {
+    const char* what;
+    double daysfromfirst;  // the chart's date, UT days from the first set's epoch
+    double movesecond;     // days added to the second set's epoch
+    const char* heading;
+    const char* absent;
+    const char* count;
+  } cases[] = {
+      {"both sets old", 400, 0, "Elementi orbitali vecchi: 2 dei 2", "non validi", "2 dei 2"},
+      {"both sets dated after the chart", -30 * 365.25, 0, "Elementi orbitali non validi per la data della carta: ",
+       "vecchi", "tutti di una data successiva"},
+      {"one on each side", 0, 30 * 365.25, "Elementi orbitali non validi per la data della carta: ", "vecchi",
+       "1 di una data successiva e 1 di una data precedente"},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.what);
+    notices.clear();
+    satellitestate.reset();
+    satellitestate.storage = {nearearth, deepspace};
+    satellitestate.storage[1].epoch += c.movesecond;
+    satellitelist = satellitestate.storage.data();
+    satellitecount = 2;
+    const double ut = nearearth.epoch + c.daysfromfirst + (c.movesecond != 0 ? 400 : 0);
+    EXPECT_TRUE(noteoutdatedelements(ut + (ut - tttout(ut))));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].rfind(c.heading, 0), 0u) << notices[0];
+    EXPECT_EQ(notices[0].find(c.absent), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find(c.count), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find("Carica elementi TLE"), std::string::npos) << notices[0];
+    freesatellites();
+  }
+  platform::setmessagehandler(nullptr);
+}
+
 // ---- The list and the import ---------------------------------------------------------------------------------
 
 class SatelliteFiles : public ::testing::Test {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/base/bytes.h"
+#include "core/base/checksum.h"
 #include "core/base/datafiles.h"
 #include "core/solarsystem/bodies.h"
 #include "platform/platform.h"
@@ -488,13 +489,47 @@ class SeriesBinary : public SeriesFiles {
     std::ofstream(root / "prog" / "dati" / "series.bin", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
-  // The binary form with the last coefficient (the Moon orientation's third variable) changed to `value`.
+  // The binary form with the last coefficient (the Moon orientation's third variable) changed to `value`,
+  // its checksum made again.
   std::vector<std::uint8_t> marked(double value) const {
-    std::vector<std::uint8_t> bytes = binary;
+    std::vector<std::uint8_t> bytes = unsealed(binary);
     storef64le(bytes.data() + bytes.size() - 8, value);
+    appendchecksum(bytes);
     return bytes;
   }
+  // The bytes without their checksum.
+  static std::vector<std::uint8_t> unsealed(const std::vector<std::uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(checksumbytes)};
+  }
+  // Where coefficient k of variable v (0..2) of table t (0 Mercury .. 11 the Moon's orientation) lies, walked
+  // through the records as the format lays them out.
+  static std::size_t coefficientat(const std::vector<std::uint8_t>& bytes, int t, int v, std::size_t k) {
+    constexpr std::size_t recordheader = 8 + 1 + 19 + 1 + 24 + 8;
+    std::size_t at = 12;
+    for (int i = 0;; ++i) {
+      const std::size_t entries = loadu32le(bytes.data() + at + recordheader - 8);
+      const std::size_t coefficients = loadu32le(bytes.data() + at + recordheader - 4);
+      const std::size_t first = at + recordheader + entries;
+      if (i == t) return first + 8 * (static_cast<std::size_t>(v) * coefficients + k);
+      at = first + 24 * coefficients;
+    }
+  }
   double lastcoefficient() const { return copytables().back().lists[2].back(); }
+  // Mars where the reference evaluation of the series puts it (1500-2500).
+  static void expectmarsplaced() {
+    int tried = 0;
+    for (const auto& r : aareference) {
+      if (r.body != 3) continue;
+      double got[3];
+      evaluate(r.body, r.jd, got);
+      SCOPED_TRACE(::testing::Message() << "Mars at JD " << r.jd);
+      EXPECT_LE(std::fabs(anglediff(got[0], r.lon)), 0.01 * arcsec);
+      EXPECT_LE(std::fabs(got[1] - r.lat), 0.01 * arcsec);
+      EXPECT_LE(std::fabs(got[2] - r.dist), 1e-9 * r.dist);
+      ++tried;
+    }
+    EXPECT_GT(tried, 0);
+  }
   std::vector<Ttablecopy> fromtext;
   std::vector<std::uint8_t> binary;
 };
@@ -519,6 +554,7 @@ TEST_F(SeriesBinary, IsPassedOverWhenStaleOrDamaged) {
     const char* what;
     std::function<void(std::vector<std::uint8_t>&)> damage;
     std::function<void(const std::filesystem::path&)> change;  // of the data folder, after writing
+    bool sealed = true;  // the checksum made again after the damage (false: the undamaged form's kept)
   };
   const auto none = [](const std::filesystem::path&) {};
   const Tcase cases[] = {
@@ -540,7 +576,7 @@ TEST_F(SeriesBinary, IsPassedOverWhenStaleOrDamaged) {
       {"cut short", [](std::vector<std::uint8_t>& b) { b.pop_back(); }, none},
       {"a byte too many", [](std::vector<std::uint8_t>& b) { b.push_back(0); }, none},
       {"another magic", [](std::vector<std::uint8_t>& b) { b[0] = 'X'; }, none},
-      {"another version", [](std::vector<std::uint8_t>& b) { b[4] = 2; }, none},
+      {"another version", [](std::vector<std::uint8_t>& b) { b[4] = 1; }, none},
       {"another table count", [](std::vector<std::uint8_t>& b) { b[8] = 11; }, none},
       {"an argument beyond the count", [](std::vector<std::uint8_t>& b) { b[firstargs + 2] = 30; }, none},
       {"a harmonic above the highest", [](std::vector<std::uint8_t>& b) { b[firstargs + 1] = 100; }, none},
@@ -549,6 +585,19 @@ TEST_F(SeriesBinary, IsPassedOverWhenStaleOrDamaged) {
       {"no arguments", [](std::vector<std::uint8_t>& b) { b[12 + 8] = 0; }, none},
       {"a unit of time that is no number", [](std::vector<std::uint8_t>& b) { std::memset(b.data() + 12 + 8 + 21 + 8, 0xff, 8); },
        none},
+      {"a coefficient of Mars that is no number",
+       [](std::vector<std::uint8_t>& b) { storef64le(b.data() + coefficientat(b, 3, 0, 5), NAN); }, none},
+      {"an infinite coefficient of the Moon",
+       [](std::vector<std::uint8_t>& b) { storef64le(b.data() + coefficientat(b, 9, 0, 0), INFINITY); }, none},
+      {"a negative infinite coefficient of the Moon's latitude",
+       [](std::vector<std::uint8_t>& b) { storef64le(b.data() + coefficientat(b, 10, 1, 3), -INFINITY); }, none},
+      {"one bit of a coefficient of Mars flipped",
+       [](std::vector<std::uint8_t>& b) { b[coefficientat(b, 3, 0, 0) + 6] ^= 0x10; }, none, false},
+      {"one bit of the argument stream flipped", [](std::vector<std::uint8_t>& b) { b[firstargs + 1] ^= 1; }, none,
+       false},
+      {"the checksum changed", [](std::vector<std::uint8_t>& b) { b.back() ^= 0x80; }, none, false},
+      {"no checksum", [](std::vector<std::uint8_t>& b) { b.erase(b.end() - static_cast<std::ptrdiff_t>(checksumbytes), b.end()); },
+       none, false},
   };
   const std::filesystem::path dati = root / "prog" / "dati";
   for (const Tcase& c : cases) {
@@ -559,8 +608,11 @@ TEST_F(SeriesBinary, IsPassedOverWhenStaleOrDamaged) {
       if (name.rfind("plan404_", 0) == 0 || name == "moonorient.txt")
         std::filesystem::copy_file(e.path(), dati / name, std::filesystem::copy_options::overwrite_existing);
     }
-    std::vector<std::uint8_t> bytes = marked(12345.5);
+    // Damaged without its checksum, then sealed again (or given the undamaged form's checksum).
+    const std::vector<std::uint8_t> whole = marked(12345.5);
+    std::vector<std::uint8_t> bytes = c.sealed ? unsealed(whole) : whole;
     c.damage(bytes);
+    if (c.sealed) appendchecksum(bytes);
     writebinary(bytes);
     c.change(dati);
     freeseriestables();
@@ -575,9 +627,50 @@ TEST_F(SeriesBinary, IsPassedOverWhenStaleOrDamaged) {
     ASSERT_TRUE(succeeded(loaded));
     EXPECT_NE(lastcoefficient(), 12345.5);
     expectsametables(fromtext, copytables());
+    expectmarsplaced();
   }
   // Undamaged and fresh, it is read again.
   writebinary(marked(12345.5));
+  freeseriestables();
+  ASSERT_TRUE(succeeded(loadephemerides()));
+  EXPECT_EQ(lastcoefficient(), 12345.5);
+}
+
+// A copy of the binary form in the per-user data folder is read before the installed one, and checked the same
+// way: damaged, it is passed over for the text files, whatever the installed one holds.
+TEST_F(SeriesBinary, ACopyInThePerUserFolderIsCheckedToo) {
+  const std::filesystem::path usercopy =
+      std::filesystem::path(makepath(platform::userdatafolder(), seriesbinaryfile));
+  struct Tcase {
+    const char* what;
+    std::function<void(std::vector<std::uint8_t>&)> damage;
+    bool sealed;
+  } cases[] = {
+      {"a coefficient of Mars that is no number",
+       [](std::vector<std::uint8_t>& b) { storef64le(b.data() + coefficientat(b, 3, 2, 0), NAN); }, true},
+      {"an infinite coefficient of the Moon",
+       [](std::vector<std::uint8_t>& b) { storef64le(b.data() + coefficientat(b, 9, 2, 1), INFINITY); }, true},
+      {"one bit of a coefficient of Mars flipped",
+       [](std::vector<std::uint8_t>& b) { b[coefficientat(b, 3, 0, 1) + 3] ^= 0x01; }, false},
+  };
+  writebinary(binary);
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::uint8_t> whole = marked(12345.5);
+    std::vector<std::uint8_t> bytes = c.sealed ? unsealed(whole) : whole;
+    c.damage(bytes);
+    if (c.sealed) appendchecksum(bytes);
+    coretest::writebytes(usercopy, bytes);
+    freeseriestables();
+    messages.clear();
+    ASSERT_TRUE(succeeded(loadephemerides()));
+    EXPECT_NE(lastcoefficient(), 12345.5);
+    expectsametables(fromtext, copytables());
+    expectmarsplaced();
+    EXPECT_EQ(messages, "");
+  }
+  // Sound, the user's copy is the one read.
+  coretest::writebytes(usercopy, marked(12345.5));
   freeseriestables();
   ASSERT_TRUE(succeeded(loadephemerides()));
   EXPECT_EQ(lastcoefficient(), 12345.5);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/base/bytes.h"
+#include "core/base/checksum.h"
 #include "core/base/datafiles.h"
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
@@ -42,7 +43,18 @@ std::vector<std::uint8_t> spritefile(const std::map<std::pair<int, int>, Tsprite
       appendu32le(out, static_cast<std::uint32_t>(s.core));
       for (std::uint32_t p : s.pixels) appendu32le(out, p);  // blue, green, red, 0 in memory order
     }
+  appendchecksum(out);
   return out;
+}
+
+// The bytes of a sprite file without their checksum, and with it again.
+std::vector<std::uint8_t> unsealed(std::vector<std::uint8_t> bytes) {
+  bytes.erase(bytes.end() - static_cast<std::ptrdiff_t>(checksumbytes), bytes.end());
+  return bytes;
+}
+std::vector<std::uint8_t> sealed(std::vector<std::uint8_t> bytes) {
+  appendchecksum(bytes);
+  return bytes;
 }
 
 // Loads the table from a hand-built file and puts the settings back afterwards.
@@ -225,29 +237,38 @@ TEST_F(Stars, FileRoundTripKeepsEveryEntry) {
   EXPECT_EQ(starbitmaps.style, 2);
   EXPECT_EQ(starbitmaps.at(127, 20).radius, 2);
   EXPECT_EQ(starbitmaps.at(40, 7).profile[8], 9);
-  EXPECT_EQ(starbitmaps.pool.size(), bytes.size() - 21504);
+  EXPECT_EQ(starbitmaps.pool.size(), bytes.size() - 21504 - checksumbytes);  // the headers and checksum left out
   const std::string back = encodestarbitmaps();
   EXPECT_EQ(std::vector<std::uint8_t>(back.begin(), back.end()), bytes);
 }
 
 TEST_F(Stars, BrokenFilesAreRefusedAndKeepTheTable) {
   load({{{64, 5}, greyone}});
-  const std::vector<std::uint8_t> good = spritefile({});
+  const std::vector<std::uint8_t> good = unsealed(spritefile({}));
   const auto withradius = [&](std::uint32_t radius) {
-    std::vector<std::uint8_t> v = spritefile({});
+    std::vector<std::uint8_t> v = good;
     storeu32le(v.data(), radius);
-    return v;
+    return sealed(v);
   };
+  // Damaged pixels that keep the file well formed: only the checksum tells them.
+  std::vector<std::uint8_t> whitepixel = spritefile({{{64, 5}, greyone}});
+  std::fill_n(whitepixel.begin() + 8, 3, 0xFF);
+  std::vector<std::uint8_t> flippedbit = spritefile({{{64, 5}, greyone}});
+  flippedbit[flippedbit.size() / 2] ^= 0x04;
   struct Case {
     const char* name;
     std::vector<std::uint8_t> bytes;
   } cases[] = {
       {"empty", {}},
-      {"headers only", std::vector<std::uint8_t>(21504, 0)},
-      {"last pixel missing", std::vector<std::uint8_t>(good.begin(), good.end() - 1)},
+      {"headers only", sealed(std::vector<std::uint8_t>(21504, 0))},
+      {"last pixel missing", sealed(std::vector<std::uint8_t>(good.begin(), good.end() - 1))},
+      {"a byte after the last pixel", sealed(sealed(good))},
       {"radius beyond 63", withradius(64)},
       {"negative radius", withradius(0xFFFFFFFF)},
       {"huge radius", withradius(0x40000000)},
+      {"a pixel made white", whitepixel},
+      {"one bit flipped", flippedbit},
+      {"no checksum", good},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -388,6 +409,25 @@ TEST_F(StarFolders, SpritesAreBuiltSavedAndReadBack) {
   ASSERT_EQ(loadstarbitmaps(&error), 0);
   const std::string again = encodestarbitmaps();
   EXPECT_EQ(std::vector<std::uint8_t>(again.begin(), again.end()), marked);
+}
+
+// An installed sprite file with damaged pixels, or with one bit flipped, is passed over: the table is built as
+// for a missing file.
+TEST_F(StarFolders, DamagedPixelsOfAnInstalledFileAreNotDrawn) {
+  star_style = 1;
+  std::vector<std::uint8_t> white = spritefile({{{127, 6}, greyone}});
+  std::fill_n(white.begin() + 8, 3, 0xFF);  // the first sprite's pixel made white
+  std::vector<std::uint8_t> flipped = spritefile({{{127, 6}, greyone}});
+  flipped[flipped.size() - checksumbytes - 1] ^= 0x01;
+  for (const auto& bytes : {white, flipped}) {
+    std::ofstream(root / "prog" / "dati" / "STAR01.DAT", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    freestarbitmaps();
+    std::string error;
+    ASSERT_EQ(loadstarbitmaps(&error), 0) << error;
+    EXPECT_EQ(starbitmaps.at(127, 6).radius, 17);  // built, not the file's
+    EXPECT_NE(starbitmaps.at(0, 0).profile[0], 0xFF);
+  }
 }
 
 TEST_F(StarFolders, BrokenCacheIsRebuilt) {

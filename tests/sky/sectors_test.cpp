@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "sky/records.h"
 #include "sky/usno.h"
+#include "core/base/checksum.h"
 #include "skytestsupport.h"
 
 namespace {
@@ -682,6 +683,62 @@ TEST_F(SectorStore, AFolderRebuiltWithTheSameTimesGetsANewDeepskyOrder) {
   fs::remove_all(root / "cache");
   ASSERT_EQ(loadsectorstore(), sector_ok);
   EXPECT_EQ(heldorder(), rebuilt);
+}
+
+// An installed order damaged but still well formed (its lists emptied, its offsets shifted inside their blocks,
+// one bit flipped), or one made for other sky data, fails its checksum: the order is built as for a missing
+// file and cached.
+TEST_F(SectorStore, ADamagedInstalledDeepskyOrderIsBuiltAgain) {
+  writerandomsky(41, 30, 200);
+  ASSERT_EQ(loadsectorstore(), sector_ok);
+  const auto built = heldorder();
+  const std::vector<std::uint8_t> good = readbytes(ordercache());
+  const std::vector<std::uint8_t> lists(good.begin(), good.end() - static_cast<std::ptrdiff_t>(checksumbytes));
+  // Every list empty: the count of the lists' -1 only, then k = 1 and -1 per sector.
+  std::vector<std::uint8_t> empty;
+  appendi32le(empty, sectorcount);
+  for (int s = 0; s < sectorcount; ++s) {
+    appendi32le(empty, 1);
+    appendi32le(empty, -1);
+  }
+  appendchecksum(empty);
+  // Every offset one byte on (records are longer than that), the checksum kept.
+  std::vector<std::uint8_t> shifted = good;
+  int moved = 0;
+  for (std::size_t at = 4; at < lists.size();) {
+    const std::int32_t k = loadi32le(shifted.data() + at);
+    for (std::int32_t i = 0; i + 1 < k; ++i, ++moved) {
+      std::uint8_t* offset = shifted.data() + at + 4 + 4 * static_cast<std::size_t>(i);
+      storei32le(offset, loadi32le(offset) + 1);
+    }
+    at += 4 + 4 * static_cast<std::size_t>(k);
+  }
+  ASSERT_GT(moved, 0);
+  std::vector<std::uint8_t> flipped = good;
+  flipped[good.size() / 2] ^= 0x10;
+  std::vector<std::uint8_t> unkeyed = lists;  // the right lists with a checksum not made for these data
+  appendchecksum(unkeyed);
+  struct Tcase {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {{"every list empty", empty}, {"every offset shifted", shifted}, {"one bit flipped", flipped},
+               {"made for other data", unkeyed}, {"no checksum", lists}};
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.what);
+    writebytes(datafolder() / "sortdeep.tab", c.bytes);
+    fs::remove(ordercache());
+    freesectorstore();
+    ASSERT_EQ(loadsectorstore(), sector_ok);
+    EXPECT_EQ(heldorder(), built);
+    EXPECT_EQ(readbytes(ordercache()), good);  // built and cached
+  }
+  // The sound installed order is read as it is (nothing cached).
+  writebytes(datafolder() / "sortdeep.tab", good);
+  fs::remove(ordercache());
+  freesectorstore();
+  ASSERT_EQ(loadsectorstore(), sector_ok);
+  EXPECT_EQ(heldorder(), built);
+  EXPECT_FALSE(fs::exists(ordercache()));
 }
 
 TEST_F(SectorStore, UnloadAndFreeResetEverything) {

@@ -52,6 +52,7 @@ TEST(OpticsFiles, ARoundTripKeepsNamesAndValues) {
 TEST(OpticsFiles, DamagedFilesAreReadNoFurtherThanTheyHold) {
   const std::vector<Toptics> two = {{"Plossl 25", 25, 52}, {"Nagler 13", 13, 82}};
   const std::vector<std::uint8_t> good = image(3, two);
+  const std::vector<std::uint8_t> undercount = image(2, two);
   struct Tcase {
     const char* name;
     std::vector<std::uint8_t> bytes;
@@ -63,7 +64,9 @@ TEST(OpticsFiles, DamagedFilesAreReadNoFurtherThanTheyHold) {
       {"cut inside the last name", std::vector<std::uint8_t>(good.begin(), good.begin() + 4 + 10 + 16 + 4), optics_short, 2},
       {"cut before the count", std::vector<std::uint8_t>(good.begin(), good.begin() + 3), optics_badcount, 1},
       {"a count larger than the records", image(1000, two), optics_short, 3},
-      {"a count smaller than the records", image(2, two), 0, 2},
+      {"a count smaller than the records", undercount, optics_extra, 3},
+      {"a count smaller than the records, the last one cut",
+       std::vector<std::uint8_t>(undercount.begin(), undercount.end() - 1), optics_short, 2},
       {"count 0", image(0, two), optics_badcount, 1},
       {"a negative count", image(-5, two), optics_badcount, 1},
       {"a huge count", image(0x7FFFFFFF, two), optics_badcount, 1},
@@ -160,6 +163,36 @@ TEST_F(OpticsFolders, ADamagedFileOfTheUsersIsToldAndKeptAside) {
   ASSERT_FALSE(loadopticsdatabases(again, entry0).ok());
   ASSERT_TRUE(saveopticsdatabases(again).ok());
   EXPECT_EQ(coretest::readbytes(user + ".danneggiato2"), damaged);
+}
+
+// A count smaller than the records (3 for 10): every record is read, the file is told as damaged, and the save
+// after it keeps the file aside and writes all ten records with their count.
+TEST_F(OpticsFolders, ACountSmallerThanTheRecordsLosesNoRecord) {
+  const Toptics entry0[opticskinds] = {{"", 1000, 100}, {"", 10, 50}, {"", 10, 50}};
+  std::vector<Toptics> ten;
+  for (int i = 0; i < 10; ++i) ten.push_back({"Telescopio " + std::to_string(i), 100.0 * (i + 1), 0});
+  const std::vector<std::uint8_t> undercounted = image(3, ten);
+  const std::string user = makepath(platform::userdatafolder(), "dati\\telescop.dat");
+  coretest::writebytes(user, undercounted);
+  Topticsdatabases db;
+  EXPECT_EQ(loadopticsdatabases(db, entry0).code, optics_extra);
+  ASSERT_EQ(db.lists[optics_telescopes].size(), 11u);
+  EXPECT_EQ(db.lists[optics_telescopes][10].name, "Telescopio 9");
+  EXPECT_EQ(db.lists[optics_telescopes][10].first, 1000);
+  EXPECT_NE(messages.find("Il file dati/telescop.dat dichiara meno voci di quante ne contiene: sono mostrate tutte"),
+            std::string::npos)
+      << messages;
+
+  // "Aggiungi al database...": the file as it was goes aside, the new one holds the ten records and the new one.
+  db.lists[optics_telescopes].push_back({"Telescopio A", 2000, 0});
+  ASSERT_TRUE(saveopticsdatabases(db).ok());
+  EXPECT_EQ(coretest::readbytes(user + ".danneggiato"), undercounted);
+  std::vector<Toptics> eleven = ten;
+  eleven.push_back({"Telescopio A", 2000, 0});
+  EXPECT_EQ(coretest::readbytes(user), image(12, eleven));
+  Topticsdatabases again;
+  ASSERT_TRUE(loadopticsdatabases(again, entry0).ok());
+  EXPECT_EQ(again.lists[optics_telescopes].size(), 12u);
 }
 
 TEST(OpticsLists, NewNamesGoInAlphabeticalOrderWithoutRegardToCase) {

@@ -15,6 +15,7 @@
 #include <numbers>
 
 #include "chart/view/camera.h"
+#include "core/base/datafiles.h"
 #include "core/base/timescales.h"
 #include "core/base/uistrings.h"
 #include "core/solarsystem/observer.h"
@@ -618,8 +619,13 @@ QPointer<TCartine> cartine;
 
 TCartine* opencartine(QWidget* parent) {
   std::vector<Tfinderchart> index;
-  if (!readfinderchartindex(index)) {
-    windowservices.notice(parent, uistring(ui::finderchart_none), uistring(ui::finderchart_caption));
+  // A notice that says what is wrong: a missing index, or one that is there but cannot be read.
+  if (const int problem = readfinderchartindex(index); problem != 0) {
+    const int text = problem == datafilenotregular ? ui::finderchart_notregular
+                     : problem == datafiletoolarge ? ui::finderchart_toolarge
+                     : problem == datafileunreadable ? ui::finderchart_unreadable
+                                                     : ui::finderchart_none;
+    windowservices.notice(parent, uistring(text), uistring(ui::finderchart_caption));
     return nullptr;
   }
   if (!cartine) cartine = new TCartine(parent);

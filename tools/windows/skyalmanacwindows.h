@@ -159,6 +159,6 @@ class TCartine final : public QWidget {
   TJPGWindow* chart_;
   std::vector<Tfinderchart> index_;
 };
-// Opens the window when "cartine\lista.dat" can be read; otherwise says that no charts are installed and
-// returns null.
+// Opens the window when "cartine\lista.dat" can be read; otherwise says why (no charts installed, or an index
+// that is no regular file, too large or unreadable) and returns null.
 TCartine* opencartine(QWidget* parent);

@@ -2,16 +2,19 @@
 // the ordinary suite. The first byte chooses what the rest of the input is: a numbered index (".SCH"), a
 // sorted-number index ("PGCO.SCH"), a text list ("STAR.SCH", "DEEPSKY.SCH"), a Flamsteed or Bayer list
 // (".LST"), the galaxy table ("dati\galaxy.dat") or the deep-sky order cache ("dati\sortdeep.tab", read
-// against a valid set of sector headers). Invariants are checked with FUZZCHECK (tests/fuzzcheck.h).
+// against a valid set of sector headers from a file, with the checksum its reader expects appended, so that the
+// fuzzer's changes reach the lists). Invariants are checked with FUZZCHECK (tests/fuzzcheck.h).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "core/base/bytes.h"
+#include "core/base/checksum.h"
 #include "sky/galaxy.h"
 #include "sky/indexfiles.h"
 #include "sky/sectors.h"
@@ -135,11 +138,25 @@ inline void indexfiles(const std::uint8_t* data, std::size_t size) {
   --size;
   if (kind == 3) return listrecords(data, size);
   if (kind == 4) return galaxytable(data, size);
+  if (kind == 5) {
+    // A file (its reader needs the file's size), sealed as the writer seals it: the checksum of the bytes started
+    // from that of the store's content key (sky/sectors.h).
+    std::vector<std::uint8_t> sealed(data, data + size);
+    std::uint8_t key[8];
+    storeu64le(key, sectorstore.contentkey);
+    appendu64le(sealed, checksum64(sealed.data(), sealed.size(), checksum64(key, sizeof key)));
+    std::FILE* f = std::tmpfile();
+    if (f == nullptr) std::abort();
+    if (!sealed.empty() && std::fwrite(sealed.data(), 1, sealed.size(), f) != sealed.size()) std::abort();
+    std::rewind(f);
+    deepskyorderfile(f);
+    std::fclose(f);
+    return;
+  }
   std::FILE* f = openbytes(data, size);
   if (kind == 0) numbered(f, data, size);
   if (kind == 1) sorted(f, data, size);
   if (kind == 2) textlist(f, data, size);
-  if (kind == 5) deepskyorderfile(f);
   std::fclose(f);
 }
 

@@ -10,8 +10,12 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "chart/view/camera.h"
@@ -186,6 +190,43 @@ TEST_F(SkyAlmanacWindowTest, NoFinderChartsSaysSo) {
   EXPECT_EQ(opencartine(nullptr), nullptr);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_NE(asked[0].text.find("cartine"), std::string::npos);
+}
+
+// An index that is there but cannot be read is told as it is, never as a missing file, and a FIFO does not make
+// the window wait for a writer.
+TEST_F(SkyAlmanacWindowTest, AnIndexThatCannotBeReadIsToldAsItIs) {
+  const std::filesystem::path folder = root / "user" / "quilmar" / "cartine";
+  const std::filesystem::path index = folder / "lista.dat";
+  struct Tcase {
+    const char* what;
+    std::function<void()> make;
+    const char* told;
+  } cases[] = {
+      {"larger than 4 MB",
+       [&] {
+         std::string text;
+         while (text.size() <= (std::size_t{4} << 20)) text += "SN 2024abc,sn2024abc.jpg\r\n";
+         std::ofstream(index, std::ios::binary) << text;
+       },
+       "cartine/lista.dat \xE8 troppo grande"},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(index.c_str(), 0600), 0); }, "cartine/lista.dat non \xE8 un file normale"},
+      {"a folder", [&] { std::filesystem::create_directories(index / "x"); },
+       "cartine/lista.dat non \xE8 un file normale"},
+      {"a link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", index); },
+       "cartine/lista.dat non \xE8 un file normale"},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    c.make();
+    asked.clear();
+    EXPECT_EQ(opencartine(nullptr), nullptr);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].text.find(c.told), std::string::npos) << asked[0].text;
+    EXPECT_EQ(asked[0].text.find("manca"), std::string::npos) << asked[0].text;
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
