@@ -52,6 +52,7 @@ enum : int {
   idsizegroup = 402,
   idepochgroup = 403,
   idheaderlines = 129,
+  idformatexplanation = 130,
   idheaderlabel = 815,
   idloadformat = 601,
   idsaveformat = 602,
@@ -324,9 +325,10 @@ Tcolumnfield& fieldof(Tcolumnformat& format, const Tformatrow& row) {
 TCustomFormatDialog::TCustomFormatDialog(QWidget* parent) : THelpDialog(parent, 4049) {
   setWindowTitle(QStringLiteral("Formato di file utente"));
   QLabel* explanation = addstatic(
-      130, fromcp1252("Specificare il formato del file che si intende importare in Quilmar. Il programma assume che "
-                      "ogni oggetto si trovi su una linea di testo del file. Per ogni parametro si devono indicare "
-                      "la posizione dall'inizio della riga e la lunghezza in caratteri."));
+      idformatexplanation,
+      fromcp1252("Specificare il formato del file che si intende importare in Quilmar. Il programma assume che "
+                 "ogni oggetto si trovi su una linea di testo del file. Per ogni parametro si devono indicare "
+                 "la posizione dall'inizio della riga e la lunghezza in caratteri."));
   explanation->setWordWrap(true);
   row();
   column();
