@@ -12,6 +12,7 @@
 
 #include "chart/layers/starsprites.h"
 #include "chart/view/canvas.h"
+#include "chart/view/commandids.h"
 #include "chart/view/framestate.h"
 #include "chart/view/screencoords.h"
 #include "core/base/frames.h"
@@ -180,8 +181,9 @@ void endtextlabelplacement(bool keep) {
 }
 
 int textlabelplacekey(int command) {
-  if (textlabels.placing < 0 || (command != 1303 && command != 1304)) return command;
-  endtextlabelplacement(command == 1303);
+  const Tcommand key = tocommand(command);
+  if (textlabels.placing < 0 || (key != Tcommand::keyenter && key != Tcommand::keyescape)) return command;
+  endtextlabelplacement(key == Tcommand::keyenter);
   return 0;
 }
 

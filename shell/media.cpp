@@ -4,6 +4,7 @@
 #include <map>
 
 #include "annotations/windows/scripteditor.h"
+#include "chart/view/commandids.h"
 
 bool avirecording = false;
 
@@ -82,11 +83,11 @@ Taviplacement aviplacement;
 int diaplacementkey(int command) {
   if (aviplacement.formid <= 0) return command;  // form ids are above 0; 0 and -1 stand for none
   // The script editor places the form: its OK and Cancel end the placement.
-  if (command == 1303) {
+  if (tocommand(command) == Tcommand::keyenter) {
     if (diapopup) diapopup->cmok();
     return 0;
   }
-  if (command == 1304) {
+  if (tocommand(command) == Tcommand::keyescape) {
     if (diapopup) diapopup->cmcancel();
     return 0;
   }

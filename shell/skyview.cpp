@@ -39,6 +39,7 @@
 #include "chart/startup/loader.h"
 #include "chart/view/camera.h"
 #include "chart/view/clock.h"
+#include "chart/view/commandids.h"
 #include "shell/chartservices.h"
 #include "shell/commandline.h"
 #include "shell/dispatcher.h"
@@ -536,7 +537,7 @@ void TClientWindow::mousePressEvent(QMouseEvent* event) {
   // A left click puts down what the script editor is placing (as Enter does).
   if (placingcallout() || aviplacement.formid > 0) {
     followmouse();  // where the click is, whether or not a frame has been drawn since the last move
-    if (diaplacementkey(1303) != 0) calloutplacekey(1303);
+    if (diaplacementkey(commandid(Tcommand::keyenter)) != 0) calloutplacekey(commandid(Tcommand::keyenter));
     view_dirty = 1;
     invalidateview();
     return;
@@ -544,9 +545,9 @@ void TClientWindow::mousePressEvent(QMouseEvent* event) {
   // A click keeps the text label or the field-of-view frame being placed where it is.
   if (textlabels.placing >= 0 || fieldsofview.placing >= 0) {
     if (textlabels.placing >= 0)
-      textlabelplacekey(1303);
+      textlabelplacekey(commandid(Tcommand::keyenter));
     else
-      fieldplacekey(1303);
+      fieldplacekey(commandid(Tcommand::keyenter));
     view_dirty = 1;
     invalidateview();
     return;
@@ -568,14 +569,14 @@ void TClientWindow::mousePressEvent(QMouseEvent* event) {
     case Tclickaction::rubberband: beginrubberband(point.x(), point.y()); break;
     case Tclickaction::chooseone:
       s.clickchose = true;
-      chooseobject(4000);
+      chooseobject(0);
       break;
     case Tclickaction::popup: {
       s.clickchose = true;
       QMenu menu(this);
       for (std::size_t i = 0; i < s.objectpicks.size(); ++i) {
         QAction* action = menu.addAction(QString::fromStdString(platform::cp1252toutf8(s.objectpicks[i].text)));
-        action->setData(4000 + static_cast<int>(i));
+        action->setData(static_cast<int>(i));
       }
       // Centred on the click, four pixels below it.
       const QPoint at = mapToGlobal(point) + QPoint(-menu.sizeHint().width() / 2, 4);
@@ -690,9 +691,8 @@ void TClientWindow::zoomtorectangle() {
 
 // ---- Object choice -------------------------------------------------------------------------------------------------
 
-void TClientWindow::chooseobject(int command) {
+void TClientWindow::chooseobject(int i) {
   Tskyviewstate& s = skyviewstate;
-  const int i = command - 4000;
   if (i < 0 || i >= static_cast<int>(s.objectpicks.size())) return;
   const Tobjecthit pick = s.objectpicks[static_cast<std::size_t>(i)];
   if (pickmode == 1) {

@@ -93,8 +93,8 @@ class TClientWindow : public QWidget {
   void setready(bool ready) { ready_ = ready; }
   bool ready() const { return ready_; }
 
-  // The object choice (commands 4000 + i of the object menu).
-  void chooseobject(int command);
+  // The object choice: pick i of the objects near the click (the object menu's row i).
+  void chooseobject(int pick);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

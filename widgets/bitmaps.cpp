@@ -40,7 +40,13 @@ QImage withface(QImage image, QColor face) {
 
 }  // namespace
 
-void registerbitmap(int id, bitmapdrawer drawer) { drawers()[id] = std::move(drawer); }
+void registerbitmap(int id, bitmapdrawer drawer) {
+  // A number has one owner: a second registration would put another owner's picture in its place.
+  const bool fresh = drawers().emplace(id, std::move(drawer)).second;
+  if (fresh) return;
+  std::fprintf(stderr, "quilmar: picture %d is registered twice; the first registration stays\n", id);
+  Q_ASSERT_X(false, "registerbitmap", "a picture number registered twice");
+}
 
 bool hasbitmap(int id) { return drawers().count(id) != 0; }
 
@@ -92,10 +98,32 @@ QRgb presentationcolour(QRgb c) {
 
 // ---- TBitButton ---------------------------------------------------------------------------------------------------
 
+std::string bitbuttonpicture(const std::string& picture, bool pressed, bool night) {
+  return picture + (night ? " night" : "") + (pressed ? " pressed" : "");
+}
+
 TBitButton::TBitButton(QWidget* parent, int firstbitmap) : QAbstractButton(parent) {
   // The themed set (firstbitmap + 100) belongs to the visual styles of another system; the plain set serves.
   const QSize blank(32, 32);
   for (int k = 0; k < 4; ++k) pictures[k] = loadbitmaporblank(firstbitmap + k, blank);
+  initialise();
+}
+
+TBitButton::TBitButton(QWidget* parent, const std::string& picture) : QAbstractButton(parent) {
+  // In the order of the numbered set: normal, pressed, night, night pressed.
+  for (int k = 0; k < 4; ++k) {
+    pictures[k] = loadpicture(bitbuttonpicture(picture, k % 2 == 1, k >= 2));
+    if (pictures[k].isNull()) {
+      std::fprintf(stderr, "quilmar: picture \"%s\" is missing; a blank one is shown\n",
+                   bitbuttonpicture(picture, k % 2 == 1, k >= 2).c_str());
+      pictures[k] = QImage(32, 32, QImage::Format_ARGB32);
+      pictures[k].fill(Qt::transparent);
+    }
+  }
+  initialise();
+}
+
+void TBitButton::initialise() {
   setMouseTracking(true);
   repeat.setInterval(100);
   connect(&repeat, &QTimer::timeout, this, [this] { emit clicked(false); });

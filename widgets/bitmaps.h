@@ -14,6 +14,8 @@
 #include <string>
 
 using bitmapdrawer = std::function<QImage()>;
+// Registers the drawer of a number. A number is registered once: a second registration is an error (an assertion
+// in debug builds; otherwise the first drawer stays and the miss is logged on stderr).
 void registerbitmap(int id, bitmapdrawer drawer);
 bool hasbitmap(int id);
 // The picture, or a null image when the number is missing.
@@ -47,11 +49,17 @@ QRgb presentationcolour(QRgb colour);
 // the first light grey colour (192, 192, 192) of a picture shows as the button face. A press sends the
 // button's command at once and then every 100 ms while the button is held; the owner can ask where in the
 // button the mouse last was.
+//
+// Its pictures may instead be named pictures (registerpicture): `picture`, and the names bitbuttonpicture gives
+// for the pressed and night faces.
+std::string bitbuttonpicture(const std::string& picture, bool pressed, bool night);
+
 class TBitButton : public QAbstractButton {
   Q_OBJECT
 
  public:
   TBitButton(QWidget* parent, int firstbitmap);
+  TBitButton(QWidget* parent, const std::string& picture);
   // The last mouse position as fractions 0..1 of the width and the height.
   void ClickPosition(float& x, float& y) const;
   QSize sizeHint() const override;
@@ -65,6 +73,8 @@ class TBitButton : public QAbstractButton {
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
+  void initialise();
+
   QImage pictures[4];
   QTimer repeat;
   QPointF lastposition;

@@ -203,6 +203,25 @@ void THelpDialog::oncommands(int first, int last, std::function<void(int)> handl
 
 void THelpDialog::onchange(int id, std::function<void()> handler) { changehandlers[id] = std::move(handler); }
 
+int THelpDialog::idof(const QWidget* widget) const {
+  if (widget == nullptr) return 0;
+  for (const auto& [id, placed] : controls)
+    if (placed.data() == widget) return id;
+  return 0;
+}
+
+void THelpDialog::oncommand(const QWidget* widget, std::function<void()> handler) {
+  const int id = idof(widget);
+  Q_ASSERT_X(id != 0, "THelpDialog::oncommand", "a control the dialog never placed");
+  if (id != 0) oncommand(id, std::move(handler));
+}
+
+void THelpDialog::onchange(const QWidget* widget, std::function<void()> handler) {
+  const int id = idof(widget);
+  Q_ASSERT_X(id != 0, "THelpDialog::onchange", "a control the dialog never placed");
+  if (id != 0) onchange(id, std::move(handler));
+}
+
 void THelpDialog::notifychange(int id) {
   if (live.isquiet()) return;
   if (const auto it = changehandlers.find(id); it != changehandlers.end() && it->second) it->second();

@@ -11,6 +11,9 @@
 //   oncommand(id, f)  a push button, check box or radio button was clicked (by the user or by click());
 //   onchange(id, f)   an edit's text changed, a combo or list box's selection changed, a track bar moved.
 //
+// A dialog keeps the controls that the add... functions return as its members and names them in both calls
+// (oncommand(browse, f)); the id stays the control's name for tests and help pages, never looked up again.
+//
 // Commands 1, 2 and 9 are the dialog's own: OK checks every edit that has a validator, runs the dialog's
 // OK handler (when one is registered) and closes with 1; Cancel (also Esc and the window's close button)
 // restores what the live-apply helper kept, runs the Cancel handler and closes with 2; Help opens the
@@ -159,6 +162,11 @@ class THelpDialog : public QDialog {
   void oncommand(int id, std::function<void()> handler);
   void oncommands(int first, int last, std::function<void(int id)> handler);
   void onchange(int id, std::function<void()> handler);
+  // The same for a control the dialog placed (add... or bind) and kept; a control it never placed is an error.
+  void oncommand(const QWidget* control, std::function<void()> handler);
+  void onchange(const QWidget* control, std::function<void()> handler);
+  // The id under which a placed control was registered (0: none).
+  int idof(const QWidget* control) const;
 
   // Closes the dialog with a result (Execute returns it).
   void closedialog(int result);

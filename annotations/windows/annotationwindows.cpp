@@ -29,6 +29,20 @@ namespace {
 QPointer<TPlacementPopup> labelpopup;
 QPointer<TPlacementPopup> framepopup;
 
+// The controls' ids (their names for tests and help pages).
+enum : int {
+  idpopuptext = 801,
+  idlabeltext = 101,
+  idmodegroup = 401,
+  idskymode = 701,
+  idhorizonmode = 702,
+  idscreenmode = 703,
+  idlabelcolour = 601,
+  idlabelfont = 602,
+  idchooserprompt = 801,
+  idannotationlist = 501,
+};
+
 void redrawchart(QWidget* chart) {
   view_dirty = 1;
   if (chart) chart->update();
@@ -66,7 +80,7 @@ TPlacementPopup::TPlacementPopup(QWidget* parent, int resourceid, const QString&
                                  Tplacement placement)
     : TInfoPopup(parent, resourceid), placement(placement) {
   setWindowTitle(title);
-  QLabel* label = addstatic(801, text);
+  QLabel* label = addstatic(idpopuptext, text);
   label->setWordWrap(true);
   label->setMinimumWidth(260);
   row();
@@ -143,37 +157,39 @@ void openfieldpopup(QWidget* chart) {
 
 TTextlabelDialog::TTextlabelDialog(QWidget* parent) : THelpDialog(parent, 4035) {
   setWindowTitle(uitext(ui::textlabeltitle.index + 40000));
-  auto* edit = addcontrol(101, new QPlainTextEdit(this));
+  edit = addcontrol(idlabeltext, new QPlainTextEdit(this));
   edit->setMinimumSize(320, 100);
   edit->setTabChangesFocus(true);
-  group(401, QString());
-  addradio(701, uitext(ui::textlabelsky.index + 40000));
-  addradio(702, uitext(ui::textlabelhorizon.index + 40000));
-  addradio(703, uitext(ui::textlabelscreen.index + 40000));
+  group(idmodegroup, QString());
+  skymode = addradio(idskymode, uitext(ui::textlabelsky.index + 40000));
+  horizonmode = addradio(idhorizonmode, uitext(ui::textlabelhorizon.index + 40000));
+  screenmode = addradio(idscreenmode, uitext(ui::textlabelscreen.index + 40000));
   end();
   row();
-  addbutton(601, uitext(ui::textlabelcolour.index + 40000));
-  addbutton(602, uitext(ui::textlabelfont.index + 40000));
+  colourbutton = addbutton(idlabelcolour, uitext(ui::textlabelcolour.index + 40000));
+  QPushButton* fontbutton = addbutton(idlabelfont, uitext(ui::textlabelfont.index + 40000));
   end();
   addbuttons();
 
-  oncommand(601, [this] {
+  oncommand(colourbutton, [this] {
     // The colour chooser with the program's shared custom colours, as every colour choice.
     std::uint32_t rgb = static_cast<std::uint32_t>(textlabel_colour) & 0xFFFFFFu;
     if (!windowservices.choosecolour(this, rgb)) return;
     textlabel_colour = static_cast<std::int32_t>(rgb);
     showswatch();
   });
-  oncommand(602, [this] {
+  oncommand(fontbutton, [this] {
     QFont font = logfonttoqfont(annotationfont);
     if (!windowservices.choosefont(this, font)) return;
     annotationfont = qfonttologfont(font);
     annotationfontset = true;
-    control<QPlainTextEdit>(101)->setFont(logfonttoqfont(annotationfont));
+    edit->setFont(logfonttoqfont(annotationfont));
   });
   oncommand(idok, [this] {
-    const std::string text = tocp1252(control<QPlainTextEdit>(101)->toPlainText());
-    const int mode = checkstate(702) == 1 ? labelmode_horizon : checkstate(703) == 1 ? labelmode_screen : labelmode_sky;
+    const std::string text = tocp1252(edit->toPlainText());
+    const int mode = horizonmode->isChecked() ? labelmode_horizon
+                     : screenmode->isChecked() ? labelmode_screen
+                                               : labelmode_sky;
     QWidget* chart = parentWidget();
     // The label starts at the chart's centre (for a screen label: the centre pixel) and follows the pointer.
     T3fvector position = viewdirection;
@@ -193,7 +209,7 @@ TTextlabelDialog::TTextlabelDialog(QWidget* parent) : THelpDialog(parent, 4035) 
 void TTextlabelDialog::showswatch() {
   QPixmap swatch(24, 12);
   swatch.fill(QColor::fromRgb(static_cast<QRgb>(textlabel_colour) & 0xFFFFFF));
-  control<QPushButton>(601)->setIcon(QIcon(swatch));
+  colourbutton->setIcon(QIcon(swatch));
 }
 
 void TTextlabelDialog::setupwindow() {
@@ -201,9 +217,9 @@ void TTextlabelDialog::setupwindow() {
     annotationfont = qfonttologfont(QApplication::font());
     annotationfontset = true;
   }
-  control<QPlainTextEdit>(101)->setFont(logfonttoqfont(annotationfont));
+  edit->setFont(logfonttoqfont(annotationfont));
   showswatch();
-  setcheck(701, 1);
+  skymode->setChecked(true);
 }
 
 int runtextlabeldialog(QWidget* chart) {
@@ -219,12 +235,12 @@ TSelectAnnotationDialog::TSelectAnnotationDialog(QWidget* parent, int resourceid
     : THelpDialog(parent, resourceid), mask(mask) {
   const bool move = resourceid == 4057;
   setWindowTitle(uitext((move ? ui::movefieldtitle : ui::deleteannotationtitle).index + 40000));
-  addstatic(801, uitext((move ? ui::movefieldprompt : ui::deleteannotationprompt).index + 40000));
-  QListWidget* list = addlist(501);
+  addstatic(idchooserprompt, uitext((move ? ui::movefieldprompt : ui::deleteannotationprompt).index + 40000));
+  list = addlist(idannotationlist);
   list->setSortingEnabled(true);
   list->setMinimumSize(360, 180);
   addbuttons(false);
-  onchange(501, [this] {
+  onchange(list, [this] {
     const std::uint32_t code = selectedcode();
     fieldsofview.highlighted = code != annotationnone && (code & ~annotationindexmask) == annotationkind_field
                                    ? static_cast<int>(code & annotationindexmask)
@@ -242,7 +258,6 @@ TSelectAnnotationDialog::TSelectAnnotationDialog(QWidget* parent, int resourceid
 }
 
 void TSelectAnnotationDialog::setupwindow() {
-  QListWidget* list = control<QListWidget>(501);
   for (const Tannotationentry& e : annotationentries(mask)) {
     auto* item = new QListWidgetItem(fromcp1252(e.text));
     item->setData(Qt::UserRole, static_cast<qulonglong>(e.code));
@@ -253,7 +268,6 @@ void TSelectAnnotationDialog::setupwindow() {
 }
 
 std::uint32_t TSelectAnnotationDialog::selectedcode() const {
-  const QListWidget* list = control<QListWidget>(501);
   const QList<QListWidgetItem*> selected = list->selectedItems();
   if (selected.isEmpty()) return annotationnone;
   return static_cast<std::uint32_t>(selected.front()->data(Qt::UserRole).toULongLong());

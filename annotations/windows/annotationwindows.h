@@ -18,6 +18,9 @@
 #include "widgets/helpdialog.h"
 
 class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
 
 class TInfoPopup : public THelpDialog {
   Q_OBJECT
@@ -80,6 +83,12 @@ class TTextlabelDialog : public THelpDialog {
 
  private:
   void showswatch();  // the colour of new labels on the "Colore..." button
+
+  QPlainTextEdit* edit = nullptr;
+  QRadioButton* skymode = nullptr;
+  QRadioButton* horizonmode = nullptr;
+  QRadioButton* screenmode = nullptr;
+  QPushButton* colourbutton = nullptr;
 };
 // Runs the dialog modally over the chart window; its result (1 OK).
 int runtextlabeldialog(QWidget* chart);
@@ -103,6 +112,7 @@ class TSelectAnnotationDialog : public THelpDialog {
   std::uint32_t selectedcode() const;
   void unhighlight();
   std::uint32_t mask;
+  QListWidget* list = nullptr;
 };
 
 // The code of the entry selected when the chooser last closed with OK or "Annulla" (annotationnone when none).

@@ -163,12 +163,17 @@ THorizonWindow::THorizonWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     int x, y;
   };
   const Tcontrol table[] = {
-      {202, true, ui::horizonshowline, 5, 5},       {603, false, ui::horizonflat, 5, 30},
-      {602, false, ui::horizonloadline, 5, 55},     {601, false, ui::horizonsaveline, 5, 80},
-      {201, true, ui::horizonshowpanorama, 135, 5}, {606, false, ui::horizonloadpanorama, 135, 30},
-      {203, true, ui::horizonshowgraduation, 265, 30}, {204, true, ui::horizonshowcardinals, 265, 55},
-      {604, false, ui::horizonok, 5, 105},          {605, false, ui::horizoncancel, 135, 105},
-      {9, false, ui::horizonhelp, 265, 105},
+      {idshowline, true, ui::horizonshowline, 5, 5},
+      {idflat, false, ui::horizonflat, 5, 30},
+      {idloadline, false, ui::horizonloadline, 5, 55},
+      {idsaveline, false, ui::horizonsaveline, 5, 80},
+      {idshowpanorama, true, ui::horizonshowpanorama, 135, 5},
+      {idloadpanorama, false, ui::horizonloadpanorama, 135, 30},
+      {idshowgraduation, true, ui::horizonshowgraduation, 265, 30},
+      {idshowcardinals, true, ui::horizonshowcardinals, 265, 55},
+      {idapply, false, ui::horizonok, 5, 105},
+      {iddiscard, false, ui::horizoncancel, 135, 105},
+      {idhelpbutton, false, ui::horizonhelp, 265, 105},
   };
   // The controls' small variable-width font. The three columns are 120 pixels wide 10 apart, wider when a text
   // of theirs needs it; the instructions start 40 pixels after them and the window is wide enough for them.
@@ -183,6 +188,13 @@ THorizonWindow::THorizonWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     int& widest = columnwidth[(c.x - 5) / 130];
     widest = std::max(widest, w->sizeHint().width());
     controls_.push_back(w);
+    switch (c.id) {
+      case idshowpanorama: showpanorama_ = static_cast<QCheckBox*>(w); break;
+      case idshowline: showline_ = static_cast<QCheckBox*>(w); break;
+      case idshowgraduation: showgraduation_ = static_cast<QCheckBox*>(w); break;
+      case idshowcardinals: showcardinals_ = static_cast<QCheckBox*>(w); break;
+      default: break;
+    }
     if (auto* b = qobject_cast<QAbstractButton*>(w))
       connect(b, &QAbstractButton::clicked, this, [this, id = c.id] { click(id); });
   }
@@ -197,13 +209,12 @@ THorizonWindow::THorizonWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     instructionwidth = std::max(instructionwidth, fontMetrics().horizontalAdvance(text(ui::horizoninstruction1 + i)));
   resize(std::max(800, instructionx_ + instructionwidth + 10), 560);
   // The graduation and cardinal-point switches are carried but not shown.
-  control(203)->hide();
-  control(204)->hide();
-  auto check = [this](int id, bool on) { qobject_cast<QCheckBox*>(control(id))->setChecked(on); };
-  check(201, (horizon_options & horizon_panorama) != 0);
-  check(202, show_horizon != 0);
-  check(203, (horizon_options & horizon_graduation) != 0);
-  check(204, (horizon_options & horizon_cardinalpoints) != 0);
+  showgraduation_->hide();
+  showcardinals_->hide();
+  showpanorama_->setChecked((horizon_options & horizon_panorama) != 0);
+  showline_->setChecked(show_horizon != 0);
+  showgraduation_->setChecked((horizon_options & horizon_graduation) != 0);
+  showcardinals_->setChecked((horizon_options & horizon_cardinalpoints) != 0);
   panel_->panoramashown = (horizon_options & horizon_panorama) != 0;
   panel_->lineshown = show_horizon != 0;
 }
@@ -249,23 +260,22 @@ void THorizonWindow::showEvent(QShowEvent* event) {
 }
 
 void THorizonWindow::click(int id) {
-  const auto checked = [this](int c) { return qobject_cast<QCheckBox*>(control(c))->isChecked(); };
   switch (id) {
-    case 201: case 202: case 203: case 204:
-      panel_->panoramashown = checked(201);
-      panel_->lineshown = checked(202);
+    case idshowpanorama: case idshowline: case idshowgraduation: case idshowcardinals:
+      panel_->panoramashown = showpanorama_->isChecked();
+      panel_->lineshown = showline_->isChecked();
       panel_->update();
       break;
-    case 603:
+    case idflat:
       panel_->points.clear();
       panel_->update();
       break;
-    case 601: saveline(); break;
-    case 602: loadline(); break;
-    case 606: replacepanorama(); break;
-    case 604: ok(); break;
-    case 605: cancel(); break;
-    case 9: showhelpcontext(this, 15000); break;
+    case idsaveline: saveline(); break;
+    case idloadline: loadline(); break;
+    case idloadpanorama: replacepanorama(); break;
+    case idapply: ok(); break;
+    case iddiscard: cancel(); break;
+    case idhelpbutton: showhelpcontext(this, 15000); break;
     default: break;
   }
 }
@@ -328,12 +338,12 @@ void THorizonWindow::replacepanorama() {
 
 void THorizonWindow::ok() {
   if (closing_) return;
-  const auto checked = [this](int c) { return qobject_cast<QCheckBox*>(control(c))->isChecked(); };
   sethorizonpoints(panel_->points);
   const bool panoramabefore = (horizon_options & horizon_panorama) != 0;
-  show_horizon = checked(202) ? 1 : 0;
-  horizon_options = (horizon_options & ~7) | (checked(203) ? horizon_graduation : 0) |
-                    (checked(204) ? horizon_cardinalpoints : 0) | (checked(201) ? horizon_panorama : 0);
+  show_horizon = showline_->isChecked() ? 1 : 0;
+  horizon_options = (horizon_options & ~7) | (showgraduation_->isChecked() ? horizon_graduation : 0) |
+                    (showcardinals_->isChecked() ? horizon_cardinalpoints : 0) |
+                    (showpanorama_->isChecked() ? horizon_panorama : 0);
   if (!panoramabefore && (horizon_options & horizon_panorama)) reloadhorizonpanorama();
   removefile(userpanorama(".orig"));
   finish();

@@ -50,6 +50,20 @@ class THorizonWindow : public QWidget {
   Q_OBJECT
 
  public:
+  // The controls' ids (what click takes and control finds).
+  enum : int {
+    idshowpanorama = 201,
+    idshowline = 202,
+    idshowgraduation = 203,  // carried, not shown
+    idshowcardinals = 204,   // carried, not shown
+    idsaveline = 601,
+    idloadline = 602,
+    idflat = 603,
+    idapply = 604,
+    iddiscard = 605,
+    idloadpanorama = 606,
+    idhelpbutton = 9,
+  };
   explicit THorizonWindow(QWidget* parent);
   TPointWindow* panel() const { return panel_; }
   QWidget* control(int id) const;
@@ -75,6 +89,10 @@ class THorizonWindow : public QWidget {
   void finish();
   TPointWindow* panel_;
   std::vector<QWidget*> controls_;
+  QCheckBox* showpanorama_ = nullptr;
+  QCheckBox* showline_ = nullptr;
+  QCheckBox* showgraduation_ = nullptr;
+  QCheckBox* showcardinals_ = nullptr;
   int instructionx_ = 430;  // where the instruction lines start, after the columns of controls
   std::string rememberedsource_;
   bool userpanorama_ = false;  // the per-user folder held a panorama when the editor opened

@@ -48,6 +48,47 @@ void TCalloutColourButton::setcolour(std::uint32_t rgb) {
 
 namespace {
 
+// The controls' ids (their names for tests and help pages).
+enum : int {
+  // The font chooser.
+  idfontchooser = 101,
+  idfontcolour = 601,
+  // The callout text dialog.
+  idcallouttext = 101,
+  idtextcolour = 601,
+  idbackgroundcolour = 602,
+  idbordercolour = 603,
+  idcalloutfont = 604,
+  idbackgroundswitch = 201,
+  idborderswitch = 202,
+  // The callout deletion dialog.
+  iddeleteprompt = 801,
+  idcalloutlist = 501,
+  // The pause dialog.
+  idwaitkey = 201,
+  idpauselabel = 801,
+  idpauseduration = 101,
+  idpausearrows = 901,
+  // The movie dialog.
+  idmodegroup = 401,
+  idstepmode = 701,
+  idmoviemode = 702,
+  idstepsentence = 801,
+  idsteplabel = 802,
+  idsteptext = 101,
+  idsteparrows = 901,
+  idrealtime = 201,
+  idwaitsentence = 803,
+  idwaittext = 102,
+  idwaitarrows = 902,
+  idwaitafter = 804,
+  iddurationlabel = 805,
+  iddurationtext = 103,
+  iddurationarrows = 903,
+  iddeletecallouts = 202,
+  idcycle = 203,
+};
+
 constexpr std::size_t maxtimetext = 255;
 
 std::string timetext(const QString& text) {
@@ -114,54 +155,58 @@ Tlogfont qfonttologfont(const QFont& q) {
 TCalloutFontDialog::TCalloutFontDialog(QWidget* parent, const Tlogfont& font, std::uint32_t rgb)
     : THelpDialog(parent, 0) {
   setWindowTitle(uitext(ui::calloutfonttitle.index + 40000));
-  auto* fonts = new QFontDialog(this);
+  fonts = new QFontDialog(this);
   fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
   fonts->setWindowFlags(Qt::Widget);
   fonts->setCurrentFont(logfonttoqfont(font));
-  addcontrol(101, static_cast<QWidget*>(fonts));
+  addcontrol(idfontchooser, static_cast<QWidget*>(fonts));
   // The chooser is a dialog of its own: its Enter and Esc close this one.
   connect(fonts, &QDialog::accepted, this, [this] { click(idok); });
   connect(fonts, &QDialog::rejected, this, [this] { click(idcancel); });
   row();
-  auto* colour = addcontrol(601, new TCalloutColourButton(uitext(ui::calloutfontcolour.index + 40000), this));
-  colour->setAutoDefault(false);
-  colour->setcolour(rgb);
+  colourbutton = addcontrol(idfontcolour, new TCalloutColourButton(uitext(ui::calloutfontcolour.index + 40000), this));
+  colourbutton->setAutoDefault(false);
+  colourbutton->setcolour(rgb);
   end();
   addbuttons(false);
-  oncommand(601, [this] {
-    std::uint32_t chosen = control<TCalloutColourButton>(601)->colour();
-    if (windowservices.choosecolour(this, chosen)) control<TCalloutColourButton>(601)->setcolour(chosen);
-  });
+  oncommand(colourbutton, [this] { choosecolour(); });
 }
 
-Tlogfont TCalloutFontDialog::font() const {
-  const auto* fonts = qobject_cast<const QFontDialog*>(control(101));
-  return fonts ? qfonttologfont(fonts->currentFont()) : Tlogfont{};
+void TCalloutFontDialog::choosecolour() {
+  std::uint32_t chosen = colourbutton->colour();
+  if (windowservices.choosecolour(this, chosen)) colourbutton->setcolour(chosen);
 }
 
-std::uint32_t TCalloutFontDialog::colour() const { return control<TCalloutColourButton>(601)->colour(); }
+Tlogfont TCalloutFontDialog::font() const { return qfonttologfont(fonts->currentFont()); }
+
+std::uint32_t TCalloutFontDialog::colour() const { return colourbutton->colour(); }
 
 // ---- The callout text dialog -------------------------------------------------------------------------------------
 
 TDiaCalloutDialog::TDiaCalloutDialog(QWidget* parent) : THelpDialog(parent, 4045) {
   setWindowTitle(QStringLiteral("Inserimento testo"));
-  edit = addcontrol(101, new QPlainTextEdit(this));
+  edit = addcontrol(idcallouttext, new QPlainTextEdit(this));
   edit->setTabChangesFocus(true);
   edit->setMinimumSize(320, 120);
   row();
-  addcontrol(601, new TCalloutColourButton(QStringLiteral("Colore carattere..."), this));
-  addcontrol(602, new TCalloutColourButton(QStringLiteral("Colore sfondo..."), this));
-  addcontrol(603, new TCalloutColourButton(QStringLiteral("Colore bordo..."), this));
+  textcolour = addcontrol(idtextcolour, new TCalloutColourButton(QStringLiteral("Colore carattere..."), this));
+  backgroundcolour =
+      addcontrol(idbackgroundcolour, new TCalloutColourButton(QStringLiteral("Colore sfondo..."), this));
+  bordercolour = addcontrol(idbordercolour, new TCalloutColourButton(QStringLiteral("Colore bordo..."), this));
   end();
   row();
-  addbutton(604, QStringLiteral("Carattere..."));
-  addcheck(201, QStringLiteral("Sfondo"));
-  addcheck(202, QStringLiteral("Bordo"));
+  QPushButton* fontbutton = addbutton(idcalloutfont, QStringLiteral("Carattere..."));
+  backgroundswitch = addcheck(idbackgroundswitch, QStringLiteral("Sfondo"));
+  borderswitch = addcheck(idborderswitch, QStringLiteral("Bordo"));
   end();
   addbuttons();
-  for (int id : {601, 602, 603, 604}) control<QPushButton>(id)->setAutoDefault(false);
-  oncommands(601, 603, [this](int id) { choosecolourof(id); });
-  oncommand(604, [this] { choosefont(); });
+  for (QPushButton* button : {static_cast<QPushButton*>(textcolour), static_cast<QPushButton*>(backgroundcolour),
+                              static_cast<QPushButton*>(bordercolour), fontbutton})
+    button->setAutoDefault(false);
+  oncommand(textcolour, [this] { choosecolourof(textcolour, calloutdefaults.textcolour); });
+  oncommand(backgroundcolour, [this] { choosecolourof(backgroundcolour, calloutdefaults.backgroundcolour); });
+  oncommand(bordercolour, [this] { choosecolourof(bordercolour, calloutdefaults.bordercolour); });
+  oncommand(fontbutton, [this] { choosefont(); });
   oncommand(idok, [this] {
     calloutdefaults.text = tocp1252(edit->toPlainText());
     calloutdefaults.font = annotationfont;
@@ -181,27 +226,25 @@ void TDiaCalloutDialog::setupwindow() {
   }
   edit->setFont(logfonttoqfont(annotationfont));
   if (!calloutdefaults.initialtext.empty()) edit->setPlainText(fromcp1252(calloutdefaults.initialtext));
-  control<TCalloutColourButton>(601)->setcolour(calloutdefaults.textcolour);
-  control<TCalloutColourButton>(602)->setcolour(calloutdefaults.backgroundcolour);
-  control<TCalloutColourButton>(603)->setcolour(calloutdefaults.bordercolour);
-  setcheck(201, calloutdefaults.backgroundswitch ? 1 : 0);
-  setcheck(202, calloutdefaults.borderswitch ? 1 : 0);
+  textcolour->setcolour(calloutdefaults.textcolour);
+  backgroundcolour->setcolour(calloutdefaults.backgroundcolour);
+  bordercolour->setcolour(calloutdefaults.bordercolour);
+  backgroundswitch->setChecked(calloutdefaults.backgroundswitch);
+  borderswitch->setChecked(calloutdefaults.borderswitch);
   edit->setFocus();
 }
 
 std::uint32_t TDiaCalloutDialog::buttoncolour(int id) const {
-  const TCalloutColourButton* b = control<TCalloutColourButton>(id);
-  return b ? b->colour() : 0;
+  for (const TCalloutColourButton* button : {textcolour, backgroundcolour, bordercolour})
+    if (idof(button) == id) return button->colour();
+  return 0;
 }
 
-void TDiaCalloutDialog::choosecolourof(int id) {
-  std::uint32_t& target = id == 601   ? calloutdefaults.textcolour
-                          : id == 602 ? calloutdefaults.backgroundcolour
-                                      : calloutdefaults.bordercolour;
+void TDiaCalloutDialog::choosecolourof(TCalloutColourButton* button, std::uint32_t& target) {
   std::uint32_t rgb = target;
   if (!windowservices.choosecolour(this, rgb)) return;
   target = rgb & 0xFFFFFF;
-  control<TCalloutColourButton>(id)->setcolour(target);
+  button->setcolour(target);
 }
 
 void TDiaCalloutDialog::choosefont() {
@@ -215,7 +258,7 @@ void TDiaCalloutDialog::choosefont() {
   }
   // The chooser's colour is the text colour from now on.
   calloutdefaults.textcolour = rgb & 0xFFFFFF;
-  control<TCalloutColourButton>(601)->setcolour(calloutdefaults.textcolour);
+  textcolour->setcolour(calloutdefaults.textcolour);
   annotationfont = font;
   annotationfontset = true;
   edit->setFont(logfonttoqfont(font));
@@ -223,21 +266,21 @@ void TDiaCalloutDialog::choosefont() {
 }
 
 void TDiaCalloutDialog::storeswitches() {
-  calloutdefaults.backgroundswitch = checkstate(201) == 1;
-  calloutdefaults.borderswitch = checkstate(202) == 1;
+  calloutdefaults.backgroundswitch = backgroundswitch->isChecked();
+  calloutdefaults.borderswitch = borderswitch->isChecked();
 }
 
 // ---- The callout deletion dialog ------------------------------------------------------------------------------------
 
 TDiaDelCalloutDialog::TDiaDelCalloutDialog(QWidget* parent) : THelpDialog(parent, 4055) {
   setWindowTitle(QStringLiteral("Cancella testo"));
-  addstatic(801, QStringLiteral("Scegli quale testo cancellare"));
-  QListWidget* list = addlist(501);
+  addstatic(iddeleteprompt, QStringLiteral("Scegli quale testo cancellare"));
+  list = addlist(idcalloutlist);
   list->setSortingEnabled(true);
   list->setMinimumSize(260, 140);
   addbuttons(false);
   connect(list, &QListWidget::itemDoubleClicked, this, [this] { click(idok); });
-  oncommand(idok, [this, list] {
+  oncommand(idok, [this] {
     const QListWidgetItem* item = list->currentItem();
     if (item && item->isSelected()) chosen = item->data(Qt::UserRole).toInt();
   });
@@ -249,7 +292,6 @@ int TDiaDelCalloutDialog::Execute() {
 }
 
 void TDiaDelCalloutDialog::setupwindow() {
-  QListWidget* list = control<QListWidget>(501);
   for (std::size_t i = 0; i < callouts.size(); ++i) {
     std::string text = callouttitle(callouts[i]);
     std::replace(text.begin(), text.end(), '\n', ' ');
@@ -264,125 +306,131 @@ void TDiaDelCalloutDialog::setupwindow() {
 
 TDiaPauseDialog::TDiaPauseDialog(QWidget* parent) : THelpDialog(parent, 4044) {
   setWindowTitle(QStringLiteral("Pausa script"));
-  addcheck(201, QStringLiteral("Attendi tasto"));
+  waitkey = addcheck(idwaitkey, QStringLiteral("Attendi tasto"));
   row();
-  addstatic(801, QStringLiteral("Pausa per"));
-  addedit(101, new TTimeStringValidator);
-  auto* arrows = addcontrol(901, new TSpinArrows(this));
+  addstatic(idpauselabel, QStringLiteral("Pausa per"));
+  duration = addedit(idpauseduration, new TTimeStringValidator);
+  arrows = addcontrol(idpausearrows, new TSpinArrows(this));
   end();
   addbuttons();
   connect(arrows, &TSpinArrows::scrolled, this, [this](int code) { spin(code); });
-  oncommand(201, [this] {
-    pausewaitkey = checkstate(201) == 1 ? 1 : 0;
+  oncommand(waitkey, [this] {
+    pausewaitkey = waitkey->isChecked() ? 1 : 0;
     follow();
   });
   // The values are taken before the edit is checked: a refused text is kept all the same.
   oncommand(idok, [this] {
-    pausewaitkey = checkstate(201) == 1 ? 1 : 0;
-    interpolationchoice.durationtext = timetext(text(101));
+    pausewaitkey = waitkey->isChecked() ? 1 : 0;
+    interpolationchoice.durationtext = timetext(duration->text());
   });
 }
 
 void TDiaPauseDialog::setupwindow() {
-  settext(101, fromcp1252(interpolationchoice.durationtext));
-  setcheck(201, pausewaitkey == 1 ? 1 : 0);
+  duration->setText(fromcp1252(interpolationchoice.durationtext));
+  waitkey->setChecked(pausewaitkey == 1);
   follow();
 }
 
 void TDiaPauseDialog::follow() {
-  const bool on = checkstate(201) != 1;
-  enable(101, on);
-  enable(901, on);
+  const bool on = !waitkey->isChecked();
+  duration->setEnabled(on);
+  arrows->setEnabled(on);
 }
 
 void TDiaPauseDialog::spin(int code) {
-  const std::string now = tocp1252(text(101));
-  if (code == 0) settext(101, fromcp1252(timespanstepup(now.c_str(), false)));
-  if (code == 1) settext(101, fromcp1252(timespanstepdown(now.c_str(), false)));
+  const std::string now = tocp1252(duration->text());
+  if (code == 0) duration->setText(fromcp1252(timespanstepup(now.c_str(), false)));
+  if (code == 1) duration->setText(fromcp1252(timespanstepdown(now.c_str(), false)));
 }
 
 // ---- The movie dialog -------------------------------------------------------------------------------------------------
 
 TDiaAnimationDialog::TDiaAnimationDialog(QWidget* parent) : THelpDialog(parent, 4043) {
   setWindowTitle(QStringLiteral("Animazione script"));
-  auto* modes = group(401, QString());
-  auto* step = addradio(701, QStringLiteral("Passo fisso"));
-  auto* movie = addradio(702, QStringLiteral("Moviola"));
+  auto* modes = group(idmodegroup, QString());
+  stepmode = addradio(idstepmode, QStringLiteral("Passo fisso"));
+  moviemode = addradio(idmoviemode, QStringLiteral("Moviola"));
   end();
   modes->setFlat(true);
   auto* buttons = new QButtonGroup(modes);
-  buttons->addButton(step);
-  buttons->addButton(movie);
-  addstatic(801, fromcp1252(uistring(ui::movieeverystep)));
+  buttons->addButton(stepmode);
+  buttons->addButton(moviemode);
+  stepsentence = addstatic(idstepsentence, fromcp1252(uistring(ui::movieeverystep)));
   row();
-  addstatic(802, QStringLiteral("avanza di"));
-  addedit(101, new TTimeStringValidator);
-  auto* arrows1 = addcontrol(901, new TSpinArrows(this));
+  addstatic(idsteplabel, QStringLiteral("avanza di"));
+  steptext = addedit(idsteptext, new TTimeStringValidator);
+  steparrows = addcontrol(idsteparrows, new TSpinArrows(this));
   end();
-  addcheck(201, QStringLiteral("Usa ora interna del computer"));
+  realtime = addcheck(idrealtime, QStringLiteral("Usa ora interna del computer"));
   row();
-  addstatic(803, fromcp1252(uistring(ui::moviewait)));
-  addedit(102, new TTimeStringValidator);
-  auto* arrows2 = addcontrol(902, new TSpinArrows(this));
+  waitsentence = addstatic(idwaitsentence, fromcp1252(uistring(ui::moviewait)));
+  waittext = addedit(idwaittext, new TTimeStringValidator);
+  waitarrows = addcontrol(idwaitarrows, new TSpinArrows(this));
   end();
-  addstatic(804, QStringLiteral("tra due passi successivi dell'animazione"));
+  waitafter = addstatic(idwaitafter, QStringLiteral("tra due passi successivi dell'animazione"));
   row();
-  addstatic(805, QStringLiteral("L'animazione prosegue per"));
-  addedit(103, new TTimeStringValidator);
-  auto* arrows3 = addcontrol(903, new TSpinArrows(this));
+  addstatic(iddurationlabel, QStringLiteral("L'animazione prosegue per"));
+  durationtext = addedit(iddurationtext, new TTimeStringValidator);
+  auto* durationarrows = addcontrol(iddurationarrows, new TSpinArrows(this));
   end();
-  addcheck(202, QStringLiteral("Cancella i testi presenti"));
-  addcheck(203, QStringLiteral("Cicla animazione"))->setVisible(false);
+  deletecallouts = addcheck(iddeletecallouts, QStringLiteral("Cancella i testi presenti"));
+  cycle = addcheck(idcycle, QStringLiteral("Cicla animazione"));
+  cycle->setVisible(false);
   addbuttons();
-  control<QLabel>(803)->setWordWrap(true);
-  connect(arrows1, &TSpinArrows::scrolled, this, [this](int code) { spin(101, code); });
-  connect(arrows2, &TSpinArrows::scrolled, this, [this](int code) { spin(102, code); });
-  connect(arrows3, &TSpinArrows::scrolled, this, [this](int code) { spin(103, code); });
-  oncommand(701, [this] { showmode(); });
-  oncommand(702, [this] { showmode(); });
-  oncommand(201, [this] {
-    moviedefaults.realtime = checkstate(201) == 1;
+  waitsentence->setWordWrap(true);
+  connect(steparrows, &TSpinArrows::scrolled, this, [this](int code) { spinedit(steptext, code); });
+  connect(waitarrows, &TSpinArrows::scrolled, this, [this](int code) { spinedit(waittext, code); });
+  connect(durationarrows, &TSpinArrows::scrolled, this, [this](int code) { spinedit(durationtext, code); });
+  oncommand(stepmode, [this] { showmode(); });
+  oncommand(moviemode, [this] { showmode(); });
+  oncommand(realtime, [this] {
+    moviedefaults.realtime = realtime->isChecked();
     followclock();
   });
   oncommand(idok, [this] {
-    moviedefaults.mode = checkstate(701) == 1 ? 0 : 1;
-    moviedefaults.steptext = timetext(text(101));
-    moviedefaults.waittext = timetext(text(102));
-    moviedefaults.durationtext = timetext(text(103));
-    moviedefaults.realtime = checkstate(201) == 1;
-    interpolationchoice.deletecallouts = checkstate(202) == 1;
-    moviedefaults.cycle = checkstate(203) == 1;
+    moviedefaults.mode = stepmode->isChecked() ? 0 : 1;
+    moviedefaults.steptext = timetext(steptext->text());
+    moviedefaults.waittext = timetext(waittext->text());
+    moviedefaults.durationtext = timetext(durationtext->text());
+    moviedefaults.realtime = realtime->isChecked();
+    interpolationchoice.deletecallouts = deletecallouts->isChecked();
+    moviedefaults.cycle = cycle->isChecked();
   });
 }
 
 void TDiaAnimationDialog::setupwindow() {
-  setcheck(moviedefaults.mode == 0 ? 701 : 702, 1);
-  settext(101, fromcp1252(moviedefaults.steptext));
-  settext(102, fromcp1252(moviedefaults.waittext));
-  settext(103, fromcp1252(moviedefaults.durationtext));
-  setcheck(201, moviedefaults.realtime ? 1 : 0);
-  setcheck(202, interpolationchoice.deletecallouts ? 1 : 0);
-  setcheck(203, moviedefaults.cycle ? 1 : 0);
+  (moviedefaults.mode == 0 ? stepmode : moviemode)->setChecked(true);
+  steptext->setText(fromcp1252(moviedefaults.steptext));
+  waittext->setText(fromcp1252(moviedefaults.waittext));
+  durationtext->setText(fromcp1252(moviedefaults.durationtext));
+  realtime->setChecked(moviedefaults.realtime);
+  deletecallouts->setChecked(interpolationchoice.deletecallouts);
+  cycle->setChecked(moviedefaults.cycle);
   followclock();
   showmode();
 }
 
 void TDiaAnimationDialog::followclock() {
-  const bool on = checkstate(201) != 1;
-  enable(101, on);
-  enable(901, on);
+  const bool on = !realtime->isChecked();
+  steptext->setEnabled(on);
+  steparrows->setEnabled(on);
 }
 
 void TDiaAnimationDialog::showmode() {
-  const bool stepped = checkstate(701) == 1;
-  settext(801, fromcp1252(uistring(stepped ? ui::movieeverystep : ui::movieeverysecond)));
-  settext(803, fromcp1252(uistring(stepped ? ui::moviewait : ui::moviesmoothness)));
-  for (int id : {804, 102, 902}) control(id)->setVisible(stepped);
+  const bool stepped = stepmode->isChecked();
+  stepsentence->setText(fromcp1252(uistring(stepped ? ui::movieeverystep : ui::movieeverysecond)));
+  waitsentence->setText(fromcp1252(uistring(stepped ? ui::moviewait : ui::moviesmoothness)));
+  for (QWidget* w : std::initializer_list<QWidget*>{waitafter, waittext, waitarrows}) w->setVisible(stepped);
   update();
 }
 
-void TDiaAnimationDialog::spin(int id, int code) {
-  const std::string now = tocp1252(text(id));
-  if (code == 0) settext(id, fromcp1252(timespanstepup(now.c_str(), true)));
-  if (code == 1) settext(id, fromcp1252(timespanstepdown(now.c_str(), true)));
+void TDiaAnimationDialog::spin(int edit, int code) {
+  for (TEdit* e : {steptext, waittext, durationtext})
+    if (idof(e) == edit) spinedit(e, code);
+}
+
+void TDiaAnimationDialog::spinedit(TEdit* edit, int code) {
+  const std::string now = tocp1252(edit->text());
+  if (code == 0) edit->setText(fromcp1252(timespanstepup(now.c_str(), true)));
+  if (code == 1) edit->setText(fromcp1252(timespanstepdown(now.c_str(), true)));
 }

@@ -17,7 +17,14 @@
 
 #include <QPushButton>
 
+class QCheckBox;
 class QFont;
+class QFontDialog;
+class QLabel;
+class QListWidget;
+class QRadioButton;
+class TEdit;
+class TSpinArrows;
 class QPlainTextEdit;
 
 // ---- Values kept between uses ------------------------------------------------------------------------------------
@@ -88,6 +95,12 @@ class TCalloutFontDialog : public THelpDialog {
   TCalloutFontDialog(QWidget* parent, const Tlogfont& font, std::uint32_t rgb);
   Tlogfont font() const;
   std::uint32_t colour() const;
+
+ private:
+  void choosecolour();
+
+  QFontDialog* fonts = nullptr;
+  TCalloutColourButton* colourbutton = nullptr;
 };
 
 // ---- The callout text dialog -----------------------------------------------------------------------------------
@@ -100,17 +113,23 @@ class TDiaCalloutDialog : public THelpDialog {
  public:
   explicit TDiaCalloutDialog(QWidget* parent);
   QPlainTextEdit* textedit() const { return edit; }
-  // The colour buttons' colour (tests).
+  // The colour of the colour button with that id (tests).
   std::uint32_t buttoncolour(int id) const;
 
  protected:
   void setupwindow() override;
 
  private:
-  void choosecolourof(int id);
+  // Asks for the colour of a colour button, starting from target; a choice goes to target and the button.
+  void choosecolourof(TCalloutColourButton* button, std::uint32_t& target);
   void choosefont();
   void storeswitches();
   QPlainTextEdit* edit = nullptr;
+  TCalloutColourButton* textcolour = nullptr;
+  TCalloutColourButton* backgroundcolour = nullptr;
+  TCalloutColourButton* bordercolour = nullptr;
+  QCheckBox* backgroundswitch = nullptr;
+  QCheckBox* borderswitch = nullptr;
 };
 
 // ---- The callout deletion dialog -------------------------------------------------------------------------------
@@ -130,6 +149,7 @@ class TDiaDelCalloutDialog : public THelpDialog {
 
  private:
   int chosen = -1;
+  QListWidget* list = nullptr;
 };
 
 // ---- The pause dialog ---------------------------------------------------------------------------------------------
@@ -148,6 +168,10 @@ class TDiaPauseDialog : public THelpDialog {
 
  private:
   void follow();
+
+  QCheckBox* waitkey = nullptr;
+  TEdit* duration = nullptr;
+  TSpinArrows* arrows = nullptr;
 };
 
 // ---- The movie dialog ----------------------------------------------------------------------------------------------
@@ -160,13 +184,29 @@ class TDiaAnimationDialog : public THelpDialog {
 
  public:
   explicit TDiaAnimationDialog(QWidget* parent);
-  // The spin arrows of edit 101, 102 or 103: code 0 a line up, 1 a line down.
+  // The spin arrows of edit 101, 102 or 103 (by its id): code 0 a line up, 1 a line down.
   void spin(int edit, int code);
 
  protected:
   void setupwindow() override;
 
  private:
+  // The spin arrows of the step, wait or duration edit.
+  void spinedit(TEdit* edit, int code);
   void showmode();
   void followclock();
+
+  QRadioButton* stepmode = nullptr;
+  QRadioButton* moviemode = nullptr;
+  QLabel* stepsentence = nullptr;
+  TEdit* steptext = nullptr;
+  TSpinArrows* steparrows = nullptr;
+  QCheckBox* realtime = nullptr;
+  QLabel* waitsentence = nullptr;
+  TEdit* waittext = nullptr;
+  TSpinArrows* waitarrows = nullptr;
+  QLabel* waitafter = nullptr;
+  TEdit* durationtext = nullptr;
+  QCheckBox* deletecallouts = nullptr;
+  QCheckBox* cycle = nullptr;
 };

@@ -20,6 +20,7 @@
 #include "annotations/textlabels.h"
 #include "annotations/windows/scriptdialogs.h"
 #include "annotations/windows/scriptwindows.h"
+#include "chart/view/commandids.h"
 #include "core/base/uistrings.h"
 #include "core/base/wholefile.h"
 #include "widgets/uitext.h"
@@ -55,10 +56,30 @@ void renamedelcallout(const std::string& stored, const std::string& text) {
   }
 }
 
-// The thirteen buttons that record actions or change slides.
-constexpr int actionbuttons[] = {601, 613, 608, 602, 612, 603, 609, 610, 611, 615, 604, 614, 605};
-// The buttons that need a current slide.
-constexpr int slidebuttons[] = {602, 603, 604, 608, 609, 610, 611, 612, 613, 614, 615};
+// The controls' ids (their names for tests and help pages); the buttons' ids are also their commands.
+enum : int {
+  idnewslide = 601,
+  idaddcallout = 602,
+  idmovie = 603,
+  idpause = 604,
+  iddeleteaction = 605,
+  iddeleteslide = 608,
+  idinterpolate = 609,
+  idsound = 610,
+  idpicture = 611,
+  iddelcallout = 612,
+  idreplacesituation = 613,
+  idjump = 614,
+  idclip = 615,
+  idactionlist = 501,
+  idslidelist = 502,
+  idtitle = 101,
+  idhint = 801,
+  idseparator = 802,
+};
+
+// Every button but "Fissa nuova diapositiva" and "Cancella azione" needs a current slide.
+bool needsslide(int id) { return id != idnewslide && id != iddeleteaction; }
 constexpr std::size_t maxtitle = 511;
 
 QString uitext(Tuitext text) { return fromcp1252(uistring(text)); }
@@ -148,50 +169,53 @@ TDiaPopup::TDiaPopup(QWidget* parent) : THelpDialog(parent, 4042) {
   setWindowTitle(QStringLiteral("Creazione script"));
   setModal(false);
   row();
-  addbutton(601, QStringLiteral("Fissa nuova &diapositiva"));
-  addbutton(613, QStringLiteral("Sostituisci situazione iniziale"));
-  addbutton(608, QStringLiteral("Cancella diapositiva"));
+  const std::pair<int, const char*> toprow[] = {{idnewslide, "Fissa nuova &diapositiva"},
+                                                {idreplacesituation, "Sostituisci situazione iniziale"},
+                                                {iddeleteslide, "Cancella diapositiva"}};
+  for (const auto& [id, text] : toprow) buttons[id] = addbutton(id, QString::fromUtf8(text));
   end();
-  auto* slides = addcontrol(502, new TDiaListBox(this, true));
+  slides = addcontrol(idslidelist, new TDiaListBox(this, true));
   slides->setMinimumSize(420, 120);
-  auto* title = addcontrol(101, new TReturnEdit(this, this));
+  title = addcontrol(idtitle, new TReturnEdit(this, this));
   title->hide();
-  auto* separator = new QFrame(this);
+  separator = new QFrame(this);
   separator->setFrameShape(QFrame::HLine);
   separator->setFrameShadow(QFrame::Sunken);
-  addcontrol(802, separator);
-  QLabel* hint = addstatic(801, QString());
-  hint->setWordWrap(true);
-  hint->hide();
+  addcontrol(idseparator, separator);
+  hintlabel = addstatic(idhint, QString());
+  hintlabel->setWordWrap(true);
+  hintlabel->hide();
   auto* grid = new QGridLayout;
   currentbox()->addLayout(grid);
-  const std::pair<int, const char*> buttons[] = {
-      {602, "Aggiungi &testo"},         {612, "Ca&ncella testo"},
-      {603, "Avvia un &film da questo punto"}, {609, "&Interpola con prossima dia"},
-      {610, "Suona un file &WAV o MP3"}, {611, "Mostra immagine &JPG"},
-      {615, "Avvia un filmato &AVI"},    {604, "Inserisci &pausa"},
-      {614, "Inserisci &salto"},         {605, "Cancella azione"}};
+  const std::pair<int, const char*> gridbuttons[] = {
+      {idaddcallout, "Aggiungi &testo"},         {iddelcallout, "Ca&ncella testo"},
+      {idmovie, "Avvia un &film da questo punto"}, {idinterpolate, "&Interpola con prossima dia"},
+      {idsound, "Suona un file &WAV o MP3"},     {idpicture, "Mostra immagine &JPG"},
+      {idclip, "Avvia un filmato &AVI"},         {idpause, "Inserisci &pausa"},
+      {idjump, "Inserisci &salto"},              {iddeleteaction, "Cancella azione"}};
   int at = 0;
-  for (const auto& [id, text] : buttons) {
+  for (const auto& [id, text] : gridbuttons) {
     auto* b = new QPushButton(QString::fromUtf8(text), this);
     bind(id, b);
+    buttons[id] = b;
     grid->addWidget(b, at / 2, at % 2);
     ++at;
   }
-  auto* actions = addcontrol(501, new TDiaListBox(this, false));
+  actions = addcontrol(idactionlist, new TDiaListBox(this, false));
   actions->setMinimumSize(420, 140);
   row();
   stretch();
-  addbutton(idcancel, QStringLiteral("Annulla"))->hide();
+  cancelbutton = addbutton(idcancel, QStringLiteral("Annulla"));
+  cancelbutton->hide();
   QPushButton* ok = addbutton(idok, QStringLiteral("OK"));
   ok->setDefault(true);
-  addbutton(idhelp, QStringLiteral("Aiuto"));
+  helpbutton = addbutton(idhelp, QStringLiteral("Aiuto"));
   end();
-  for (int id : actionbuttons) control<QPushButton>(id)->setAutoDefault(false);
-  control<QPushButton>(idcancel)->setAutoDefault(false);
-  control<QPushButton>(idhelp)->setAutoDefault(false);
-  onchange(501, [this] { actionselected(); });
-  onchange(502, [this] { slideselected(); });
+  for (const auto& [id, button] : buttons) button->setAutoDefault(false);
+  cancelbutton->setAutoDefault(false);
+  helpbutton->setAutoDefault(false);
+  onchange(actions, [this] { actionselected(); });
+  onchange(slides, [this] { slideselected(); });
   connect(actions, &QListWidget::itemDoubleClicked, this, [this] { editscriptaction(); });
   connect(slides, &QListWidget::itemDoubleClicked, this, [this] { starttitleedit(); });
 }
@@ -223,9 +247,10 @@ void TDiaPopup::updatecaption() {
 void TDiaPopup::refreshactionlist() {
   const auto quiet = live.quiet();
   const int c = currentslidenumber();
-  for (int id : slidebuttons) enable(id, c >= 0);
-  enable(601, true);
-  auto* list = control<QListWidget>(501);
+  for (const auto& [id, button] : buttons)
+    if (needsslide(id)) button->setEnabled(c >= 0);
+  buttons[idnewslide]->setEnabled(true);
+  QListWidget* list = actions;
   list->clear();
   const int first = scriptstate.currentslide + 1;
   for (int i = first; i >= 0 && i < scriptactioncount() && !isnewdia(scriptactions[static_cast<std::size_t>(i)]); ++i)
@@ -237,12 +262,12 @@ void TDiaPopup::refreshactionlist() {
   } else {
     list->setCurrentRow(-1);
   }
-  enable(605, k >= 0 && k < list->count() - 1);
+  buttons[iddeleteaction]->setEnabled(k >= 0 && k < list->count() - 1);
 }
 
 void TDiaPopup::refreshslidelist() {
   const auto quiet = live.quiet();
-  auto* list = control<QListWidget>(502);
+  QListWidget* list = slides;
   list->clear();
   list->addItem(uitext(ui::scriptstartitem));
   const int n = slidecount();
@@ -260,7 +285,7 @@ void TDiaPopup::refreshslidelist() {
 
 void TDiaPopup::actionselected() {
   TWaitCursor wait;
-  auto* list = control<QListWidget>(501);
+  QListWidget* list = actions;
   int k = list->currentRow();
   if (k < 0) {
     const auto quiet = live.quiet();
@@ -268,13 +293,13 @@ void TDiaPopup::actionselected() {
     k = 0;
   }
   scriptstate.nextaction = scriptstate.currentslide + k + 1;
-  enable(605, k < list->count() - 1);
+  buttons[iddeleteaction]->setEnabled(k < list->count() - 1);
   replay();
 }
 
 void TDiaPopup::slideselected() {
   if (reselecting) return;
-  auto* list = control<QListWidget>(502);
+  QListWidget* list = slides;
   int s = list->currentRow();
   if (s < 0) {
     const auto quiet = live.quiet();
@@ -320,42 +345,41 @@ void TDiaPopup::command(int id) {
     THelpDialog::command(id);
     return;
   }
-  for (int b : actionbuttons)
-    if (b == id) {
-      flow(id);
-      return;
-    }
+  if (buttons.count(id) != 0) {
+    flow(id);
+    return;
+  }
   THelpDialog::command(id);
 }
 
 bool TDiaPopup::flow(int id) {
   switch (id) {
-    case 601:
-    case 613:
-    case 608: slideflows(id); return true;
-    case 602: return calloutflow();
-    case 612: return delcalloutflow();
-    case 603: return movieflow();
-    case 604: return pauseflow();
-    case 609: return interpolationflow();
-    case 610: return soundflow();
-    case 611: return pictureflow();
-    case 615: return clipflow();
-    case 614: jumpflow(); return true;
-    case 605: deleteactionflow(); return true;
+    case idnewslide:
+    case idreplacesituation:
+    case iddeleteslide: slideflows(id); return true;
+    case idaddcallout: return calloutflow();
+    case iddelcallout: return delcalloutflow();
+    case idmovie: return movieflow();
+    case idpause: return pauseflow();
+    case idinterpolate: return interpolationflow();
+    case idsound: return soundflow();
+    case idpicture: return pictureflow();
+    case idclip: return clipflow();
+    case idjump: jumpflow(); return true;
+    case iddeleteaction: deleteactionflow(); return true;
     default: return false;
   }
 }
 
 void TDiaPopup::slideflows(int id) {
-  if (id == 601) {
+  if (id == idnewslide) {
     clearcallouts();
     scripthost().closemedia();
     addslide();
     refreshactionlist();
     refreshslidelist();
     replay();
-  } else if (id == 613) {
+  } else if (id == idreplacesituation) {
     if (scripthost().askyes(uistring(ui::replacesituationquestion), uistring(ui::savescriptquestioncaption))) {
       clearcallouts();
       scripthost().closemedia();
@@ -511,11 +535,11 @@ void TDiaPopup::deleteactionflow() {
 void TDiaPopup::placementlayout(bool on, const std::string& hint) {
   placinglayout = on;
   if (!on) editedline = -1;  // a placement ended: no line waits for its replacement any more
-  for (int id : actionbuttons) control(id)->setVisible(!on);
-  for (int id : {501, 502, idhelp, 802}) control(id)->setVisible(!on);
-  if (on) settext(801, fromcp1252(hint));
-  control(801)->setVisible(on);
-  control(idcancel)->setVisible(on);
+  for (const auto& [id, button] : buttons) button->setVisible(!on);
+  for (QWidget* w : std::initializer_list<QWidget*>{actions, slides, helpbutton, separator}) w->setVisible(!on);
+  if (on) hintlabel->setText(fromcp1252(hint));
+  hintlabel->setVisible(on);
+  cancelbutton->setVisible(on);
 }
 
 void TDiaPopup::removeplacedcallout() {
@@ -550,16 +574,16 @@ void TDiaPopup::recordplacedcallout() {
 void TDiaPopup::cmok() {
   QWidget* focus = QApplication::focusWidget();
   if (!placinglayout) {
-    if (focus == control(101) && control(101)->isVisible()) {
-      control(502)->setFocus();
+    if (focus == title && title->isVisible()) {
+      slides->setFocus();
       committitle();
       return;
     }
-    if (focus == control(502)) {
+    if (focus == slides) {
       starttitleedit();
       return;
     }
-    if (focus == control(501)) {
+    if (focus == actions) {
       editscriptaction();
       return;
     }
@@ -630,7 +654,7 @@ void TDiaPopup::closeeditor(int result) {
 // ---- Editing an action ------------------------------------------------------------------------------------------------
 
 void TDiaPopup::editscriptaction() {
-  auto* list = control<QListWidget>(501);
+  QListWidget* list = actions;
   const int k = list->currentRow();
   if (k < 0) return;
   scriptstate.nextaction = scriptstate.currentslide + k + 1;
@@ -718,7 +742,7 @@ void TDiaPopup::editscriptaction() {
 
 bool TDiaPopup::onslideaction() {
   // Only an action of the slide (never the next slide's NEWDIA behind "[Fine diapositiva]").
-  auto* list = control<QListWidget>(501);
+  QListWidget* list = actions;
   const int k = list->currentRow();
   const int position = scriptstate.nextaction;
   if (k < 0 || k >= list->count() - 1 || position < 0 || position >= scriptactioncount()) return false;
@@ -744,7 +768,7 @@ void TDiaPopup::pasteaction() {
 }
 
 void TDiaPopup::copyslide() {
-  const int s = control<QListWidget>(502)->currentRow();
+  const int s = slides->currentRow();
   const int n = slidecount();
   if (s < 1 || s > n) return;
   const int from = slideindex(s);
@@ -755,7 +779,7 @@ void TDiaPopup::copyslide() {
 
 void TDiaPopup::pasteslide() {
   if (scriptstate.clipboard.empty()) return;
-  const int s = control<QListWidget>(502)->currentRow();
+  const int s = slides->currentRow();
   if (s > slidecount()) {
     int i = std::max(scriptstate.nextaction, 0);
     while (i < scriptactioncount() && !isnewdia(scriptactions[static_cast<std::size_t>(i)])) ++i;
@@ -775,11 +799,11 @@ void TDiaPopup::pasteslide() {
 }
 
 void TDiaPopup::starttitleedit() {
-  auto* list = control<QListWidget>(502);
+  QListWidget* list = slides;
   const int r = list->currentRow();
   if (r < 1 || r > slidecount()) return;
   editedslide = r;
-  auto* edit = control<QLineEdit>(101);
+  QLineEdit* edit = title;
   const QRect item = list->visualItemRect(list->item(r));
   const QPoint topleft = list->viewport()->mapTo(this, item.topLeft());
   edit->setGeometry(QRect(topleft, item.size()).adjusted(0, -2, 0, 2));
@@ -794,13 +818,13 @@ void TDiaPopup::starttitleedit() {
 }
 
 void TDiaPopup::committitle() {
-  auto* edit = control<QLineEdit>(101);
+  QLineEdit* edit = title;
   if (committing || !edit->isVisible()) return;
   committing = true;
-  std::string title = tocp1252(edit->text());
-  if (title.size() > maxtitle) title.resize(maxtitle);
+  std::string typed = tocp1252(edit->text());
+  if (typed.size() > maxtitle) typed.resize(maxtitle);
   const int index = slideindex(editedslide);
-  if (index >= 0) setslidetitle(scriptactions[static_cast<std::size_t>(index)], title);
+  if (index >= 0) setslidetitle(scriptactions[static_cast<std::size_t>(index)], typed);
   edit->hide();
   refreshactionlist();
   refreshslidelist();
@@ -821,9 +845,10 @@ TDiaPopup* openscripteditor(QWidget* parent) {
 }
 
 int calloutplacekey(int command) {
-  if (!placingcallout() || (command != 1303 && command != 1304)) return command;
+  constexpr int enter = commandid(Tcommand::keyenter), escape = commandid(Tcommand::keyescape);
+  if (!placingcallout() || (command != enter && command != escape)) return command;
   if (diapopup) {
-    if (command == 1303)
+    if (command == enter)
       diapopup->cmok();
     else
       diapopup->cmcancel();

@@ -24,9 +24,14 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include <map>
 #include <string>
 
 #include "widgets/helpdialog.h"
+
+class QFrame;
+class QLabel;
+class QPushButton;
 
 class TDiaPopup;
 
@@ -129,6 +134,16 @@ class TDiaPopup : public THelpDialog {
   std::string editedstored;
   bool reselecting = false;
   bool committing = false;
+
+  // The buttons that record actions or change slides, by id (their command).
+  std::map<int, QPushButton*> buttons;
+  QListWidget* slides = nullptr;
+  QListWidget* actions = nullptr;
+  TReturnEdit* title = nullptr;  // the slide title being edited, over its line
+  QFrame* separator = nullptr;
+  QLabel* hintlabel = nullptr;  // what to do while something is placed
+  QPushButton* cancelbutton = nullptr;
+  QPushButton* helpbutton = nullptr;
 };
 
 // The editor in use (null before the first opening; the shell deletes an earlier one when it opens a new one).

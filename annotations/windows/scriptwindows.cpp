@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -33,6 +34,34 @@ constexpr int kDialogUnitX = 2, kDialogUnitY = 2;  // pixels per dialog unit of 
 // ---- The pictures of the bar's buttons --------------------------------------------------------------------------
 
 enum class Tsign { back, forward, stop, pause };
+
+// The bar's buttons in their order, with their pictures' names.
+struct Tbarbutton {
+  Tsign sign;
+  const char* picture;
+};
+constexpr Tbarbutton barbuttons[] = {
+    {Tsign::back, "script bar back"},
+    {Tsign::forward, "script bar forward"},
+    {Tsign::stop, "script bar stop"},
+    {Tsign::pause, "script bar pause"},
+};
+
+// The controls' ids (their names for tests and help pages).
+enum : int {
+  idback = 601,
+  idforward = 602,
+  idstop = 603,
+  idpause = 604,
+  idslidelist = 501,
+  idkindgroup = 401,
+  iduniform = 701,
+  ideased = 702,
+  iddurationlabel = 801,
+  idduration = 101,
+  iddurationarrows = 901,
+  iddeletecallouts = 201,
+};
 
 QImage barpicture(Tsign sign, bool pressed, bool night) {
   QImage image(56 * kDialogUnitX, 16 * kDialogUnitY, QImage::Format_RGB32);
@@ -83,10 +112,14 @@ void refreshthetoolbar() { scripthost().refreshtoolbar(); }
 }  // namespace
 
 void registerscriptbarpictures() {
-  const Tsign signs[] = {Tsign::back, Tsign::forward, Tsign::stop, Tsign::pause};
-  for (int b = 0; b < 4; ++b)
-    for (int k = 0; k < 4; ++k)
-      registerbitmap(6024 + 4 * b + k, [sign = signs[b], k] { return barpicture(sign, k % 2 == 1, k >= 2); });
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  for (const Tbarbutton& b : barbuttons)
+    for (const bool night : {false, true})
+      for (const bool pressed : {false, true})
+        registerpicture(bitbuttonpicture(b.picture, pressed, night),
+                        [sign = b.sign, pressed, night] { return barpicture(sign, pressed, night); });
 }
 
 // ---- The control bar --------------------------------------------------------------------------------------------
@@ -99,26 +132,28 @@ TScriptInterface::TScriptInterface(QWidget* parent) : THelpDialog(parent, 4088) 
   strip->setSpacing(0);
   strip->setContentsMargins(0, 0, 0, 0);
   if (layout()) layout()->setContentsMargins(0, 0, 0, 0);
-  for (int i = 0; i < 4; ++i) {
-    auto* button = addcontrol(601 + i, new TBitButton(this, 6024 + 4 * i));
-    button->setFixedSize(56 * kDialogUnitX, 16 * kDialogUnitY);
-    button->setFocusPolicy(Qt::NoFocus);
+  const int ids[] = {idback, idforward, idstop, idpause};
+  TBitButton* buttons[4] = {};
+  for (std::size_t i = 0; i < 4; ++i) {
+    buttons[i] = addcontrol(ids[i], new TBitButton(this, barbuttons[i].picture));
+    buttons[i]->setFixedSize(56 * kDialogUnitX, 16 * kDialogUnitY);
+    buttons[i]->setFocusPolicy(Qt::NoFocus);
   }
   end();
-  oncommand(601, [] {
+  oncommand(buttons[0], [] {
     restartslide();
     if (scriptstate.currentslide < 0) nextslide();
     refreshthetoolbar();
   });
-  oncommand(602, [] {
+  oncommand(buttons[1], [] {
     if (playscript() != 0) endthescript();
     refreshthetoolbar();
   });
-  oncommand(603, [] {
+  oncommand(buttons[2], [] {
     endthescript();
     refreshthetoolbar();
   });
-  oncommand(604, [] {});
+  oncommand(buttons[3], [] {});
   setFixedSize(224 * kDialogUnitX, 16 * kDialogUnitY);
 }
 
@@ -171,7 +206,7 @@ std::string slidechoiceline(int n) {
 
 TSelectDia::TSelectDia(QWidget* parent) : THelpDialog(parent, 4002) {
   setWindowTitle(QStringLiteral("Diapositive"));
-  QListWidget* list = addlist(501);
+  list = addlist(idslidelist);
   list->setMinimumSize(140 * 2, 106 * 2);
   row();
   stretch();
@@ -180,54 +215,53 @@ TSelectDia::TSelectDia(QWidget* parent) : THelpDialog(parent, 4002) {
   addbutton(idhelp, QStringLiteral("Aiuto"));
   end();
   connect(list, &QListWidget::itemDoubleClicked, this, [this] { click(idok); });
-  oncommand(idok, [this] { chosen = selection(501) + 1; });
+  oncommand(idok, [this] { chosen = list->currentRow() + 1; });
 }
 
 void TSelectDia::setupwindow() {
-  QListWidget* list = control<QListWidget>(501);
   for (int n = 1; slideindex(n) >= 0; ++n) list->addItem(fromcp1252(slidechoiceline(n)));
-  if (list->count() > 0) select(501, 0);
+  if (list->count() > 0) list->setCurrentRow(0);
 }
 
 // ---- The interpolation dialog ------------------------------------------------------------------------------------------
 
 TDiaInterDialog::TDiaInterDialog(QWidget* parent) : THelpDialog(parent, 4046) {
   setWindowTitle(QStringLiteral("Interpolazione"));
-  auto* kinds = group(401, QString());
-  auto* uniform = addradio(701, QStringLiteral("Interpola in modo uniforme"));
-  auto* eased = addradio(702, QStringLiteral("Interpola in modo non uniforme"));
+  auto* kinds = group(idkindgroup, QString());
+  uniform = addradio(iduniform, QStringLiteral("Interpola in modo uniforme"));
+  eased = addradio(ideased, QStringLiteral("Interpola in modo non uniforme"));
   end();
   kinds->setFlat(true);
   auto* buttons = new QButtonGroup(kinds);
   buttons->addButton(uniform);
   buttons->addButton(eased);
   row();
-  addstatic(801, QStringLiteral("Durata"));
-  addedit(101, new TTimeStringValidator);
-  auto* arrows = addcontrol(901, new TSpinArrows(this));
+  addstatic(iddurationlabel, QStringLiteral("Durata"));
+  duration = addedit(idduration, new TTimeStringValidator);
+  auto* arrows = addcontrol(iddurationarrows, new TSpinArrows(this));
   end();
-  addcheck(201, QStringLiteral("Cancella i testi presenti"));
+  deletecallouts = addcheck(iddeletecallouts, QStringLiteral("Cancella i testi presenti"));
   addbuttons();
   connect(arrows, &TSpinArrows::scrolled, this, [this](int code) { spin(code); });
   oncommand(idok, [this] {
-    interpolationchoice.kind = checkstate(701) == 1 ? 0 : 1;
-    std::string duration = tocp1252(text(101));
-    if (duration.size() > 255) duration.resize(255);
-    interpolationchoice.durationtext = duration;
-    interpolationchoice.deletecallouts = checkstate(201) == 1;
+    interpolationchoice.kind = uniform->isChecked() ? 0 : 1;
+    std::string span = tocp1252(duration->text());
+    if (span.size() > 255) span.resize(255);
+    interpolationchoice.durationtext = span;
+    interpolationchoice.deletecallouts = deletecallouts->isChecked();
   });
 }
 
 void TDiaInterDialog::setupwindow() {
-  settext(101, fromcp1252(interpolationchoice.durationtext));
-  setcheck(interpolationchoice.kind == 0 ? 701 : 702, 1);
-  setcheck(201, interpolationchoice.deletecallouts ? 1 : 0);
+  duration->setText(fromcp1252(interpolationchoice.durationtext));
+  (interpolationchoice.kind == 0 ? uniform : eased)->setChecked(true);
+  deletecallouts->setChecked(interpolationchoice.deletecallouts);
 }
 
 void TDiaInterDialog::spin(int code) {
-  const std::string now = tocp1252(text(101));
+  const std::string now = tocp1252(duration->text());
   if (code == 0)
-    settext(101, fromcp1252(timespanstepup(now.c_str(), false)));
+    duration->setText(fromcp1252(timespanstepup(now.c_str(), false)));
   else if (code == 1)
-    settext(101, fromcp1252(timespanstepdown(now.c_str(), false)));
+    duration->setText(fromcp1252(timespanstepdown(now.c_str(), false)));
 }

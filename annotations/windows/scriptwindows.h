@@ -13,9 +13,14 @@
 
 #include "widgets/helpdialog.h"
 
+class QCheckBox;
+class QListWidget;
+class QRadioButton;
 class TBitButton;
+class TEdit;
 
-// The pictures of the bar's buttons (6024-6039: four per button, normal, pressed, night, night pressed).
+// The pictures of the bar's buttons ("script bar back", "... forward", "... stop", "... pause", each with its
+// pressed and night faces, widgets/bitmaps.h); the first call registers them.
 void registerscriptbarpictures();
 
 // ---- The control bar --------------------------------------------------------------------------------------------
@@ -54,6 +59,7 @@ class TSelectDia : public THelpDialog {
 
  private:
   int chosen = 0;
+  QListWidget* list = nullptr;
 };
 
 // The chooser's line of slide n (Windows-1252): "%2d - %s" with the title of its NEWDIA line.
@@ -73,4 +79,10 @@ class TDiaInterDialog : public THelpDialog {
 
  protected:
   void setupwindow() override;
+
+ private:
+  QRadioButton* uniform = nullptr;
+  QRadioButton* eased = nullptr;
+  TEdit* duration = nullptr;
+  QCheckBox* deletecallouts = nullptr;
 };

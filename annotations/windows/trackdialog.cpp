@@ -31,6 +31,8 @@ constexpr int idstep = 101, idperiod = 102, idinterval = 103;
 constexpr int idstepspin = 901, idperiodspin = 902, idintervalspin = 903;
 constexpr int idfirstcheck = 201, idfirstdatecheck = 202;  // 201 magnitude, 202..207 year .. seconds
 constexpr int idfirstradio = 701, radiocount = 8;
+constexpr int idsteplabel = 801, idperiodlabel = 802, idintervallabel = 803, idintervalunit = 804;
+constexpr int idreferencegroup = 401, idlabelgroup = 402;
 constexpr std::size_t textlimit = 255;
 
 
@@ -72,31 +74,31 @@ void confirmhidehorizon(QWidget* owner) {
 TTrackDialog::TTrackDialog(QWidget* parent) : THelpDialog(parent, 4032) {
   setWindowTitle(QStringLiteral("Parametri traccia"));
   row();
-  addstatic(801, QStringLiteral("Calcola una nuova posizione ogni"));
+  addstatic(idsteplabel, QStringLiteral("Calcola una nuova posizione ogni"));
   stretch();
   addedit(idstep);
   auto* stepspin = addcontrol(idstepspin, new TSpinArrows(this));
   end();
   row();
-  addstatic(802, QStringLiteral("Traccia per un periodo di"));
+  addstatic(idperiodlabel, QStringLiteral("Traccia per un periodo di"));
   stretch();
   addedit(idperiod);
   auto* periodspin = addcontrol(idperiodspin, new TSpinArrows(this));
   end();
   row();
-  addstatic(803, QStringLiteral("Etichetta ogni"));
+  addstatic(idintervallabel, QStringLiteral("Etichetta ogni"));
   addedit(idinterval, new TMyPXPictureValidator("[*#]", false))->setMaximumWidth(60);
   auto* intervalspin = addcontrol(idintervalspin, new TSpinArrows(this));
-  addstatic(804, QStringLiteral("posizioni"));
+  addstatic(idintervalunit, QStringLiteral("posizioni"));
   stretch();
   end();
-  group(402, QStringLiteral("Etichette"));
+  group(idlabelgroup, QStringLiteral("Etichette"));
   row();
   static const char* const checks[7] = {"Magnitudine", "Anno", "Mese", "Giorno", "Ore", "Minuti", "Secondi"};
   for (int k = 0; k < 7; ++k) addcheck(idfirstcheck + k, QString::fromUtf8(checks[k]));
   end();
   end();
-  auto* references = group(401, QStringLiteral("Sistema di riferimento"));
+  auto* references = group(idreferencegroup, QStringLiteral("Sistema di riferimento"));
   static const char* const radios[radiocount] = {
       "Sistema ICRS (stelle ''fisse'')",
       "Sistema equatoriale",

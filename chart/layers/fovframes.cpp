@@ -7,6 +7,7 @@
 
 #include "chart/view/canvas.h"
 #include "chart/view/colours.h"
+#include "chart/view/commandids.h"
 #include "chart/view/display.h"
 #include "chart/view/framestate.h"
 #include "chart/view/screencoords.h"
@@ -97,14 +98,14 @@ int fieldplacekey(int command) {
   Tfield* f = placedfield();
   if (!f) return command;
   constexpr double tendegrees = 0.17453292519943295, onedegree = 0.017453292519943295;
-  switch (command) {
-    case 2133: f->angle += tendegrees; break;
-    case 2134: f->angle -= tendegrees; break;
-    case 1301: f->angle += onedegree; break;
-    case 1302: f->angle -= onedegree; break;
-    case 1303:
-    case 1304:
-      endfieldplacement(command == 1303);
+  switch (tocommand(command)) {
+    case Tcommand::keypageup: f->angle += tendegrees; break;
+    case Tcommand::keypagedown: f->angle -= tendegrees; break;
+    case Tcommand::keyctrlpageup: f->angle += onedegree; break;
+    case Tcommand::keyctrlpagedown: f->angle -= onedegree; break;
+    case Tcommand::keyenter:
+    case Tcommand::keyescape:
+      endfieldplacement(tocommand(command) == Tcommand::keyenter);
       return 0;
     default: return command;
   }

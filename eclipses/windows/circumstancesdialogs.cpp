@@ -10,13 +10,13 @@
 
 #include <algorithm>
 
+#include "chart/view/commandids.h"
 #include "core/base/timescales.h"
 #include "core/solarsystem/bodies.h"
 #include "core/solarsystem/observer.h"
 #include "eclipses/earthmap.h"
 #include "eclipses/windows/mapwindows.h"
 #include "platform/platform.h"
-#include "widgets/bitmaps.h"
 #include "widgets/toolbar.h"
 
 namespace {
@@ -28,7 +28,15 @@ constexpr QSize textsize(270, 150);     // 180 x 92
 constexpr QSize diagramsize(264, 150);  // 176 x 92
 constexpr QSize mapsize(600, 296);      // 400 x 182
 
-constexpr int idprint = 603;
+// The controls' ids (their names for tests and help pages).
+enum : int {
+  idtext = 801,
+  idmap = 802,
+  iddiagram = 803,
+  idzoomin = 601,
+  idzoomout = 602,
+  idprint = 603,
+};
 
 // The circumstances text: lines "label<TAB>value", the values in one column. The tab stop lies past the widest
 // label, whatever the font (the texts pad some labels with blanks for a narrower font).
@@ -53,7 +61,7 @@ class TTabbedText : public QLabel {
   }
 };
 
-// The text control 801, with the initial text of the templates.
+// The circumstances text, with the initial text of the templates.
 void textcontrol(QLabel* label) {
   label->setText(QStringLiteral("Eclisse totale\nP1\nU1\nU2\nmax\nU3\nU4\nP4"));
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -76,12 +84,15 @@ void chartfollows() {
   chartchanged();
 }
 
-// The magnifier icons of the zoom buttons (the toolbar's zoom pictures).
-QIcon zoomicon(int id, int toolbarpicture) {
+// The magnifier icons of the zoom buttons: the toolbar's pictures of the zoom commands.
+QIcon zoomicon(Tcommand command) {
   registertoolbarglyphs();
-  if (!hasbitmap(id)) registerbitmap(id, [toolbarpicture] { return loadglyph(toolbarpicture, Tglyphface::plain); });
+  QImage picture = loadglyph(static_cast<int>(command), Tglyphface::plain).convertToFormat(QImage::Format_ARGB32);
+  if (picture.isNull()) {
+    picture = QImage(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+  }
   // The glyph's background (the colour of its top-left pixel) shows the button's face.
-  QImage picture = loadbitmaporblank(id, QSize(16, 16)).convertToFormat(QImage::Format_ARGB32);
   const QRgb background = picture.pixel(0, 0);
   for (int y = 0; y < picture.height(); ++y)
     for (int x = 0; x < picture.width(); ++x)
@@ -100,26 +111,27 @@ TMoonEclipseCircumstancesDialog::TMoonEclipseCircumstancesDialog(QWidget* parent
   // Contacts and positions into the record (kept there), then the windows' vectors.
   const Tlunarmapdata data = lunarmapdata(*record_);
   row();
-  textcontrol(addcontrol(801, new TTabbedText(this)));
-  path_ = addcontrol(803, new TMoonUmbraPathWindow(this, host_, data));
+  text_ = addcontrol(idtext, new TTabbedText(this));
+  textcontrol(text_);
+  path_ = addcontrol(iddiagram, new TMoonUmbraPathWindow(this, host_, data));
   path_->setFixedSize(diagramsize);
   end();
-  map_ = addcontrol(802, new TMoonMapWindow(this, host_, data));
+  map_ = addcontrol(idmap, new TMoonMapWindow(this, host_, data));
   map_->setMinimumSize(mapsize);
   map_->SetupWindow();
   row();
   stretch();
-  addbutton(idprint, QStringLiteral("Stampa..."));
+  QPushButton* print = addbutton(idprint, QStringLiteral("Stampa..."));
   addbutton(idok, QStringLiteral("Chiudi"))->setDefault(true);
   addbutton(idhelp, QStringLiteral("Aiuto"));
   end();
-  oncommand(idprint, [this] { map_->printmap(this, windowTitle()); });
+  oncommand(print, [this] { map_->printmap(this, windowTitle()); });
   connect(map_, &TEarthMapWindow::pressed, this, [this](int x, int y) { EvMapClick(static_cast<std::uint32_t>(x), y, true); });
   connect(map_, &TEarthMapWindow::dragged, this, [this](int x, int y) { EvMapClick(static_cast<std::uint32_t>(x), y, false); });
 }
 
 void TMoonEclipseCircumstancesDialog::setupwindow() {
-  settext(801, qtext(lunarcircumstancestext(*record_)));
+  text_->setText(qtext(lunarcircumstancestext(*record_)));
   ready_ = true;
 }
 
@@ -139,30 +151,31 @@ TSolarEclipseCircumstancesDialog::TSolarEclipseCircumstancesDialog(QWidget* pare
     : THelpDialog(parent, 4081), host_(host), record_(record) {
   setWindowTitle(QStringLiteral("Eclisse di Sole"));
   row();
-  textcontrol(addcontrol(801, new TTabbedText(this)));
-  local_ = addcontrol(803, new TSolarUmbraPathWindow(this, host_, record_, &cache_));
+  text_ = addcontrol(idtext, new TTabbedText(this));
+  textcontrol(text_);
+  local_ = addcontrol(iddiagram, new TSolarUmbraPathWindow(this, host_, record_, &cache_));
   local_->setFixedSize(diagramsize);
   column();
-  QPushButton* zoomin = addbutton(601, QString());
-  QPushButton* zoomout = addbutton(602, QString());
-  zoomin->setIcon(zoomicon(4030, 2030));
-  zoomout->setIcon(zoomicon(4031, 2031));
+  QPushButton* zoomin = addbutton(idzoomin, QString());
+  QPushButton* zoomout = addbutton(idzoomout, QString());
+  zoomin->setIcon(zoomicon(Tcommand::zoomin));
+  zoomout->setIcon(zoomicon(Tcommand::zoomout));
   for (QPushButton* b : {zoomin, zoomout}) b->setFixedSize(27, 29);  // 18 x 18
   stretch();
   end();
   end();
-  map_ = addcontrol(802, new TSolarMapWindow(this, host_, *record_));
+  map_ = addcontrol(idmap, new TSolarMapWindow(this, host_, *record_));
   map_->setMinimumSize(mapsize);
   map_->SetupWindow();
   row();
   stretch();
-  addbutton(idprint, QStringLiteral("Stampa..."));
+  QPushButton* print = addbutton(idprint, QStringLiteral("Stampa..."));
   addbutton(idok, QStringLiteral("Chiudi"))->setDefault(true);
   addbutton(idhelp, QStringLiteral("Aiuto"));
   end();
-  oncommand(601, [this] { CmZoomIn(); });
-  oncommand(602, [this] { CmZoomOut(); });
-  oncommand(idprint, [this] { map_->printmap(this, windowTitle()); });
+  oncommand(zoomin, [this] { CmZoomIn(); });
+  oncommand(zoomout, [this] { CmZoomOut(); });
+  oncommand(print, [this] { map_->printmap(this, windowTitle()); });
   connect(map_, &TEarthMapWindow::pressed, this, [this](int x, int y) { EvMapClick(static_cast<std::uint32_t>(x), y, true); });
   connect(map_, &TEarthMapWindow::dragged, this, [this](int x, int y) { EvMapClick(static_cast<std::uint32_t>(x), y, false); });
 }
@@ -174,7 +187,7 @@ void TSolarEclipseCircumstancesDialog::setupwindow() {
 
 void TSolarEclipseCircumstancesDialog::writetext() {
   const Tlocalcircumstances& local = cache_.at(*record_, eclipsesitevector());
-  settext(801, qtext(solarglobaltext(*record_) + solarlocaltext(local)));
+  text_->setText(qtext(solarglobaltext(*record_) + solarlocaltext(local)));
 }
 
 void TSolarEclipseCircumstancesDialog::EvMapClick(std::uint32_t x256, int y256, bool press) {

@@ -22,6 +22,7 @@
 #include "eclipses/windows/eclipsehost.h"
 #include "widgets/helpdialog.h"
 
+class QLabel;
 class TMoonMapWindow;
 class TMoonUmbraPathWindow;
 class TSolarMapWindow;
@@ -44,6 +45,7 @@ class TMoonEclipseCircumstancesDialog : public THelpDialog {
  private:
   Teclipsehost& host_;
   TMoonEclipse* record_;
+  QLabel* text_ = nullptr;
   TMoonMapWindow* map_ = nullptr;
   TMoonUmbraPathWindow* path_ = nullptr;
   bool ready_ = false;
@@ -73,6 +75,7 @@ class TSolarEclipseCircumstancesDialog : public THelpDialog {
 
   Teclipsehost& host_;
   TSolarEclipse* record_;
+  QLabel* text_ = nullptr;
   TSolarMapWindow* map_ = nullptr;
   TSolarUmbraPathWindow* local_ = nullptr;
   int zoom_ = 0;

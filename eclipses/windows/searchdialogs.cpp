@@ -1,6 +1,7 @@
 // The eclipse search dialogs and the result lists.
 #include "eclipses/windows/searchdialogs.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QListWidget>
 #include <QPushButton>
@@ -20,6 +21,23 @@
 #include "widgets/spinarrows.h"
 
 namespace {
+
+// The controls' ids (their names for tests and help pages).
+enum : int {
+  // The search dialogs.
+  idfromlabel = 802,
+  idfirstyear = 101,
+  idfirstspin = 901,
+  idtolabel = 803,
+  idlastyear = 102,
+  idlastspin = 902,
+  idexcludepenumbral = 201,
+  idyearspan = 801,
+  // The result lists.
+  idresultcaption = 801,
+  idresultlist = 501,
+  idshowdata = 601,
+};
 
 QString qtext(const std::string& cp1252) { return QString::fromStdString(platform::cp1252toutf8(cp1252)); }
 
@@ -76,26 +94,28 @@ TEclipseSearchDialog::TEclipseSearchDialog(QWidget* parent, Teclipsehost& host, 
     : THelpDialog(parent, resourceid), host_(host) {
   setWindowTitle(caption);
   row();
-  addstatic(802, QStringLiteral("Calcola eclissi dal"));
-  addedit(101, new TEclipseYearValidator)->setMaxLength(6);
-  auto* firstspin = addcontrol(901, new TSpinArrows(this));
-  addstatic(803, QStringLiteral("al"));
-  addedit(102, new TEclipseYearValidator)->setMaxLength(6);
-  auto* lastspin = addcontrol(902, new TSpinArrows(this));
+  addstatic(idfromlabel, QStringLiteral("Calcola eclissi dal"));
+  firstyear = addedit(idfirstyear, new TEclipseYearValidator);
+  firstyear->setMaxLength(6);
+  auto* firstspin = addcontrol(idfirstspin, new TSpinArrows(this));
+  addstatic(idtolabel, QStringLiteral("al"));
+  lastyear = addedit(idlastyear, new TEclipseYearValidator);
+  lastyear->setMaxLength(6);
+  auto* lastspin = addcontrol(idlastspin, new TSpinArrows(this));
   end();
   connect(firstspin, &TSpinArrows::scrolled, this, [this](int code) { EvVScroll(code, true); });
   connect(lastspin, &TSpinArrows::scrolled, this, [this](int code) { EvVScroll(code, false); });
-  if (penumbraloption) addcheck(201, QStringLiteral("Escludi eclissi di penombra"));
+  if (penumbraloption) excludepenumbral = addcheck(idexcludepenumbral, QStringLiteral("Escludi eclissi di penombra"));
   char span[128];
   std::snprintf(span, sizeof span, uistring(ui::ecl_yearspan), eclipsefirstyear, eclipselastyear);
-  addstatic(801, qtext(span));
+  addstatic(idyearspan, qtext(span));
   addbuttons();
   oncommand(idok, [this] {
     // The edits passed their checks: both are years of the span.
     int first = 0, last = 0;
-    parseeclipseyear(text(101).toStdString(), first);
-    parseeclipseyear(text(102).toStdString(), last);
-    const bool exclude = checkstate(201) == 1;
+    parseeclipseyear(firstyear->text().toStdString(), first);
+    parseeclipseyear(lastyear->text().toStdString(), last);
+    const bool exclude = excludepenumbral != nullptr && excludepenumbral->isChecked();
     closedialog(idok);
     search(first, last, exclude);
   });
@@ -105,17 +125,18 @@ void TEclipseSearchDialog::setupwindow() {
   Tdatetime date;
   jdtodate(date, currentjd);
   const QString year = QString::number(std::clamp(date.year, eclipsefirstyear, eclipselastyear));
-  settext(101, year);
-  settext(102, year);
+  firstyear->setText(year);
+  lastyear->setText(year);
 }
 
 void TEclipseSearchDialog::EvVScroll(int code, bool firstspin) {
   Tsearchyears years;
-  if (!parseyearnumber(text(101).toStdString(), years.first) || !parseyearnumber(text(102).toStdString(), years.last))
+  if (!parseyearnumber(firstyear->text().toStdString(), years.first) ||
+      !parseyearnumber(lastyear->text().toStdString(), years.last))
     return;
   years = spinsearchyears(years, firstspin, code);
-  settext(101, QString::number(years.first));
-  settext(102, QString::number(years.last));
+  firstyear->setText(QString::number(years.first));
+  lastyear->setText(QString::number(years.last));
 }
 
 TEclipseDialog::TEclipseDialog(QWidget* parent, Teclipsehost& host)
@@ -154,60 +175,57 @@ void sizeresultlist(QListWidget* list, QPushButton* show, QPushButton* close) {
   close->setDefault(true);
 }
 
+// A line of the list and the circumstances dialog, by the kind of eclipse.
+std::string eclipseline(const TMoonEclipse& e) { return lunareclipseline(e); }
+std::string eclipseline(const TSolarEclipse& e) { return solareclipseline(e); }
+void showcircumstances(QWidget* parent, Teclipsehost& host, TMoonEclipse* eclipse) {
+  TMoonEclipseCircumstancesDialog circumstances(parent, host, eclipse);
+  host.execute(circumstances);
+}
+void showcircumstances(QWidget* parent, Teclipsehost& host, TSolarEclipse* eclipse) {
+  TSolarEclipseCircumstancesDialog circumstances(parent, host, eclipse);
+  host.execute(circumstances);
+}
+
 }  // namespace
 
-TEclipseDataDialog::TEclipseDataDialog(QWidget* parent, Teclipsehost& host, TMoonEclipselist list)
-    : THelpDialog(parent, 4076), host_(host), list_(std::move(list)) {
-  setWindowTitle(QStringLiteral("Eclissi di Luna"));
-  addstatic(801, QStringLiteral("Eclissi nel periodo considerato"));
-  QListWidget* box = addlist(501);
-  QPushButton* show = addbutton(601, QStringLiteral("Mostra dati dell'eclisse"));
+TEclipseListDialog::TEclipseListDialog(QWidget* parent, Teclipsehost& host, int resourceid, const QString& caption,
+                                       Teclipses list)
+    : THelpDialog(parent, resourceid), host_(host), list_(std::move(list)) {
+  setWindowTitle(caption);
+  addstatic(idresultcaption, QStringLiteral("Eclissi nel periodo considerato"));
+  box = addlist(idresultlist);
+  QPushButton* show = addbutton(idshowdata, QStringLiteral("Mostra dati dell'eclisse"));
   row();
   stretch();
   QPushButton* close = addbutton(idok, QStringLiteral("Chiudi"));
   addbutton(idhelp, QStringLiteral("Aiuto"));
   end();
   sizeresultlist(box, show, close);
-  oncommand(601, [this] { CmShowData(); });
+  oncommand(show, [this] { CmShowData(); });
 }
 
-void TEclipseDataDialog::setupwindow() {
-  auto* box = control<QListWidget>(501);
-  for (const TMoonEclipse& e : list_) box->addItem(qtext(lunareclipseline(e)));
-  if (!list_.empty()) select(501, 0);
+void TEclipseListDialog::setupwindow() {
+  std::visit(
+      [this](const auto& eclipses) {
+        for (const auto& e : eclipses) box->addItem(qtext(eclipseline(e)));
+        if (!eclipses.empty()) box->setCurrentRow(0);
+      },
+      list_);
 }
 
-void TEclipseDataDialog::CmShowData() {
-  const int i = selection(501);
-  if (i < 0 || i >= static_cast<int>(list_.size())) return;
-  TMoonEclipseCircumstancesDialog circumstances(parentWidget(), host_, &list_[static_cast<std::size_t>(i)]);
-  host_.execute(circumstances);
+void TEclipseListDialog::CmShowData() {
+  const int i = box->currentRow();
+  std::visit(
+      [this, i](auto& eclipses) {
+        if (i < 0 || i >= static_cast<int>(eclipses.size())) return;
+        showcircumstances(parentWidget(), host_, &eclipses[static_cast<std::size_t>(i)]);
+      },
+      list_);
 }
+
+TEclipseDataDialog::TEclipseDataDialog(QWidget* parent, Teclipsehost& host, TMoonEclipselist list)
+    : TEclipseListDialog(parent, host, 4076, QStringLiteral("Eclissi di Luna"), std::move(list)) {}
 
 TSolarEclipseDataDialog::TSolarEclipseDataDialog(QWidget* parent, Teclipsehost& host, TSolarEclipselist list)
-    : THelpDialog(parent, 4080), host_(host), list_(std::move(list)) {
-  setWindowTitle(QStringLiteral("Eclissi di Sole"));
-  addstatic(801, QStringLiteral("Eclissi nel periodo considerato"));
-  QListWidget* box = addlist(501);
-  QPushButton* show = addbutton(601, QStringLiteral("Mostra dati dell'eclisse"));
-  row();
-  stretch();
-  QPushButton* close = addbutton(idok, QStringLiteral("Chiudi"));
-  addbutton(idhelp, QStringLiteral("Aiuto"));
-  end();
-  sizeresultlist(box, show, close);
-  oncommand(601, [this] { CmShowData(); });
-}
-
-void TSolarEclipseDataDialog::setupwindow() {
-  auto* box = control<QListWidget>(501);
-  for (const TSolarEclipse& e : list_) box->addItem(qtext(solareclipseline(e)));
-  if (!list_.empty()) select(501, 0);
-}
-
-void TSolarEclipseDataDialog::CmShowData() {
-  const int i = selection(501);
-  if (i < 0 || i >= static_cast<int>(list_.size())) return;
-  TSolarEclipseCircumstancesDialog circumstances(parentWidget(), host_, &list_[static_cast<std::size_t>(i)]);
-  host_.execute(circumstances);
-}
+    : TEclipseListDialog(parent, host, 4080, QStringLiteral("Eclissi di Sole"), std::move(list)) {}

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <QString>
+#include <variant>
 
 #include "eclipses/records.h"
 #include "eclipses/windows/eclipsehost.h"
@@ -23,6 +24,8 @@
 #include "widgets/validators.h"
 
 class QListWidget;
+class TEdit;
+class QCheckBox;
 
 // The menu commands: the search dialog of each kind, run modally with `parent` (the sky view) as its parent.
 void runlunareclipsesearch(QWidget* parent, Teclipsehost& host);
@@ -62,6 +65,11 @@ class TEclipseSearchDialog : public THelpDialog {
   virtual void search(int first, int last, bool excludepenumbral) = 0;
 
   Teclipsehost& host_;
+
+ private:
+  TEdit* firstyear = nullptr;
+  TEdit* lastyear = nullptr;
+  QCheckBox* excludepenumbral = nullptr;  // lunar search only
 };
 
 class TEclipseDialog : public TEclipseSearchDialog {
@@ -89,35 +97,38 @@ class TSolarEclipseDialog : public TEclipseSearchDialog {
 // "Eclissi nel periodo considerato": list 501, one line per eclipse in the list's order, the first selected;
 // 601 "Mostra dati dell'eclisse" opens the circumstances of the selected one (nothing without a selection; a
 // double click does nothing); 1 "Chiudi". The dialog owns its copy of the list: the circumstances dialogs keep
-// what they compute in its records while it lives.
-class TEclipseDataDialog : public THelpDialog {
+// what they compute in its records while it lives. One dialog for both kinds; TEclipseDataDialog (lunar) and
+// TSolarEclipseDataDialog name it with its list.
+class TEclipseListDialog : public THelpDialog {
+  Q_OBJECT
+
+ public:
+  void CmShowData();
+
+ protected:
+  using Teclipses = std::variant<TMoonEclipselist, TSolarEclipselist>;
+  TEclipseListDialog(QWidget* parent, Teclipsehost& host, int resourceid, const QString& caption, Teclipses list);
+  void setupwindow() override;
+
+  Teclipsehost& host_;
+  Teclipses list_;
+
+ private:
+  QListWidget* box = nullptr;
+};
+
+class TEclipseDataDialog : public TEclipseListDialog {
   Q_OBJECT
 
  public:
   TEclipseDataDialog(QWidget* parent, Teclipsehost& host, TMoonEclipselist list);
-  void CmShowData();
-  const TMoonEclipselist& list() const { return list_; }
-
- protected:
-  void setupwindow() override;
-
- private:
-  Teclipsehost& host_;
-  TMoonEclipselist list_;
+  const TMoonEclipselist& list() const { return std::get<TMoonEclipselist>(list_); }
 };
 
-class TSolarEclipseDataDialog : public THelpDialog {
+class TSolarEclipseDataDialog : public TEclipseListDialog {
   Q_OBJECT
 
  public:
   TSolarEclipseDataDialog(QWidget* parent, Teclipsehost& host, TSolarEclipselist list);
-  void CmShowData();
-  const TSolarEclipselist& list() const { return list_; }
-
- protected:
-  void setupwindow() override;
-
- private:
-  Teclipsehost& host_;
-  TSolarEclipselist list_;
+  const TSolarEclipselist& list() const { return std::get<TSolarEclipselist>(list_); }
 };

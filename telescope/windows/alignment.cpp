@@ -36,6 +36,15 @@ std::string pairtext(const Talignmentpair& p) {
   return std::string(p.name1 ? p.name1 : "") + " - " + (p.name2 ? p.name2 : "");
 }
 
+// The controls' ids (their names for tests and help pages).
+enum : int {
+  idchooseprompt = 101,
+  idpairlist = 501,
+  idpointprompt = 102,
+  idcentre = 601,
+  idslew = 602,
+};
+
 }  // namespace
 
 // ---- Choosing the pair --------------------------------------------------------------------------------------------
@@ -43,8 +52,8 @@ std::string pairtext(const Talignmentpair& p) {
 TTSASelect::TTSASelect(QWidget* parent, const std::vector<Talignmentpair>& pairs)
     : THelpDialog(parent, 4067), pairs_(pairs) {
   setWindowTitle(fromcp1252(uistring(ui::alignmentcaption)));
-  addstatic(101, QStringLiteral("Scegliere la coppia di stelle da utilizzare per l'allineamento."))->setWordWrap(true);
-  addlist(501);
+  addstatic(idchooseprompt, QStringLiteral("Scegliere la coppia di stelle da utilizzare per l'allineamento."))->setWordWrap(true);
+  list = addlist(idpairlist);
   row();
   stretch();
   addbutton(idok, QStringLiteral("OK"))->setDefault(true);
@@ -53,14 +62,13 @@ TTSASelect::TTSASelect(QWidget* parent, const std::vector<Talignmentpair>& pairs
 }
 
 void TTSASelect::setupwindow() {
-  auto* list = control<QListWidget>(501);
   list->clear();
   for (const Talignmentpair& p : pairs_) list->addItem(fromcp1252(pairtext(p)));
   if (list->count() > 0) list->setCurrentRow(0);
 }
 
 bool TTSASelect::canclose() {
-  const int i = selection(501);
+  const int i = list->currentRow();
   // No telescope any more, or no pair to choose: the flow ends without one.
   if (!telescope() || i < 0 || i >= static_cast<int>(pairs_.size())) {
     closedialog(idcancel);
@@ -74,18 +82,20 @@ bool TTSASelect::canclose() {
 
 TTSAAlign::TTSAAlign(QWidget* parent, Talignmentstar star, QPointer<TLX200Window> panel)
     : THelpDialog(parent, 4068), star_(std::move(star)), panel_(std::move(panel)) {
-  addstatic(102, QStringLiteral("Puntare con precisione la stella nel campo di vista del telescopio utilizzando la "
+  addstatic(idpointprompt, QStringLiteral("Puntare con precisione la stella nel campo di vista del telescopio utilizzando la "
                                 "pulsantiera e premere Allinea."))
       ->setWordWrap(true);
   row();
-  addbutton(601, QStringLiteral("Centra"))->setAutoDefault(false);
-  addbutton(602, QStringLiteral("Punta"))->setAutoDefault(false);
+  QPushButton* centre = addbutton(idcentre, QStringLiteral("Centra"));
+  centre->setAutoDefault(false);
+  slew = addbutton(idslew, QStringLiteral("Punta"));
+  slew->setAutoDefault(false);
   end();
   row();
   addbutton(idok, QStringLiteral("Allinea"))->setDefault(true);
   addbutton(idhelp, QStringLiteral("Aiuto"))->setAutoDefault(false);
   end();
-  oncommand(601, [this] {
+  oncommand(centre, [this] {
     if (!telescope()) {
       closedialog(idcancel);
       return;
@@ -93,7 +103,7 @@ TTSAAlign::TTSAAlign(QWidget* parent, Talignmentstar star, QPointer<TLX200Window
     chartwindow().centredate(star_.ra, star_.dec);
     telescoperedraw();
   });
-  oncommand(602, [this] {
+  oncommand(slew, [this] {
     if (!telescope()) {
       closedialog(idcancel);
       return;
@@ -108,7 +118,7 @@ TTSAAlign::TTSAAlign(QWidget* parent, Talignmentstar star, QPointer<TLX200Window
 
 void TTSAAlign::setupwindow() {
   setWindowTitle(fromcp1252(star_.name));
-  enable(602, telescope() && (telescope()->GetCapabilities() & telescopecap_goto) && panel_);
+  slew->setEnabled(telescope() && (telescope()->GetCapabilities() & telescopecap_goto) && panel_);
 }
 
 // ---- The flow -------------------------------------------------------------------------------------------------------

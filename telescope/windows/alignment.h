@@ -15,6 +15,8 @@
 #include "widgets/helpdialog.h"
 #include "telescope/telescope.h"
 
+class QListWidget;
+class QPushButton;
 class TLX200Window;
 
 // One star of a pair.
@@ -36,6 +38,7 @@ class TTSASelect : public THelpDialog {
 
  private:
   const std::vector<Talignmentpair>& pairs_;
+  QListWidget* list = nullptr;
 };
 
 class TTSAAlign : public THelpDialog {
@@ -52,6 +55,7 @@ class TTSAAlign : public THelpDialog {
  private:
   Talignmentstar star_;
   QPointer<TLX200Window> panel_;
+  QPushButton* slew = nullptr;  // "Punta"
 };
 
 // The flow's state: it runs (so that a second start does nothing) and the pair chosen.

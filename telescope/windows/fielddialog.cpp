@@ -6,8 +6,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,9 +27,39 @@ namespace {
 
 const Ttelescopepreferences& prefs() { return telescopepreferences; }
 
-// Ids of the controls of list 501 (telescopes) and list 502 (eyepieces or sensors).
-constexpr int telescopelist = 501, opticslist = 502;
-constexpr int addtelescope = 601, addoptics = 602, removetelescope = 603, removeoptics = 604;
+// The controls' ids (their names for tests and help pages).
+enum : int {
+  idtelescopelist = 501,
+  idopticslist = 502,
+  idaddtelescope = 601,
+  idaddoptics = 602,
+  idremovetelescope = 603,
+  idremoveoptics = 604,
+  idtelescopefocal = 101,
+  idopticsfocal = 102,
+  idsensorwidth = 103,
+  idsensorheight = 104,
+  idapparentfield = 105,
+  idtimes = 150,
+  idtypegroup = 401,
+  idorientationgroup = 402,
+  ideyepiece = 701,
+  idcamera = 702,
+  idfixedmap = 703,
+  idfixedhorizon = 704,
+  idfixedview = 705,
+  idopticsfocallabel = 801,
+  idopticsfocalunit = 802,
+  idsensorlabel = 803,
+  idsensorunit = 804,
+  idsensorframe = 805,
+  idfieldlabel = 806,
+  idfieldunit = 807,
+  idtelescopefocallabel = 808,
+  idtelescopefocalunit = 809,
+};
+
+double number(const TEdit* edit) { return std::strtod(tocp1252(edit->text()).c_str(), nullptr); }
 
 }  // namespace
 
@@ -36,39 +68,44 @@ TFieldDialog::TFieldDialog(QWidget* parent) : THelpDialog(parent, 4034) {
   row();
   // The telescope.
   column();
-  addlist(telescopelist)->setMinimumWidth(190);
+  telescopes = addlist(idtelescopelist);
+  telescopes->setMinimumWidth(190);
   row();
-  addstatic(808, QStringLiteral("Lunghezza focale"));
-  addedit(101)->setMaximumWidth(80);
-  addstatic(809, QStringLiteral("mm"));
+  addstatic(idtelescopefocallabel, QStringLiteral("Lunghezza focale"));
+  telescopefocal = addedit(idtelescopefocal);
+  telescopefocal->setMaximumWidth(80);
+  addstatic(idtelescopefocalunit, QStringLiteral("mm"));
   end();
   row();
-  addbutton(addtelescope, QStringLiteral("Aggiungi al database..."));
-  addbutton(removetelescope, QStringLiteral("Rimuovi"));
+  QPushButton* addtelescope = addbutton(idaddtelescope, QStringLiteral("Aggiungi al database..."));
+  removetelescope = addbutton(idremovetelescope, QStringLiteral("Rimuovi"));
   end();
   end();
   // The eyepiece or the sensor.
   column();
-  group(401, QString())->setFlat(true);
+  group(idtypegroup, QString())->setFlat(true);
   row();
-  addradio(701, QStringLiteral("Oculare"));
-  addradio(702, QStringLiteral("Fotocamera / camera CCD"));
+  eyepiece = addradio(ideyepiece, QStringLiteral("Oculare"));
+  camera = addradio(idcamera, QStringLiteral("Fotocamera / camera CCD"));
   end();
   end();
-  addlist(opticslist)->setMinimumWidth(190);
+  opticsbox = addlist(idopticslist);
+  opticsbox->setMinimumWidth(190);
   row();
-  addstatic(801, QStringLiteral("Lunghezza focale"));
-  addedit(102)->setMaximumWidth(80);
-  addstatic(802, QStringLiteral("mm"));
+  QLabel* focallabel = addstatic(idopticsfocallabel, QStringLiteral("Lunghezza focale"));
+  opticsfocal = addedit(idopticsfocal);
+  opticsfocal->setMaximumWidth(80);
+  QLabel* focalunit = addstatic(idopticsfocalunit, QStringLiteral("mm"));
   end();
   row();
-  addstatic(806, QStringLiteral("Campo apparente"));
-  addedit(105)->setMaximumWidth(80);
-  addstatic(807, QStringLiteral("\u00B0"));
+  QLabel* fieldlabel = addstatic(idfieldlabel, QStringLiteral("Campo apparente"));
+  apparentfield = addedit(idapparentfield);
+  apparentfield->setMaximumWidth(80);
+  QLabel* fieldunit = addstatic(idfieldunit, QStringLiteral("\u00B0"));
   end();
   row();
-  addstatic(803, QStringLiteral("Dimensioni sensore / pellicola"));
-  // The white rectangle 805 behind the two sensor edits and the "x" between them.
+  QLabel* sensorlabel = addstatic(idsensorlabel, QStringLiteral("Dimensioni sensore / pellicola"));
+  // The white rectangle behind the two sensor edits and the "x" between them.
   auto* white = new QFrame(this);
   white->setAutoFillBackground(true);
   QPalette p = white->palette();
@@ -76,54 +113,56 @@ TFieldDialog::TFieldDialog(QWidget* parent) : THelpDialog(parent, 4034) {
   white->setPalette(p);
   auto* box = new QHBoxLayout(white);
   box->setContentsMargins(2, 0, 2, 0);
-  auto* width = new TEdit(white);
-  auto* height = new TEdit(white);
+  sensorwidth = new TEdit(white);
+  sensorheight = new TEdit(white);
   auto* times = new QLabel(QStringLiteral("x"), white);
-  width->setMaximumWidth(60);
-  height->setMaximumWidth(60);
-  box->addWidget(width);
+  sensorwidth->setMaximumWidth(60);
+  sensorheight->setMaximumWidth(60);
+  box->addWidget(sensorwidth);
   box->addWidget(times);
-  box->addWidget(height);
+  box->addWidget(sensorheight);
   currentbox()->addWidget(white);
-  bind(805, white);
-  bind(103, width);
-  bind(150, times);
-  bind(104, height);
-  addstatic(804, QStringLiteral("mm"));
+  bind(idsensorframe, white);
+  bind(idsensorwidth, sensorwidth);
+  bind(idtimes, times);
+  bind(idsensorheight, sensorheight);
+  QLabel* sensorunit = addstatic(idsensorunit, QStringLiteral("mm"));
   end();
   row();
-  addbutton(addoptics, QStringLiteral("Aggiungi al database..."));
-  addbutton(removeoptics, QStringLiteral("Rimuovi"));
+  QPushButton* addoptics = addbutton(idaddoptics, QStringLiteral("Aggiungi al database..."));
+  removeoptics = addbutton(idremoveoptics, QStringLiteral("Rimuovi"));
   end();
   end();
   end();
   // The orientation of the frame.
-  group(402, QString())->setFlat(true);
-  addradio(703, QStringLiteral("Fisso rispetto alla mappa"));
-  addradio(704, QStringLiteral("Fisso rispetto all'orizzonte"));
-  addradio(705, QStringLiteral("Fisso rispetto alla direzione di vista"));
+  group(idorientationgroup, QString())->setFlat(true);
+  fixedmap = addradio(idfixedmap, QStringLiteral("Fisso rispetto alla mappa"));
+  fixedhorizon = addradio(idfixedhorizon, QStringLiteral("Fisso rispetto all'orizzonte"));
+  fixedview = addradio(idfixedview, QStringLiteral("Fisso rispetto alla direzione di vista"));
   end();
   addbuttons();
   for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
   control<QPushButton>(idok)->setDefault(true);
+  eyepieceonly = {focallabel, focalunit, fieldlabel, fieldunit, opticsfocal, apparentfield};
+  sensoronly = {sensorlabel, sensorunit, white, times, sensorwidth, sensorheight};
 
-  oncommand(701, [this] { switchtype(); });
-  oncommand(702, [this] { switchtype(); });
-  onchange(telescopelist, [this] { showtelescope(); });
-  onchange(opticslist, [this] { showoptics(); });
+  oncommand(eyepiece, [this] { switchtype(); });
+  oncommand(camera, [this] { switchtype(); });
+  onchange(telescopes, [this] { showtelescope(); });
+  onchange(opticsbox, [this] { showoptics(); });
   // A typed value belongs to the built-in entry "Definito dall'utente".
-  onchange(101, [this] {
+  onchange(telescopefocal, [this] {
     if (!updating_) return;
     auto quiet = live.quiet();
-    select(telescopelist, 0);
-    enable(removetelescope, false);
+    telescopes->setCurrentRow(0);
+    removetelescope->setEnabled(false);
   });
-  for (int id : {102, 103, 104, 105}) {
-    onchange(id, [this] {
+  for (TEdit* edit : {opticsfocal, sensorwidth, sensorheight, apparentfield}) {
+    onchange(edit, [this] {
       if (!updating_) return;
       auto quiet = live.quiet();
-      select(opticslist, 0);
-      enable(removeoptics, false);
+      opticsbox->setCurrentRow(0);
+      removeoptics->setEnabled(false);
     });
   }
   oncommand(addtelescope, [this] { add(optics_telescopes); });
@@ -132,7 +171,11 @@ TFieldDialog::TFieldDialog(QWidget* parent) : THelpDialog(parent, 4034) {
   oncommand(removeoptics, [this] { remove(opticskind()); });
 }
 
-double TFieldDialog::number(int id) const { return std::strtod(tocp1252(text(id)).c_str(), nullptr); }
+QListWidget* TFieldDialog::listof(int kind) const { return kind == optics_telescopes ? telescopes : opticsbox; }
+
+QPushButton* TFieldDialog::removebuttonof(int kind) const {
+  return kind == optics_telescopes ? removetelescope : removeoptics;
+}
 
 void TFieldDialog::setupwindow() {
   updating_ = false;
@@ -142,36 +185,34 @@ void TFieldDialog::setupwindow() {
                                        {"", *r.lastsensorfldx, *r.lastsensorfldy}};
   const Tstatus s = loadopticsdatabases(db_, entry0);
   if (!s.ok()) std::fprintf(stderr, "%s\n", s.message.c_str());
-  setcheck(*r.lastfieldfocustype == 0 ? 701 : 702, 1);
-  setcheck(703 + std::clamp(*r.lastfieldrelative, 0, 2), 1);
+  (*r.lastfieldfocustype == 0 ? eyepiece : camera)->setChecked(true);
+  const std::array<QRadioButton*, 3> orientations = {fixedmap, fixedhorizon, fixedview};
+  orientations[static_cast<std::size_t>(std::clamp(*r.lastfieldrelative, 0, 2))]->setChecked(true);
   focustype_ = -1;
   switchtype();
-  filllist(telescopelist, optics_telescopes);
+  filllist(optics_telescopes);
   showtelescope();
   showoptics();
   updating_ = true;
 }
 
 void TFieldDialog::switchtype() {
-  const int type = checkstate(701) == 1 ? 0 : 1;
+  const int type = eyepiece->isChecked() ? 0 : 1;
   if (type == focustype_) return;
   focustype_ = type;
-  for (int id : {801, 802, 803, 804, 805, 806, 807, 150, 102, 103, 104, 105}) control(id)->setVisible(false);
-  if (type == 0) {
-    for (int id : {801, 802, 806, 807, 102, 105}) control(id)->setVisible(true);
-  } else {
-    for (int id : {803, 804, 805, 150, 103, 104}) control(id)->setVisible(true);
-  }
-  filllist(opticslist, opticskind());
+  for (QWidget* w : eyepieceonly) w->setVisible(false);
+  for (QWidget* w : sensoronly) w->setVisible(false);
+  for (QWidget* w : type == 0 ? eyepieceonly : sensoronly) w->setVisible(true);
+  filllist(opticskind());
   showoptics();
 }
 
-void TFieldDialog::filllist(int listid, int kind) {
+void TFieldDialog::filllist(int kind) {
   const std::string& remembered = kind == optics_telescopes ? *prefs().lasttelescope
                                   : kind == optics_eyepieces ? *prefs().lasteyepiece
                                                              : *prefs().lastsensor;
   auto quiet = live.quiet();
-  auto* list = control<QListWidget>(listid);
+  QListWidget* list = listof(kind);
   list->clear();
   int chosen = 0;
   const std::vector<Toptics>& entries = db_.lists[kind];
@@ -180,40 +221,40 @@ void TFieldDialog::filllist(int listid, int kind) {
     if (chosen == 0 && i > 0 && entries[i].name == remembered) chosen = static_cast<int>(i);
   }
   list->setCurrentRow(chosen);
-  enable(listid == telescopelist ? removetelescope : removeoptics, chosen != 0);
+  removebuttonof(kind)->setEnabled(chosen != 0);
 }
 
 void TFieldDialog::showtelescope() {
-  const int i = selection(telescopelist);
+  const int i = telescopes->currentRow();
   const std::vector<Toptics>& list = db_.lists[optics_telescopes];
   const bool was = updating_;
   updating_ = false;
-  if (i >= 0 && i < static_cast<int>(list.size())) settext(101, fromcp1252(opticsvaluetext(list[static_cast<std::size_t>(i)].first)));
-  enable(removetelescope, i > 0);
+  if (i >= 0 && i < static_cast<int>(list.size()))
+    telescopefocal->setText(fromcp1252(opticsvaluetext(list[static_cast<std::size_t>(i)].first)));
+  removetelescope->setEnabled(i > 0);
   updating_ = was;
 }
 
 void TFieldDialog::showoptics() {
-  const int i = selection(opticslist);
+  const int i = opticsbox->currentRow();
   const std::vector<Toptics>& list = db_.lists[opticskind()];
   const bool was = updating_;
   updating_ = false;
   if (i >= 0 && i < static_cast<int>(list.size())) {
     const Toptics& e = list[static_cast<std::size_t>(i)];
     if (focustype_ == 0) {
-      settext(102, fromcp1252(opticsvaluetext(e.first)));
-      settext(105, fromcp1252(opticsvaluetext(e.second)));
+      opticsfocal->setText(fromcp1252(opticsvaluetext(e.first)));
+      apparentfield->setText(fromcp1252(opticsvaluetext(e.second)));
     } else {
-      settext(103, fromcp1252(opticsvaluetext(e.first)));
-      settext(104, fromcp1252(opticsvaluetext(e.second)));
+      sensorwidth->setText(fromcp1252(opticsvaluetext(e.first)));
+      sensorheight->setText(fromcp1252(opticsvaluetext(e.second)));
     }
   }
-  enable(removeoptics, i > 0);
+  removeoptics->setEnabled(i > 0);
   updating_ = was;
 }
 
 void TFieldDialog::add(int kind) {
-  const int listid = kind == optics_telescopes ? telescopelist : opticslist;
   const Tuitext texts = ui::opticsnamecaption + 4 * kind;  // caption, prompt, "Nome non valido", duplicate
   std::vector<Toptics>& list = db_.lists[kind];
   int position = 0;
@@ -233,47 +274,46 @@ void TFieldDialog::add(int kind) {
   // The values typed; a telescope's second value is not used.
   Toptics& e = list[static_cast<std::size_t>(position)];
   if (kind == optics_telescopes) {
-    e.first = number(101);
+    e.first = number(telescopefocal);
     e.second = 0;
   } else if (kind == optics_eyepieces) {
-    e.first = number(102);
-    e.second = number(105);
+    e.first = number(opticsfocal);
+    e.second = number(apparentfield);
   } else {
-    e.first = number(103);
-    e.second = number(104);
+    e.first = number(sensorwidth);
+    e.second = number(sensorheight);
   }
   const Tstatus s = saveopticsdatabases(db_);
   if (!s.ok()) telescopenotice(this, s.message, uistring(ui::errorcaption));
   auto quiet = live.quiet();
-  auto* widget = control<QListWidget>(listid);
+  QListWidget* widget = listof(kind);
   if (!exists) widget->insertItem(position, fromcp1252(e.name));
   widget->setCurrentRow(position);
-  enable(listid == telescopelist ? removetelescope : removeoptics, position != 0);
+  removebuttonof(kind)->setEnabled(position != 0);
 }
 
 void TFieldDialog::remove(int kind) {
-  const int listid = kind == optics_telescopes ? telescopelist : opticslist;
   std::vector<Toptics>& list = db_.lists[kind];
-  const int i = selection(listid);
+  QListWidget* widget = listof(kind);
+  const int i = widget->currentRow();
   // The built-in entry stays.
   if (i <= 0 || i >= static_cast<int>(list.size())) return;
   if (!telescopeaskyes(this, uistring(ui::removeoptics + kind), "")) return;
   list.erase(list.begin() + i);
   const Tstatus s = saveopticsdatabases(db_);
   if (!s.ok()) telescopenotice(this, s.message, uistring(ui::errorcaption));
-  auto* widget = control<QListWidget>(listid);
   {
     auto quiet = live.quiet();
     delete widget->takeItem(i);
   }
   // The same place, or the one before when the last entry went.
-  select(listid, std::min(i, widget->count() - 1));
+  widget->setCurrentRow(std::min(i, widget->count() - 1));
 }
 
 bool TFieldDialog::canclose() {
   Ttelescopepreferences& r = telescopepreferences;
-  const int relative = checkstate(703) == 1 ? 0 : checkstate(704) == 1 ? 1 : 2;
-  const double F = number(101);
+  const int relative = fixedmap->isChecked() ? 0 : fixedhorizon->isChecked() ? 1 : 2;
+  const double F = number(telescopefocal);
   // The frame's centre: the chart's centre, in the frame of its orientation.
   const T3dvector forward = matrixrow(skycamera.view, 2);
   const T3dvector centre = relative == fieldmode_horizon ? horizonmatrix * forward
@@ -281,7 +321,7 @@ bool TFieldDialog::canclose() {
                                                          : forward;
   const T3fvector direction(static_cast<float>(centre.x), static_cast<float>(centre.y), static_cast<float>(centre.z));
   if (focustype_ == 0) {
-    const double f = number(102), A = number(105);
+    const double f = number(opticsfocal), A = number(apparentfield);
     double size = 0;
     if (!eyepiecefield(F, f, A, &size)) {
       telescopenotice(this, uistring(ui::fieldvaluesnotpositive), uistring(ui::errorcaption));
@@ -291,7 +331,7 @@ bool TFieldDialog::canclose() {
     *r.lasteyefl = f;
     *r.lasteyefld = eyepieceapparentfield(A);
   } else {
-    const double w = number(103), t = number(104);
+    const double w = number(sensorwidth), t = number(sensorheight);
     double size1 = 0, size2 = 0;
     if (!sensorfield(F, w, t, &size1, &size2)) {
       telescopenotice(this, uistring(ui::fieldvaluesnotpositive), uistring(ui::errorcaption));
@@ -303,16 +343,16 @@ bool TFieldDialog::canclose() {
   }
   *r.lasttelescopefocal = F;
   // The names chosen, found again at the next opening.
-  const auto name = [this](int listid, int kind) {
-    const int i = selection(listid);
+  const auto name = [this](int kind) {
+    const int i = listof(kind)->currentRow();
     const std::vector<Toptics>& list = db_.lists[kind];
     return i >= 0 && i < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(i)].name : std::string();
   };
-  *r.lasttelescope = name(telescopelist, optics_telescopes);
+  *r.lasttelescope = name(optics_telescopes);
   if (focustype_ == 0)
-    *r.lasteyepiece = name(opticslist, optics_eyepieces);
+    *r.lasteyepiece = name(optics_eyepieces);
   else
-    *r.lastsensor = name(opticslist, optics_sensors);
+    *r.lastsensor = name(optics_sensors);
   *r.lastfieldfocustype = focustype_;
   *r.lastfieldrelative = relative;
   telescoperedraw();

@@ -9,9 +9,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "widgets/helpdialog.h"
 #include "telescope/optics.h"
+
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class TEdit;
 
 class TFieldDialog : public THelpDialog {
   Q_OBJECT
@@ -27,19 +33,39 @@ class TFieldDialog : public THelpDialog {
 
  private:
   void switchtype();
-  void filllist(int listid, int kind);
+  void filllist(int kind);
   void showtelescope();
   void showoptics();
   void add(int kind);
   void remove(int kind);
-  // The kind of list 502: eyepieces or sensors.
+  // The kind of the second list: eyepieces or sensors.
   int opticskind() const { return focustype_ == 0 ? optics_eyepieces : optics_sensors; }
-  double number(int id) const;
+  // The list and the "Rimuovi" button of a kind.
+  QListWidget* listof(int kind) const;
+  QPushButton* removebuttonof(int kind) const;
 
   Topticsdatabases db_;
   int focustype_ = -1;     // `fieldfocustype`: 0 eyepiece, 1 camera; -1 before the first switch
   bool updating_ = false;  // `fieldupdating`: the user, not the dialog, changes the edits
   std::string asked_[opticskinds];  // the last name typed for each kind, proposed again
+
+  QListWidget* telescopes = nullptr;
+  TEdit* telescopefocal = nullptr;
+  QPushButton* removetelescope = nullptr;
+  QRadioButton* eyepiece = nullptr;
+  QRadioButton* camera = nullptr;
+  QListWidget* opticsbox = nullptr;  // eyepieces or sensors
+  TEdit* opticsfocal = nullptr;
+  TEdit* apparentfield = nullptr;
+  TEdit* sensorwidth = nullptr;
+  TEdit* sensorheight = nullptr;
+  QPushButton* removeoptics = nullptr;
+  QRadioButton* fixedmap = nullptr;
+  QRadioButton* fixedhorizon = nullptr;
+  QRadioButton* fixedview = nullptr;
+  // The controls shown for an eyepiece only and for a sensor only.
+  std::vector<QWidget*> eyepieceonly;
+  std::vector<QWidget*> sensoronly;
 };
 
 // Menu command 2065: runs the dialog; its result (1 when a frame was added).

@@ -16,65 +16,83 @@
 
 namespace {
 
+// How a row's spin arrows step its value.
+enum class Tspinkind { magnitude, optionalmagnitude, distance };
+
+// A row of the options: the ids of its edit, spin arrows and label.
 struct Toptionrow {
   int edit, spin, label;
   const char* text;
   const char* picture;
-};
-// "Magitudine" is the program's own spelling of these two labels.
-constexpr Toptionrow optionrows[] = {
-    {101, 901, 801, "Magitudine limite", "*#[.[#]]"},
-    {102, 902, 802, "Magitudine minima", "[*#[.[#]]]"},
-    {103, 903, 803, "Distanza massima (in primi)", "[#][#][#]"},
-    {104, 904, 804, "Distanza minima (in primi)", "[#][#][#]"},
+  Tspinkind kind;
 };
 
-std::string edittext(const THelpDialog& d, int id) { return tocp1252(d.text(id)); }
+// "Magitudine" is the program's own spelling of these two labels.
+constexpr Toptionrow optionrows[TGuideStar::optioncount] = {
+    {101, 901, 801, "Magitudine limite", "*#[.[#]]", Tspinkind::magnitude},
+    {102, 902, 802, "Magitudine minima", "[*#[.[#]]]", Tspinkind::optionalmagnitude},
+    {103, 903, 803, "Distanza massima (in primi)", "[#][#][#]", Tspinkind::distance},
+    {104, 904, 804, "Distanza minima (in primi)", "[#][#][#]", Tspinkind::distance},
+};
+
+// The controls' ids (their names for tests and help pages).
+enum : int {
+  idbymagnitude = 701,
+  idbydistance = 702,
+  idstarlist = 501,
+  idpoint = 601,
+};
+
+std::string edittext(const TEdit* edit) { return tocp1252(edit->text()); }
 
 }  // namespace
 
 TGuideStar::TGuideStar(QWidget* parent) : THelpDialog(parent, 4027) {
   setWindowTitle(fromcp1252(uistring(ui::guidestarcaption)));
-  for (const Toptionrow& r : optionrows) {
+  for (std::size_t i = 0; i < optioncount; ++i) {
+    const Toptionrow& r = optionrows[i];
     row();
     addstatic(r.label, QString::fromUtf8(r.text))->setMinimumWidth(170);
-    addedit(r.edit, new TMyPXPictureValidator(r.picture, false))->setMaximumWidth(70);
+    edits[i] = addedit(r.edit, new TMyPXPictureValidator(r.picture, false));
+    edits[i]->setMaximumWidth(70);
     auto* arrows = addcontrol(r.spin, new TSpinArrows(this));
-    const int spin = r.spin;
-    connect(arrows, &TSpinArrows::scrolled, this, [this, spin](int code) { EvVScroll(spin, code); });
+    connect(arrows, &TSpinArrows::scrolled, this, [this, i](int code) { spinrow(i, code); });
     end();
   }
-  addradio(701, QStringLiteral("Ordina per magnitudine"));
-  addradio(702, QStringLiteral("Ordina per distanza"));
+  bymagnitude = addradio(idbymagnitude, QStringLiteral("Ordina per magnitudine"));
+  bydistance = addradio(idbydistance, QStringLiteral("Ordina per distanza"));
   addbuttons();
 }
 
 void TGuideStar::setupwindow() {
-  settext(101, fromcp1252(guidemagnitudetext(guideoptions.maglimit)));
-  settext(102, fromcp1252(guidemagnitudetext(guideoptions.magmin)));
-  settext(103, QString::number(guideoptions.maxdist));
-  settext(104, QString::number(guideoptions.mindist));
-  setcheck(guideoptions.sortbydistance ? 702 : 701, 1);
+  edits[0]->setText(fromcp1252(guidemagnitudetext(guideoptions.maglimit)));
+  edits[1]->setText(fromcp1252(guidemagnitudetext(guideoptions.magmin)));
+  edits[2]->setText(QString::number(guideoptions.maxdist));
+  edits[3]->setText(QString::number(guideoptions.mindist));
+  (guideoptions.sortbydistance ? bydistance : bymagnitude)->setChecked(true);
 }
 
 void TGuideStar::EvVScroll(int id, int code) {
+  for (std::size_t i = 0; i < optioncount; ++i)
+    if (optionrows[i].spin == id) spinrow(i, code);
+}
+
+void TGuideStar::spinrow(std::size_t row, int code) {
   // Only a line up or down acts.
   if (code != 0 && code != 1) return;
   const int step = code == 0 ? 1 : -1;
-  const int edit = id - 800;
-  const std::string t = edittext(*this, edit);
-  switch (id) {
-    case 901: settext(edit, fromcp1252(spinmagnitude(t, false, step))); break;
-    case 902: settext(edit, fromcp1252(spinmagnitude(t, true, step))); break;
-    case 903:
-    case 904: settext(edit, fromcp1252(spindistance(t, step))); break;
-    default: break;
+  TEdit* edit = edits[row];
+  const std::string t = edittext(edit);
+  switch (optionrows[row].kind) {
+    case Tspinkind::magnitude: edit->setText(fromcp1252(spinmagnitude(t, false, step))); break;
+    case Tspinkind::optionalmagnitude: edit->setText(fromcp1252(spinmagnitude(t, true, step))); break;
+    case Tspinkind::distance: edit->setText(fromcp1252(spindistance(t, step))); break;
   }
 }
 
 bool TGuideStar::canclose() {
-  readguideoptions(edittext(*this, 101), edittext(*this, 102), edittext(*this, 103), edittext(*this, 104),
-                   checkstate(701) != 1, guideoptions);
+  readguideoptions(edittext(edits[0]), edittext(edits[1]), edittext(edits[2]), edittext(edits[3]),
+                   !bymagnitude->isChecked(), guideoptions);
   return true;
 }
 
@@ -85,7 +103,7 @@ TGuideStarList::TGuideStarList(QWidget* parent, std::vector<Tguidestar> stars)
   setWindowTitle(QStringLiteral("Stelle trovate"));
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(false);
-  QListWidget* list = addlist(501);
+  list = addlist(idstarlist);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setMinimumWidth(360);
   QFont fixed(QStringLiteral("Monospace"));
@@ -93,16 +111,16 @@ TGuideStarList::TGuideStarList(QWidget* parent, std::vector<Tguidestar> stars)
   list->setFont(fixed);
   connect(list, &QListWidget::itemDoubleClicked, this, [this] { point(); });
   row();
-  addbutton(601, QStringLiteral("Punta"))->setAutoDefault(false);
+  QPushButton* pointbutton = addbutton(idpoint, QStringLiteral("Punta"));
+  pointbutton->setAutoDefault(false);
   stretch();
   addbutton(idok, QStringLiteral("OK"))->setDefault(true);
   addbutton(idhelp, QStringLiteral("Aiuto"));
   end();
-  oncommand(601, [this] { point(); });
+  oncommand(pointbutton, [this] { point(); });
 }
 
 void TGuideStarList::setupwindow() {
-  auto* list = control<QListWidget>(501);
   list->clear();
   for (const Tguidestar& s : stars_) list->addItem(fromcp1252(guidestarline(s)));
   list->setCurrentRow(-1);  // no line chosen at first
@@ -111,7 +129,6 @@ void TGuideStarList::setupwindow() {
 
 void TGuideStarList::point() {
   // A line chosen by the user (the list's current row alone, which the focus sets, is not a choice).
-  auto* list = control<QListWidget>(501);
   const QList<QListWidgetItem*> chosen = list->selectedItems();
   if (chosen.isEmpty()) return;
   const int i = list->row(chosen.front());

@@ -4,22 +4,37 @@
 // with the first list still open leaves the first list as it was.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "widgets/helpdialog.h"
 #include "telescope/guidestars.h"
+
+class QListWidget;
+class QRadioButton;
+class TEdit;
 
 class TGuideStar : public THelpDialog {
   Q_OBJECT
 
  public:
   explicit TGuideStar(QWidget* parent);
-  // A spin control (901..904) moved one line up (code 0) or down (1).
+  // A spin control (by its id, 901..904) moved one line up (code 0) or down (1).
   void EvVScroll(int id, int code);
+  // The options, one row each: magnitude limit, minimum magnitude, maximum and minimum distance.
+  static constexpr std::size_t optioncount = 4;
 
  protected:
   void setupwindow() override;
   bool canclose() override;
+
+ private:
+  // The spin arrows of a row moved.
+  void spinrow(std::size_t row, int code);
+
+  std::array<TEdit*, optioncount> edits{};
+  QRadioButton* bymagnitude = nullptr;
+  QRadioButton* bydistance = nullptr;
 };
 
 class TGuideStarList : public THelpDialog {
@@ -36,6 +51,7 @@ class TGuideStarList : public THelpDialog {
 
  private:
   std::vector<Tguidestar> stars_;
+  QListWidget* list = nullptr;
 };
 
 // Menu command 2060: the options, the search, and the list (or the notice that nothing was found). The list

@@ -33,26 +33,35 @@ constexpr Ttypebutton typebuttons[] = {
     {608, telescopetype_ascom, "Driver ASCOM", false},
 };
 
+// The controls' ids (their names for tests and help pages); the type buttons' are in the table above.
+enum : int {
+  idtypeprompt = 802,
+  idcloseinfo = 201,
+  idportprompt = 801,
+  idports = 301,
+};
+
 }  // namespace
 
 TTelescopeTypeDialog::TTelescopeTypeDialog(QWidget* parent) : THelpDialog(parent, 4036) {
   setWindowTitle(QStringLiteral("Tipo telescopio"));
-  QLabel* prompt = addstatic(802, QStringLiteral("Selezionare il tipo di telescopio collegato al computer"));
+  QLabel* prompt = addstatic(idtypeprompt, QStringLiteral("Selezionare il tipo di telescopio collegato al computer"));
   prompt->setWordWrap(true);
   // "CloseInfo" rides on a check box that is never shown: a choice writes it back as 0 or 1.
-  addcheck(201, QStringLiteral("Selezionare questa casella se si desidera chiudere automaticamente la finestra "
-                               "informazioni di un oggetto quando si preme \"Punta telescopio\""))
-      ->setVisible(false);
+  closeinfo = addcheck(idcloseinfo,
+                       QStringLiteral("Selezionare questa casella se si desidera chiudere automaticamente la finestra "
+                                      "informazioni di un oggetto quando si preme \"Punta telescopio\""));
+  closeinfo->setVisible(false);
   for (const Ttypebutton& b : typebuttons) {
     QPushButton* button = addbutton(b.id, QString::fromUtf8(b.text));
     button->setAutoDefault(false);
     button->setMinimumWidth(200);
     if (b.hidden) button->setVisible(false);
     const int type = b.type;
-    oncommand(b.id, [this, type] {
+    oncommand(button, [this, type] {
       telescopestate.telescopetype = type;
-      *telescopepreferences.closeinfo = checkstate(201) == 1 ? 1 : 0;
-      closedialog(1);
+      *telescopepreferences.closeinfo = closeinfo->isChecked() ? 1 : 0;
+      closedialog(idok);
     });
   }
   row();
@@ -62,14 +71,14 @@ TTelescopeTypeDialog::TTelescopeTypeDialog(QWidget* parent) : THelpDialog(parent
   end();
 }
 
-void TTelescopeTypeDialog::setupwindow() { setcheck(201, *telescopepreferences.closeinfo != 0 ? 1 : 0); }
+void TTelescopeTypeDialog::setupwindow() { closeinfo->setChecked(*telescopepreferences.closeinfo != 0); }
 
 // ---- Port dialog ------------------------------------------------------------------------------------------------
 
 TSelectComDialog::TSelectComDialog(QWidget* parent) : THelpDialog(parent, 4072) {
   setWindowTitle(QStringLiteral("Porta COM"));
-  addstatic(801, QStringLiteral("Selezionare la porta COM a cui \u00E8 collegato il telescopio"));
-  addcombo(301);
+  addstatic(idportprompt, QStringLiteral("Selezionare la porta COM a cui \u00E8 collegato il telescopio"));
+  combo = addcombo(idports);
   row();
   stretch();
   QPushButton* ok = addbutton(idok, QStringLiteral("OK"));
@@ -79,7 +88,6 @@ TSelectComDialog::TSelectComDialog(QWidget* parent) : THelpDialog(parent, 4072) 
 }
 
 void TSelectComDialog::setupwindow() {
-  auto* combo = control<QComboBox>(301);
   combo->clear();
   ports_.clear();
   int chosen = -1;
@@ -95,7 +103,7 @@ void TSelectComDialog::setupwindow() {
 }
 
 bool TSelectComDialog::canclose() {
-  const int i = selection(301);
+  const int i = combo->currentIndex();
   telescopestate.comport = i >= 0 && i < static_cast<int>(ports_.size()) ? ports_[static_cast<std::size_t>(i)] : -1;
   if (telescopestate.comport >= 0) *telescopepreferences.defaultcom = telescopestate.comport;
   return true;

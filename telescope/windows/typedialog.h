@@ -14,6 +14,9 @@
 
 #include "widgets/helpdialog.h"
 
+class QCheckBox;
+class QComboBox;
+
 class TTelescopeTypeDialog : public THelpDialog {
   Q_OBJECT
 
@@ -22,6 +25,9 @@ class TTelescopeTypeDialog : public THelpDialog {
 
  protected:
   void setupwindow() override;
+
+ private:
+  QCheckBox* closeinfo = nullptr;  // never shown: it carries "CloseInfo"
 };
 
 class TSelectComDialog : public THelpDialog {
@@ -38,6 +44,7 @@ class TSelectComDialog : public THelpDialog {
 
  private:
   std::vector<int> ports_;
+  QComboBox* combo = nullptr;
 };
 
 // Runs the port dialog: when no port can be opened, the notice "Nessuna porta COM disponibile" (caption

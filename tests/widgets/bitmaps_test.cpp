@@ -22,6 +22,10 @@ class PictureButtons : public ::testing::Test {
  protected:
   void SetUp() override {
     widgettest::app();
+    // The pictures are registered once for all the tests (a number is registered once).
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
     const QRgb colours[4] = {qRgb(10, 0, 0), qRgb(20, 0, 0), qRgb(30, 0, 0), qRgb(40, 0, 0)};
     for (int k = 0; k < 4; ++k) registerbitmap(6004 + k, [c = colours[k]] { return picture(c); });
     registerbitmap(2019, [] { return picture(qRgb(1, 2, 3)); });
@@ -88,6 +92,39 @@ TEST_F(PictureButtons, MissingPicturesShowBlank) {
   EXPECT_EQ(keys.currentpicture().pixel(1, 1), qRgb(1, 2, 3));  // no night picture 2519: the day one
   TBMPButton none(nullptr, 1020);
   EXPECT_FALSE(none.currentpicture().isNull());
+}
+
+// A number registered twice: an error in debug builds; otherwise the first drawer stays.
+TEST(PictureRegistry, ANumberRegisteredTwiceIsAnError) {
+  const auto registertwice = [] {
+    registerbitmap(7901, [] { return picture(qRgb(1, 1, 1)); });
+    registerbitmap(7901, [] { return picture(qRgb(2, 2, 2)); });
+  };
+#ifdef QT_NO_DEBUG
+  registertwice();
+  EXPECT_EQ(loadbitmap(7901).pixel(1, 1), qRgb(1, 1, 1));
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(registertwice(), "picture 7901 is registered twice");
+#endif
+}
+
+// Named pictures of a picture button: the normal, pressed and night faces by their names.
+TEST(PictureRegistry, APictureButtonTakesItsFacesByName) {
+  widgettest::app();
+  const QRgb colours[4] = {qRgb(50, 0, 0), qRgb(60, 0, 0), qRgb(70, 0, 0), qRgb(80, 0, 0)};
+  for (int k = 0; k < 4; ++k)
+    registerpicture(bitbuttonpicture("test button", k % 2 == 1, k >= 2), [c = colours[k]] { return picture(c); });
+  TBitButton button(nullptr, std::string("test button"));
+  button.resize(4, 4);
+  for (const bool night : {false, true})
+    for (const bool pressed : {false, true}) {
+      presentation.night = night;
+      button.setDown(pressed);
+      EXPECT_EQ(button.currentpicture().pixel(2, 2), colours[(night ? 2 : 0) + (pressed ? 1 : 0)])
+          << "night " << night << " pressed " << pressed;
+    }
+  presentation.night = false;
 }
 
 }  // namespace

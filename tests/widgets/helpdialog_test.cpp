@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest/QTest>
 #include <cstdint>
 #include <filesystem>
@@ -174,6 +175,48 @@ class SampleDialog : public ::testing::Test {
   Trecordingchart chart;
   const int& redraws = chart.invalidations;
 };
+
+// A dialog that keeps its controls as members and names them in its reactions.
+class Tmembers : public THelpDialog {
+ public:
+  Tmembers() : THelpDialog(nullptr, 4014) {
+    stars = addcheck(201, "Visualizza le stelle");
+    magnitude = addedit(101);
+    reset = addbutton(601, "default");
+    addbuttons();
+    oncommand(stars, [this] { ++clicks; });
+    oncommand(reset, [this] {
+      const auto quiet = live.quiet();
+      magnitude->setText("0.0");  // the dialog's own write: no change notification
+    });
+    onchange(magnitude, [this] { ++edits; });
+  }
+  QCheckBox* stars = nullptr;
+  TEdit* magnitude = nullptr;
+  QPushButton* reset = nullptr;
+  int clicks = 0, edits = 0;
+
+ protected:
+  void setupwindow() override { magnitude->setText("3.0"); }  // quiet during set-up
+};
+
+TEST(MemberControls, ReactionsNamedByControlActAsThoseNamedById) {
+  widgettest::app();
+  Tmembers dialog;
+  dialog.setupdialog();
+  EXPECT_EQ(dialog.edits, 0);
+  EXPECT_EQ(dialog.idof(dialog.stars), 201);
+  EXPECT_EQ(dialog.idof(dialog.magnitude), 101);
+  EXPECT_EQ(dialog.idof(nullptr), 0);
+  dialog.stars->click();
+  dialog.click(201);  // the id still names the control for tests and help pages
+  EXPECT_EQ(dialog.clicks, 2);
+  QTest::keyClicks(dialog.magnitude, "5");
+  EXPECT_EQ(dialog.edits, 1);
+  dialog.reset->click();
+  EXPECT_EQ(dialog.magnitude->text(), "0.0");
+  EXPECT_EQ(dialog.edits, 1);
+}
 
 TEST_F(SampleDialog, ControlsAreFoundByIdAndSetUpQuietly) {
   Tsample dialog;

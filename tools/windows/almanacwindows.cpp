@@ -654,12 +654,12 @@ TGioviario* opengioviario(QWidget* parent, const Talmanacsettings& settings) {
 
 TRedSpotDialog::TRedSpotDialog(QWidget* parent) : THelpDialog(parent, 4083) {
   setWindowTitle(uitextof(ui::redspot_caption));
-  addstatic(801, uitextof(ui::redspot_prompt));
+  addstatic(id_prompt, uitextof(ui::redspot_prompt));
   row();
   TEdit* edit = addedit(id_longitude, new TMyIntRangeValidator(0, 359, ui::redspot_error.index,
                                                                ui::redspot_errorcaption.index));
   edit->setMaxLength(4);
-  addstatic(102, uitextof(ui::redspot_degrees));
+  addstatic(id_degrees, uitextof(ui::redspot_degrees));
   stretch();
   end();
   addbuttons(false);

@@ -143,7 +143,7 @@ TGioviario* opengioviario(QWidget* parent, const Talmanacsettings& settings);
 class TRedSpotDialog final : public THelpDialog {
   Q_OBJECT
  public:
-  enum { id_longitude = 101 };
+  enum { id_longitude = 101, id_prompt = 801, id_degrees = 102 };
   explicit TRedSpotDialog(QWidget* parent);
 
  protected:

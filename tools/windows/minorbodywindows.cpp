@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSet>
 
 #include <algorithm>
@@ -33,6 +34,53 @@
 
 namespace {
 
+// The controls' ids (their names for tests and help pages).
+enum : int {
+  // Progress window.
+  idmessage = 801,
+  // List filter: one check box and one or two edits a row (kFilterRows).
+  // User column format.
+  idmeananomalyperihelion = 201,
+  iddegrees = 701,
+  idradians = 702,
+  idperihelionsize = 703,
+  idsemimajoraxis = 704,
+  idjulianday = 705,
+  iddecimalyear = 706,
+  idcalendardate = 707,
+  idunitsgroup = 401,
+  idsizegroup = 402,
+  idepochgroup = 403,
+  idheaderlines = 129,
+  idformatexplanation = 130,
+  idheaderlabel = 815,
+  idloadformat = 601,
+  idsaveformat = 602,
+  // Database dialogs.
+  idshowselected = 201,
+  iddeepskylimit = 202,
+  idthirdcheck = 203,  // comets: "Comete Vistane"; asteroids: "Mostra simboli e nomi"
+  idcometlabels = 204,
+  idvisiblelist = 501,
+  idfulllist = 502,
+  idimportmpc = 601,
+  idaddall = 602,
+  idaddselected = 603,
+  idremoveselected = 604,
+  idremoveall = 605,
+  idimportuser = 606,
+  idimportastorb = 607,
+  idfilter = 608,
+  idimportown = 609,
+  idaddbody = 610,
+  ideditbody = 611,
+  iddeletebodies = 612,
+  idexporttable = 613,
+  idimportlabel = 102,
+  ideditlabel = 103,
+  iddateline = 801,
+};
+
 QString ui_(Tuitext id) { return fromcp1252(uistring(id)); }
 
 void notify(QWidget* owner, Tuitext text, Tuitext caption = Tuitext{}) {
@@ -54,9 +102,9 @@ int integer(const QString& text) {
 TWDialog::TWDialog(QWidget* parent, std::uint8_t* cancel) : THelpDialog(parent, 4047), cancelbyte(cancel) {
   *cancelbyte = 0;
   setWindowTitle(QStringLiteral("Conversione"));
-  QLabel* text = addstatic(801, QStringLiteral("Conversione del database in corso..."));
-  text->setAlignment(Qt::AlignCenter);
-  text->setMinimumSize(300, 44);
+  message = addstatic(idmessage, QStringLiteral("Conversione del database in corso..."));
+  message->setAlignment(Qt::AlignCenter);
+  message->setMinimumSize(300, 44);
   row();
   stretch();
   addbutton(idcancel, QStringLiteral("Interrompi"));
@@ -67,7 +115,7 @@ TWDialog::TWDialog(QWidget* parent, std::uint8_t* cancel) : THelpDialog(parent, 
 
 void TWDialog::setupwindow() {}
 
-void TWDialog::SetText(const std::string& text) { settext(801, fromcp1252(text)); }
+void TWDialog::SetText(const std::string& text) { message->setText(fromcp1252(text)); }
 
 // The import's dialog answers (its "Interrompi"); the rest of the program waits until the import has returned.
 void TWDialog::PumpMessages() { pumpdialogevents(this); }
@@ -128,22 +176,25 @@ Tstatus runimport(QWidget* owner, const std::function<Tstatus(const Timportmonit
 // ---- List filter ------------------------------------------------------------------------------------------------
 namespace {
 
+// A row's controls: its check box, its minimum edit (0: the row has none) and its maximum edit.
 struct Tfilterrow {
   int check;
+  int minimum;
+  int maximum;
   const char* text;
   const char* range;
 };
 constexpr Tfilterrow kFilterRows[filtertestcount] = {
-    {201, "distanza perieliaca (UA)", "[0,INF]"},
-    {202, "semiasse maggiore (UA)", "[0,INF]"},
-    {203, "eccentricit\xe0", "[0,INF]"},
-    {204, "magnitudine assoluta", "[-INF,INF]"},
-    {205, "distanza dall'osservatore (UA)", "[0,INF]"},
-    {206, "distanza dal Sole (UA)", "[0,INF]"},
-    {207, "magnitudine apparente", "[-INF,INF]"},
-    {208, "ascensione retta  (ore)", "[0,24]"},
-    {209, "declinazione  (gradi)", "[-90,90]"},
-    {210, "distanza dal centro video (gradi)", "[0,180]"},
+    {201, 101, 102, "distanza perieliaca (UA)", "[0,INF]"},
+    {202, 103, 104, "semiasse maggiore (UA)", "[0,INF]"},
+    {203, 105, 106, "eccentricit\xe0", "[0,INF]"},
+    {204, 107, 108, "magnitudine assoluta", "[-INF,INF]"},
+    {205, 109, 110, "distanza dall'osservatore (UA)", "[0,INF]"},
+    {206, 111, 112, "distanza dal Sole (UA)", "[0,INF]"},
+    {207, 113, 114, "magnitudine apparente", "[-INF,INF]"},
+    {208, 115, 116, "ascensione retta  (ore)", "[0,24]"},
+    {209, 117, 118, "declinazione  (gradi)", "[-90,90]"},
+    {210, 0, 120, "distanza dal centro video (gradi)", "[0,180]"},
 };
 
 }  // namespace
@@ -159,15 +210,18 @@ TBodyFilterDialog::TBodyFilterDialog(QWidget* parent) : THelpDialog(parent, 4048
   end();
   for (int test = 0; test < filtertestcount; ++test) {
     const Tfilterrow& r = kFilterRows[test];
+    const auto i = static_cast<std::size_t>(test);
     row();
-    addcheck(r.check, fromcp1252(r.text));
+    checks[i] = addcheck(r.check, fromcp1252(r.text));
     stretch();
-    if (test < filtercentredistance) {
-      addedit(101 + 2 * test)->setFixedWidth(110);
+    if (r.minimum != 0) {
+      minimums[i] = addedit(r.minimum);
+      minimums[i]->setFixedWidth(110);
     } else {
       addstatic(-1, QString())->setFixedWidth(110);
     }
-    addedit(102 + 2 * test)->setFixedWidth(110);
+    maximums[i] = addedit(r.maximum);
+    maximums[i]->setFixedWidth(110);
     addstatic(-1, QString::fromLatin1(r.range))->setMinimumWidth(70);
     end();
   }
@@ -179,48 +233,51 @@ TBodyFilterDialog::TBodyFilterDialog(QWidget* parent) : THelpDialog(parent, 4048
   end();
   // Annulla and the close box leave the filter as it was, check boxes included.
   live.keep(minorbodyfilter);
-  oncommands(201, 210, [this](int) { readchecks(); });
+  for (QCheckBox* check : checks) oncommand(check, [this] { readchecks(); });
+}
+
+void TBodyFilterDialog::enablerow(std::size_t test, bool on) {
+  if (minimums[test] != nullptr) minimums[test]->setEnabled(on);
+  maximums[test]->setEnabled(on);
 }
 
 void TBodyFilterDialog::readchecks() {
   minorbodyfilter.on = 0;
   for (int test = 0; test < filtertestcount; ++test) {
-    const bool on = checkstate(201 + test) == 1;
+    const auto i = static_cast<std::size_t>(test);
+    const bool on = checks[i]->isChecked();
     minorbodyfilter.enabled[test] = on ? 1 : 0;
     if (on) minorbodyfilter.on = 1;
-    if (test < filtercentredistance) enable(101 + 2 * test, on);
-    enable(102 + 2 * test, on);
+    enablerow(i, on);
   }
 }
 
 void TBodyFilterDialog::setupwindow() {
-  for (int test = 0; test < filtertestcount; ++test) setcheck(201 + test, minorbodyfilter.enabled[test] ? 1 : 0);
+  for (int test = 0; test < filtertestcount; ++test)
+    checks[static_cast<std::size_t>(test)]->setChecked(minorbodyfilter.enabled[test] != 0);
   const Tfilterbounds bounds = filterdisplaybounds(minorbodyfilter);
   for (int test = 0; test < filtercentredistance; ++test) {
     const auto i = static_cast<std::size_t>(test);
-    settext(101 + 2 * test, fromcp1252(formatlongdouble(bounds.minimum[i])));
-    settext(102 + 2 * test, fromcp1252(formatlongdouble(bounds.maximum[i])));
+    minimums[i]->setText(fromcp1252(formatlongdouble(bounds.minimum[i])));
+    maximums[i]->setText(fromcp1252(formatlongdouble(bounds.maximum[i])));
   }
-  settext(120, fromcp1252(formatlongdouble(bounds.centredegrees)));
-  for (int test = 0; test < filtertestcount; ++test) {
-    const bool on = minorbodyfilter.enabled[test] != 0;
-    if (test < filtercentredistance) enable(101 + 2 * test, on);
-    enable(102 + 2 * test, on);
-  }
+  centre()->setText(fromcp1252(formatlongdouble(bounds.centredegrees)));
+  for (int test = 0; test < filtertestcount; ++test)
+    enablerow(static_cast<std::size_t>(test), minorbodyfilter.enabled[test] != 0);
 }
 
 bool TBodyFilterDialog::canclose() {
   readchecks();
-  const auto number = [this](int id) {
-    return static_cast<double>(parsenumberinf(tocp1252(text(id).left(255)).c_str()));
+  const auto number = [](const TEdit* edit) {
+    return static_cast<double>(parsenumberinf(tocp1252(edit->text().left(255)).c_str()));
   };
   Tfilterbounds bounds;
   for (int test = 0; test < filtercentredistance; ++test) {
     const auto i = static_cast<std::size_t>(test);
-    bounds.minimum[i] = number(101 + 2 * test);
-    bounds.maximum[i] = number(102 + 2 * test);
+    bounds.minimum[i] = number(minimums[i]);
+    bounds.maximum[i] = number(maximums[i]);
   }
-  bounds.centredegrees = number(120);
+  bounds.centredegrees = number(centre());
   storefilterbounds(bounds, minorbodyfilter);
   T3dvector centre(viewdirection.x, viewdirection.y, viewdirection.z);
   if (centre * centre > 0) centre.Normalize();
@@ -236,25 +293,28 @@ namespace {
 struct Tformatrow {
   int label;
   const char* text;
-  int position;  // the length edit is position + 1
+  int position;
+  int length;
   Tcolumnfield Tcolumnformat::*field;
   int element;   // index into elements, or -1 for `field`
 };
-constexpr Tformatrow kFormatRows[] = {
-    {802, "distanza perieliaca", 103, nullptr, columnorbitsize},
-    {803, "eccentricit\xe0", 105, nullptr, columneccentricity},
-    {804, "argomento del perielio", 107, nullptr, columnperihelion},
-    {805, "inclinazione", 109, nullptr, columninclination},
-    {806, "longitudine nodo asc.", 111, nullptr, columnnode},
-    {807, "nome", 113, &Tcolumnformat::name, -1},
-    {808, "numero", 115, &Tcolumnformat::number, -1},
-    {809, "anomalia media", 117, &Tcolumnformat::meananomaly, -1},
-    {810, "anno", 119, &Tcolumnformat::epoch, -1},
-    {811, "mese", 121, &Tcolumnformat::month, -1},
-    {812, "giorno", 123, &Tcolumnformat::day, -1},
-    {813, "parametro H (mag. assoluta)", 125, &Tcolumnformat::magnitude, -1},
-    {814, "parametro G (coeff. fase)", 127, &Tcolumnformat::slope, -1},
+constexpr Tformatrow kFormatRows[TCustomFormatDialog::formatrowcount] = {
+    {802, "distanza perieliaca", 103, 104, nullptr, columnorbitsize},
+    {803, "eccentricit\xe0", 105, 106, nullptr, columneccentricity},
+    {804, "argomento del perielio", 107, 108, nullptr, columnperihelion},
+    {805, "inclinazione", 109, 110, nullptr, columninclination},
+    {806, "longitudine nodo asc.", 111, 112, nullptr, columnnode},
+    {807, "nome", 113, 114, &Tcolumnformat::name, -1},
+    {808, "numero", 115, 116, &Tcolumnformat::number, -1},
+    {809, "anomalia media", 117, 118, &Tcolumnformat::meananomaly, -1},
+    {810, "anno", 119, 120, &Tcolumnformat::epoch, -1},
+    {811, "mese", 121, 122, &Tcolumnformat::month, -1},
+    {812, "giorno", 123, 124, &Tcolumnformat::day, -1},
+    {813, "parametro H (mag. assoluta)", 125, 126, &Tcolumnformat::magnitude, -1},
+    {814, "parametro G (coeff. fase)", 127, 128, &Tcolumnformat::slope, -1},
 };
+// The rows whose label changes with the format.
+constexpr std::size_t rowofsize = 0, rowofepoch = 8, rowofmagnitude = 11, rowofslope = 12;
 
 Tcolumnfield& fieldof(Tcolumnformat& format, const Tformatrow& row) {
   return row.field ? format.*row.field : format.elements[static_cast<std::size_t>(row.element)];
@@ -265,25 +325,26 @@ Tcolumnfield& fieldof(Tcolumnformat& format, const Tformatrow& row) {
 TCustomFormatDialog::TCustomFormatDialog(QWidget* parent) : THelpDialog(parent, 4049) {
   setWindowTitle(QStringLiteral("Formato di file utente"));
   QLabel* explanation = addstatic(
-      130, fromcp1252("Specificare il formato del file che si intende importare in Quilmar. Il programma assume che "
-                      "ogni oggetto si trovi su una linea di testo del file. Per ogni parametro si devono indicare "
-                      "la posizione dall'inizio della riga e la lunghezza in caratteri."));
+      idformatexplanation,
+      fromcp1252("Specificare il formato del file che si intende importare in Quilmar. Il programma assume che "
+                 "ogni oggetto si trovi su una linea di testo del file. Per ogni parametro si devono indicare "
+                 "la posizione dall'inizio della riga e la lunghezza in caratteri."));
   explanation->setWordWrap(true);
   row();
   column();
-  group(401, fromcp1252("Unit\xe0 di misura"));
-  addradio(701, QStringLiteral("gradi"));
-  addradio(702, QStringLiteral("radianti"));
+  group(idunitsgroup, fromcp1252("Unit\xe0 di misura"));
+  degrees = addradio(iddegrees, QStringLiteral("gradi"));
+  radians = addradio(idradians, QStringLiteral("radianti"));
   end();
-  group(402, QStringLiteral("Dimensioni dell'orbita"));
-  addradio(703, QStringLiteral("distanza perieliaca"));
-  addradio(704, QStringLiteral("semiasse maggiore"));
+  group(idsizegroup, QStringLiteral("Dimensioni dell'orbita"));
+  perihelionsize = addradio(idperihelionsize, QStringLiteral("distanza perieliaca"));
+  semimajoraxis = addradio(idsemimajoraxis, QStringLiteral("semiasse maggiore"));
   end();
-  group(403, QStringLiteral("Epoca"));
-  addcheck(201, fromcp1252("L'epoca \xe8 quella del perielio"));
-  addradio(705, QStringLiteral("Giorno giuliano (JD)"));
-  addradio(706, QStringLiteral("Anno con decimali"));
-  addradio(707, QStringLiteral("Anno, mese, giorno"));
+  group(idepochgroup, QStringLiteral("Epoca"));
+  meananomalyperihelion = addcheck(idmeananomalyperihelion, fromcp1252("L'epoca \xe8 quella del perielio"));
+  julianday = addradio(idjulianday, QStringLiteral("Giorno giuliano (JD)"));
+  decimalyear = addradio(iddecimalyear, QStringLiteral("Anno con decimali"));
+  calendardate = addradio(idcalendardate, QStringLiteral("Anno, mese, giorno"));
   end();
   stretch();
   end();
@@ -293,25 +354,29 @@ TCustomFormatDialog::TCustomFormatDialog(QWidget* parent) : THelpDialog(parent, 
   addstatic(-1, QStringLiteral("posizione"))->setFixedWidth(70);
   addstatic(-1, QStringLiteral("lunghezza"))->setFixedWidth(70);
   end();
-  for (const Tformatrow& r : kFormatRows) {
+  for (std::size_t i = 0; i < std::size(kFormatRows); ++i) {
+    const Tformatrow& r = kFormatRows[i];
     row();
-    addstatic(r.label, fromcp1252(r.text));
+    formatlabels[i] = addstatic(r.label, fromcp1252(r.text));
     stretch();
-    addedit(r.position)->setFixedWidth(70);
-    addedit(r.position + 1)->setFixedWidth(70);
+    positions[i] = addedit(r.position);
+    positions[i]->setFixedWidth(70);
+    lengths[i] = addedit(r.length);
+    lengths[i]->setFixedWidth(70);
     end();
   }
   row();
-  addstatic(815, QStringLiteral("ignora le prime"));
+  addstatic(idheaderlabel, QStringLiteral("ignora le prime"));
   stretch();
-  addedit(129)->setFixedWidth(70);
+  headerlines = addedit(idheaderlines);
+  headerlines->setFixedWidth(70);
   addstatic(-1, QStringLiteral("linee"))->setFixedWidth(70);
   end();
   end();
   end();
   row();
-  addbutton(601, QStringLiteral("Carica..."));
-  addbutton(602, QStringLiteral("Salva..."));
+  QPushButton* loadbutton = addbutton(idloadformat, QStringLiteral("Carica..."));
+  QPushButton* savebutton = addbutton(idsaveformat, QStringLiteral("Salva..."));
   stretch();
   addbutton(idok, QStringLiteral("Continua"))->setDefault(true);
   addbutton(idcancel, QStringLiteral("Annulla"));
@@ -319,64 +384,65 @@ TCustomFormatDialog::TCustomFormatDialog(QWidget* parent) : THelpDialog(parent, 
   end();
   // Annulla and the close box put back the format of the opening, loads and radio clicks included.
   live.keep(columnformat);
-  oncommand(201, [this] {
+  const auto reread = [this] {
     readbuttons();
     refresh();
-  });
-  oncommands(701, 707, [this](int) {
-    readbuttons();
-    refresh();
-  });
-  oncommand(601, [this] { load(); });
-  oncommand(602, [this] { save(); });
+  };
+  oncommand(meananomalyperihelion, reread);
+  for (QRadioButton* radio : {degrees, radians, perihelionsize, semimajoraxis, julianday, decimalyear, calendardate})
+    oncommand(radio, reread);
+  oncommand(loadbutton, [this] { load(); });
+  oncommand(savebutton, [this] { save(); });
 }
 
 void TCustomFormatDialog::readbuttons() {
-  columnformat.hasmeananomaly = checkstate(201) == 1 ? 0 : 1;
-  columnformat.angleunit = checkstate(701) == 1 ? 0 : 1;
-  columnformat.semimajoraxis = checkstate(704) == 1 ? 1 : 0;
-  columnformat.epochkind = checkstate(705) == 1 ? 0 : checkstate(706) == 1 ? 1 : 2;
+  columnformat.hasmeananomaly = meananomalyperihelion->isChecked() ? 0 : 1;
+  columnformat.angleunit = degrees->isChecked() ? 0 : 1;
+  columnformat.semimajoraxis = semimajoraxis->isChecked() ? 1 : 0;
+  columnformat.epochkind = julianday->isChecked() ? 0 : decimalyear->isChecked() ? 1 : 2;
 }
 
 void TCustomFormatDialog::refresh() {
   const bool comet = columnformat.kind != 0;
-  settext(802, ui_(columnformat.semimajoraxis ? ui::mb_semimajoraxis : ui::mb_perihelion));
-  enable(117, columnformat.hasmeananomaly != 0);
-  enable(118, columnformat.hasmeananomaly != 0);
-  for (int id = 121; id <= 124; ++id) enable(id, columnformat.epochkind == 2);
-  settext(810, ui_(columnformat.epochkind == 0 ? ui::mb_jd : ui::mb_year));
-  settext(813, ui_(comet ? ui::mb_hcomet : ui::mb_hasteroid));
-  settext(814, ui_(comet ? ui::mb_kcomet : ui::mb_gasteroid));
+  formatlabels[rowofsize]->setText(ui_(columnformat.semimajoraxis ? ui::mb_semimajoraxis : ui::mb_perihelion));
+  for (std::size_t i = 0; i < std::size(kFormatRows); ++i) {
+    if (kFormatRows[i].field == &Tcolumnformat::meananomaly) {
+      positions[i]->setEnabled(columnformat.hasmeananomaly != 0);
+      lengths[i]->setEnabled(columnformat.hasmeananomaly != 0);
+    } else if (kFormatRows[i].field == &Tcolumnformat::month || kFormatRows[i].field == &Tcolumnformat::day) {
+      positions[i]->setEnabled(columnformat.epochkind == 2);
+      lengths[i]->setEnabled(columnformat.epochkind == 2);
+    }
+  }
+  formatlabels[rowofepoch]->setText(ui_(columnformat.epochkind == 0 ? ui::mb_jd : ui::mb_year));
+  formatlabels[rowofmagnitude]->setText(ui_(comet ? ui::mb_hcomet : ui::mb_hasteroid));
+  formatlabels[rowofslope]->setText(ui_(comet ? ui::mb_kcomet : ui::mb_gasteroid));
 }
 
 void TCustomFormatDialog::showformat() {
   const auto q = live.quiet();
-  setcheck(201, columnformat.hasmeananomaly ? 0 : 1);
-  setcheck(701, columnformat.angleunit == 0 ? 1 : 0);
-  setcheck(702, columnformat.angleunit == 0 ? 0 : 1);
-  setcheck(703, columnformat.semimajoraxis ? 0 : 1);
-  setcheck(704, columnformat.semimajoraxis ? 1 : 0);
-  setcheck(705, columnformat.epochkind == 0 ? 1 : 0);
-  setcheck(706, columnformat.epochkind == 1 ? 1 : 0);
-  setcheck(707, columnformat.epochkind != 0 && columnformat.epochkind != 1 ? 1 : 0);
+  meananomalyperihelion->setChecked(columnformat.hasmeananomaly == 0);
+  (columnformat.angleunit == 0 ? degrees : radians)->setChecked(true);
+  (columnformat.semimajoraxis ? semimajoraxis : perihelionsize)->setChecked(true);
+  (columnformat.epochkind == 0 ? julianday : columnformat.epochkind == 1 ? decimalyear : calendardate)->setChecked(true);
   refresh();
-  for (const Tformatrow& r : kFormatRows) {
-    const Tcolumnfield& f = fieldof(columnformat, r);
-    settext(r.position, QString::number(f.column));
-    settext(r.position + 1, QString::number(f.width));
+  for (std::size_t i = 0; i < std::size(kFormatRows); ++i) {
+    const Tcolumnfield& f = fieldof(columnformat, kFormatRows[i]);
+    positions[i]->setText(QString::number(f.column));
+    lengths[i]->setText(QString::number(f.width));
   }
-  settext(129, QString::number(columnformat.headerlines));
+  headerlines->setText(QString::number(columnformat.headerlines));
 }
 
 void TCustomFormatDialog::setupwindow() { showformat(); }
 
 void TCustomFormatDialog::readedits() {
-  for (const Tformatrow& r : kFormatRows) {
-    Tcolumnfield& f = fieldof(columnformat, r);
-    f.column = integer(text(r.position).left(255));
-    f.width = integer(text(r.position + 1).left(255));
+  for (std::size_t i = 0; i < std::size(kFormatRows); ++i) {
+    Tcolumnfield& f = fieldof(columnformat, kFormatRows[i]);
+    f.column = integer(positions[i]->text().left(255));
+    f.width = integer(lengths[i]->text().left(255));
   }
-  columnformat.headerlines = integer(text(129).left(255));
+  columnformat.headerlines = integer(headerlines->text().left(255));
   setcolumnformatflags(columnformat);
 }
 
@@ -467,7 +533,9 @@ TMinorBodyEdit::TMinorBodyEdit(QWidget* parent, Tminorbody& body, bool comet)
     stretch();
     if (r.field != elementname && r.field != elementnumber)
       addstatic(symbolid++, QString::fromUtf8(comet ? r.cometsymbol : r.symbol))->setFixedWidth(16);
-    addedit(r.edit)->setFixedWidth(r.field == elementname ? 200 : 140);
+    TEdit* edit = addedit(r.edit);
+    edit->setFixedWidth(r.field == elementname ? 200 : 140);
+    edits[static_cast<std::size_t>(r.field)] = edit;
     end();
   }
   addbuttons();
@@ -475,14 +543,14 @@ TMinorBodyEdit::TMinorBodyEdit(QWidget* parent, Tminorbody& body, bool comet)
 
 void TMinorBodyEdit::setupwindow() {
   const Telementtexts texts = elementtexts(record, comet);
-  for (const Teditrow& r : kEditRows)
-    if (comet ? r.comet : r.asteroid) settext(r.edit, fromcp1252(texts[static_cast<std::size_t>(r.field)]));
+  for (std::size_t field = 0; field < edits.size(); ++field)
+    if (edits[field] != nullptr) edits[field]->setText(fromcp1252(texts[field]));
 }
 
 bool TMinorBodyEdit::canclose() {
   Telementtexts texts;
-  for (const Teditrow& r : kEditRows)
-    if (comet ? r.comet : r.asteroid) texts[static_cast<std::size_t>(r.field)] = tocp1252(text(r.edit).left(255));
+  for (std::size_t field = 0; field < edits.size(); ++field)
+    if (edits[field] != nullptr) texts[field] = tocp1252(edits[field]->text().left(255));
   if (!storeelementtexts(texts, comet, record)) {
     notify(this, ui::mb_eccentricityrefused);
     return false;
@@ -494,35 +562,36 @@ bool TMinorBodyEdit::canclose() {
 TMinorBodyDialog::TMinorBodyDialog(QWidget* parent, bool comet) : THelpDialog(parent, comet ? 4023 : 4016), comet(comet) {
   setWindowTitle(comet ? QStringLiteral("Comete") : QStringLiteral("Asteroidi"));
   if (comet) {
-    addcheck(201, QStringLiteral("Mostra le comete selezionate"));
-    addcheck(202, QStringLiteral("Solo fino alla magnitudine deep-sky"));
-    addcheck(203, QStringLiteral("Comete Vistane"));
-    addcheck(204, QStringLiteral("Mostra simboli e nomi"));
+    showselected = addcheck(idshowselected, QStringLiteral("Mostra le comete selezionate"));
+    deepskylimit = addcheck(iddeepskylimit, QStringLiteral("Solo fino alla magnitudine deep-sky"));
+    vistane = addcheck(idthirdcheck, QStringLiteral("Comete Vistane"));
+    labels = addcheck(idcometlabels, QStringLiteral("Mostra simboli e nomi"));
   } else {
-    addcheck(201, QStringLiteral("Mostra gli asteroidi selezionati"));
-    addcheck(202, QStringLiteral("Solo fino alla magnitudine deep-sky"));
-    addcheck(203, QStringLiteral("Mostra simboli e nomi"));
+    showselected = addcheck(idshowselected, QStringLiteral("Mostra gli asteroidi selezionati"));
+    deepskylimit = addcheck(iddeepskylimit, QStringLiteral("Solo fino alla magnitudine deep-sky"));
+    labels = addcheck(idthirdcheck, QStringLiteral("Mostra simboli e nomi"));
   }
   row();
-  addbutton(608, QStringLiteral("Rendi visibili con filtro..."));
+  QPushButton* filterbutton = addbutton(idfilter, QStringLiteral("Rendi visibili con filtro..."));
   stretch();
   end();
   row();
   column();
   addstatic(-1, comet ? QStringLiteral("Comete visibili") : QStringLiteral("Asteroidi visibili"));
-  visible = addcontrol(501, new TIncrementalListBox(this));
+  visible = addcontrol(idvisiblelist, new TIncrementalListBox(this));
   end();
   column();
   stretch();
-  addbutton(602, comet ? QStringLiteral("Aggiungi tutte") : QStringLiteral("Aggiungi tutti"));
-  addbutton(603, QStringLiteral("<- aggiungi"));
-  addbutton(604, QStringLiteral("rimuovi ->"));
-  addbutton(605, comet ? QStringLiteral("rimuovi tutte") : QStringLiteral("rimuovi tutti"));
+  QPushButton* addallbutton = addbutton(idaddall, comet ? QStringLiteral("Aggiungi tutte") : QStringLiteral("Aggiungi tutti"));
+  QPushButton* addonebutton = addbutton(idaddselected, QStringLiteral("<- aggiungi"));
+  QPushButton* removebutton = addbutton(idremoveselected, QStringLiteral("rimuovi ->"));
+  QPushButton* removeallbutton =
+      addbutton(idremoveall, comet ? QStringLiteral("rimuovi tutte") : QStringLiteral("rimuovi tutti"));
   stretch();
   end();
   column();
   addstatic(-1, QStringLiteral("Lista completa"));
-  full = addcontrol(502, new TIncrementalListBox(this));
+  full = addcontrol(idfulllist, new TIncrementalListBox(this));
   end();
   end();
   for (TIncrementalListBox* list : {visible, full}) {
@@ -530,24 +599,25 @@ TMinorBodyDialog::TMinorBodyDialog(QWidget* parent, bool comet) : THelpDialog(pa
     list->setMinimumSize(220, 200);
   }
   row();
-  addstatic(102, QStringLiteral("Crea lista da un file in formato"));
-  addbutton(609, QStringLiteral("Quilmar"));
-  addbutton(601, QStringLiteral("MPC"));
-  if (!comet) addbutton(607, QStringLiteral("ASTORB"));
-  addbutton(606, QStringLiteral("definito dall'utente"));
+  addstatic(idimportlabel, QStringLiteral("Crea lista da un file in formato"));
+  QPushButton* ownformat = addbutton(idimportown, QStringLiteral("Quilmar"));
+  QPushButton* mpcformat = addbutton(idimportmpc, QStringLiteral("MPC"));
+  QPushButton* astorbformat = comet ? nullptr : addbutton(idimportastorb, QStringLiteral("ASTORB"));
+  QPushButton* userformat = addbutton(idimportuser, QStringLiteral("definito dall'utente"));
   stretch();
   end();
   row();
-  addstatic(103, QStringLiteral("Modifica lista"));
-  addbutton(610, QStringLiteral("Aggiungi"));
-  addbutton(611, QStringLiteral("Modifica"));
-  addbutton(612, QStringLiteral("Elimina"));
-  addbutton(613, QStringLiteral("Salva"));
+  addstatic(ideditlabel, QStringLiteral("Modifica lista"));
+  QPushButton* addbodybutton = addbutton(idaddbody, QStringLiteral("Aggiungi"));
+  QPushButton* editbutton = addbutton(ideditbody, QStringLiteral("Modifica"));
+  QPushButton* deletebutton = addbutton(iddeletebodies, QStringLiteral("Elimina"));
+  QPushButton* exportbutton = addbutton(idexporttable, QStringLiteral("Salva"));
   stretch();
   end();
   row();
   stretch();
-  addstatic(801, QString())->setAlignment(Qt::AlignRight);
+  dateline = addstatic(iddateline, QString());
+  dateline->setAlignment(Qt::AlignRight);
   end();
   row();
   stretch();
@@ -555,18 +625,21 @@ TMinorBodyDialog::TMinorBodyDialog(QWidget* parent, bool comet) : THelpDialog(pa
   addbutton(idhelp, QStringLiteral("Aiuto"));
   end();
 
-  oncommand(602, [this] { addall(); });
-  oncommand(603, [this] { addselected(); });
-  oncommand(604, [this] { removeselected(); });
-  oncommand(605, [this] { removeall(); });
-  for (int id : {601, 606, 607, 609}) oncommand(id, [this, id] { importfile(id); });
-  oncommand(608, [this] { filter(); });
-  oncommand(610, [this] { addbody(); });
-  oncommand(611, [this] { editbody(); });
-  oncommand(612, [this] { deletebodies(); });
-  oncommand(613, [this] { exporttable(); });
-  onchange(501, [this] { visible->ResetSearch(); });
-  onchange(502, [this] { full->ResetSearch(); });
+  oncommand(addallbutton, [this] { addall(); });
+  oncommand(addonebutton, [this] { addselected(); });
+  oncommand(removebutton, [this] { removeselected(); });
+  oncommand(removeallbutton, [this] { removeall(); });
+  oncommand(mpcformat, [this] { importfile(Timportformat::mpc); });
+  oncommand(userformat, [this] { importfile(Timportformat::user); });
+  if (astorbformat) oncommand(astorbformat, [this] { importfile(Timportformat::astorb); });
+  oncommand(ownformat, [this] { importfile(Timportformat::own); });
+  oncommand(filterbutton, [this] { filter(); });
+  oncommand(addbodybutton, [this] { addbody(); });
+  oncommand(editbutton, [this] { editbody(); });
+  oncommand(deletebutton, [this] { deletebodies(); });
+  oncommand(exportbutton, [this] { exporttable(); });
+  onchange(visible, [this] { visible->ResetSearch(); });
+  onchange(full, [this] { full->ResetSearch(); });
 }
 
 Tminorbodylist& TMinorBodyDialog::table() const { return comet ? cometlist : asteroidlist; }
@@ -580,23 +653,23 @@ void TMinorBodyDialog::savetable() const {
 
 void TMinorBodyDialog::setupwindow() {
   if (comet) {
-    setcheck(201, show_comets ? 1 : 0);
-    setcheck(202, comets_to_deepsky_mag ? 1 : 0);
-    setcheck(203, (minor_body_flags & 1) ? 1 : 0);
-    setcheck(204, (minor_body_flags & 2) ? 1 : 0);
+    showselected->setChecked(show_comets != 0);
+    deepskylimit->setChecked(comets_to_deepsky_mag != 0);
+    vistane->setChecked((minor_body_flags & 1) != 0);
+    labels->setChecked((minor_body_flags & 2) != 0);
     if (!cometlist.loaded) loadcomettable();
     situationcomets = Tminorbodylist{};
   } else {
-    setcheck(201, show_asteroids ? 1 : 0);
-    setcheck(202, asteroids_to_deepsky_mag ? 1 : 0);
-    setcheck(203, (minor_body_flags & 4) ? 1 : 0);
+    showselected->setChecked(show_asteroids != 0);
+    deepskylimit->setChecked(asteroids_to_deepsky_mag != 0);
+    labels->setChecked((minor_body_flags & 4) != 0);
     if (!asteroidlist.loaded) loadasteroidtable();
     situationasteroids = Tminorbodylist{};
   }
   filllists();
 }
 
-void TMinorBodyDialog::showdate() { settext(801, fromcp1252(elementsdateline(comet))); }
+void TMinorBodyDialog::showdate() { dateline->setText(fromcp1252(elementsdateline(comet))); }
 
 void TMinorBodyDialog::filllists() {
   const auto q = live.quiet();
@@ -665,24 +738,25 @@ void TMinorBodyDialog::removeall() {
   visible->clear();
 }
 
-void TMinorBodyDialog::importfile(int button) {
-  if (button == 606) {
+void TMinorBodyDialog::importfile(Timportformat format) {
+  using enum Timportformat;
+  if (format == user) {
     columnformat.kind = comet ? 1 : 0;
-    TCustomFormatDialog format(this);
-    if (format.Execute() != idok) return;
+    TCustomFormatDialog formatdialog(this);
+    if (formatdialog.Execute() != idok) return;
   }
-  const bool own = button == 609;
+  const bool ownformat = format == own;
   Tuitext title = ui::mb_title_asteroidmpc;
   if (comet)
-    title = button == 601 ? ui::mb_title_cometmpc : button == 606 ? ui::mb_title_cometuser : ui::mb_title_cometown;
+    title = format == mpc ? ui::mb_title_cometmpc : format == user ? ui::mb_title_cometuser : ui::mb_title_cometown;
   else
-    title = button == 601   ? ui::mb_title_asteroidmpc
-            : button == 606 ? ui::mb_title_asteroiduser
-            : button == 607 ? ui::mb_title_astorb
-                            : ui::mb_title_asteroidown;
+    title = format == mpc      ? ui::mb_title_asteroidmpc
+            : format == user   ? ui::mb_title_asteroiduser
+            : format == astorb ? ui::mb_title_astorb
+                               : ui::mb_title_asteroidown;
   std::string path;
-  if (!chooser(this, false, title, own ? (comet ? ui::mb_vscfilter : ui::mb_vsafilter) : ui::mb_allfiles,
-               own ? (comet ? "vsc" : "vsa") : "txt", path))
+  if (!chooser(this, false, title, ownformat ? (comet ? ui::mb_vscfilter : ui::mb_vsafilter) : ui::mb_allfiles,
+               ownformat ? (comet ? "vsc" : "vsa") : "txt", path))
     return;
   TBodyFilterDialog filterdialog(this);
   if (filterdialog.Execute() != idok) return;
@@ -690,16 +764,16 @@ void TMinorBodyDialog::importfile(int button) {
   const Tstatus status = runimport(this, [&](const Timportmonitor& monitor) -> Tstatus {
     const char* p = file.c_str();
     if (comet) {
-      switch (button) {
-        case 601: return importmpccomets(p, monitor);
-        case 606: return importcometcolumns(p, monitor);
+      switch (format) {
+        case mpc: return importmpccomets(p, monitor);
+        case user: return importcometcolumns(p, monitor);
         default: return importcomettable(p, monitor);
       }
     }
-    switch (button) {
-      case 601: return importmpcasteroids(p, monitor);
-      case 606: return importasteroidcolumns(p, monitor);
-      case 607: return importastorb(p, monitor);
+    switch (format) {
+      case mpc: return importmpcasteroids(p, monitor);
+      case user: return importasteroidcolumns(p, monitor);
+      case astorb: return importastorb(p, monitor);
       default: return importasteroidtable(p, monitor);
     }
   });
@@ -779,15 +853,15 @@ bool TMinorBodyDialog::canclose() {
     const int index = visible->item(row)->data(Qt::UserRole).toInt();
     if (index >= 0 && static_cast<std::size_t>(index) < records.size()) records[static_cast<std::size_t>(index)].shown = 1;
   }
-  const bool show = checkstate(201) == 1;
+  const bool show = showselected->isChecked();
   if (comet) {
     show_comets = show ? 1 : 0;
-    minor_body_flags = (minor_body_flags & ~3) | (checkstate(203) == 1 ? 1 : 0) | (checkstate(204) == 1 ? 2 : 0);
-    comets_to_deepsky_mag = checkstate(202) == 1 ? 1 : 0;
+    minor_body_flags = (minor_body_flags & ~3) | (vistane->isChecked() ? 1 : 0) | (labels->isChecked() ? 2 : 0);
+    comets_to_deepsky_mag = deepskylimit->isChecked() ? 1 : 0;
   } else {
     show_asteroids = show ? 1 : 0;
-    minor_body_flags = (minor_body_flags & ~4) | (checkstate(203) == 1 ? 4 : 0);
-    asteroids_to_deepsky_mag = checkstate(202) == 1 ? 1 : 0;
+    minor_body_flags = (minor_body_flags & ~4) | (labels->isChecked() ? 4 : 0);
+    asteroids_to_deepsky_mag = deepskylimit->isChecked() ? 1 : 0;
   }
   if (show) {
     for (Tminorbody& b : records)

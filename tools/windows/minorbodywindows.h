@@ -6,6 +6,7 @@
 // progress, lets the user stop them and asks their question.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -14,7 +15,10 @@
 #include "widgets/helpdialog.h"
 #include "tools/minorbodyforms.h"
 
+class QCheckBox;
 class QLabel;
+class QRadioButton;
+class TEdit;
 class TIncrementalListBox;
 
 // ---- Progress of an import ----------------------------------------------------------------------------------
@@ -37,6 +41,7 @@ class TWDialog : public THelpDialog {
 
  private:
   std::uint8_t* cancelbyte;
+  QLabel* message = nullptr;
 };
 
 // Runs an import under the progress window owned by `owner`: every report shows the counts (UI 42330) and
@@ -59,6 +64,14 @@ class TBodyFilterDialog : public THelpDialog {
 
  private:
   void readchecks();
+  void enablerow(std::size_t test, bool on);
+  // The edit of the distance from the centre (the last row has no minimum).
+  TEdit* centre() const { return maximums[filtercentredistance]; }
+
+  // One row a test: its check box, its minimum and maximum edits.
+  std::array<QCheckBox*, filtertestcount> checks{};
+  std::array<TEdit*, filtertestcount> minimums{};
+  std::array<TEdit*, filtertestcount> maximums{};
 };
 
 // ---- User column format ("Formato di file utente", template 4049) --------------------------------------------
@@ -69,6 +82,8 @@ class TCustomFormatDialog : public THelpDialog {
 
  public:
   explicit TCustomFormatDialog(QWidget* parent);
+  // The fields of a format, one row each.
+  static constexpr std::size_t formatrowcount = 13;
 
  protected:
   void setupwindow() override;
@@ -82,6 +97,20 @@ class TCustomFormatDialog : public THelpDialog {
   bool validate();
   void load();
   void save();
+
+  QRadioButton* degrees = nullptr;
+  QRadioButton* radians = nullptr;
+  QRadioButton* perihelionsize = nullptr;
+  QRadioButton* semimajoraxis = nullptr;
+  QCheckBox* meananomalyperihelion = nullptr;
+  QRadioButton* julianday = nullptr;
+  QRadioButton* decimalyear = nullptr;
+  QRadioButton* calendardate = nullptr;
+  // One row a field of the format: its label, position and length edits.
+  std::array<QLabel*, formatrowcount> formatlabels{};
+  std::array<TEdit*, formatrowcount> positions{};
+  std::array<TEdit*, formatrowcount> lengths{};
+  TEdit* headerlines = nullptr;
 };
 
 // ---- Element editors ("Parametri asteroide" 4059, "Parametri cometa" 4058) ------------------------------------
@@ -100,6 +129,8 @@ class TMinorBodyEdit : public THelpDialog {
  private:
   Tminorbody& record;
   bool comet;
+  // The edit of each element field (null: the editor has no row for it).
+  std::array<TEdit*, elementfieldcount> edits{};
 };
 class TAsteroidEdit : public TMinorBodyEdit {
  public:
@@ -126,7 +157,9 @@ class TMinorBodyDialog : public THelpDialog {
  private:
   Tminorbodylist& table() const;
   void filllists();
-  void importfile(int button);
+  // The formats of the import buttons.
+  enum class Timportformat { own, mpc, astorb, user };
+  void importfile(Timportformat format);
   void filter();
   void addall();
   void addselected();
@@ -140,8 +173,13 @@ class TMinorBodyDialog : public THelpDialog {
   void showdate();
 
   bool comet;
-  TIncrementalListBox* visible = nullptr;  // 501
-  TIncrementalListBox* full = nullptr;     // 502
+  QCheckBox* showselected = nullptr;
+  QCheckBox* deepskylimit = nullptr;
+  QCheckBox* vistane = nullptr;  // comets only
+  QCheckBox* labels = nullptr;
+  TIncrementalListBox* visible = nullptr;
+  TIncrementalListBox* full = nullptr;
+  QLabel* dateline = nullptr;
 };
 class TAsteroidDialog : public TMinorBodyDialog {
  public:

@@ -202,14 +202,21 @@ void registerobjecticons() {
   registerbitmap(4013, asteroid);
   registerbitmap(4014, comet);
   registerbitmap(4015, [] { return disc(QColor(180, 170, 150)); });
-  // The Sun and the planets: 4017 + row.
-  const QColor planets[] = {QColor(255, 210, 40), QColor(170, 160, 150), QColor(235, 220, 180), QColor(70, 120, 220),
-                            QColor(210, 90, 50),  QColor(215, 180, 140), QColor(225, 200, 140), QColor(150, 220, 230),
-                            QColor(80, 110, 230), QColor(190, 170, 150)};
-  for (int row = 0; row < 10; ++row) {
-    const QColor colour = planets[row];
-    registerbitmap(4017 + row, [colour, row] { return disc(colour, row == 6, row == 5); });
-  }
+  // The Sun and the planets (objecticon's numbers): Jupiter banded, Saturn ringed.
+  struct Tbodyicon {
+    int icon;
+    QColor colour;
+    bool ring = false;
+    bool bands = false;
+  };
+  const Tbodyicon bodies[] = {
+      {4017, QColor(255, 210, 40)},  {4018, QColor(170, 160, 150)},       {4019, QColor(235, 220, 180)},
+      {4020, QColor(70, 120, 220)},  {4021, QColor(210, 90, 50)},        {4022, QColor(215, 180, 140), false, true},
+      {4023, QColor(225, 200, 140), true}, {4024, QColor(150, 220, 230)}, {4025, QColor(80, 110, 230)},
+      {4026, QColor(190, 170, 150)},
+  };
+  for (const Tbodyicon& b : bodies)
+    registerbitmap(b.icon, [b] { return disc(b.colour, b.ring, b.bands); });
   registerbitmap(4027, constellation);
   registerbitmap(4028, satellite);
   registerbitmap(4029, feature);

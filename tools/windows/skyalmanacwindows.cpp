@@ -85,7 +85,7 @@ int altitudey(double a) { return static_cast<int>(329 - 288 * a * 0.636619772367
 TAltezze::TAltezze(QWidget* parent) : THelpDialog(parent, 4004) {
   setWindowTitle(uitextof(ui::altitudes_caption));
   setModal(false);
-  graph_ = addcontrol(900, new TAltitudeGraph(this, *this));
+  graph_ = addcontrol(id_graph, new TAltitudeGraph(this, *this));
   row();
   addbutton(id_previousday, uitextof(ui::altitudes_buttons));
   addbutton(id_nextday, uitextof(ui::altitudes_buttons + 1));
@@ -358,16 +358,16 @@ void TInterni::closeEvent(QCloseEvent* event) {
 TInterniDialog::TInterniDialog(QWidget* parent, TInterni& target) : THelpDialog(parent, 4024), target_(target) {
   setWindowTitle(uitextof(ui::innerdialog_caption));
   row();
-  group(401, uitextof(ui::innerdialog_planets));
+  group(id_planetsgroup, uitextof(ui::innerdialog_planets));
   addcheck(id_mercury, uitextof(ui::innerdialog_mercury));
   addcheck(id_venus, uitextof(ui::innerdialog_venus));
   addcheck(id_dawn, uitextof(ui::innerdialog_dawn));
   addcheck(id_dusk, uitextof(ui::innerdialog_dusk));
   end();
-  group(402, uitextof(ui::innerdialog_marks));
+  group(id_marksgroup, uitextof(ui::innerdialog_marks));
   for (int k = 0; k < 4; ++k) addradio(id_marks + k, uitextof(ui::innerdialog_markchoices + k));
   end();
-  group(403, uitextof(ui::innerdialog_period));
+  group(id_periodgroup, uitextof(ui::innerdialog_period));
   for (int k = 0; k < 4; ++k) addradio(id_period + k, uitextof(ui::innerdialog_periodchoices + k));
   end();
   end();

@@ -26,7 +26,7 @@
 class TAltezze final : public THelpDialog {
   Q_OBJECT
  public:
-  enum { id_previousday = 601, id_nextday = 602, id_earlier = 603, id_later = 604 };
+  enum { id_previousday = 601, id_nextday = 602, id_earlier = 603, id_later = 604, id_graph = 900 };
   explicit TAltezze(QWidget* parent);
   const Taltitudetables& tables() const { return tables_; }
   // Recomputes the whole day for the chart's clock and view direction (each opening does it).
@@ -77,6 +77,7 @@ class TInterniDialog final : public THelpDialog {
   Q_OBJECT
  public:
   enum { id_mercury = 201, id_venus = 202, id_dawn = 203, id_dusk = 204, id_marks = 701, id_period = 705 };
+  enum { id_planetsgroup = 401, id_marksgroup = 402, id_periodgroup = 403 };
   TInterniDialog(QWidget* parent, TInterni& target);
 
  protected:
