@@ -134,21 +134,23 @@ void THelpDialog::settext(int id, const QString& value) {
     g->setTitle(value);
 }
 
-int THelpDialog::checkstate(int id) const {
-  QWidget* w = control(id);
-  if (auto* c = qobject_cast<QCheckBox*>(w)) {
+int THelpDialog::checkstate(int id) const { return checkstate(qobject_cast<QAbstractButton*>(control(id))); }
+
+int THelpDialog::checkstate(const QAbstractButton* w) {
+  if (auto* c = qobject_cast<const QCheckBox*>(w)) {
     switch (c->checkState()) {
       case Qt::Checked: return 1;
       case Qt::PartiallyChecked: return 2;
       default: return 0;
     }
   }
-  if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->isCheckable() ? (b->isChecked() ? 1 : 0) : -1;
+  if (w != nullptr) return w->isCheckable() ? (w->isChecked() ? 1 : 0) : -1;
   return -1;
 }
 
-void THelpDialog::setcheck(int id, int state) {
-  QWidget* w = control(id);
+void THelpDialog::setcheck(int id, int state) { setcheck(qobject_cast<QAbstractButton*>(control(id)), state); }
+
+void THelpDialog::setcheck(QAbstractButton* w, int state) {
   if (auto* c = qobject_cast<QCheckBox*>(w)) {
     if (state == 2) c->setTristate(true);
     c->setCheckState(state == 2 ? Qt::PartiallyChecked : state != 0 ? Qt::Checked : Qt::Unchecked);
@@ -202,6 +204,21 @@ void THelpDialog::oncommands(int first, int last, std::function<void(int)> handl
 }
 
 void THelpDialog::onchange(int id, std::function<void()> handler) { changehandlers[id] = std::move(handler); }
+
+int THelpDialog::idof(const QWidget* widget) const {
+  for (const auto& [id, held] : controls)
+    if (held.data() == widget && widget != nullptr) return id;
+  Q_ASSERT_X(false, "THelpDialog::idof", "a control the dialog does not hold");
+  return 0;
+}
+
+void THelpDialog::oncommand(const QAbstractButton* control, std::function<void()> handler) {
+  oncommand(idof(control), std::move(handler));
+}
+
+void THelpDialog::onchange(const QWidget* control, std::function<void()> handler) {
+  onchange(idof(control), std::move(handler));
+}
 
 void THelpDialog::notifychange(int id) {
   if (live.isquiet()) return;

@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+class QAbstractButton;
 class QBoxLayout;
 class QCheckBox;
 class QComboBox;
@@ -160,6 +161,15 @@ class THelpDialog : public QDialog {
   void oncommands(int first, int last, std::function<void(int id)> handler);
   void onchange(int id, std::function<void()> handler);
 
+  // ---- The same by the control itself (one placed with an add... function, group() or bind()) ----
+  // Its check state as checkstate(id) gives it: 0, 1, 2 (indeterminate), -1 when not checkable.
+  static int checkstate(const QAbstractButton* control);
+  // Sets it as setcheck(id) does (no notification; 0 on a radio button clears its group's choice).
+  static void setcheck(QAbstractButton* control, int state);
+  // The reactions of the control's id; a control the dialog does not hold is an error (asserted).
+  void oncommand(const QAbstractButton* control, std::function<void()> handler);
+  void onchange(const QWidget* control, std::function<void()> handler);
+
   // Closes the dialog with a result (Execute returns it).
   void closedialog(int result);
 
@@ -212,6 +222,7 @@ class THelpDialog : public QDialog {
 
  private:
   void placecontrol(int id, QWidget* widget);
+  int idof(const QWidget* widget) const;
   void notifychange(int id);
   void wire(int id, QWidget* widget);
   void focuschanged(QWidget* old, QWidget* now);

@@ -61,8 +61,6 @@ constexpr int actionbuttons[] = {601, 613, 608, 602, 612, 603, 609, 610, 611, 61
 constexpr int slidebuttons[] = {602, 603, 604, 608, 609, 610, 611, 612, 613, 614, 615};
 constexpr std::size_t maxtitle = 511;
 
-QString uitext(Tuitext text) { return fromcp1252(uistring(text)); }
-
 // A medium the user chose: a regular file that opens (a FIFO or a device is not waited on).
 bool canopen(const std::string& path) {
   std::FILE* file = openregularfile(path);
