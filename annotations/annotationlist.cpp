@@ -22,8 +22,8 @@ std::string labeltext(const Ttextlabel& label) {
   if (label.mode == labelmode_sky) {
     const int c = constellationof(label.position);
     if (c > 0) {
-      text += uistring(42600 - 40000 + c);
-      text += uistring(41000 - 40000 + c);
+      text += uistring(ui::constellationprepositions + (c - 1));
+      text += uistring(ui::constellationitaliannames + (c - 1));
     }
   }
   return text;
@@ -42,8 +42,8 @@ std::string fieldtext(const Tfield& f) {
   if (f.mode == fieldmode_sky) {
     const int c = constellationof(f.direction);
     if (c > 0) {
-      std::snprintf(line, sizeof line, uistring(ui::annotationconstellation), uistring(41100 - 40000 + c),
-                    uistring(41000 - 40000 + c));
+      std::snprintf(line, sizeof line, uistring(ui::annotationconstellation),
+                    uistring(ui::constellationlatinnames + (c - 1)), uistring(ui::constellationitaliannames + (c - 1)));
       text += line;
     }
   }

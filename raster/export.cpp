@@ -5,21 +5,16 @@
 #include <cstring>
 
 #include "core/base/bytes.h"
+#include "core/base/uistrings.h"
 #include "raster/imagefiles.h"
-
-namespace {
-
-constexpr int ui(int id) { return id - 40000; }
-
-}  // namespace
 
 // ---- Export sizes ---------------------------------------------------------------------------------------------------
 
-const Tsizerule imagewidthrule{8192, ui(41896), 16, ui(41898)};
-const Tsizerule imageheightrule{8192, ui(41897), 16, ui(41899)};
-const Tsizerule filmwidthrule{maxfilmside, ui(41866), 32, ui(41869), 4, ui(41871)};
-const Tsizerule filmheightrule{maxfilmside, ui(41867), 32, ui(41870), 4, ui(41872)};
-const Tsizerule filmraterule{maxfilmrate, ui(41874), 1, ui(41873)};
+const Tsizerule imagewidthrule{8192, ui::imagewidthmaximum.index, 16, ui::imagewidthminimum.index};
+const Tsizerule imageheightrule{8192, ui::imageheightmaximum.index, 16, ui::imageheightminimum.index};
+const Tsizerule filmwidthrule{maxfilmside, ui::filmwidthmaximum.index, 32, ui::filmwidthminimum.index, 4, ui::filmwidthmultiple.index};
+const Tsizerule filmheightrule{maxfilmside, ui::filmheightmaximum.index, 32, ui::filmheightminimum.index, 4, ui::filmheightmultiple.index};
+const Tsizerule filmraterule{maxfilmrate, ui::filmratemaximum.index, 1, ui::filmrateminimum.index};
 
 std::vector<Tsizecorrection> sizecorrections(int value, const Tsizerule& rule) {
   std::vector<Tsizecorrection> out;

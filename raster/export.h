@@ -7,8 +7,8 @@
 // under a temporary name beside the target and takes the target's name only when it is complete: a film that
 // fails leaves no partial file, and an existing file of that name is replaced only by a finished film.
 //
-// Errors are returned as the UI text (index = id - 40000) the window shows; nothing here shows or asks
-// anything. Everything runs on the user-interface thread.
+// Errors are returned as the index of the UI text the window shows (core/base/uistrings.h); nothing here shows
+// or asks anything. Everything runs on the user-interface thread.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,7 @@
 
 // A limit of a value typed in an export dialog: above `maximum` it becomes the maximum, below `minimum` the
 // minimum, and when `multiple` is above 1 it is rounded down to a multiple of it; each correction is
-// announced by its UI text (index = id - 40000).
+// announced by its UI text (an index of the UI table, core/base/uistrings.h).
 struct Tsizerule {
   int maximum, maximummessage;
   int minimum, minimummessage;

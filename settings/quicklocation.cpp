@@ -36,9 +36,6 @@ constexpr double kPadStep = 0.1;        // radians of latitude or longitude, or 
 constexpr double kHeightStep_m = 100;   // per kilometre of height (plus one) at full deflection
 constexpr double kFarSlider_km = 8.999999999999999e24;
 constexpr double kSunApproach_m = 1495978706600.0;  // the Sun: another 10 AU
-constexpr int ui_userdefined = 40300 - 40000;  // "Definito dall'utente"
-constexpr int ui_lat = 40042 - 40000, ui_lon = 40043 - 40000, ui_eclat = 40045 - 40000, ui_eclon = 40046 - 40000;
-constexpr int ui_dist = 43150 - 40000, ui_from = 43151 - 40000, ui_alt = 43152 - 40000, ui_distance = 43153 - 40000;
 
 void snapshot() {
   if (quicklocationstate.undosnapshot) quicklocationstate.undosnapshot();
@@ -46,7 +43,7 @@ void snapshot() {
 
 // The site becomes the user-defined one.
 void userdefined() {
-  current_site_name = uistring(ui_userdefined);
+  current_site_name = uistring(ui::userdefinedsite);
   current_site_index = 0;
 }
 
@@ -257,19 +254,21 @@ std::string quicklocationtext() {
     if (!objectposition(locked_object, p, false)) return {};
     const double d = norm(p - skycamera.position);
     if (!(d < farobject_m)) return {};
-    std::snprintf(line, sizeof line, uistring(ui_dist), formatlength(d).c_str());
+    std::snprintf(line, sizeof line, uistring(ui::quickdistanceto), formatlength(d).c_str());
     std::string text = line;
     const std::string name = objectfirstname(locked_object);
     if (!name.empty()) {
-      std::snprintf(line, sizeof line, uistring(ui_from), name.c_str());
+      std::snprintf(line, sizeof line, uistring(ui::quickfrom), name.c_str());
       text += line;
     }
     return text;
   }
   const bool absolute = observer_absolute != 0;
   const double longitude = absolute ? 2 * pi - observer_longitude : observer_longitude;
-  return std::string(uistring(absolute ? ui_eclat : ui_lat)) + formatangle(observer_latitude, 0, 0) + "\r\n" +
-         uistring(absolute ? ui_eclon : ui_lon) + (absolute ? formatangle(longitude, 0, 0) : formatsitelongitude(longitude)) +
+  return std::string(uistring(absolute ? ui::quickeclipticlatitude : ui::quicklatitude)) +
+         formatangle(observer_latitude, 0, 0) + "\r\n" +
+         uistring(absolute ? ui::quickeclipticlongitude : ui::quicklongitude) +
+         (absolute ? formatangle(longitude, 0, 0) : formatsitelongitude(longitude)) +
          "\r\n" +
-         uistring(absolute ? ui_distance : ui_alt) + formatlength(observer_height);
+         uistring(absolute ? ui::quickdistance : ui::quickheight) + formatlength(observer_height);
 }

@@ -268,7 +268,9 @@ constexpr int legendtypes[] = {5, 13, 1, 2, 6, 3, 16, 22, -1, -2};
 const std::vector<Tlegendrow>& legendrows() {
   static const std::vector<Tlegendrow> rows = [] {
     // The names: the deep-sky type groups' names (up to their NUL) and the print legend's minor bodies.
-    const int texts[] = {42504, 42502, 42500, 42501, 42503, 42506, 42505, 42509, 42417, 42418};
+    const Tuitext groups = ui::deepskytypegroups;
+    const Tuitext texts[] = {groups + 4, groups + 2, groups + 0,        groups + 1,         groups + 3,
+                             groups + 6, groups + 5, groups + 9, ui::legendcomets, ui::legendasteroids};
     std::vector<Tlegendrow> r;
     for (int k = 0; k < 10; ++k) r.push_back({texts[k], 16 + 24 * k});
     return r;

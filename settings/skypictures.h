@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/uistrings.h"
 #include "core/base/vecmath.h"
 
 struct Tskypicture {
@@ -72,7 +73,7 @@ Tskypicture legendpicture(bool night);
 // The rows of the legend's picture, top to bottom: the UI text of the name the window writes beside each symbol
 // and the row's centre line (the symbol's centre lies 16 pixels from the left edge).
 struct Tlegendrow {
-  int text = 0;  // UI id
+  Tuitext text{0};
   int y = 0;
 };
 const std::vector<Tlegendrow>& legendrows();

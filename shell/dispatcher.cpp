@@ -101,8 +101,6 @@
 
 namespace {
 
-// UI texts (index = id - 40000).
-
 bool yes(Tuitext text, Tuitext caption) {
   return ask(uistring(text), uistring(caption), Tbuttons::yesno) == Tanswer::yes;
 }

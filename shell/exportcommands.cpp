@@ -34,8 +34,6 @@
 
 namespace {
 
-constexpr int textid(int id) { return id - 40000; }
-
 // The simulation clock changes between the computer's time and the film's time: the first frame on either
 // takes a new reference tick instead of moving by the difference between the two.
 void switchclocktime() { simulationclock.state.clockrestart = true; }
@@ -70,8 +68,8 @@ void paintexportframe() {
   paintchartframe();
 }
 
-bool yes(int message) {
-  return ask(uistring(message), uistring(textid(41868)), Tbuttons::yesno) == Tanswer::yes;
+bool yes(Tuitext message) {
+  return ask(uistring(message), uistring(ui::scriptattention), Tbuttons::yesno) == Tanswer::yes;
 }
 
 }  // namespace
@@ -82,7 +80,7 @@ bool confirmcorrections(int& value, const Tsizerule& rule, QWidget* owner) {
   for (const Tsizecorrection& c : sizecorrections(value, rule)) {
     Tquestion q;
     q.text = uistring(c.message);
-    q.caption = uistring(textid(41868));  // "Attenzione"
+    q.caption = uistring(ui::scriptattention);  // "Attenzione"
     q.buttons = Tbuttons::okcancel;
     if (windowservices.ask(owner, q.text, q.caption, q.buttons) != Tanswer::ok) return false;
     value = c.value;
@@ -204,14 +202,14 @@ void exportimage(QWidget* view) {
   startrecording();
   const int width = preferences.imagexsize, height = preferences.imageysize;
   if (!exportbuffer(width + 2, height + 2)) {
-    shownotice(uistring(textid(41893)));  // "Memoria insufficiente"
+    shownotice(uistring(ui::imagenomemory));  // "Memoria insufficiente"
     giveviewback();
     return;
   }
   Tfilerequest request;
-  request.title = uistring(textid(41890));
-  request.filters = uistring(textid(41892));
-  request.defaultextension = uistring(textid(41891));
+  request.title = uistring(ui::imagefiletitle);
+  request.filters = uistring(ui::imagefilefilter);
+  request.defaultextension = uistring(ui::imagefileextension);
   request.filterindex = std::clamp(preferences.imagefilter, 1, 4);
   request.folder = windowservices.savefolder();
   Tfilechoice choice;
@@ -225,8 +223,8 @@ void exportimage(QWidget* view) {
     if (!written) {
       // The writer leaves no partial file, and an older file of that name as it was.
       Tquestion q;
-      q.text = uistring(textid(41895));     // "Impossibile creare il file"
-      q.caption = uistring(textid(41894));  // "Errore"
+      q.text = uistring(ui::printcannotcreate);  // "Impossibile creare il file"
+      q.caption = uistring(ui::imageerror);  // "Errore"
       windowservices.ask(nullptr, q.text, q.caption, q.buttons);
     }
     preferences.imagefilter = filter;
@@ -241,18 +239,18 @@ void exportfilm(QWidget* view) {
   startrecording();
   const int fps = preferences.aviframerate;
   if (!exportbuffer(preferences.avixsize, preferences.aviysize)) {
-    shownotice(uistring(textid(41864)));  // "Memoria insufficiente"
+    shownotice(uistring(ui::filmnomemory));  // "Memoria insufficiente"
     giveviewback();
     return;
   }
-  if ((scripthasbackjumps(0) && !yes(textid(41875))) || (scripthassounds(0) && !yes(textid(41876)))) {
+  if ((scripthasbackjumps(0) && !yes(ui::filmbackjumps)) || (scripthassounds(0) && !yes(ui::filmsounds))) {
     giveviewback();
     return;
   }
   Tfilerequest request;
-  request.title = uistring(textid(41842));
-  request.filters = uistring(textid(41844));
-  request.defaultextension = uistring(textid(41843));
+  request.title = uistring(ui::filmfiletitle);
+  request.filters = uistring(ui::filmfilefilter);
+  request.defaultextension = uistring(ui::filmfileextension);
   request.folder = windowservices.savefolder();
   Tfilechoice choice;
   Tavicompression compression;
@@ -313,7 +311,7 @@ void exportfilm(QWidget* view) {
   if (failure != 0) {
     Tquestion q;
     q.text = uistring(failure);
-    q.caption = uistring(textid(41865));  // "Errore"
+    q.caption = uistring(ui::filmerror);  // "Errore"
     windowservices.ask(nullptr, q.text, q.caption, q.buttons);
   }
   giveviewback();
@@ -323,14 +321,14 @@ void quicktga(QWidget* view, int width, int height) {
   if (!rasterstate.bits) return;
   paintexportframe();
   Tfilerequest request;
-  request.title = uistring(textid(40214));    // "Salva come file TGA"
-  request.filters = uistring(textid(40215));  // "File .TGA|*.tga|"
+  request.title = uistring(ui::tgafiletitle);  // "Salva come file TGA"
+  request.filters = uistring(ui::tgafilefilter);  // "File .TGA|*.tga|"
   request.defaultextension = "tga";
   request.folder = windowservices.savefolder();
   Tfilechoice choice;
   if (!windowservices.choosefile(view, request, choice)) return;
   windowservices.setsavedir(choice.path);
-  if (writerendertga(choice.path, width, height) != 0) shownotice(uistring(textid(40213)));
+  if (writerendertga(choice.path, width, height) != 0) shownotice(uistring(ui::errorwritingfile));
 }
 
 bool filmexportavailable() { return scriptactioncount() > 0; }

@@ -165,7 +165,7 @@ bool readpackage(const std::string& path) {
     std::snprintf(text, sizeof text, uistring(ui::filenotregularnotice), platform::utf8tocp1252(path).substr(0, 300).c_str());
     shownotice(text);
   } else if (!status.ok()) {
-    shownotice(uistring(40218 - 40000));  // "Errore durante la lettura del file"
+    shownotice(uistring(ui::readerror));
   }
   return status.ok();
 }
@@ -284,7 +284,7 @@ void runfromslide(bool play) {
   if (chooser.Execute() != idok) return;
   const int n = chooser.result();
   if (n < 1 || n > slidecount()) {
-    ask(uistring(ui::noslide.index), uistring(40598 - 40000), Tbuttons::ok);  // "Errore"
+    ask(uistring(ui::noslide), uistring(ui::scripterror), Tbuttons::ok);
     return;
   }
   if (!scriptstate.running) {

@@ -27,10 +27,10 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 
-// UI text indexes (id - 40000) of the systems' names and axis labels.
-constexpr int systemname = 40610 - 40000;
-constexpr int labelaz = 40620 - 40000, labelalt = 40621 - 40000, labelra = 40622 - 40000,
-              labeldec = 40623 - 40000, labellong = 40624 - 40000, labellat = 40625 - 40000;
+// UI text indexes of the systems' names and axis labels.
+constexpr int systemname = ui::info_coordinatesystems.index;
+constexpr int labelaz = ui::info_axislabels.index, labelalt = ui::axisaltitude.index, labelra = ui::axisrightascension.index,
+              labeldec = ui::axisdeclination.index, labellong = ui::axislongitude.index, labellat = ui::axislatitude.index;
 
 constexpr Tcoordinatesystem systems[coordinatesystemcount] = {
     {systemname + 0, labelaz, labelalt, angledegrees360, true, true, true},

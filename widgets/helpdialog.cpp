@@ -134,21 +134,23 @@ void THelpDialog::settext(int id, const QString& value) {
     g->setTitle(value);
 }
 
-int THelpDialog::checkstate(int id) const {
-  QWidget* w = control(id);
-  if (auto* c = qobject_cast<QCheckBox*>(w)) {
+int THelpDialog::checkstate(int id) const { return checkstate(qobject_cast<QAbstractButton*>(control(id))); }
+
+int THelpDialog::checkstate(const QAbstractButton* w) {
+  if (auto* c = qobject_cast<const QCheckBox*>(w)) {
     switch (c->checkState()) {
       case Qt::Checked: return 1;
       case Qt::PartiallyChecked: return 2;
       default: return 0;
     }
   }
-  if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->isCheckable() ? (b->isChecked() ? 1 : 0) : -1;
+  if (w != nullptr) return w->isCheckable() ? (w->isChecked() ? 1 : 0) : -1;
   return -1;
 }
 
-void THelpDialog::setcheck(int id, int state) {
-  QWidget* w = control(id);
+void THelpDialog::setcheck(int id, int state) { setcheck(qobject_cast<QAbstractButton*>(control(id)), state); }
+
+void THelpDialog::setcheck(QAbstractButton* w, int state) {
   if (auto* c = qobject_cast<QCheckBox*>(w)) {
     if (state == 2) c->setTristate(true);
     c->setCheckState(state == 2 ? Qt::PartiallyChecked : state != 0 ? Qt::Checked : Qt::Unchecked);

@@ -28,6 +28,7 @@
 #include <memory>
 #include <vector>
 
+class QAbstractButton;
 class QBoxLayout;
 class QCheckBox;
 class QComboBox;
@@ -167,6 +168,12 @@ class THelpDialog : public QDialog {
   void onchange(const QWidget* control, std::function<void()> handler);
   // The id under which a placed control was registered (0: none).
   int idof(const QWidget* control) const;
+
+  // ---- The same by the control itself (one placed with an add... function, group() or bind()) ----
+  // Its check state as checkstate(id) gives it: 0, 1, 2 (indeterminate), -1 when not checkable.
+  static int checkstate(const QAbstractButton* control);
+  // Sets it as setcheck(id) does (no notification; 0 on a radio button clears its group's choice).
+  static void setcheck(QAbstractButton* control, int state);
 
   // Closes the dialog with a result (Execute returns it).
   void closedialog(int result);

@@ -30,7 +30,7 @@ constexpr Tstatusfieldinfo fieldinfo[statusfieldcount] = {
     {3, 2013, 120}, {3, 2013, 120}, {3, 2027, 48},  {3, 2056, 96},  {3, 0, 80},  {3, 2044, 66},
 };
 
-// A UI text (index id - 40000) with its %s, %d and %2d.%01d fields filled in order by the given texts; the
+// A UI text (by index) with its %s, %d and %2d.%01d fields filled in order by the given texts; the
 // table texts are never used as printf formats (40041 ends in a lone '%').
 std::string filled(int index, std::initializer_list<std::string> values) {
   std::string text = uistring(index);

@@ -72,7 +72,7 @@ bool isletter1252(char ch) {
 
 char upper1252(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// A message box of two UI texts (indexes id - 40000).
+// A message box of two UI texts (by index).
 void showuierror(int textindex, int captionindex) {
   platform::message(uistring(textindex), uistring(captionindex));
 }

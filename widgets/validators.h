@@ -131,7 +131,7 @@ class TYearRangeValidator : public TInputValidator {
 };
 
 // Whole numbers minimum..maximum by the long conversion; a refused text shows the UI texts of textid and
-// captionid (UI string indexes, id - 40000).
+// captionid (UI text indexes, core/base/uistrings.h).
 class TMyIntRangeValidator : public TInputValidator {
   Q_OBJECT
 

@@ -82,8 +82,6 @@ enum : int {
 bool needsslide(int id) { return id != idnewslide && id != iddeleteaction; }
 constexpr std::size_t maxtitle = 511;
 
-QString uitext(Tuitext text) { return fromcp1252(uistring(text)); }
-
 // A medium the user chose: a regular file that opens (a FIFO or a device is not waited on).
 bool canopen(const std::string& path) {
   std::FILE* file = openregularfile(path);

@@ -40,7 +40,7 @@
 inline constexpr int constellationcount = 88;
 // Columns of a row.
 enum : int { conname_italian = 0, conname_latin = 1, conname_genitive = 2, conname_abbreviation = 3 };
-// UI text index (id - 40000) of the first row of each column.
+// The UI text index (core/base/uistrings.h) of the first row of each column.
 inline constexpr int connametextbase[4] = {1001, 1101, 1201, 1301};
 
 using Tconstellationrow = std::array<const char*, 4>;

@@ -140,5 +140,5 @@ void drawbelowhorizonnotice();  // "Oggetto sotto l'orizzonte" when the view cen
 
 // The graduation step (degrees) for a horizontal half extent h of the view (projection units).
 int graduationstep(double halfextent);
-// The UI text index (id - 40000) of the cardinal point at an azimuth in whole degrees.
+// The UI text index (core/base/uistrings.h) of the cardinal point at an azimuth in whole degrees.
 int cardinaltext(int azimuth);

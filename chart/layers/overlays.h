@@ -8,7 +8,7 @@
 
 // ---- Scale bar ----------------------------------------------------------------------------------------------
 
-// One length of the scale bar: the angle (radians), its UI text (index = id - 40000) and its parts.
+// One length of the scale bar: the angle (radians), its UI text (an index of the UI table) and its parts.
 struct Tscalelength {
   double angle;
   int text;

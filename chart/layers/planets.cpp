@@ -36,7 +36,7 @@ constexpr double degree = std::numbers::pi / 180.0;
 constexpr double discbrightness = 0.01;   // brightness scale of printed discs
 constexpr double discfalloff = -0.0075;   // their exponent factor per 1/100 mag
 
-// UI texts (id - 40000) of the grid labels.
+// UI text indexes of the grid labels.
 constexpr int text_longitude0 = 190, text_north = 195, text_south = 196;
 
 // The text flags of every label of the layer: additive and coverage with anti-aliased lines, coverage alone

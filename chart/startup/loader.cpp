@@ -45,7 +45,7 @@ int Tloaderclient::situation(std::string&) { return 0; }
 
 namespace {
 
-// UI texts of the splash steps (id - 40000).
+// UI text indexes of the splash steps.
 enum : int {
   text_timescales = 420, text_sectors = 421, text_constellations = 422, text_bodyrenderer = 423, text_colours = 424,
   text_refraction = 425, text_grids = 426, text_spectral = 427, text_fonts = 428, text_time = 429, text_shapes = 430,

@@ -251,8 +251,7 @@ std::string formatsitelongitude(double longitude) {
   std::string text = formatangle(std::fabs(longitude), angledegrees, 0);
   if (text.empty()) return text;
   if (text[0] == '+' || text[0] == '-') text.erase(0, 1);
-  constexpr int east = 40326 - 40000, west = 40327 - 40000;
-  return text + " " + std::string(uistring(longitude < 0 ? east : west));
+  return text + " " + std::string(uistring(longitude < 0 ? ui::longitudeeast : ui::longitudewest));
 }
 
 std::string formatlongitude(const T3dvector& v, unsigned type, int flags) {

@@ -1,5 +1,6 @@
-// The UI string table: every user-visible text of the program, addressed by index = id - 40000
-// (ids 40000..43998). Texts are Windows-1252. An id without a text gives the empty text.
+// The UI string table: every user-visible text of the program, addressed by its index in the table, which the
+// resource file numbers from 40000 (ids 40000..43998). Texts are Windows-1252. An id without a text gives the
+// empty text.
 //
 // The texts live in the resource text core/base/uistrings.txt (UTF-8, "id<TAB>text" lines, escapes \n \t \r,
 // \\ and \xNN for the Windows-1252 byte NN); the build turns it into a constant table in Windows-1252
@@ -13,7 +14,7 @@
 
 #include <cstddef>
 
-// A text of the UI table, by index (id - 40000).
+// A text of the UI table, by its index.
 struct Tuitext {
   int index;
   // The text `k` places further on in a range of texts (month names, body names...).
@@ -21,6 +22,10 @@ struct Tuitext {
 };
 
 #include "core/base/uitexts.h"  // generated: uistringtextcount, uistringoffsets, the ui:: names
+
+// The resource file numbers the texts from 40000: the text of an id read from a table or a file of that numbering.
+inline constexpr int uitextfirstid = 40000;
+constexpr Tuitext uitextofid(int id) { return {id - uitextfirstid}; }
 
 // Every text followed by a NUL, at the offsets uistringoffsets gives.
 extern const char uistringbytes[uistringbytecount];

@@ -1,11 +1,15 @@
 // "Configurazione avanzata" (see settings/windows/advanceddialog.h).
 #include "settings/windows/advanceddialog.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -27,26 +31,26 @@ Tadvancedconfigstate advancedconfigstate;
 
 namespace {
 
-constexpr int idtabs = 110, iddefault = 601, idbrowse = 602, idalways = 201, iddetach = 202, idfolder = 108;
-
-// The spins: the field, whether it reads a decimal number, the step and the limits.
-struct Tspinrow {
-  int spin, edit;
-  bool decimal;
-  double step, low, high;
+// The control ids (the tests and the help name the controls by them).
+enum : int {
+  idtabs = 110,
+  // Page "Stelle".
+  idcontrast = 105, idoffset = 106, idmaxstars = 101, iddefault = 601, idcontrastlabel = 809, idoffsetlabel = 810,
+  idbrightnessnote = 811, idseparator = 812, idmaxstarslabel = 801, idmaxstarsnote = 802,
+  idcontrastspin = 905, idoffsetspin = 906, idmaxstarsspin = 901,
+  // Page "Calendario".
+  iddateformatgroup = 402, idymd = 704, iddmy = 705, idmdy = 706, idreformnote = 805, idreformyearlabel = 806,
+  idreformmonthlabel = 807, idreformdaylabel = 808, idreformyear = 102, idreformmonth = 103, idreformday = 104,
+  idreformyearspin = 902, idreformmonthspin = 903, idreformdayspin = 904, idalways = 201,
+  // Page "Mappa".
+  idfontgroup = 403, idfontsmall = 707, idfontstandard = 708, idfontlarge = 709, idfontlarger = 710,
+  idfontverylarge = 711, idfonthuge = 712, idsymbolgroup = 404, idtransparent = 713, idoverlapping = 714,
+  idthicknesslabel = 814, idthickness = 107, idthicknessspin = 907, iddetach = 202,
+  // Page "Telescopio".
+  idsettime = 203, idkeepcentred = 204, idclosegoto = 205, idclosesync = 206,
+  // Page "USNO".
+  idusnogroup = 401, idusnoa1 = 701, idusnoa2 = 702, idusnosa = 703, idfoldergroup = 405, idfoldernote = 815, idfolder = 108, idbrowse = 602,
 };
-constexpr Tspinrow spinrows[] = {{905, 105, true, 0.1, 0.1, 15.0},     {906, 106, true, 1.0, 0.0, 255.0},
-                                 {901, 101, false, 100, 1000, 10000000}, {902, 102, false, 1, 1582, 32000},
-                                 {903, 103, false, 1, 1, 12},           {904, 104, false, 1, 1, 31},
-                                 {907, 107, false, 1, 1, 4}};
-
-// The controls of each page.
-const std::vector<int> pagecontrols[5] = {
-    {809, 105, 905, 810, 106, 906, 601, 811, 812, 801, 101, 901, 802},
-    {402, 805, 806, 102, 902, 807, 103, 903, 808, 104, 904, 201},
-    {403, 404, 814, 107, 907, 202},
-    {203, 204, 205, 206},
-    {401, 405}};
 
 QString uiq(Tuitext text) { return fromcp1252(uistring(text)); }
 QString fmt(const char* format, double value) {
@@ -74,75 +78,97 @@ TAdvancedConfig::TAdvancedConfig(QWidget* parent, Tadvancedpreferences& preferen
   for (Tuitext caption : {ui::advancedtabstars, ui::advancedtabcalendar, ui::advancedtabmap,
                           ui::advancedtabtelescope, ui::advancedtabusno})
     tabs->addTab(uiq(caption));
-  auto spinner = [this](int id) {
-    auto* arrows = addcontrol(id, new TSpinArrows(this));
-    connect(arrows, &TSpinArrows::scrolled, this, [this, id](int code) { spin(id, code == 0 ? 1 : -1); });
-  };
-  auto field = [this, &spinner](int label, const char* caption, int edit, int spinid) {
+  // A field with its caption and its spin, in a row of the page being built; the spin steps it by `step` within
+  // low..high.
+  std::vector<QWidget*>* page = &pages[0];
+  auto addfield = [this, &page](int labelid, const char* caption, int editid, int spinid, bool decimal, double step,
+                                double low, double high) {
     row();
-    addstatic(label, QString::fromUtf8(caption))->setMinimumWidth(150);
-    addedit(edit)->setMaximumWidth(90);
-    spinner(spinid);
+    QLabel* label = addstatic(labelid, QString::fromUtf8(caption));
+    label->setMinimumWidth(150);
+    TEdit* edit = addedit(editid);
+    edit->setMaximumWidth(90);
+    auto* arrows = addcontrol(spinid, new TSpinArrows(this));
+    connect(arrows, &TSpinArrows::scrolled, this, [this, spinid](int code) { spin(spinid, code == 0 ? 1 : -1); });
+    spins.push_back({spinid, arrows, edit, decimal, step, low, high});
     stretch();
     end();
+    page->insert(page->end(), {label, edit, arrows});
+    return edit;
   };
   // Page 0.
-  field(809, "Contrasto", 105, 905);
-  field(810, "Offset luminosità", 106, 906);
+  contrast = addfield(idcontrastlabel, "Contrasto", idcontrast, idcontrastspin, true, 0.1, 0.1, 15.0);
+  offset = addfield(idoffsetlabel, "Offset luminosità", idoffset, idoffsetspin, true, 1.0, 0.0, 255.0);
   row();
-  addbutton(iddefault, QStringLiteral("Default"));
+  QPushButton* defaults = addbutton(iddefault, QStringLiteral("Default"));
+  page->push_back(defaults);
   stretch();
   end();
-  addstatic(811, QStringLiteral("Contrasto e offset correggono la luminosità con cui le stelle sono disegnate "
-                                "secondo la loro magnitudine."))
-      ->setWordWrap(true);
-  addstatic(812, QString())->setFrameShape(QFrame::HLine);
-  field(801, "Numero massimo di stelle", 101, 901);
-  addstatic(802, QStringLiteral("Oltre questo numero di stelle il planetario chiede se tornare alla magnitudine "
-                                "limite di default."))
-      ->setWordWrap(true);
+  QLabel* note = addstatic(idbrightnessnote, QStringLiteral("Contrasto e offset correggono la luminosità con cui "
+                                                            "le stelle sono disegnate secondo la loro magnitudine."));
+  note->setWordWrap(true);
+  page->push_back(note);
+  QLabel* separator = addstatic(idseparator, QString());
+  separator->setFrameShape(QFrame::HLine);
+  page->push_back(separator);
+  maxstars = addfield(idmaxstarslabel, "Numero massimo di stelle", idmaxstars, idmaxstarsspin, false, 100, 1000,
+                      10000000);
+  note = addstatic(idmaxstarsnote, QStringLiteral("Oltre questo numero di stelle il planetario chiede se tornare "
+                                                  "alla magnitudine limite di default."));
+  note->setWordWrap(true);
+  page->push_back(note);
   // Page 1.
-  group(402, QStringLiteral("Formato data"));
-  addradio(704, QStringLiteral("Anno-mese-giorno"));
-  addradio(705, QStringLiteral("Giorno-mese-anno"));
-  addradio(706, QStringLiteral("Mese-giorno-anno"));
+  page = &pages[1];
+  page->push_back(group(iddateformatgroup, QStringLiteral("Formato data")));
+  dateformats[0] = addradio(idymd, QStringLiteral("Anno-mese-giorno"));
+  dateformats[1] = addradio(iddmy, QStringLiteral("Giorno-mese-anno"));
+  dateformats[2] = addradio(idmdy, QStringLiteral("Mese-giorno-anno"));
   end();
-  addstatic(805, QStringLiteral("Inizio del calendario Gregoriano (il primo giorno calcolato con il calendario "
-                                "Gregoriano)"))
-      ->setWordWrap(true);
-  field(806, "Anno", 102, 902);
-  field(807, "Mese", 103, 903);
-  field(808, "Giorno", 104, 904);
-  addcheck(idalways, QStringLiteral("Usa sempre il calendario Gregoriano"));
+  note = addstatic(idreformnote, QStringLiteral("Inizio del calendario Gregoriano (il primo giorno calcolato con "
+                                                "il calendario Gregoriano)"));
+  note->setWordWrap(true);
+  page->push_back(note);
+  reformyear = addfield(idreformyearlabel, "Anno", idreformyear, idreformyearspin, false, 1, 1582, 32000);
+  reformmonth = addfield(idreformmonthlabel, "Mese", idreformmonth, idreformmonthspin, false, 1, 1, 12);
+  reformday = addfield(idreformdaylabel, "Giorno", idreformday, idreformdayspin, false, 1, 1, 31);
+  alwaysgregorian = addcheck(idalways, QStringLiteral("Usa sempre il calendario Gregoriano"));
+  page->push_back(alwaysgregorian);
   // Page 2.
+  page = &pages[2];
   row();
-  group(403, QStringLiteral("Caratteri mappa"));
-  const char* sizes[] = {"Piccoli", "Standard", "Grandi", "Più grandi", "Molto grandi", "Enormi"};
-  for (int k = 0; k < 6; ++k) addradio(707 + k, QString::fromUtf8(sizes[k]));
+  page->push_back(group(idfontgroup, QStringLiteral("Caratteri mappa")));
+  const std::pair<int, const char*> sizes[6] = {{idfontsmall, "Piccoli"},      {idfontstandard, "Standard"},
+                                                {idfontlarge, "Grandi"},       {idfontlarger, "Più grandi"},
+                                                {idfontverylarge, "Molto grandi"}, {idfonthuge, "Enormi"}};
+  for (int k = 0; k < 6; ++k) fontsizes[k] = addradio(sizes[k].first, QString::fromUtf8(sizes[k].second));
   end();
-  group(404, QStringLiteral("Simboli"));
-  addradio(713, QStringLiteral("Trasparenti"));
-  addradio(714, QStringLiteral("Sovrapposti"));
+  page->push_back(group(idsymbolgroup, QStringLiteral("Simboli")));
+  transparentsymbols = addradio(idtransparent, QStringLiteral("Trasparenti"));
+  overlappingsymbols = addradio(idoverlapping, QStringLiteral("Sovrapposti"));
   end();
   end();
-  field(814, "Spessore linee e simboli", 107, 907);
-  addcheck(iddetach, QStringLiteral("Stacca le linee delle costellazioni dalle stelle"));
+  thickness = addfield(idthicknesslabel, "Spessore linee e simboli", idthickness, idthicknessspin, false, 1, 1, 4);
+  detachlines = addcheck(iddetach, QStringLiteral("Stacca le linee delle costellazioni dalle stelle"));
+  page->push_back(detachlines);
   // Page 3.
-  addcheck(203, QStringLiteral("Imposta l'ora corrente durante la connessione"));
-  addcheck(204, QStringLiteral("Mantieni la visuale centrata sul telescopio"));
-  addcheck(205, QStringLiteral("Chiude le finestre degli oggetti dopo il puntamento"));
-  addcheck(206, QStringLiteral("Chiude le finestre degli oggetti dopo la sincronizzazione"));
+  settimeonconnect = addcheck(idsettime, QStringLiteral("Imposta l'ora corrente durante la connessione"));
+  keepcentred = addcheck(idkeepcentred, QStringLiteral("Mantieni la visuale centrata sul telescopio"));
+  closeaftergoto = addcheck(idclosegoto, QStringLiteral("Chiude le finestre degli oggetti dopo il puntamento"));
+  closeaftersync = addcheck(idclosesync, QStringLiteral("Chiude le finestre degli oggetti dopo la sincronizzazione"));
+  pages[3] = {settimeonconnect, keepcentred, closeaftergoto, closeaftersync};
   // Page 4.
-  group(401, QStringLiteral("Versione del catalogo USNO-A da utilizzare"));
-  addradio(701, QStringLiteral("USNO-A1.0"));
-  addradio(702, QStringLiteral("USNO-A2.0"));
-  addradio(703, QStringLiteral("USNO-SA1.0 / USNO-SA2.0"));
+  page = &pages[4];
+  page->push_back(group(idusnogroup, QStringLiteral("Versione del catalogo USNO-A da utilizzare")));
+  usnoversions[0] = addradio(idusnoa1, QStringLiteral("USNO-A1.0"));
+  usnoversions[1] = addradio(idusnoa2, QStringLiteral("USNO-A2.0"));
+  usnoversions[2] = addradio(idusnosa, QStringLiteral("USNO-SA1.0 / USNO-SA2.0"));
   end();
-  group(405, QStringLiteral("Cartella USNO"));
-  addstatic(815, QStringLiteral("Cerca i file del catalogo USNO in questa cartella"));
+  page->push_back(group(idfoldergroup, QStringLiteral("Cartella USNO")));
+  addstatic(idfoldernote, QStringLiteral("Cerca i file del catalogo USNO in questa cartella"));
   row();
-  addedit(idfolder)->setMaxLength(259);
-  addbutton(idbrowse, QStringLiteral("Sfoglia..."));
+  folderedit = addedit(idfolder);
+  folderedit->setMaxLength(259);
+  QPushButton* browsebutton = addbutton(idbrowse, QStringLiteral("Sfoglia..."));
   end();
   end();
   stretch();
@@ -151,38 +177,42 @@ TAdvancedConfig::TAdvancedConfig(QWidget* parent, Tadvancedpreferences& preferen
   connect(tabs, &QTabBar::currentChanged, this, [this](int index) {
     if (index >= 0) showpage(index);
   });
-  oncommand(iddefault, [this] {
-    settext(105, QStringLiteral("1.0"));
-    settext(106, QStringLiteral("0.0"));
-  });
-  oncommand(idbrowse, [this] { browse(); });
-  oncommand(idalways, [this] { datefields(); });
-  oncommands(713, 714, [this](int) { thicknessfield(); });
-  onchange(idfolder, [this] { workingfolder = text(idfolder).left(259).toStdString(); });
+  oncommand(defaults, [this] { defaultbrightness(); });
+  oncommand(browsebutton, [this] { browse(); });
+  oncommand(alwaysgregorian, [this] { datefields(); });
+  oncommand(transparentsymbols, [this] { thicknessfield(); });
+  oncommand(overlappingsymbols, [this] { thicknessfield(); });
+  onchange(folderedit, [this] { folderedited(); });
 }
 
+void TAdvancedConfig::defaultbrightness() {
+  contrast->setText(QStringLiteral("1.0"));
+  offset->setText(QStringLiteral("0.0"));
+}
+
+void TAdvancedConfig::folderedited() { workingfolder = folderedit->text().left(259).toStdString(); }
+
 void TAdvancedConfig::setupwindow() {
-  settext(105, fmt("%.1f", starbrightnessscale));
-  settext(106, fmt("%.1f", starbrightnessoffset));
-  settext(101, number(prefs.maxstars));
-  settext(102, number(gregorianreform.year));
-  settext(103, number(gregorianreform.month));
-  settext(104, number(gregorianreform.day));
-  setcheck(idalways, (calendarflags & calendarflag_gregorianalways) ? 1 : 0);
+  contrast->setText(fmt("%.1f", starbrightnessscale));
+  offset->setText(fmt("%.1f", starbrightnessoffset));
+  maxstars->setText(number(prefs.maxstars));
+  reformyear->setText(number(gregorianreform.year));
+  reformmonth->setText(number(gregorianreform.month));
+  reformday->setText(number(gregorianreform.day));
+  setcheck(alwaysgregorian, (calendarflags & calendarflag_gregorianalways) ? 1 : 0);
   datefields();
-  setcheck(704 + std::clamp(dateformat, 0, 2), 1);
-  setcheck(708 + std::clamp(font_size, -1, 4), 1);
-  setcheck(713 + (line_type == 1 ? 1 : 0), 1);
-  settext(107, number(line_thickness));
-  enable(107, line_type == 1);
-  enable(907, line_type == 1);
-  setcheck(iddetach, detach_conlines ? 1 : 0);
-  setcheck(203, telescopeoptions.settimeonconnect ? 1 : 0);
-  setcheck(204, telescopeoptions.keepcentred ? 1 : 0);
-  setcheck(205, prefs.closeinfo ? 1 : 0);
-  setcheck(206, telescopeoptions.closeaftersync ? 1 : 0);
-  setcheck(prefs.usnoversion == 1 ? 701 : prefs.usnoversion == 2 ? 702 : 703, 1);
-  settext(idfolder, QString::fromStdString(prefs.usnofolder));
+  setcheck(dateformats[std::clamp(dateformat, 0, 2)], 1);
+  setcheck(fontsizes[std::clamp(font_size, -1, 4) + 1], 1);
+  setcheck(line_type == 1 ? overlappingsymbols : transparentsymbols, 1);
+  thickness->setText(number(line_thickness));
+  enablefield(thickness, line_type == 1);
+  setcheck(detachlines, detach_conlines ? 1 : 0);
+  setcheck(settimeonconnect, telescopeoptions.settimeonconnect ? 1 : 0);
+  setcheck(keepcentred, telescopeoptions.keepcentred ? 1 : 0);
+  setcheck(closeaftergoto, prefs.closeinfo ? 1 : 0);
+  setcheck(closeaftersync, telescopeoptions.closeaftersync ? 1 : 0);
+  setcheck(usnoversions[prefs.usnoversion == 1 ? 0 : prefs.usnoversion == 2 ? 1 : 2], 1);
+  folderedit->setText(QString::fromStdString(prefs.usnofolder));
   const int page = std::clamp(advancedconfigstate.advancedconfigtab, 0, 4);
   tabs->setCurrentIndex(page);
   showpage(page);
@@ -193,38 +223,42 @@ void TAdvancedConfig::showpage(int page) {
   advancedconfigstate.advancedconfigtab = page;
   if (tabs->currentIndex() != page) tabs->setCurrentIndex(page);
   for (int p = 0; p < 5; ++p)
-    for (int id : pagecontrols[p])
-      if (QWidget* w = control(id)) w->setVisible(p == page);
+    for (QWidget* w : pages[p]) w->setVisible(p == page);
   adjustSize();
 }
 
 int TAdvancedConfig::page() const { return tabs->currentIndex(); }
 
 void TAdvancedConfig::spin(int spinid, int direction) {
-  for (const Tspinrow& r : spinrows) {
-    if (r.spin != spinid) continue;
-    if (!control(r.edit)->isEnabled()) return;
+  for (const Tspin& r : spins) {
+    if (r.id != spinid) continue;
+    if (!r.edit->isEnabled()) return;
     if (r.decimal) {
-      const double v = std::clamp(decimalof(text(r.edit)) + direction * r.step, r.low, r.high);
-      settext(r.edit, fmt("%.1f", v));
+      const double v = std::clamp(decimalof(r.edit->text()) + direction * r.step, r.low, r.high);
+      r.edit->setText(fmt("%.1f", v));
     } else {
-      const long v = std::clamp(integerof(text(r.edit)) + direction * static_cast<long>(r.step),
+      const long v = std::clamp(integerof(r.edit->text()) + direction * static_cast<long>(r.step),
                                 static_cast<long>(r.low), static_cast<long>(r.high));
-      settext(r.edit, number(v));
+      r.edit->setText(number(v));
     }
   }
 }
 
+void TAdvancedConfig::enablefield(TEdit* edit, bool on) {
+  edit->setEnabled(on);
+  for (const Tspin& r : spins)
+    if (r.edit == edit) r.arrows->setEnabled(on);
+}
+
 void TAdvancedConfig::datefields() {
-  const bool on = checkstate(idalways) != 1;
-  for (int id : {102, 103, 104, 902, 903, 904}) enable(id, on);
+  const bool on = checkstate(alwaysgregorian) != 1;
+  for (TEdit* edit : {reformyear, reformmonth, reformday}) enablefield(edit, on);
 }
 
 void TAdvancedConfig::thicknessfield() {
-  const bool solid = checkstate(714) == 1;
-  enable(107, solid);
-  enable(907, solid);
-  if (!solid) settext(107, QStringLiteral("1"));
+  const bool solid = checkstate(overlappingsymbols) == 1;
+  enablefield(thickness, solid);
+  if (!solid) thickness->setText(QStringLiteral("1"));
 }
 
 void TAdvancedConfig::browse() {
@@ -232,13 +266,14 @@ void TAdvancedConfig::browse() {
   const std::string title = uistring(ui::usnofoldertitle);
   if (!windowservices.choosefolder(this, title, folder)) return;
   workingfolder = folder.substr(0, 259);
-  settext(idfolder, QString::fromStdString(workingfolder));
+  folderedit->setText(QString::fromStdString(workingfolder));
 }
 
 bool TAdvancedConfig::canclose() {
   // The start of the Gregorian calendar must be a date: a month 13 or a 31 April would give a Julian day of
   // some other date.
-  const long year = integerof(text(102)), month = integerof(text(103)), day = integerof(text(104));
+  const long year = integerof(reformyear->text()), month = integerof(reformmonth->text()),
+             day = integerof(reformday->text());
   if (day < 1 || day > gregoriandaysinmonth(static_cast<int>(year), static_cast<int>(month))) {
     windowservices.notice(this, uistring(ui::reforminvalid), uistring(ui::errorcaption));
     showpage(1);
@@ -249,46 +284,46 @@ bool TAdvancedConfig::canclose() {
 }
 
 void TAdvancedConfig::apply() {
-  starbrightnessscale = static_cast<float>(decimalof(text(105)));
-  starbrightnessoffset = static_cast<float>(decimalof(text(106)));
+  starbrightnessscale = static_cast<float>(decimalof(contrast->text()));
+  starbrightnessoffset = static_cast<float>(decimalof(offset->text()));
   // Held within 1000..10,000,000 as an unsigned number (a negative entry is a large one).
-  auto stars = static_cast<std::uint32_t>(integerof(text(101)));
+  auto stars = static_cast<std::uint32_t>(integerof(maxstars->text()));
   stars = std::clamp<std::uint32_t>(stars, 1000u, 10000000u);
   prefs.maxstars = static_cast<std::int32_t>(stars);
   starprompt_armed = 1;  // the too-many-stars question may be asked again
-  prefs.usnoversion = checkstate(701) == 1 ? 1 : checkstate(702) == 1 ? 2 : 0;
+  prefs.usnoversion = checkstate(usnoversions[0]) == 1 ? 1 : checkstate(usnoversions[1]) == 1 ? 2 : 0;
   selectusnodiscs(prefs.usnoversion);
   prefs.usnofolder = workingfolder;
-  dateformat = checkstate(704) == 1 ? 0 : checkstate(705) == 1 ? 1 : 2;
-  setgregorianreform(static_cast<int>(integerof(text(102))), static_cast<int>(integerof(text(103))),
-                     static_cast<int>(integerof(text(104))));
-  if (checkstate(idalways) == 1)
+  dateformat = checkstate(dateformats[0]) == 1 ? 0 : checkstate(dateformats[1]) == 1 ? 1 : 2;
+  setgregorianreform(static_cast<int>(integerof(reformyear->text())), static_cast<int>(integerof(reformmonth->text())),
+                     static_cast<int>(integerof(reformday->text())));
+  if (checkstate(alwaysgregorian) == 1)
     calendarflags |= calendarflag_gregorianalways;
   else
     calendarflags &= ~calendarflag_gregorianalways;
   for (int k = 0; k < 6; ++k) {
-    if (checkstate(707 + k) != 1) continue;
+    if (checkstate(fontsizes[k]) != 1) continue;
     if (k - 1 != font_size) {
       font_size = k - 1;
       loadchartfonts();
     }
     break;
   }
-  if (checkstate(713) == 1) {
+  if (checkstate(transparentsymbols) == 1) {
     line_type = 0;
     line_thickness = 1;
   } else {
     line_type = 1;
-    auto thickness = static_cast<std::uint32_t>(integerof(text(107).left(15)));
-    if (thickness > 4) thickness = 4;
-    if (thickness == 0) thickness = 1;
-    line_thickness = static_cast<std::int32_t>(thickness);
+    auto lines = static_cast<std::uint32_t>(integerof(thickness->text().left(15)));
+    if (lines > 4) lines = 4;
+    if (lines == 0) lines = 1;
+    line_thickness = static_cast<std::int32_t>(lines);
   }
-  detach_conlines = checkstate(iddetach) == 1 ? 1 : 0;
-  telescopeoptions.settimeonconnect = checkstate(203) == 1 ? 1 : 0;
-  telescopeoptions.keepcentred = checkstate(204) == 1 ? 1 : 0;
-  prefs.closeinfo = checkstate(205) == 1 ? 1 : 0;
-  telescopeoptions.closeaftersync = checkstate(206) == 1 ? 1 : 0;
+  detach_conlines = checkstate(detachlines) == 1 ? 1 : 0;
+  telescopeoptions.settimeonconnect = checkstate(settimeonconnect) == 1 ? 1 : 0;
+  telescopeoptions.keepcentred = checkstate(keepcentred) == 1 ? 1 : 0;
+  prefs.closeinfo = checkstate(closeaftergoto) == 1 ? 1 : 0;
+  telescopeoptions.closeaftersync = checkstate(closeaftersync) == 1 ? 1 : 0;
 }
 
 int runadvancedconfig(QWidget* parent, Tadvancedpreferences& preferences) {

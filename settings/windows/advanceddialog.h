@@ -13,10 +13,15 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "widgets/helpdialog.h"
 
+class QCheckBox;
+class QRadioButton;
 class QTabBar;
+class TEdit;
+class TSpinArrows;
 
 // The program's preferences the dialog edits that live with the window (the shell copies them in and out).
 struct Tadvancedpreferences {
@@ -55,14 +60,53 @@ class TAdvancedConfig : public THelpDialog {
   bool canclose() override;
 
  private:
+  // Enables or disables a field with its spin.
+  void enablefield(TEdit* edit, bool on);
+  void defaultbrightness();
   void datefields();
   void thicknessfield();
   void browse();
+  void folderedited();
   void apply();
 
   Tadvancedpreferences& prefs;
   std::string workingfolder;
   QTabBar* tabs = nullptr;
+  // The controls of each page, shown and hidden together.
+  std::vector<QWidget*> pages[5];
+  // Page "Stelle".
+  TEdit* contrast = nullptr;
+  TEdit* offset = nullptr;
+  TEdit* maxstars = nullptr;
+  // Page "Calendario": the date formats year-month-day, day-month-year, month-day-year.
+  QRadioButton* dateformats[3] = {};
+  TEdit* reformyear = nullptr;
+  TEdit* reformmonth = nullptr;
+  TEdit* reformday = nullptr;
+  QCheckBox* alwaysgregorian = nullptr;
+  // Page "Mappa": the font sizes from "Piccoli" (font_size -1) to "Enormi" (4).
+  QRadioButton* fontsizes[6] = {};
+  QRadioButton* transparentsymbols = nullptr;
+  QRadioButton* overlappingsymbols = nullptr;
+  TEdit* thickness = nullptr;
+  QCheckBox* detachlines = nullptr;
+  // Page "Telescopio".
+  QCheckBox* settimeonconnect = nullptr;
+  QCheckBox* keepcentred = nullptr;
+  QCheckBox* closeaftergoto = nullptr;
+  QCheckBox* closeaftersync = nullptr;
+  // Page "USNO": the versions USNO-A1.0, USNO-A2.0, the single-disc editions.
+  QRadioButton* usnoversions[3] = {};
+  TEdit* folderedit = nullptr;
+  // The spins and their fields.
+  struct Tspin {
+    int id;
+    TSpinArrows* arrows;
+    TEdit* edit;
+    bool decimal;
+    double step, low, high;
+  };
+  std::vector<Tspin> spins;
 };
 
 int runadvancedconfig(QWidget* parent, Tadvancedpreferences& preferences);

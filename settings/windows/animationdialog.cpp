@@ -2,8 +2,12 @@
 #include "settings/windows/animationdialog.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QRadioButton>
+
+#include <initializer_list>
 
 #include "chart/frame/commands.h"
 #include "chart/view/display.h"
@@ -13,7 +17,11 @@
 #include "widgets/validators.h"
 
 namespace {
-constexpr int ui_everystep = 40550, ui_everysecond = 40551, ui_wait = 40552, ui_smoothness = 40553;
+// The control ids (the tests and the help name the controls by them).
+enum : int {
+  idmodes = 401, idfixed = 701, idcontinuous = 702, idsteplabel = 801, idadvance = 802, idstep = 101,
+  idstepspin = 901, idclock = 201, idwaitlabel = 803, idwait = 102, idwaitspin = 902, idwaitnote = 804,
+};
 constexpr std::size_t kTextLimit = 255;
 
 std::string fieldtext(const QString& text) {
@@ -25,76 +33,85 @@ std::string fieldtext(const QString& text) {
 
 TAnimationDialog::TAnimationDialog(QWidget* parent) : THelpDialog(parent, 4039) {
   setWindowTitle(QStringLiteral("Controlli animazione"));
-  auto* modes = group(401, QString());
-  auto* fixed = addradio(701, QStringLiteral("Passo fisso"));
-  auto* continuous = addradio(702, QStringLiteral("Moviola"));
+  auto* modes = group(idmodes, QString());
+  fixedstep = addradio(idfixed, QStringLiteral("Passo fisso"));
+  continuous = addradio(idcontinuous, QStringLiteral("Moviola"));
   end();
   auto* buttons = new QButtonGroup(modes);
-  buttons->addButton(fixed);
+  buttons->addButton(fixedstep);
   buttons->addButton(continuous);
-  addstatic(801, uitext(ui_everystep));
+  steplabel = addstatic(idsteplabel, uitext(ui::movieeverystep));
   row();
-  addstatic(802, QStringLiteral("avanza di"));
-  addedit(101, new TTimeStringValidator);
-  auto* stepspin = addcontrol(901, new TSpinArrows(this));
+  addstatic(idadvance, QStringLiteral("avanza di"));
+  step = addedit(idstep, new TTimeStringValidator);
+  stepspin = addcontrol(idstepspin, new TSpinArrows(this));
   end();
-  addcheck(201, QStringLiteral("Usa ora interna del computer"));
+  useclock = addcheck(idclock, QStringLiteral("Usa ora interna del computer"));
   row();
-  addstatic(803, uitext(ui_wait));
-  addedit(102, new TTimeStringValidator);
-  auto* waitspin = addcontrol(902, new TSpinArrows(this));
+  waitlabel = addstatic(idwaitlabel, uitext(ui::moviewait));
+  wait = addedit(idwait, new TTimeStringValidator);
+  waitspin = addcontrol(idwaitspin, new TSpinArrows(this));
   end();
-  addstatic(804, QStringLiteral("tra due passi successivi dell'animazione"));
+  waitnote = addstatic(idwaitnote, QStringLiteral("tra due passi successivi dell'animazione"));
   addbuttons();
-  connect(stepspin, &TSpinArrows::scrolled, this, [this](int code) { spin(901, code); });
-  connect(waitspin, &TSpinArrows::scrolled, this, [this](int code) { spin(902, code); });
-  oncommand(701, [this] { modechosen(true); });
-  oncommand(702, [this] { modechosen(true); });
-  oncommand(201, [this] { clockchecked(); });
-  onchange(101, [this] {
-    anim_step_text = fieldtext(text(101));
-    anim_step = static_cast<double>(parsetimespan(anim_step_text.c_str()));
-    live.changed();
-  });
-  onchange(102, [this] {
-    anim_wait_text = fieldtext(text(102));
-    anim_wait = static_cast<double>(parsetimespan(anim_wait_text.c_str()));
-  });
-  oncommand(idok, [this] {
-    anim_step_text = fieldtext(text(101));
-    anim_wait_text = fieldtext(text(102));
-    anim_step = static_cast<double>(parsetimespan(anim_step_text.c_str()));
-    anim_wait = static_cast<double>(parsetimespan(anim_wait_text.c_str()));
-  });
+  connect(stepspin, &TSpinArrows::scrolled, this, [this](int code) { spin(idstepspin, code); });
+  connect(waitspin, &TSpinArrows::scrolled, this, [this](int code) { spin(idwaitspin, code); });
+  oncommand(fixedstep, [this] { modechosen(true); });
+  oncommand(continuous, [this] { modechosen(true); });
+  oncommand(useclock, [this] { clockchecked(); });
+  onchange(step, [this] { stepedited(); });
+  onchange(wait, [this] { waitedited(); });
+  oncommand(idok, [this] { accepted(); });
+}
+
+void TAnimationDialog::stepedited() {
+  anim_step_text = fieldtext(step->text());
+  anim_step = static_cast<double>(parsetimespan(anim_step_text.c_str()));
+  live.changed();
+}
+
+void TAnimationDialog::waitedited() {
+  anim_wait_text = fieldtext(wait->text());
+  anim_wait = static_cast<double>(parsetimespan(anim_wait_text.c_str()));
+}
+
+void TAnimationDialog::accepted() {
+  anim_step_text = fieldtext(step->text());
+  anim_wait_text = fieldtext(wait->text());
+  anim_step = static_cast<double>(parsetimespan(anim_step_text.c_str()));
+  anim_wait = static_cast<double>(parsetimespan(anim_wait_text.c_str()));
 }
 
 void TAnimationDialog::setupwindow() {
   live.keep(anim_mode);
   live.keep(anim_use_clock);
   // The texts, and the values parsed again from them.
-  const std::string step = anim_step_text, wait = anim_wait_text;
-  live.keep([step, wait] {
-    anim_step_text = step;
-    anim_wait_text = wait;
-    anim_step = static_cast<double>(parsetimespan(step.c_str()));
-    anim_wait = static_cast<double>(parsetimespan(wait.c_str()));
+  const std::string steptext = anim_step_text, waittext = anim_wait_text;
+  live.keep([steptext, waittext] {
+    anim_step_text = steptext;
+    anim_wait_text = waittext;
+    anim_step = static_cast<double>(parsetimespan(steptext.c_str()));
+    anim_wait = static_cast<double>(parsetimespan(waittext.c_str()));
   });
-  setcheck(anim_mode == 1 ? 702 : 701, 1);
+  setcheck(anim_mode == 1 ? continuous : fixedstep, 1);
   modechosen(false);
-  settext(101, fromcp1252(anim_step_text));
-  settext(102, fromcp1252(anim_wait_text));
-  setcheck(201, anim_use_clock ? 1 : 0);
-  enable(101, !anim_use_clock);
-  enable(901, !anim_use_clock);
+  step->setText(fromcp1252(anim_step_text));
+  wait->setText(fromcp1252(anim_wait_text));
+  setcheck(useclock, anim_use_clock ? 1 : 0);
+  enablestep();
+}
+
+void TAnimationDialog::enablestep() {
+  step->setEnabled(!anim_use_clock);
+  stepspin->setEnabled(!anim_use_clock);
 }
 
 void TAnimationDialog::modechosen(bool invalidate) {
-  const bool fixed = checkstate(701) == 1;
+  const bool fixed = checkstate(fixedstep) == 1;
   anim_mode = fixed ? 0 : 1;
-  settext(801, uitext(fixed ? ui_everystep : ui_everysecond));
-  settext(803, uitext(fixed ? ui_wait : ui_smoothness));
-  for (int id : {804, 102, 902})
-    if (QWidget* w = control(id)) w->setVisible(fixed);
+  steplabel->setText(uitext(fixed ? ui::movieeverystep : ui::movieeverysecond));
+  waitlabel->setText(uitext(fixed ? ui::moviewait : ui::moviesmoothness));
+  for (QWidget* w : std::initializer_list<QWidget*>{waitnote, wait, waitspin}) w->setVisible(fixed);
   if (invalidate) {
     update();
     live.changed();
@@ -102,18 +119,17 @@ void TAnimationDialog::modechosen(bool invalidate) {
 }
 
 void TAnimationDialog::clockchecked() {
-  anim_use_clock = checkstate(201) == 1 ? 1 : 0;
-  enable(101, !anim_use_clock);
-  enable(901, !anim_use_clock);
+  anim_use_clock = checkstate(useclock) == 1 ? 1 : 0;
+  enablestep();
   live.changed();
 }
 
 void TAnimationDialog::spin(int barid, int code) {
-  const int field = barid == 901 ? 101 : 102;
-  const bool signedlist = barid == 901;
-  const std::string now = tocp1252(text(field));
+  TEdit* field = barid == idstepspin ? step : wait;
+  const bool signedlist = barid == idstepspin;
+  const std::string now = tocp1252(field->text());
   const char* next = code == 0 ? timespanstepup(now.c_str(), signedlist) : timespanstepdown(now.c_str(), signedlist);
-  settext(field, fromcp1252(next));
+  field->setText(fromcp1252(next));
 }
 
 int runanimationdialog(QWidget* parent) {

@@ -6,6 +6,12 @@
 
 #include "widgets/helpdialog.h"
 
+class QCheckBox;
+class QLabel;
+class QRadioButton;
+class TEdit;
+class TSpinArrows;
+
 class TAnimationDialog : public THelpDialog {
   Q_OBJECT
 
@@ -20,6 +26,22 @@ class TAnimationDialog : public THelpDialog {
  private:
   void modechosen(bool invalidate);
   void clockchecked();
+  void stepedited();
+  void waitedited();
+  void accepted();
+  // Enables the step and its spin unless the computer's clock sets the pace.
+  void enablestep();
+
+  QRadioButton* fixedstep = nullptr;
+  QRadioButton* continuous = nullptr;
+  QLabel* steplabel = nullptr;  // what a step moves: every step or every second
+  TEdit* step = nullptr;
+  TSpinArrows* stepspin = nullptr;
+  QCheckBox* useclock = nullptr;
+  QLabel* waitlabel = nullptr;  // the wait or, continuous, the smoothness
+  TEdit* wait = nullptr;
+  TSpinArrows* waitspin = nullptr;
+  QLabel* waitnote = nullptr;
 };
 
 int runanimationdialog(QWidget* parent);

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <cstdio>
@@ -24,8 +25,8 @@ std::uint8_t printcoloursshown = 0;
 
 namespace {
 
-constexpr int idlist = 501, idswatch = 601, idload = 602, idsave = 603, idoption = 201, idscreen = 701,
-              idprint = 702;
+// The control ids (the tests and the help name the controls by them).
+enum : int { idlist = 501, idswatch = 601, idload = 602, idsave = 603, idoption = 201, idscreen = 701, idprint = 702 };
 
 // The option caption of an item, or nullptr when the item has none.
 const Tuitext* optioncaption(int item) {
@@ -53,18 +54,18 @@ std::string usercolourfile() { return makepath(platform::userdatafolder(), defau
 TColorDialog::TColorDialog(QWidget* parent) : THelpDialog(parent, 4038) {
   setWindowTitle(QStringLiteral("Imposta colori"));
   row();
-  QListWidget* list = addlist(idlist);
+  list = addlist(idlist);
   list->setMinimumSize(240, 260);
   column();
-  auto* swatch = addcontrol(idswatch, new TColorButton(this));
+  swatch = addcontrol(idswatch, new TColorButton(this));
   swatch->setMinimumSize(96, 40);
-  addcheck(idoption, QString());
+  option = addcheck(idoption, QString());
   stretch();
-  addradio(idscreen, QStringLiteral("Schermo"));
-  addradio(idprint, QStringLiteral("Stampa"));
+  screenset = addradio(idscreen, QStringLiteral("Schermo"));
+  printset = addradio(idprint, QStringLiteral("Stampa"));
   stretch();
-  addbutton(idload, QStringLiteral("&Carica..."));
-  addbutton(idsave, QStringLiteral("&Salva..."));
+  QPushButton* loadbutton = addbutton(idload, QStringLiteral("&Carica..."));
+  QPushButton* savebutton = addbutton(idsave, QStringLiteral("&Salva..."));
   end();
   end();
   addbuttons();
@@ -75,36 +76,44 @@ TColorDialog::TColorDialog(QWidget* parent) : THelpDialog(parent, 4038) {
     list->addItem(line);
   }
   list->sortItems();
-  onchange(idlist, [this] { showitem(); });
-  oncommands(idscreen, idprint, [this](int id) {
-    if (checkstate(id) != 1) return;
-    showitem();
-    applycolourset();
-    showitem();
-  });
-  oncommand(idoption, [this] {
-    const int item = selecteditem();
-    if (item < 0 || !optioncaption(item)) return;
-    screencolours[static_cast<std::size_t>(item)].option = checkstate(idoption) == 1 ? 1 : 0;
-    applycolourset();
-  });
-  oncommand(idswatch, [this] { choose(); });
-  oncommand(idload, [this] { load(); });
-  oncommand(idsave, [this] { save(); });
-  oncommand(idok, [this] {
-    unswap();
-    chartchanged();
-    // The user's default set (a file that cannot be written is skipped, as a missing one is at start-up).
-    const std::string path = usercolourfile();
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    if (!error) savecolorset(path);
-  });
-  oncommand(idcancel, [] {
-    printcoloursshown = 0;
-    updatebackgroundcolours();
-    chartchanged();
-  });
+  onchange(list, [this] { showitem(); });
+  for (QRadioButton* set : {screenset, printset}) oncommand(set, [this, set] { setchosen(set); });
+  oncommand(option, [this] { optionchecked(); });
+  oncommand(swatch, [this] { choose(); });
+  oncommand(loadbutton, [this] { load(); });
+  oncommand(savebutton, [this] { save(); });
+  oncommand(idok, [this] { accepted(); });
+  oncommand(idcancel, [] { cancelled(); });
+}
+
+void TColorDialog::setchosen(QRadioButton* set) {
+  if (checkstate(set) != 1) return;
+  showitem();
+  applycolourset();
+  showitem();
+}
+
+void TColorDialog::optionchecked() {
+  const int item = selecteditem();
+  if (item < 0 || !optioncaption(item)) return;
+  screencolours[static_cast<std::size_t>(item)].option = checkstate(option) == 1 ? 1 : 0;
+  applycolourset();
+}
+
+void TColorDialog::accepted() {
+  unswap();
+  chartchanged();
+  // The user's default set (a file that cannot be written is skipped, as a missing one is at start-up).
+  const std::string path = usercolourfile();
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  if (!error) savecolorset(path);
+}
+
+void TColorDialog::cancelled() {
+  printcoloursshown = 0;
+  updatebackgroundcolours();
+  chartchanged();
 }
 
 void TColorDialog::setupwindow() {
@@ -112,34 +121,31 @@ void TColorDialog::setupwindow() {
   // The restore copy: both tables as they are now (Cancel and the close button put them back).
   live.keep(screencolours);
   live.keep(printcolours);
-  control(idoption)->hide();
-  setcheck(idscreen, 1);
-  setcheck(idprint, 0);
-  select(idlist, 0);
+  option->hide();
+  setcheck(screenset, 1);
+  setcheck(printset, 0);
+  list->setCurrentRow(0);
   showitem();
   applycolourset();
 }
 
 int TColorDialog::selecteditem() const {
-  const auto* list = control<QListWidget>(idlist);
-  const QListWidgetItem* line = list ? list->currentItem() : nullptr;
+  const QListWidgetItem* line = list->currentItem();
   return line ? line->data(Qt::UserRole).toInt() : -1;
 }
 
 void TColorDialog::selectitem(int item) {
-  auto* list = control<QListWidget>(idlist);
   for (int row = 0; row < list->count(); ++row)
-    if (list->item(row)->data(Qt::UserRole).toInt() == item) select(idlist, row);
+    if (list->item(row)->data(Qt::UserRole).toInt() == item) list->setCurrentRow(row);
 }
 
 void TColorDialog::showitem() {
   const int item = selecteditem();
   if (item < 0) return;
   const Tcolourentry& e = screencolours[static_cast<std::size_t>(item)];
-  control<TColorButton>(idswatch)->setcolour(e.rgb());
-  auto* option = control<QCheckBox>(idoption);
+  swatch->setcolour(e.rgb());
   if (const Tuitext* caption = optioncaption(item)) {
-    setcheck(idoption, e.option ? 1 : 0);
+    setcheck(option, e.option ? 1 : 0);
     option->setText(uiq(*caption));
     option->show();
   } else {
@@ -148,7 +154,7 @@ void TColorDialog::showitem() {
 }
 
 void TColorDialog::applycolourset() {
-  const std::uint8_t shown = checkstate(idscreen) == 1 ? 0 : 1;
+  const std::uint8_t shown = checkstate(screenset) == 1 ? 0 : 1;
   if (shown != printcoloursshown) {
     std::swap(screencolours, printcolours);
     printcoloursshown = shown;
@@ -173,7 +179,7 @@ void TColorDialog::choose() {
   e.green = static_cast<std::uint8_t>(rgb >> 8);
   e.blue = static_cast<std::uint8_t>(rgb);
   e.spare = paletteindex(e, e.spare);
-  control<TColorButton>(idswatch)->setcolour(e.rgb());
+  swatch->setcolour(e.rgb());
   applycolourset();
 }
 

@@ -13,6 +13,11 @@
 
 #include "widgets/helpdialog.h"
 
+class QCheckBox;
+class QListWidget;
+class QRadioButton;
+class TColorButton;
+
 // 1 while the colour dialog has exchanged the screen and print tables; 0 at every other time.
 extern std::uint8_t printcoloursshown;
 
@@ -36,6 +41,16 @@ class TColorDialog : public THelpDialog {
   void choose();
   void load();
   void save();
+  void setchosen(QRadioButton* set);
+  void optionchecked();
+  void accepted();
+  static void cancelled();
+
+  QListWidget* list = nullptr;
+  TColorButton* swatch = nullptr;
+  QCheckBox* option = nullptr;
+  QRadioButton* screenset = nullptr;
+  QRadioButton* printset = nullptr;
 };
 
 int runcolourdialog(QWidget* parent);

@@ -1,7 +1,11 @@
 // "Impostazioni deep-sky" and the catalogue and type selections (see settings/windows/deepskydialog.h).
 #include "settings/windows/deepskydialog.h"
 
+#include <QCheckBox>
 #include <QListWidget>
+#include <QPushButton>
+
+#include <algorithm>
 
 #include "chart/view/display.h"
 #include "settings/displaysettings.h"
@@ -12,24 +16,13 @@
 
 namespace {
 
-constexpr int listid = 501;
-constexpr int catalogsbox = 205, typesbox = 206;
-constexpr int numbersbox = 213, namesbox = 210, bigclustersbox = 211;
-
-// The check boxes that hold their setting as it is.
-struct Tdeepskybox {
-  int id;
-  int* setting;
+// The control ids (the tests and the help name the controls by them).
+enum : int {
+  idlist = 501, idshow = 208, idsymbols = 209, idless = 102, idmore = 104, iddefault = 603, idlimitcaption = 105,
+  idnumbers = 213, idnames = 210, idbysize = 207, iddarknebulae = 202, idbigclusters = 211, idunknownmag = 203,
+  idcatalogues = 205, idchoosecatalogues = 601, idtypes = 206, idchoosetypes = 602, idimages = 204,
+  idmilkyway = 212,
 };
-constexpr std::size_t deepskyboxcount = 9;
-const Tdeepskybox* deepskyboxes() {
-  static const Tdeepskybox boxes[deepskyboxcount] = {
-      {208, &show_deepsky},          {209, &show_deepsky_symbols},         {207, &deepsky_by_size},
-      {202, &show_all_dark_nebulae}, {203, &show_unknown_mag_objects},     {catalogsbox, &only_selected_catalogs},
-      {typesbox, &only_selected_types}, {204, &show_deepsky_images},       {212, &show_milky_way},
-  };
-  return boxes;
-}
 
 // The list of a selection: several choices, in table order.
 QListWidget* addselectionlist(QListWidget* list) {
@@ -51,63 +44,67 @@ bool itemselected(const QListWidget* list, int i) {
 TDeepskyMvDialog::TDeepskyMvDialog(QWidget* parent)
     : TLimitDialog(parent, 4015, deepskylimitscale, deepsky_limit_mag, deepsky_mag_offset) {
   setWindowTitle(QStringLiteral("Impostazioni deep-sky"));
-  addcheck(208, QStringLiteral("Attiva deep-sky"));
-  addcheck(209, QStringLiteral("Visualizza simboli degli oggetti"));
-  addlimitslider(102, QStringLiteral("meno simboli"), 104, QStringLiteral("più simboli"));
-  addlimitfield(603, 105, QStringLiteral("Magnitudine limite a questa scala"));
-  addcheck(numbersbox, QStringLiteral("Mostra numeri di catalogo sotto i simboli"));
-  addcheck(namesbox, QStringLiteral("Mostra nomi sotto i simboli"));
-  addcheck(207, QStringLiteral("Visualizza in base alle dimensioni"));
-  addcheck(202, QStringLiteral("Mostra tutte le nebulose oscure"));
-  addcheck(bigclustersbox, QStringLiteral("Mostra gli ammassi più grandi di 2°"));
-  addcheck(203, QStringLiteral("Mostra tutti gli oggetti di magnitudine sconosciuta"));
+  auto addbox = [this](int id, const char* caption, std::int32_t* setting) {
+    QCheckBox* box = addcheck(id, QString::fromUtf8(caption));
+    boxes.push_back({box, setting});
+    return box;
+  };
+  addbox(idshow, "Attiva deep-sky", &show_deepsky);
+  addbox(idsymbols, "Visualizza simboli degli oggetti", &show_deepsky_symbols);
+  addlimitslider(idless, QStringLiteral("meno simboli"), idmore, QStringLiteral("più simboli"));
+  addlimitfield(iddefault, idlimitcaption, QStringLiteral("Magnitudine limite a questa scala"));
+  numbers = addcheck(idnumbers, QStringLiteral("Mostra numeri di catalogo sotto i simboli"));
+  names = addcheck(idnames, QStringLiteral("Mostra nomi sotto i simboli"));
+  addbox(idbysize, "Visualizza in base alle dimensioni", &deepsky_by_size);
+  addbox(iddarknebulae, "Mostra tutte le nebulose oscure", &show_all_dark_nebulae);
+  bigclusters = addcheck(idbigclusters, QStringLiteral("Mostra gli ammassi più grandi di 2°"));
+  addbox(idunknownmag, "Mostra tutti gli oggetti di magnitudine sconosciuta", &show_unknown_mag_objects);
   row();
-  addcheck(catalogsbox, QStringLiteral("Solo cataloghi selezionati"));
+  catalogues = addbox(idcatalogues, "Solo cataloghi selezionati", &only_selected_catalogs);
   stretch();
-  addbutton(601, QStringLiteral("Cataloghi..."));
+  QPushButton* choosecatalogues = addbutton(idchoosecatalogues, QStringLiteral("Cataloghi..."));
   end();
   row();
-  addcheck(typesbox, QStringLiteral("Solo tipi selezionati"));
+  types = addbox(idtypes, "Solo tipi selezionati", &only_selected_types);
   stretch();
-  addbutton(602, QStringLiteral("Tipi..."));
+  QPushButton* choosetypes = addbutton(idchoosetypes, QStringLiteral("Tipi..."));
   end();
-  addcheck(204, QStringLiteral("Mostra immagini Vistane"));
-  addcheck(212, QStringLiteral("Mostra via lattea"));
+  addbox(idimages, "Mostra immagini Vistane", &show_deepsky_images);
+  addbox(idmilkyway, "Mostra via lattea", &show_milky_way);
   addbuttons();
-  oncommands(202, 213, [this](int) { copyboxes(); });
-  oncommand(601, [this] { selection(catalogsbox, only_selected_catalogs, runselectcatalogsdialog); });
-  oncommand(602, [this] { selection(typesbox, only_selected_types, runselecttypesdialog); });
+  for (QCheckBox* box : {numbers, names, bigclusters}) oncommand(box, [this] { copyboxes(); });
+  for (const Tbox& b : boxes) oncommand(b.box, [this] { copyboxes(); });
+  oncommand(choosecatalogues, [this] { selection(catalogues, only_selected_catalogs, runselectcatalogsdialog); });
+  oncommand(choosetypes, [this] { selection(types, only_selected_types, runselecttypesdialog); });
   oncommand(idok, [this] { copyboxes(); });
 }
 
 void TDeepskyMvDialog::setupwindow() {
   setuplimit();
-  for (std::size_t k = 0; k < deepskyboxcount; ++k) live.keep(*deepskyboxes()[k].setting);
+  for (const Tbox& b : boxes) live.keep(*b.setting);
   live.keep(deepsky_labels);
   live.keep(hide_big_clusters);
-  for (std::size_t k = 0; k < deepskyboxcount; ++k)
-    setcheck(deepskyboxes()[k].id, *deepskyboxes()[k].setting ? 1 : 0);
-  setcheck(numbersbox, (deepsky_labels & 1) ? 1 : 0);
-  setcheck(namesbox, (deepsky_labels & 2) ? 1 : 0);
-  setcheck(bigclustersbox, hide_big_clusters ? 0 : 1);
+  for (const Tbox& b : boxes) setcheck(b.box, *b.setting ? 1 : 0);
+  setcheck(numbers, (deepsky_labels & 1) ? 1 : 0);
+  setcheck(names, (deepsky_labels & 2) ? 1 : 0);
+  setcheck(bigclusters, hide_big_clusters ? 0 : 1);
 }
 
 void TDeepskyMvDialog::copyboxes() {
-  for (std::size_t k = 0; k < deepskyboxcount; ++k)
-    *deepskyboxes()[k].setting = checkstate(deepskyboxes()[k].id) == 1 ? 1 : 0;
-  deepsky_labels = (checkstate(numbersbox) == 1 ? 1 : 0) + (checkstate(namesbox) == 1 ? 2 : 0);
-  hide_big_clusters = 1 - (checkstate(bigclustersbox) == 1 ? 1 : 0);
+  for (const Tbox& b : boxes) *b.setting = checkstate(b.box) == 1 ? 1 : 0;
+  deepsky_labels = (checkstate(numbers) == 1 ? 1 : 0) + (checkstate(names) == 1 ? 2 : 0);
+  hide_big_clusters = 1 - (checkstate(bigclusters) == 1 ? 1 : 0);
   live.changed();
 }
 
-void TDeepskyMvDialog::selection(int boxid, std::int32_t& filter, int (*run)(QWidget*)) {
+void TDeepskyMvDialog::selection(QCheckBox* box, std::int32_t& filter, int (*run)(QWidget*)) {
   const std::int32_t was = filter;
   filter = 1;
-  setcheck(boxid, 1);
+  setcheck(box, 1);
   copyboxes();
   if (run(this) != idok) {
     filter = was;
-    setcheck(boxid, was ? 1 : 0);
+    setcheck(box, was ? 1 : 0);
     live.changed();
   }
 }
@@ -121,23 +118,23 @@ int rundeepskydialog(QWidget* parent) {
 
 TSelectCatsDialog::TSelectCatsDialog(QWidget* parent) : THelpDialog(parent, 4013) {
   setWindowTitle(QStringLiteral("Selezione cataloghi"));
-  addselectionlist(addlist(listid));
+  list = addselectionlist(addlist(idlist));
   addbuttons();
-  onchange(listid, [this] { apply(); });
+  onchange(list, [this] { apply(); });
   oncommand(idok, [this] { apply(); });
-  oncommand(idcancel, [this] {
-    auto* list = control<QListWidget>(listid);
-    const auto quiet = live.quiet();
-    for (int i = 0; i < selectabledeepskycatalogs; ++i) {
-      deepsky_catalog_selected[i] = saved[static_cast<std::size_t>(i)];
-      if (QListWidgetItem* item = list->item(i)) item->setSelected(saved[static_cast<std::size_t>(i)] != 0);
-    }
-    chartchanged();
-  });
+  oncommand(idcancel, [this] { cancelled(); });
+}
+
+void TSelectCatsDialog::cancelled() {
+  const auto quiet = live.quiet();
+  for (int i = 0; i < selectabledeepskycatalogs; ++i) {
+    deepsky_catalog_selected[i] = saved[static_cast<std::size_t>(i)];
+    if (QListWidgetItem* item = list->item(i)) item->setSelected(saved[static_cast<std::size_t>(i)] != 0);
+  }
+  chartchanged();
 }
 
 void TSelectCatsDialog::setupwindow() {
-  auto* list = control<QListWidget>(listid);
   saved.assign(deepsky_catalog_selected, deepsky_catalog_selected + selectabledeepskycatalogs);
   for (int i = 0; i < selectabledeepskycatalogs; ++i) {
     const TCatalog* catalogue = deepskycatalog(i);
@@ -148,7 +145,6 @@ void TSelectCatsDialog::setupwindow() {
 }
 
 void TSelectCatsDialog::apply() {
-  const auto* list = control<QListWidget>(listid);
   for (int i = 0; i < selectabledeepskycatalogs; ++i) deepsky_catalog_selected[i] = itemselected(list, i) ? 1 : 0;
   // The chart is redrawn by the window's one redraw, whoever opened the dialog.
   chartchanged();
@@ -163,18 +159,19 @@ int runselectcatalogsdialog(QWidget* parent) {
 
 TSelectTypesDialog::TSelectTypesDialog(QWidget* parent) : THelpDialog(parent, 4012) {
   setWindowTitle(QStringLiteral("Selezione tipi"));
-  addselectionlist(addlist(listid));
+  list = addselectionlist(addlist(idlist));
   addbuttons();
-  onchange(listid, [this] { apply(); });
+  onchange(list, [this] { apply(); });
   oncommand(idok, [this] { apply(); });
-  oncommand(idcancel, [this] {
-    std::copy(saved.begin(), saved.end(), deepsky_type_selected);
-    chartchanged();
-  });
+  oncommand(idcancel, [this] { cancelled(); });
+}
+
+void TSelectTypesDialog::cancelled() {
+  std::copy(saved.begin(), saved.end(), deepsky_type_selected);
+  chartchanged();
 }
 
 void TSelectTypesDialog::setupwindow() {
-  auto* list = control<QListWidget>(listid);
   saved.assign(deepsky_type_selected, deepsky_type_selected + deepskytypecount);
   for (const Tdeepskytypegroup& group : deepskytypegroups()) {
     list->addItem(fromcp1252(group.name));
@@ -184,7 +181,6 @@ void TSelectTypesDialog::setupwindow() {
 }
 
 void TSelectTypesDialog::apply() {
-  const auto* list = control<QListWidget>(listid);
   const auto& groups = deepskytypegroups();
   for (int i = 0; i < list->count() && i < static_cast<int>(groups.size()); ++i)
     settypegroup(groups[static_cast<std::size_t>(i)], itemselected(list, i), deepsky_type_selected);

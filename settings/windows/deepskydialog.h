@@ -22,6 +22,9 @@
 
 #include "settings/windows/limitdialog.h"
 
+class QCheckBox;
+class QListWidget;
+
 class TDeepskyMvDialog : public TLimitDialog {
   Q_OBJECT
 
@@ -34,7 +37,19 @@ class TDeepskyMvDialog : public TLimitDialog {
  private:
   void copyboxes();
   // 601 and 602: the filter switched on, the selection run, the filter put back when it is not confirmed.
-  void selection(int boxid, std::int32_t& filter, int (*run)(QWidget*));
+  void selection(QCheckBox* box, std::int32_t& filter, int (*run)(QWidget*));
+
+  // The check boxes that hold their setting as it is.
+  struct Tbox {
+    QCheckBox* box;
+    std::int32_t* setting;
+  };
+  std::vector<Tbox> boxes;
+  QCheckBox* catalogues = nullptr;  // only_selected_catalogs, one of the boxes
+  QCheckBox* types = nullptr;       // only_selected_types, one of the boxes
+  QCheckBox* numbers = nullptr;     // deepsky_labels bit 1
+  QCheckBox* names = nullptr;       // deepsky_labels bit 2
+  QCheckBox* bigclusters = nullptr; // 1 - hide_big_clusters
 };
 
 class TSelectCatsDialog : public THelpDialog {
@@ -49,6 +64,9 @@ class TSelectCatsDialog : public THelpDialog {
   void setupwindow() override;
 
  private:
+  void cancelled();
+
+  QListWidget* list = nullptr;
   std::vector<std::int32_t> saved;
 };
 
@@ -63,6 +81,9 @@ class TSelectTypesDialog : public THelpDialog {
   void setupwindow() override;
 
  private:
+  void cancelled();
+
+  QListWidget* list = nullptr;
   std::vector<std::int32_t> saved;
 };
 

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "chart/frame/commands.h"
 #include "widgets/bitmaps.h"
@@ -16,75 +19,108 @@
 Tkeystepstate keystepstate;
 
 namespace {
+// The control ids (the tests and the help name the controls by them).
+enum : int {
+  idtimegroup = 401, idmagnitudegroup = 402, idarrowgroup = 403, idstoredgroup = 404, idnote = 803,
+  idtimerepeats = 101, idmagnituderepeats = 102, idtimerepeatslabel = 801, idmagnituderepeatslabel = 802,
+  idtimespin = 901, idmagnitudespin = 902,
+  // The steps of the time keys, of the magnitude keys and the speeds of the arrows.
+  idsecond = 701, idminute = 702, idhour = 703, idday = 704, idyear = 705, idmag001 = 706, idmag005 = 707,
+  idmag01 = 708, idmag05 = 709, idmag1 = 710, idarrownormal = 711, idarrowfour = 712, idarrowten = 713,
+  // The key pictures (a plain picture button shows picture id + 1000: settings/windows/padglyphs.h).
+  idkeyup = 1019, idkeydown = 1020, idkeyleft = 1021, idkeyright = 1022, idkeyt = 1023, idkeys = 1024,
+  idkeyo = 1025, idkeyz = 1026,
+};
+
 // The checked button of a group (0-based; the last checked when several are), or `unchanged` when none is.
-int checked(const THelpDialog& dialog, int first, int count, int unchanged) {
+int checked(const std::vector<QRadioButton*>& group, int unchanged) {
   int choice = unchanged;
-  for (int k = 0; k < count; ++k)
-    if (dialog.checkstate(first + k) == 1) choice = k;
+  for (std::size_t k = 0; k < group.size(); ++k)
+    if (THelpDialog::checkstate(group[k]) == 1) choice = static_cast<int>(k);
   return choice;
+}
+
+// Checks the button of a choice (none when the choice is out of the group).
+void check(const std::vector<QRadioButton*>& group, int choice) {
+  if (choice >= 0 && choice < static_cast<int>(group.size()))
+    THelpDialog::setcheck(group[static_cast<std::size_t>(choice)], 1);
 }
 }  // namespace
 
 TKeysDialog::TKeysDialog(QWidget* parent) : THelpDialog(parent, 4020) {
   setWindowTitle(QStringLiteral("Passo dei tasti"));
   row();
-  for (int id = 1019; id <= 1026; ++id) addcontrol(id, new TBMPButton(this, id))->setFocusPolicy(Qt::NoFocus);
+  for (int id : {idkeyup, idkeydown, idkeyleft, idkeyright, idkeyt, idkeys, idkeyo, idkeyz})
+    addcontrol(id, new TBMPButton(this, id))->setFocusPolicy(Qt::NoFocus);
   end();
   struct Tgroupdef {
-    int groupid, first, count;
+    int groupid;
     const char* title;
-    std::initializer_list<const char*> texts;
+    std::initializer_list<std::pair<int, const char*>> buttons;  // id and caption
   };
   const auto addgroup = [this](const Tgroupdef& g) {
     auto* box = group(g.groupid, QString::fromUtf8(g.title));
     auto* exclusive = new QButtonGroup(box);
-    int id = g.first;
-    for (const char* t : g.texts) exclusive->addButton(addradio(id++, QString::fromUtf8(t)));
+    std::vector<QRadioButton*> buttons;
+    for (const auto& [id, caption] : g.buttons) {
+      buttons.push_back(addradio(id, QString::fromUtf8(caption)));
+      exclusive->addButton(buttons.back());
+    }
     end();
+    return buttons;
   };
   // The one choice the chart keys read.
-  addgroup({403, 711, 3, "Velocità delle frecce", {"Normale", "Quattro volte", "Dieci volte"}});
+  arrowspeeds = addgroup({idarrowgroup, "Velocità delle frecce",
+                          {{idarrownormal, "Normale"}, {idarrowfour, "Quattro volte"}, {idarrowten, "Dieci volte"}}});
   // The rest is only kept for the next opening, and the dialog says so: T steps by the animation step (a tenth
   // of it with Ctrl), S and O by half a magnitude (a tenth with Ctrl).
-  group(404, QStringLiteral("Valori solo memorizzati: non cambiano i tasti"));
-  addstatic(803, QStringLiteral("T avanza del passo dell'animazione (con Ctrl di un decimo);\n"
-                                "S e O cambiano la magnitudine limite di 0.5 (con Ctrl di 0.1)."));
+  group(idstoredgroup, QStringLiteral("Valori solo memorizzati: non cambiano i tasti"));
+  addstatic(idnote, QStringLiteral("T avanza del passo dell'animazione (con Ctrl di un decimo);\n"
+                                   "S e O cambiano la magnitudine limite di 0.5 (con Ctrl di 0.1)."));
   row();
-  addgroup({401, 701, 5, "Passo dei tasti del tempo (T)", {"1 secondo", "1 minuto", "1 ora", "1 giorno", "1 anno"}});
-  addgroup({402, 706, 5, "Passo dei tasti della magnitudine (S, O)", {"0.01", "0.05", "0.1", "0.5", "1"}});
+  timesteps = addgroup({idtimegroup, "Passo dei tasti del tempo (T)",
+                        {{idsecond, "1 secondo"}, {idminute, "1 minuto"}, {idhour, "1 ora"}, {idday, "1 giorno"},
+                         {idyear, "1 anno"}}});
+  magnitudesteps = addgroup({idmagnitudegroup, "Passo dei tasti della magnitudine (S, O)",
+                             {{idmag001, "0.01"}, {idmag005, "0.05"}, {idmag01, "0.1"}, {idmag05, "0.5"}, {idmag1, "1"}}});
   end();
-  for (auto [id, spinid, label] : {std::tuple{101, 901, "Ripetizioni del tempo"}, {102, 902, "Ripetizioni della magnitudine"}}) {
+  for (auto [field, id, labelid, spinid, label] :
+       {std::tuple{&timerepeats, idtimerepeats, idtimerepeatslabel, idtimespin, "Ripetizioni del tempo"},
+        {&magnituderepeats, idmagnituderepeats, idmagnituderepeatslabel, idmagnitudespin,
+         "Ripetizioni della magnitudine"}}) {
     row();
-    addstatic(800 + id - 100, QString::fromUtf8(label));
-    addedit(id, new TMyPXPictureValidator("[*#]", false));
+    addstatic(labelid, QString::fromUtf8(label));
+    *field = addedit(id, new TMyPXPictureValidator("[*#]", false));
     auto* arrows = addcontrol(spinid, new TSpinArrows(this));
     connect(arrows, &TSpinArrows::scrolled, this, [this, spinid = spinid](int code) { spin(spinid, code); });
     end();
   }
   end();
   addbuttons();
-  oncommand(idok, [this] {
-    keystepstate.firstchoice = checked(*this, 701, 5, keystepstate.firstchoice);
-    keystepstate.secondchoice = checked(*this, 706, 5, keystepstate.secondchoice);
-    arrow_key_speed = checked(*this, 711, 3, arrow_key_speed);
-    keystepstate.firstnumber = text(101).toDouble();
-    keystepstate.secondnumber = text(102).toDouble();
-  });
+  oncommand(idok, [this] { accepted(); });
+}
+
+void TKeysDialog::accepted() {
+  keystepstate.firstchoice = checked(timesteps, keystepstate.firstchoice);
+  keystepstate.secondchoice = checked(magnitudesteps, keystepstate.secondchoice);
+  arrow_key_speed = checked(arrowspeeds, arrow_key_speed);
+  keystepstate.firstnumber = timerepeats->text().toDouble();
+  keystepstate.secondnumber = magnituderepeats->text().toDouble();
 }
 
 void TKeysDialog::setupwindow() {
-  setcheck(701 + keystepstate.firstchoice, 1);
-  setcheck(706 + keystepstate.secondchoice, 1);
-  setcheck(711 + arrow_key_speed, 1);
-  settext(101, QString::asprintf("%.0f", keystepstate.firstnumber));
-  settext(102, QString::asprintf("%.0f", keystepstate.secondnumber));
+  check(timesteps, keystepstate.firstchoice);
+  check(magnitudesteps, keystepstate.secondchoice);
+  check(arrowspeeds, arrow_key_speed);
+  timerepeats->setText(QString::asprintf("%.0f", keystepstate.firstnumber));
+  magnituderepeats->setText(QString::asprintf("%.0f", keystepstate.secondnumber));
 }
 
 void TKeysDialog::spin(int barid, int code) {
-  const int field = barid == 901 ? 101 : 102;
+  TEdit* field = barid == idtimespin ? timerepeats : magnituderepeats;
   // Summed wide and kept to 1 .. the largest int: a number typed at the top does not wrap round.
-  const long long sum = text(field).toLongLong() + (code == 0 ? 1 : -1);
-  settext(field, QString::number(std::clamp<long long>(sum, 1, std::numeric_limits<int>::max())));
+  const long long sum = field->text().toLongLong() + (code == 0 ? 1 : -1);
+  field->setText(QString::number(std::clamp<long long>(sum, 1, std::numeric_limits<int>::max())));
 }
 
 int runkeysdialog(QWidget* parent) {

@@ -6,7 +6,12 @@
 // Cancel changes nothing.
 #pragma once
 
+#include <vector>
+
 #include "widgets/helpdialog.h"
+
+class QRadioButton;
+class TEdit;
 
 // The dialog's values besides arrow_key_speed (kept for the run, not saved).
 struct Tkeystepstate {
@@ -28,6 +33,15 @@ class TKeysDialog : public THelpDialog {
 
  protected:
   void setupwindow() override;
+
+ private:
+  void accepted();
+
+  std::vector<QRadioButton*> timesteps;       // 1 second ... 1 year (keystepstate.firstchoice)
+  std::vector<QRadioButton*> magnitudesteps;  // 0.01 ... 1 (keystepstate.secondchoice)
+  std::vector<QRadioButton*> arrowspeeds;     // 1, 4, 10 times (arrow_key_speed)
+  TEdit* timerepeats = nullptr;
+  TEdit* magnituderepeats = nullptr;
 };
 
 int runkeysdialog(QWidget* parent);

@@ -6,6 +6,8 @@
 
 #include "widgets/helpdialog.h"
 
+class TTrackBar;
+
 inline constexpr int sodiumsliderid = 100;
 inline constexpr int mercurysliderid = 901;
 
@@ -19,7 +21,13 @@ class TLPDialog : public THelpDialog {
   void setupwindow() override;
 
  private:
-  void addslider(int labelid, const QString& label, int id);
+  TTrackBar* addslider(int labelid, const QString& label, int id);
+  void sodiummoved();
+  void mercurymoved();
+  void accepted();
+
+  TTrackBar* sodium = nullptr;
+  TTrackBar* mercury = nullptr;
 };
 
 int runlightpollutiondialog(QWidget* parent);

@@ -21,8 +21,6 @@ std::vector<TLimitDialog*>& limitdialogs() {
 TLimitDialog::TLimitDialog(QWidget* parent, int resourceid, const Tlimitscale& scale, int& limit,
                            std::int32_t& offset)
     : THelpDialog(parent, resourceid), scale(scale), limit(limit), offset(offset) {
-  onchange(limitsliderid, [this] { slidermoved(); });
-  onchange(limitfieldid, [this] { limittyped(); });
   limitdialogs().push_back(this);
 }
 
@@ -34,35 +32,39 @@ void refreshlimitdialogs() {
 
 void TLimitDialog::followoffset() {
   limit = limitbase_ + offset;
-  {
-    const auto quiet = live.quiet();
-    control<TTrackBar>(limitsliderid)->MoveThumb(limitslider(limit, limitbase_));
-  }
+  moveslider(limitslider(limit, limitbase_));
   writefield();
+}
+
+void TLimitDialog::moveslider(int position) {
+  const auto quiet = live.quiet();
+  slider->MoveThumb(position);
 }
 
 void TLimitDialog::addlimitslider(int lessid, const QString& less, int moreid, const QString& more) {
   row();
   addstatic(lessid, less);
-  TTrackBar* bar = addtrackbar(limitsliderid);
-  bar->SetRange(limitsliderminimum, limitslidermaximum);
+  slider = addtrackbar(limitsliderid);
+  slider->SetRange(limitsliderminimum, limitslidermaximum);
   // One step is 0.1 mag: the ticks mark whole magnitudes and positions do not snap to them.
-  bar->SetTicFreq(limitsliderticks, false);
-  bar->setPageStep(limitsliderticks);
-  bar->setMinimumWidth(200);
+  slider->SetTicFreq(limitsliderticks, false);
+  slider->setPageStep(limitsliderticks);
+  slider->setMinimumWidth(200);
   addstatic(moreid, more);
   end();
+  onchange(slider, [this] { slidermoved(); });
 }
 
 void TLimitDialog::addlimitfield(int defaultid, int captionid, const QString& caption) {
   row();
-  addbutton(defaultid, QStringLiteral("default"));
+  QPushButton* backbutton = addbutton(defaultid, QStringLiteral("default"));
   addstatic(captionid, caption);
-  TEdit* field = addedit(limitfieldid, new Ttypingfilter<TMvValidator>);
+  field = addedit(limitfieldid, new Ttypingfilter<TMvValidator>);
   field->setMaximumWidth(60);
   field->setAlignment(Qt::AlignRight);
   end();
-  oncommand(defaultid, [this] { backtodefault(); });
+  oncommand(backbutton, [this] { backtodefault(); });
+  onchange(field, [this] { limittyped(); });
 }
 
 void TLimitDialog::setuplimit() {
@@ -70,37 +72,31 @@ void TLimitDialog::setuplimit() {
   live.keep(offset);
   live.keep(limit);
   limit = limitbase_ + offset;
-  control<TTrackBar>(limitsliderid)->MoveThumb(limitslider(limit, limitbase_));
+  slider->MoveThumb(limitslider(limit, limitbase_));
   writefield();
 }
 
 void TLimitDialog::writefield() {
   const auto quiet = live.quiet();
-  settext(limitfieldid, fromcp1252(limittext(limit)));
+  field->setText(fromcp1252(limittext(limit)));
 }
 
 void TLimitDialog::slidermoved() {
-  limit = sliderlimit(control<TTrackBar>(limitsliderid)->GetPosition(), limitbase_);
+  limit = sliderlimit(slider->GetPosition(), limitbase_);
   writefield();
   offset = limit - limitbase_;
   live.changed();
 }
 
 void TLimitDialog::limittyped() {
-  limit = typedlimit(tocp1252(text(limitfieldid)), limitbase_);
-  {
-    const auto quiet = live.quiet();
-    control<TTrackBar>(limitsliderid)->MoveThumb(limitslider(limit, limitbase_));
-  }
+  limit = typedlimit(tocp1252(field->text()), limitbase_);
+  moveslider(limitslider(limit, limitbase_));
   offset = limit - limitbase_;
   live.changed();
 }
 
 void TLimitDialog::backtodefault() {
-  {
-    const auto quiet = live.quiet();
-    control<TTrackBar>(limitsliderid)->MoveThumb(limitslidercentre);
-  }
+  moveslider(limitslidercentre);
   limit = sliderlimit(limitslidercentre, limitbase_);
   writefield();
   offset = 0;

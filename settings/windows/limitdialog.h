@@ -10,6 +10,9 @@
 #include "settings/displaysettings.h"
 #include "widgets/helpdialog.h"
 
+class TEdit;
+class TTrackBar;
+
 inline constexpr int limitsliderid = 100;
 inline constexpr int limitfieldid = 101;
 
@@ -38,7 +41,10 @@ class TLimitDialog : public THelpDialog {
   void limittyped();
   void backtodefault();
   void writefield();
+  void moveslider(int position);
 
+  TTrackBar* slider = nullptr;
+  TEdit* field = nullptr;
   Tlimitscale scale;
   int& limit;
   std::int32_t& offset;

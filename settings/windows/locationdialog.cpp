@@ -1,9 +1,11 @@
 // "Località" (see settings/windows/locationdialog.h).
 #include "settings/windows/locationdialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 
 #include <cmath>
 #include <numbers>
@@ -29,13 +31,16 @@
 
 namespace {
 constexpr double pi = std::numbers::pi;
-constexpr int ui_namecaption = 40301 - 40000, ui_nameprompt = 40302 - 40000;
-constexpr int ui_badname = 40303 - 40000, ui_samename = 40304 - 40000, ui_removesite = 40305 - 40000;
-constexpr int ui_eclat = 40320, ui_eclon = 40321, ui_distance = 40322, ui_latitude = 40323, ui_longitude = 40324,
-              ui_height = 40325;
-constexpr int ui_east = 40326 - 40000, ui_west = 40327 - 40000;
-constexpr int ui_zonequestion = 40328 - 40000, ui_zonecaption = 40329 - 40000;
-constexpr int ui_zonenotice = 40330 - 40000, ui_zonenoticecaption = 40331 - 40000;
+// The control ids (the tests and the help name the controls by them).
+enum : int {
+  idsites = 301, idsiteslabel = 800, idlatitudelabel = 801, idlongitudelabel = 802, idheightlabel = 803,
+  idnote = 804, idlatitudeletter = 105, idlongitudeletter = 110, idheight = 111, idplanetocentric = 201,
+  idheliocentric = 202, idabsolute = 203, idaddsite = 601, idremovesite = 602, idmap = 603, idbodies = 501,
+  idbodieslabel = 156,
+};
+// The fields of the two angles (degrees, minutes, seconds, hundredths) and the unit marks between them.
+constexpr int latitudeids[4] = {101, 102, 103, 104}, longitudeids[4] = {106, 107, 108, 109};
+constexpr int latitudemarkids[3] = {150, 151, 152}, longitudemarkids[3] = {153, 154, 155};
 constexpr int kNameLimit = 39;  // characters of a new site's name
 
 // An edit that takes only some letters (the hemisphere fields).
@@ -50,14 +55,22 @@ class Tletterfilter : public TInputValidator {
 
 QString twodigits(int v) { return QString::asprintf("%02d", v); }
 
-bool yesno(QWidget* owner, int text, int caption) { return windowservices.askyes(owner, uistring(text), uistring(caption)); }
-void okbox(QWidget* owner, int text, int caption) {
-  windowservices.notice(owner, uistring(text), caption < 0 ? "" : uistring(caption));
+bool yesno(QWidget* owner, Tuitext text, Tuitext caption) {
+  return windowservices.askyes(owner, uistring(text), uistring(caption));
+}
+void okbox(QWidget* owner, Tuitext text) { windowservices.notice(owner, uistring(text), ""); }
+void okbox(QWidget* owner, Tuitext text, Tuitext caption) {
+  windowservices.notice(owner, uistring(text), uistring(caption));
+}
+
+// Enables or disables a control the dialog may lack.
+void setenabled(QWidget* control, bool on) {
+  if (control) control->setEnabled(on);
 }
 
 // The site file after an add or a remove: a failure is said (the list in memory keeps the change for this run).
 void savesitelist(QWidget* owner) {
-  if (savesites() != 0) windowservices.notice(owner, uistring(ui::sitessavefailed), uistring(40213 - 40000));
+  if (savesites() != 0) windowservices.notice(owner, uistring(ui::sitessavefailed), uistring(ui::errorwritingfile));
 }
 }  // namespace
 
@@ -65,86 +78,91 @@ TLocationDialog::TLocationDialog(QWidget* parent)
     : THelpDialog(parent, simplified_dialogs ? 5009 : 4009), simple(simplified_dialogs != 0) {
   setWindowTitle(QStringLiteral("Database località"));
   row();
-  addstatic(800, QStringLiteral("Località"));
-  addcontrol(301, new TIncrementalComboBox(this, 128))->setMinimumWidth(320);
+  addstatic(idsiteslabel, QStringLiteral("Località"));
+  sites = addcontrol(idsites, new TIncrementalComboBox(this, 128));
+  sites->setMinimumWidth(320);
   end();
   const bool full = !simple;
+  // An angle's row: its caption, degrees, minutes, seconds and, full, hundredths, then its letter.
+  auto anglerow = [this, full](int labelid, Tuitext caption, const int (&ids)[4], const int (&marks)[3], long degrees,
+                               int letterid, const char* letters, std::array<TEdit*, 4>& fields, TEdit*& letter) {
+    row();
+    QLabel* label = addstatic(labelid, uitext(caption));
+    fields[0] = addedit(ids[0], new TMyRangeValidator(0, degrees));
+    addstatic(marks[0], QStringLiteral("°"));
+    fields[1] = addedit(ids[1], new TMyRangeValidator(0, 59));
+    addstatic(marks[1], QStringLiteral("'"));
+    fields[2] = addedit(ids[2], new TMyRangeValidator(0, 59));
+    addstatic(marks[2], full ? QStringLiteral("''.") : QStringLiteral("''"));
+    if (full) fields[3] = addedit(ids[3], new TMyRangeValidator(0, 99));
+    letter = addedit(letterid, new Tletterfilter(letters));
+    letter->setMaxLength(1);
+    stretch();
+    end();
+    return label;
+  };
+  latitudelabel = anglerow(idlatitudelabel, ui::sitelabellatitude, latitudeids, latitudemarkids, 90, idlatitudeletter,
+                           "NnSs", latitudefields, latitudeletter);
+  longitudelabel = anglerow(idlongitudelabel, ui::sitelabellongitude, longitudeids, longitudemarkids, 360,
+                            idlongitudeletter, "EeOoWw", longitudefields, longitudeletter);
   row();
-  addstatic(801, uitext(ui_latitude));
-  addedit(101, new TMyRangeValidator(0, 90));
-  addstatic(150, QStringLiteral("°"));
-  addedit(102, new TMyRangeValidator(0, 59));
-  addstatic(151, QStringLiteral("'"));
-  addedit(103, new TMyRangeValidator(0, 59));
-  addstatic(152, full ? QStringLiteral("''.") : QStringLiteral("''"));
-  if (full) addedit(104, new TMyRangeValidator(0, 99));
-  addedit(105, new Tletterfilter("NnSs"))->setMaxLength(1);
-  stretch();
-  end();
-  row();
-  addstatic(802, uitext(ui_longitude));
-  addedit(106, new TMyRangeValidator(0, 360));
-  addstatic(153, QStringLiteral("°"));
-  addedit(107, new TMyRangeValidator(0, 59));
-  addstatic(154, QStringLiteral("'"));
-  addedit(108, new TMyRangeValidator(0, 59));
-  addstatic(155, full ? QStringLiteral("''.") : QStringLiteral("''"));
-  if (full) addedit(109, new TMyRangeValidator(0, 99));
-  addedit(110, new Tletterfilter("EeOoWw"))->setMaxLength(1);
-  stretch();
-  end();
-  row();
-  addstatic(803, uitext(ui_height));
-  addedit(111, new TLengthStringValidator);
+  heightlabel = addstatic(idheightlabel, uitext(ui::sitelabelheight));
+  heightfield = addedit(idheight, new TLengthStringValidator);
   end();
   if (full) {
     row();
     column();
-    addcheck(201, QStringLiteral("Vista planetocentrica"));
-    addcheck(202, QStringLiteral("Vista eliocentrica"));
-    addcheck(203, QStringLiteral("Posizione assoluta"));
-    addbutton(601, QStringLiteral("Aggiungi al database..."));
-    addbutton(602, QStringLiteral("Rimuovi"));
+    planetocentric = addcheck(idplanetocentric, QStringLiteral("Vista planetocentrica"));
+    heliocentric = addcheck(idheliocentric, QStringLiteral("Vista eliocentrica"));
+    absolute = addcheck(idabsolute, QStringLiteral("Posizione assoluta"));
+    addsitebutton = addbutton(idaddsite, QStringLiteral("Aggiungi al database..."));
+    removesitebutton = addbutton(idremovesite, QStringLiteral("Rimuovi"));
     stretch();
     end();
     column();
-    addstatic(156, QStringLiteral("Pianeta"));
-    auto* bodies = addcontrol(501, new TIncrementalListBox(this));
+    addstatic(idbodieslabel, QStringLiteral("Pianeta"));
+    bodies = addcontrol(idbodies, new TIncrementalListBox(this));
     for (const Tbodylistitem& item : locationbodies) {
       auto* line = new QListWidgetItem(fromcp1252(locationbodytext(item)), bodies);
       line->setData(Qt::UserRole, item.body);
     }
     end();
     end();
-    addstatic(804, uitext(43304))->setWordWrap(true);
+    addstatic(idnote, uitext(ui::sitessavednote))->setWordWrap(true);
   }
-  addbutton(603, QStringLiteral("Mostra cartina"));
+  mapbutton = addbutton(idmap, QStringLiteral("Mostra cartina"));
   addbuttons();
-  for (int id : {101, 106}) control(id)->setFixedWidth(48);
-  for (int id : {102, 103, 104, 107, 108, 109}) if (QWidget* w = control(id)) w->setFixedWidth(36);
-  for (int id : {105, 110}) control(id)->setFixedWidth(28);
-  for (int id : {801, 802, 803}) control(id)->setMinimumWidth(90);
+  for (TEdit* degrees : {latitudefields[0], longitudefields[0]}) degrees->setFixedWidth(48);
+  for (TEdit* field : {latitudefields[1], latitudefields[2], latitudefields[3], longitudefields[1],
+                       longitudefields[2], longitudefields[3]})
+    if (field) field->setFixedWidth(36);
+  for (TEdit* letter : {latitudeletter, longitudeletter}) letter->setFixedWidth(28);
+  for (QLabel* label : {latitudelabel, longitudelabel, heightlabel}) label->setMinimumWidth(90);
 
-  for (int id = 101; id <= 111; ++id) onchange(id, [this] { readposition(); });
-  onchange(301, [this] { sitechosen(); });
-  onchange(501, [this] { bodychosen(); });
-  oncommand(201, [this] { centreview(201); });
-  oncommand(202, [this] { centreview(202); });
-  oncommand(203, [this] { convert(); });
-  oncommand(601, [this] { addsite(); });
-  oncommand(602, [this] { removesite(); });
+  for (const auto* fields : {&latitudefields, &longitudefields})
+    for (TEdit* field : *fields)
+      if (field) onchange(field, [this] { readposition(); });
+  for (TEdit* field : {latitudeletter, longitudeletter, heightfield}) onchange(field, [this] { readposition(); });
+  onchange(sites, [this] { sitechosen(); });
   if (full) {
+    onchange(bodies, [this] { bodychosen(); });
+    oncommand(planetocentric, [this] { centreview(planetocentric); });
+    oncommand(heliocentric, [this] { centreview(heliocentric); });
+    oncommand(absolute, [this] { convert(); });
+    oncommand(addsitebutton, [this] { addsite(); });
+    oncommand(removesitebutton, [this] { removesite(); });
     // "Rimuovi" removes a stored site: nothing to remove while the user-defined entry is shown.
-    auto* sites = control<QComboBox>(301);
-    connect(sites, &QComboBox::currentIndexChanged, this, [this](int index) { enable(602, index > 0); });
-    enable(602, sites->currentIndex() > 0);
+    connect(sites, &QComboBox::currentIndexChanged, this, [this](int index) { removesitebutton->setEnabled(index > 0); });
+    removesitebutton->setEnabled(sites->currentIndex() > 0);
   }
-  oncommand(603, [this] {
-    openlocationmap(this);
-    refreshlocationmap();
-    updatemapbutton();
-  });
+  oncommand(mapbutton, [this] { mapclicked(); });
   oncommand(idcancel, [] { closelocationmap(); });
+}
+
+void TLocationDialog::mapclicked() {
+  openlocationmap(this);
+  refreshlocationmap();
+  updatemapbutton();
 }
 
 TLocationDialog::~TLocationDialog() { closelocationmap(); }
@@ -155,8 +173,7 @@ TLocationMap* TLocationDialog::map() const { return locationmap(); }
 
 void TLocationDialog::setupwindow() {
   loadsites();
-  auto* combo = control<QComboBox>(301);
-  for (const Tsite& s : site_list) combo->addItem(fromcp1252(s.name));
+  for (const Tsite& s : site_list) sites->addItem(fromcp1252(s.name));
   site.siteindex = current_site_index >= 0 && static_cast<std::size_t>(current_site_index) < site_list.size()
                        ? current_site_index
                        : 0;
@@ -175,7 +192,7 @@ void TLocationDialog::setupwindow() {
   openheight = site.height;
   openbody = site.body;
   openabsolute = site.absolute;
-  select(301, site.siteindex);
+  sites->setCurrentIndex(site.siteindex);
   site.planetocentric = site.heliocentric = false;
   if (simple) {
     site.absolute = false;
@@ -183,8 +200,8 @@ void TLocationDialog::setupwindow() {
     site.heliocentric = observer_body == bodysun;
     site.planetocentric = !site.heliocentric;
   }
-  setcheck(201, site.planetocentric);
-  setcheck(202, site.heliocentric);
+  setcheck(planetocentric, site.planetocentric);
+  setcheck(heliocentric, site.heliocentric);
   enableposition();
   showposition();
   refreshlabels();
@@ -197,60 +214,63 @@ void TLocationDialog::showposition() {
   const auto q = live.quiet();
   const bool full = !simple;
   const Tdms lat = anglefields(site.latitude, full);
-  settext(101, QString::asprintf("%03d", lat.degrees));
-  settext(102, twodigits(lat.minutes));
-  settext(103, twodigits(lat.seconds));
-  if (full) settext(104, twodigits(lat.hundredths));
-  settext(105, site.latitude >= 0 ? QStringLiteral("N") : QStringLiteral("S"));
+  latitudefields[0]->setText(QString::asprintf("%03d", lat.degrees));
+  latitudefields[1]->setText(twodigits(lat.minutes));
+  latitudefields[2]->setText(twodigits(lat.seconds));
+  if (full) latitudefields[3]->setText(twodigits(lat.hundredths));
+  latitudeletter->setText(site.latitude >= 0 ? QStringLiteral("N") : QStringLiteral("S"));
   const double shown = site.absolute ? 2 * pi - site.longitude : site.longitude;
   const Tdms lon = anglefields(shown, full);
-  settext(106, twodigits(lon.degrees));
-  settext(107, twodigits(lon.minutes));
-  settext(108, twodigits(lon.seconds));
-  if (full) settext(109, twodigits(lon.hundredths));
-  settext(110, site.absolute ? QString() : fromcp1252(uistring(site.longitude >= 0 ? ui_west : ui_east)));
-  settext(111, fromcp1252(formatlength(site.height)));
+  longitudefields[0]->setText(twodigits(lon.degrees));
+  longitudefields[1]->setText(twodigits(lon.minutes));
+  longitudefields[2]->setText(twodigits(lon.seconds));
+  if (full) longitudefields[3]->setText(twodigits(lon.hundredths));
+  longitudeletter->setText(site.absolute ? QString()
+                                         : fromcp1252(uistring(site.longitude >= 0 ? ui::longitudewest
+                                                                                   : ui::longitudeeast)));
+  heightfield->setText(fromcp1252(formatlength(site.height)));
   if (full) {
-    setcheck(203, site.absolute);
-    auto* list = control<QListWidget>(501);
-    for (int i = 0; i < list->count(); ++i)
-      if (list->item(i)->data(Qt::UserRole).toInt() == site.body) list->setCurrentRow(i);
+    setcheck(absolute, site.absolute);
+    for (int i = 0; i < bodies->count(); ++i)
+      if (bodies->item(i)->data(Qt::UserRole).toInt() == site.body) bodies->setCurrentRow(i);
   }
 }
 
 void TLocationDialog::refreshlabels() {
-  settext(801, uitext(site.absolute ? ui_eclat : ui_latitude));
-  settext(802, uitext(site.absolute ? ui_eclon : ui_longitude));
-  settext(803, uitext(site.absolute ? ui_distance : ui_height));
-  if (QWidget* letter = control(110)) letter->setVisible(!site.absolute);
+  latitudelabel->setText(uitext(site.absolute ? ui::sitelabeleclipticlatitude : ui::sitelabellatitude));
+  longitudelabel->setText(uitext(site.absolute ? ui::sitelabeleclipticlongitude : ui::sitelabellongitude));
+  heightlabel->setText(uitext(site.absolute ? ui::sitelabeldistance : ui::sitelabelheight));
+  longitudeletter->setVisible(!site.absolute);
   if (!simple && site.absolute) setcentreview(false, false);
 }
 
 void TLocationDialog::updatemapbutton() {
   const bool on = !site.absolute && !centre() && site.body == bodyearth;
   if (!on) closelocationmap();
-  enable(603, on);
+  mapbutton->setEnabled(on);
   if (on) repaintlocationmap();
 }
 
 void TLocationDialog::readposition() {
   const auto q = live.quiet();
   const bool full = !simple;
-  double latitude = fieldsangle(text(101).toInt(), text(102).toInt(), text(103).toInt(),
-                                full ? tocp1252(text(104)) : std::string(), full);
-  if (text(105).startsWith('s', Qt::CaseInsensitive)) latitude = -latitude;
-  double longitude = fieldsangle(text(106).toInt(), text(107).toInt(), text(108).toInt(),
-                                 full ? tocp1252(text(109)) : std::string(), full);
+  const auto& lat = latitudefields;
+  double latitude = fieldsangle(lat[0]->text().toInt(), lat[1]->text().toInt(), lat[2]->text().toInt(),
+                                full ? tocp1252(lat[3]->text()) : std::string(), full);
+  if (latitudeletter->text().startsWith('s', Qt::CaseInsensitive)) latitude = -latitude;
+  const auto& lon = longitudefields;
+  double longitude = fieldsangle(lon[0]->text().toInt(), lon[1]->text().toInt(), lon[2]->text().toInt(),
+                                 full ? tocp1252(lon[3]->text()) : std::string(), full);
   if (site.absolute)
     longitude = 2 * pi - longitude;
-  else if (text(110).startsWith('e', Qt::CaseInsensitive))
+  else if (longitudeletter->text().startsWith('e', Qt::CaseInsensitive))
     longitude = -longitude;
   site.latitude = latitude;
   site.longitude = longitude;
-  site.height = static_cast<double>(parselength(tocp1252(text(111)).c_str()));
+  site.height = static_cast<double>(parselength(tocp1252(heightfield->text()).c_str()));
   if (site.height < 0) {
     site.height = 0;
-    settext(111, fromcp1252(formatlength(0)));
+    heightfield->setText(fromcp1252(formatlength(0)));
   }
   // The user-defined entry holds what is typed.
   Tsite& e = site_list[0];
@@ -258,9 +278,9 @@ void TLocationDialog::readposition() {
   e.body = static_cast<std::int8_t>(site.body), e.absolute = site.absolute ? 1 : 0;
   e.zone = static_cast<std::int8_t>(site.zone);
   if (site.siteindex != 0) {
-    select(301, 0);
+    sites->setCurrentIndex(0);
     site.siteindex = 0;
-    enable(601, full);
+    setenabled(addsitebutton, full);
   }
   if (full && centre()) setcentreview(site.body == bodysun, site.body != bodysun);
   repaintlocationmap();
@@ -270,26 +290,28 @@ void TLocationDialog::setcentreview(bool helio, bool planeto) {
   site.heliocentric = helio;
   site.planetocentric = planeto;
   const auto q = live.quiet();
-  setcheck(201, planeto);
-  setcheck(202, helio);
+  setcheck(planetocentric, planeto);
+  setcheck(heliocentric, helio);
 }
 
 void TLocationDialog::enableposition() {
   if (simple) return;
   const bool free = !centre();
-  enable(301, free);
-  for (int id = 101; id <= 111; ++id) enable(id, free);
-  enable(203, free);
-  enable(601, free && site.siteindex == 0);
+  sites->setEnabled(free);
+  for (const auto* fields : {&latitudefields, &longitudefields})
+    for (TEdit* field : *fields) setenabled(field, free);
+  for (TEdit* field : {latitudeletter, longitudeletter, heightfield}) field->setEnabled(free);
+  absolute->setEnabled(free);
+  addsitebutton->setEnabled(free && site.siteindex == 0);
 }
 
 // ---- Reactions ---------------------------------------------------------------------------------------------------
 
 void TLocationDialog::sitechosen() {
-  const int index = selection(301);
+  const int index = sites->currentIndex();
   if (index < 0 || static_cast<std::size_t>(index) >= site_list.size()) return;
   site.siteindex = index;
-  if (!simple) enable(601, index == 0 && !centre());
+  if (!simple) addsitebutton->setEnabled(index == 0 && !centre());
   const Tsite& s = site_list[static_cast<std::size_t>(index)];
   site.latitude = s.latitude, site.longitude = s.longitude, site.height = s.height;
   site.body = s.body, site.absolute = !simple && s.absolute != 0, site.zone = s.zone;
@@ -302,9 +324,8 @@ void TLocationDialog::sitechosen() {
 }
 
 void TLocationDialog::bodychosen() {
-  auto* list = control<QListWidget>(501);
-  if (list->currentRow() < 0) return;
-  const int body = list->currentItem()->data(Qt::UserRole).toInt();
+  if (bodies->currentRow() < 0) return;
+  const int body = bodies->currentItem()->data(Qt::UserRole).toInt();
   const bool changed = body != site.body;
   site.body = body;
   if (changed && centre()) setcentreview(body == bodysun, body != bodysun);
@@ -312,20 +333,20 @@ void TLocationDialog::bodychosen() {
   updatemapbutton();
 }
 
-void TLocationDialog::centreview(int id) {
-  const bool on = checkstate(id) == 1;
-  if (id == 201) site.planetocentric = on;
+void TLocationDialog::centreview(QCheckBox* box) {
+  const bool on = checkstate(box) == 1;
+  const bool planeto = box == planetocentric;
+  if (planeto) site.planetocentric = on;
   else site.heliocentric = on;
   if (on) {
     const auto q = live.quiet();
-    setcheck(id == 201 ? 202 : 201, 0);
-    setcheck(203, 0);
-    if (id == 201) site.heliocentric = false;
+    setcheck(planeto ? heliocentric : planetocentric, 0);
+    setcheck(absolute, 0);
+    if (planeto) site.heliocentric = false;
     else site.planetocentric = false;
     site.absolute = false;
-    if (id == 202) {
-      auto* list = control<QListWidget>(501);
-      list->setCurrentRow(0);
+    if (!planeto) {
+      bodies->setCurrentRow(0);
       site.body = bodysun;
     }
     refreshlabels();
@@ -335,13 +356,13 @@ void TLocationDialog::centreview(int id) {
 }
 
 void TLocationDialog::convert() {
-  const bool absolute = checkstate(203) == 1;
-  if (absolute == site.absolute) return;
+  const bool toabsolute = checkstate(absolute) == 1;
+  if (toabsolute == site.absolute) return;
   updatesolarsystem(currentjd);
   const Tsiteposition from{site.latitude, site.longitude, site.height};
-  const Tsiteposition to = absolute ? surfacetoabsolute(from, site.body) : absolutetosurface(from, site.body);
+  const Tsiteposition to = toabsolute ? surfacetoabsolute(from, site.body) : absolutetosurface(from, site.body);
   site.latitude = to.latitude, site.longitude = to.longitude, site.height = to.height;
-  site.absolute = absolute;
+  site.absolute = toabsolute;
   showposition();
   recompute_requested = 1;
   Tsite& e = site_list[0];
@@ -349,9 +370,9 @@ void TLocationDialog::convert() {
   e.body = static_cast<std::int8_t>(site.body), e.absolute = site.absolute ? 1 : 0;
   if (site.siteindex != 0) {
     const auto q = live.quiet();
-    select(301, 0);
+    sites->setCurrentIndex(0);
     site.siteindex = 0;
-    enable(601, true);
+    addsitebutton->setEnabled(true);
   }
   updatemapbutton();
   refreshlabels();
@@ -361,15 +382,16 @@ void TLocationDialog::addsite() {
   std::string name;
   for (;;) {
     name.clear();
-    if (!windowservices.asktext(this, uistring(ui_namecaption), uistring(ui_nameprompt), name, kNameLimit)) return;
+    if (!windowservices.asktext(this, uistring(ui::sitenamecaption), uistring(ui::sitenameprompt), name, kNameLimit))
+      return;
     if (name.find_first_not_of(' ') == std::string::npos) {
-      okbox(this, ui_badname, -1);
+      okbox(this, ui::sitenameinvalid);
       continue;
     }
     bool taken = false;
     for (std::size_t i = 1; i < site_list.size() && !taken; ++i) taken = comparesitenames(site_list[i].name, name) == 0;
     if (taken) {
-      okbox(this, ui_samename, -1);
+      okbox(this, ui::sitenametaken);
       continue;
     }
     break;
@@ -385,26 +407,26 @@ void TLocationDialog::addsite() {
   site_list.insert(site_list.begin() + static_cast<std::ptrdiff_t>(at), s);
   savesitelist(this);
   const auto q = live.quiet();
-  control<QComboBox>(301)->insertItem(static_cast<int>(at), fromcp1252(name));
-  select(301, static_cast<int>(at));
+  sites->insertItem(static_cast<int>(at), fromcp1252(name));
+  sites->setCurrentIndex(static_cast<int>(at));
   site.siteindex = static_cast<int>(at);
   site.zone = s.zone;
-  enable(601, false);
+  addsitebutton->setEnabled(false);
 }
 
 void TLocationDialog::removesite() {
-  const int index = selection(301);
+  const int index = sites->currentIndex();
   if (index <= 0 || static_cast<std::size_t>(index) >= site_list.size()) return;
-  if (!yesno(this, ui_removesite, 0)) return;
+  if (!yesno(this, ui::siteremovequestion, Tuitext{0})) return;
   {
     const auto q = live.quiet();
-    control<QComboBox>(301)->removeItem(index);
+    sites->removeItem(index);
   }
   site_list.erase(site_list.begin() + index);
   savesitelist(this);
   {
     const auto q = live.quiet();
-    select(301, index < static_cast<int>(site_list.size()) ? index : index - 1);
+    sites->setCurrentIndex(index < static_cast<int>(site_list.size()) ? index : index - 1);
   }
   sitechosen();
 }
@@ -419,10 +441,10 @@ void TLocationDialog::setposition(double latitude, double longitude, double heig
   e.body = static_cast<std::int8_t>(body), e.absolute = absolute ? 1 : 0;
   {
     const auto q = live.quiet();
-    select(301, 0);
+    sites->setCurrentIndex(0);
   }
   site.siteindex = 0;
-  if (!simple) enable(601, true);
+  if (!simple) addsitebutton->setEnabled(true);
   showposition();
   refreshlabels();
 }
@@ -461,9 +483,9 @@ void TLocationDialog::apply() {
   }
   // The site's time zone, after asking.
   int bias = 0;
-  if (sitezonequestion(current_site_name, chosen, bias) && yesno(this, ui_zonequestion, ui_zonecaption)) {
+  if (sitezonequestion(current_site_name, chosen, bias) && yesno(this, ui::zonechangequestion, ui::zonechangecaption)) {
     applysitezone(bias);
-    okbox(this, ui_zonenotice, ui_zonenoticecaption);
+    okbox(this, ui::zonechangednotice, ui::zonechangedcaption);
   }
   blendskypalettes();
   current_site_name = chosen.name;

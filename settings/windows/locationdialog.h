@@ -11,9 +11,17 @@
 // without hundredths of a second, the height and the map button only.
 #pragma once
 
+#include <array>
+
 #include "settings/location.h"
 #include "widgets/helpdialog.h"
 
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class TEdit;
+class TIncrementalComboBox;
+class TIncrementalListBox;
 class TLocationMap;
 
 class TLocationDialog : public THelpDialog {
@@ -55,7 +63,8 @@ class TLocationDialog : public THelpDialog {
   void removesite();
   void convert();
   void bodychosen();
-  void centreview(int id);
+  void centreview(QCheckBox* box);
+  void mapclicked();
   void setcentreview(bool helio, bool planeto);
   void enableposition();
   void apply();
@@ -63,6 +72,24 @@ class TLocationDialog : public THelpDialog {
 
   bool simple;
   Tworking site;
+  // The controls; those the simplified dialog lacks are null.
+  TIncrementalComboBox* sites = nullptr;
+  QLabel* latitudelabel = nullptr;
+  QLabel* longitudelabel = nullptr;
+  QLabel* heightlabel = nullptr;
+  // Degrees, minutes, seconds, hundredths of a second; then the hemisphere letter.
+  std::array<TEdit*, 4> latitudefields{};
+  TEdit* latitudeletter = nullptr;
+  std::array<TEdit*, 4> longitudefields{};
+  TEdit* longitudeletter = nullptr;  // east or west
+  TEdit* heightfield = nullptr;
+  QCheckBox* planetocentric = nullptr;
+  QCheckBox* heliocentric = nullptr;
+  QCheckBox* absolute = nullptr;
+  QPushButton* addsitebutton = nullptr;
+  QPushButton* removesitebutton = nullptr;
+  TIncrementalListBox* bodies = nullptr;
+  QPushButton* mapbutton = nullptr;
   double openheight = 0;
   int openbody = 3;
   bool openabsolute = false;

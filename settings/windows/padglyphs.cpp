@@ -132,21 +132,41 @@ void registerpadglyphs() {
   if (done) return;
   done = true;
   using Tdraw = QImage (*)(bool, bool);
-  const std::pair<int, Tdraw> buttons[] = {{6004, pad}, {6008, slider}, {6012, home}, {6016, flight}};
-  for (const auto& [first, draw] : buttons)
-    for (int k = 0; k < 4; ++k) registerbitmap(first + k, [draw = draw, k] { return draw(k % 2 == 1, k >= 2); });
-  struct Tkey {
+  struct Tbuttonpicture {
     int id;
+    Tdraw draw;
+    bool pressed, night;
+  };
+  const Tbuttonpicture buttons[] = {
+      {padpicture, pad, false, false},          {padpicturepressed, pad, true, false},
+      {padpicturenight, pad, false, true},      {padpicturenightpressed, pad, true, true},
+      {heightpicture, slider, false, false},    {heightpicturepressed, slider, true, false},
+      {heightpicturenight, slider, false, true}, {heightpicturenightpressed, slider, true, true},
+      {homepicture, home, false, false},        {homepicturepressed, home, true, false},
+      {homepicturenight, home, false, true},    {homepicturenightpressed, home, true, true},
+      {flightpicture, flight, false, false},    {flightpicturepressed, flight, true, false},
+      {flightpicturenight, flight, false, true}, {flightpicturenightpressed, flight, true, true},
+  };
+  for (const Tbuttonpicture& b : buttons)
+    registerbitmap(b.id, [draw = b.draw, pressed = b.pressed, night = b.night] { return draw(pressed, night); });
+  struct Tkey {
+    int day, night;
     const char* label;
     double arrow;
   };
-  const Tkey keys[] = {{2019, "", -M_PI / 2}, {2020, "", M_PI / 2}, {2021, "", M_PI}, {2022, "", 0},
-                       {2023, "T", 0},       {2024, "S", 0},       {2025, "O", 0},    {2026, "Z", 0}};
+  const Tkey keys[] = {{keyuppicture, keyupnightpicture, "", -M_PI / 2},
+                       {keydownpicture, keydownnightpicture, "", M_PI / 2},
+                       {keyleftpicture, keyleftnightpicture, "", M_PI},
+                       {keyrightpicture, keyrightnightpicture, "", 0},
+                       {keytpicture, keytnightpicture, "T", 0},
+                       {keyspicture, keysnightpicture, "S", 0},
+                       {keyopicture, keyonightpicture, "O", 0},
+                       {keyzpicture, keyznightpicture, "Z", 0}};
   for (const Tkey& key : keys) {
     const QString label = QString::fromLatin1(key.label);
     const double arrow = key.arrow;
     // Numbers below 2030 other than these are not the toolbar's.
-    if (!hasbitmap(key.id)) registerbitmap(key.id, [label, arrow] { return keycap(label, arrow, false); });
-    registerbitmap(key.id + 500, [label, arrow] { return keycap(label, arrow, true); });
+    if (!hasbitmap(key.day)) registerbitmap(key.day, [label, arrow] { return keycap(label, arrow, false); });
+    registerbitmap(key.night, [label, arrow] { return keycap(label, arrow, true); });
   }
 }

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "core/base/frames.h"
 #include "core/base/refraction.h"
@@ -18,7 +19,14 @@
 namespace {
 
 constexpr double pi = std::numbers::pi;
-constexpr int compassfirst = 701, compasslast = 708, idhemisphere = 110;
+// The control ids (the tests and the help name the controls by them).
+enum : int {
+  idcompassgroup = 401, idnorth = 701, idnortheast = 702, ideast = 703, idsoutheast = 704, idsouth = 705,
+  idsouthwest = 706, idwest = 707, idnorthwest = 708, idhemisphere = 110, idfirstcaption = 812, idsecondcaption = 813,
+  idspacer1 = 122, idspacer2 = 123,
+};
+constexpr int firstrowids[4] = {101, 102, 103, 104}, secondrowids[4] = {106, 107, 108, 109};
+constexpr int firstunitids[3] = {116, 117, 118}, secondunitids[3] = {119, 120, 121};
 
 // The hemisphere field: only the letters N and S, in either case.
 class THemisphereValidator : public TInputValidator {
@@ -43,28 +51,33 @@ void viewcentreangles(const T3x3matrix& frame, double& longitude, double& latitu
 
 // ---- Shared rows ----
 
-void TPointToBase::fieldrow(const QString& caption, int first, const long (&ranges)[4][2],
-                            const char* const (&units)[3], int unitid) {
+TPointToBase::Tfields TPointToBase::fieldrow(int captionid, const QString& caption, const int (&ids)[4],
+                                             const long (&ranges)[4][2], const char* const (&units)[3],
+                                             const int (&unitids)[3]) {
   row();
-  addstatic(first == 101 ? 812 : 813, caption)->setMinimumWidth(90);
+  addstatic(captionid, caption)->setMinimumWidth(90);
+  Tfields edits{};
   for (int k = 0; k < 4; ++k) {
-    TEdit* edit = addedit(first + k, new TMyRangeValidator(ranges[k][0], ranges[k][1]));
+    TEdit* edit = addedit(ids[k], new TMyRangeValidator(ranges[k][0], ranges[k][1]));
     edit->setMaximumWidth(k == 0 ? 44 : 36);
     edit->setAlignment(Qt::AlignRight);
-    if (k < 3) addstatic(unitid + k, QString::fromUtf8(units[k]));
+    edits[static_cast<std::size_t>(k)] = edit;
+    if (k < 3) addstatic(unitids[k], QString::fromUtf8(units[k]));
   }
+  return edits;
 }
 
-Tanglefields TPointToBase::fields(int first) const {
-  return {tocp1252(text(first)), tocp1252(text(first + 1)), tocp1252(text(first + 2)), tocp1252(text(first + 3))};
+Tanglefields TPointToBase::fields(const Tfields& edits) {
+  return {tocp1252(edits[0]->text()), tocp1252(edits[1]->text()), tocp1252(edits[2]->text()),
+          tocp1252(edits[3]->text())};
 }
 
-void TPointToBase::setfields(int first, const Tanglefields& f) {
+void TPointToBase::setfields(const Tfields& edits, const Tanglefields& f) {
   const auto quiet = live.quiet();
-  settext(first, fromcp1252(f.whole));
-  settext(first + 1, fromcp1252(f.minutes));
-  settext(first + 2, fromcp1252(f.seconds));
-  settext(first + 3, fromcp1252(f.fraction));
+  edits[0]->setText(fromcp1252(f.whole));
+  edits[1]->setText(fromcp1252(f.minutes));
+  edits[2]->setText(fromcp1252(f.seconds));
+  edits[3]->setText(fromcp1252(f.fraction));
 }
 
 // ---- Alt-azimuth ----
@@ -72,23 +85,33 @@ void TPointToBase::setfields(int first, const Tanglefields& f) {
 TPtCoord2Dialog::TPtCoord2Dialog(QWidget* parent) : TPointToBase(parent, 4005) {
   setWindowTitle(QStringLiteral("Punta coord. altaz."));
   const char* const units[3] = {"°", "'", "''."};
-  fieldrow(QStringLiteral("Azimut"), 101, {{0, 359}, {0, 59}, {0, 59}, {0, 99}}, units, 116);
+  azimuthrow = fieldrow(idfirstcaption, QStringLiteral("Azimut"), firstrowids, {{0, 359}, {0, 59}, {0, 59}, {0, 99}},
+                        units, firstunitids);
   stretch();
   end();
-  fieldrow(QStringLiteral("Altezza"), 106, {{-90, 90}, {0, 59}, {0, 59}, {0, 99}}, units, 119);
+  altituderow = fieldrow(idsecondcaption, QStringLiteral("Altezza"), secondrowids,
+                         {{-90, 90}, {0, 59}, {0, 59}, {0, 99}}, units, secondunitids);
   stretch();
   end();
-  auto* box = group(401, QStringLiteral("Punti cardinali"));
+  auto* box = group(idcompassgroup, QStringLiteral("Punti cardinali"));
   auto* points = new QButtonGroup(box);
   row();
   // The chart's compass letters (Italian: "O" for ovest), north through north-west.
-  const int names[8] = {42150, 42162, 42151, 42164, 42152, 42165, 42153, 42163};
-  for (int k = 0; k < 8; ++k) points->addButton(addradio(compassfirst + k, uitext(names[k])));
+  const std::pair<int, Tuitext> names[8] = {
+      {idnorth, ui::compassnorth}, {idnortheast, ui::compassnortheast}, {ideast, ui::compasseast},
+      {idsoutheast, ui::compasssoutheast}, {idsouth, ui::compasssouth}, {idsouthwest, ui::compasssouthwest},
+      {idwest, ui::compasswest}, {idnorthwest, ui::compassnorthwest}};
+  for (int k = 0; k < 8; ++k) {
+    const auto& [id, text] = names[k];
+    compass[static_cast<std::size_t>(k)] = addradio(id, uitext(text));
+    points->addButton(compass[static_cast<std::size_t>(k)]);
+  }
   end();
   end();
   addbuttons();
-  for (int id : {101, 102, 103, 104, 106, 107, 108, 109}) onchange(id, [this] { readfields(); });
-  oncommands(compassfirst, compasslast, [this](int id) { compasschosen(id); });
+  for (const Tfields* r : {&azimuthrow, &altituderow})
+    for (TEdit* field : *r) onchange(field, [this] { readfields(); });
+  for (int k = 0; k < 8; ++k) oncommand(compass[static_cast<std::size_t>(k)], [this, k] { compasschosen(k); });
 }
 
 void TPtCoord2Dialog::setupwindow() {
@@ -98,24 +121,24 @@ void TPtCoord2Dialog::setupwindow() {
 }
 
 void TPtCoord2Dialog::fill() {
-  setfields(101, azimuthfields(az));
-  setfields(106, altitudefields(alt));
+  setfields(azimuthrow, azimuthfields(az));
+  setfields(altituderow, altitudefields(alt));
 }
 
 void TPtCoord2Dialog::readfields() {
-  az = readazimuth(fields(101));
-  alt = readaltitude(fields(106));
+  az = readazimuth(fields(azimuthrow));
+  alt = readaltitude(fields(altituderow));
   // A typed azimuth is no compass point (an exclusive group would keep its last button checked).
-  QButtonGroup* points = control<QRadioButton>(compassfirst)->group();
+  QButtonGroup* points = compass[0]->group();
   if (points) points->setExclusive(false);
-  for (int id = compassfirst; id <= compasslast; ++id) setcheck(id, 0);
+  for (QRadioButton* point : compass) setcheck(point, 0);
   if (points) points->setExclusive(true);
 }
 
-void TPtCoord2Dialog::compasschosen(int id) {
-  if (checkstate(id) != 1) return;
-  az = compassazimuth(id - compassfirst);
-  setfields(101, azimuthfields(az));
+void TPtCoord2Dialog::compasschosen(int point) {
+  if (checkstate(compass[static_cast<std::size_t>(point)]) != 1) return;
+  az = compassazimuth(point);
+  setfields(azimuthrow, azimuthfields(az));
 }
 
 // ---- Equatorial ----
@@ -124,19 +147,23 @@ TPtCoordDialog::TPtCoordDialog(QWidget* parent) : TPointToBase(parent, 4006) {
   setWindowTitle(QStringLiteral("Punta coord. eq."));
   const char* const hours[3] = {"h", "m", "s."};
   const char* const degrees[3] = {"°", "'", "''."};
-  fieldrow(QStringLiteral("A.R."), 101, {{0, 23}, {0, 59}, {0, 59}, {0, 999}}, hours, 116);
-  addstatic(122, QString());
-  addstatic(123, QString());
+  rightascensionrow = fieldrow(idfirstcaption, QStringLiteral("A.R."), firstrowids,
+                               {{0, 23}, {0, 59}, {0, 59}, {0, 999}}, hours, firstunitids);
+  addstatic(idspacer1, QString());
+  addstatic(idspacer2, QString());
   stretch();
   end();
-  fieldrow(QStringLiteral("Dec."), 106, {{0, 90}, {0, 59}, {0, 59}, {0, 99}}, degrees, 119);
-  TEdit* hemisphere = addedit(idhemisphere, new THemisphereValidator);
+  declinationrow = fieldrow(idsecondcaption, QStringLiteral("Dec."), secondrowids,
+                            {{0, 90}, {0, 59}, {0, 59}, {0, 99}}, degrees, secondunitids);
+  hemisphere = addedit(idhemisphere, new THemisphereValidator);
   hemisphere->setMaxLength(1);
   hemisphere->setMaximumWidth(28);
   stretch();
   end();
   addbuttons();
-  for (int id : {101, 102, 103, 104, 106, 107, 108, 109, idhemisphere}) onchange(id, [this] { readfields(); });
+  for (const Tfields* r : {&rightascensionrow, &declinationrow})
+    for (TEdit* field : *r) onchange(field, [this] { readfields(); });
+  onchange(hemisphere, [this] { readfields(); });
 }
 
 void TPtCoordDialog::setupwindow() {
@@ -145,16 +172,16 @@ void TPtCoordDialog::setupwindow() {
 }
 
 void TPtCoordDialog::fill() {
-  setfields(101, rightascensionfields(ra));
-  std::string hemisphere;
-  setfields(106, declinationfields(dec, hemisphere));
+  setfields(rightascensionrow, rightascensionfields(ra));
+  std::string letter;
+  setfields(declinationrow, declinationfields(dec, letter));
   const auto quiet = live.quiet();
-  settext(idhemisphere, fromcp1252(hemisphere));
+  hemisphere->setText(fromcp1252(letter));
 }
 
 void TPtCoordDialog::readfields() {
-  ra = readrightascension(fields(101));
-  dec = readdeclination(fields(106), tocp1252(text(idhemisphere)));
+  ra = readrightascension(fields(rightascensionrow));
+  dec = readdeclination(fields(declinationrow), tocp1252(hemisphere->text()));
 }
 
 // ---- Running ----

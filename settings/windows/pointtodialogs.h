@@ -10,9 +10,14 @@
 // "S"); unit labels 116-121, spacers 122 and 123. Every number field checks its range.
 #pragma once
 
+#include <array>
+
 #include "core/base/vecmath.h"
 #include "settings/pointto.h"
 #include "widgets/helpdialog.h"
+
+class QRadioButton;
+class TEdit;
 
 // What both dialogs share: rows of four number fields with their unit labels.
 class TPointToBase : public THelpDialog {
@@ -22,12 +27,14 @@ class TPointToBase : public THelpDialog {
   TPointToBase(QWidget* parent, int resourceid) : THelpDialog(parent, resourceid) {}
 
  protected:
-  // Opens a row (the caller adds what follows and closes it): a caption, then the fields first..first+3 limited
-  // to the ranges, the labels unitid.. after the first three.
-  void fieldrow(const QString& caption, int first, const long (&ranges)[4][2], const char* const (&units)[3],
-                int unitid);
-  Tanglefields fields(int first) const;
-  void setfields(int first, const Tanglefields& f);
+  // The four fields of an angle: whole units, minutes, seconds, the fraction of a second.
+  using Tfields = std::array<TEdit*, 4>;
+  // Opens a row (the caller adds what follows and closes it): a caption, then the four fields limited to the
+  // ranges, the unit labels after the first three.
+  Tfields fieldrow(int captionid, const QString& caption, const int (&ids)[4], const long (&ranges)[4][2],
+                   const char* const (&units)[3], const int (&unitids)[3]);
+  static Tanglefields fields(const Tfields& edits);
+  void setfields(const Tfields& edits, const Tanglefields& f);
 };
 
 class TPtCoord2Dialog : public TPointToBase {
@@ -45,9 +52,12 @@ class TPtCoord2Dialog : public TPointToBase {
  private:
   void fill();
   void readfields();
-  void compasschosen(int id);
+  void compasschosen(int point);
 
   double az = 0, alt = 0;
+  Tfields azimuthrow{};
+  Tfields altituderow{};
+  std::array<QRadioButton*, 8> compass{};  // the points of compassazimuth: north, then clockwise
 };
 
 class TPtCoordDialog : public TPointToBase {
@@ -66,6 +76,9 @@ class TPtCoordDialog : public TPointToBase {
   void readfields();
 
   double ra = 0, dec = 0;
+  Tfields rightascensionrow{};
+  Tfields declinationrow{};
+  TEdit* hemisphere = nullptr;
 };
 
 // The chart's view direction in a frame (the rows of the frame matrix are its axes in the scene): the

@@ -16,8 +16,11 @@
 Tprojectiondialogstate projectiondialogstate;
 
 namespace {
-constexpr int idpreview = 801, idnight = 203, idinvert = 201, idblackwhite = 202;
-constexpr int firstradio = 701, autoradio = 705;
+// The control ids (the tests and the help name the controls by them).
+enum : int {
+  idgroup = 401, idpreview = 801, idnight = 203, idinvert = 201, idblackwhite = 202, idgnomonic = 701,
+  idstereographic = 702, idequidistant = 703, idorthographic = 704, idautomatic = 705,
+};
 // The dialog's own preview of a projection, by day or at night.
 std::string previewname(int choice, bool night) {
   return "projection " + std::to_string(choice) + (night ? " night" : " day");
@@ -56,47 +59,54 @@ TProjectionDialog::TProjectionDialog(QWidget* parent) : THelpDialog(parent, 4017
   setWindowTitle(QStringLiteral("Impostazioni mappa"));
   registerprojectionpreviews();
   row();
-  auto* box = group(401, QStringLiteral("Proiezione"));
+  auto* box = group(idgroup, QStringLiteral("Proiezione"));
   auto* radios = new QButtonGroup(box);
-  radios->addButton(addradio(autoradio, QStringLiteral("Automatico")));
-  const char* names[] = {"Proiezione gnomonica", "Proiezione stereografica", "Proiezione equidistante",
-                         "Proiezione ortografica"};
-  for (int k = 0; k < 4; ++k) radios->addButton(addradio(firstradio + k, QString::fromUtf8(names[k])));
+  // "Automatico" first on the screen: choice 4.
+  choices[4] = addradio(idautomatic, QStringLiteral("Automatico"));
+  choices[0] = addradio(idgnomonic, QStringLiteral("Proiezione gnomonica"));
+  choices[1] = addradio(idstereographic, QStringLiteral("Proiezione stereografica"));
+  choices[2] = addradio(idequidistant, QStringLiteral("Proiezione equidistante"));
+  choices[3] = addradio(idorthographic, QStringLiteral("Proiezione ortografica"));
+  for (QRadioButton* radio : {choices[4], choices[0], choices[1], choices[2], choices[3]}) radios->addButton(radio);
   end();
   preview = addcontrol(idpreview, new TPicturePanel(this, QSize(previewwidth, previewheight)));
   end();
-  addcheck(idinvert, QStringLiteral("Inverti mappa (sfondo bianco)"))->hide();
-  addcheck(idblackwhite, QStringLiteral("Solo bianco e nero"))->hide();
-  addcheck(idnight, QStringLiteral("Visione notturna"));
+  invertmap = addcheck(idinvert, QStringLiteral("Inverti mappa (sfondo bianco)"));
+  invertmap->hide();
+  blackandwhite = addcheck(idblackwhite, QStringLiteral("Solo bianco e nero"));
+  blackandwhite->hide();
+  nightbox = addcheck(idnight, QStringLiteral("Visione notturna"));
   addbuttons();
-  oncommands(firstradio, autoradio, [this](int) { choicechanged(); });
-  oncommand(idok, [this] {
-    if (chosen == 4) {
-      projection_auto = 1;
-      projectionkind = 0;
-    } else {
-      projection_auto = 0;
-      projectionkind = chosen;
-    }
-    projectiondialogstate.invertmap = checkstate(idinvert) == 1 ? 1 : 0;
-    projectiondialogstate.blackandwhite = checkstate(idblackwhite) == 1 ? 1 : 0;
-    night = checkstate(idnight) == 1;
-  });
+  for (QRadioButton* radio : choices) oncommand(radio, [this] { choicechanged(); });
+  oncommand(idok, [this] { accepted(); });
+}
+
+void TProjectionDialog::accepted() {
+  if (chosen == 4) {
+    projection_auto = 1;
+    projectionkind = 0;
+  } else {
+    projection_auto = 0;
+    projectionkind = chosen;
+  }
+  projectiondialogstate.invertmap = checkstate(invertmap) == 1 ? 1 : 0;
+  projectiondialogstate.blackandwhite = checkstate(blackandwhite) == 1 ? 1 : 0;
+  night = checkstate(nightbox) == 1;
 }
 
 void TProjectionDialog::setupwindow() {
   chosen = projection_auto ? 4 : std::clamp(projectionkind, 0, 3);
-  setcheck(chosen == 4 ? autoradio : firstradio + chosen, 1);
+  setcheck(choices[static_cast<std::size_t>(chosen)], 1);
   showpreview();
-  setcheck(idinvert, projectiondialogstate.invertmap);
-  setcheck(idblackwhite, projectiondialogstate.blackandwhite);
-  setcheck(idnight, nightmodeon() ? 1 : 0);
+  setcheck(invertmap, projectiondialogstate.invertmap);
+  setcheck(blackandwhite, projectiondialogstate.blackandwhite);
+  setcheck(nightbox, nightmodeon() ? 1 : 0);
 }
 
 void TProjectionDialog::choicechanged() {
   // The index of the checked button (the last of them when several are).
-  for (int id = firstradio; id <= autoradio; ++id)
-    if (checkstate(id) == 1) chosen = id - firstradio;
+  for (int k = 0; k < static_cast<int>(choices.size()); ++k)
+    if (checkstate(choices[static_cast<std::size_t>(k)]) == 1) chosen = k;
   showpreview();
 }
 

@@ -8,7 +8,12 @@
 
 #include <QWidget>
 
+#include <array>
+
 #include "widgets/helpdialog.h"
+
+class QCheckBox;
+class QRadioButton;
 
 // The states of the hidden boxes 201 and 202 (kept for the run).
 struct Tprojectiondialogstate {
@@ -53,10 +58,15 @@ class TProjectionDialog : public THelpDialog {
  private:
   void choicechanged();
   void showpreview();
+  void accepted();
 
   int chosen = 4;
   bool night = false;
   TPicturePanel* preview = nullptr;
+  std::array<QRadioButton*, 5> choices{};  // by choice: the four projections, then "Automatico"
+  QCheckBox* invertmap = nullptr;
+  QCheckBox* blackandwhite = nullptr;
+  QCheckBox* nightbox = nullptr;
 };
 
 // The dialog; 1 for OK, which sets nightvision to the night-vision box.

@@ -10,11 +10,15 @@
 #include "core/model/view.h"
 #include "core/solarsystem/observer.h"
 #include "settings/quicklocation.h"
+#include "settings/windows/padglyphs.h"
 #include "widgets/bitmaps.h"
 #include "widgets/chartwindow.h"
 #include "widgets/uitext.h"
 
 namespace {
+// The control ids (the tests and the help name the controls by them).
+enum : int { idpad = 601, idheight = 602, idhome = 603, idflight = 604, idposition = 101 };
+
 QPointer<TQuickLocation>& thepad() {
   static QPointer<TQuickLocation> pad;
   return pad;
@@ -32,37 +36,47 @@ TQuickLocation::TQuickLocation(QWidget* parent) : THelpDialog(parent, 4087) {
   setModal(false);
   setAttribute(Qt::WA_DeleteOnClose, true);
   row();
-  auto* pad = addcontrol(601, new TBitButton(this, 6004));
+  pad = addcontrol(idpad, new TBitButton(this, padpicture));
   pad->setFixedSize(84, 84);
-  auto* slider = addcontrol(602, new TBitButton(this, 6008));
-  slider->setFixedSize(24, 84);
+  heightslider = addcontrol(idheight, new TBitButton(this, heightpicture));
+  heightslider->setFixedSize(24, 84);
   column();
-  addcontrol(603, new TBitButton(this, 6012))->setFixedSize(32, 32);
-  addcontrol(604, new TBitButton(this, 6016))->setFixedSize(32, 32);
+  home = addcontrol(idhome, new TBitButton(this, homepicture));
+  home->setFixedSize(32, 32);
+  flightbutton = addcontrol(idflight, new TBitButton(this, flightpicture));
+  flightbutton->setFixedSize(32, 32);
   stretch();
   end();
   end();
-  position = addcontrol(101, new QPlainTextEdit(this));
+  position = addcontrol(idposition, new QPlainTextEdit(this));
   position->setReadOnly(true);
   position->setFixedHeight(60);
   position->setMinimumWidth(200);
-  oncommand(601, [this, pad] {
-    float u = 0, v = 0;
-    pad->ClickPosition(u, v);
-    padclick(u, v);
-  });
-  oncommand(602, [this, slider] {
-    float u = 0, v = 0;
-    slider->ClickPosition(u, v);
-    heightclick(v);
-  });
-  oncommand(603, [] {
-    quickbacktosite();
-    changed();
-  });
-  oncommand(604, [] {
-    if (startflight()) changed();
-  });
+  oncommand(pad, [this] { padpressed(); });
+  oncommand(heightslider, [this] { heightpressed(); });
+  oncommand(home, [] { backtosite(); });
+  oncommand(flightbutton, [] { flight(); });
+}
+
+void TQuickLocation::padpressed() {
+  float u = 0, v = 0;
+  pad->ClickPosition(u, v);
+  padclick(u, v);
+}
+
+void TQuickLocation::heightpressed() {
+  float u = 0, v = 0;
+  heightslider->ClickPosition(u, v);
+  heightclick(v);
+}
+
+void TQuickLocation::backtosite() {
+  quickbacktosite();
+  changed();
+}
+
+void TQuickLocation::flight() {
+  if (startflight()) changed();
 }
 
 void TQuickLocation::padclick(float u, float v) {
@@ -76,7 +90,7 @@ void TQuickLocation::heightclick(float v) {
 void TQuickLocation::refresh() {
   const QString text = fromcp1252(quicklocationtext()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   if (position->toPlainText() != text) position->setPlainText(text);
-  enable(604, pointing_mode == 3);
+  flightbutton->setEnabled(pointing_mode == 3);
 }
 
 QString TQuickLocation::positiontext() const { return position->toPlainText(); }

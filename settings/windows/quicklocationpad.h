@@ -4,10 +4,10 @@
 // every chart frame. The picture buttons repeat while held. Keys other than Escape go on to the sky view.
 #pragma once
 
-
 #include "widgets/helpdialog.h"
 
 class QPlainTextEdit;
+class TBitButton;
 
 class TQuickLocation : public THelpDialog {
   Q_OBJECT
@@ -25,7 +25,16 @@ class TQuickLocation : public THelpDialog {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  QPlainTextEdit* position;
+  void padpressed();
+  void heightpressed();
+  static void backtosite();
+  static void flight();
+
+  TBitButton* pad = nullptr;
+  TBitButton* heightslider = nullptr;
+  TBitButton* home = nullptr;
+  TBitButton* flightbutton = nullptr;  // enabled only while the view is locked on an object
+  QPlainTextEdit* position = nullptr;
 };
 
 // Opens the pad (a new one each time) beside `parent`, the sky view.

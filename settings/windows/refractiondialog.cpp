@@ -2,6 +2,7 @@
 #include "settings/windows/refractiondialog.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
 
@@ -16,8 +17,11 @@
 #include "widgets/validators.h"
 
 namespace {
-constexpr int switchbox = 201;
-constexpr int pressurefield = 101, surfacefield = 102, temperaturefield = 103;
+// The control ids (the tests and the help name the controls by them).
+enum : int {
+  idswitch = 201, idpressure = 101, idsurface = 102, idtemperature = 103, idpressurelabel = 801,
+  idsurfacelabel = 802, idtemperaturelabel = 803, idpressureunit = 112, idsurfaceunit = 114, idtemperatureunit = 116,
+};
 constexpr std::size_t kTextLimit = 255;
 
 double fieldvalue(const QString& text) { return readdecimal(tocp1252(text.left(kTextLimit))); }
@@ -25,31 +29,40 @@ double fieldvalue(const QString& text) { return readdecimal(tocp1252(text.left(k
 
 TRefractionDialog::TRefractionDialog(QWidget* parent) : THelpDialog(parent, 4026) {
   setWindowTitle(QStringLiteral("Rifrazione"));
-  addcheck(switchbox, QStringLiteral("Attiva rifrazione"));
-  addfield(801, QStringLiteral("Pressione"), pressurefield, 0, 3000, 112, QStringLiteral("hPa"));
-  addfield(802, QStringLiteral("Pressione al livello del mare"), surfacefield, 0, 3000, 114, QStringLiteral("hPa"));
-  addfield(803, QStringLiteral("Temperatura"), temperaturefield, -100, 100, 116, QStringLiteral("°C"));
+  switchbox = addcheck(idswitch, QStringLiteral("Attiva rifrazione"));
+  pressurefield = addfield(idpressurelabel, QStringLiteral("Pressione"), idpressure, 0, 3000, idpressureunit,
+                           QStringLiteral("hPa"));
+  surfacefield = addfield(idsurfacelabel, QStringLiteral("Pressione al livello del mare"), idsurface, 0, 3000,
+                          idsurfaceunit, QStringLiteral("hPa"));
+  temperaturefield = addfield(idtemperaturelabel, QStringLiteral("Temperatura"), idtemperature, -100, 100,
+                              idtemperatureunit, QStringLiteral("°C"));
   addbuttons();
-  onchange(pressurefield, [this] {
-    pressure = fieldvalue(text(pressurefield));
-    surface = pressure * factor();
-    writefield(surfacefield, surface);
-  });
-  onchange(surfacefield, [this] {
-    surface = fieldvalue(text(surfacefield));
-    pressure = surface / factor();
-    writefield(pressurefield, pressure);
-  });
-  onchange(temperaturefield, [this] {
-    celsius = fieldvalue(text(temperaturefield));
-    surface = pressure * factor();
-    writefield(surfacefield, surface);
-  });
+  onchange(pressurefield, [this] { pressuretyped(); });
+  onchange(surfacefield, [this] { surfacetyped(); });
+  onchange(temperaturefield, [this] { temperaturetyped(); });
   oncommand(idok, [this] { commit(); });
 }
 
+void TRefractionDialog::pressuretyped() {
+  pressure = fieldvalue(pressurefield->text());
+  surface = pressure * factor();
+  writefield(surfacefield, surface);
+}
+
+void TRefractionDialog::surfacetyped() {
+  surface = fieldvalue(surfacefield->text());
+  pressure = surface / factor();
+  writefield(pressurefield, pressure);
+}
+
+void TRefractionDialog::temperaturetyped() {
+  celsius = fieldvalue(temperaturefield->text());
+  surface = pressure * factor();
+  writefield(surfacefield, surface);
+}
+
 // A caption, then the field and its unit on one white box.
-void TRefractionDialog::addfield(int labelid, const QString& label, int fieldid, long minimum, long maximum,
+TEdit* TRefractionDialog::addfield(int labelid, const QString& label, int fieldid, long minimum, long maximum,
                                  int unitid, const QString& unit) {
   row();
   addstatic(labelid, label)->setMinimumWidth(190);
@@ -75,15 +88,16 @@ void TRefractionDialog::addfield(int labelid, const QString& label, int fieldid,
   inside->addWidget(units);
   currentbox()->addWidget(box);
   end();
+  return field;
 }
 
 double TRefractionDialog::factor() const {
   return barometricfactor(bodymolarmass(observer_body), observer_height, celsius);
 }
 
-void TRefractionDialog::writefield(int id, double value) {
+void TRefractionDialog::writefield(TEdit* field, double value) {
   const auto quiet = live.quiet();
-  settext(id, fromcp1252(wholetext(value)));
+  field->setText(fromcp1252(wholetext(value)));
 }
 
 void TRefractionDialog::setupwindow() {

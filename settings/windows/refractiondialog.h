@@ -10,6 +10,9 @@
 
 #include "widgets/helpdialog.h"
 
+class QCheckBox;
+class TEdit;
+
 class TRefractionDialog : public THelpDialog {
   Q_OBJECT
 
@@ -24,13 +27,20 @@ class TRefractionDialog : public THelpDialog {
   void setupwindow() override;
 
  private:
-  void addfield(int labelid, const QString& label, int fieldid, long minimum, long maximum, int unitid,
-                const QString& unit);
+  TEdit* addfield(int labelid, const QString& label, int fieldid, long minimum, long maximum, int unitid,
+                  const QString& unit);
   double factor() const;
-  void writefield(int id, double value);
+  void writefield(TEdit* field, double value);
+  void pressuretyped();
+  void surfacetyped();
+  void temperaturetyped();
   void commit();
 
   double pressure = 0, surface = 0, celsius = 0;
+  QCheckBox* switchbox = nullptr;
+  TEdit* pressurefield = nullptr;
+  TEdit* surfacefield = nullptr;
+  TEdit* temperaturefield = nullptr;
 };
 
 int runrefractiondialog(QWidget* parent);

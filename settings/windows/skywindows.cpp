@@ -135,7 +135,7 @@ TLegenda::TLegenda(QWidget* parent) : QWidget(parent, Qt::Tool) {
   int width = legendwidth;
   const QFontMetrics names(legendfont(font()));
   for (const Tlegendrow& row : legendrows())
-    width = std::max(width, legendtextx + names.horizontalAdvance(fromcp1252(uistring(row.text - 40000))) + 4);
+    width = std::max(width, legendtextx + names.horizontalAdvance(fromcp1252(uistring(row.text))) + 4);
   QFont bold = font();
   bold.setBold(true);
   width = std::max(width, QFontMetrics(bold).horizontalAdvance(windowTitle()) + titlebarextra);
@@ -157,7 +157,7 @@ void TLegenda::paintEvent(QPaintEvent*) {
   const QColor ink = night ? QColor(255, 0, 0) : QColor(0, 255, 0);
   p.setFont(legendfont(p.font()));
   p.setPen(ink);
-  for (const Tlegendrow& row : legendrows()) p.drawText(legendtextx, row.y + 4, fromcp1252(uistring(row.text - 40000)));
+  for (const Tlegendrow& row : legendrows()) p.drawText(legendtextx, row.y + 4, fromcp1252(uistring(row.text)));
   p.drawText(8, legendheadingy, fromcp1252(uistring(ui::legendstars)));
   for (const Tlegendstar& step : steps) p.drawText(step.x + step.extent + 5, step.y + 5, QString::number(step.magnitude));
 }

@@ -2,6 +2,7 @@
 #include "settings/windows/stardialog.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -17,24 +18,14 @@
 
 namespace {
 
-constexpr int firststyle = 701;
-constexpr int stylecount = 3;
-constexpr int daylightbox = 202;
-
-// The check boxes applied at once and their settings (202 is OK's alone).
-struct Tstarbox {
-  int id;
-  int* setting;
+// The control ids (the tests and the help name the controls by them).
+enum : int {
+  idshowstars = 201, iddaylight = 202, idcolours = 203, idhidegsc = 205, idnames = 206, idbayer = 207,
+  idflamsteed = 208, idusno = 209, idorbits = 210, idtwinkling = 211, idless = 102, idmore = 103, iddefault = 601,
+  idlimitcaption = 104, idstylegroup = 105, iddiffuse = 701, idsharp = 702, idcross = 703, iddiffusepicture = 801,
+  idsharppicture = 802, idcrosspicture = 803,
 };
-const Tstarbox* starboxes(std::size_t& count) {
-  static const Tstarbox boxes[] = {
-      {201, &show_stars},           {203, &show_star_colours},       {205, &hide_gsc_nonstellar},
-      {206, &show_star_names},      {207, &show_bayer_letters},      {208, &show_flamsteed_numbers},
-      {209, &use_usno_stars},       {210, &show_double_star_orbits}, {211, &star_twinkling},
-  };
-  count = std::size(boxes);
-  return boxes;
-}
+constexpr int stylecount = 3;
 
 // The sprites of star_style; a style that cannot be built is reported.
 void reloadstarsprites() {
@@ -48,65 +39,75 @@ TMvDialog::TMvDialog(QWidget* parent)
     : TLimitDialog(parent, 4014, starlimitscale, star_limit_mag, star_mag_offset) {
   setWindowTitle(QStringLiteral("Impostazioni stelle"));
   registerstarstylepictures();
-  addcheck(201, QStringLiteral("Visualizza le stelle"));
-  addlimitslider(102, QStringLiteral("meno stelle"), 103, QStringLiteral("più stelle"));
-  addlimitfield(601, 104, QStringLiteral("Magnitudine limite a questa scala"));
-  addcheck(daylightbox, QStringLiteral("Cambia magnitudine limite durante il giorno"));
-  addcheck(211, QStringLiteral("Scintillazione durante le animazioni"));
-  auto* styles = group(105, QStringLiteral("Aspetto delle stelle"));
-  auto* choice = new QButtonGroup(styles);
+  auto addbox = [this](int id, const char* caption, std::int32_t* setting) {
+    QCheckBox* box = addcheck(id, QString::fromUtf8(caption));
+    boxes.push_back({box, setting});
+  };
+  addbox(idshowstars, "Visualizza le stelle", &show_stars);
+  addlimitslider(idless, QStringLiteral("meno stelle"), idmore, QStringLiteral("più stelle"));
+  addlimitfield(iddefault, idlimitcaption, QStringLiteral("Magnitudine limite a questa scala"));
+  daylight = addcheck(iddaylight, QStringLiteral("Cambia magnitudine limite durante il giorno"));
+  addbox(idtwinkling, "Scintillazione durante le animazioni", &star_twinkling);
+  auto* stylegroup = group(idstylegroup, QStringLiteral("Aspetto delle stelle"));
+  auto* choice = new QButtonGroup(stylegroup);
   row();
-  const char* names[stylecount] = {"Diffuse", "Nette", "A croce"};
+  struct Tstyle {
+    int id, pictureid;
+    const char* name;
+  };
+  const Tstyle kinds[stylecount] = {
+      {iddiffuse, iddiffusepicture, "Diffuse"}, {idsharp, idsharppicture, "Nette"}, {idcross, idcrosspicture, "A croce"}};
   for (int k = 0; k < stylecount; ++k) {
     column();
-    choice->addButton(addradio(firststyle + k, QString::fromUtf8(names[k])));
-    QLabel* picture = addstatic(801 + k, QString());
+    styles[static_cast<std::size_t>(k)] = addradio(kinds[k].id, QString::fromUtf8(kinds[k].name));
+    choice->addButton(styles[static_cast<std::size_t>(k)]);
+    QLabel* picture = addstatic(kinds[k].pictureid, QString());
     picture->setPixmap(QPixmap::fromImage(loadbitmaporblank(
-        starstylepicture + k, QSize(starstylepicturewidth, starstylepictureheight))));
+        starstylepictures[k], QSize(starstylepicturewidth, starstylepictureheight))));
     end();
   }
   end();
   end();
-  addcheck(203, QStringLiteral("Mostra colori"));
-  addcheck(206, QStringLiteral("Mostra nome"));
-  addcheck(207, QStringLiteral("Mostra lettera di Bayer"));
-  addcheck(208, QStringLiteral("Mostra numero di Flamsteed"));
-  addcheck(205, QStringLiteral("Nascondi gli oggetti non stellari del GSC"));
-  addcheck(210, QStringLiteral("Mostra orbite delle stelle doppie"));
-  addcheck(209, QStringLiteral("Usa stelle del catalogo USNO"));
+  addbox(idcolours, "Mostra colori", &show_star_colours);
+  addbox(idnames, "Mostra nome", &show_star_names);
+  addbox(idbayer, "Mostra lettera di Bayer", &show_bayer_letters);
+  addbox(idflamsteed, "Mostra numero di Flamsteed", &show_flamsteed_numbers);
+  addbox(idhidegsc, "Nascondi gli oggetti non stellari del GSC", &hide_gsc_nonstellar);
+  addbox(idorbits, "Mostra orbite delle stelle doppie", &show_double_star_orbits);
+  addbox(idusno, "Usa stelle del catalogo USNO", &use_usno_stars);
   addbuttons();
-  oncommands(201, 211, [this](int) { copyboxes(); });
-  oncommands(firststyle, firststyle + stylecount - 1, [this](int) { stylechosen(); });
-  oncommand(idok, [this] {
-    star_mag_daylight = checkstate(daylightbox) == 1 ? 1 : 0;
-    copyboxes();
-  });
+  // Every box, the daylight one too, applies the boxes at once.
+  for (const Tbox& b : boxes) oncommand(b.box, [this] { copyboxes(); });
+  oncommand(daylight, [this] { copyboxes(); });
+  for (QRadioButton* style : styles) oncommand(style, [this] { stylechosen(); });
+  oncommand(idok, [this] { accepted(); });
+}
+
+void TMvDialog::accepted() {
+  star_mag_daylight = checkstate(daylight) == 1 ? 1 : 0;
+  copyboxes();
 }
 
 void TMvDialog::setupwindow() {
   setuplimit();
-  std::size_t count = 0;
-  const Tstarbox* boxes = starboxes(count);
   live.keep(star_style);
-  for (std::size_t k = 0; k < count; ++k) live.keep(*boxes[k].setting);
+  for (const Tbox& b : boxes) live.keep(*b.setting);
   // Last: the sprites of the style put back.
   live.keep([] { reloadstarsprites(); });
-  setcheck(daylightbox, star_mag_daylight ? 1 : 0);
-  for (std::size_t k = 0; k < count; ++k) setcheck(boxes[k].id, *boxes[k].setting ? 1 : 0);
-  if (star_style >= 0 && star_style < stylecount) setcheck(firststyle + star_style, 1);
+  setcheck(daylight, star_mag_daylight ? 1 : 0);
+  for (const Tbox& b : boxes) setcheck(b.box, *b.setting ? 1 : 0);
+  if (star_style >= 0 && star_style < stylecount) setcheck(styles[static_cast<std::size_t>(star_style)], 1);
 }
 
 void TMvDialog::copyboxes() {
-  std::size_t count = 0;
-  const Tstarbox* boxes = starboxes(count);
-  for (std::size_t k = 0; k < count; ++k) *boxes[k].setting = checkstate(boxes[k].id) == 1 ? 1 : 0;
+  for (const Tbox& b : boxes) *b.setting = checkstate(b.box) == 1 ? 1 : 0;
   live.changed();
 }
 
 void TMvDialog::stylechosen() {
   // The first checked button; none checked leaves the style.
   for (int k = 0; k < stylecount; ++k) {
-    if (checkstate(firststyle + k) == 1) {
+    if (checkstate(styles[static_cast<std::size_t>(k)]) == 1) {
       star_style = k;
       break;
     }

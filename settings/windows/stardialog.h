@@ -13,7 +13,14 @@
 // that was in force.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <vector>
+
 #include "settings/windows/limitdialog.h"
+
+class QCheckBox;
+class QRadioButton;
 
 class TMvDialog : public TLimitDialog {
   Q_OBJECT
@@ -27,6 +34,16 @@ class TMvDialog : public TLimitDialog {
  private:
   void copyboxes();
   void stylechosen();
+  void accepted();
+
+  // A check box applied at once and its setting.
+  struct Tbox {
+    QCheckBox* box;
+    std::int32_t* setting;
+  };
+  std::vector<Tbox> boxes;
+  QCheckBox* daylight = nullptr;  // written by OK alone
+  std::array<QRadioButton*, 3> styles{};  // "Diffuse", "Nette", "A croce": star_style 0..2
 };
 
 int runstardialog(QWidget* parent);

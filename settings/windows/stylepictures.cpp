@@ -55,7 +55,7 @@ void registerstarstylepictures() {
   done = true;
   for (int style = 0; style < 3; ++style) {
     // Drawn once: the sprites of a style take a moment to build.
-    registerbitmap(starstylepicture + style, [style] {
+    registerbitmap(starstylepictures[style], [style] {
       static QImage pictures[3];
       if (pictures[style].isNull()) pictures[style] = stylepicture(style);
       return pictures[style];

@@ -3,7 +3,9 @@
 // star sprites of each style (raster/sprites.h). Registered once, on first use.
 #pragma once
 
-inline constexpr int starstylepicture = 201;  // + the style 0..2
+// The pictures of the styles, by star_style (0 "Diffuse", 1 "Nette", 2 "A croce").
+enum : int { starstylediffusepicture = 201, starstylesharppicture = 202, starstylecrosspicture = 203 };
+inline constexpr int starstylepictures[3] = {starstylediffusepicture, starstylesharppicture, starstylecrosspicture};
 inline constexpr int starstylepicturewidth = 63, starstylepictureheight = 41;
 
 void registerstarstylepictures();

@@ -1,13 +1,17 @@
 // "Data e ora" (see settings/windows/timedialog.h).
 #include "settings/windows/timedialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimeZone>
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "core/base/timescales.h"
 #include "core/base/uistrings.h"
@@ -17,7 +21,13 @@
 #include "widgets/validators.h"
 
 namespace {
-constexpr int ui_deltatutc = 40025, ui_deltatut1 = 40026, ui_utc = 40027, ui_ut1 = 40028, ui_dayfirst = 40029;
+// The control ids (the tests and the help name the controls by them).
+enum : int {
+  idjulian = 100, iddeltat = 135, idzones = 302, idsystemzone = 201, iddaylight = 202, idut1 = 203,
+  idmanualdeltat = 204, idmidnight = 601, idsystemtime = 603, idj2000 = 604, idb1950 = 605, idb1875 = 606,
+  idjulianlabel = 800, idformatlabel = 801, iduniversallabel = 802, idttlabel = 803, idlocallabel = 804,
+  iddeltatlabel = 805, idzonelabel = 806, idttspin = 901, idutspin = 902, idlocalspin = 903,
+};
 constexpr std::array<int, 7> kTTrow = {101, 102, 103, 104, 105, 106, 119};
 constexpr std::array<int, 7> kUTrow = {107, 108, 109, 110, 111, 112, 120};
 constexpr std::array<int, 7> kLocalrow = {113, 114, 115, 116, 117, 118, 121};
@@ -40,107 +50,126 @@ TTimeDialog::TTimeDialog(QWidget* parent)
   setWindowTitle(QStringLiteral("Data e ora"));
   if (!simple) {
     row();
-    addstatic(800, QStringLiteral("Giorno Giuliano"))->setMinimumWidth(170);
-    addcontrol(100, new TEdit(this));
+    addstatic(idjulianlabel, QStringLiteral("Giorno Giuliano"))->setMinimumWidth(170);
+    julian = addcontrol(idjulian, new TEdit(this));
     end();
-    buildrow(803, QStringLiteral("Tempo dinamico (TT)"), kTTrow, 901, false, false);
-    buildrow(802, uitext(ui_utc), kUTrow, 902, true, true);
+    buildrow(ttrow, idttlabel, QStringLiteral("Tempo dinamico (TT)"), kTTrow, idttspin, false, false);
+    universallabel = buildrow(utrow, iduniversallabel, uitext(ui::universalutc), kUTrow, idutspin, true, true);
   }
-  buildrow(804, QStringLiteral("Ora locale"), kLocalrow, 903, !simple, true);
-  addstatic(801, QString());
+  buildrow(localrow, idlocallabel, QStringLiteral("Ora locale"), kLocalrow, idlocalspin, !simple, true);
+  formatlabel = addstatic(idformatlabel, QString());
   if (!simple) {
     row();
-    addstatic(805, uitext(ui_deltatutc))->setMinimumWidth(170);
-    addcontrol(135, new TEdit(this));
+    deltatlabel = addstatic(iddeltatlabel, uitext(ui::deltatutc));
+    deltatlabel->setMinimumWidth(170);
+    deltat = addcontrol(iddeltat, new TEdit(this));
     end();
   }
   row();
-  addstatic(806, QStringLiteral("Fuso orario"))->setMinimumWidth(170);
-  auto* zones = addcombo(302);
+  addstatic(idzonelabel, QStringLiteral("Fuso orario"))->setMinimumWidth(170);
+  zones = addcombo(idzones);
   for (int i = 0; i < fixedzonecount; ++i) zones->addItem(fromcp1252(fixedzonetext(i)));
   end();
-  addcheck(201, QStringLiteral("Usa impostazioni di sistema sul fuso"));
-  addcheck(202, QStringLiteral("Ora estiva"));
+  systemzonebox = addcheck(idsystemzone, QStringLiteral("Usa impostazioni di sistema sul fuso"));
+  daylight = addcheck(iddaylight, QStringLiteral("Ora estiva"));
   if (!simple) {
-    addcheck(203, QStringLiteral("Usa UT1 al posto di UTC"));
-    addcheck(204, QStringLiteral("Imposta manualmente DeltaT"));
+    ut1 = addcheck(idut1, QStringLiteral("Usa UT1 al posto di UTC"));
+    manualdeltatbox = addcheck(idmanualdeltat, QStringLiteral("Imposta manualmente DeltaT"));
   }
   row();
-  if (!simple) addbutton(601, QStringLiteral("Mezzanotte"));
-  addbutton(603, QStringLiteral("Ora di sistema"));
+  QPushButton* midnight = simple ? nullptr : addbutton(idmidnight, QStringLiteral("Mezzanotte"));
+  QPushButton* systemtime = addbutton(idsystemtime, QStringLiteral("Ora di sistema"));
+  std::vector<std::pair<QPushButton*, double>> epochs;
   if (!simple) {
-    addbutton(604, QStringLiteral("J2000.0"));
-    addbutton(605, QStringLiteral("B1950.0"));
-    addbutton(606, QStringLiteral("B1875.0"));
+    epochs = {{addbutton(idj2000, QStringLiteral("J2000.0")), kJ2000},
+              {addbutton(idb1950, QStringLiteral("B1950.0")), kB1950},
+              {addbutton(idb1875, QStringLiteral("B1875.0")), kB1875}};
   }
   end();
   addbuttons();
 
   // Edits: each recomputes the other forms from its own.
-  onchange(100, [this] { recompute(100); });
-  for (int id : kTTrow) onchange(id, [this] { recompute(101); });
-  for (int id : kUTrow) onchange(id, [this] { recompute(107); });
-  for (int id : kLocalrow) onchange(id, [this] { recompute(113); });
-  onchange(135, [this] {
-    manualdeltat = 1;
-    useut1 = 1;
-    manualdeltatvalue = readnumber(text(135));
-    const auto q = live.quiet();
-    setcheck(204, 1);
-    setcheck(203, 1);
-  });
-  onchange(302, [this] { zonechosen(); });
-  oncommand(201, [this] { systemzonechecked(); });
-  oncommand(202, [this] {
-    currentdst = checkstate(202) == 1 ? 1 : 0;
-    recompute(113);
-  });
-  oncommand(203, [this] {
-    useut1 = checkstate(203) == 1 ? 1 : 0;
-    if (!useut1) {
-      manualdeltat = 0;
-      setcheck(204, 0);
-    }
-    recompute(107);
-  });
-  oncommand(204, [this] {
-    manualdeltat = checkstate(204) == 1 ? 1 : 0;
-    if (manualdeltat) {
-      useut1 = 1;
-      setcheck(203, 1);
-    }
-    enable(203, !manualdeltat);
-    enable(135, manualdeltat != 0);
-    recompute(107);
-  });
-  oncommand(601, [this] {
-    nearestmidnight(time, systemzone);
-    showall(0);
-  });
-  oncommand(603, [this] {
-    getutcnow(time.ut);
-    timefromut(time);
-    showall(0);
-  });
-  for (auto [id, jd] : {std::pair{604, kJ2000}, {605, kB1950}, {606, kB1875}})
-    oncommand(id, [this, jd = jd] {
+  if (julian) onchange(julian, [this] { julianedited(); });
+  for (Trow* r : {&ttrow, &utrow, &localrow})
+    for (TEdit* field : r->fields)
+      if (field) onchange(field, [this, form = r->form] { recompute(form); });
+  if (deltat) onchange(deltat, [this] { deltatedited(); });
+  onchange(zones, [this] { zonechosen(); });
+  oncommand(systemzonebox, [this] { systemzonechecked(); });
+  oncommand(daylight, [this] { daylightchecked(); });
+  if (ut1) oncommand(ut1, [this] { ut1checked(); });
+  if (manualdeltatbox) oncommand(manualdeltatbox, [this] { manualdeltatchecked(); });
+  if (midnight) oncommand(midnight, [this] { midnightclicked(); });
+  oncommand(systemtime, [this] { systemtimeclicked(); });
+  for (auto [button, jd] : epochs)
+    oncommand(button, [this, jd = jd] {
       time.jd = jd;
-      recompute(0);
+      recompute(Tform::none);
     });
-  oncommand(idok, [this] {
-    currentjd = time.jd;
-    currenttt = time.tt;
-    currentutc = time.ut;
-    currentlocal = time.local;
-    usesystemdst = systemzone ? 1 : 0;
-    zone_index = zoneindex;
-  });
+  oncommand(idok, [this] { accepted(); });
 }
 
-void TTimeDialog::buildrow(int labelid, const QString& label, const Trowids& ids, int barid, bool freeyear,
-                           bool leapsecond) {
+void TTimeDialog::julianedited() { recompute(Tform::julian); }
+
+void TTimeDialog::deltatedited() {
+  manualdeltat = 1;
+  useut1 = 1;
+  manualdeltatvalue = readnumber(deltat->text());
+  const auto q = live.quiet();
+  setcheck(manualdeltatbox, 1);
+  setcheck(ut1, 1);
+}
+
+void TTimeDialog::daylightchecked() {
+  currentdst = checkstate(daylight) == 1 ? 1 : 0;
+  recompute(Tform::local);
+}
+
+void TTimeDialog::ut1checked() {
+  useut1 = checkstate(ut1) == 1 ? 1 : 0;
+  if (!useut1) {
+    manualdeltat = 0;
+    setcheck(manualdeltatbox, 0);
+  }
+  recompute(Tform::ut);
+}
+
+void TTimeDialog::manualdeltatchecked() {
+  manualdeltat = checkstate(manualdeltatbox) == 1 ? 1 : 0;
+  if (manualdeltat) {
+    useut1 = 1;
+    setcheck(ut1, 1);
+  }
+  ut1->setEnabled(!manualdeltat);
+  deltat->setEnabled(manualdeltat != 0);
+  recompute(Tform::ut);
+}
+
+void TTimeDialog::midnightclicked() {
+  nearestmidnight(time, systemzone);
+  showall(Tform::none);
+}
+
+void TTimeDialog::systemtimeclicked() {
+  getutcnow(time.ut);
+  timefromut(time);
+  showall(Tform::none);
+}
+
+void TTimeDialog::accepted() {
+  currentjd = time.jd;
+  currenttt = time.tt;
+  currentutc = time.ut;
+  currentlocal = time.local;
+  usesystemdst = systemzone ? 1 : 0;
+  zone_index = zoneindex;
+}
+
+QLabel* TTimeDialog::buildrow(Trow& r, int labelid, const QString& label, const Trowids& ids, int barid,
+                              bool freeyear, bool leapsecond) {
   row();
-  addstatic(labelid, label)->setMinimumWidth(170);
+  QLabel* caption = addstatic(labelid, label);
+  caption->setMinimumWidth(170);
   // The date fields in the order of the date format: 0 year-month-day, 1 day-month-year, 2 month-day-year; the
   // separators between the fields are labels of their own (150 onwards).
   static constexpr int orders[3][3] = {{2, 1, 0}, {0, 1, 2}, {1, 0, 2}};
@@ -154,83 +183,92 @@ void TTimeDialog::buildrow(int labelid, const QString& label, const Trowids& ids
       v = new TMyRangeValidator(1, 12);
     else if (!freeyear)
       v = new TYearRangeValidator;
-    addedit(ids[static_cast<std::size_t>(k)], v)->setFixedWidth(k == 2 ? 64 : 36);
+    const auto field = static_cast<std::size_t>(k);
+    r.fields[field] = addedit(ids[field], v);
+    r.fields[field]->setFixedWidth(k == 2 ? 64 : 36);
     if (++n < 3) addstatic(nextseparator++, dateseparator);
   }
   addstatic(nextseparator++, QStringLiteral(" "));
-  addedit(ids[3], new TMyRangeValidator(0, 23))->setFixedWidth(36);
+  r.fields[3] = addedit(ids[3], new TMyRangeValidator(0, 23));
+  r.fields[3]->setFixedWidth(36);
   addstatic(nextseparator++, QStringLiteral(":"));
-  addedit(ids[4], new TMyRangeValidator(0, 59))->setFixedWidth(36);
+  r.fields[4] = addedit(ids[4], new TMyRangeValidator(0, 59));
+  r.fields[4]->setFixedWidth(36);
   addstatic(nextseparator++, QStringLiteral(":"));
-  addedit(ids[5], new TMyRangeValidator(0, leapsecond ? 60 : 59))->setFixedWidth(36);
+  r.fields[5] = addedit(ids[5], new TMyRangeValidator(0, leapsecond ? 60 : 59));
+  r.fields[5]->setFixedWidth(36);
   if (!simple) {
     addstatic(nextseparator++, QStringLiteral("."));
-    addedit(ids[6], new TMyRangeValidator(0, 999))->setFixedWidth(44);
+    r.fields[6] = addedit(ids[6], new TMyRangeValidator(0, 999));
+    r.fields[6]->setFixedWidth(44);
   }
-  auto* arrows = addcontrol(barid, new TSpinArrows(this));
-  connect(arrows, &TSpinArrows::scrolled, this, [this, barid](int code) { spin(barid, code); });
+  r.arrows = addcontrol(barid, new TSpinArrows(this));
+  connect(r.arrows, &TSpinArrows::scrolled, this, [this, barid](int code) { spin(barid, code); });
   stretch();
   end();
+  return caption;
 }
 
-void TTimeDialog::readrow(const Trowids& ids, Tdatetime& r) const {
-  r.day = static_cast<std::uint16_t>(text(ids[0]).toInt());
-  r.month = static_cast<std::uint16_t>(text(ids[1]).toInt());
-  r.year = text(ids[2]).trimmed().toInt();
-  r.hour = static_cast<std::uint16_t>(text(ids[3]).toInt());
-  r.minute = static_cast<std::uint16_t>(text(ids[4]).toInt());
-  r.second = static_cast<std::uint16_t>(text(ids[5]).toInt());
-  r.millisecond = simple ? 0 : static_cast<std::uint16_t>(readmilliseconds(tocp1252(text(ids[6]).trimmed())));
+void TTimeDialog::readrow(const Trow& row, Tdatetime& r) const {
+  const auto& f = row.fields;
+  r.day = static_cast<std::uint16_t>(f[0]->text().toInt());
+  r.month = static_cast<std::uint16_t>(f[1]->text().toInt());
+  r.year = f[2]->text().trimmed().toInt();
+  r.hour = static_cast<std::uint16_t>(f[3]->text().toInt());
+  r.minute = static_cast<std::uint16_t>(f[4]->text().toInt());
+  r.second = static_cast<std::uint16_t>(f[5]->text().toInt());
+  r.millisecond = simple ? 0 : static_cast<std::uint16_t>(readmilliseconds(tocp1252(f[6]->text().trimmed())));
 }
 
-void TTimeDialog::writerow(const Trowids& ids, const Tdatetime& r) {
-  if (!control(ids[0])) return;
-  settext(ids[0], twodigits(r.day));
-  settext(ids[1], twodigits(r.month));
-  settext(ids[2], QString::number(r.year));
-  settext(ids[3], twodigits(r.hour));
-  settext(ids[4], twodigits(r.minute));
-  settext(ids[5], twodigits(r.second));
-  if (control(ids[6])) settext(ids[6], QString::asprintf("%03d", r.millisecond));
+void TTimeDialog::writerow(const Trow& row, const Tdatetime& r) {
+  const auto& f = row.fields;
+  if (!f[0]) return;
+  f[0]->setText(twodigits(r.day));
+  f[1]->setText(twodigits(r.month));
+  f[2]->setText(QString::number(r.year));
+  f[3]->setText(twodigits(r.hour));
+  f[4]->setText(twodigits(r.minute));
+  f[5]->setText(twodigits(r.second));
+  if (f[6]) f[6]->setText(QString::asprintf("%03d", r.millisecond));
 }
 
-void TTimeDialog::showall(int except) {
+void TTimeDialog::showall(Tform except) {
   const auto q = live.quiet();
-  if (except != 100 && control(100)) settext(100, QString::asprintf("%.8f", time.jd));
-  if (except != 101) writerow(kTTrow, time.tt);
-  if (except != 107) writerow(kUTrow, time.ut);
-  if (except != 113) writerow(kLocalrow, time.local);
-  if (control(135) && !manualdeltat) settext(135, QString::asprintf("%.3f", formdeltat(time)));
-  setcheck(202, currentdst);
+  if (except != Tform::julian && julian) julian->setText(QString::asprintf("%.8f", time.jd));
+  if (except != Tform::tt) writerow(ttrow, time.tt);
+  if (except != Tform::ut) writerow(utrow, time.ut);
+  if (except != Tform::local) writerow(localrow, time.local);
+  if (deltat && !manualdeltat) deltat->setText(QString::asprintf("%.3f", formdeltat(time)));
+  setcheck(daylight, currentdst);
   updatelabels();
 }
 
 void TTimeDialog::updatelabels() {
   if (simple) return;
-  const bool ut1 = time.ut.year <= 1960 || useut1;
-  settext(805, uitext(ut1 ? ui_deltatut1 : ui_deltatutc));
-  settext(802, uitext(ut1 ? ui_ut1 : ui_utc));
+  const bool universal1 = time.ut.year <= 1960 || useut1;
+  deltatlabel->setText(uitext(universal1 ? ui::deltatut1 : ui::deltatutc));
+  universallabel->setText(uitext(universal1 ? ui::universalut1 : ui::universalutc));
 }
 
-void TTimeDialog::recompute(int from) {
+void TTimeDialog::recompute(Tform from) {
   switch (from) {
-    case 100:
-      time.jd = readnumber(text(100));
+    case Tform::julian:
+      time.jd = readnumber(julian->text());
       timefromjd(time);
       break;
-    case 101:
-      readrow(kTTrow, time.tt);
+    case Tform::tt:
+      readrow(ttrow, time.tt);
       timefromtt(time);
       break;
-    case 107:
-      readrow(kUTrow, time.ut);
+    case Tform::ut:
+      readrow(utrow, time.ut);
       timefromut(time);
       break;
-    case 113:
-      readrow(kLocalrow, time.local);
+    case Tform::local:
+      readrow(localrow, time.local);
       timefromlocal(time, systemzone);
       break;
-    default:  // a new Julian date set by a button
+    case Tform::none:  // a new Julian date set by a button
       timefromjd(time);
       break;
   }
@@ -239,60 +277,58 @@ void TTimeDialog::recompute(int from) {
 }
 
 void TTimeDialog::spin(int barid, int code) {
-  const Trowids& ids = barid == 901 ? kTTrow : barid == 902 ? kUTrow : kLocalrow;
-  const Ttimerow r = barid == 901 ? Ttimerow::tt : barid == 902 ? Ttimerow::ut : Ttimerow::local;
+  const Trow& r = barid == idttspin ? ttrow : barid == idutspin ? utrow : localrow;
   QWidget* focus = focusWidget();
   static constexpr Ttimefield fields[] = {Ttimefield::day,    Ttimefield::month,  Ttimefield::year,
                                           Ttimefield::hour,   Ttimefield::minute, Ttimefield::second,
                                           Ttimefield::millisecond};
-  for (std::size_t k = 0; k < ids.size(); ++k) {
-    if (focus == nullptr || focus != control(ids[k])) continue;
-    steptimefield(time, r, fields[k], code == 0 ? 1 : -1, systemzone);
-    showall(0);
+  for (std::size_t k = 0; k < r.fields.size(); ++k) {
+    if (focus == nullptr || focus != r.fields[k]) continue;
+    steptimefield(time, r.which, fields[k], code == 0 ? 1 : -1, systemzone);
+    showall(Tform::none);
     live.changed();
     return;
   }
 }
 
 void TTimeDialog::zonechosen() {
-  zoneindex = selection(302);
+  zoneindex = zones->currentIndex();
   if (zoneindex < 0) return;
   systemzone = false;
-  setcheck(201, 0);
-  enable(202, true);
+  setcheck(systemzonebox, 0);
+  daylight->setEnabled(true);
   applyfixedzone(zoneindex);
   recompute(recomputefromzone());
 }
 
 void TTimeDialog::showsystemzone() {
-  auto* combo = control<QComboBox>(302);
   const auto q = live.quiet();
-  combo->setPlaceholderText(
-      QString(uitext(43303)).replace(QStringLiteral("%s"), QString::fromUtf8(QTimeZone::systemTimeZoneId())));
-  combo->setCurrentIndex(-1);
-  enable(302, false);
-  enable(202, false);
+  zones->setPlaceholderText(
+      QString(uitext(ui::systemzone)).replace(QStringLiteral("%s"), QString::fromUtf8(QTimeZone::systemTimeZoneId())));
+  zones->setCurrentIndex(-1);
+  zones->setEnabled(false);
+  daylight->setEnabled(false);
 }
 
 void TTimeDialog::systemzonechecked() {
-  systemzone = checkstate(201) == 1;
+  systemzone = checkstate(systemzonebox) == 1;
   if (systemzone) {
     applysystemzone(time.ut.year);
     showsystemzone();
   } else {
     {
       const auto q = live.quiet();
-      select(302, zoneindex);
+      zones->setCurrentIndex(zoneindex);
     }
     applyfixedzone(zoneindex);
-    enable(302, true);
-    enable(202, true);
+    zones->setEnabled(true);
+    daylight->setEnabled(true);
   }
   recompute(recomputefromzone());
 }
 
 void TTimeDialog::setupwindow() {
-  if (layout == 1) settext(801, uitext(ui_dayfirst));
+  if (layout == 1) formatlabel->setText(uitext(ui::dateformatdayfirst));
   // What Cancel and the close button put back.
   live.keep(manualdeltatvalue);
   live.keep(manualdeltat);
@@ -302,21 +338,21 @@ void TTimeDialog::setupwindow() {
   time.jd = currentjd;
   systemzone = usesystemdst != 0;
   zoneindex = zone_index >= 0 && zone_index < fixedzonecount ? zone_index : gmtzoneindex;
-  select(302, zoneindex);
-  setcheck(201, systemzone ? 1 : 0);
+  zones->setCurrentIndex(zoneindex);
+  setcheck(systemzonebox, systemzone ? 1 : 0);
   timefromjd(time);
   if (systemzone) {
     applysystemzone(time.ut.year);
     timefromjd(time);
     showsystemzone();
   }
-  showall(0);
+  showall(Tform::none);
   if (!simple) {
-    setcheck(204, manualdeltat);
-    setcheck(203, useut1);
-    enable(135, manualdeltat != 0);
-    enable(203, manualdeltat == 0);
-    if (manualdeltat) settext(135, QString::asprintf("%.3f", manualdeltatvalue));
+    setcheck(manualdeltatbox, manualdeltat);
+    setcheck(ut1, useut1);
+    deltat->setEnabled(manualdeltat != 0);
+    ut1->setEnabled(manualdeltat == 0);
+    if (manualdeltat) deltat->setText(QString::asprintf("%.3f", manualdeltatvalue));
   }
   updatelabels();
 }

@@ -18,6 +18,12 @@
 #include "settings/timesetting.h"
 #include "widgets/helpdialog.h"
 
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class TEdit;
+class TSpinArrows;
+
 class TTimeDialog : public THelpDialog {
   Q_OBJECT
 
@@ -33,17 +39,36 @@ class TTimeDialog : public THelpDialog {
   void setupwindow() override;
 
  private:
-  using Trowids = std::array<int, 7>;  // day, month, year, hour, minute, second, millisecond
-  void buildrow(int labelid, const QString& label, const Trowids& ids, int barid, bool freeyear, bool leapsecond);
-  void readrow(const Trowids& ids, Tdatetime& record) const;
-  void writerow(const Trowids& ids, const Tdatetime& record);
-  void showall(int except);  // writes every form but the row (or Julian date) with this first id
+  // The forms of the clock that the dialog shows, each recomputed from the one the user edits.
+  enum class Tform { none, julian, tt, ut, local };
+  // A row of fields: day, month, year, hour, minute, second, millisecond (null in the simplified dialog), its
+  // arrows. A row the dialog does not show has no fields.
+  struct Trow {
+    Tform form;
+    Ttimerow which;
+    std::array<TEdit*, 7> fields{};
+    TSpinArrows* arrows = nullptr;
+  };
+  using Trowids = std::array<int, 7>;
+  QLabel* buildrow(Trow& row, int labelid, const QString& label, const Trowids& ids, int barid, bool freeyear,
+                   bool leapsecond);
+  void readrow(const Trow& row, Tdatetime& record) const;
+  void writerow(const Trow& row, const Tdatetime& record);
+  void showall(Tform except);  // writes every form but this one
   void updatelabels();
-  void recompute(int from);  // 100, 101, 107 or 113: the form the others follow
+  void recompute(Tform from);  // Tform::none: a new Julian date set by a button
+  void julianedited();
+  void deltatedited();
   void zonechosen();
   void systemzonechecked();
+  void daylightchecked();
+  void ut1checked();
+  void manualdeltatchecked();
+  void midnightclicked();
+  void systemtimeclicked();
   void showsystemzone();
-  int recomputefromzone() const { return simple ? 113 : 107; }
+  void accepted();
+  Tform recomputefromzone() const { return simple ? Tform::local : Tform::ut; }
 
   bool simple;
   int layout;  // dateformat of the rows
@@ -51,4 +76,18 @@ class TTimeDialog : public THelpDialog {
   int zoneindex = gmtzoneindex;
   Ttimeform time;
   int nextseparator = 150;  // ids of the separator labels
+
+  TEdit* julian = nullptr;  // null in the simplified dialog, as are the TT and UT rows and the Delta T controls
+  Trow ttrow{Tform::tt, Ttimerow::tt};
+  Trow utrow{Tform::ut, Ttimerow::ut};
+  Trow localrow{Tform::local, Ttimerow::local};
+  QLabel* universallabel = nullptr;
+  QLabel* formatlabel = nullptr;
+  QLabel* deltatlabel = nullptr;
+  TEdit* deltat = nullptr;
+  QComboBox* zones = nullptr;
+  QCheckBox* systemzonebox = nullptr;
+  QCheckBox* daylight = nullptr;
+  QCheckBox* ut1 = nullptr;
+  QCheckBox* manualdeltatbox = nullptr;
 };

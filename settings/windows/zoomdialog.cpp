@@ -15,42 +15,47 @@
 #include "widgets/uitext.h"
 
 namespace {
-constexpr int idslider = 650, idfield = 801;
+// The control ids (the tests and the help name the controls by them).
+enum : int { idslider = 650, idfield = 801 };
 }  // namespace
 
 TZoomDialog::TZoomDialog(QWidget* parent) : THelpDialog(parent, 4019) {
   setWindowTitle(QStringLiteral("Imposta ingrandimento"));
   row();
   column();
-  addstatic(idfield, QStringLiteral("00000"))->setAlignment(Qt::AlignCenter);
+  field = addstatic(idfield, QStringLiteral("00000"));
+  field->setAlignment(Qt::AlignCenter);
   for (const Tzoompreset& p : zoompresets) {
     row();
     auto* button = addbutton(p.id, QString());
     button->setFixedSize(16, 16);
-    addstatic(810 + p.id - 600, QString::fromUtf8(p.caption));  // 811-820: the labels beside the buttons
+    addstatic(p.labelid, QString::fromUtf8(p.caption));
     stretch();
     end();
-    oncommand(p.id, [this, degrees = p.degrees] {
-      const int step = closeststep(degrees);
-      control<TTrackBar>(idslider)->MoveThumb(step);
-      preview(step);
-    });
+    oncommand(button, [this, degrees = p.degrees] { presetchosen(degrees); });
   }
   end();
-  auto* slider = addcontrol(idslider, new TTrackBar(this, idslider));
+  slider = addcontrol(idslider, new TTrackBar(this, idslider));
   slider->setOrientation(Qt::Vertical);
   slider->setInvertedAppearance(true);  // step 0 (the widest field) at the top
   slider->setMinimumHeight(230);
   end();
   addbuttons();
-  onchange(idslider, [this] { preview(control<TTrackBar>(idslider)->GetPosition()); });
-  oncommand(idok, [this] { setzoomstep(control<TTrackBar>(idslider)->GetPosition()); });
+  onchange(slider, [this] { preview(slider->GetPosition()); });
+  oncommand(idok, [this] { accepted(); });
 }
+
+void TZoomDialog::presetchosen(double degrees) {
+  const int step = closeststep(degrees);
+  slider->MoveThumb(step);
+  preview(step);
+}
+
+void TZoomDialog::accepted() { setzoomstep(slider->GetPosition()); }
 
 void TZoomDialog::setupwindow() {
   openingstep = zoomstep;
   live.keep([step = openingstep] { setzoomstep(step); });
-  auto* slider = control<TTrackBar>(idslider);
   slider->SetRange(0, zoommaxstep);
   slider->SetTicFreq(1);
   slider->MoveThumb(openingstep);
@@ -82,7 +87,7 @@ void TZoomDialog::preview(int step) {
   setzoomstep(step);
   char text[32];
   anglelabel(text, sizeof text, diagonalfield());
-  settext(idfield, fromcp1252(text));
+  field->setText(fromcp1252(text));
   live.changed();
 }
 

@@ -7,18 +7,23 @@
 
 #include "widgets/helpdialog.h"
 
-// The presets: button id, the diagonal field the caption names (degrees) and the caption, top to bottom.
+class QLabel;
+class TTrackBar;
+
+// The presets: button id, the diagonal field the caption names (degrees), the caption and its label's id, top to
+// bottom.
 struct Tzoompreset {
   int id;
   double degrees;
   const char* caption;  // UTF-8
+  int labelid;
 };
 inline constexpr Tzoompreset zoompresets[10] = {
-    {601, 270, "270° massimo campo di visuale"}, {602, 115, "115° gruppi di costellazioni"},
-    {603, 60, "60° una costellazione"},          {604, 30, "30° mappa da ricerca"},
-    {605, 20, "20° mappa binoculare"},           {606, 10, "10° mappa da cercatore"},
-    {607, 5, "5° vista binoculare"},             {608, 1, "1° vista telescopica"},
-    {609, 0.5, "30' vista telescopica"},         {610, 0.25, "15' vista telescopica"}};
+    {601, 270, "270° massimo campo di visuale", 811}, {602, 115, "115° gruppi di costellazioni", 812},
+    {603, 60, "60° una costellazione", 813},          {604, 30, "30° mappa da ricerca", 814},
+    {605, 20, "20° mappa binoculare", 815},           {606, 10, "10° mappa da cercatore", 816},
+    {607, 5, "5° vista binoculare", 817},             {608, 1, "1° vista telescopica", 818},
+    {609, 0.5, "30' vista telescopica", 819},         {610, 0.25, "15' vista telescopica", 820}};
 
 class TZoomDialog : public THelpDialog {
   Q_OBJECT
@@ -38,8 +43,12 @@ class TZoomDialog : public THelpDialog {
  private:
   // Sets the chart to step s and shows its diagonal field.
   void preview(int step);
+  void presetchosen(double degrees);
+  void accepted();
 
   int openingstep = 0;
+  QLabel* field = nullptr;  // the field across the diagonal
+  TTrackBar* slider = nullptr;
 };
 
 int runzoomdialog(QWidget* parent);

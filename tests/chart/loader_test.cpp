@@ -106,7 +106,7 @@ TEST_F(Loader, LoadsTheDataFolderAndGoesOnWithoutOptionalData) {
   EXPECT_DOUBLE_EQ(chartview.field, zoomtable[zoomstartstep]);
   // The splash steps in their order, ending with the completion.
   ASSERT_GE(steps.size(), 10u);
-  auto at = [&](int id) { return std::find(steps.begin(), steps.end(), uistring(id - 40000)) - steps.begin(); };
+  auto at = [&](int id) { return std::find(steps.begin(), steps.end(), uistring(uitextofid(id))) - steps.begin(); };
   const int order[] = {40442, 40420, 40421, 40428, 40422, 40423, 40424, 40425, 40426, 40427, 40429, 40430,
                        40431, 40432, 40433, 40447, 40449, 40450, 40448, 40451, 40436, 40437, 40438};
   // data drives, time tables, sectors, fonts, constellations, body renderer, colours, refraction, grids,

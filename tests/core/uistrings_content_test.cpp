@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* ui(int id) { return uistring(id - 40000); }
+const char* ui(int id) { return uistring(uitextofid(id)); }
 
 // Expected texts as Windows-1252 bytes (accents written as escapes so that a mis-encoded source file
 // cannot hide a fault).
@@ -97,14 +97,14 @@ TEST(UiStringsContent, IdsReferencedWithoutATextStayEmpty) {
 // The filter texts separate description and pattern with '|'; the filter form is the NUL-separated list
 // that a file dialog takes, ended by an empty text.
 TEST(UiStringsContent, FilterTextsBecomeNulSeparatedLists) {
-  const char* list = uistringfilter(41892 - 40000);
+  const char* list = uistringfilter(uitextofid(41892));
   std::vector<std::string> parts;
   for (const char* p = list; *p != '\0' && parts.size() < 20; p += std::strlen(p) + 1) parts.emplace_back(p);
   const std::vector<std::string> expected = {"File JPEG", "*.jpg;*.jpeg", "File BMP", "*.bmp",
                                              "File TGA",  "*.tga",        "File PNG", "*.png"};
   EXPECT_EQ(parts, expected);
 
-  const char* tga = uistringfilter(40215 - 40000);
+  const char* tga = uistringfilter(uitextofid(40215));
   EXPECT_EQ(std::string(tga, 17), std::string("File .TGA\0*.tga\0\0", 17));
   EXPECT_STREQ(ui(40215), "File .TGA|*.tga|");  // the shared text keeps its separators
 }

@@ -27,7 +27,7 @@ struct Tsizecase {
   const char* what;
   const Tsizerule* rule;
   int value;
-  std::vector<Tsizecorrection> want;  // messages as UI text ids - 40000
+  std::vector<Tsizecorrection> want;  // messages as UI text indexes
 };
 
 TEST(ExportSizes, CorrectionsInTheOrderTheyAreAsked) {

@@ -73,7 +73,7 @@ TEST_F(QuickPad, CubicResponseOutsideTheDeadZone) {
   EXPECT_NEAR(observer_latitude, 0, 1e-6);
   EXPECT_EQ(snapshots, 1);
   EXPECT_EQ(current_site_index, 0);
-  EXPECT_EQ(current_site_name, uistring(40300 - 40000));
+  EXPECT_EQ(current_site_name, uistring(uitextofid(40300)));
 }
 
 TEST_F(QuickPad, LatitudeStopsAtThePoleAndLongitudeWraps) {

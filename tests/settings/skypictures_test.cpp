@@ -121,7 +121,7 @@ TEST(Pictures, LegendSymbolsAreDrawnAndNightIsRed) {
   ASSERT_EQ(day.height, legendheight);
   // Something is drawn around every row's symbol.
   for (const Tlegendrow& row : legendrows()) {
-    SCOPED_TRACE(row.text);
+    SCOPED_TRACE(row.text.index);
     int lit = 0;
     for (int y = row.y - 10; y <= row.y + 10; ++y)
       for (int x = 4; x < 30; ++x) lit += day.at(x, y) != 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -296,6 +297,75 @@ TEST_F(SampleDialog, LeavingARefusedEditForAnotherControlTakesTheFocusBack) {
   QApplication::processEvents();
   EXPECT_EQ(messages.shown.size(), 1u);
   dialog.click(idcancel);
+}
+
+// The same reactions reached through the controls the add... calls return: a click, a typed text and the
+// dialog's own quiet writes behave as they do by id.
+class Tsamplebycontrol : public THelpDialog {
+ public:
+  Tsamplebycontrol() : THelpDialog(nullptr, 4014) {
+    stars = addcheck(201, "Visualizza le stelle");
+    field = addedit(101);
+    group(401, "Stile");
+    first = addradio(701, "Diffuse");
+    second = addradio(702, "Nette");
+    end();
+    addbuttons();
+    oncommand(stars, [this] { ++clicks; });
+    oncommand(second, [this] { ++clicks; });
+    onchange(field, [this] { ++edits; });
+  }
+  QCheckBox* stars;
+  TEdit* field;
+  QRadioButton* first;
+  QRadioButton* second;
+  int clicks = 0, edits = 0;
+
+ protected:
+  void setupwindow() override {
+    setcheck(stars, 1);
+    setcheck(first, 1);
+    field->setText("3.0");  // quiet during set-up
+  }
+};
+
+TEST_F(SampleDialog, ReactionsByControlAreThoseOfItsId) {
+  Tsamplebycontrol dialog;
+  dialog.setupdialog();
+  EXPECT_EQ(dialog.edits, 0) << "set-up writes are not notified";
+  EXPECT_EQ(dialog.checkstate(201), 1);
+  EXPECT_EQ(THelpDialog::checkstate(dialog.stars), 1);
+  EXPECT_EQ(THelpDialog::checkstate(dialog.first), 1);
+  dialog.click(201);
+  EXPECT_EQ(dialog.clicks, 1);
+  EXPECT_EQ(THelpDialog::checkstate(dialog.stars), 0);
+  dialog.second->click();
+  EXPECT_EQ(dialog.clicks, 2);
+  EXPECT_EQ(dialog.checkstate(701), 0);
+  dialog.settext(101, "4.0");
+  EXPECT_EQ(dialog.edits, 1);
+  {
+    const auto quiet = dialog.live.quiet();
+    dialog.field->setText("5.0");
+    dialog.stars->click();
+  }
+  EXPECT_EQ(dialog.edits, 1) << "a quiet write is no change";
+  EXPECT_EQ(dialog.clicks, 2) << "nor a quiet click";
+  // The states as setcheck and checkstate by id give them: indeterminate, and a radio button cleared alone.
+  struct {
+    QAbstractButton* control;
+    int id, state, expected;
+  } const cases[] = {{dialog.stars, 201, 2, 2}, {dialog.stars, 201, 0, 0}, {dialog.second, 702, 0, 0},
+                     {dialog.first, 701, 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id << " set to " << c.state);
+    THelpDialog::setcheck(c.control, c.state);
+    EXPECT_EQ(THelpDialog::checkstate(c.control), c.expected);
+    EXPECT_EQ(dialog.checkstate(c.id), c.expected);
+  }
+  EXPECT_EQ(THelpDialog::checkstate(nullptr), -1);
+  EXPECT_EQ(dialog.edits, 1);
+  EXPECT_EQ(dialog.clicks, 2) << "setcheck notifies nothing";
 }
 
 }  // namespace

@@ -616,7 +616,7 @@ TEST_F(DisplaySettings, TheLegendsNamesAndTitleFit) {
   legend.show();
   const QFontMetrics names(TLegenda::legendfont(legend.font()));
   for (const Tlegendrow& row : legendrows()) {
-    const QString name = fromcp1252(uistring(row.text - 40000));
+    const QString name = fromcp1252(uistring(row.text));
     EXPECT_LE(TLegenda::legendtextx + names.horizontalAdvance(name), legend.width()) << name.toStdString();
   }
   QFont bold = legend.font();
