@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/base/bytes.h"
+#include "core/base/datafiles.h"
 #include "core/base/wholefile.h"
 #include "raster/bodytextures.h"
 
@@ -114,7 +115,7 @@ Thorizonfileerror readhorizonfile(const std::string& path, std::vector<Thorizonp
 
 Thorizonfileerror writehorizonfile(const std::string& path, const std::vector<Thorizonpoint>& points) {
   const std::vector<std::uint8_t> bytes = encodehorizonfile(points);
-  const int written = writefileatomically(
+  const int written = replacefile(
       path, [&](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); });
   return written == 0 ? Thorizonfileerror::none : Thorizonfileerror::cannotwrite;
 }

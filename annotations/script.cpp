@@ -93,37 +93,22 @@ int copyfilenew(const std::string& source, const std::string& target) {
   std::string error;
   const int in = wholefile::openregular(source, error);
   if (in < 0) return -1;
-  const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (out < 0) {
-    const int error = errno;
-    ::close(in);
-    return error == EEXIST ? 1 : -1;
-  }
-  char buffer[65536];
-  bool ok = true;
-  for (;;) {
-    const ssize_t got = ::read(in, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      ok = false;
-      break;
-    }
-    if (got == 0) break;
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t put = ::write(out, buffer + done, static_cast<std::size_t>(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) {
-        ok = false;
-        break;
-      }
-      done += put;
-    }
-    if (!ok) break;
-  }
+  // The copy appears whole under its name or not at all, and only where nothing has that name yet.
+  const int result = platform::savefile(
+      target,
+      [&](std::FILE* out) {
+        char buffer[65536];
+        for (;;) {
+          const ssize_t got = ::read(in, buffer, sizeof buffer);
+          if (got < 0 && errno == EINTR) continue;
+          if (got < 0) return false;
+          if (got == 0) return true;
+          if (std::fwrite(buffer, 1, static_cast<std::size_t>(got), out) != static_cast<std::size_t>(got)) return false;
+        }
+      },
+      platform::Tsavemode::createonly);
   ::close(in);
-  if (::close(out) != 0) ok = false;
-  if (!ok) ::unlink(target.c_str());
-  return ok ? 0 : -1;
+  return result == platform::savedone ? 0 : result == platform::savealreadythere ? 1 : -1;
 }
 
 // The first slide file that does not exist yet; empty when every number is taken.

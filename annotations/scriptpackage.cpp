@@ -10,6 +10,7 @@
 
 #include "annotations/script.h"
 #include "core/base/bytes.h"
+#include "core/base/datafiles.h"
 #include "core/base/wholefile.h"
 
 namespace {
@@ -249,7 +250,7 @@ Tstatus writescriptpackage(const std::string& path) {
     package.members.push_back(std::move(member));
   }
   const std::vector<std::uint8_t> bytes = encodescriptpackage(package);
-  if (writefileatomically(path, [&bytes](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); }) != 0)
+  if (replacefile(path, [&bytes](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); }) != 0)
     return failure(scriptpackage_cannotopen, path, "cannot be written");
   scriptstate.path = path;
   scriptstate.untitled = false;
@@ -280,7 +281,7 @@ Tstatus readscriptpackage(const std::string& path) {
   newscript();
   for (const Tmemberplace& m : layout.members) {
     const std::string file = scriptfilepath(m.name);
-    if (writefileatomically(file, [&](std::FILE* f) { return copyrange(fd, m.offset, m.size, f); }) != 0) {
+    if (replacefile(file, [&](std::FILE* f) { return copyrange(fd, m.offset, m.size, f); }) != 0) {
       ::close(fd);
       scriptactions.clear();
       return failure(scriptpackage_cannotwrite, file, "cannot be written");

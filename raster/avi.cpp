@@ -29,7 +29,9 @@
 #include <new>
 
 #include "core/base/bytes.h"
+#include "core/base/filenotices.h"
 #include "core/base/uistrings.h"
+#include "platform/safewrite.h"
 #include "raster/jpegsupport.h"
 
 namespace {
@@ -159,8 +161,9 @@ std::uint32_t dibrowbytes(int width) { return (3 * static_cast<std::uint32_t>(wi
 // ---- The writer's state -------------------------------------------------------------------------------------------
 
 struct Tavistate {
-  std::FILE* file = nullptr;
-  std::string path, temporary;
+  platform::Tsafewrite save;   // the film under a temporary name until closeavi puts it in place
+  std::FILE* file = nullptr;  // save's stream
+  std::string path;
   Tavicompression compression;
   int width = 0, height = 0, fps = 0;
   std::uint32_t chunkid = 0;
@@ -185,10 +188,7 @@ struct Tavistate {
   Tmjpegencoder encoder;
   std::vector<std::uint8_t> framebytes;
 
-  ~Tavistate() {
-    if (file) std::fclose(file);
-    if (!temporary.empty()) std::remove(temporary.c_str());
-  }
+  // The save, when not committed, removes the temporary file.
 
   bool write(const void* data, std::size_t n) {
     if (failed) return false;
@@ -295,12 +295,12 @@ int createavi(Taviwriter& writer, const std::string& path, const Tbitmapinfohead
   s->fps = fps;
   const bool mjpeg = compression.codec == Tavicodec::mjpeg;
   s->chunkid = fourcc(mjpeg ? "00dc" : "00db");
-  s->temporary = path + ".tmp";
-  s->file = std::fopen(s->temporary.c_str(), "wb");
-  if (!s->file) {
-    s->temporary.clear();
+  const int opened = s->save.open(path);
+  if (opened != platform::savedone) {
+    if (opened == platform::savenotregular) noticefile(path, platform::Tfileproblem::notwritable);
     return ui::avicannotopen.index;
   }
+  s->file = s->save.stream();
   std::setvbuf(s->file, nullptr, _IOFBF, 1 << 20);
 
   const std::uint32_t imagebytes = mjpeg ? 3u * static_cast<std::uint32_t>(width) * static_cast<std::uint32_t>(height)
@@ -473,12 +473,11 @@ int closeavi(Taviwriter& writer) {
   ok = ok && s->patchu32(s->indxdata + 4, static_cast<std::uint32_t>(s->superindex.size()));
   ok = ok && s->patch(s->indxdata + 24, super);
   ok = ok && std::fflush(s->file) == 0 && !std::ferror(s->file);
-  const bool closed = std::fclose(s->file) == 0;
+  if (!ok) return ui::avicannotwrite.index;
   s->file = nullptr;
-  if (!ok || !closed) return ui::avicannotwrite.index;
-  if (std::rename(s->temporary.c_str(), s->path.c_str()) != 0) return ui::avicannotfinish.index;
-  s->temporary.clear();  // the film has its name: nothing to remove
-  return 0;
+  const int placed = s->save.commit();
+  if (placed == platform::savenotregular) noticefile(s->path, platform::Tfileproblem::notwritable);
+  return placed == platform::savedone ? 0 : ui::avicannotfinish.index;
 }
 
 int encodemjpegframe(const std::uint8_t* bits, int width, int height, bool bottomup, int quality,

@@ -397,18 +397,11 @@ int savetga(const char* path) { return saveframe(path, writetga); }
 int savepng(const char* path) { return saveframe(path, writepng); }
 
 int saveimage(const char* path, int format) {
-  // Written under a temporary name and renamed: a failure leaves an existing file of that name untouched.
-  const std::string temporary = std::string(path) + ".tmp";
-  int result;
+  // Each writer saves through replacefile: a failure leaves an existing file of that name untouched.
   switch (format) {
-    case imagebmp: result = savebmp(temporary.c_str()); break;
-    case imagetgafile: result = savetga(temporary.c_str()); break;
-    case imagepngfile: result = savepng(temporary.c_str()); break;
-    default: result = savejpeg(temporary.c_str()); break;
+    case imagebmp: return savebmp(path);
+    case imagetgafile: return savetga(path);
+    case imagepngfile: return savepng(path);
+    default: return savejpeg(path);
   }
-  if (result == 0 && std::rename(temporary.c_str(), path) != 0) {
-    std::remove(temporary.c_str());
-    result = 1;
-  }
-  return result;
 }

@@ -11,7 +11,6 @@
 #include "core/base/bytes.h"
 #include "core/base/checksum.h"
 #include "core/base/filenotices.h"
-#include "core/base/fileview.h"
 #include "platform/platform.h"
 #include "raster/additive.h"
 #include "raster/cachefiles.h"
@@ -206,10 +205,6 @@ std::string encodestarbitmaps() {
 
 namespace {
 
-// The sprite file that the table's profiles point into when it was read as a view (empty: none). It is closed
-// when a table read, built or freed later replaces it.
-Tfileview starfileview;
-
 // Every radius of a sprite file in range, its pixels present and the checksum after them right (damaged
 // pixels would draw as squares of the wrong light).
 bool wholestarfile(const std::uint8_t* data, std::size_t size) {
@@ -222,28 +217,6 @@ bool wholestarfile(const std::uint8_t* data, std::size_t size) {
     if (!in.skip(4 * starspritepixels(radius))) return false;
   }
   return in.remaining() == 0 && checksumtrailerok(data, size);
-}
-
-// The table from a view of a sprite file, whose profiles the entries point at where they lie: a mapped file's
-// pages are only read from the system's cache (once whole, for the checksum), never copied.
-int adoptviewedstarbitmaps(Tfileview&& view, int style) {
-  const std::uint8_t* data = view.data();
-  if (!wholestarfile(data, view.size())) return -1;
-  std::size_t pos = 0;
-  for (int c = 0; c < starspriteclasses; ++c) {
-    for (int r = 0; r < starspriterows; ++r) {
-      Tstarsprite& s = starbitmaps.entries[r * starspriteclasses + c];
-      s.radius = loadi32le(data + pos);
-      s.core = std::clamp<std::int32_t>(loadi32le(data + pos + 4), 1, maxstarspriteradius);
-      s.profile = data + pos + 8;
-      pos += 8 + 4 * starspritepixels(s.radius);
-    }
-  }
-  std::vector<std::uint8_t>().swap(starbitmaps.pool);
-  starfileview = std::move(view);
-  starbitmaps.style = style;
-  starbitmaps.loaded = true;
-  return 0;
 }
 
 // The table from the bytes of a sprite file, which become its pool: the profiles are moved down over the
@@ -273,7 +246,6 @@ int adoptstarbitmaps(std::vector<std::uint8_t>&& bytes, int style) {
   bytes.resize(poolpos);
   starbitmaps.pool = std::move(bytes);
   std::copy(std::begin(entries), std::end(entries), std::begin(starbitmaps.entries));
-  starfileview.close();
   starbitmaps.style = style;
   starbitmaps.loaded = true;
   return 0;
@@ -295,25 +267,18 @@ int readstarbitmaps(const std::uint8_t* data, std::size_t size, int style) {
 void freestarbitmaps() {
   std::fill(std::begin(starbitmaps.entries), std::end(starbitmaps.entries), Tstarsprite{});
   std::vector<std::uint8_t>().swap(starbitmaps.pool);
-  starfileview.close();
   starbitmaps.style = 0;
   starbitmaps.loaded = false;
 }
 
 namespace {
 
-// Reads a sprite file if there is one: 0 read, -1 none or not a sprite file, -2 memory.
+// Reads a sprite file if there is one: 0 read, -1 none or not a sprite file, -2 memory. The file is read
+// whole into the table's pool and not mapped: the table lives for the whole run, and a mapped file cut short
+// under the running program (a copy over it) would end it with SIGBUS at the next frame.
 int readstarfile(const std::string& name, int style) {
   std::FILE* f = raster::openderivedfile(name.c_str());
   if (!f) return -1;
-  // Viewed (mapped where the system can; one byte past the largest file tells a larger one): a file that is
-  // not whole leaves the table as it was.
-  if (Tfileview view; view.open(f, 0, maxstarfilebytes + 1)) {
-    std::fclose(f);
-    return adoptviewedstarbitmaps(std::move(view), style);
-  }
-  // A file the view could not take (no size, or no memory for its bytes) is read as a stream, which tells a
-  // shortage of memory apart.
   std::vector<std::uint8_t> bytes;
   const int read = raster::readwholestream(f, maxstarfilebytes, bytes);
   std::fclose(f);
@@ -340,7 +305,6 @@ int loadstarbitmaps(std::string* error) {
   }
   const int built = createstarbitmaps(star_style, error);
   if (built != 0) return built;
-  starfileview.close();  // the built table's profiles lie in its pool
   if (!savestarfile(name))
     std::fprintf(stderr, "%s\n", platform::cp1252toutf8("Impossibile scrivere " + name).c_str());
   return 0;

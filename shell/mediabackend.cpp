@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/base/uistrings.h"
+#include "platform/modulefile.h"
 #include "platform/platform.h"
 
 #ifdef QUILMAR_QT_MULTIMEDIA
@@ -55,12 +56,21 @@ class Tmodulemedialayer : public Tmedialayer {
   Tmedialayer& started() {
     if (tried_) return current();
     tried_ = true;
+    // Only a regular file whose loadable parts are all there is handed to the loader: a FIFO would stop the
+    // program in dlopen, and a module cut short would end it with SIGBUS at its first call. The loader opens
+    // the file checked, through its descriptor, not whatever has the name by then.
+    std::string why;
+    const int fd = platform::openloadablemodule(path_, why);
     // The module stays loaded to the end of the run: its layer's code must outlive the layer.
-    void* handle = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = fd >= 0 ? dlopen(platform::descriptorpath(fd).c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
     void* entry = handle ? dlsym(handle, "quilmarmedialayer") : nullptr;
+    if (fd >= 0) ::close(fd);
     if (!entry) {
-      const char* why = dlerror();
-      std::fprintf(stderr, "quilmar: %s\n", why ? why : path_.c_str());
+      if (fd >= 0) {
+        const char* error = dlerror();
+        why = error ? error : path_;
+      }
+      std::fprintf(stderr, "quilmar: %s\n", why.c_str());
       char text[1024];
       std::snprintf(text, sizeof text, uistring(ui::medianotloadednotice),
                     platform::utf8tocp1252(path_).substr(0, 300).c_str());

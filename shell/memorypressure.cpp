@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -53,7 +54,7 @@ std::string owncgroupmemorypressure() {
   return {};
 }
 
-Tmemorypressure::Tmemorypressure(QObject* parent) : QObject(parent) {
+Tmemorypressure::Tmemorypressure(QObject* parent, int gapms) : QObject(parent) {
   const char* watch = std::getenv(memorypressurewatchvariable);
   std::string path;
   QByteArray trigger;
@@ -108,6 +109,10 @@ Tmemorypressure::Tmemorypressure(QObject* parent) : QObject(parent) {
   }
   notifier_ = new QSocketNotifier(fd_, type, this);
   connect(notifier_, &QSocketNotifier::activated, this, &Tmemorypressure::report);
+  pause_ = new QTimer(this);
+  pause_->setSingleShot(true);
+  pause_->setInterval(gapms);
+  connect(pause_, &QTimer::timeout, this, &Tmemorypressure::resume);
 }
 
 Tmemorypressure::~Tmemorypressure() {
@@ -122,4 +127,10 @@ void Tmemorypressure::report() {
   }
   ++reports_;
   reclaimmemory();
+  // Deaf until the gap has passed: what arrives meanwhile waits in the FIFO or socket (or, for a pressure
+  // file, the kernel's next event) and makes at most one report then.
+  notifier_->setEnabled(false);
+  pause_->start();
 }
+
+void Tmemorypressure::resume() { notifier_->setEnabled(true); }

@@ -7,7 +7,9 @@
 // the base64 bytes of $MEMORY_PRESSURE_WRITE, when set, are written into it first (the threshold of a pressure
 // file). "/dev/null" turns the watch off. Without the variable the program watches the "memory.pressure" file
 // of its own control group with a threshold of 200 ms of stall in 2 s; where that file cannot be opened for
-// writing (no delegated control group) there is no watch. Each report frees the caches once.
+// writing (no delegated control group) there is no watch. Each report frees the caches once, and reports come
+// at most one per `gapms`: a source that floods (a FIFO or socket written without pause) wakes the program once
+// per gap, the rest of what it sent being dropped with the next report's data.
 #pragma once
 
 #include <QObject>
@@ -15,11 +17,15 @@
 #include <string>
 
 class QSocketNotifier;
+class QTimer;
+
+// The shortest time between two reports, in milliseconds.
+inline constexpr int memorypressuregapms = 2000;
 
 class Tmemorypressure : public QObject {
   Q_OBJECT
  public:
-  explicit Tmemorypressure(QObject* parent = nullptr);
+  explicit Tmemorypressure(QObject* parent = nullptr, int gapms = memorypressuregapms);
   ~Tmemorypressure() override;
   // Whether a watch is set up.
   bool watching() const { return fd_ >= 0; }
@@ -28,9 +34,11 @@ class Tmemorypressure : public QObject {
 
  private:
   void report();
+  void resume();
   int fd_ = -1;
   bool drains_ = false;  // a FIFO or a socket: what arrives is read and dropped
   QSocketNotifier* notifier_ = nullptr;
+  QTimer* pause_ = nullptr;  // single shot: listens again when the gap after a report has passed
   int reports_ = 0;
 };
 

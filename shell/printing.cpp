@@ -2,6 +2,7 @@
 #include "shell/printing.h"
 
 #include <QAbstractPrintDialog>
+#include <QBuffer>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QImage>
@@ -12,14 +13,15 @@
 #include <QPrintDialog>
 #include <QScreen>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
+#include <cstdio>
 #include <memory>
 
 #include "chart/view/commandids.h"
 #include "chart/frame/painter.h"
 #include "chart/startup/loader.h"
+#include "core/base/datafiles.h"
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
@@ -120,7 +122,9 @@ bool drawprintpage(QPainter& painter, int horzres, int vertres, int dpix, int dp
 }
 
 int writevectorfile(const std::string& path, Tvectorformat format, const QPageLayout& page) {
-  QSaveFile file(QString::fromStdString(path));
+  // Drawn into memory, then saved whole through the program's writer (replacefile).
+  QByteArray bytes;
+  QBuffer file(&bytes);
   if (!file.open(QIODevice::WriteOnly)) return -1;
   bool drawn = false;
   if (format == Tvectorformat::pdf) {
@@ -152,11 +156,12 @@ int writevectorfile(const std::string& path, Tvectorformat format, const QPageLa
       drawn = painter.end() && drawn;
     }
   }
-  if (!drawn || file.error() != QFileDevice::NoError) {
-    file.cancelWriting();
-    return -1;
-  }
-  return file.commit() ? 0 : -1;
+  file.close();
+  if (!drawn) return -1;
+  return replacefile(path, [&](std::FILE* f) {
+    return bytes.isEmpty() || std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), f) ==
+                                  static_cast<std::size_t>(bytes.size());
+  });
 }
 
 // ---- Commands -----------------------------------------------------------------------------------------------

@@ -58,8 +58,9 @@ bool drawprintpage(QPainter& painter, int horzres, int vertres, int dpix, int dp
 // The layout of the last page drawn.
 const Tprintlayout& lastprintlayout();
 
-// The PDF or SVG file of the page on that paper: 0, or -1 when it cannot be written (nothing is left at the
-// path then; an existing file stays as it was).
+// The PDF or SVG file of the page on that paper, saved through replacefile: 0, or -1 when it cannot be written
+// (nothing is left at the path then; an existing file stays as it was; a device, a FIFO or a link to one of
+// them is never written).
 enum class Tvectorformat { pdf, svg };
 int writevectorfile(const std::string& path, Tvectorformat format, const QPageLayout& page);
 

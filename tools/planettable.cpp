@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "core/base/datafiles.h"
 #include "core/base/frames.h"
 #include "core/base/timescales.h"
 #include "core/base/wholefile.h"
@@ -111,6 +112,6 @@ Tstatus writeplanetstable(const std::string& path) {
     }
   }
   recomputeat(start);
-  if (writefileatomically(path, text) != 0) return Tstatus::failure(-1, path + ": " + uistring(ui::mb_formatcannotwrite));
+  if (replacefile(path, [&](std::FILE* f) { return text.empty() || std::fwrite(text.data(), 1, text.size(), f) == text.size(); }) != 0) return Tstatus::failure(-1, path + ": " + uistring(ui::mb_formatcannotwrite));
   return Tstatus::success();
 }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "annotations/horizonfile.h"
 #include "chart/layers/skysurfaces.h"
@@ -19,6 +20,7 @@
 #include "chart/view/framestate.h"
 #include "core/base/datafiles.h"
 #include "core/base/uistrings.h"
+#include "core/base/wholefile.h"
 #include "platform/platform.h"
 #include "raster/imagefiles.h"
 #include "widgets/bitmaps.h"
@@ -58,10 +60,15 @@ void removefile(const std::string& path) {
   std::filesystem::remove(path, error);
 }
 
+// Copies the regular file `from` over `to` through the program's writer (replacefile).
 bool copyfile(const std::string& from, const std::string& to) {
-  std::error_code error;
   platform::makefolders(platform::userdatafolder() + "dati/");
-  return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error) && !error;
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (!readwholefile(from, bytes, error, datafilebyteslimit)) return false;
+  return replacefile(to, [&](std::FILE* f) {
+           return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+         }) == 0;
 }
 
 bool renamefile(const std::string& from, const std::string& to) {

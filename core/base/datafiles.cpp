@@ -13,6 +13,7 @@
 #include <new>
 #include <system_error>
 
+#include "core/base/filenotices.h"
 #include "core/base/uistrings.h"
 #include "core/base/wholefile.h"
 #include "platform/platform.h"
@@ -201,7 +202,9 @@ std::uint64_t datafolderstamp() {
 
 int replacefile(const std::string& path, const std::function<bool(std::FILE*)>& write) {
   ++folderwrites;
-  return writefileatomically(path, write);
+  const int result = writefileatomically(path, write);
+  if (result == platform::savenotregular) noticefile(path, platform::Tfileproblem::notwritable);
+  return result == 0 ? 0 : -1;
 }
 
 void scancdfolders() { cdfolders = platform::removablemediafolders(kMaxCdFolders); }

@@ -73,9 +73,11 @@ std::FILE* openfromcd(const char* name, const char* mode);
 std::uint64_t datafolderstamp();
 
 // Writes the file at `path` (a full path) whole or not at all: `write` fills a temporary file with a unique
-// name in the same folder, which is flushed to the disc and renamed over the path (writefileatomically in
-// core/base/wholefile.h). When write returns false, the stream reports an error, or the file does not flush,
-// close or rename, the temporary file is removed and the old file stays as it was. 0, or -1 on failure.
+// name in the same folder, which is flushed to the disc and renamed over the path (the program's one writer,
+// platform/safewrite.h). When write returns false, the stream reports an error, or the file does not flush,
+// close or rename, the temporary file is removed and the old file stays as it was. A name that is not a new
+// file nor a regular file of the user's (a device, a FIFO, a folder, a link to one of them) is never written:
+// the user is told once (noticefile, notwritable). 0, or -1 on failure.
 int replacefile(const std::string& path, const std::function<bool(std::FILE*)>& write);
 
 // The existing file or folder folder + name, components matched without regard to case; empty when

@@ -9,6 +9,7 @@ bool noticefile(const std::string& file, platform::Tfileproblem problem) {
   Tuitext text = ui::filemissingnotice;
   if (problem == platform::Tfileproblem::damaged) text = ui::filedamagednotice;
   if (problem == platform::Tfileproblem::notregular) text = ui::filenotregularnotice;
+  if (problem == platform::Tfileproblem::notwritable) text = ui::filenotwritablenotice;
   // The name is the program's own or a path the user chose: cut to what a notice can show.
   char line[1024];
   std::snprintf(line, sizeof line, uistring(text), platform::shownfilename(file).substr(0, 300).c_str());

@@ -2,6 +2,11 @@
 // those of the system's file cache, used as they are, so that nothing is copied and no fresh memory is
 // touched (on some machines every fresh page costs tens of microseconds the first time it is written).
 // Where it cannot (a pipe, a file system without mapping), the bytes are read into memory of the view's own.
+//
+// A view is for the decode that opens it and is closed when that decode ends (the sector store's headers and
+// lists, the series): nothing keeps one for the run. A mapped file cut short under the running program (a copy
+// over it) ends the program with SIGBUS at the next read of a page past its new end, so tables that live for
+// the whole run hold their own bytes instead (the star sprites read their file whole).
 #pragma once
 
 #include <cstddef>

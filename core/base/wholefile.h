@@ -3,11 +3,10 @@
 // - openregularfile opens a file for reading only when it is a regular file: a FIFO, a device, a socket or a
 //   folder is refused without waiting (the open itself never blocks, as it would on a FIFO without a writer);
 // - readwholefile reads a regular file whole (opened so), up to a limit, and never throws;
-// - writefileatomically replaces a file whole or not at all: the bytes go to a temporary file with a unique
-//   name in the target's folder, which is flushed to the disc and then renamed over the target; on any
-//   failure the temporary file is removed and the old file stays as it was;
-// - createfileatomically does the same for a file that must not exist yet; the temporary files of both stay
-//   locked while they exist, so that removeorphantemporaries can tell those of writers killed half-way.
+// - writefileatomically replaces a file whole or not at all and createfileatomically makes a new one, both
+//   through the program's one writer (platform/safewrite.h: a temporary file beside the target, flushed and
+//   put in place; never a device, a FIFO or another's file); removeorphantemporaries clears the temporary
+//   files of writers killed half-way.
 #pragma once
 
 #include <dirent.h>
@@ -23,6 +22,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/safewrite.h"
 
 namespace wholefile {
 
@@ -130,60 +131,7 @@ inline bool readwholefile(const std::string& path, Tbytes& bytes, std::string& e
 
 namespace wholefile {
 
-// Flushes a file or folder to the disc. Fuzz builds (the libFuzzer convention's macro) skip it: their
-// targets write thousands of files a second into a scratch folder, and durability is not what they check.
-inline int syncfile(int descriptor) {
-#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-  (void)descriptor;
-  return 0;
-#else
-  return ::fsync(descriptor);
-#endif
-}
-
-// Writes a unique temporary file beside `path` through `write`, flushes it to the disc and puts it in
-// place: renamed over the target, or (`keepexisting`) linked under the target's name only when no file has
-// that name, so that an existing file is never touched. 0, or -1 with the temporary file removed.
-inline int writethroughtemporary(const std::string& path, const std::function<bool(std::FILE*)>& write,
-                                 bool keepexisting) {
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return -1;
-  // The temporary file stays locked (flock) until it is in place or removed: a file of this name that is not
-  // locked belongs to a writer that was killed half-way (removeorphantemporaries). The lock rides on a second
-  // descriptor, which outlives the stream's.
-  const int lock = ::dup(fd);
-  if (lock >= 0) ::flock(lock, LOCK_EX);
-  // mkstemp creates the file for its owner only; give it the usual permissions of a new file.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  std::FILE* f = ::fdopen(fd, "wb");
-  if (!f) {
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    if (lock >= 0) ::close(lock);
-    return -1;
-  }
-  bool ok = write(f) && !std::ferror(f);
-  ok = std::fflush(f) == 0 && ok;
-  ok = syncfile(::fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (ok) ok = keepexisting ? ::link(temporary.c_str(), path.c_str()) == 0
-                            : std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok || keepexisting) ::unlink(temporary.c_str());
-  if (lock >= 0) ::close(lock);
-  if (!ok) return -1;
-  // The new name itself is made lasting by flushing the folder.
-  const int dir = ::open(folderof(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    syncfile(dir);
-    ::close(dir);
-  }
-  return 0;
-}
-
-// Whether `name` is what writethroughtemporary makes for a target whose name ends with one of `suffixes`
+// Whether `name` is what platform::Tsafewrite makes for a target whose name ends with one of `suffixes`
 // (".sit"): the target's name, '.', and the six letters or digits of mkstemp. Six small or six capital letters
 // are taken for a word of the user's ("old.sit.backup"), not for mkstemp's mix (which leaves about one killed
 // writer's file in a hundred for the user to remove).
@@ -232,17 +180,19 @@ inline int removeorphantemporaries(const std::string& folder, const std::vector<
 
 }  // namespace wholefile
 
-// Replaces the file at `path` with what `write` puts into the stream it is given (see the top of this
-// file). 0, or -1 when write returns false, the stream reports an error, or the file cannot be created,
-// flushed, closed or renamed.
+// Replaces the file at `path` with what `write` puts into the stream it is given, through the program's one
+// writer (platform/safewrite.h): only a new name or a regular file of the user's is written. 0, or a negative
+// code of that writer (platform::savenotregular when the name is a device, a FIFO, a folder or a link to
+// anything but a regular file of the user's; platform::savefailed when write returns false, the stream reports
+// an error, or the file cannot be created, flushed, closed or put in place).
 inline int writefileatomically(const std::string& path, const std::function<bool(std::FILE*)>& write) {
-  return wholefile::writethroughtemporary(path, write, false);
+  return platform::savefile(path, write, platform::Tsavemode::replace);
 }
 
 // Creates the file at `path` whole or not at all, only when nothing has that name yet (an existing file is
-// left alone and -1 returned); a writer killed half-way leaves only its own temporary file behind.
+// left alone and a negative code returned); a writer killed half-way leaves only its own temporary file behind.
 inline int createfileatomically(const std::string& path, const std::function<bool(std::FILE*)>& write) {
-  return wholefile::writethroughtemporary(path, write, true);
+  return platform::savefile(path, write, platform::Tsavemode::createonly);
 }
 
 // writefileatomically with the bytes of `text`.

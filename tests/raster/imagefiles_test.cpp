@@ -1,5 +1,8 @@
 #include "raster/imagefiles.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <png.h>
@@ -15,6 +18,7 @@
 
 #include "core/base/bytes.h"
 #include "core/base/datafiles.h"
+#include "platform/platform.h"
 #include "raster/framebuffer.h"
 #include "raster/texture.h"
 #include "tests/core/testsupport.h"
@@ -384,6 +388,86 @@ TEST_F(ImageFiles, AFailedWriteKeepsTheOldFile) {
     for (const auto& entry : fs::directory_iterator(root)) files += entry.path().filename() != "picture";
     EXPECT_EQ(files, 0) << "a temporary file was left";
   }
+}
+
+// Saving a picture under each kind of name the user may pick. Only a new name or a regular file of the user's is
+// written (the file a link of the user's leads to, the link staying a link); anything else is refused with one
+// notice and left exactly as it was. The "outside" folder stands for a file elsewhere on the machine.
+TEST_F(ImageFiles, APictureIsSavedOnlyToANewOrRegularFileOfTheUser) {
+  ASSERT_EQ(setbackbuffersize(8, 8), 0);
+  const fs::path outside = root / "outside";
+  fs::create_directories(outside);
+  fs::create_directories(root / "folder");
+  writebytes(root / "mine.png", {'o', 'l', 'd'});
+  writebytes(outside / "kept", {'k', 'e', 'p', 't'});
+  writebytes(outside / "linked", {'o', 'l', 'd'});
+  // Files and links of another user can be made only by root: the rows that need them are left out otherwise.
+  const bool asroot = ::geteuid() == 0;
+  writebytes(root / "theirs.png", {'o', 'l', 'd'});
+  if (asroot) {
+    ASSERT_EQ(::chown((root / "theirs.png").c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(::mkfifo((root / "pipe.png").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((outside / "pipe").c_str(), 0600), 0);
+  fs::create_symlink(outside / "pipe", root / "topipe.png");
+  fs::create_symlink(outside / "linked", root / "tofile.png");
+  fs::create_symlink(outside / "kept", root / "planted.png");
+  if (asroot) {
+    ASSERT_EQ(::lchown((root / "planted.png").c_str(), 65534, 65534), 0);  // another user's link
+  }
+  fs::create_symlink(outside / "missing", root / "dangling.png");
+  // A link planted at the name the writers once used for their temporary file.
+  fs::create_symlink(outside / "kept", root / "new.png.tmp");
+
+  enum Tkind { regular, fifo, link, folder };
+  struct Tcase {
+    const char* name;
+    int result;         // saveimage's
+    Tkind after;        // what the name is afterwards
+    bool picture;       // whether the picture is now where the name leads
+    bool notice;        // whether the user was told the name was refused
+    bool needsroot;
+  } cases[] = {
+      {"new.png", 0, regular, true, false, false},      {"mine.png", 0, regular, true, false, false},
+      {"tofile.png", 0, link, true, false, false},      {"pipe.png", 1, fifo, false, true, false},
+      {"topipe.png", 1, link, false, true, false},      {"planted.png", 1, link, false, true, true},
+      {"dangling.png", 1, link, false, true, false},    {"folder", 1, folder, false, true, false},
+      {"theirs.png", 1, regular, false, true, true},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsroot && !asroot) continue;
+    platform::resetfilenotices();
+    platform::setnoticequeue(true);
+    EXPECT_EQ(saveimage(path(c.name).c_str(), imagepngfile), c.result);
+    const std::vector<platform::Tnotice> notices = platform::takenotices();
+    platform::setnoticequeue(false);
+    struct stat info {};
+    ASSERT_EQ(::lstat(path(c.name).c_str(), &info), 0);
+    const bool kinds[] = {S_ISREG(info.st_mode), S_ISFIFO(info.st_mode), S_ISLNK(info.st_mode), S_ISDIR(info.st_mode)};
+    EXPECT_TRUE(kinds[c.after]) << "mode " << std::oct << info.st_mode;
+    if (c.after == regular || c.after == link) {
+      std::error_code error;
+      const fs::path leads = fs::canonical(path(c.name), error);
+      if (!error && fs::is_regular_file(leads)) {
+        const Bytes bytes = readbytes(leads);
+        EXPECT_EQ(bytes.size() > 8 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G', c.picture);
+      }
+    }
+    ASSERT_EQ(notices.size(), c.notice ? 1u : 0u);
+    if (c.notice) {
+      EXPECT_NE(notices[0].text.find("non \xE8 un file normale dell'utente"), std::string::npos) << notices[0].text;
+    }
+  }
+  // Nothing reached the file the planted links lead to, and the planted temporary name is still the link.
+  EXPECT_EQ(readbytes(outside / "kept"), (Bytes{'k', 'e', 'p', 't'}));
+  EXPECT_TRUE(fs::is_symlink(root / "new.png.tmp"));
+  // No temporary file was left anywhere.
+  for (const fs::path& folder : {root, outside})
+    for (const auto& entry : fs::directory_iterator(folder))
+      EXPECT_TRUE(entry.path().filename() == "new.png.tmp" ||
+                  entry.path().filename().string().find(".png.") == std::string::npos)
+          << entry.path();
 }
 
 // Writes the four formats of a known pattern for tests/raster/check_writers.py, which reads them back

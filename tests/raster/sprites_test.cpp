@@ -398,7 +398,7 @@ TEST_F(StarFolders, SpritesAreBuiltSavedAndReadBack) {
   freestarbitmaps();
   ASSERT_EQ(loadstarbitmaps(&error), 0);
   EXPECT_EQ(starbitmaps.at(127, 6).radius, 1);
-  // Every entry and profile as the file holds them (the table points into the file's mapping).
+  // Every entry and profile as the file holds them (the table's pool holds the file's bytes).
   const std::string read = encodestarbitmaps();
   EXPECT_EQ(std::vector<std::uint8_t>(read.begin(), read.end()), marked);
   // Another style built over it, then the file's style read again: each table whole.
@@ -427,6 +427,31 @@ TEST_F(StarFolders, DamagedPixelsOfAnInstalledFileAreNotDrawn) {
     ASSERT_EQ(loadstarbitmaps(&error), 0) << error;
     EXPECT_EQ(starbitmaps.at(127, 6).radius, 17);  // built, not the file's
     EXPECT_NE(starbitmaps.at(0, 0).profile[0], 0xFF);
+  }
+}
+
+// A sprite file cut short in place while the program runs (what a copy over it does) changes nothing drawn: the
+// table holds its own bytes, so the next frame neither stops the program (SIGBUS on a mapped page past the new
+// end) nor draws anything else.
+TEST_F(StarFolders, ASpriteFileCutShortUnderTheProgramChangesNothing) {
+  star_style = 1;
+  std::string error;
+  ASSERT_EQ(loadstarbitmaps(&error), 0) << error;  // built and saved in the cache
+  const fs::path file = cachefile("star01.dat");
+  const std::uintmax_t whole = fs::file_size(file);
+  for (const std::uintmax_t cut : {std::uintmax_t{0}, whole / 2, std::uintmax_t{21504}, whole - 1}) {
+    SCOPED_TRACE(cut);
+    freestarbitmaps();
+    ASSERT_EQ(loadstarbitmaps(&error), 0) << error;  // read from the cache file
+    const std::string before = encodestarbitmaps();
+    ASSERT_EQ(before.size(), whole);
+    const std::vector<std::uint8_t> kept = coretest::readbytes(file);
+    fs::resize_file(file, cut);
+    // The next frame reads every profile.
+    EXPECT_EQ(encodestarbitmaps(), before);
+    ASSERT_EQ(loadstarbitmaps(&error), 0);
+    EXPECT_EQ(encodestarbitmaps(), before);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(kept.data()), static_cast<std::streamsize>(kept.size()));
   }
 }
 

@@ -12,6 +12,8 @@
 #include <QMediaPlayer>
 #endif
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "annotations/script.h"
@@ -433,6 +436,50 @@ TEST_F(ScriptCommands, AMediaModuleThatCannotBeLoadedIsToldOnceAndTheFormsKeepTh
   EXPECT_EQ(layer->aviformx(id), 100);
   EXPECT_FALSE(layer->aviformplaying(id));
   EXPECT_TRUE(view.findChildren<QWidget*>().isEmpty());
+}
+
+// A module cut short (as a copy interrupted half-way leaves it), or a FIFO, a folder or a text under its name,
+// is never handed to the loader: one notice, then the show goes on silently as with no module at all.
+TEST_F(ScriptCommands, AMediaModuleCutShortOrNotAFileIsToldOnceAndNeverLoaded) {
+  const std::string module = std::string(QUILMAR_BIN_DIR) + "/" + mediamodulename;
+  if (!makeqtmedialayer() || !fs::is_regular_file(module)) GTEST_SKIP() << "no media module in this build";
+  std::ifstream in(module, std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(whole.size(), 8192u);
+  enum Tkind { cut, fifo, folder, text };
+  struct Tcase {
+    const char* name;
+    Tkind kind;
+    std::size_t bytes;  // of the module kept, for `cut`
+  } cases[] = {{"half", cut, whole.size() / 2}, {"4 KB", cut, 4096}, {"header only", cut, 64},
+               {"FIFO", fifo, 0},              {"folder", folder, 0}, {"text", text, 0}};
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = users.root() + "module-" + std::to_string(&c - cases) + "/";
+    fs::create_directories(folder);
+    const std::string path = folder + mediamodulename;
+    if (c.kind == cut) std::ofstream(path, std::ios::binary).write(whole.data(), static_cast<std::streamsize>(c.bytes));
+    if (c.kind == fifo) {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    }
+    if (c.kind == folder) fs::create_directories(path);
+    if (c.kind == text) std::ofstream(path) << "not a library\n";
+    auto layer = makeqtmedialayer(folder);
+    platform::setnoticequeue(true);
+    QWidget view;
+    const int id = layer->showaviform(nullptr, &view, "clip.avi", 100, 60, 401, 802, 0);
+    layer->playmp3("tono.wav", 0);
+    layer->playmp3("tono.wav", 0);
+    const std::vector<platform::Tnotice> notices = platform::takenotices();
+    platform::setnoticequeue(false);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].text.find(path), std::string::npos) << notices[0].text;
+    EXPECT_NE(notices[0].text.find("non pu\xF2 essere caricato"), std::string::npos) << notices[0].text;
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(layer->aviformname(id), "clip.avi");
+    EXPECT_FALSE(layer->aviformplaying(id));
+    EXPECT_TRUE(view.findChildren<QWidget*>().isEmpty());
+  }
 }
 
 TEST_F(ScriptCommands, NoFormIsShownWhileAFilmIsRendered) {

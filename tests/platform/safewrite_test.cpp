@@ -1,0 +1,106 @@
+// The program's one writer: what each kind of name gets, in both modes, and what a save keeps of the file it
+// replaces. Runs in a fresh folder of its own; no test here writes to a device (a FIFO stands for one).
+#include "platform/safewrite.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Safewrite : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("safewrite-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "outside");
+  }
+  void TearDown() override { fs::remove_all(root); }
+  std::string path(const std::string& name) const { return (root / name).string(); }
+  static std::string read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static void write(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+  static int save(const std::string& at, platform::Tsavemode mode) {
+    return platform::savefile(at, [](std::FILE* f) { return std::fputs("new", f) >= 0; }, mode);
+  }
+  fs::path root;
+};
+
+TEST_F(Safewrite, EachKindOfNameInEachMode) {
+  write(root / "regular", "old");
+  write(root / "outside" / "file", "old");
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  fs::create_directories(root / "folder");
+  fs::create_symlink(root / "outside" / "file", root / "linktofile");
+  fs::create_symlink(root / "fifo", root / "linktofifo");
+  fs::create_symlink(root / "outside" / "none", root / "dangling");
+  using platform::Tsavemode;
+  struct Tcase {
+    const char* name;
+    Tsavemode mode;
+    int result;
+    const char* leadsto;  // the file whose text is then "new" (empty: none)
+  } cases[] = {
+      {"absent", Tsavemode::replace, platform::savedone, "absent"},
+      {"absent2", Tsavemode::createonly, platform::savedone, "absent2"},
+      {"regular", Tsavemode::createonly, platform::savealreadythere, ""},
+      {"regular", Tsavemode::replace, platform::savedone, "regular"},
+      {"linktofile", Tsavemode::replace, platform::savedone, "outside/file"},
+      {"fifo", Tsavemode::replace, platform::savenotregular, ""},
+      {"fifo", Tsavemode::createonly, platform::savenotregular, ""},
+      {"linktofifo", Tsavemode::replace, platform::savenotregular, ""},
+      {"dangling", Tsavemode::replace, platform::savenotregular, ""},
+      {"folder", Tsavemode::replace, platform::savenotregular, ""},
+      {"nofolder/file", Tsavemode::replace, platform::savefailed, ""},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.mode == Tsavemode::replace ? " replace" : " createonly"));
+    EXPECT_EQ(save(path(c.name), c.mode), c.result);
+    if (c.leadsto[0] != '\0') {
+      EXPECT_EQ(read(root / c.leadsto), "new");
+    }
+  }
+  // The names refused are what they were; the link followed is still a link; no temporary file is left.
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(root / "fifo")));
+  EXPECT_TRUE(fs::is_symlink(root / "linktofile"));
+  EXPECT_TRUE(fs::is_symlink(root / "linktofifo"));
+  EXPECT_TRUE(fs::is_symlink(root / "dangling"));
+  EXPECT_FALSE(fs::exists(root / "outside" / "none"));
+  EXPECT_TRUE(fs::is_directory(root / "folder"));
+  EXPECT_TRUE(fs::is_empty(root / "folder"));
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) files += fs::is_regular_file(entry.symlink_status());
+  EXPECT_EQ(files, 4);  // absent, absent2, regular, outside/file
+}
+
+TEST_F(Safewrite, AReplacedFileKeepsItsPermissionsAndAFailedSaveKeepsTheFile) {
+  write(root / "kept", "old");
+  ASSERT_EQ(::chmod(path("kept").c_str(), 0640), 0);
+  ASSERT_EQ(save(path("kept"), platform::Tsavemode::replace), platform::savedone);
+  struct stat info {};
+  ASSERT_EQ(::stat(path("kept").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(platform::savefile(path("kept"), [](std::FILE* f) { return std::fputs("half", f) < 0; }),
+            platform::savefailed);
+  EXPECT_EQ(read(root / "kept"), "new");
+  // A save dropped before its commit leaves nothing.
+  {
+    platform::Tsafewrite unfinished;
+    ASSERT_EQ(unfinished.open(path("never")), platform::savedone);
+    std::fputs("half", unfinished.stream());
+  }
+  EXPECT_FALSE(fs::exists(root / "never"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);  // kept, outside
+}
+
+}  // namespace
