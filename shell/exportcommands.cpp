@@ -92,96 +92,94 @@ TExportSizeDialog::TExportSizeDialog(QWidget* parent, int resourceid, const QStr
     : THelpDialog(parent, resourceid) {
   setWindowTitle(caption);
   row();
-  addstatic(801, QStringLiteral("Larghezza (pixel):"));
-  addedit(101, new TMyRangeValidator(0, 99999));
+  addstatic(idwidthcaption, QStringLiteral("Larghezza (pixel):"));
+  width = addedit(idwidth, new TMyRangeValidator(0, 99999));
   end();
   row();
-  addstatic(802, QStringLiteral("Altezza (pixel):"));
-  addedit(102, new TMyRangeValidator(0, 99999));
+  addstatic(idheightcaption, QStringLiteral("Altezza (pixel):"));
+  height = addedit(idheight, new TMyRangeValidator(0, 99999));
   end();
 }
 
-int TExportSizeDialog::value(int id) const { return text(id).trimmed().toInt(); }
+int TExportSizeDialog::value(const TEdit* edit) { return edit->text().trimmed().toInt(); }
 
 TIMGDialog::TIMGDialog(QWidget* parent) : TExportSizeDialog(parent, 4071, QStringLiteral("Creazione immagine")) {
   addbuttons();
 }
 
 void TIMGDialog::setupwindow() {
-  settext(101, QString::number(preferences.imagexsize));
-  settext(102, QString::number(preferences.imageysize));
+  width->setText(QString::number(preferences.imagexsize));
+  height->setText(QString::number(preferences.imageysize));
 }
 
 bool TIMGDialog::canclose() {
-  int width = value(101), height = value(102);
+  int w = value(width), h = value(height);
   // The preferences change only when the dialog ends with OK.
-  if (!confirmcorrections(width, imagewidthrule, this) || !confirmcorrections(height, imageheightrule, this)) {
+  if (!confirmcorrections(w, imagewidthrule, this) || !confirmcorrections(h, imageheightrule, this)) {
     closedialog(idcancel);
     return false;
   }
-  preferences.imagexsize = width;
-  preferences.imageysize = height;
+  preferences.imagexsize = w;
+  preferences.imageysize = h;
   return true;
 }
 
 TAVIDialog::TAVIDialog(QWidget* parent) : TExportSizeDialog(parent, 4069, QStringLiteral("Creazione filmato AVI")) {
   row();
-  addstatic(803, QStringLiteral("Fotogrammi al secondo:"));
-  addedit(103, new TMyRangeValidator(0, 99999));
-  auto* arrows = addcontrol(901, new TSpinArrows(this));
+  addstatic(idratecaption, QStringLiteral("Fotogrammi al secondo:"));
+  rate = addedit(idrate, new TMyRangeValidator(0, 99999));
+  auto* arrows = addcontrol(idratespin, new TSpinArrows(this));
   connect(arrows, &TSpinArrows::scrolled, this, [this](int code) { EvVScroll(code); });
   end();
   addbuttons();
 }
 
 void TAVIDialog::setupwindow() {
-  settext(101, QString::number(preferences.avixsize));
-  settext(102, QString::number(preferences.aviysize));
-  settext(103, QString::number(preferences.aviframerate));
+  width->setText(QString::number(preferences.avixsize));
+  height->setText(QString::number(preferences.aviysize));
+  rate->setText(QString::number(preferences.aviframerate));
 }
 
-void TAVIDialog::EvVScroll(int code) {
-  settext(103, QString::number(spinframerate(value(103), code)));
-}
+void TAVIDialog::EvVScroll(int code) { rate->setText(QString::number(spinframerate(value(rate), code))); }
 
 bool TAVIDialog::canclose() {
-  int width = value(101), height = value(102), rate = value(103);
-  if (!confirmcorrections(rate, filmraterule, this) || !confirmcorrections(width, filmwidthrule, this) ||
-      !confirmcorrections(height, filmheightrule, this)) {
+  int w = value(width), h = value(height), r = value(rate);
+  if (!confirmcorrections(r, filmraterule, this) || !confirmcorrections(w, filmwidthrule, this) ||
+      !confirmcorrections(h, filmheightrule, this)) {
     closedialog(idcancel);
     return false;
   }
-  preferences.avixsize = width;
-  preferences.aviysize = height;
-  preferences.aviframerate = rate;
+  preferences.avixsize = w;
+  preferences.aviysize = h;
+  preferences.aviframerate = r;
   return true;
 }
 
 TCodecDialog::TCodecDialog(QWidget* parent) : THelpDialog(parent, 4072) {
   setWindowTitle(QStringLiteral("Compressione video"));
   row();
-  addstatic(801, QStringLiteral("Compressore:"));
-  QComboBox* codecs = addcombo(301);
-  codecs->addItems({QStringLiteral("Motion JPEG"), QStringLiteral("Non compresso")});
+  addstatic(TExportSizeDialog::idwidthcaption, QStringLiteral("Compressore:"));
+  codec = addcombo(TExportSizeDialog::idcodec);
+  codec->addItems({QStringLiteral("Motion JPEG"), QStringLiteral("Non compresso")});
   end();
   row();
-  addstatic(802, QStringLiteral("Qualit\u00E0 (1-100):"));
-  addedit(101, new TMyRangeValidator(1, 100));
+  addstatic(TExportSizeDialog::idheightcaption, QStringLiteral("Qualit\u00E0 (1-100):"));
+  quality = addedit(TExportSizeDialog::idquality, new TMyRangeValidator(1, 100));
   end();
   addbuttons(false);
-  onchange(301, [this] { enable(101, selection(301) == 0); });
+  onchange(codec, [this] { quality->setEnabled(codec->currentIndex() == 0); });
 }
 
 void TCodecDialog::setupwindow() {
   chosen = decodeaviopts(preferences.aviopts.data(), preferences.aviopts.size());
-  select(301, chosen.codec == Tavicodec::dib ? 1 : 0);
-  settext(101, QString::number(chosen.quality));
-  enable(101, chosen.codec == Tavicodec::mjpeg);
+  codec->setCurrentIndex(chosen.codec == Tavicodec::dib ? 1 : 0);
+  quality->setText(QString::number(chosen.quality));
+  quality->setEnabled(chosen.codec == Tavicodec::mjpeg);
 }
 
 bool TCodecDialog::canclose() {
-  chosen.codec = selection(301) == 1 ? Tavicodec::dib : Tavicodec::mjpeg;
-  chosen.quality = std::clamp(text(101).trimmed().toInt(), 1, 100);
+  chosen.codec = codec->currentIndex() == 1 ? Tavicodec::dib : Tavicodec::mjpeg;
+  chosen.quality = std::clamp(quality->text().trimmed().toInt(), 1, 100);
   const std::vector<std::uint8_t> bytes = encodeaviopts(chosen);
   std::copy_n(bytes.begin(), preferences.aviopts.size(), preferences.aviopts.begin());
   return true;

@@ -24,10 +24,24 @@
 class TExportSizeDialog : public THelpDialog {
   Q_OBJECT
  public:
+  // The controls' ids, by which the help pages and the tests find them.
+  enum : int {
+    idwidth = 101,
+    idheight = 102,
+    idrate = 103,
+    idquality = 101,
+    idcodec = 301,
+    idwidthcaption = 801,
+    idheightcaption = 802,
+    idratecaption = 803,
+    idratespin = 901,
+  };
   TExportSizeDialog(QWidget* parent, int resourceid, const QString& caption);
 
  protected:
-  int value(int id) const;
+  static int value(const TEdit* edit);
+  TEdit* width = nullptr;
+  TEdit* height = nullptr;
 };
 
 // "Creazione immagine" (template 4071): width 101 and height 102 in pixels; OK stores IMAGExsize and
@@ -54,6 +68,9 @@ class TAVIDialog : public TExportSizeDialog {
  protected:
   void setupwindow() override;
   bool canclose() override;
+
+ private:
+  TEdit* rate = nullptr;
 };
 
 // The compression of a film: combo 301 ("Motion JPEG", "Non compresso"), the JPEG quality in edit 101. Starts
@@ -70,6 +87,8 @@ class TCodecDialog : public THelpDialog {
 
  private:
   Tavicompression chosen;
+  QComboBox* codec = nullptr;
+  TEdit* quality = nullptr;
 };
 
 // The questions of the size dialogs: each correction of a value is asked (caption "Attenzione", OK and
