@@ -446,24 +446,24 @@ TEST_F(ScriptCommands, AMediaModuleCutShortOrNotAFileIsToldOnceAndNeverLoaded) {
   std::ifstream in(module, std::ios::binary);
   const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_GT(whole.size(), 8192u);
-  enum Tkind { cut, fifo, folder, text };
+  enum Tkind { cutshort, namedfifo, namedfolder, plaintext };
   struct Tcase {
     const char* name;
     Tkind kind;
-    std::size_t bytes;  // of the module kept, for `cut`
-  } cases[] = {{"half", cut, whole.size() / 2}, {"4 KB", cut, 4096}, {"header only", cut, 64},
-               {"FIFO", fifo, 0},              {"folder", folder, 0}, {"text", text, 0}};
+    std::size_t bytes;  // of the module kept, for `cutshort`
+  } cases[] = {{"half", cutshort, whole.size() / 2}, {"4 KB", cutshort, 4096}, {"header only", cutshort, 64},
+               {"FIFO", namedfifo, 0},              {"folder", namedfolder, 0}, {"text", plaintext, 0}};
   for (const Tcase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string folder = users.root() + "module-" + std::to_string(&c - cases) + "/";
     fs::create_directories(folder);
     const std::string path = folder + mediamodulename;
-    if (c.kind == cut) std::ofstream(path, std::ios::binary).write(whole.data(), static_cast<std::streamsize>(c.bytes));
-    if (c.kind == fifo) {
+    if (c.kind == cutshort) std::ofstream(path, std::ios::binary).write(whole.data(), static_cast<std::streamsize>(c.bytes));
+    if (c.kind == namedfifo) {
       ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     }
-    if (c.kind == folder) fs::create_directories(path);
-    if (c.kind == text) std::ofstream(path) << "not a library\n";
+    if (c.kind == namedfolder) fs::create_directories(path);
+    if (c.kind == plaintext) std::ofstream(path) << "not a library\n";
     auto layer = makeqtmedialayer(folder);
     platform::setnoticequeue(true);
     QWidget view;
