@@ -621,7 +621,7 @@ TCartine* opencartine(QWidget* parent) {
   std::vector<Tfinderchart> index;
   // A notice that says what is wrong: a missing index, or one that is there but cannot be read.
   if (const int problem = readfinderchartindex(index); problem != 0) {
-    const int text = problem == datafilenotregular ? ui::finderchart_notregular
+    const Tuitext text = problem == datafilenotregular ? ui::finderchart_notregular
                      : problem == datafiletoolarge ? ui::finderchart_toolarge
                      : problem == datafileunreadable ? ui::finderchart_unreadable
                                                      : ui::finderchart_none;
