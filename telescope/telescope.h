@@ -12,7 +12,8 @@
 // A driver tells what it can do through its capability mask (GetCapabilities); callers ask for the mask
 // before they use an operation and leave out whatever it does not offer. Failures travel as results (false,
 // or 0 from Open); no operation throws. Every operation blocks its caller until the mount has answered or
-// the operation's time limit has passed; all run on the user-interface thread.
+// the operation's time limit has passed. A serial driver's operations run on the worker thread of its link,
+// one after the other, the automation driver's on the user-interface thread (telescope/link.h).
 #pragma once
 
 #include <memory>

@@ -2,12 +2,15 @@
 // folders with debugging on so the Debug menu is there, the build's data folder) and, once the first frame is
 // on the screen, reads every page source of the help:
 // - a page of a dialog (a page with a dialog topic) names in bold only texts its dialog shows: the title, a
-//   label, a button, a box, a choice of a list, a tab, a column heading or a tip. Each dialog is built here as the
+//   label, a button, a box, a choice of a list, a tab, a column heading or a tip, of a control that is there (one
+//   the dialog creates hidden is not). Each dialog is built here as the
 //   program builds it, full and simplified, and asked for its texts;
 // - a path "Menu > ... > Item" whose first step is a menu of the main window names menus and items that are
 //   there, and a sentence that calls menu items grey ("grigio", "grigia", ... without a condition after it)
 //   names only items that are greyed in the main window: the items in bold on a page that is not a dialog's,
-//   and the last steps of its paths; the page of a menu names the items of that menu;
+//   and the last steps of its paths, or the item a menu page's entry is about; a sentence that calls them grey
+//   under a condition this run can tell ("grigia quando i dati sono installati per intero") is checked against it;
+//   the page of a menu names the items of that menu;
 // - the page of the buttons names each button by its tip and, under it, items of that button's menu;
 // - the keys the chart's page gives are keys of the main window.
 // Ends the program as the desktop does (SIGTERM). Exit status 0 when every check passed.
@@ -27,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -224,10 +228,19 @@ void addtext(std::set<QString>& texts, const QString& text) {
   for (const QString& line : plain.split('\n', Qt::SkipEmptyParts)) texts.insert(normal(line));
 }
 
+// Whether a control of a window is there for the user: neither it nor a widget between it and the window is
+// hidden, the pages of a stack (a tab widget's other tabs) excepted. A control the window creates hidden is absent.
+bool present(const QWidget* w, const QWidget* window) {
+  for (const QWidget* p = w; p && p != window; p = p->parentWidget())
+    if (p->isHidden() && !qobject_cast<const QStackedWidget*>(p->parentWidget())) return false;
+  return true;
+}
+
 std::set<QString> windowtexts(QWidget* window) {
   std::set<QString> texts;
   addtext(texts, window->windowTitle());
   for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (!present(w, window)) continue;
     addtext(texts, w->toolTip());
     if (auto* label = qobject_cast<QLabel*>(w)) addtext(texts, label->text());
     if (auto* button = qobject_cast<QAbstractButton*>(w)) addtext(texts, button->text());
@@ -440,6 +453,31 @@ std::map<int, std::vector<std::function<std::set<QString>()>>> dialogs() {
 
 // ---- The checks ---------------------------------------------------------------------------------------------------
 
+// Controls a dialog hides in the state it is built in here and shows in another, which its page describes: page,
+// text, when the dialog shows it. Every other hidden control is absent.
+struct Tshownelsewhere {
+  const char* page;
+  const char* text;  // normal
+  const char* when;
+};
+constexpr Tshownelsewhere shownelsewhere[] = {
+    {"campo-oculare", "dimensioni sensore / pellicola", "for a camera or CCD field"},
+    {"configurazione-avanzata", "usa sempre il calendario gregoriano", "on the page \"Calendario\""},
+    {"configurazione-avanzata", "trasparenti", "on its own page of the dialog"},
+    {"configurazione-avanzata", "sovrapposti", "on its own page of the dialog"},
+    {"configurazione-avanzata", "sfoglia", "on its own page of the dialog"},
+    {"editor-script", "annulla", "while a slide is being edited"},
+    {"oggetto", "aggiungi nome proprio", "for an object of the sky store (a star, a deep-sky object)"},
+    {"oggetto", "diag. h-r", "for a star of known absolute magnitude"},
+    {"script-animazione", "tra due passi successivi dell'animazione", "for a stepped animation"},
+};
+
+bool elsewhere(const std::string& page, const QString& text) {
+  for (const Tshownelsewhere& s : shownelsewhere)
+    if (page == s.page && text == QString::fromUtf8(s.text)) return true;
+  return false;
+}
+
 void checkdialogpages(const std::vector<Tpage>& pages) {
   const auto makers = dialogs();
   int dialogcount = 0;
@@ -465,7 +503,7 @@ void checkdialogpages(const std::vector<Tpage>& pages) {
     bool good = true;
     for (const QString& unit : page.units)
       for (const QString& phrase : boldphrases(unit))
-        if (texts.count(normal(phrase)) == 0) {
+        if (texts.count(normal(phrase)) == 0 && !elsewhere(page.name, normal(phrase))) {
           check(false, page.name + ": \"" + utf8(phrase) + "\" is not a text of its window");
           good = false;
         }
@@ -552,9 +590,26 @@ void checkmenupages(const std::vector<Tpage>& pages) {
   // "grigia" alone, or "(grigia)", calls an item grey at any time; "grigia quando ...", "grigia se ...", "grigia
   // finché ..." under a condition, which is not checked here.
   static const QRegularExpression grey(QStringLiteral(R"(\bgrig(?:io|ia|ie|i)\b(?!\)?\s+(?:quando|se|finché|senza|mentre|fino)\b))"),
-                                       QRegularExpression::CaseInsensitiveOption);
+                                       QRegularExpression::CaseInsensitiveOption |
+                                           QRegularExpression::UseUnicodePropertiesOption);
+  // "grigia quando ...", "grigia finché ...": the condition; those this run can tell are known here, with whether
+  // they hold in it (the program as it starts: its data folder as the build makes it, whole; a configuration
+  // with no "FullInstall" value; no annotation on the chart).
+  static const QRegularExpression conditionalgrey(
+      QStringLiteral(R"(\bgrig(?:io|ia|ie|i)\b\)?\s+((?:quando|se|finché|senza|mentre|fino)\b[^.;]*))"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+  struct Tgreycondition {
+    QString words;  // the condition's first words, normal
+    bool holds;
+  };
+  static const Tgreycondition greyconditions[] = {
+      {QStringLiteral("quando i dati sono installati per intero"), true},
+      {QStringLiteral("se la configurazione ha la voce fullinstall"), false},
+      {QStringLiteral("finché sulla carta non c'è un campo di vista"), true},
+  };
+  static const QRegularExpression ownitem(QStringLiteral(R"(^- (?:\[\d+[\d ]*\] )?\*\*(.+?)\*\*)"));
   static const QRegularExpression step(QStringLiteral(R"(\s>\s)"));
-  int paths = 0, claims = 0;
+  int paths = 0, claims = 0, conditions = 0;
   for (const Tpage& page : pages)
     for (const QString& unit : page.units)
       for (const QString& sentence : sentences(unit)) {
@@ -587,18 +642,42 @@ void checkmenupages(const std::vector<Tpage>& pages) {
             }
           }
         }
-        if (!grey.match(sentence).hasMatch()) continue;
+        // Grey at any time, or under a condition this run can tell (then grey exactly when it holds).
+        bool greynow = grey.match(sentence).hasMatch();
+        if (!greynow) {
+          const QRegularExpressionMatch c = conditionalgrey.match(plain);
+          if (!c.hasMatch()) continue;
+          const auto known = std::find_if(std::begin(greyconditions), std::end(greyconditions),
+                                          [&](const Tgreycondition& k) { return normal(c.captured(1)).startsWith(k.words); });
+          if (known == std::end(greyconditions)) continue;
+          greynow = known->holds;
+          ++conditions;
+        }
         // The items in bold of a page that is not a dialog's (a dialog's bold texts are its own).
         if (!dialogpage(page))
           for (const QString& phrase : boldphrases(sentence))
             for (const auto& [path, enabled] : m.items)
               if (path.endsWith(" > " + normal(phrase))) named.insert(path);
+        // A sentence of a menu page's item that names no item speaks of that item ("Grigia quando ...").
+        if (named.empty()) {
+          const QRegularExpressionMatch own = ownitem.match(unit);
+          const QString menu = normal(page.title.mid(8));
+          if (page.title.startsWith(QStringLiteral("Il menu ")) && own.hasMatch())
+            for (const auto& [path, enabled] : m.items)
+              if (path.startsWith(menu + " > ") && path.endsWith(" > " + normal(own.captured(1)))) named.insert(path);
+        }
         for (const QString& path : named) {
           ++claims;
-          check(!m.items.at(path), page.name + ": \"" + utf8(path) + "\" is called grey, but the program enables it");
+          if (greynow)
+            check(!m.items.at(path), page.name + ": \"" + utf8(path) + "\" is called grey, but the program enables it");
+          else
+            check(m.items.at(path), page.name + ": \"" + utf8(path) + "\" is called grey only when " +
+                                        "a condition holds that does not, but the program greys it");
         }
       }
-  std::printf("%d menu paths read, %d items called grey checked\n", paths, claims);
+  std::printf("%d menu paths read, %d items called grey checked, %d of them under a condition\n", paths, claims,
+              conditions);
+  check(conditions >= 2, "only " + std::to_string(conditions) + " conditions of grey items were checked");
   // The page of a menu ("Il menu File") names every item of its menu in bold, and each of its items "[N] **Item**"
   // is an item of the menu with the command N (or a submenu), with the key the page gives after it ("(`F9`").
   int menupages = 0;
