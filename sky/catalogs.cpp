@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/base/angletext.h"
 #include "core/base/bytes.h"
 #include "core/base/datafiles.h"
 #include "core/base/uistrings.h"
@@ -28,14 +29,7 @@ namespace {
 
 bool isdigit(char c) { return c >= '0' && c <= '9'; }
 bool isletter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool equalsnocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (upper(a[i]) != upper(b[i])) return false;
-  return true;
-}
 
 // Digits at the start of `text` from position i as a non-negative number (clamped), advancing i.
 std::int64_t readdigits(std::string_view text, std::size_t& i) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/angletext.h"
 #include "core/base/bytes.h"
 #include "core/base/datafiles.h"
 #include "core/base/uistrings.h"
@@ -52,15 +53,6 @@ bool isdigit(char c) { return c >= '0' && c <= '9'; }
 bool isletter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool equalsnocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
-bool startsnocase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && equalsnocase(text.substr(0, prefix.size()), prefix);
-}
 
 std::size_t leadingletters(std::string_view d) {
   std::size_t n = 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/base/angletext.h"
 #include "core/base/bytes.h"
 #include "core/base/timescales.h"
 #include "core/solarsystem/artsat.h"
@@ -39,13 +40,7 @@ Tminorbodylist& minorbodylistof(Objectkind kind, bool situation) {
 // Texts of fixed width compared up to their NUL or their width.
 bool sametext(const char* a, const char* b, std::size_t width) { return std::strncmp(a, b, width) == 0; }
 bool sametextnocase(const char* a, const char* b, std::size_t width) {
-  for (std::size_t i = 0; i < width; ++i) {
-    const int ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
-    const int la = ca >= 'A' && ca <= 'Z' ? ca + 32 : ca, lb = cb >= 'A' && cb <= 'Z' ? cb + 32 : cb;
-    if (la != lb) return false;
-    if (ca == 0) return true;
-  }
-  return true;
+  return equalsnocase(std::string_view(a, strnlen(a, width)), std::string_view(b, strnlen(b, width)));
 }
 
 bool sameminorbody(const Tminorbody& a, const Tminorbody& b) {

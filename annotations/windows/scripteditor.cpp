@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/base/angletext.h"
 #include "annotations/callouts.h"
 #include "annotations/script.h"
 #include "annotations/scripthost.h"
@@ -93,11 +94,6 @@ std::uint32_t hexword(const std::vector<std::string>& f, std::size_t i) {
   return i < f.size() ? static_cast<std::uint32_t>(std::strtoul(f[i].c_str(), nullptr, 16)) : 0;
 }
 
-bool samewordnocase(const std::string& a, const char* b) {
-  std::string u = a;
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u == b;
-}
 
 std::string cut255(std::string text) {
   if (text.size() > 255) text.resize(255);
@@ -718,7 +714,7 @@ void TDiaPopup::editscriptaction() {
     case Tscriptkeyword::interpolate: {
       const std::vector<std::string> f = scriptfields(line);
       interpolationchoice.durationtext = cut255(f.empty() ? std::string() : f[0]);
-      interpolationchoice.kind = f.size() > 2 && samewordnocase(f[2], "NONLINEAR") ? 1 : 0;
+      interpolationchoice.kind = f.size() > 2 && equalsnocase(f[2], "NONLINEAR") ? 1 : 0;
       if (interpolationflow()) deleteold(true);
       break;
     }

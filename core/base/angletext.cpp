@@ -58,15 +58,6 @@ bool isseparatorchar(char c) { return c == '.' || c == ','; }
 bool isletterchar(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 char lowerchar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool equalnocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lowerchar(a[i]) != lowerchar(b[i])) return false;
-  return true;
-}
-bool prefixnocase(std::string_view prefix, std::string_view word) {
-  return prefix.size() <= word.size() && equalnocase(prefix, word.substr(0, prefix.size()));
-}
 
 const char* skipblanks(const char* p) {
   while (isblankchar(*p)) ++p;
@@ -187,7 +178,7 @@ std::string trimmed(std::string text) {
 
 // "a.l." (anno luce), and "a.l" without its last dot, in any case.
 bool islightyearabbreviation(std::string_view unit) {
-  return equalnocase(unit, lightyearabbreviation) || equalnocase(unit, "a.l");
+  return equalsnocase(unit, lightyearabbreviation) || equalsnocase(unit, "a.l");
 }
 
 struct Tlengthunit {
@@ -237,6 +228,17 @@ constexpr long double stepepsilon = 1e-9L;  // seconds
 
 }  // namespace
 
+bool equalsnocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lowerchar(a[i]) != lowerchar(b[i])) return false;
+  return true;
+}
+
+bool startsnocase(std::string_view text, std::string_view prefix) {
+  return prefix.size() <= text.size() && equalsnocase(prefix, text.substr(0, prefix.size()));
+}
+
 // ---- Angles ----------------------------------------------------------------------------------------------
 std::string formatangle(double angle, unsigned type, int flags) {
   if (type > anglesignedradians || !std::isfinite(angle)) return {};
@@ -280,7 +282,7 @@ int validtimespan(const char* text) {
       partial = false;
       continue;
     }
-    if (partial ? prefixnocase(unit, word) : equalnocase(unit, word)) return 1;
+    if (partial ? startsnocase(word, unit) : equalsnocase(unit, word)) return 1;
   }
   return 0;
 }
@@ -357,7 +359,7 @@ int validlength(const char* text) {
   for (int i = lengthunitsfirst; i < lengthunitsfirst + unitlistlimit; ++i) {
     const std::string_view word = uistring(i);
     if (word == "nomorelengthunits") break;
-    if (equalnocase(unit, word)) return 1;
+    if (equalsnocase(unit, word)) return 1;
   }
   return 0;
 }
@@ -377,7 +379,7 @@ long double parselength(const char* text) {
   while (isletterchar(*p) && p - start < 10) ++p;
   const std::string_view unit(start, static_cast<std::size_t>(p - start));
   for (const Tlengthunit& u : lengthunits)
-    if (equalnocase(unit, u.name)) return number.value * u.metres;
+    if (equalsnocase(unit, u.name)) return number.value * u.metres;
   return number.value;  // no unit or an unknown one: metres
 }
 
@@ -410,8 +412,8 @@ long double parsenumberinf(const char* text) {
   const char* p = skipblanks(text);
   std::string_view word(p);
   while (!word.empty() && isblankchar(word.back())) word.remove_suffix(1);
-  if (equalnocase(word, "inf") || equalnocase(word, "+inf")) return HUGE_VALL;
-  if (equalnocase(word, "-inf")) return -HUGE_VALL;
+  if (equalsnocase(word, "inf") || equalsnocase(word, "+inf")) return HUGE_VALL;
+  if (equalsnocase(word, "-inf")) return -HUGE_VALL;
 
   const Tnumber number = readnumber(p);
   if (!number.valid) return 0;

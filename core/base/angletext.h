@@ -6,8 +6,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/base/vecmath.h"
+
+// ---- Letters without regard to case ----------------------------------------------------------------------
+// The program's one comparison of names, units and words that ignores case: the ASCII letters A-Z equal a-z,
+// every other byte only itself (a Windows-1252 accented letter keeps its case).
+bool equalsnocase(std::string_view a, std::string_view b);
+bool startsnocase(std::string_view text, std::string_view prefix);
 
 // ---- Angles -----------------------------------------------------------------------------------------------
 // Types of formatangle.

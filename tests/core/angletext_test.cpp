@@ -363,4 +363,32 @@ TEST(Number, ParseWithPrefix) {
   }
 }
 
+// The one comparison without regard to case: ASCII letters only, so an accented Windows-1252 letter keeps its
+// case, and a length or a prefix longer than the text never matches.
+TEST(NoCase, AsciiLettersOnlyAndWholeTexts) {
+  struct Tcase {
+    const char* a;
+    const char* b;
+    bool equal;
+    bool starts;  // a starts with b
+  };
+  const Tcase cases[] = {
+      {"Sirio", "SIRIO", true, true},
+      {"NonLinear", "NONLINEAR", true, true},
+      {"anni luce", "ANNI", false, true},
+      {"a.l", "A.L", true, true},
+      {"\xe9", "\xc9", false, false},  // "é" and "É" differ
+      {"Sirio", "Sirio b", false, false},
+      {"", "", true, true},
+      {"x", "", false, true},
+      {"[", "{", false, false},  // 0x5B and 0x7B are 32 apart but are no letters
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    EXPECT_EQ(equalsnocase(c.a, c.b), c.equal);
+    EXPECT_EQ(equalsnocase(c.b, c.a), c.equal);
+    EXPECT_EQ(startsnocase(c.a, c.b), c.starts);
+  }
+}
+
 }  // namespace
