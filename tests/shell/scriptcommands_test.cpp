@@ -12,6 +12,7 @@
 #include <QMediaPlayer>
 #endif
 
+#include <elf.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -445,14 +447,33 @@ TEST_F(ScriptCommands, AMediaModuleCutShortOrNotAFileIsToldOnceAndNeverLoaded) {
   if (!makeqtmedialayer() || !fs::is_regular_file(module)) GTEST_SKIP() << "no media module in this build";
   std::ifstream in(module, std::ios::binary);
   const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_GT(whole.size(), 8192u);
+  // Where the loadable bytes end, from the module's own program headers: the rest of the file (symbols, debug
+  // sections, section headers) is never mapped, so a copy cut anywhere after this point still loads.
+  Elf64_Ehdr header{};
+  ASSERT_GE(whole.size(), sizeof header);
+  std::memcpy(&header, whole.data(), sizeof header);
+  ASSERT_EQ(header.e_phentsize, sizeof(Elf64_Phdr));
+  ASSERT_LE(header.e_phoff + std::uint64_t{header.e_phnum} * sizeof(Elf64_Phdr), whole.size());
+  std::uint64_t loadend = 0;
+  for (unsigned i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr segment{};
+    std::memcpy(&segment, whole.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+    if (segment.p_type == PT_LOAD) loadend = std::max<std::uint64_t>(loadend, segment.p_offset + segment.p_filesz);
+  }
+  ASSERT_GT(loadend, 8192u);
+  ASSERT_LE(loadend, whole.size());
   enum Tkind { cutshort, namedfifo, namedfolder, plaintext };
   struct Tcase {
     const char* name;
     Tkind kind;
     std::size_t bytes;  // of the module kept, for `cutshort`
-  } cases[] = {{"half", cutshort, whole.size() / 2}, {"4 KB", cutshort, 4096}, {"header only", cutshort, 64},
-               {"FIFO", namedfifo, 0},              {"folder", namedfolder, 0}, {"text", plaintext, 0}};
+  } cases[] = {{"the last loadable byte missing", cutshort, loadend - 1},
+               {"half the loadable bytes", cutshort, loadend / 2},
+               {"4 KB", cutshort, 4096},
+               {"header only", cutshort, 64},
+               {"FIFO", namedfifo, 0},
+               {"folder", namedfolder, 0},
+               {"text", plaintext, 0}};
   for (const Tcase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string folder = users.root() + "module-" + std::to_string(&c - cases) + "/";

@@ -29,12 +29,16 @@ namespace {
 
 using Tstrings = std::vector<std::string>;
 
-// Runs the event loop until `done` holds or the time is up.
+// Runs the event loop until `done` holds or the time is up. `done` is asked once per turn and its answer kept,
+// so that it may take something (accept a connection, read a byte) as it looks.
 bool spinuntil(const std::function<bool()>& done, int ms = 10000) {
   QElapsedTimer clock;
   clock.start();
-  while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
+  for (;;) {
+    if (done()) return true;
+    if (clock.elapsed() >= ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
 }
 
 TEST(Handover, FrameLayout) {
