@@ -654,6 +654,7 @@ struct Tlinerun {
   // The frame's thread's own.
   alignas(64) bool open = false;
   int helpers = 0;          // helpers drawing this run: 0 (not started), 1 or 2
+  bool taken[2] = {false, false};  // helpers that had not begun when needed: their rows drawn here
   std::size_t written = 0;  // lines queued in this run
   std::size_t mine = 0;     // lines the frame's thread has drawn into its rows
   double share[2] = {0.6, 0.5};  // the upper rows' part of the band with one and two helpers, weighed after each run
@@ -696,15 +697,28 @@ void drawhelperrows() {
 }
 
 // The lines queued and not yet drawn into this thread's rows drawn there: the lower rows beside one helper,
-// none beside two, the whole band before the helpers start.
+// none beside two, the whole band before the helpers start; and the rows of the helpers taken back.
 void drawmine() {
   Tlinerun& r = linerun;
   if (r.helpers == 2) {
     r.mine = r.written;
-    return;
+  } else {
+    const Trows rows = r.helpers == 1 ? r.rows[1] : bandrows();
+    for (; r.mine < r.written; ++r.mine) drawqueued(r.line(r.mine), rows);
   }
-  const Trows rows = r.helpers == 1 ? r.rows[1] : bandrows();
-  for (; r.mine < r.written; ++r.mine) drawqueued(r.line(r.mine), rows);
+  for (int h = 0; h < r.helpers; ++h) {
+    if (!r.taken[h]) continue;
+    std::size_t done = r.drawn[h].n.load(std::memory_order_relaxed);
+    for (; done < r.written; ++done) drawqueued(r.line(done), r.rows[h]);
+    r.drawn[h].n.store(done, std::memory_order_relaxed);
+  }
+}
+
+// The helpers that have not begun their rows by now taken back: this thread draws those rows from here on.
+void takeback() {
+  Tlinerun& r = linerun;
+  for (int h = 0; h < r.helpers; ++h)
+    if (!r.taken[h] && drawthreads[h].take()) r.taken[h] = true;
 }
 
 bool helperdone(int h) {
@@ -716,6 +730,7 @@ bool helperdone(int h) {
 void catchup() {
   Tlinerun& r = linerun;
   if (r.helpers) r.published.n.store(r.written, std::memory_order_release);
+  takeback();
   drawmine();
   for (int h = 0; h < r.helpers; ++h)
     for (int k = 0; !helperdone(h);) drawthreadspin(k);
@@ -746,6 +761,7 @@ void endrun() {
   Tlinerun& r = linerun;
   if (r.helpers) {
     r.published.n.store(r.written, std::memory_order_release);
+    takeback();
     drawmine();
     r.closing.store(true, std::memory_order_release);
     bool upperlate = !helperdone(0);
@@ -762,6 +778,7 @@ void endrun() {
   }
   r.open = false;
   r.helpers = 0;
+  r.taken[0] = r.taken[1] = false;
 }
 
 void resetrun() {
@@ -771,6 +788,7 @@ void resetrun() {
   for (Tsharedcount& d : r.drawn) d.n.store(0, std::memory_order_relaxed);
   r.closing.store(false, std::memory_order_relaxed);
   r.helpers = 0;
+  r.taken[0] = r.taken[1] = false;
 }
 
 // Queues a line the band split can draw; false when the line must be drawn at once (the run is then closed).

@@ -1,9 +1,14 @@
 // The helper threads of a frame's drawing.
 #include "raster/drawthread.h"
 
+#include <chrono>
 #include <exception>
 
 #include "platform/platform.h"
+
+std::atomic<bool> Tdrawthread::held{false};
+
+void drawthreadsleep() { std::this_thread::sleep_for(std::chrono::microseconds(20)); }
 
 Tdrawthread::~Tdrawthread() {
   if (!thread_.joinable()) return;
@@ -19,7 +24,7 @@ bool Tdrawthread::ready() {
   if (thread_.joinable()) return true;
   if (failed_) return false;
   // Too few processors of this process's own (its affinity mask and CPU quota): a helper would take turns with
-  // the frame's thread on one core and spin while it waits.
+  // the frame's thread on one core.
   if (platform::usableprocessors() < cores_) {
     failed_ = true;
     return false;
@@ -42,29 +47,63 @@ void Tdrawthread::run(Tdrawjob job, const void* context) {
   wake_.notify_one();
 }
 
-void Tdrawthread::wait() const {
+bool Tdrawthread::take() {
   const unsigned posted = posted_.load(std::memory_order_relaxed);
-  for (int k = 0; done_.load(std::memory_order_acquire) != posted;) drawthreadspin(k);
+  unsigned before = posted - 1;
+  if (!claimed_.compare_exchange_strong(before, posted, std::memory_order_acq_rel)) return false;
+  ++taken_;
+  done_.store(posted, std::memory_order_release);
+  return true;
+}
+
+void Tdrawthread::runjob() {
+  switch (job_) {
+    case Tdrawjob::linerowsupper: linerunhelper(0); break;
+    case Tdrawjob::linerowslower: linerunhelper(1); break;
+    case Tdrawjob::labelplacement: labelplacementhelper(); break;
+    case Tdrawjob::labelrows: labelrowshelper(context_); break;
+  }
+}
+
+void Tdrawthread::wait() {
+  const unsigned posted = posted_.load(std::memory_order_relaxed);
+  if (done_.load(std::memory_order_acquire) == posted) return;
+  if (take()) {
+    runjob();
+    return;
+  }
+  // The helper has the job: a short spin, then sleep until it says the job is done.
+  for (int k = 0; k < 256; ++k) {
+    if (done_.load(std::memory_order_acquire) == posted) return;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  for (unsigned d = done_.load(std::memory_order_acquire); d != posted; d = done_.load(std::memory_order_acquire))
+    done_.wait(d, std::memory_order_acquire);
 }
 
 void Tdrawthread::loop() {
   unsigned seen = 0;
   for (;;) {
     // A moment of spinning, then sleep until the next job or the end.
-    for (int k = 0; k < 2000 && posted_.load(std::memory_order_acquire) == seen;) drawthreadspin(k);
+    for (int k = 0; k < 256 && posted_.load(std::memory_order_acquire) == seen; ++k) {
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+    }
     if (posted_.load(std::memory_order_acquire) == seen) {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [&] { return quit_ || posted_.load(std::memory_order_acquire) != seen; });
       if (quit_) return;
     }
     seen = posted_.load(std::memory_order_acquire);
-    switch (job_) {
-      case Tdrawjob::linerowsupper: linerunhelper(0); break;
-      case Tdrawjob::linerowslower: linerunhelper(1); break;
-      case Tdrawjob::labelplacement: labelplacementhelper(); break;
-      case Tdrawjob::labelrows: labelrowshelper(context_); break;
-    }
+    if (held.load(std::memory_order_relaxed)) continue;
+    unsigned before = seen - 1;
+    if (!claimed_.compare_exchange_strong(before, seen, std::memory_order_acq_rel)) continue;  // taken back
+    runjob();
     done_.store(seen, std::memory_order_release);
+    done_.notify_all();
   }
 }
 

@@ -4,6 +4,11 @@
 // jobs the helper spins a moment, then sleeps. The label placement and drawing share their work with the
 // first helper, and the lines of a line run (additive.h) are drawn by the helpers while the frame's thread
 // goes on computing. Only the frame's thread posts jobs; a job must be awaited before the next is posted.
+//
+// A helper that has not begun its job when the frame's thread comes to need it (a machine whose other cores
+// are busy may not run the helper for milliseconds) does not get it: the frame's thread takes the job back
+// (take) and does that share itself, so that a frame on three threads is never held up by a thread that is
+// not running. Whoever claims a job first runs it; the other leaves it.
 #pragma once
 
 #include <atomic>
@@ -11,11 +16,13 @@
 #include <mutex>
 #include <thread>
 
-// A pause while a thread waits for the other (the `k`th of this wait): after a while the processor is left to
-// other work, in case the other thread is not running.
+// A pause while a thread waits for the other (the `k`th of this wait): a short spin, for the other thread is
+// usually a few microseconds from done; then the thread sleeps a moment each pass, so that a machine whose
+// cores are all busy does not lend a processor to the waiting.
+void drawthreadsleep();
 inline void drawthreadspin(int& k) {
-  if (++k > 2000) {
-    std::this_thread::yield();
+  if (++k > 256) {
+    drawthreadsleep();
     return;
   }
 #if defined(__x86_64__) || defined(__i386__)
@@ -45,18 +52,28 @@ class Tdrawthread {
   bool ready();
   // Starts the job on the thread (which must be ready and idle).
   void run(Tdrawjob job, const void* context = nullptr);
-  // Waits until the job posted last has ended.
-  void wait() const;
+  // The job posted last claimed for the caller (the frame's thread) when the helper has not begun it: true
+  // when the helper will leave it, the caller then doing its work; false when the helper has it.
+  bool take();
+  // Waits until the job posted last has ended; a job the helper has not begun is run here instead.
+  void wait();
+  // Jobs taken back from the helper so far.
+  long long taken() const { return taken_; }
+
+  // Helpers that leave every job to the frame's thread, as a helper that is never given a processor does.
+  static std::atomic<bool> held;
 
  private:
   void loop();
+  void runjob();
   unsigned cores_;
   std::thread thread_;
   bool failed_ = false;
   std::mutex mutex_;
   std::condition_variable wake_;
   bool quit_ = false;
-  std::atomic<unsigned> posted_{0}, done_{0};
+  std::atomic<unsigned> posted_{0}, claimed_{0}, done_{0};
+  long long taken_ = 0;
   Tdrawjob job_ = Tdrawjob::linerowsupper;
   const void* context_ = nullptr;
 };

@@ -726,14 +726,26 @@ bool footprint(const Tlabel& l, const Tframe& frame, int& cx0, int& cy0, int& cx
   return true;
 }
 
-// The labels of one thread, in the placement order.
+// The labels of one thread, in the placement order. The frame's thread (t = 0) that finds itself waiting for
+// a helper that has not begun takes the helper's half back and places every label left in the single order:
+// the helper has placed none, so each label still comes after every one it depends on.
 void placehalf(int t) {
   Ttwoplacement& p = twoplacement;
   std::vector<Tspan>(&lists)[4] = t == 0 ? sideobstacles : twolists;
   for (std::size_t k = 0; k < placementorder.size(); ++k) {
     if (p.thread[k] != t) continue;
     const int need = p.wait[k];
-    for (int k = 0; p.placed[1 - t].load(std::memory_order_acquire) < need;) drawthreadspin(k);
+    for (int w = 0; p.placed[1 - t].load(std::memory_order_acquire) < need;) {
+      if (t == 0 && drawthreads[0].take()) {
+        for (std::size_t j = 0; j < placementorder.size(); ++j)
+          if (j >= k || p.thread[j] != 0) {
+            const int i = placementorder[j];
+            placeone(labelqueue.entries[static_cast<std::size_t>(i)], i, *p.frame, lists);
+          }
+        return;
+      }
+      drawthreadspin(w);
+    }
     const int i = placementorder[k];
     placeone(labelqueue.entries[static_cast<std::size_t>(i)], i, *p.frame, lists);
     p.placed[t].store(static_cast<int>(k), std::memory_order_release);

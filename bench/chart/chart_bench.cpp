@@ -13,6 +13,11 @@
 //   Frame/F-firstnames: the first view (chart/camera.h) at the default settings with star names, constellation
 //                    figures and names and the deep-sky numbers and names on;
 //   Frame/G-first4k: the first view at the default settings in a frame of 3840 x 2160.
+// Frame4K/...: scenes wide .. F drawn at 3840 x 2160 by the frame's thread alone (a 4K screen on one core: run
+// the bench under `taskset -c N` for one processor).
+// FrameBusy/scene/threads: scenes E and F on 1 and 3 threads while busy threads keep every other processor of the
+// process occupied (as other programs do on a loaded machine); helpers_taken is the jobs per frame the frame's
+// thread took back from helpers that had not begun in time.
 // Scene B is drawn with the deep-sky objects down to their deepest limit too (offset +5.00).
 // Each is measured cold (the first frame after the scene is set: the whole sky model recomputed) and warm
 // (the frames after it); every repetition is one frame, so the median, p95 and minimum are over single frames
@@ -27,8 +32,11 @@
 #include <chrono>
 #include <ctime>
 #include <cstdio>
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/chart/alloccount.h"
@@ -38,6 +46,10 @@
 #include "chart/layers/stars.h"
 #include "chart/view/display.h"
 #include "core/model/skymodel.h"
+#include "platform/platform.h"
+#include "raster/additive.h"
+#include "raster/drawthread.h"
+#include "raster/labels.h"
 #include "tests/chart/headless/headless.h"
 
 namespace {
@@ -48,10 +60,10 @@ bool started() {
   return ok;
 }
 
-headless::Tscene scene(int which) {
+headless::Tscene scene(int which, bool fourk = false) {
   headless::Tscene s;
-  s.width = 1920;
-  s.height = 1080;
+  s.width = fourk ? 3840 : 1920;
+  s.height = fourk ? 2160 : 1080;
   s.azimuth = 160;
   s.altitude = 40;
   s.twilight = 1;
@@ -154,10 +166,99 @@ void frames(benchmark::State& state, bool cold) {
 void BM_FrameWarm(benchmark::State& state) { frames(state, false); }
 void BM_FrameCold(benchmark::State& state) { frames(state, true); }
 
+// The helpers' share on `threads` threads (1: the frame's thread alone), restored at the end of a benchmark.
+struct Tthreads {
+  explicit Tthreads(int threads) : lines(linerunthreads), labels(labelthreads) {
+    linerunthreads = threads;
+    labelthreads = std::min(threads, 2);
+  }
+  ~Tthreads() {
+    linerunthreads = lines;
+    labelthreads = labels;
+  }
+  int lines, labels;
+};
+
+// Warm frames of a scene at 3840 x 2160 on the frame's thread alone.
+void BM_Frame4K(benchmark::State& state) {
+  if (!started()) {
+    state.SkipWithError("no data folder");
+    return;
+  }
+  const Tthreads one(1);
+  const int which = static_cast<int>(state.range(0));
+  scenewords(which);
+  headless::set(scene(which, true));
+  headless::frame();
+  for (auto _ : state) headless::frame();
+  stagecounters(state);
+  state.SetLabel(std::string(scenenames[which]) + " 3840x2160");
+}
+
+// Threads that keep every processor of the process but one busy while they live.
+class Tbusy {
+ public:
+  Tbusy() {
+    const unsigned cores = platform::usableprocessors();
+    for (unsigned k = 1; k < cores; ++k)
+      threads_.emplace_back([this] {
+        volatile unsigned long long n = 0;
+        while (!stop_.load(std::memory_order_relaxed)) n = n + 1;
+      });
+  }
+  ~Tbusy() {
+    stop_.store(true);
+    for (std::thread& t : threads_) t.join();
+  }
+  std::size_t count() const { return threads_.size(); }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
+
+// Warm frames of a scene on 1 or 3 threads with every other processor busy.
+void BM_FrameBusy(benchmark::State& state) {
+  if (!started()) {
+    state.SkipWithError("no data folder");
+    return;
+  }
+  const int which = static_cast<int>(state.range(0));
+  const Tthreads threads(static_cast<int>(state.range(1)));
+  scenewords(which);
+  headless::set(scene(which));
+  headless::frame();
+  const Tbusy busy;
+  const long long taken = drawthreads[0].taken() + drawthreads[1].taken();
+  long long frames = 0;
+  for (auto _ : state) {
+    headless::frame();
+    ++frames;
+  }
+  state.counters["busy_threads"] = static_cast<double>(busy.count());
+  state.counters["helpers_taken"] =
+      static_cast<double>(drawthreads[0].taken() + drawthreads[1].taken() - taken) / static_cast<double>(std::max(1LL, frames));
+  state.SetLabel(std::string(scenenames[which]) + " on " + std::to_string(state.range(1)) + " threads, others busy");
+}
+
 // One frame per repetition; 150 repetitions give the median and p95 over 150 frames.
 BENCHMARK(BM_FrameWarm)
     ->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(6)->Arg(7)->Arg(8)->Arg(9)
     ->Iterations(1)->Repetitions(150)->ReportAggregatesOnly(true)
+    ->ComputeStatistics("p95", [](const std::vector<double>& v) { return chartbench::percentile(v, 0.95); })
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return chartbench::percentile(v, 0.0); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame4K)
+    ->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(6)->Arg(7)->Arg(8)
+    ->Iterations(1)->Repetitions(60)->ReportAggregatesOnly(true)
+    ->ComputeStatistics("p95", [](const std::vector<double>& v) { return chartbench::percentile(v, 0.95); })
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return chartbench::percentile(v, 0.0); })
+    ->Unit(benchmark::kMillisecond);
+// Interleaved: E and F on one thread, then on three, each twice, so that a change of the machine's load falls
+// on both.
+BENCHMARK(BM_FrameBusy)
+    ->Args({7, 1})->Args({7, 3})->Args({8, 1})->Args({8, 3})->Args({7, 1})->Args({7, 3})->Args({8, 1})->Args({8, 3})
+    ->Iterations(1)->Repetitions(100)->ReportAggregatesOnly(true)
     ->ComputeStatistics("p95", [](const std::vector<double>& v) { return chartbench::percentile(v, 0.95); })
     ->ComputeStatistics("min", [](const std::vector<double>& v) { return chartbench::percentile(v, 0.0); })
     ->Unit(benchmark::kMillisecond);

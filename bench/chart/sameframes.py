@@ -8,7 +8,8 @@ bench/chart/chart_bench.cpp - wide, deep, negative, A-grids, B-milkyway, C-fishe
 F-firstnames, G-first4k - with the same keys; the PNG files are written to OUTDIR (a temporary folder when not
 given) and compared byte for byte. Prints each scene's verdict; exit status 0 when every frame is the same.
 The frames are drawn on one thread and then again with the helpers (QUILMAR_BENCH_CPUS taskset list, default
-the processors this process may use), so a change in the helper threads' share shows up too.
+the processors this process may use), so a change in the helper threads' share shows up too. With
+QUILMAR_FRAMES_4K=1 every scene is drawn at 3840 x 2160 as well (bench/chart's Frame4K scenes).
 """
 import filecmp
 import os
@@ -33,6 +34,10 @@ SCENES = {
                      "constnames=1", "dslabels=3"],
     "G-first4k": ["width=3840", "height=2160", "twilight=0", "az=180", "alt=45"],
 }
+if os.environ.get("QUILMAR_FRAMES_4K") == "1":
+    for _name, _keys in list(SCENES.items())[:-1]:
+        SCENES[_name + "-4k"] = [k for k in _keys if not k.startswith(("width=", "height="))] + ["width=3840",
+                                                                                              "height=2160"]
 
 
 def render(tool, out, keys, cpus):

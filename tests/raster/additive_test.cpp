@@ -13,6 +13,7 @@
 
 #include "gamma_reference.h"
 #include "platform/platform.h"
+#include "raster/drawthread.h"
 #include "raster_test_util.h"
 
 namespace {
@@ -564,26 +565,40 @@ TEST_F(Framebuffer, LineRunDrawsThePixelsOfLinesDrawnAtOnce) {
       }
       lines.push_back(l);
     }
-    std::vector<std::uint32_t> pixels[3];
-    const long long shared = linerunsshared;
-    for (int threads = 1; threads <= 3; ++threads) {
-      SCOPED_TRACE(threads);
-      linerunthreads = threads;
-      clearframebuffer(0x203040);
-      openlinerun();
-      EXPECT_EQ(linerunopen(), threads >= 2 && platform::usableprocessors() >= 2);
-      for (const Tline& l : lines) drawlinef(l.x0, l.y0, l.x1, l.y1, l.colour, l.drawzero, l.flag, l.width);
-      closelinerun();
-      EXPECT_FALSE(linerunopen());
-      pixels[threads - 1] = rastertest::snapshot();
+    // Helpers that run, then helpers that never begin (a machine whose other cores are busy): the frame's
+    // thread takes their rows back and the frame is the same.
+    for (const bool held : {false, true}) {
+      SCOPED_TRACE(held);
+      Tdrawthread::held = held;
+      std::vector<std::uint32_t> pixels[3];
+      const long long shared = linerunsshared, taken = drawthreads[0].taken() + drawthreads[1].taken();
+      for (int threads = 1; threads <= 3; ++threads) {
+        SCOPED_TRACE(threads);
+        linerunthreads = threads;
+        clearframebuffer(0x203040);
+        openlinerun();
+        EXPECT_EQ(linerunopen(), threads >= 2 && platform::usableprocessors() >= 2);
+        for (const Tline& l : lines) drawlinef(l.x0, l.y0, l.x1, l.y1, l.colour, l.drawzero, l.flag, l.width);
+        closelinerun();
+        EXPECT_FALSE(linerunopen());
+        pixels[threads - 1] = rastertest::snapshot();
+      }
+      linerunthreads = 3;
+      Tdrawthread::held = false;
+      // Runs the helpers drew: none below the start, one per run above it, two beyond the lines of one run.
+      if (platform::usableprocessors() >= 2) {
+        const long long runs = count < 1000 ? 0 : count < 100000 ? 1 : 2;
+        EXPECT_EQ(linerunsshared, shared + 2 * runs);
+        // Held helpers: each run's jobs taken back (one helper on two threads, two on three when there are
+        // three cores).
+        if (held) {
+          EXPECT_EQ(drawthreads[0].taken() + drawthreads[1].taken(),
+                    taken + runs * (platform::usableprocessors() >= 3 ? 3 : 2));
+        }
+      }
+      EXPECT_TRUE(pixels[0] == pixels[1]);
+      EXPECT_TRUE(pixels[0] == pixels[2]);
     }
-    linerunthreads = 3;
-    // Runs the helpers drew: none below the start, one per run above it, two beyond the lines of one run.
-    if (platform::usableprocessors() >= 2) {
-      EXPECT_EQ(linerunsshared, shared + 2 * (count < 1000 ? 0 : count < 100000 ? 1 : 2));
-    }
-    EXPECT_TRUE(pixels[0] == pixels[1]);
-    EXPECT_TRUE(pixels[0] == pixels[2]);
   }
 }
 

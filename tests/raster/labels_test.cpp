@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "raster/drawthread.h"
 #include "raster/framebuffer.h"
 #include "platform/platform.h"
 #include "raster_test_util.h"
@@ -539,11 +540,16 @@ TEST_F(Labels, TwoThreadsPlaceAndDrawAsOne) {
       }
       queued.push_back(q);
     }
-    std::vector<Tlabel> placed[2];
-    std::vector<std::uint32_t> pixels[2];
+    // One thread, two, and two whose helper never begins (a machine whose other cores are busy: the frame's
+    // thread takes the helper's share back).
+    std::vector<Tlabel> placed[3];
+    std::vector<std::uint32_t> pixels[3];
     const long long shared = labelsharedruns;
-    for (int threads = 1; threads <= 2; ++threads) {
-      labelthreads = threads;
+    long long taken = 0;  // jobs taken back before the held run
+    for (int run = 0; run < 3; ++run) {
+      labelthreads = run == 0 ? 1 : 2;
+      Tdrawthread::held = run == 2;
+      if (run == 2) taken = drawthreads[0].taken();
       clearframebuffer(0x101010);
       clearlabels();
       for (const Tqueued& q : queued)
@@ -551,27 +557,33 @@ TEST_F(Labels, TwoThreadsPlaceAndDrawAsOne) {
                                  std::string(static_cast<std::size_t>(q.chars), 'A').c_str(), flags, 1, 10, 0, q.rank),
                   0);
       arrangelabels();
-      placed[threads - 1].assign(labelqueue.entries.begin(), labelqueue.entries.begin() + n);
+      placed[run].assign(labelqueue.entries.begin(), labelqueue.entries.begin() + n);
       drawlabels();
-      pixels[threads - 1] = rastertest::snapshot();
+      pixels[run] = rastertest::snapshot();
     }
     labelthreads = 2;
-    // With two cores both the placement and the drawing went to two threads (only then does this compare).
+    Tdrawthread::held = false;
+    // With two cores both the placement and the drawing went to two threads (only then does this compare),
+    // and the held helper's two jobs were taken back.
     if (platform::usableprocessors() >= 2) {
-      EXPECT_EQ(labelsharedruns, shared + 2);
+      EXPECT_EQ(labelsharedruns, shared + 4);
+      EXPECT_EQ(drawthreads[0].taken(), taken + 2);
     }
-    int shown = 0;
-    for (int k = 0; k < n; ++k) {
-      const Tlabel &one = placed[0][static_cast<std::size_t>(k)], &two = placed[1][static_cast<std::size_t>(k)];
-      const bool same = (one.x == two.x || (std::isnan(one.x) && std::isnan(two.x))) &&
-                        (one.y == two.y || (std::isnan(one.y) && std::isnan(two.y))) && one.shown == two.shown;
-      ASSERT_TRUE(same) << "label " << k << ": one thread " << one.x << "," << one.y << " shown " << one.shown
-                        << ", two " << two.x << "," << two.y << " shown " << two.shown;
-      shown += one.shown;
+    for (int run = 1; run < 3; ++run) {
+      SCOPED_TRACE(run);
+      int shown = 0;
+      for (int k = 0; k < n; ++k) {
+        const Tlabel &one = placed[0][static_cast<std::size_t>(k)], &two = placed[run][static_cast<std::size_t>(k)];
+        const bool same = (one.x == two.x || (std::isnan(one.x) && std::isnan(two.x))) &&
+                          (one.y == two.y || (std::isnan(one.y) && std::isnan(two.y))) && one.shown == two.shown;
+        ASSERT_TRUE(same) << "label " << k << ": one thread " << one.x << "," << one.y << " shown " << one.shown
+                          << ", two " << two.x << "," << two.y << " shown " << two.shown;
+        shown += one.shown;
+      }
+      EXPECT_GT(shown, 100);
+      ASSERT_EQ(pixels[0].size(), pixels[run].size());
+      EXPECT_TRUE(pixels[0] == pixels[run]);
     }
-    EXPECT_GT(shown, 100);
-    ASSERT_EQ(pixels[0].size(), pixels[1].size());
-    EXPECT_TRUE(pixels[0] == pixels[1]);
   }
   clearlabels();
   freebackbuffer();
