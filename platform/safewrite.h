@@ -175,9 +175,9 @@ class Tsafewrite {
     struct stat now {};
     const bool there = ::lstat(target_.path.c_str(), &now) == 0;
     if (target_.exists) {
-      // Still the regular file that was checked: replaced whole.
-      if (!there || !S_ISREG(now.st_mode) || now.st_dev != target_.device || now.st_ino != target_.inode)
-        return there && !S_ISREG(now.st_mode) ? savenotregular : savefailed;
+      // Still a regular file of the user's (another save of the same file may have replaced it meanwhile: the
+      // last one wins) or gone: replaced whole. Anything else put under the name since is left alone.
+      if (there && (!S_ISREG(now.st_mode) || now.st_uid != ::geteuid())) return savenotregular;
       return std::rename(temporary_.c_str(), target_.path.c_str()) == 0 ? savedone : savefailed;
     }
     // A new name: given only while nothing has it (a hard link fails on an existing name).

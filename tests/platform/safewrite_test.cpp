@@ -103,4 +103,40 @@ TEST_F(Safewrite, AReplacedFileKeepsItsPermissionsAndAFailedSaveKeepsTheFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);  // kept, outside
 }
 
+// What is under the name when the save is put in place decides, not what was there when it began: another save
+// of the same file meanwhile is replaced (the last one wins), a FIFO or a link put there meanwhile is left alone.
+TEST_F(Safewrite, TheNameIsCheckedAgainWhenTheSaveIsPutInPlace) {
+  struct Tcase {
+    const char* what;
+    int (*meanwhile)(const std::string& at);
+    int result;
+    bool replaced;  // the name then holds this save's text
+  };
+  const Tcase cases[] = {
+      {"another save", [](const std::string& at) { return save(at, platform::Tsavemode::replace); },
+       platform::savedone, true},
+      {"removed", [](const std::string& at) { return ::unlink(at.c_str()); }, platform::savedone, true},
+      {"a FIFO", [](const std::string& at) { return ::unlink(at.c_str()) + ::mkfifo(at.c_str(), 0600); },
+       platform::savenotregular, false},
+      {"a link", [](const std::string& at) { return ::unlink(at.c_str()) + ::symlink("/etc/hostname", at.c_str()); },
+       platform::savenotregular, false},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root / "file");
+    write(root / "file", "old");
+    platform::Tsafewrite later;
+    ASSERT_EQ(later.open(path("file")), platform::savedone);
+    ASSERT_EQ(c.meanwhile(path("file")), 0);
+    std::fputs("late", later.stream());
+    EXPECT_EQ(later.commit(), c.result);
+    struct stat info {};
+    ASSERT_EQ(::lstat(path("file").c_str(), &info), 0);
+    EXPECT_EQ(S_ISREG(info.st_mode), c.replaced);
+    if (c.replaced) {
+      EXPECT_EQ(read(root / "file"), "late");
+    }
+  }
+}
+
 }  // namespace
