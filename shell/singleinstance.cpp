@@ -1,7 +1,6 @@
 // One instance per user: lock, slot, socket server and client.
 #include "shell/singleinstance.h"
 
-#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -207,15 +206,11 @@ Tinstanceslot::~Tinstanceslot() = default;
 // the socket) when the connection ends, whatever ends it.
 class Tinstanceserver::Tconnection : public QObject {
  public:
-  Tconnection(int fd, QObject* server, int lifems) : QObject(server), fd_(fd), notifier_(fd, QSocketNotifier::Read, this) {
+  Tconnection(int fd, QObject* server) : QObject(server), fd_(fd), notifier_(fd, QSocketNotifier::Read, this) {
     idle_.setSingleShot(true);
-    idle_.start(std::min(handoveridlems, lifems));
-    life_.setSingleShot(true);
-    life_.start(lifems);
-    // A connection that goes quiet, or closes, before its end frame queues nothing; nor does one that is
-    // still at it when its time is up, however often it sends a byte.
+    idle_.start(handoveridlems);
+    // A connection that goes quiet, or closes, before its end frame queues nothing.
     connect(&idle_, &QTimer::timeout, this, [this] { end(); });
-    connect(&life_, &QTimer::timeout, this, [this] { end(); });
     connect(&notifier_, &QSocketNotifier::activated, this, [this] { readable(); });
   }
   ~Tconnection() override {
@@ -223,18 +218,12 @@ class Tinstanceserver::Tconnection : public QObject {
     platform::closelocal(fd_);
   }
 
-  // Closes the connection now (the server needs its place), queueing nothing.
+ private:
   void end() {
-    if (ended_) return;
-    ended_ = true;
     notifier_.setEnabled(false);
     idle_.stop();
-    life_.stop();
     deleteLater();
   }
-  bool ended() const { return ended_; }
-
- private:
 
   // One answer byte (the peer reads it before it sees the close).
   void answer(char byte) { platform::sendlocal(fd_, &byte, 1, handoverwaitms); }
@@ -257,19 +246,17 @@ class Tinstanceserver::Tconnection : public QObject {
       }
       if (fed.status != Thandoverdecoder::more) return end();
     }
-    idle_.start(std::min(handoveridlems, life_.remainingTime()));
+    idle_.start(handoveridlems);
   }
 
   int fd_;
   QSocketNotifier notifier_;
-  QTimer idle_;  // restarted by every byte
-  QTimer life_;  // from the accept, never restarted
+  QTimer idle_;
   Thandoverdecoder decoder_;
-  bool ended_ = false;
 };
 
-Tinstanceserver::Tinstanceserver(const std::string& folder, QObject* parent, int lifems)
-    : QObject(parent), path_(folder.empty() ? std::string() : folder + "instance.sock"), lifems_(lifems) {}
+Tinstanceserver::Tinstanceserver(const std::string& folder, QObject* parent)
+    : QObject(parent), path_(folder.empty() ? std::string() : folder + "instance.sock") {}
 
 Tinstanceserver::~Tinstanceserver() {
   delete notifier_;
@@ -292,21 +279,13 @@ bool Tinstanceserver::listen() {
 
 void Tinstanceserver::accept() {
   for (int fd; (fd = platform::acceptlocal(listener_)) >= 0;) {
-    // Only this user's processes are served.
-    if (platform::localpeeruid(fd) != static_cast<long>(getuid())) {
+    // Only this user's processes are served, and only so many at once.
+    if (connections_ >= maxhandoverconnections || platform::localpeeruid(fd) != static_cast<long>(getuid())) {
       platform::closelocal(fd);
       continue;
     }
-    // So many at once: the oldest gives its place to the newest. A second start sends everything at once and
-    // is done within moments, so peers that connect and stay can never keep it out.
-    connections_.erase(std::remove_if(connections_.begin(), connections_.end(),
-                                      [](const QPointer<Tconnection>& c) { return !c || c->ended(); }),
-                       connections_.end());
-    if (connections_.size() >= static_cast<std::size_t>(maxhandoverconnections)) {
-      connections_.front()->end();
-      connections_.erase(connections_.begin());
-    }
-    connections_.emplace_back(new Tconnection(fd, this, lifems_));
+    ++connections_;
+    connect(new Tconnection(fd, this), &QObject::destroyed, this, [this] { --connections_; });
   }
 }
 
@@ -314,53 +293,20 @@ void Tinstanceserver::accept() {
 
 namespace {
 
-// How the answers to a part of a hand-over came.
-enum class Tanswers {
-  acknowledged,  // every one an acknowledgement
-  refused,       // the running instance refused the strings
-  missing,       // the connection closed, or the time was up, first
-};
-
-// Waits until `until` (monotonic ms) for `count` answer bytes.
-Tanswers answers(int fd, int count, std::int64_t until) {
+// Waits for `count` answer bytes; true when they all came within handoverwaitms and were acknowledgements.
+bool acknowledged(int fd, int count) {
+  const std::int64_t until = platform::monotonicms() + handoverwaitms;
   for (int got = 0; got < count;) {
     const long left = static_cast<long>(until - platform::monotonicms());
-    char bytes[maxhandoverstrings + 1];
-    const std::size_t want = std::min<std::size_t>(sizeof bytes, static_cast<std::size_t>(count - got));
-    const long n = left > 0 ? platform::receivelocal(fd, bytes, want, static_cast<int>(left)) : -1;
-    if (n <= 0) return Tanswers::missing;
+    char answers[maxhandoverstrings + 1];
+    const std::size_t want = std::min<std::size_t>(sizeof answers, static_cast<std::size_t>(count - got));
+    const long n = left > 0 ? platform::receivelocal(fd, answers, want, static_cast<int>(left)) : -1;
+    if (n <= 0) return false;
     for (long i = 0; i < n; ++i)
-      if (bytes[i] != handoverack) return Tanswers::refused;
+      if (answers[i] != handoverack) return false;
     got += static_cast<int>(n);
   }
-  return Tanswers::acknowledged;
-}
-
-// How one connection's hand-over ended.
-enum class Tattempt {
-  handedover,  // the end frame was acknowledged: every string is queued
-  refused,     // the running instance refused them: none is queued
-  dropped,     // closed or silent before the end frame was sent: none is queued, another try may do
-  unanswered,  // the end frame went but its answer did not come: the strings may or may not be queued
-};
-
-Tattempt handoveronce(int fd, const std::string& frames, int strings, std::int64_t deadline) {
-  // The strings, each acknowledged, while the waiting time lasts (at least a moment, for the last try).
-  const std::int64_t until = std::max(deadline, platform::monotonicms() + 200);
-  const int sendms = static_cast<int>(std::min<std::int64_t>(handoverwaitms, until - platform::monotonicms()));
-  if (!platform::sendlocal(fd, frames.data(), frames.size(), sendms)) return Tattempt::dropped;
-  const Tanswers taken = answers(fd, strings, std::min(until, platform::monotonicms() + handoverwaitms));
-  if (taken == Tanswers::refused) return Tattempt::refused;
-  if (taken == Tanswers::missing) return Tattempt::dropped;
-  // Then the end frame, whose answer says that they were queued.
-  const std::string end = handoverendframe();
-  if (!platform::sendlocal(fd, end.data(), end.size(), handoverwaitms)) return Tattempt::unanswered;
-  switch (answers(fd, 1, platform::monotonicms() + handoverwaitms)) {
-    case Tanswers::acknowledged: return Tattempt::handedover;
-    case Tanswers::refused: return Tattempt::refused;
-    case Tanswers::missing: break;
-  }
-  return Tattempt::unanswered;
+  return true;
 }
 
 }  // namespace
@@ -380,31 +326,22 @@ Thandoverresult handoverto(const std::string& folder, const std::vector<std::str
     frames += frame;
   }
   const std::string path = folder + "instance.sock";
-  const std::int64_t deadline = platform::monotonicms() + waitms;
-  // The running instance may still be starting, or busy with other peers: look for it again and again until
-  // the time is up. Every try that ends before the end frame went out queued nothing, so another is safe.
-  bool reached = false;
-  for (;;) {
-    const int fd = platform::connectlocal(path, 200);
-    if (fd >= 0) {
-      reached = true;
-      const Tattempt attempt = handoveronce(fd, frames, static_cast<int>(strings.size()), deadline);
-      platform::closelocal(fd);
-      if (attempt == Tattempt::handedover) return Thandoverresult::handedover;
-      if (attempt == Tattempt::refused) {
-        std::fprintf(stderr, "quilmar: the running instance refused the arguments\n");
-        return Thandoverresult::refused;
-      }
-      if (attempt == Tattempt::unanswered) {
-        std::fprintf(stderr, "quilmar: the running instance did not confirm that it took the arguments\n");
-        return Thandoverresult::refused;
-      }
-    }
-    if (platform::monotonicms() >= deadline) break;
+  const std::int64_t start = platform::monotonicms();
+  int fd = -1;
+  // The running instance may still be starting: look for it again and again until the time is up.
+  while ((fd = platform::connectlocal(path, 200)) < 0) {
+    if (platform::monotonicms() - start > waitms) return Thandoverresult::noinstance;
     usleep(50000);
   }
-  // Nothing was queued anywhere: this start opens its own window with its arguments, as when none runs.
-  if (reached)
-    std::fprintf(stderr, "quilmar: the running instance did not answer within %d ms; opening a new window\n", waitms);
-  return Thandoverresult::noinstance;
+  // The strings, each acknowledged; then the end frame, whose answer says that they were queued.
+  const std::string end = handoverendframe();
+  const bool sent = platform::sendlocal(fd, frames.data(), frames.size(), handoverwaitms) &&
+                    acknowledged(fd, static_cast<int>(strings.size())) &&
+                    platform::sendlocal(fd, end.data(), end.size(), handoverwaitms) && acknowledged(fd, 1);
+  platform::closelocal(fd);
+  if (!sent) {
+    std::fprintf(stderr, "quilmar: the running instance did not take the arguments\n");
+    return Thandoverresult::refused;
+  }
+  return Thandoverresult::handedover;
 }

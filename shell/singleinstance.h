@@ -20,14 +20,12 @@
 // little-endian byte count n (1..maxhandoverbytes) followed by n bytes of text (no NUL), and the server answers
 // each with handoverack; once every string is acknowledged the client sends the end frame (a count of 0) and the
 // server queues the strings, in order, and answers handoverack. A frame out of bounds is answered with
-// handoverrefused and the connection is closed; a connection that closes, stays idle for handoveridlems, or is
-// still open handoverlifems after it was accepted (however often it sends), queues nothing. At most
-// maxhandoverstrings strings per connection and maxhandoverconnections connections at once: a new connection
-// beyond them closes the oldest, so peers that connect and stay never keep a second start out.
+// handoverrefused and the connection is closed; a connection that closes, or stays idle for handoveridlems,
+// before its end frame queues nothing. At most maxhandoverstrings strings per connection and
+// maxhandoverconnections connections at once.
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 
 #include <cstdint>
 #include <memory>
@@ -40,9 +38,8 @@ class QSocketNotifier;
 
 inline constexpr std::uint32_t maxhandoverbytes = 32768;
 inline constexpr int maxhandoverstrings = 64;
-inline constexpr int maxhandoverconnections = 32;
+inline constexpr int maxhandoverconnections = 8;
 inline constexpr int handoveridlems = 5000;
-inline constexpr int handoverlifems = 5000;  // the longest a connection is served, from its accept
 inline constexpr int handoverwaitms = 5000;  // how long a second start looks for the running instance
 inline constexpr char handoverack = 0x06;
 inline constexpr char handoverrefused = 0x15;
@@ -133,8 +130,7 @@ class Tinstanceserver : public QObject {
  public:
   // The strings of every hand-over that ended go into the command queue (commandline.h), in order, on the
   // user-interface thread, and the sky view is asked for an idle pass.
-  // `lifems`: how long a connection is served at most (tests shorten it).
-  explicit Tinstanceserver(const std::string& folder, QObject* parent = nullptr, int lifems = handoverlifems);
+  explicit Tinstanceserver(const std::string& folder, QObject* parent = nullptr);
   ~Tinstanceserver() override;
   // Removes a socket left by a process that died and listens. False when it cannot listen.
   bool listen();
@@ -147,18 +143,14 @@ class Tinstanceserver : public QObject {
   std::string path_;
   int listener_ = -1;
   QSocketNotifier* notifier_ = nullptr;
-  int lifems_;
-  std::vector<QPointer<Tconnection>> connections_;  // oldest first
+  int connections_ = 0;
 };
 
 // ---- The client (second start) ----------------------------------------------------------------------------
-// Connects to the running instance's socket in `folder` and sends the strings (each acknowledged) and the end
-// frame. Works without an event loop. A connection that closes or stays silent before the end frame is sent
-// (the instance still starting, busy, or dropping it for a newer peer) has queued nothing: the client connects
-// again until `waitms` have passed, and then gives `noinstance` (the start opens its own window with its
-// arguments). A string that cannot be sent (empty, longer than maxhandoverbytes, holding a NUL), a refusal,
-// or an end frame whose answer does not come within handoverwaitms gives `refused` (the reason on stderr); no
-// string is then queued by the running instance, unless it was too slow to answer the end frame itself. The
-// whole call ends within about waitms + 2 handoverwaitms.
+// Connects to the running instance's socket in `folder`, trying again until `waitms` have passed, and sends
+// the strings (each acknowledged) and the end frame. Works without an event loop. A string that cannot be sent
+// (empty, longer than maxhandoverbytes, holding a NUL), a refusal, a connection closed before the last answer or
+// an answer that does not come within handoverwaitms gives `refused` (the reason on stderr); no string is then
+// queued by the running instance, unless it was too slow to answer the end frame itself.
 Thandoverresult handoverto(const std::string& folder, const std::vector<std::string>& strings,
                            int waitms = handoverwaitms);

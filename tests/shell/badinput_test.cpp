@@ -300,17 +300,16 @@ TEST_F(Handoverpair, AStringThatCannotBeSentStopsTheWholeHandOver) {
   EXPECT_TRUE(received().empty());
 }
 
-// A window that does not answer (its thread busy) is not found in time: the second start gives up within its
-// wait and opens its own window, and what it sent is not queued when the busy window wakes up.
+// A window that does not answer (its thread busy) refuses the hand-over in effect: the second start says so,
+// and what it sent is not queued when the window wakes up.
 TEST_F(Handoverpair, AWindowThatDoesNotAnswerQueuesNothingLater) {
-  EXPECT_EQ(handover({"--load_situation", "late.vsit", "--activate"}, false), Thandoverresult::noinstance);
+  EXPECT_EQ(handover({"--load_situation", "late.vsit", "--activate"}, false), Thandoverresult::refused);
   spinuntil([] { return false; }, 500);  // the window wakes up and reads what waited
   EXPECT_TRUE(received().empty());
 }
 
-// Every connection slot held by idle clients: the oldest gives way, so a second start still reaches the window
-// (before, it was refused at once and the start ended with nothing on the screen).
-TEST_F(Handoverpair, IdleConnectionsGiveWayToASecondStart) {
+// Every connection slot held by idle clients: a refusal, not a success.
+TEST_F(Handoverpair, IdleConnectionsMakeARefusalThatIsReported) {
   std::vector<std::unique_ptr<QLocalSocket>> idle;
   for (int i = 0; i < maxhandoverconnections; ++i) {
     idle.push_back(std::make_unique<QLocalSocket>());
@@ -318,9 +317,8 @@ TEST_F(Handoverpair, IdleConnectionsGiveWayToASecondStart) {
     ASSERT_TRUE(idle.back()->waitForConnected(2000));
   }
   spinuntil([] { return false; }, 300);
-  EXPECT_EQ(handover({"--activate"}), Thandoverresult::handedover);
-  spinuntil([] { return received().size() == 1; }, 2000);
-  EXPECT_EQ(received(), (Tstrings{"--activate"}));
+  EXPECT_EQ(handover({"--activate"}), Thandoverresult::refused);
+  EXPECT_TRUE(received().empty());
 }
 
 // ---- The instance lock and the runtime folder ---------------------------------------------------------------

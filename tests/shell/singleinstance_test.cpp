@@ -13,32 +13,22 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <chrono>
-#include <deque>
 #include <filesystem>
-#include <future>
 #include <string>
 #include <vector>
 
-#include "platform/localsocket.h"
-#include "platform/platform.h"
 #include "testsupport.h"
 
 namespace {
 
 using Tstrings = std::vector<std::string>;
 
-// Runs the event loop until `done` holds or the time is up. `done` is asked once per turn and its answer kept,
-// so that it may take something (accept a connection, read a byte) as it looks.
+// Runs the event loop until `done` holds or the time is up.
 bool spinuntil(const std::function<bool()>& done, int ms = 10000) {
   QElapsedTimer clock;
   clock.start();
-  for (;;) {
-    if (done()) return true;
-    if (clock.elapsed() >= ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
+  while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
 }
 
 TEST(Handover, FrameLayout) {
@@ -183,102 +173,6 @@ TEST(Instance, ServerRefusesOversizedInputAndQueuesNothing) {
   EXPECT_TRUE(spinuntil([&] { return client.state() == QLocalSocket::UnconnectedState; }));
   // All or nothing: the string acknowledged before the refusal is not queued either.
   EXPECT_TRUE(commandqueue.strings.empty());
-}
-
-// A second start (handoverto, on a thread of its own since it waits) against a running instance whose door is
-// crowded by peers of the same user: peers that connect and stay, peers that trickle a byte now and then, more of
-// them than the server serves at once. The second start must get its strings queued, every time.
-TEST(Instance, PeersThatConnectAndStayNeverKeepASecondStartOut) {
-  Tuserfolders folders;
-  const std::string folder = instancefolder();
-  commandqueue.reset();
-  // Connections are served for 400 ms at most here (the program: handoverlifems).
-  Tinstanceserver server(folder, nullptr, 400);
-  ASSERT_TRUE(server.listen());
-  enum Tpeer { stays, trickles };
-  struct Tcase {
-    const char* name;
-    Tpeer peer;
-    int peers;
-  } cases[] = {{"8 that stay", stays, 8},
-               {"as many as the server serves, staying", stays, maxhandoverconnections},
-               {"twice as many, staying", stays, 2 * maxhandoverconnections},
-               {"8 that trickle", trickles, 8},
-               {"as many as the server serves, trickling", trickles, maxhandoverconnections}};
-  for (const Tcase& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<int> peers;
-    for (int i = 0; i < c.peers; ++i) {
-      const int fd = platform::connectlocal(server.socketpath(), 2000);
-      ASSERT_GE(fd, 0);
-      peers.push_back(fd);
-      QCoreApplication::processEvents();  // accepted
-    }
-    // A trickler starts a frame of the largest size and sends its text one byte at a time, each well within the
-    // server's idle time: it never ends.
-    QTimer trickle;
-    QObject::connect(&trickle, &QTimer::timeout, [&] {
-      const char byte = 'x';
-      for (int fd : peers) platform::sendlocal(fd, &byte, 1, 0);
-    });
-    if (c.peer == trickles) {
-      const std::string count = encodehandoverframe(std::string(maxhandoverbytes, 'x')).substr(0, 4);
-      for (int fd : peers) ASSERT_TRUE(platform::sendlocal(fd, count.data(), count.size(), 1000));
-      trickle.start(100);
-    }
-    auto second = std::async(std::launch::async, [&] {
-      return handoverto(folder, {"--load_situation", "/tmp/x.vsit", "--activate"}, 10000);
-    });
-    ASSERT_TRUE(spinuntil([&] { return second.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000));
-    EXPECT_EQ(second.get(), Thandoverresult::handedover);
-    EXPECT_EQ(commandqueue.strings, (std::deque<std::string>{"--load_situation", "/tmp/x.vsit", "--activate"}));
-    commandqueue.reset();
-    // Every peer is closed by the server in the end, however it behaves: its next read sees the end.
-    for (int fd : peers) {
-      char byte = 0;
-      EXPECT_TRUE(spinuntil([&] {
-        const long n = platform::receivelocal(fd, &byte, 1, 0);
-        return n == 0 || (n < 0 && errno != EAGAIN);
-      }));
-      platform::closelocal(fd);
-    }
-    trickle.stop();
-  }
-}
-
-// A running instance that drops the first connection (as one full of peers did) is tried again; one that never
-// answers is given up after the waiting time, and the start then goes on with its own window (noinstance).
-TEST(Instance, ASecondStartTriesAgainAndGivesUpInBoundedTime) {
-  Tuserfolders folders;
-  const std::string folder = instancefolder();
-  const std::string path = folder + "instance.sock";
-  commandqueue.reset();
-  {
-    // Dropped once, then served.
-    const int busy = platform::listenlocal(path, 8);
-    ASSERT_GE(busy, 0);
-    auto second = std::async(std::launch::async, [&] { return handoverto(folder, {"--activate"}, 10000); });
-    int dropped = -1;
-    ASSERT_TRUE(spinuntil([&] { return (dropped = platform::acceptlocal(busy)) >= 0; }));
-    platform::closelocal(dropped);
-    platform::closelocal(busy);
-    Tinstanceserver server(folder);
-    ASSERT_TRUE(server.listen());
-    ASSERT_TRUE(spinuntil([&] { return second.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000));
-    EXPECT_EQ(second.get(), Thandoverresult::handedover);
-    EXPECT_EQ(commandqueue.strings, (std::deque<std::string>{"--activate"}));
-    commandqueue.reset();
-  }
-  {
-    // A socket nobody ever answers on: no strings queued, and the start is not refused.
-    ::unlink(path.c_str());
-    const int silent = platform::listenlocal(path, 64);
-    ASSERT_GE(silent, 0);
-    auto second = std::async(std::launch::async, [&] { return handoverto(folder, {"--activate"}, 500); });
-    ASSERT_TRUE(spinuntil([&] { return second.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000));
-    EXPECT_EQ(second.get(), Thandoverresult::noinstance);
-    platform::closelocal(silent);
-  }
 }
 
 TEST(Instance, NoRunningInstanceMeansNoHandover) {
