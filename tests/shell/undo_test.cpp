@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "shell/undo.h"
 #include "testsupport.h"
+#include "tests/widgets/scriptedanswerer.h"
 
 #include <filesystem>
 #include <fstream>
@@ -105,11 +106,14 @@ TEST_F(Undo, RenormalisedAfterTwoHundredKeepingTheFiles) {
   EXPECT_EQ(shown(), 199);
 }
 
-// A snapshot that cannot be written (a folder stands where its file goes) leaves the ring as it was.
+// A snapshot that cannot be written (a folder stands where its file goes) leaves the ring as it was, and the
+// user is told once that the name holds no file of theirs.
 TEST_F(Undo, FailedWriteLeavesTheRingUnchanged) {
+  Tscriptedanswerer answerer;
   snapshot(0);
   fs::create_directories(undofile(1) + "/in the way");
   snapshot(1);
+  EXPECT_EQ(answerer.asked.size(), 1u);
   EXPECT_EQ(undoring.current, 1);
   EXPECT_EQ(undoring.newest, 1);
   EXPECT_EQ(undoring.oldest, 0);
