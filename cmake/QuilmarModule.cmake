@@ -53,7 +53,7 @@ function(quilmar_tests_and_bench name)
       foreach(_part RANGE 1 ${QUILMAR_TEST_PARTS})
         math(EXPR _index "${_part} - 1")
         add_test(NAME ${name}_tests_${_part} COMMAND ${name}_tests --gtest_brief=1)
-        set_tests_properties(${name}_tests_${_part} PROPERTIES TIMEOUT 3000 ENVIRONMENT
+        set_tests_properties(${name}_tests_${_part} PROPERTIES TIMEOUT 1200 ENVIRONMENT
           "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${QUILMAR_TEST_PARTS};GTEST_SHARD_INDEX=${_index}")
       endforeach()
     endif()
