@@ -34,6 +34,7 @@
 #include "raster/labels.h"
 #include "tests/chart/chartdatatest.h"
 #include "tests/chart/headless/headless.h"
+#include "tests/isselements.h"
 
 namespace {
 
@@ -410,28 +411,11 @@ TEST_F(LayerFrame, TheMoonInTheEarthsShadowIsAsFaintAsTheLightItGets) {
   EXPECT_GT(after.names, 200) << "the full Moon is named";
 }
 
-// Loads the ISS's elements of 2018 January 20 (NORAD two-line elements) as the only artificial satellite.
-void loadiss() {
-  const std::string path = testing::TempDir() + "quilmar-layerframes-iss.txt";
-  {
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("ISS (ZARYA)\n"
-               "1 25544U 98067A   18020.89808844  .00002078  00000-0  38550-4 0  9992\n"
-               "2 25544  51.6424  32.9776 0003646  28.7227  39.5332 15.54190080 95614\n",
-               f);
-    std::fclose(f);
-  }
-  const int code = loadsatellites(path.c_str()).code;
-  std::remove(path.c_str());
-  ASSERT_EQ(code, 0);
-}
-
 // The ISS from its elements of 2018 January 20 (NORAD two-line elements), the view centred on where they put it:
 // a day after the epoch the cross is drawn there; seven years later the elements give no valid place and nothing
 // is drawn.
 TEST_F(LayerFrame, ASatelliteWithOutdatedElementsIsNotDrawn) {
-  ASSERT_NO_FATAL_FAILURE(loadiss());
+  ASSERT_NO_FATAL_FAILURE(loadisselements());
   ASSERT_EQ(satellitecount, 1);
   const std::int32_t shown = show_satellites;
   show_satellites = 1;
@@ -539,7 +523,7 @@ void recordsatellitenames(int stage) {
 // off the four arms of the centre cross, drawn in its own colour over the names; it was drawn in place under the
 // satellite's cross, on the lower arm.
 TEST_F(LayerFrame, ASatellitesNameKeepsOffTheCentreCross) {
-  ASSERT_NO_FATAL_FAILURE(loadiss());
+  ASSERT_NO_FATAL_FAILURE(loadisselements());
   const std::int32_t shown = show_satellites, cross = show_centre_cross;
   show_satellites = 1;
   show_centre_cross = 1;

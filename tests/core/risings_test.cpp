@@ -239,6 +239,7 @@ struct Trisingreference {
   double previous, next;  // JD (UT), 0 when none
 };
 #include "tests/core/risings_reference.inc"
+#include "tests/isselements.h"
 
 const char* const kindnames[3] = {"rising", "transit", "setting"};
 
@@ -363,22 +364,11 @@ TEST_F(MovingRisings, AFixedDirectionBesideAMovingBodyIsNotTakenForIt) {
 // ---- Artificial satellites against PyEphem ----------------------------------------------------------------------
 
 // The ISS's elements of 2018 January 20 (epoch 21:33 UTC).
-constexpr const char* kIsselements =
-    "ISS (ZARYA)\n"
-    "1 25544U 98067A   18020.89808844  .00002078  00000-0  38550-4 0  9992\n"
-    "2 25544  51.6424  32.9776 0003646  28.7227  39.5332 15.54190080 95614\n";
-
 class SatelliteRisings : public Risings {
  protected:
   void SetUp() override {
     Risings::SetUp();
-    const std::string path = testing::TempDir() + "quilmar-risings-iss.txt";
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs(kIsselements, f);
-    std::fclose(f);
-    ASSERT_EQ(loadsatellites(path.c_str()).code, 0);
-    std::remove(path.c_str());
+    ASSERT_NO_FATAL_FAILURE(loadisselements());
     ASSERT_EQ(satellitecount, 1);
   }
   void TearDown() override {

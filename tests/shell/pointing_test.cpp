@@ -31,6 +31,7 @@
 #include "shell/skyview.h"
 #include "shell/undo.h"
 #include "testsupport.h"
+#include "tests/isselements.h"
 
 namespace {
 
@@ -179,18 +180,7 @@ TEST_F(Pointing, QuickPointingFindsObjectsByNameAndSaysWhenNot) {
 // leaves the view where it was and says why (a warning notice naming the satellite, not "Oggetto non esistente");
 // with its elements of the day before, the view turns to it. The ISS's elements of 2018 January 20.
 TEST_F(Pointing, QuickPointingAtASatelliteWithOutdatedElementsLeavesTheView) {
-  const std::string path = testing::TempDir() + "quilmar-pointing-iss.txt";
-  {
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("ISS (ZARYA)\n"
-               "1 25544U 98067A   18020.89808844  .00002078  00000-0  38550-4 0  9992\n"
-               "2 25544  51.6424  32.9776 0003646  28.7227  39.5332 15.54190080 95614\n",
-               f);
-    std::fclose(f);
-  }
-  ASSERT_EQ(loadsatellites(path.c_str()).code, 0);
-  std::remove(path.c_str());
+  ASSERT_NO_FATAL_FAILURE(loadisselements());
   Tscriptedprompter prompter;
   windowservices.setanswerer(&prompter);
   minorbodylists.reset();  // empty lists taken as loaded: the data folder's tables stay unread

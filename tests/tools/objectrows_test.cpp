@@ -25,6 +25,7 @@
 #include "tests/core/skymodeltestsupport.h"
 #include "tests/core/testsupport.h"
 #include "tools/objectdata.h"
+#include "tests/isselements.h"
 
 namespace {
 
@@ -525,18 +526,7 @@ TEST_F(ObjectRows, CentreDistanceAndPositionAngle) {
 // An artificial satellite's window gives its elements' epoch and their age at the chart's time, and says when they
 // are too old for a valid place (the ISS's elements of 2018 January 20, a low orbit: 30 days).
 TEST_F(ObjectRows, ASatellitesElementsAndTheirAge) {
-  const std::string path = testing::TempDir() + "quilmar-objectrows-iss.txt";
-  {
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("ISS (ZARYA)\n"
-               "1 25544U 98067A   18020.89808844  .00002078  00000-0  38550-4 0  9992\n"
-               "2 25544  51.6424  32.9776 0003646  28.7227  39.5332 15.54190080 95614\n",
-               f);
-    std::fclose(f);
-  }
-  ASSERT_EQ(loadsatellites(path.c_str()).code, 0);
-  std::remove(path.c_str());
+  ASSERT_NO_FATAL_FAILURE(loadisselements());
   ASSERT_EQ(satellitecount, 1);
   const double epoch = satellitelist[0].epoch;  // 2018 January 20, 21:33 UT
   struct Case {
@@ -567,18 +557,7 @@ TEST_F(ObjectRows, ASatellitesElementsAndTheirAge) {
 // pass, against PyEphem (SGP4, the same elements): rising 02:18:44, culmination 02:24:03, setting 02:29:21 UTC,
 // visible for 10 minutes; not "Oggetto anticircumpolare", the rising of its present direction being hours away.
 TEST_F(ObjectRows, AnArtificialSatelliteRisesCulminatesAndSetsWithItsPass) {
-  const std::string path = testing::TempDir() + "quilmar-objectrows-isspass.txt";
-  {
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("ISS (ZARYA)\n"
-               "1 25544U 98067A   18020.89808844  .00002078  00000-0  38550-4 0  9992\n"
-               "2 25544  51.6424  32.9776 0003646  28.7227  39.5332 15.54190080 95614\n",
-               f);
-    std::fclose(f);
-  }
-  ASSERT_EQ(loadsatellites(path.c_str()).code, 0);
-  std::remove(path.c_str());
+  ASSERT_NO_FATAL_FAILURE(loadisselements());
   for (const int shown : {1, 0}) {
     SCOPED_TRACE(shown);
     show_satellites = shown;
