@@ -43,21 +43,32 @@ TRefractionDialog::TRefractionDialog(QWidget* parent) : THelpDialog(parent, 4026
   oncommand(idok, [this] { commit(); });
 }
 
+double TRefractionDialog::readfield(const TEdit* field, const Tshown& shown) const {
+  const QString text = field->text();
+  return text == shown.text ? shown.value : fieldvalue(text);
+}
+
+double TRefractionDialog::linked(double input, const Tshown& shownfrom, double computed, const Tshown& shown) const {
+  if (input == shownfrom.value && celsius == showncelsius.value && fromcp1252(wholetext(computed)) == shown.text)
+    return shown.value;
+  return computed;
+}
+
 void TRefractionDialog::pressuretyped() {
-  pressure = fieldvalue(pressurefield->text());
-  surface = pressure * factor();
+  pressure = readfield(pressurefield, shownpressure);
+  surface = linked(pressure, shownpressure, pressure * factor(), shownsurface);
   writefield(surfacefield, surface);
 }
 
 void TRefractionDialog::surfacetyped() {
-  surface = fieldvalue(surfacefield->text());
-  pressure = surface / factor();
+  surface = readfield(surfacefield, shownsurface);
+  pressure = linked(surface, shownsurface, surface / factor(), shownpressure);
   writefield(pressurefield, pressure);
 }
 
 void TRefractionDialog::temperaturetyped() {
-  celsius = fieldvalue(temperaturefield->text());
-  surface = pressure * factor();
+  celsius = readfield(temperaturefield, showncelsius);
+  surface = linked(pressure, shownpressure, pressure * factor(), shownsurface);
   writefield(surfacefield, surface);
 }
 
@@ -108,6 +119,9 @@ void TRefractionDialog::setupwindow() {
   writefield(pressurefield, pressure);
   writefield(temperaturefield, celsius);
   writefield(surfacefield, surface);
+  shownpressure = {pressure, pressurefield->text()};
+  shownsurface = {surface, surfacefield->text()};
+  showncelsius = {celsius, temperaturefield->text()};
 }
 
 void TRefractionDialog::commit() {

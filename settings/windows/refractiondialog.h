@@ -4,9 +4,14 @@
 // factor of the observer's height (settings/displaysettings.h): typing P shows P0 = P x k(T), typing P0 shows
 // P = P0 / k(T), typing T shows the new P0 for the same P.
 //
+// A field typed over with the text it showed keeps the value it showed (not its whole number), and the other
+// pressure then keeps its value too: OK writes back the air as it was.
+//
 // Nothing is written before OK. OK writes the switch and the three values and rebuilds what depends on the air:
 // the refraction tables, the alt-azimuth grid tables, the horizon profile and the sky palettes.
 #pragma once
+
+#include <QString>
 
 #include "widgets/helpdialog.h"
 
@@ -36,7 +41,19 @@ class TRefractionDialog : public THelpDialog {
   void temperaturetyped();
   void commit();
 
+  // A value as the dialog showed it: the stored value and the whole number written for it. A field that reads
+  // that text again (typed over with what it showed) gives back the stored value, not the rounded one.
+  struct Tshown {
+    double value = 0;
+    QString text;
+  };
+  double readfield(const TEdit* field, const Tshown& shown) const;
+  // The linked value computed from `input` and the temperature, or the shown one when both read as they were
+  // shown and the computed value would show as it did.
+  double linked(double input, const Tshown& shownfrom, double computed, const Tshown& shown) const;
+
   double pressure = 0, surface = 0, celsius = 0;
+  Tshown shownpressure, shownsurface, showncelsius;
   QCheckBox* switchbox = nullptr;
   TEdit* pressurefield = nullptr;
   TEdit* surfacefield = nullptr;

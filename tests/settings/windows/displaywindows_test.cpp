@@ -2,6 +2,7 @@
 // selections, refraction and light pollution; one table of Cancel over all five.
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -394,6 +395,36 @@ TEST_F(Refraction, OkWithoutAChangeKeepsThePressures) {
     EXPECT_EQ(sea_level_pressure, c.surface);
     EXPECT_EQ(air_pressure, air);
   }
+}
+
+// A field typed over with the whole number it shows is no change either: at 3000 m and 0 °C a surface pressure of
+// 1013.4 hPa shows a local pressure of 698 hPa (697.6), and 698 hPa at that height would be 1014 hPa.
+TEST_F(Refraction, TypingOverAFieldWithItsOwnTextKeepsThePressures) {
+  struct Tcase {
+    double height, celsius, surface;
+  } const cases[] = {{3000, 0, 1013.4}, {128, 15, 1013.25}, {302.1, 7.3, 1013.4}, {2293.69, -3, 1009.6}};
+  for (const Tcase& c : cases)
+    for (const int field : {101, 102, 103}) {
+      SCOPED_TRACE(testing::Message() << c.height << " m, field " << field);
+      observer_height = c.height;
+      air_temperature = c.celsius;
+      sea_level_pressure = c.surface;
+      air_pressure = c.surface * std::exp(-0.0288 * 9.81 * c.height / ((c.celsius + 273) * 8.3143));
+      const double air = air_pressure;
+      onnextdialog([field](THelpDialog& dialog) {
+        auto* edit = dialog.control<QLineEdit>(field);
+        const QString shown = edit->text();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, shown);
+        EXPECT_EQ(edit->text(), shown);
+        QTest::mouseClick(dialog.control<QPushButton>(idok), Qt::LeftButton);
+      });
+      EXPECT_EQ(runrefractiondialog(nullptr), idok);
+      EXPECT_EQ(sea_level_pressure, c.surface);
+      EXPECT_EQ(air_pressure, air);
+      EXPECT_EQ(air_temperature, c.celsius);
+    }
 }
 
 TEST_F(Refraction, AtTheSurfaceBothPressuresAgree) {
