@@ -103,7 +103,7 @@ bool overlapsany(const Tlabel& l, int n, const Tlabel* const* list) {
 
 int queuelabelfont(int kind, float anchorx, float anchory, float radiusx, float radiusy, int align,
                    const Tbitmapfont& font, const char* text, std::uint32_t flags, int spacing, int lineheight,
-                   int extra, float rank) {
+                   int extra, float rank, float guard) {
   Tlabel* l = newentry();
   if (!l) return -1;
   const Ttextextent e = textextent(font, text, spacing);
@@ -121,6 +121,7 @@ int queuelabelfont(int kind, float anchorx, float anchory, float radiusx, float 
   l->lineheight = lineheight;
   l->extra = extra;
   l->rank = rank;
+  l->guard = guard;
   l->shown = true;
   ++labelqueue.count;
   return 0;
@@ -156,6 +157,7 @@ int queuelabel(int kind, float anchorx, float anchory, float radiusx, float radi
   l->colour = dc->labelcolour();
   l->spacing = l->lineheight = l->extra = 0;
   l->rank = rank;
+  l->guard = 0;
   l->shown = true;
   ++labelqueue.count;
   return 0;
@@ -174,6 +176,7 @@ int queuelabelobstacle(float x, float y, float width, float height, float gap) {
   l->colour = 0;
   l->spacing = l->lineheight = l->extra = 0;
   l->rank = labelrank_other;
+  l->guard = 0;
   l->shown = false;
   ++labelqueue.count;
   return 0;
@@ -183,8 +186,8 @@ int labeloverlaps(const Tlabel& a, const Tlabel& b) {
   const auto aw = static_cast<float>(a.width), ah = static_cast<float>(a.height);
   if (boxesintersect(a.x, a.y, aw, ah, b.x, b.y, static_cast<float>(b.width), static_cast<float>(b.height)))
     return 1;
-  if (anchorblocks(b) && boxesintersect(a.x, a.y, aw, ah, b.anchorx - b.radiusx, b.anchory - b.radiusy,
-                                        2 * b.radiusx, 2 * b.radiusy))
+  if (anchorblocks(b) && boxesintersect(a.x, a.y, aw, ah, b.anchorx - b.radiusx - b.guard, b.anchory - b.radiusy,
+                                        2 * (b.radiusx + b.guard), 2 * b.radiusy))
     return 1;
   return 0;
 }
@@ -412,8 +415,8 @@ Tobstacle boxobstacle(const Tlabel& l, int owner) {
   return {l.x - gap, l.y, l.x + static_cast<float>(l.width) + gap, l.y + static_cast<float>(l.height), owner};
 }
 Tobstacle anchorobstacle(const Tlabel& l, int owner) {
-  const float x0 = l.anchorx - l.radiusx, y0 = l.anchory - l.radiusy;
-  return {x0, y0, x0 + 2 * l.radiusx, y0 + 2 * l.radiusy, owner};
+  const float x0 = l.anchorx - l.radiusx - l.guard, y0 = l.anchory - l.radiusy;
+  return {x0, y0, x0 + 2 * (l.radiusx + l.guard), y0 + 2 * l.radiusy, owner};
 }
 
 // An obstacle's extent along the axis a box slides on, [lo, hi), kept for one side of a spot search.

@@ -43,6 +43,9 @@ struct Tlabel {
   int spacing = 0, lineheight = 0;  // passed to drawtextf
   int extra = 0;                   // the caller's last text argument, kept with the label (not drawn)
   float rank = 0;                  // placement order: lower ranks are placed first (labelrank_*)
+  // Pixels kept free left and right of the blocking anchor square by the other labels: a star's glow reaches
+  // past the core its own label keeps clear of, and a name beside it would run into its name across it.
+  float guard = 0;
   bool shown = true;               // placed: drawn by drawlabels (false when no free spot was found)
 };
 
@@ -93,7 +96,7 @@ extern Tlabeldevice* printdc;
 // runs out (the label is dropped).
 int queuelabelfont(int kind, float anchorx, float anchory, float radiusx, float radiusy, int align,
                    const Tbitmapfont& font, const char* text, std::uint32_t flags, int spacing, int lineheight,
-                   int extra, float rank = labelrank_other);
+                   int extra, float rank = labelrank_other, float guard = 0);
 // Print labels: measures with the device, takes its alignment (TA_ value v: v & 0x18 adds 4, v & 8 adds 8,
 // v & 2 adds 2, v & 6 adds 1) and text colour, works on whole pixels. 0 or -1 as above; -1 also without a
 // device.
@@ -106,8 +109,8 @@ int queuelabel(int kind, float anchorx, float anchory, float radiusx, float radi
 // keeps from another label; less for a thin line, beside which a name may stand. 0, or -1 when memory runs out.
 int queuelabelobstacle(float x, float y, float width, float height, float gap = labelgap);
 
-// 1 when A's box intersects B's box or B's blocking anchor square (boxes that only touch do not
-// intersect), else 0.
+// 1 when A's box intersects B's box or B's blocking anchor square widened by B's guard left and right
+// (boxes that only touch do not intersect), else 0.
 int labeloverlaps(const Tlabel& a, const Tlabel& b);
 // Moves the label to the first spot around its anchor that overlaps none of the n labels (above or below,
 // sliding sideways; then left or right, sliding up and down). True when one was found; else the label

@@ -349,7 +349,9 @@ std::string labeloffields(const Tstarfields& f, const char* name, bool& isname, 
   return s;
 }
 
-// The label of a star of magnitude m (1/100 mag); brighter stars keep their label places first.
+// The label of a star of magnitude m (1/100 mag); brighter stars keep their label places first. On the screen the
+// star's glow reaches past the core its label keeps clear of: other names keep the gap of a name beside it, so
+// that two names with the star between them never read as one word.
 void queuestarlabel(const Trowcontext& c, const Tstarfields& f, const char* name, double x, double y, int xi, int yi,
                     int r, int m) {
   const float rank = static_cast<float>(m) / 100.0f;
@@ -360,7 +362,7 @@ void queuestarlabel(const Trowcontext& c, const Tstarfields& f, const char* name
   const float fr = static_cast<float>(r);
   if (!printmode) {
     queuelabelfont(0, static_cast<float>(x), static_cast<float>(y), fr, fr, 1, chartfonts.label, text.c_str(),
-                   colour.rgb() | c.labelflags, 1, 10, 50, rank);
+                   colour.rgb() | c.labelflags, 1, 10, 50, rank, static_cast<float>(labelgap));
     return;
   }
   if (!c.canvas) return;

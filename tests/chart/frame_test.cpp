@@ -418,6 +418,26 @@ std::vector<std::string> labelfaults(const std::vector<Tlabel>& labels) {
   return faults;
 }
 
+// The drawn labels of the last frame that come nearer than labelgap, left or right, to another labelled star's
+// core: the star's glow reaches past its core, and two names with a star between them read as one word
+// ("Alnitak" and "Alnilam" with Alnitak between). Star labels are the labels of kind 0 ranked by magnitude.
+std::vector<std::string> starfaults(const std::vector<Tlabel>& labels) {
+  std::vector<std::string> faults;
+  const auto gap = static_cast<float>(labelgap);
+  for (const Tlabel& a : labels) {
+    if (!a.shown || a.text.empty()) continue;
+    for (const Tlabel& b : labels) {
+      if (&a == &b || b.kind != 0 || b.text.empty() || !(b.rank < labelrank_deepsky)) continue;
+      const float x0 = b.anchorx - b.radiusx - gap, x1 = b.anchorx + b.radiusx + gap;
+      const float y0 = b.anchory - b.radiusy, y1 = b.anchory + b.radiusy;
+      if (a.x < x1 && x0 < a.x + static_cast<float>(a.width) && a.y < y1 && y0 < a.y + static_cast<float>(a.height))
+        faults.push_back("\"" + a.text + "\" at (" + std::to_string(a.x) + ", " + std::to_string(a.y) +
+                         ") beside the star of \"" + b.text + "\"");
+    }
+  }
+  return faults;
+}
+
 // The drawn labels of the last frame that do not lie wholly inside it: a name cut at the frame's edge ("able
 // Wedge Cluster", "extans") reads as another word.
 std::vector<std::string> edgefaults(const std::vector<Tlabel>& labels) {
@@ -454,12 +474,16 @@ TEST_F(ChartFrame, LabelsNeitherOverlapNorRepeat) {
     deepsky_labels = 3;
   };
   headless::Tscene mars = at(230, 0, 0, 1, 15, 21, 0);
+  headless::Tscene belt = at(12, 180, 43, 1, 15, 21, 0);  // the belt near the centre of a full-HD frame
+  belt.width = 1920;
+  belt.height = 1080;
   mars.target = bodymars;
   // Azimuths and altitudes of the centres from Milan (Brera) at the instants (UTC) given.
   const Tview views[] = {
       {"first view", at(12, firstviewazimuth, firstviewaltitude, 1, 15, 21, 0), [] {}},
       {"first view, names, figures, constellation names", at(12, firstviewazimuth, firstviewaltitude, 1, 15, 21, 0), names},
       {"Orion at zoom 40", at(40, 174.6, 43.4, 1, 15, 21, 0), names},
+      {"Orion's belt, star names", belt, [] { show_star_names = 1; }},
       {"Virgo at zoom 40", at(40, 174.1, 57.4, 4, 15, 22, 0), names},
       {"Sagittarius with the Milky Way", at(12, 167.5, 17.5, 7, 15, 21, 30), [] {
          show_star_names = 1;
@@ -480,6 +504,7 @@ TEST_F(ChartFrame, LabelsNeitherOverlapNorRepeat) {
     headless::frame();
     std::vector<std::string> faults = labelfaults(placedlabels);
     for (const std::string& f : edgefaults(placedlabels)) faults.push_back(f);
+    for (const std::string& f : starfaults(placedlabels)) faults.push_back(f);
     int drawn = 0;
     for (const Tlabel& l : placedlabels) drawn += l.shown && !l.text.empty();
     std::cout << v.name << ": " << placedlabels.size() << " labels queued, " << drawn << " drawn\n";
