@@ -360,6 +360,38 @@ TEST_F(Labels, TextsDrawnInPlaceKeepTheGapOfALabel) {
   }
 }
 
+TEST_F(Labels, AnAnchorsGuardKeepsOtherLabelsOffBesideIt) {
+  // A star at (100, 105) with a core of 2 pixels and a guard of labelgap, its own name queued far from it (so that
+  // only its square is near), and a name queued right beside the star, on its right or on its left, at the same
+  // height: within the guard the name moves, past it it stays; without a guard only the core square counts
+  // (labeloverlaps says the same).
+  struct Case {
+    float x, guard;
+    bool stays;
+  } cases[] = {{102.0f, labelgap, false}, {102.0f + labelgap, labelgap, true}, {74.0f, labelgap, false},
+               {74.0f - labelgap, labelgap, true},  {102.0f, 0, true},              {74.0f, 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", guard " << c.guard);
+    clearlabels();
+    ASSERT_EQ(queuelabelfont(0, 100, 105, 2, 2, textcentrex | textbottom, font, "AAAA", 0xFFFFFF, 0, 10, 0,
+                             labelrank_other, c.guard),
+              0);
+    label(0).x = label(0).x0 = 300;
+    label(0).y = label(0).y0 = 300;
+    queue(6, c.x, 100, 0, 0, 4);  // box (x, 100) 24 x 10, beside the core square (98..102, 103..107)
+    Tlabel queued = label(1);
+    EXPECT_EQ(labeloverlaps(queued, label(0)), c.stays ? 0 : 1);
+    arrangelabels();
+    const Tlabel& b = label(1);
+    EXPECT_TRUE(atqueuedcorner(label(0)));
+    EXPECT_EQ(atqueuedcorner(b), c.stays);
+    const float x0 = 98.0f - c.guard, x1 = 102.0f + c.guard;
+    EXPECT_TRUE(b.x >= x1 || b.x + static_cast<float>(b.width) <= x0 || b.y >= 107.0f ||
+                b.y + static_cast<float>(b.height) <= 103.0f)
+        << b.x << "," << b.y;
+  }
+}
+
 // A label lies wholly inside the frame (the frame buffer on the screen, the chart's area on paper): a name cut at
 // the edge ("able Wedge Cluster") reads as another word.
 TEST_F(Labels, LabelsLieWhollyInsideTheFrame) {
