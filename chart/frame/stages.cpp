@@ -239,6 +239,7 @@ void drawstage(Tpainterstage stage) {
       return;
     case stage_labels:
       if (horizonwhen()) queuehorizonlabelobstacles();  // the ground drawn next would cut names in two
+      if (graduationwhen()) queuegraduationobstacles();  // and the azimuth scale drawn over it would run into them
       queueoverlayobstacles();
       placelabels();
       return;

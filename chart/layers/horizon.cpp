@@ -772,6 +772,66 @@ void drawhorizonline() {
   drawline();
 }
 
+namespace {
+
+// One mark of the azimuth graduation: the tick from its upper end (xa, ya) down to the horizon at (xb, yb), and
+// the text "%d°" anchored at the upper end by the alignment flags.
+struct Tgraduationmark {
+  double xa, ya, xb, yb;
+  char text[16];
+  int align;
+};
+
+// Calls f(mark) for every mark of the graduation that the frame shows.
+template <class F>
+void eachgraduationmark(F f) {
+  const int step = graduationstep(chartview.hx);
+  const double field = chartview.field;
+  const int first = firststep(step);
+  for (int k = 0; k < 360 / step; ++k) {
+    const int a = first + k * step;
+    T3dvector p, up;
+    horizonpoint(a, p, up);
+    Tgraduationmark m{};
+    const int ca = toscreen(p + up * (0.02 * field), m.xa, m.ya), cb = toscreen(p, m.xb, m.yb);
+    if ((ca & cb) != clipinside) continue;
+    std::snprintf(m.text, sizeof m.text, "%d\xB0", ((a % 360) + 360) % 360);
+    const int dx = static_cast<int>(m.xb - m.xa), dy = static_cast<int>(m.yb - m.ya);
+    const int horizontal = std::abs(dy) < dx ? textright : -std::abs(dy) < dx ? textcentrex : 0;
+    const int vertical = dy > 0 ? textbottom : 0;
+    m.align = horizontal | vertical;
+    f(m);
+  }
+}
+
+}  // namespace
+
+void queuegraduationobstacles() {
+  ensurehorizonprofile();
+  if (horizonprofile.empty()) return;
+  ChartCanvas* canvas = printcanvas();
+  if (canvas) canvas->setfont(printobjects.printlabelfont);
+  eachgraduationmark([canvas](const Tgraduationmark& m) {
+    // The tick, a thin line beside which a name may stand.
+    const auto x0 = static_cast<float>(std::min(m.xa, m.xb)), y0 = static_cast<float>(std::min(m.ya, m.yb));
+    queuelabelobstacle(x0, y0, static_cast<float>(std::abs(m.xb - m.xa)) + 1, static_cast<float>(std::abs(m.yb - m.ya)) + 1,
+                       0);
+    // The text, where drawhorizongraduation writes it.
+    float left = static_cast<float>(m.xa), top = static_cast<float>(m.ya);
+    int w = 0, h = 0;
+    if (canvas) {
+      canvas->measuretext(m.text, w, h);
+      if (m.align & textcentrex) left -= static_cast<float>(w / 2);
+      else if (m.align & textright) left -= static_cast<float>(w);
+      if (m.align & textbottom) top -= static_cast<float>(h);
+    } else {
+      h = measuretextf(chartfonts.label, left, top, m.text, 0, m.align);
+      w = textextent(chartfonts.label, m.text, 0).width;
+    }
+    queuelabelobstacle(left, top, static_cast<float>(w), static_cast<float>(h));
+  });
+}
+
 void drawhorizongraduation() {
   ensurehorizonprofile();
   if (horizonprofile.empty()) return;
@@ -782,32 +842,18 @@ void drawhorizongraduation() {
     canvas->setfont(printobjects.printlabelfont);
     canvas->settextcolour(colour.rgb());
   }
-  const int step = graduationstep(chartview.hx);
-  const double f = chartview.field;
-  const int first = firststep(step);
-  for (int k = 0; k < 360 / step; ++k) {
-    const int a = first + k * step;
-    T3dvector p, up;
-    horizonpoint(a, p, up);
-    double xa = 0, ya = 0, xb = 0, yb = 0;
-    const int ca = toscreen(p + up * (0.02 * f), xa, ya), cb = toscreen(p, xb, yb);
-    if ((ca & cb) != clipinside) continue;
-    char text[16];
-    std::snprintf(text, sizeof text, "%d\xB0", ((a % 360) + 360) % 360);
-    const int dx = static_cast<int>(xb - xa), dy = static_cast<int>(yb - ya);
-    const int horizontal = std::abs(dy) < dx ? textright : -std::abs(dy) < dx ? textcentrex : 0;
-    const int vertical = dy > 0 ? textbottom : 0;
+  eachgraduationmark([&](const Tgraduationmark& m) {
     if (canvas) {
-      canvas->line(static_cast<float>(static_cast<int>(xa)), static_cast<float>(static_cast<int>(ya)),
-                   static_cast<float>(static_cast<int>(xb)), static_cast<float>(static_cast<int>(yb)));
-      canvas->text(static_cast<float>(xa), static_cast<float>(ya), text, horizontal | vertical);
+      canvas->line(static_cast<float>(static_cast<int>(m.xa)), static_cast<float>(static_cast<int>(m.ya)),
+                   static_cast<float>(static_cast<int>(m.xb)), static_cast<float>(static_cast<int>(m.yb)));
+      canvas->text(static_cast<float>(m.xa), static_cast<float>(m.ya), m.text, m.align);
     } else {
-      drawlinef(static_cast<float>(xa), static_cast<float>(ya), static_cast<float>(xb), static_cast<float>(yb),
+      drawlinef(static_cast<float>(m.xa), static_cast<float>(m.ya), static_cast<float>(m.xb), static_cast<float>(m.yb),
                 colour.pixel(), 1, linemode(), penwidth());
-      drawtextalignf(horizontal | vertical, chartfonts.label, static_cast<float>(xa), static_cast<float>(ya), text,
+      drawtextalignf(m.align, chartfonts.label, static_cast<float>(m.xa), static_cast<float>(m.ya), m.text,
                      textflags(colour), 0, 10);
     }
-  }
+  });
 }
 
 void drawcardinalpoints() {

@@ -135,6 +135,9 @@ void drawhorizon();             // ground and line
 void queuehorizonlabelobstacles();
 void drawhorizonline();         // the line alone (over the landscape picture)
 void drawhorizongraduation();   // azimuth ticks and labels along the horizon
+// The graduation's ticks and texts as obstacles of the label placement, queued before the labels are placed:
+// the graduation is drawn after the names, and a name placed on "107°" would read as one with it.
+void queuegraduationobstacles();
 void drawcardinalpoints();      // the eight directions below the horizon
 void drawbelowhorizonnotice();  // "Oggetto sotto l'orizzonte" when the view centre is below the horizon
 

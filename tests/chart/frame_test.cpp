@@ -716,6 +716,48 @@ TEST_F(ChartFrame, NoNameIsCutByTheHorizon) {
   }
 }
 
+// The azimuth scale along the horizon is drawn after the names: "Sole" placed under the setting Sun ran into the
+// scale's "239°" (Milan, 2025-01-15 16:00 UT, every degree marked). No drawn name covers a pixel of the scale
+// (its ticks or texts: the pixels a frame with the scale has and one without it lacks, both without the bodies
+// and their names).
+TEST_F(ChartFrame, NoNameRunsIntoTheHorizonScale) {
+  headless::Tscene sunset;
+  sunset.width = 1280, sunset.height = 800;
+  sunset.hour = 16, sunset.minute = 0;
+  sunset.target = bodysun;
+  const Tnameframes frames(recordplacednames);
+  for (const int zoom : {60, 40, 80}) {
+    SCOPED_TRACE(zoom);
+    sunset.zoomstep = zoom;
+    const auto scale = [&](bool shown, bool bodies) {
+      displaywords = Tdisplaywords{};
+      horizon_options = horizon_cardinalpoints | (shown ? horizon_graduation : 0);
+      show_planets = bodies ? 1 : 0;
+      Tnameframes::draw(sunset);
+      return headless::pixels();
+    };
+    const std::vector<unsigned char> without = scale(false, false), with = scale(true, false);
+    ASSERT_EQ(with.size(), 4u * 1280 * 800);
+    scale(true, true);
+    int drawn = 0, covering = 0;
+    for (std::size_t i = 0; i < drawnnames.size(); ++i) {
+      const Tlabel& l = drawnnames[i];
+      if (!l.shown || l.width <= 0) continue;
+      ++drawn;
+      int marked = 0;
+      for (int y = std::max(0, static_cast<int>(std::ceil(l.y))); y < std::min(800.0f, l.y + l.height); ++y)
+        for (int x = std::max(0, static_cast<int>(std::ceil(l.x))); x < std::min(1280.0f, l.x + l.width); ++x) {
+          const std::size_t k = 4 * (static_cast<std::size_t>(y) * 1280 + static_cast<std::size_t>(x));
+          marked += with[k] != without[k] || with[k + 1] != without[k + 1] || with[k + 2] != without[k + 2];
+        }
+      if (marked > 0 && ++covering <= 10)
+        ADD_FAILURE() << "\"" << l.text << "\" at (" << l.x << ", " << l.y << ") over " << marked << " pixels of the scale";
+    }
+    EXPECT_GT(drawn, 0);  // the Sun's name at least
+    EXPECT_EQ(covering, 0);
+  }
+}
+
 // The Moon lights the night sky round it only while the Sun lights the Moon: in the Earth's shadow the glow goes.
 // The contacts of the total lunar eclipses of 2022-11-08 and 2025-09-07 (UT to the minute, NASA's eclipse pages):
 // 2022: penumbra from 08:02, umbra 09:09, totality 10:16 to 11:41, greatest 10:59, the umbra left at 12:49, the
