@@ -71,11 +71,26 @@ struct Ttextbox {
 };
 std::vector<Ttextbox> gridtextboxes;
 
+// Whether a box [left, left + w) x [top, top + h) meets the disc of a named body (the square round the anchor of a
+// body's name, queued with the bodies before the grids are drawn: label kind 1, ranked by magnitude before the
+// deep-sky objects): a scale text drawn on the Sun's or Jupiter's disc reads as part of it.
+bool meetsnamedbody(float left, float top, float w, float h) {
+  for (int i = 0; i < labelqueue.count; ++i) {
+    const Tlabel& l = labelqueue.entries[static_cast<std::size_t>(i)];
+    if (l.kind != 1 || l.text.empty() || !(l.rank < labelrank_deepsky)) continue;
+    if (left < l.anchorx + l.radiusx && l.anchorx - l.radiusx < left + w && top < l.anchory + l.radiusy &&
+        l.anchory - l.radiusy < top + h)
+      return true;
+  }
+  return false;
+}
+
 // Whether a text box [left, left + w) x [top, top + h) keeps clear of every grid text of the frame so far, with
-// labelgap pixels beside them as beside a placed label, and of the ground when it will be drawn over the grids;
-// when it does, the box is kept for the texts after it.
+// labelgap pixels beside them as beside a placed label, of the named bodies' discs, and of the ground when it will
+// be drawn over the grids; when it does, the box is kept for the texts after it.
 bool claimtextbox(float left, float top, float w, float h) {
   if (gridsunderground && groundmeetsbox(left, top, left + w, top + h)) return false;
+  if (meetsnamedbody(left, top, w, h)) return false;
   constexpr auto gap = static_cast<float>(labelgap);
   for (const Ttextbox& b : gridtextboxes)
     if (left < b.x1 + gap && b.x0 - gap < left + w && top < b.y1 && b.y0 < top + h) return false;

@@ -547,6 +547,10 @@ TEST_F(ChartFrame, GridScalesCoverNeitherEachOtherNorNames) {
   wide.zoomstep = 0, wide.altitude = 45;
   headless::Tscene eleven = tromso;  // "225" of the ecliptic was drawn half under the ground
   eleven.hour = 11, eleven.minute = 0;
+  headless::Tscene sun = milan;  // "141" of the ecliptic was drawn on the Sun's disc (Rome, every degree marked)
+  sun.latitude = 41.9, sun.longitude = 12.5, sun.elevation = 50;
+  sun.year = 2026, sun.month = 8, sun.day = 13, sun.hour = 11, sun.minute = 0;
+  sun.target = bodysun, sun.zoomstep = 80;
   const Tview views[] = {
       {"every grid, with names", milan, [] {
          equatorial_lines = 3;
@@ -568,6 +572,7 @@ TEST_F(ChartFrame, GridScalesCoverNeitherEachOtherNorNames) {
          show_ecliptic = show_meridian = 1;
          show_star_names = 1;
        }},
+      {"the ecliptic across the Sun", sun, [] { show_ecliptic = 1; }},
   };
   const Tdisplaywords saved = displaywords;
   stageprobe = recordlabels;
@@ -596,6 +601,19 @@ TEST_F(ChartFrame, GridScalesCoverNeitherEachOtherNorNames) {
                         << texts[j].anchory - texts[j].radiusy << ")";
     }
     EXPECT_EQ(faults, 0);
+    // No scale text lies on the disc of a named body (the square round its name's anchor; bodies are the names of
+    // kind 1 ranked by magnitude, before the deep-sky objects).
+    int ondisc = 0;
+    for (const Tlabel& t : texts)
+      for (const Tlabel& b : placedlabels) {
+        if (b.kind != 1 || b.text.empty() || !(b.rank < labelrank_deepsky)) continue;
+        const float x0 = t.anchorx - t.radiusx + labelgap, x1 = t.anchorx + t.radiusx - labelgap;
+        const float y0 = t.anchory - t.radiusy, y1 = t.anchory + t.radiusy;
+        if (x0 < b.anchorx + b.radiusx && b.anchorx - b.radiusx < x1 && y0 < b.anchory + b.radiusy &&
+            b.anchory - b.radiusy < y1 && ++ondisc <= 10)
+          ADD_FAILURE() << "a scale text at (" << x0 << ", " << y0 << ") on the disc of \"" << b.text << "\"";
+      }
+    EXPECT_EQ(ondisc, 0);
     // No scale text lies on the ground, whole or in part (its pixels' centres against the horizon).
     int buried = 0;
     for (const Tlabel& t : texts) {
