@@ -211,7 +211,10 @@ void drawstage(Tpainterstage stage) {
     case stage_skylight: skylightstage(0); return;
     case stage_backgroundcolours: updatebackgroundcolours(); return;
     case stage_marksectors: markviewsectors(); return;
-    case stage_clear: clearframe(); return;
+    case stage_clear:
+      forgetgridtexts();  // the scales of the last frame
+      clearframe();
+      return;
     case stage_milkyway: drawmilkyway(); return;
     case stage_backgroundimages: drawbackgroundimages(); return;
     case stage_zodiacallight: drawzodiacallight(); return;

@@ -91,9 +91,7 @@ bool meetsnamedbody(float left, float top, float w, float h) {
 bool claimtextbox(float left, float top, float w, float h) {
   if (gridsunderground && groundmeetsbox(left, top, left + w, top + h)) return false;
   if (meetsnamedbody(left, top, w, h)) return false;
-  constexpr auto gap = static_cast<float>(labelgap);
-  for (const Ttextbox& b : gridtextboxes)
-    if (left < b.x1 + gap && b.x0 - gap < left + w && top < b.y1 && b.y0 < top + h) return false;
+  if (meetsgridtext(left, top, w, h)) return false;
   gridtextboxes.push_back({left, top, left + w, top + h});
   return true;
 }
@@ -732,6 +730,15 @@ void drawframegrid(const T3x3matrix& frame, int colourentry, const char* north, 
 }
 
 // ---- The layer -----------------------------------------------------------------------------------------------------
+
+void forgetgridtexts() { gridtextboxes.clear(); }
+
+bool meetsgridtext(float left, float top, float w, float h) {
+  constexpr auto gap = static_cast<float>(labelgap);
+  for (const Ttextbox& b : gridtextboxes)
+    if (left < b.x1 + gap && b.x0 - gap < left + w && top < b.y1 && b.y0 < top + h) return true;
+  return false;
+}
 
 bool gridsunderground = false;
 

@@ -110,6 +110,13 @@ double longitudetarget(double h, double latitude, int latitudestep);
 // ground would cover, whole or in part, is then left out. False outside the grids stage.
 extern bool gridsunderground;
 
+// The boxes of the scale texts the grids drew in this frame: forgotten at the start of every frame (the frame's
+// clear stage, whether grids are drawn or not); meetsgridtext tells whether a box [left, left + w) x
+// [top, top + h) comes nearer to one of them than labelgap pixels beside it (the graduation along the horizon,
+// drawn after the grids, leaves out a text that would run into a scale).
+void forgetgridtexts();
+bool meetsgridtext(float left, float top, float w, float h);
+
 // The layer: equatorial, ecliptic, galactic, alt-azimuth grids and the two screen grids by the display words.
 void drawgrids();
 void drawgridsstage(int pass);

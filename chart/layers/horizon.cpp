@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "chart/layers/grids.h"
 #include "chart/view/camera.h"
 #include "chart/view/canvas.h"
 #include "chart/view/colours.h"
@@ -775,16 +776,20 @@ void drawhorizonline() {
 namespace {
 
 // One mark of the azimuth graduation: the tick from its upper end (xa, ya) down to the horizon at (xb, yb), and
-// the text "%d°" anchored at the upper end by the alignment flags.
+// the text "%d°" anchored at the upper end by the alignment flags, in the box [left, left + w) x [top, top + h).
 struct Tgraduationmark {
   double xa, ya, xb, yb;
-  char text[16];
+  char label[16];
   int align;
+  float left, top;
+  int w, h;
 };
 
-// Calls f(mark) for every mark of the graduation that the frame shows.
+// Calls f(mark) for every mark of the graduation that the frame shows. A mark whose text or tick would run into a
+// grid's scale drawn before it is left out, as two grids' scales leave each other out. In print the label font
+// must be the canvas's font.
 template <class F>
-void eachgraduationmark(F f) {
+void eachgraduationmark(ChartCanvas* canvas, F f) {
   const int step = graduationstep(chartview.hx);
   const double field = chartview.field;
   const int first = firststep(step);
@@ -795,11 +800,25 @@ void eachgraduationmark(F f) {
     Tgraduationmark m{};
     const int ca = toscreen(p + up * (0.02 * field), m.xa, m.ya), cb = toscreen(p, m.xb, m.yb);
     if ((ca & cb) != clipinside) continue;
-    std::snprintf(m.text, sizeof m.text, "%d\xB0", ((a % 360) + 360) % 360);
+    std::snprintf(m.label, sizeof m.label, "%d\xB0", ((a % 360) + 360) % 360);
     const int dx = static_cast<int>(m.xb - m.xa), dy = static_cast<int>(m.yb - m.ya);
     const int horizontal = std::abs(dy) < dx ? textright : -std::abs(dy) < dx ? textcentrex : 0;
     const int vertical = dy > 0 ? textbottom : 0;
     m.align = horizontal | vertical;
+    m.left = static_cast<float>(m.xa), m.top = static_cast<float>(m.ya);
+    if (canvas) {
+      canvas->measuretext(m.label, m.w, m.h);
+      if (m.align & textcentrex) m.left -= static_cast<float>(m.w / 2);
+      else if (m.align & textright) m.left -= static_cast<float>(m.w);
+      if (m.align & textbottom) m.top -= static_cast<float>(m.h);
+    } else {
+      m.h = measuretextf(chartfonts.label, m.left, m.top, m.label, 0, m.align);
+      m.w = textextent(chartfonts.label, m.label, 0).width;
+    }
+    if (meetsgridtext(m.left, m.top, static_cast<float>(m.w), static_cast<float>(m.h))) continue;
+    const auto x0 = static_cast<float>(std::min(m.xa, m.xb)), y0 = static_cast<float>(std::min(m.ya, m.yb));
+    if (meetsgridtext(x0, y0, static_cast<float>(std::abs(m.xb - m.xa)) + 1, static_cast<float>(std::abs(m.yb - m.ya)) + 1))
+      continue;
     f(m);
   }
 }
@@ -811,24 +830,12 @@ void queuegraduationobstacles() {
   if (horizonprofile.empty()) return;
   ChartCanvas* canvas = printcanvas();
   if (canvas) canvas->setfont(printobjects.printlabelfont);
-  eachgraduationmark([canvas](const Tgraduationmark& m) {
+  eachgraduationmark(canvas, [](const Tgraduationmark& m) {
     // The tick, a thin line beside which a name may stand.
     const auto x0 = static_cast<float>(std::min(m.xa, m.xb)), y0 = static_cast<float>(std::min(m.ya, m.yb));
     queuelabelobstacle(x0, y0, static_cast<float>(std::abs(m.xb - m.xa)) + 1, static_cast<float>(std::abs(m.yb - m.ya)) + 1,
                        0);
-    // The text, where drawhorizongraduation writes it.
-    float left = static_cast<float>(m.xa), top = static_cast<float>(m.ya);
-    int w = 0, h = 0;
-    if (canvas) {
-      canvas->measuretext(m.text, w, h);
-      if (m.align & textcentrex) left -= static_cast<float>(w / 2);
-      else if (m.align & textright) left -= static_cast<float>(w);
-      if (m.align & textbottom) top -= static_cast<float>(h);
-    } else {
-      h = measuretextf(chartfonts.label, left, top, m.text, 0, m.align);
-      w = textextent(chartfonts.label, m.text, 0).width;
-    }
-    queuelabelobstacle(left, top, static_cast<float>(w), static_cast<float>(h));
+    queuelabelobstacle(m.left, m.top, static_cast<float>(m.w), static_cast<float>(m.h));
   });
 }
 
@@ -842,15 +849,15 @@ void drawhorizongraduation() {
     canvas->setfont(printobjects.printlabelfont);
     canvas->settextcolour(colour.rgb());
   }
-  eachgraduationmark([&](const Tgraduationmark& m) {
+  eachgraduationmark(canvas, [&](const Tgraduationmark& m) {
     if (canvas) {
       canvas->line(static_cast<float>(static_cast<int>(m.xa)), static_cast<float>(static_cast<int>(m.ya)),
                    static_cast<float>(static_cast<int>(m.xb)), static_cast<float>(static_cast<int>(m.yb)));
-      canvas->text(static_cast<float>(m.xa), static_cast<float>(m.ya), m.text, m.align);
+      canvas->text(static_cast<float>(m.xa), static_cast<float>(m.ya), m.label, m.align);
     } else {
       drawlinef(static_cast<float>(m.xa), static_cast<float>(m.ya), static_cast<float>(m.xb), static_cast<float>(m.yb),
                 colour.pixel(), 1, linemode(), penwidth());
-      drawtextalignf(m.align, chartfonts.label, static_cast<float>(m.xa), static_cast<float>(m.ya), m.text,
+      drawtextalignf(m.align, chartfonts.label, static_cast<float>(m.xa), static_cast<float>(m.ya), m.label,
                      textflags(colour), 0, 10);
     }
   });

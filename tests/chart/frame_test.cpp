@@ -734,19 +734,22 @@ TEST_F(ChartFrame, NoNameIsCutByTheHorizon) {
   }
 }
 
-// The azimuth scale along the horizon is drawn after the names: "Sole" placed under the setting Sun ran into the
-// scale's "239°" (Milan, 2025-01-15 16:00 UT, every degree marked). No drawn name covers a pixel of the scale
-// (its ticks or texts: the pixels a frame with the scale has and one without it lacks, both without the bodies
-// and their names).
-TEST_F(ChartFrame, NoNameRunsIntoTheHorizonScale) {
+// The azimuth scale along the horizon is drawn after the names and the grids' scales: "Sole" placed under the
+// setting Sun ran into the scale's "239°" (Milan, 2025-01-15 16:00 UT, every degree marked), and its "240°" into
+// the ecliptic's "294°" at 15:55. No drawn name covers a pixel of the horizon's scale, and none of its pixels lies
+// in the box of a grid's scale text (the scale's pixels: those a frame with it has and one without it lacks, both
+// without the bodies and their names).
+TEST_F(ChartFrame, NoNameOrGridScaleRunsIntoTheHorizonScale) {
   headless::Tscene sunset;
   sunset.width = 1280, sunset.height = 800;
-  sunset.hour = 16, sunset.minute = 0;
   sunset.target = bodysun;
+  const struct {
+    int hour, minute, zoom;
+  } views[] = {{16, 0, 60}, {15, 55, 60}, {16, 0, 40}, {16, 0, 80}};
   const Tnameframes frames(recordplacednames);
-  for (const int zoom : {60, 40, 80}) {
-    SCOPED_TRACE(zoom);
-    sunset.zoomstep = zoom;
+  for (const auto& v : views) {
+    SCOPED_TRACE(testing::Message() << v.hour << ":" << v.minute << ", zoom " << v.zoom);
+    sunset.hour = v.hour, sunset.minute = v.minute, sunset.zoomstep = v.zoom;
     const auto scale = [&](bool shown, bool bodies) {
       displaywords = Tdisplaywords{};
       horizon_options = horizon_cardinalpoints | (shown ? horizon_graduation : 0);
@@ -756,20 +759,35 @@ TEST_F(ChartFrame, NoNameRunsIntoTheHorizonScale) {
     };
     const std::vector<unsigned char> without = scale(false, false), with = scale(true, false);
     ASSERT_EQ(with.size(), 4u * 1280 * 800);
+    const auto marked = [&](float x0, float y0, float x1, float y1) {
+      int n = 0;
+      for (int y = std::max(0, static_cast<int>(std::ceil(y0))); y < std::min(800.0f, y1); ++y)
+        for (int x = std::max(0, static_cast<int>(std::ceil(x0))); x < std::min(1280.0f, x1); ++x) {
+          const std::size_t k = 4 * (static_cast<std::size_t>(y) * 1280 + static_cast<std::size_t>(x));
+          n += with[k] != without[k] || with[k + 1] != without[k + 1] || with[k + 2] != without[k + 2];
+        }
+      return n;
+    };
+    // The grids' scale texts of the frame with the horizon's scale: entries without text whose blocking square
+    // is the text's box with labelgap pixels left and right of it.
+    int scales = 0, run = 0;
+    for (const Tlabel& t : drawnnames) {
+      if (!t.text.empty()) continue;
+      ++scales;
+      const float x0 = t.anchorx - t.radiusx + labelgap, x1 = t.anchorx + t.radiusx - labelgap;
+      const int n = marked(x0, t.anchory - t.radiusy, x1, t.anchory + t.radiusy);
+      if (n > 0 && ++run <= 10) ADD_FAILURE() << "the horizon's scale over " << n << " pixels of a grid's scale at (" << x0 << ", " << t.anchory - t.radiusy << ")";
+    }
+    EXPECT_GT(scales, 0);  // the ecliptic's
+    EXPECT_EQ(run, 0);
     scale(true, true);
     int drawn = 0, covering = 0;
-    for (std::size_t i = 0; i < drawnnames.size(); ++i) {
-      const Tlabel& l = drawnnames[i];
+    for (const Tlabel& l : drawnnames) {
       if (!l.shown || l.width <= 0) continue;
       ++drawn;
-      int marked = 0;
-      for (int y = std::max(0, static_cast<int>(std::ceil(l.y))); y < std::min(800.0f, l.y + l.height); ++y)
-        for (int x = std::max(0, static_cast<int>(std::ceil(l.x))); x < std::min(1280.0f, l.x + l.width); ++x) {
-          const std::size_t k = 4 * (static_cast<std::size_t>(y) * 1280 + static_cast<std::size_t>(x));
-          marked += with[k] != without[k] || with[k + 1] != without[k + 1] || with[k + 2] != without[k + 2];
-        }
-      if (marked > 0 && ++covering <= 10)
-        ADD_FAILURE() << "\"" << l.text << "\" at (" << l.x << ", " << l.y << ") over " << marked << " pixels of the scale";
+      const int n = marked(l.x, l.y, l.x + static_cast<float>(l.width), l.y + static_cast<float>(l.height));
+      if (n > 0 && ++covering <= 10)
+        ADD_FAILURE() << "\"" << l.text << "\" at (" << l.x << ", " << l.y << ") over " << n << " pixels of the scale";
     }
     EXPECT_GT(drawn, 0);  // the Sun's name at least
     EXPECT_EQ(covering, 0);
