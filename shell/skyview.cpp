@@ -299,10 +299,16 @@ void TClientWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void TClientWindow::resizebackbuffer() {
-  // Two pixels more than the client area each way, as the painter expects.
-  createbackbuffer(std::max(width(), 1), std::max(height(), 1));
+  // Two pixels more than the client area each way, as the painter expects. A client area of the same size (the
+  // window activated, its decoration or bars changed around the view) keeps the buffer and the frame in it.
+  const int w = std::max(width(), 1), h = std::max(height(), 1);
+  if (ownbackbufferis(w + 2, h + 2)) {
+    setupframebuffer();
+  } else {
+    createbackbuffer(w, h);
+    view_dirty = 1;
+  }
   resize_pending = 0;
-  view_dirty = 1;
   skyviewstate.displayinvalid = true;
   const QPoint offset = mapTo(window(), QPoint(0, 0));
   medialayer().setclipping(offset.x(), offset.y(), offset.x() + width(), offset.y() + height());
