@@ -127,6 +127,12 @@ int createbackbuffer(int clientwidth, int clientheight) {
   return setbackbuffersize(clientwidth + 2, clientheight + 2);
 }
 
+bool ownbackbufferis(int width, int height) {
+  return ownedbackbuffer && rasterstate.bits == reinterpret_cast<std::uint8_t*>(ownedbackbuffer.get()) &&
+         backbuffer.width == width && backbuffer.height == height && backbuffer.stride == 4 * width &&
+         rasterstate.rows != nullptr;
+}
+
 void freebackbuffer() {
   if (ownedbackbuffer && rasterstate.bits == reinterpret_cast<std::uint8_t*>(ownedbackbuffer.get())) {
     rasterstate.bits = nullptr;

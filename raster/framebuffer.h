@@ -119,6 +119,9 @@ int setbackbuffersize(int width, int height);
 int cropbackbuffer(int width, int height);
 // The back buffer for a window client area: two pixels larger than the client in each direction.
 int createbackbuffer(int clientwidth, int clientheight);
+// True when the buffer owned here is the current one, whole (not cropped) and width x height: a window whose
+// client area keeps its size keeps it, pixels and all, instead of faulting in a new one.
+bool ownbackbufferis(int width, int height);
 // Frees the back buffer owned here and empties the description.
 void freebackbuffer();
 

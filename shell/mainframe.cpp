@@ -84,9 +84,9 @@ TDecoratedFrame2::TDecoratedFrame2(TClientWindow* view) : view_(view) {
   buildmenus();
   // F1 anywhere in the program, menus included.
   qApp->installEventFilter(this);
-  // Activation and deactivation: the display may have changed under the window.
+  // Activation and deactivation: the display may have changed under the window (its depth, the view's size; the
+  // frame is drawn again only when the view's size did).
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState) {
-    view_dirty = 1;
     resize_pending = 1;
     if (view_) view_->update();
   });

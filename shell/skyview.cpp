@@ -185,6 +185,14 @@ TClientWindow::TClientWindow(QWidget* parent) : QWidget(parent) {
   idletimer_.setSingleShot(true);
   idletimer_.setInterval(0);
   connect(&idletimer_, &QTimer::timeout, this, &TClientWindow::IdleAction);
+  // What the start-up deferred waits for a quiet moment after the first frame (see deferredreadingdue).
+  quiettimer_.setSingleShot(true);
+  quiettimer_.setInterval(quietbeforedeferredms);
+  connect(&quiettimer_, &QTimer::timeout, this, [this] {
+    deferredallowed_ = true;
+    armidle();
+  });
+  qApp->installEventFilter(this);
   // Whenever the event loop (the main one, a menu's, a dialog's) is about to wait, look for idle work.
   if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
     connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TClientWindow::armidle);
@@ -192,15 +200,36 @@ TClientWindow::TClientWindow(QWidget* parent) : QWidget(parent) {
 }
 
 TClientWindow::~TClientWindow() {
+  qApp->removeEventFilter(this);
   if (skyview == this) skyview = nullptr;
 }
 
 // ---- Idle ---------------------------------------------------------------------------------------------------
 
+bool TClientWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The user's input anywhere in the program: what the start-up deferred waits until a frame has answered it, and
+  // then for a quiet moment.
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+      if (frames_ > 0 && !deferredallowed_) {
+        inputwaiting_ = true;
+        quiettimer_.start();
+      }
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool TClientWindow::deferredreadingdue() const { return frames_ > 0 && deferredallowed_; }
+
 bool TClientWindow::idlework() const {
   if (!ready_) return false;
   if (!commandqueue.strings.empty()) return true;
-  if (frames_ > 0 && deferredchartdata()) return true;
+  if (deferredreadingdue() && deferredchartdata()) return true;
   if (!afterframequeue().empty() && !paintinprogress) return true;
   if (windowservices.pendingnotices() > 0 && !paintinprogress) return true;
   // A frame is wanted only by a window that can show it, and only once until it is painted.
@@ -227,8 +256,9 @@ void TClientWindow::IdleAction() {
     updaterequested_ = true;
     update();
   }
-  // What the start-up left for after its first frame (chart/startup/loader.h), before anything else may ask for it.
-  if (frames_ > 0) loaddeferredchartdata();
+  // What the start-up left for after its first frame (chart/startup/loader.h), before anything else may ask for it,
+  // once the user's first input has been answered or nothing has come for a while.
+  if (deferredreadingdue()) loaddeferredchartdata();
   // 2. The queued command strings, in order.
   while (auto text = popcommand()) executecommand(*text);
   // Work left over after a frame.
@@ -299,10 +329,16 @@ void TClientWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void TClientWindow::resizebackbuffer() {
-  // Two pixels more than the client area each way, as the painter expects.
-  createbackbuffer(std::max(width(), 1), std::max(height(), 1));
+  // Two pixels more than the client area each way, as the painter expects. A client area of the same size (the
+  // window activated, its decoration or bars changed around the view) keeps the buffer and the frame in it.
+  const int w = std::max(width(), 1), h = std::max(height(), 1);
+  if (ownbackbufferis(w + 2, h + 2)) {
+    setupframebuffer();
+  } else {
+    createbackbuffer(w, h);
+    view_dirty = 1;
+  }
   resize_pending = 0;
-  view_dirty = 1;
   skyviewstate.displayinvalid = true;
   const QPoint offset = mapTo(window(), QPoint(0, 0));
   medialayer().setclipping(offset.x(), offset.y(), offset.x() + width(), offset.y() + height());
@@ -330,6 +366,12 @@ void TClientWindow::paintEvent(QPaintEvent*) {
       platform::setframeinprogress(false);
       paintinprogress = false;
       ++frames_;
+      if (frames_ == 1) quiettimer_.start();
+      // A frame drawn after the user's input answers it: what the start-up deferred may be read now.
+      if (inputwaiting_) {
+        inputwaiting_ = false;
+        deferredallowed_ = true;
+      }
       skyviewstate.displayinvalid = true;
       skyviewstate.movesthisframe = 0;
       if (startupwindow) {

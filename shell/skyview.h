@@ -89,6 +89,12 @@ class TClientWindow : public QWidget {
   // Frames drawn by the painter since the window was made.
   int framecount() const { return frames_; }
 
+  // What the start-up deferred (chart/startup/loader.h) is read at an idle pass once this holds: after the first
+  // frame, when a frame has answered the user's first input, or when no input has come for
+  // quietbeforedeferredms (after the first frame or the last input): the first key is not kept waiting by it.
+  bool deferredreadingdue() const;
+  static constexpr int quietbeforedeferredms = 2000;
+
   // Idle work waits until the start-up is over (the chart data loaded, the window shown).
   void setready(bool ready) { ready_ = ready; }
   bool ready() const { return ready_; }
@@ -107,6 +113,7 @@ class TClientWindow : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void resizebackbuffer();
@@ -124,6 +131,9 @@ class TClientWindow : public QWidget {
   void memorycheck();
 
   QTimer idletimer_;
+  QTimer quiettimer_;
+  bool inputwaiting_ = false;     // the user's input came after the first frame and no frame has answered it yet
+  bool deferredallowed_ = false;  // see deferredreadingdue
   QImage shown_;
   QImage displaycopy_;
   bool updaterequested_ = false;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -193,6 +194,38 @@ TEST_F(SkyView, ShowsTheFrameBufferAndSleepsWhenNothingChanges) {
   EXPECT_TRUE(waitfor([&] { return frames() == before + 1; }));
   spin(100);
   EXPECT_EQ(frames(), before + 1);
+}
+
+// The window activated (the display may have changed under it) or the view given another size: a view of the
+// same size keeps its buffer and shows the frame in it again; another size gets a new buffer and a new frame.
+TEST_F(SkyView, AViewOfTheSameSizeKeepsItsBufferAndFrame) {
+  struct Tcase {
+    const char* what;
+    std::function<void(TClientWindow*)> change;
+    QSize buffer;  // the back buffer's size after the change
+    bool kept;
+  };
+  const Tcase cases[] = {
+      {"activated", [](TClientWindow*) { emit qApp->applicationStateChanged(Qt::ApplicationActive); }, {402, 302}, true},
+      {"deactivated", [](TClientWindow*) { emit qApp->applicationStateChanged(Qt::ApplicationInactive); }, {402, 302},
+       true},
+      {"resized", [](TClientWindow* v) { v->resize(420, 310); }, {422, 312}, false},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.what);
+    view->resize(400, 300);
+    ASSERT_TRUE(waitfor([&] { return resize_pending == 0 && view_dirty == 0 && backbuffer.width == 402; }));
+    const std::uint8_t* bits = rasterstate.bits;
+    const int before = frames();
+    c.change(view);
+    ASSERT_TRUE(waitfor([&] { return resize_pending == 0; }));
+    spin(100);
+    EXPECT_EQ(QSize(backbuffer.width, backbuffer.height), c.buffer);
+    EXPECT_EQ(rasterstate.bits == bits, c.kept);
+    EXPECT_EQ(frames(), c.kept ? before : before + 1);
+    EXPECT_EQ(view->lastshown().constBits(), rasterstate.bits);
+    EXPECT_EQ(view->lastshown().pixel(10, 10) & 0xFFFFFF, sky);
+  }
 }
 
 TEST_F(SkyView, WithoutTheDirectWayFramesAreShownFromACopy) {

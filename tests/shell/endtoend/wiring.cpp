@@ -13,6 +13,8 @@
 //   deferredbroken the user's data folder holds a surface-feature file cut short and a deep-sky texture that is
 //           no picture: both were there at the start, so their reading is deferred; when it fails the user is
 //           told, once each, that the file is damaged, and the chart goes on without them.
+//   firstkey the user presses Left the moment the first frame is on the screen: what the start-up deferred still
+//           waits while the key's frame is drawn, and is read after it.
 //   splash  the splash window is up before anything else is shown, with the program's emblem on its pale ground
 //           and the first step; after the first frame it is gone and the main window bears the emblem as its icon.
 //
@@ -37,6 +39,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "annotations/tracks.h"
 #include "annotations/windows/trackdialog.h"
@@ -378,6 +382,54 @@ void rundeferredbroken() {
       240, "the first frame");
 }
 
+// ---- firstkey ---------------------------------------------------------------------------------------------------
+
+// At every paint of the sky view: the frames drawn before it, and whether the deferred data were still waiting.
+class Tpaintwatch : public QObject {
+ public:
+  using QObject::QObject;
+  std::vector<std::pair<int, bool>> paints;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == skyview && event->type() == QEvent::Paint)
+      paints.emplace_back(skyview->framecount(), deferredchartdata());
+    return false;
+  }
+};
+
+void runfirstkey() {
+  waitfor(
+      [] {
+        if (!firstframe()) return false;
+        check(deferredchartdata(), "the deferred data still wait when the first frame is on the screen");
+        auto* watch = new Tpaintwatch(qApp);
+        skyview->installEventFilter(watch);
+        const int frames = skyview->framecount();
+        mainframe->activateWindow();
+        QTest::keyClick(skyview, Qt::Key_Left);
+        waitfor(
+            [watch, frames] {
+              if (skyview->framecount() <= frames || view_dirty != 0) return false;
+              // The paint that drew the key's frame: the last one with the frames before the key.
+              bool waiting = false;
+              for (const auto& [drawn, deferred] : watch->paints)
+                if (drawn == frames) waiting = deferred;
+              check(waiting, "the deferred data still wait while the key's frame is drawn");
+              waitfor(
+                  [] {
+                    if (deferredchartdata()) return false;
+                    check(true, "the deferred data read after the key's frame");
+                    finish();
+                    return true;
+                  },
+                  60, "the deferred data read after the key's frame");
+              return true;
+            },
+            60, "the frame of the first key");
+        return true;
+      },
+      240, "the first frame");
+}
+
 // ---- splash -----------------------------------------------------------------------------------------------------
 
 // The pixel at the centre of the emblem drawn at `size` and the same pixel of `image`, the emblem's top left
@@ -421,6 +473,7 @@ void start() {
     else if (scenario == "memory") runmemory();
     else if (scenario == "deferred") rundeferred();
     else if (scenario == "deferredbroken") rundeferredbroken();
+    else if (scenario == "firstkey") runfirstkey();
   });
 }
 
@@ -430,7 +483,7 @@ Q_COREAPP_STARTUP_FUNCTION(start)
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s tracks|memory|deferred|deferredbroken|splash\n", argv[0]);
+    std::fprintf(stderr, "usage: %s tracks|memory|deferred|deferredbroken|firstkey|splash\n", argv[0]);
     return 2;
   }
   scenario = argv[1];
