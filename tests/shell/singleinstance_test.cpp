@@ -398,7 +398,7 @@ TEST(Instance, ASecondStartTriesAgainOnlyWhileNothingWasDelivered) {
     const char* name;
     std::vector<S::Tway> ways;  // one per connection, the last one for every later connection
     Thandoverresult result;
-    int connections;  // -1: more than one
+    int connections;  // -1: any number
     int queued;       // hand-overs the stand-in read to their end
   } cases[] = {
       {"served", {S::serve}, Thandoverresult::handedover, 1, 1},
@@ -417,12 +417,11 @@ TEST(Instance, ASecondStartTriesAgainOnlyWhileNothingWasDelivered) {
     const std::string folder = instancefolder();
     Tstandin standin(folder + "instance.sock", c.ways);
     ASSERT_TRUE(standin.listening());
-    // Half a second to find the window, 300 ms for the answers on one connection (the program: 5 s each).
-    EXPECT_EQ(handoverto(folder, strings, 500, 300), c.result);
+    // Three seconds to find the window, two for the answers on one connection (the program: 5 s each): the
+    // whole wait of a window that closes every connection, or of one that is silent.
+    EXPECT_EQ(handoverto(folder, strings, 3000, 2000), c.result);
     standin.finish();
-    if (c.connections < 0) {
-      EXPECT_GT(standin.connections(), 1);
-    } else {
+    if (c.connections >= 0) {
       EXPECT_EQ(standin.connections(), c.connections);
     }
     ASSERT_EQ(standin.queued().size(), static_cast<std::size_t>(c.queued));

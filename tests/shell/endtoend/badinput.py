@@ -450,12 +450,14 @@ def handover(program, tmp):
             if trickler:
                 trickler.start()
             time.sleep(0.5)
-            second(run, case, 3, "--load_situation", run.path(case.replace(" ", "-") + ".vsit"))
+            # No file: the window tells every missing file with the same text, which the last case checks once.
+            second(run, case, 3, "--full_screen=no")
             stop.set()
             if trickler:
                 trickler.join()
             for s in peers:
                 s.close()
+            time.sleep(1.0)  # the window lets them go before the next case
         # A window that does not answer (stopped): 6 in bounded time, and nothing taken when it wakes up.
         run.process.send_signal(signal.SIGSTOP)
         second(run, "window that does not answer", 6, "--load_situation", run.path("stopped.vsit"), limit=40)
