@@ -202,15 +202,21 @@ Tinstanceslot::~Tinstanceslot() = default;
 
 // ---- Server --------------------------------------------------------------------------------------------------
 
-// One hand-over connection: its socket, the bytes decoded so far and the idle clock. It deletes itself (with
-// the socket) when the connection ends, whatever ends it.
+// One hand-over connection: its socket, the bytes decoded so far and its two clocks. It deletes itself (with the
+// socket) when the connection ends, whatever ends it.
 class Tinstanceserver::Tconnection : public QObject {
  public:
-  Tconnection(int fd, QObject* server) : QObject(server), fd_(fd), notifier_(fd, QSocketNotifier::Read, this) {
+  Tconnection(int fd, const Thandoverlimits& limits, QObject* server)
+      : QObject(server), fd_(fd), idlems_(limits.idlems), notifier_(fd, QSocketNotifier::Read, this) {
+    lastheard_ = platform::monotonicms();
+    // A connection that goes quiet, or closes, before its end frame queues nothing; nor does one that is still
+    // at it when its time is up, however often it sends a byte.
     idle_.setSingleShot(true);
-    idle_.start(handoveridlems);
-    // A connection that goes quiet, or closes, before its end frame queues nothing.
+    idle_.start(idlems_);
+    life_.setSingleShot(true);
+    life_.start(limits.lifems);
     connect(&idle_, &QTimer::timeout, this, [this] { end(); });
+    connect(&life_, &QTimer::timeout, this, [this] { end(); });
     connect(&notifier_, &QSocketNotifier::activated, this, [this] { readable(); });
   }
   ~Tconnection() override {
@@ -218,22 +224,39 @@ class Tinstanceserver::Tconnection : public QObject {
     platform::closelocal(fd_);
   }
 
+  bool ended() const { return ended_; }
+  // When a byte last came (monotonic ms; the accept before the first).
+  std::int64_t lastheard() const { return lastheard_; }
+
+  // Gives the connection's place to a newer one: what the peer already sent is read first (a second start
+  // whose end frame waits is served), then the connection closes, queueing nothing more.
+  void giveway() {
+    readable();
+    end();
+  }
+
  private:
   void end() {
+    if (ended_) return;
+    ended_ = true;
     notifier_.setEnabled(false);
     idle_.stop();
+    life_.stop();
     deleteLater();
   }
 
-  // One answer byte (the peer reads it before it sees the close).
-  void answer(char byte) { platform::sendlocal(fd_, &byte, 1, handoverwaitms); }
+  // One answer byte (the peer reads it before it sees the close). Never waits: a peer that does not read its
+  // answers loses them, and never holds the window up.
+  void answer(char byte) { platform::sendlocal(fd_, &byte, 1, 0); }
 
   void readable() {
+    if (ended_) return;
     char chunk[4096];
     while (decoder_.status() == Thandoverdecoder::more) {
       const long n = platform::receivelocal(fd_, chunk, sizeof chunk, 0);
       if (n < 0 && errno == EAGAIN) break;
       if (n <= 0) return end();  // closed by the peer, or broken
+      lastheard_ = platform::monotonicms();
       const Thandoverdecoder::Tfed fed = decoder_.feed(chunk, static_cast<std::size_t>(n));
       for (int i = 0; i < fed.strings; ++i) answer(handoverack);
       if (fed.status == Thandoverdecoder::ended) {
@@ -246,21 +269,27 @@ class Tinstanceserver::Tconnection : public QObject {
       }
       if (fed.status != Thandoverdecoder::more) return end();
     }
-    idle_.start(handoveridlems);
+    idle_.start(idlems_);
   }
 
   int fd_;
+  int idlems_;
   QSocketNotifier notifier_;
-  QTimer idle_;
+  QTimer idle_;  // restarted by every byte
+  QTimer life_;  // from the accept, never restarted
+  std::int64_t lastheard_ = 0;
   Thandoverdecoder decoder_;
+  bool ended_ = false;
 };
 
-Tinstanceserver::Tinstanceserver(const std::string& folder, QObject* parent)
-    : QObject(parent), path_(folder.empty() ? std::string() : folder + "instance.sock") {}
+Tinstanceserver::Tinstanceserver(const std::string& folder, QObject* parent, Thandoverlimits limits)
+    : QObject(parent), path_(folder.empty() ? std::string() : folder + "instance.sock"), limits_(limits) {}
 
 Tinstanceserver::~Tinstanceserver() {
   delete notifier_;
   platform::closelocal(listener_);
+  // The connections die with this object (their parent); they must not look for it then.
+  for (Tconnection* connection : connections_) disconnect(connection, nullptr, this, nullptr);
 }
 
 bool Tinstanceserver::listen() {
@@ -277,15 +306,31 @@ bool Tinstanceserver::listen() {
   return true;
 }
 
+int Tinstanceserver::connections() const {
+  return static_cast<int>(std::count_if(connections_.begin(), connections_.end(),
+                                        [](const Tconnection* c) { return !c->ended(); }));
+}
+
 void Tinstanceserver::accept() {
   for (int fd; (fd = platform::acceptlocal(listener_)) >= 0;) {
-    // Only this user's processes are served, and only so many at once.
-    if (connections_ >= maxhandoverconnections || platform::localpeeruid(fd) != static_cast<long>(getuid())) {
+    // Only this user's processes are served.
+    if (platform::localpeeruid(fd) != static_cast<long>(getuid())) {
       platform::closelocal(fd);
       continue;
     }
-    ++connections_;
-    connect(new Tconnection(fd, this), &QObject::destroyed, this, [this] { --connections_; });
+    // So many at once: the one silent the longest gives way to the newest. A second start sends everything at
+    // once and is done within moments, so peers that connect and stay, or trickle, can never keep it out.
+    while (connections() >= std::max(1, limits_.connections)) {
+      Tconnection* oldest = nullptr;
+      for (Tconnection* c : connections_)
+        if (!c->ended() && (!oldest || c->lastheard() < oldest->lastheard())) oldest = c;
+      oldest->giveway();
+    }
+    auto* connection = new Tconnection(fd, limits_, this);
+    connections_.push_back(connection);
+    connect(connection, &QObject::destroyed, this, [this, connection] {
+      connections_.erase(std::remove(connections_.begin(), connections_.end(), connection), connections_.end());
+    });
   }
 }
 
@@ -293,25 +338,69 @@ void Tinstanceserver::accept() {
 
 namespace {
 
-// Waits for `count` answer bytes; true when they all came within handoverwaitms and were acknowledgements.
-bool acknowledged(int fd, int count) {
-  const std::int64_t until = platform::monotonicms() + handoverwaitms;
+// How the answers to a part of a hand-over came.
+enum class Tanswers {
+  acknowledged,  // every one an acknowledgement
+  refused,       // the running instance refused the strings
+  closed,        // the connection closed (or broke) first
+  silent,        // the time was up first
+};
+
+// Waits until `until` (monotonic ms) for `count` answer bytes.
+Tanswers answers(int fd, int count, std::int64_t until) {
   for (int got = 0; got < count;) {
     const long left = static_cast<long>(until - platform::monotonicms());
-    char answers[maxhandoverstrings + 1];
-    const std::size_t want = std::min<std::size_t>(sizeof answers, static_cast<std::size_t>(count - got));
-    const long n = left > 0 ? platform::receivelocal(fd, answers, want, static_cast<int>(left)) : -1;
-    if (n <= 0) return false;
+    if (left <= 0) return Tanswers::silent;
+    char bytes[maxhandoverstrings + 1];
+    const std::size_t want = std::min<std::size_t>(sizeof bytes, static_cast<std::size_t>(count - got));
+    const long n = platform::receivelocal(fd, bytes, want, static_cast<int>(left));
+    if (n < 0 && errno == EAGAIN) return Tanswers::silent;
+    if (n <= 0) return Tanswers::closed;
     for (long i = 0; i < n; ++i)
-      if (answers[i] != handoverack) return false;
+      if (bytes[i] != handoverack) return Tanswers::refused;
     got += static_cast<int>(n);
   }
-  return true;
+  return Tanswers::acknowledged;
+}
+
+// How one connection's hand-over ended.
+enum class Tattempt {
+  handedover,   // the end frame was acknowledged: every string is queued
+  refused,      // the running instance refused them: none is queued
+  dropped,      // closed before the end frame went out: none is queued, another try is safe
+  silent,       // no answer in time before the end frame went out: none is queued
+  unconfirmed,  // the end frame went out but its answer did not come: not to be sent again
+};
+
+// One connection: the strings, each acknowledged, then the end frame, whose answer says that they were queued;
+// everything within `answerms`.
+Tattempt handoveronce(int fd, const std::string& frames, int strings, int answerms) {
+  const std::int64_t until = platform::monotonicms() + answerms;
+  const auto left = [&] { return static_cast<int>(std::max<std::int64_t>(0, until - platform::monotonicms())); };
+  const auto failedsend = [] { return errno == EAGAIN ? Tattempt::silent : Tattempt::dropped; };
+  if (!platform::sendlocal(fd, frames.data(), frames.size(), left())) return failedsend();
+  switch (answers(fd, strings, until)) {
+    case Tanswers::acknowledged: break;
+    case Tanswers::refused: return Tattempt::refused;
+    case Tanswers::closed: return Tattempt::dropped;
+    case Tanswers::silent: return Tattempt::silent;
+  }
+  // The 4 bytes of the end frame go out whole or not at all (the socket has room for far more).
+  const std::string end = handoverendframe();
+  if (!platform::sendlocal(fd, end.data(), end.size(), left())) return failedsend();
+  switch (answers(fd, 1, until)) {
+    case Tanswers::acknowledged: return Tattempt::handedover;
+    case Tanswers::refused: return Tattempt::refused;
+    case Tanswers::closed:
+    case Tanswers::silent: break;
+  }
+  return Tattempt::unconfirmed;
 }
 
 }  // namespace
 
-Thandoverresult handoverto(const std::string& folder, const std::vector<std::string>& strings, int waitms) {
+Thandoverresult handoverto(const std::string& folder, const std::vector<std::string>& strings, int waitms,
+                           int answerms) {
   if (folder.empty()) return Thandoverresult::noinstance;
   // Every string must be sendable: a hand-over that would lose one is not made at all (the running instance
   // would take the string after a lost file name for that file).
@@ -326,22 +415,35 @@ Thandoverresult handoverto(const std::string& folder, const std::vector<std::str
     frames += frame;
   }
   const std::string path = folder + "instance.sock";
-  const std::int64_t start = platform::monotonicms();
-  int fd = -1;
-  // The running instance may still be starting: look for it again and again until the time is up.
-  while ((fd = platform::connectlocal(path, 200)) < 0) {
-    if (platform::monotonicms() - start > waitms) return Thandoverresult::noinstance;
+  const std::int64_t deadline = platform::monotonicms() + waitms;
+  // The running instance may still be starting, or busy with other peers: look for it again and again until
+  // the time is up. A try that ended before its end frame went out queued nothing, so another one is safe.
+  bool reached = false;
+  for (;;) {
+    const int fd = platform::connectlocal(path, 200);
+    if (fd >= 0) {
+      reached = true;
+      const Tattempt attempt = handoveronce(fd, frames, static_cast<int>(strings.size()), answerms);
+      platform::closelocal(fd);
+      switch (attempt) {
+        case Tattempt::handedover: return Thandoverresult::handedover;
+        case Tattempt::refused:
+          std::fprintf(stderr, "quilmar: the running instance refused the arguments\n");
+          return Thandoverresult::refused;
+        case Tattempt::silent:
+          std::fprintf(stderr, "quilmar: the running instance did not answer within %d ms\n", answerms);
+          return Thandoverresult::refused;
+        case Tattempt::unconfirmed:
+          std::fprintf(stderr, "quilmar: the running instance did not confirm that it took the arguments\n");
+          return Thandoverresult::refused;
+        case Tattempt::dropped: break;
+      }
+    }
+    if (platform::monotonicms() >= deadline) break;
     usleep(50000);
   }
-  // The strings, each acknowledged; then the end frame, whose answer says that they were queued.
-  const std::string end = handoverendframe();
-  const bool sent = platform::sendlocal(fd, frames.data(), frames.size(), handoverwaitms) &&
-                    acknowledged(fd, static_cast<int>(strings.size())) &&
-                    platform::sendlocal(fd, end.data(), end.size(), handoverwaitms) && acknowledged(fd, 1);
-  platform::closelocal(fd);
-  if (!sent) {
-    std::fprintf(stderr, "quilmar: the running instance did not take the arguments\n");
-    return Thandoverresult::refused;
-  }
-  return Thandoverresult::handedover;
+  if (!reached) return Thandoverresult::noinstance;
+  std::fprintf(stderr, "quilmar: the running instance closed every connection within %d ms; arguments not handed over\n",
+               waitms);
+  return Thandoverresult::refused;
 }

@@ -20,9 +20,15 @@
 // little-endian byte count n (1..maxhandoverbytes) followed by n bytes of text (no NUL), and the server answers
 // each with handoverack; once every string is acknowledged the client sends the end frame (a count of 0) and the
 // server queues the strings, in order, and answers handoverack. A frame out of bounds is answered with
-// handoverrefused and the connection is closed; a connection that closes, or stays idle for handoveridlems,
-// before its end frame queues nothing. At most maxhandoverstrings strings per connection and
-// maxhandoverconnections connections at once.
+// handoverrefused and the connection is closed. Nothing is queued before the end frame, so a connection that
+// closes before it queues nothing: the client may then try again, and only then (never once its end frame went
+// out, so that no string is ever queued twice).
+//
+// Serving is bounded, so that other processes of the user can never keep a second start out: a connection is
+// closed when it stays silent for handoveridlems, or when it is still open handoverlifems after its accept
+// however often it sends; at most maxhandoverconnections are held at once, and a new one beyond them makes the
+// one silent the longest give way (after what it already sent is read). At most maxhandoverstrings strings per
+// connection.
 #pragma once
 
 #include <QObject>
@@ -39,8 +45,10 @@ class QSocketNotifier;
 inline constexpr std::uint32_t maxhandoverbytes = 32768;
 inline constexpr int maxhandoverstrings = 64;
 inline constexpr int maxhandoverconnections = 8;
-inline constexpr int handoveridlems = 5000;
-inline constexpr int handoverwaitms = 5000;  // how long a second start looks for the running instance
+inline constexpr int handoveridlems = 2000;     // a connection silent this long is closed
+inline constexpr int handoverlifems = 5000;     // the longest a connection is served, from its accept
+inline constexpr int handoverwaitms = 5000;     // how long a second start looks for the running instance
+inline constexpr int handoveranswerms = 5000;   // how long it waits on one connection for the answers
 inline constexpr char handoverack = 0x06;
 inline constexpr char handoverrefused = 0x15;
 inline constexpr int maxinstanceslots = 16;
@@ -125,32 +133,51 @@ class Tinstanceslot {
 };
 
 // ---- The server (first instance) --------------------------------------------------------------------------
+// How long and how many connections the server serves (the program's are the constants above; tests shorten
+// the times).
+struct Thandoverlimits {
+  int idlems = handoveridlems;
+  int lifems = handoverlifems;
+  int connections = maxhandoverconnections;
+};
+
 class Tinstanceserver : public QObject {
   Q_OBJECT
  public:
   // The strings of every hand-over that ended go into the command queue (commandline.h), in order, on the
   // user-interface thread, and the sky view is asked for an idle pass.
-  explicit Tinstanceserver(const std::string& folder, QObject* parent = nullptr);
+  explicit Tinstanceserver(const std::string& folder, QObject* parent = nullptr, Thandoverlimits limits = {});
   ~Tinstanceserver() override;
   // Removes a socket left by a process that died and listens. False when it cannot listen.
   bool listen();
   // Path of the socket.
   std::string socketpath() const { return path_; }
+  // The connections being served now.
+  int connections() const;
 
  private:
   class Tconnection;
   void accept();
   std::string path_;
+  Thandoverlimits limits_;
   int listener_ = -1;
   QSocketNotifier* notifier_ = nullptr;
-  int connections_ = 0;
+  std::vector<Tconnection*> connections_;  // in the order of their accept; each removes itself when it dies
 };
 
 // ---- The client (second start) ----------------------------------------------------------------------------
-// Connects to the running instance's socket in `folder`, trying again until `waitms` have passed, and sends
-// the strings (each acknowledged) and the end frame. Works without an event loop. A string that cannot be sent
-// (empty, longer than maxhandoverbytes, holding a NUL), a refusal, a connection closed before the last answer or
-// an answer that does not come within handoverwaitms gives `refused` (the reason on stderr); no string is then
-// queued by the running instance, unless it was too slow to answer the end frame itself.
+// Connects to the running instance's socket in `folder` and sends the strings (each acknowledged) and the end
+// frame. Works without an event loop. Ends within about waitms + answerms:
+// - `handedover` when the end frame was acknowledged: every string is queued, once;
+// - `noinstance` when no connection could be made within `waitms` (the instance is still starting, or none
+//   runs): nothing is queued, and the start goes on with its own window;
+// - `refused` (the reason on stderr) when a string cannot be sent (empty, longer than maxhandoverbytes,
+//   holding a NUL), when the instance refuses them, when it does not answer within `answerms` on a connection
+//   (its thread busy or stopped), when every connection until `waitms` was closed before the end frame, or when
+//   the connection closed before the end frame's answer. No string is queued then, unless the instance took
+//   the end frame but its answer was lost.
+// A connection closed before the end frame went out (the instance busy with other peers, or dropping this one
+// for a newer one) has queued nothing: the client connects again while `waitms` lasts. It never sends the
+// strings again once the end frame went out.
 Thandoverresult handoverto(const std::string& folder, const std::vector<std::string>& strings,
-                           int waitms = handoverwaitms);
+                           int waitms = handoverwaitms, int answerms = handoveranswerms);

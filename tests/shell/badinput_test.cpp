@@ -308,17 +308,18 @@ TEST_F(Handoverpair, AWindowThatDoesNotAnswerQueuesNothingLater) {
   EXPECT_TRUE(received().empty());
 }
 
-// Every connection slot held by idle clients: a refusal, not a success.
-TEST_F(Handoverpair, IdleConnectionsMakeARefusalThatIsReported) {
+// Every connection slot held by idle clients: the one silent the longest gives way, so a second start still
+// reaches the window (it was refused at once, and the start ended with nothing on the screen).
+TEST_F(Handoverpair, IdleConnectionsGiveWayToASecondStart) {
   std::vector<std::unique_ptr<QLocalSocket>> idle;
   for (int i = 0; i < maxhandoverconnections; ++i) {
     idle.push_back(std::make_unique<QLocalSocket>());
     idle.back()->connectToServer(QString::fromStdString(server->socketpath()));
     ASSERT_TRUE(idle.back()->waitForConnected(2000));
   }
-  spinuntil([] { return false; }, 300);
-  EXPECT_EQ(handover({"--activate"}), Thandoverresult::refused);
-  EXPECT_TRUE(received().empty());
+  ASSERT_TRUE(spinuntil([&] { return server->connections() == maxhandoverconnections; }));
+  EXPECT_EQ(handover({"--activate"}), Thandoverresult::handedover);
+  EXPECT_EQ(received(), (Tstrings{"--activate"}));
 }
 
 // ---- The instance lock and the runtime folder ---------------------------------------------------------------

@@ -32,6 +32,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 from endtoend import nobus  # noqa: E402
@@ -379,9 +380,26 @@ def datafiles(program, tmp):
         fail(run.name, f"written in /tmp: {before} -> {tmpentries()}")
 
 
+def trickle(peers, every, stop):
+    """Each peer starts a frame of the largest size, then sends one byte of it every `every` seconds until
+    `stop` is set (a peer the window closed is left alone)."""
+    alive = list(peers)
+    first = True
+    while alive:
+        for s in list(alive):
+            try:
+                s.send(struct.pack("<I", 32768) if first else b"x")
+            except OSError:
+                alive.remove(s)
+        first = False
+        if stop.wait(every):
+            return
+
+
 def handover(program, tmp):
     """Second starts against a running window: refused arguments end with exit code 6 and leave nothing queued;
-    a damaged or stale lock file does not keep the first start from serving later ones."""
+    peers that hold the window's door do not keep a second start out; a damaged or stale lock file does not keep
+    the first start from serving later ones."""
     def first(name, prepare=None):
         run = Run(program, tmp, name)
         if prepare:
@@ -416,16 +434,30 @@ def handover(program, tmp):
     if run:
         # A path longer than a frame holds: refused, and the window does not take "--activate" for a file.
         second(run, "path too long", 6, "--load_situation", "/" + "p" * 40000 + ".vsit")
-        # Every connection held by idle clients: a refusal, reported as one.
-        idle = []
-        for _ in range(8):
-            s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-            s.connect(os.path.join(runtime(run), "instance.sock"))
-            idle.append(s)
-        time.sleep(0.5)
-        second(run, "every connection held", 6, "--load_situation", run.path("held.vsit"))
-        for s in idle:
-            s.close()
+        # Every connection held by other processes of the user, idle or sending a byte every 3 s, as many as the
+        # window serves or more: the one silent the longest gives way, and the second start reaches the window
+        # (it was refused at once, with nothing on the screen, as long as they stayed).
+        for case, count, every in (("every connection held", 8, None), ("more peers than are served", 20, None),
+                                   ("every connection trickling", 8, 3.0)):
+            peers = []
+            for _ in range(count):
+                s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                s.connect(os.path.join(runtime(run), "instance.sock"))
+                peers.append(s)
+                time.sleep(0.05)
+            stop = threading.Event()
+            trickler = threading.Thread(target=trickle, args=(peers, every, stop)) if every else None
+            if trickler:
+                trickler.start()
+            time.sleep(0.5)
+            # No file: the window tells every missing file with the same text, which the last case checks once.
+            second(run, case, 3, "--full_screen=no")
+            stop.set()
+            if trickler:
+                trickler.join()
+            for s in peers:
+                s.close()
+            time.sleep(1.0)  # the window lets them go before the next case
         # A window that does not answer (stopped): 6 in bounded time, and nothing taken when it wakes up.
         run.process.send_signal(signal.SIGSTOP)
         second(run, "window that does not answer", 6, "--load_situation", run.path("stopped.vsit"), limit=40)
