@@ -42,3 +42,5 @@ Tscripthost& quietscripthost() {
 Tscripthost& scripthost() { return installed ? *installed : quietscripthost(); }
 
 void setscripthost(Tscripthost* host) { installed = host; }
+
+bool scripthostinstalled() { return installed != nullptr; }

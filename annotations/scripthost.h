@@ -64,3 +64,5 @@ Tscripthost& quietscripthost();
 // The host in use; setscripthost(nullptr) puts the quiet host back. Not owned.
 Tscripthost& scripthost();
 void setscripthost(Tscripthost* host);
+// Whether a host is installed (the quiet host is not).
+bool scripthostinstalled();

@@ -189,37 +189,7 @@ int trackbodyindex(const Object& object) {
 }
 
 std::string trackobjectname(const Object& object) {
-  std::vector<std::uint8_t> copy;
-  switch (object.kind) {
-    case Objectkind::star:
-    case Objectkind::deepsky:
-      return recorddesignation(object, designation_label, "", deepsky_labels);
-    case Objectkind::body:
-      if (object.index >= 0 && object.index < bodycount && bodytable[object.index].name)
-        return bodytable[object.index].name;
-      return {};
-    case Objectkind::asteroid:
-    case Objectkind::comet: {
-      if (!copyobjectrecord(object, copy).ok() || copy.size() != static_cast<std::size_t>(minorbodycopybytes)) return {};
-      Tminorbody b{};
-      decodeminorbody(copy.data(), b);
-      const std::string number = b.number > 0 ? std::to_string(b.number) : std::string(b.designation);
-      return minorbodyname(number, b.name);
-    }
-    case Objectkind::constellation:
-      if (!copyobjectrecord(object, copy).ok() || copy.size() < static_cast<std::size_t>(constellationcopybytes))
-        return {};
-      return constellationname(loadi32le(copy.data() + 16), designation_label, "", constellation_names);
-    case Objectkind::satellite:
-      if (!copyobjectrecord(object, copy).ok() || copy.size() != static_cast<std::size_t>(satellitecopybytes)) return {};
-      return std::string(reinterpret_cast<const char*>(copy.data() + 88),
-                         strnlen(reinterpret_cast<const char*>(copy.data() + 88), 64));
-    case Objectkind::surfacefeature:
-      if (!copyobjectrecord(object, copy).ok()) return {};
-      return std::string(surfacefeaturecopyname(copy));
-    default:
-      return {};
-  }
+  return objectname(object, designation_label, "", deepsky_labels, constellation_names);
 }
 
 namespace {

@@ -75,6 +75,8 @@ std::size_t waitingnotices() { return noticestate().waiting.size(); }
 
 void setmessagehandler(messagehandler handler) { currentmessagehandler() = std::move(handler); }
 void setquestionhandler(questionhandler handler) { currentquestionhandler() = std::move(handler); }
+bool messagehandlerinstalled() { return static_cast<bool>(currentmessagehandler()); }
+bool questionhandlerinstalled() { return static_cast<bool>(currentquestionhandler()); }
 
 void message(const std::string& text, const std::string& caption) {
   if (frameinprogress()) {

@@ -93,6 +93,9 @@ using questionhandler = std::function<bool(const std::string& text, const std::s
 // Install a handler; an empty function restores the default (stderr log, question answered Cancel).
 void setmessagehandler(messagehandler handler);
 void setquestionhandler(questionhandler handler);
+// Whether a handler is installed (the defaults are not).
+bool messagehandlerinstalled();
+bool questionhandlerinstalled();
 
 // A message box; inside a frame it is posted as a notice instead.
 void message(const std::string& text, const std::string& caption);

@@ -33,6 +33,7 @@
 #include "shell/toolsservices.h"
 #include "sky/sectors.h"
 #include "sky/usno.h"
+#include "telescope/windows/errorwindow.h"
 #include "telescope/windows/panel.h"
 
 #include <QCoreApplication>
@@ -158,6 +159,9 @@ void afterchartframe() {
 void installchartservices() {
   // The frame's telescope marker follows the driver the telescope windows connect.
   painterclients.telescope = &telescopemarker();
+  // A driver's errors go to their window and the driver chooser lists the registered drivers from the start,
+  // whoever connects the driver.
+  installascomwindows();
   // The annotation layers: object tracks, text labels and slide callouts.
   installannotationlayers();
   // Between the steps of the sky store's load the splash window keeps painting itself.

@@ -473,6 +473,52 @@ Tstatus objectfromcopy(Objectkind k, std::vector<std::uint8_t> copy, Object& out
   return Tstatus::success();
 }
 
+std::string objectname(const Object& object, int mode, std::string_view separator, int labels,
+                       int constellationnames) {
+  // The copy the reference carries, else the one its place gives.
+  const auto copyof = [&object] {
+    std::vector<std::uint8_t> copy = object.record;
+    if (copy.empty()) copyobjectrecord(object, copy);
+    return copy;
+  };
+  switch (object.kind) {
+    case Objectkind::star:
+    case Objectkind::deepsky:
+      return recorddesignation(object, mode, separator, labels);
+    case Objectkind::body:
+      if (object.index >= 0 && object.index < bodycount && bodytable[object.index].name)
+        return bodytable[object.index].name;
+      return {};
+    case Objectkind::asteroid:
+    case Objectkind::comet: {
+      Tminorbody b{};
+      if (const Tminorbody* row = minorbodyrow(object))
+        b = *row;
+      else if (object.record.size() == static_cast<std::size_t>(minorbodycopybytes))
+        decodeminorbody(object.record.data(), b);
+      else
+        return {};
+      const std::string number = b.number > 0 ? std::to_string(b.number) : std::string(b.designation);
+      return minorbodyname(number, b.name);
+    }
+    case Objectkind::constellation: {
+      const std::vector<std::uint8_t> copy = copyof();
+      if (copy.size() < static_cast<std::size_t>(constellationcopybytes)) return {};
+      return constellationname(loadi32le(copy.data() + 16), mode, separator, constellationnames);
+    }
+    case Objectkind::satellite: {
+      if (object.index >= 0 && object.index < satellitecount && satellitelist) return satellitelist[object.index].name;
+      if (object.record.size() != static_cast<std::size_t>(satellitecopybytes)) return {};
+      const char* name = reinterpret_cast<const char*>(object.record.data() + satellitenameat);
+      return std::string(name, strnlen(name, sizeof(Tsatellite::name)));
+    }
+    case Objectkind::surfacefeature:
+      return std::string(surfacefeaturecopyname(copyof()));
+    default:
+      return {};
+  }
+}
+
 std::string recorddesignation(const Object& object, int mode, std::string_view separator, int labels) {
   if (object.kind != Objectkind::star && object.kind != Objectkind::deepsky) return {};
   std::vector<std::uint8_t> copy;

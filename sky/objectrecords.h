@@ -76,6 +76,15 @@ Tstatus copyobjectrecord(const Object& object, std::vector<std::uint8_t>& out);
 // place in the name tables, a copy alone by the pair it carries. Empty for other kinds and when there is no
 // whole record.
 std::string recorddesignation(const Object& object, int mode, std::string_view separator, int labels);
+// The name of an object, Windows-1252: a star or deep-sky object by recorddesignation (mode, separator and
+// `labels` as there), a body by its row of the body table, an asteroid or comet by minorbodyname (its number,
+// else its designation, and its name), a constellation label by constellationname (mode and separator as
+// there, `constellationnames` its name setting), a satellite or surface feature by its name. A minor body or
+// satellite is read from its row in the list when the reference names one that still holds it, else from the
+// copy it carries; a constellation label or surface feature from the copy it carries, else from its place.
+// Empty for the empty reference and when neither is there.
+std::string objectname(const Object& object, int mode, std::string_view separator, int labels,
+                       int constellationnames);
 // Fills object.record with its copy (see copyobjectrecord); the status of the copy.
 Tstatus takeobjectcopy(Object& object);
 

@@ -97,6 +97,8 @@ void TASCOMErrorLog::show(const std::string& line) {
 
 void setascomerrorlogfactory(Tascomerrorlogfactory factory) { errorlogfactory() = std::move(factory); }
 
+bool ascomerrorlogfactoryinstalled() { return static_cast<bool>(errorlogfactory()); }
+
 void TASCOMDriver::ReportError(const std::string& operation, const TASCOMObject::Exception& error) {
   try {
     if (!errorwindow) {

@@ -46,6 +46,7 @@ class TASCOMErrorLog {
 // Makes the error log of a driver at its first report (the window layer installs its window here).
 using Tascomerrorlogfactory = std::function<std::unique_ptr<TASCOMErrorLog>()>;
 void setascomerrorlogfactory(Tascomerrorlogfactory factory);  // empty: back to the default log
+bool ascomerrorlogfactoryinstalled();
 
 class TASCOMDriver : public TTelescope {
  public:

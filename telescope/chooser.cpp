@@ -45,6 +45,8 @@ class Tchooser : public Tdispatchobject {
 
 void setchooserhook(Tchooserhook h) { hook() = std::move(h); }
 
+bool chooserhookinstalled() { return static_cast<bool>(hook()); }
+
 void registerchooser() {
   registerclass({chooserprogid, "{5A1B6C00-3F29-4E57-9C1D-6E0C2B7A4D01}", "", "Scelta del driver",
                  [] { return static_cast<IDispatch*>(new Tchooser()); }});

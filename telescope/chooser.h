@@ -25,6 +25,8 @@ inline Tchooserresult chosen(std::u16string progid) {
 using Tchooserhook = std::function<Tchooserresult(const std::u16string& current)>;
 // Installs the hook (empty: back to keeping the current choice).
 void setchooserhook(Tchooserhook hook);
+// Whether a hook is installed.
+bool chooserhookinstalled();
 
 inline constexpr const char16_t* chooserprogid = u"DriverHelper.Chooser";
 

@@ -58,47 +58,6 @@ std::vector<std::uint8_t> recordcopyof(const Object& object) {
   return copy;
 }
 
-// The names of an object, '@'-separated, before they are split.
-std::string allnames(const Object& object) {
-  switch (object.kind) {
-    case Objectkind::star:
-    case Objectkind::deepsky:
-      // The place in the store names the record in the name tables; a copy alone carries its pair.
-      return recorddesignation(object, designation_allnames, "@", deepsky_labels);
-    case Objectkind::body:
-      if (object.index >= 0 && object.index < bodycount && bodytable[object.index].name)
-        return bodytable[object.index].name;
-      return {};
-    case Objectkind::asteroid:
-    case Objectkind::comet: {
-      Tminorbody b{};
-      if (const Tminorbody* row = minorbodyrow(object))
-        b = *row;
-      else if (object.record.size() == static_cast<std::size_t>(minorbodycopybytes))
-        decodeminorbody(object.record.data(), b);
-      else
-        return {};
-      const std::string number = b.number > 0 ? std::to_string(b.number) : std::string(b.designation);
-      return minorbodyname(number, b.name);
-    }
-    case Objectkind::constellation: {
-      const std::vector<std::uint8_t> copy = recordcopyof(object);
-      if (copy.size() < static_cast<std::size_t>(constellationcopybytes)) return {};
-      return constellationname(loadi32le(copy.data() + 16), designation_allnames, "@", 0);
-    }
-    case Objectkind::satellite:
-      if (object.index >= 0 && object.index < satellitecount && satellitelist) return satellitelist[object.index].name;
-      if (object.record.size() == static_cast<std::size_t>(satellitecopybytes))
-        return std::string(reinterpret_cast<const char*>(object.record.data() + 88), strnlen(
-            reinterpret_cast<const char*>(object.record.data() + 88), 64));
-      return {};
-    case Objectkind::surfacefeature:
-      return std::string(surfacefeaturecopyname(recordcopyof(object)));
-    default:
-      return {};
-  }
-}
-
 }  // namespace
 
 const Tcoordinatesystem& coordinatesystem(int k) {
@@ -145,7 +104,8 @@ Tcoordinatetexts coordinatetexts(const Object& object, int k) {
 
 std::vector<std::string> objectnames(const Object& object) {
   std::vector<std::string> out;
-  const std::string names = allnames(object);
+  // The place in the store names a star or deep-sky record in the name tables; a copy alone carries its pair.
+  const std::string names = objectname(object, designation_allnames, "@", deepsky_labels, 0);
   std::size_t start = 0;
   while (start < names.size()) {
     std::size_t at = names.find('@', start);

@@ -176,12 +176,13 @@ void TBitButton::ClickPosition(float& x, float& y) const {
 
 // ---- TBMPButton ---------------------------------------------------------------------------------------------------
 
-TBMPButton::TBMPButton(QWidget* parent, int controlid) : QAbstractButton(parent), controlid(controlid) {}
+TBMPButton::TBMPButton(QWidget* parent, int daypicture, int nightpicture)
+    : QAbstractButton(parent), daypicture(daypicture), nightpicture(nightpicture) {}
 
 QImage TBMPButton::currentpicture() const {
   const QSize blank(24, 24);
-  if (nightmodeon() && hasbitmap(controlid + 1500)) return loadbitmap(controlid + 1500);
-  return loadbitmaporblank(controlid + 1000, blank);
+  if (nightmodeon() && hasbitmap(nightpicture)) return loadbitmap(nightpicture);
+  return loadbitmaporblank(daypicture, blank);
 }
 
 QSize TBMPButton::sizeHint() const { return currentpicture().size(); }

@@ -80,13 +80,13 @@ class TBitButton : public QAbstractButton {
   QPointF lastposition;
 };
 
-// A plain picture button: the picture numbered control id + 1000 (+ 1500 in night vision), unscaled at the
+// A plain picture button: the picture given by day and the one given for night vision, unscaled at the
 // top-left corner. A missing night picture falls back to the day picture.
 class TBMPButton : public QAbstractButton {
   Q_OBJECT
 
  public:
-  TBMPButton(QWidget* parent, int controlid);
+  TBMPButton(QWidget* parent, int daypicture, int nightpicture);
   QSize sizeHint() const override;
   QImage currentpicture() const;
 
@@ -94,5 +94,6 @@ class TBMPButton : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  int controlid;
+  int daypicture;
+  int nightpicture;
 };

@@ -29,8 +29,10 @@ namespace {
 
 constexpr int idstep = 101, idperiod = 102, idinterval = 103;
 constexpr int idstepspin = 901, idperiodspin = 902, idintervalspin = 903;
-constexpr int idfirstcheck = 201, idfirstdatecheck = 202;  // 201 magnitude, 202..207 year .. seconds
-constexpr int idfirstradio = 701, radiocount = 8;
+// What the labels show: magnitude, then year .. seconds.
+constexpr int idlabelchecks[TTrackDialog::labelcount] = {201, 202, 203, 204, 205, 206, 207};
+// The reference frames, in the order of the track's reference.
+constexpr int idreferences[TTrackDialog::referencecount] = {701, 702, 703, 704, 705, 706, 707, 708};
 constexpr int idsteplabel = 801, idperiodlabel = 802, idintervallabel = 803, idintervalunit = 804;
 constexpr int idreferencegroup = 401, idlabelgroup = 402;
 constexpr std::size_t textlimit = 255;
@@ -76,30 +78,31 @@ TTrackDialog::TTrackDialog(QWidget* parent) : THelpDialog(parent, 4032) {
   row();
   addstatic(idsteplabel, QStringLiteral("Calcola una nuova posizione ogni"));
   stretch();
-  addedit(idstep);
+  step = addedit(idstep);
   auto* stepspin = addcontrol(idstepspin, new TSpinArrows(this));
   end();
   row();
   addstatic(idperiodlabel, QStringLiteral("Traccia per un periodo di"));
   stretch();
-  addedit(idperiod);
+  period = addedit(idperiod);
   auto* periodspin = addcontrol(idperiodspin, new TSpinArrows(this));
   end();
   row();
   addstatic(idintervallabel, QStringLiteral("Etichetta ogni"));
-  addedit(idinterval, new TMyPXPictureValidator("[*#]", false))->setMaximumWidth(60);
+  interval = addedit(idinterval, new TMyPXPictureValidator("[*#]", false));
+  interval->setMaximumWidth(60);
   auto* intervalspin = addcontrol(idintervalspin, new TSpinArrows(this));
   addstatic(idintervalunit, QStringLiteral("posizioni"));
   stretch();
   end();
   group(idlabelgroup, QStringLiteral("Etichette"));
   row();
-  static const char* const checks[7] = {"Magnitudine", "Anno", "Mese", "Giorno", "Ore", "Minuti", "Secondi"};
-  for (int k = 0; k < 7; ++k) addcheck(idfirstcheck + k, QString::fromUtf8(checks[k]));
+  static const char* const checks[labelcount] = {"Magnitudine", "Anno", "Mese", "Giorno", "Ore", "Minuti", "Secondi"};
+  for (int k = 0; k < labelcount; ++k) labelchecks[k] = addcheck(idlabelchecks[k], QString::fromUtf8(checks[k]));
   end();
   end();
-  auto* references = group(idreferencegroup, QStringLiteral("Sistema di riferimento"));
-  static const char* const radios[radiocount] = {
+  auto* referencegroup = group(idreferencegroup, QStringLiteral("Sistema di riferimento"));
+  static const char* const radios[referencecount] = {
       "Sistema ICRS (stelle ''fisse'')",
       "Sistema equatoriale",
       "Eclittica",
@@ -109,39 +112,42 @@ TTrackDialog::TTrackDialog(QWidget* parent) : THelpDialog(parent, 4032) {
       "Oggetto fissato, inclinazione fissa rispetto a eclittica",
       "Oggetto fissato, inclinazione fissa rispetto a orizzonte locale",
   };
-  auto* buttons = new QButtonGroup(references);
-  for (int k = 0; k < radiocount; ++k) buttons->addButton(addradio(idfirstradio + k, QString::fromUtf8(radios[k])));
+  auto* buttons = new QButtonGroup(referencegroup);
+  for (int k = 0; k < referencecount; ++k) {
+    references[k] = addradio(idreferences[k], QString::fromUtf8(radios[k]));
+    buttons->addButton(references[k]);
+  }
   end();
   addbuttons();
 
-  connect(stepspin, &TSpinArrows::scrolled, this, [this](int code) { spin(idstep, code); });
-  connect(periodspin, &TSpinArrows::scrolled, this, [this](int code) { spin(idperiod, code); });
+  connect(stepspin, &TSpinArrows::scrolled, this, [this](int code) { spin(step, code); });
+  connect(periodspin, &TSpinArrows::scrolled, this, [this](int code) { spin(period, code); });
   connect(intervalspin, &TSpinArrows::scrolled, this, [this](int code) { spinlabels(code); });
-  for (int id = idfirstdatecheck; id < idfirstcheck + 7; ++id) oncommand(id, [this] { daterule(); });
-  for (int k = 0; k < radiocount; ++k) oncommand(idfirstradio + k, [this] { referencechosen(); });
+  for (int k = 1; k < labelcount; ++k) oncommand(labelchecks[k], [this] { daterule(); });
+  for (QRadioButton* reference : references) oncommand(reference, [this] { referencechosen(); });
 }
 
 void TTrackDialog::setupwindow() {
   const Ttrackparameters& p = trackparameters;
-  settext(idstep, fromcp1252(p.steptext));
-  settext(idperiod, fromcp1252(p.periodtext));
-  settext(idinterval, QString::number(p.labelinterval));
-  for (int k = 0; k < 7; ++k) setcheck(idfirstcheck + k, p.labels[k] ? 1 : 0);
+  step->setText(fromcp1252(p.steptext));
+  period->setText(fromcp1252(p.periodtext));
+  interval->setText(QString::number(p.labelinterval));
+  for (int k = 0; k < labelcount; ++k) setcheck(labelchecks[k], p.labels[k] ? 1 : 0);
   daterule();
-  enable(idfirstradio + 3, !observer_absolute);
+  references[3]->setEnabled(!observer_absolute);
   const bool locked = pointing_mode == 3;
-  for (int k = 4; k < 7; ++k) enable(idfirstradio + k, locked);
-  enable(idfirstradio + 7, locked && !observer_absolute);
+  for (int k = 4; k < 7; ++k) references[k]->setEnabled(locked);
+  references[7]->setEnabled(locked && !observer_absolute);
   // The frame the chart is in, which the present tracks share: choosing it again deletes nothing.
   const int reference = trackreferenceofmodes(pointing_mode, orientation_mode);
-  for (int k = 0; k < radiocount; ++k) setcheck(idfirstradio + k, k == reference ? 1 : 0);
+  checkreference(reference);
   trackparameters.reference = reference;
 }
 
-void TTrackDialog::spin(int field, int code) {
-  const std::string now = tocp1252(text(field));
+void TTrackDialog::spin(TEdit* field, int code) {
+  const std::string now = tocp1252(field->text());
   const char* next = code == 0 ? timespanstepup(now.c_str(), false) : timespanstepdown(now.c_str(), false);
-  settext(field, fromcp1252(next));
+  field->setText(fromcp1252(next));
 }
 
 namespace {
@@ -154,28 +160,34 @@ int labelintervalof(const std::string& text) {
 }  // namespace
 
 void TTrackDialog::spinlabels(int code) {
-  int n = labelintervalof(tocp1252(text(idinterval)));
+  int n = labelintervalof(tocp1252(interval->text()));
   n = code == 0 ? std::min(n + 1, trackmaxsteps + 1) : n - 1;
   if (n < 0) n = 0;
-  settext(idinterval, QString::number(n));
+  interval->setText(QString::number(n));
 }
 
 void TTrackDialog::daterule() {
   int checked[6];
   bool enabled[6];
-  for (int k = 0; k < 6; ++k) checked[k] = checkstate(idfirstdatecheck + k) == 1 ? 1 : 0;
+  // The six date and time boxes follow the magnitude's.
+  QCheckBox* const* dates = labelchecks.data() + 1;
+  for (int k = 0; k < 6; ++k) checked[k] = checkstate(dates[k]) == 1 ? 1 : 0;
   if (!trackdaterule(checked, enabled)) return;
   for (int k = 0; k < 6; ++k) {
-    setcheck(idfirstdatecheck + k, checked[k]);
-    enable(idfirstdatecheck + k, enabled[k]);
+    setcheck(dates[k], checked[k]);
+    dates[k]->setEnabled(enabled[k]);
   }
 }
 
 int TTrackDialog::checkedreference() const {
   int reference = trackparameters.reference;
-  for (int k = 0; k < radiocount; ++k)
-    if (checkstate(idfirstradio + k) == 1) reference = k;
+  for (int k = 0; k < referencecount; ++k)
+    if (checkstate(references[k]) == 1) reference = k;
   return reference;
+}
+
+void TTrackDialog::checkreference(int reference) {
+  for (int k = 0; k < referencecount; ++k) setcheck(references[k], k == reference ? 1 : 0);
 }
 
 void TTrackDialog::referencechosen() {
@@ -183,7 +195,7 @@ void TTrackDialog::referencechosen() {
   const int remembered = trackparameters.reference;
   if (chosen != remembered && !(chosen >= 4 && remembered >= 4)) {
     if (confirmtrackreset(this)) {
-      for (int k = 0; k < radiocount; ++k) setcheck(idfirstradio + k, k == remembered ? 1 : 0);
+      checkreference(remembered);
       return;
     }
     cleartracks();
@@ -195,15 +207,15 @@ void TTrackDialog::referencechosen() {
 
 bool TTrackDialog::canclose() {
   Ttrackparameters& p = trackparameters;
-  for (int k = 0; k < 7; ++k) p.labels[k] = checkstate(idfirstcheck + k) == 1 ? 1 : 0;
-  p.steptext = fieldtext(text(idstep));
-  p.periodtext = fieldtext(text(idperiod));
+  for (int k = 0; k < labelcount; ++k) p.labels[k] = checkstate(labelchecks[k]) == 1 ? 1 : 0;
+  p.steptext = fieldtext(step->text());
+  p.periodtext = fieldtext(period->text());
   const Ttrackcheck check = checktrackparameters(p);
   if (check == Ttrackcheck::badstep) {
     windowservices.notice(this, uistring(ui::trackzerostep), "Messaggio");
     return false;
   }
-  p.labelinterval = labelintervalof(tocp1252(text(idinterval)));
+  p.labelinterval = labelintervalof(tocp1252(interval->text()));
   p.reference = checkedreference();
   if (check == Ttrackcheck::toomany) {
     windowservices.notice(this, uistring(ui::tracktoomanysteps), "Messaggio");

@@ -14,7 +14,11 @@
 // User-interface thread only.
 #pragma once
 
+#include <array>
 #include <string>
+
+#include <QCheckBox>
+#include <QRadioButton>
 
 #include "core/base/object.h"
 #include "widgets/helpdialog.h"
@@ -32,16 +36,26 @@ class TTrackDialog : public THelpDialog {
  public:
   explicit TTrackDialog(QWidget* parent);
 
+  static constexpr int labelcount = 7;      // magnitude, year, month, day, hours, minutes, seconds
+  static constexpr int referencecount = 8;  // the track's reference frames (Ttrackparameters::reference)
+
  protected:
   void setupwindow() override;
   bool canclose() override;
 
  private:
-  void spin(int field, int code);
+  void spin(TEdit* field, int code);
   void spinlabels(int code);
   void daterule();
   void referencechosen();
   int checkedreference() const;
+  void checkreference(int reference);
+
+  TEdit* step = nullptr;      // the step, a time span
+  TEdit* period = nullptr;    // the period, a time span (negative: into the past)
+  TEdit* interval = nullptr;  // the label interval in positions
+  std::array<QCheckBox*, labelcount> labelchecks{};
+  std::array<QRadioButton*, referencecount> references{};
 };
 
 // Runs the dialog for the object and, on OK, computes and appends its track; the chart is redrawn.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "chart/frame/commands.h"
+#include "settings/windows/padglyphs.h"
 #include "widgets/bitmaps.h"
 #include "widgets/spinarrows.h"
 #include "widgets/validators.h"
@@ -27,7 +28,7 @@ enum : int {
   // The steps of the time keys, of the magnitude keys and the speeds of the arrows.
   idsecond = 701, idminute = 702, idhour = 703, idday = 704, idyear = 705, idmag001 = 706, idmag005 = 707,
   idmag01 = 708, idmag05 = 709, idmag1 = 710, idarrownormal = 711, idarrowfour = 712, idarrowten = 713,
-  // The key pictures (a plain picture button shows picture id + 1000: settings/windows/padglyphs.h).
+  // The key pictures.
   idkeyup = 1019, idkeydown = 1020, idkeyleft = 1021, idkeyright = 1022, idkeyt = 1023, idkeys = 1024,
   idkeyo = 1025, idkeyz = 1026,
 };
@@ -50,8 +51,13 @@ void check(const std::vector<QRadioButton*>& group, int choice) {
 TKeysDialog::TKeysDialog(QWidget* parent) : THelpDialog(parent, 4020) {
   setWindowTitle(QStringLiteral("Passo dei tasti"));
   row();
-  for (int id : {idkeyup, idkeydown, idkeyleft, idkeyright, idkeyt, idkeys, idkeyo, idkeyz})
-    addcontrol(id, new TBMPButton(this, id))->setFocusPolicy(Qt::NoFocus);
+  // Each key's button and its pictures by day and at night (settings/windows/padglyphs.h).
+  const std::tuple<int, int, int> keys[] = {
+      {idkeyup, keyuppicture, keyupnightpicture},       {idkeydown, keydownpicture, keydownnightpicture},
+      {idkeyleft, keyleftpicture, keyleftnightpicture}, {idkeyright, keyrightpicture, keyrightnightpicture},
+      {idkeyt, keytpicture, keytnightpicture},          {idkeys, keyspicture, keysnightpicture},
+      {idkeyo, keyopicture, keyonightpicture},          {idkeyz, keyzpicture, keyznightpicture}};
+  for (const auto& [id, day, night] : keys) addcontrol(id, new TBMPButton(this, day, night))->setFocusPolicy(Qt::NoFocus);
   end();
   struct Tgroupdef {
     int groupid;

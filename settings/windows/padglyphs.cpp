@@ -165,8 +165,7 @@ void registerpadglyphs() {
   for (const Tkey& key : keys) {
     const QString label = QString::fromLatin1(key.label);
     const double arrow = key.arrow;
-    // Numbers below 2030 other than these are not the toolbar's.
-    if (!hasbitmap(key.day)) registerbitmap(key.day, [label, arrow] { return keycap(label, arrow, false); });
+    registerbitmap(key.day, [label, arrow] { return keycap(label, arrow, false); });
     registerbitmap(key.night, [label, arrow] { return keycap(label, arrow, true); });
   }
 }

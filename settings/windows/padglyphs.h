@@ -10,8 +10,7 @@ enum : int {
   flightpicture = 6016, flightpicturepressed, flightpicturenight, flightpicturenightpressed,
 };
 
-// The key caps of the key step dialog, by day and at night (the pictures of its buttons 1019-1026: a plain
-// picture button shows picture control id + 1000, at night + 1500).
+// The key caps of the key step dialog, by day and at night (the pictures of its buttons 1019-1026).
 enum : int {
   keyuppicture = 2019, keydownpicture, keyleftpicture, keyrightpicture, keytpicture, keyspicture, keyopicture,
   keyzpicture,

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "chart/frame/commands.h"
 #include "chart/view/display.h"
@@ -109,20 +110,23 @@ TLX200Window::~TLX200Window() {
 }
 
 void TLX200Window::build() {
-  group(panel_positiongroup, QStringLiteral("Posizione"));
+  positiongroup_ = group(panel_positiongroup, QStringLiteral("Posizione"));
   row();
-  addstatic(panel_ralabel, QStringLiteral("AR"));
-  addstatic(panel_ratext, QString())->setMinimumWidth(120);
+  ralabel_ = addstatic(panel_ralabel, QStringLiteral("AR"));
+  ratext_ = addstatic(panel_ratext, QString());
+  ratext_->setMinimumWidth(120);
   end();
   row();
-  addstatic(panel_declabel, QStringLiteral("Dec"));
-  addstatic(panel_dectext, QString())->setMinimumWidth(120);
+  declabel_ = addstatic(panel_declabel, QStringLiteral("Dec"));
+  dectext_ = addstatic(panel_dectext, QString());
+  dectext_->setMinimumWidth(120);
   end();
   end();
 
   // The direction area: the cross of buttons, the reversals, the mode and the list of rates or steps.
   row();
-  auto* pad = new QWidget(this);
+  directionpad_ = new QWidget(this);
+  QWidget* pad = directionpad_;
   pad->setObjectName(QStringLiteral("directionpad"));
   auto* grid = new QGridLayout(pad);
   grid->setContentsMargins(0, 0, 0, 0);
@@ -136,8 +140,10 @@ void TLX200Window::build() {
                     {panel_east, "E", 1, 0, Tdirection::east},
                     {panel_west, "O", 1, 2, Tdirection::west},
                     {panel_south, "S", 2, 1, Tdirection::south}};
-  for (const auto& d : directions) {
+  for (std::size_t k = 0; k < std::size(directions); ++k) {
+    const auto& d = directions[k];
     auto* b = new TButton2(QString::fromUtf8(d.text), pad);
+    directionbuttons_[k] = b;
     b->setFixedSize(34, 26);
     grid->addWidget(b, d.row, d.column);
     bind(d.id, b);
@@ -147,33 +153,34 @@ void TLX200Window::build() {
   }
   currentbox()->addWidget(pad);
   column();
-  addcheck(panel_flipns, QStringLiteral("N <-> S"));
-  addcheck(panel_flipew, QStringLiteral("E <-> W"));
+  flipnsbox_ = addcheck(panel_flipns, QStringLiteral("N <-> S"));
+  flipewbox_ = addcheck(panel_flipew, QStringLiteral("E <-> W"));
   end();
   end();
   row();
   column();
-  addradio(panel_rate, QStringLiteral("Velocit\u00E0"));
-  addradio(panel_step, QStringLiteral("Passo"));
+  ratebutton_ = addradio(panel_rate, QStringLiteral("Velocit\u00E0"));
+  stepbutton_ = addradio(panel_step, QStringLiteral("Passo"));
   end();
-  QListWidget* list = addlist(panel_ratelist);
-  list->setMaximumHeight(70);
+  ratelist_ = addlist(panel_ratelist);
+  ratelist_->setMaximumHeight(70);
   end();
 
-  addbutton(panel_lookattelescope, QStringLiteral("Guarda dove punta il telescopio"));
-  addbutton(panel_stop, QStringLiteral("STOP"));
-  addbutton(panel_gotocentre, QStringLiteral("Punta centro schermo"));
-  addbutton(panel_sync, QStringLiteral("Uguaglia coordinate"));
-  addbutton(panel_align, QStringLiteral("Allineamento a due stelle"));
-  addbutton(panel_settime, QStringLiteral("Data/ora PC->Telescopio"));
-  addbutton(panel_gettime, QStringLiteral("Data/ora Telescopio->PC"));
-  addbutton(panel_setsite, QStringLiteral("Sito PC->Telescopio"));
-  addbutton(panel_getsite, QStringLiteral("Sito Telescopio->PC"));
+  lookattelescopebutton_ = addbutton(panel_lookattelescope, QStringLiteral("Guarda dove punta il telescopio"));
+  stopbutton_ = addbutton(panel_stop, QStringLiteral("STOP"));
+  gotocentrebutton_ = addbutton(panel_gotocentre, QStringLiteral("Punta centro schermo"));
+  syncbutton_ = addbutton(panel_sync, QStringLiteral("Uguaglia coordinate"));
+  alignbutton_ = addbutton(panel_align, QStringLiteral("Allineamento a due stelle"));
+  settimebutton_ = addbutton(panel_settime, QStringLiteral("Data/ora PC->Telescopio"));
+  gettimebutton_ = addbutton(panel_gettime, QStringLiteral("Data/ora Telescopio->PC"));
+  setsitebutton_ = addbutton(panel_setsite, QStringLiteral("Sito PC->Telescopio"));
+  getsitebutton_ = addbutton(panel_getsite, QStringLiteral("Sito Telescopio->PC"));
   row();
-  QPushButton* close = addbutton(panel_close, QStringLiteral("Chiudi"));
-  close->setDefault(true);
-  addbutton(panel_help, QStringLiteral("Aiuto"));
+  closebutton_ = addbutton(panel_close, QStringLiteral("Chiudi"));
+  closebutton_->setDefault(true);
+  helpbutton_ = addbutton(panel_help, QStringLiteral("Aiuto"));
   end();
+  QPushButton* close = closebutton_;
   for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
   close->setDefault(true);
 
@@ -186,22 +193,22 @@ void TLX200Window::build() {
                                     QSizePolicy::Fixed, QSizePolicy::Fixed));
 
   // Either radio button of the mode group fills the list again; the reversals and the list are read.
-  oncommand(panel_rate, [this] { FillRateList(); });
-  oncommand(panel_step, [this] { FillRateList(); });
-  oncommand(panel_flipns, [this] { ReadControls(); });
-  oncommand(panel_flipew, [this] { ReadControls(); });
-  onchange(panel_ratelist, [this] { ReadControls(); });
-  oncommand(panel_stop, [this] {
+  oncommand(ratebutton_, [this] { FillRateList(); });
+  oncommand(stepbutton_, [this] { FillRateList(); });
+  oncommand(flipnsbox_, [this] { ReadControls(); });
+  oncommand(flipewbox_, [this] { ReadControls(); });
+  onchange(ratelist_, [this] { ReadControls(); });
+  oncommand(stopbutton_, [this] {
     if (mask_ & telescopecap_abort) post([](TTelescope& d) { d.Abort(); }, {}, true);
   });
-  oncommand(panel_gotocentre, [this] { CmGoToCentre(); });
-  oncommand(panel_lookattelescope, [this] { lookattelescope(); });
-  oncommand(panel_sync, [this] { CmSync(); });
-  oncommand(panel_settime, [this] { settime(); });
-  oncommand(panel_gettime, [this] { gettime(); });
-  oncommand(panel_setsite, [this] { setsite(); });
-  oncommand(panel_getsite, [this] { getsite(); });
-  oncommand(panel_align, [this] { CmAlign(); });
+  oncommand(gotocentrebutton_, [this] { CmGoToCentre(); });
+  oncommand(lookattelescopebutton_, [this] { lookattelescope(); });
+  oncommand(syncbutton_, [this] { CmSync(); });
+  oncommand(settimebutton_, [this] { settime(); });
+  oncommand(gettimebutton_, [this] { gettime(); });
+  oncommand(setsitebutton_, [this] { setsite(); });
+  oncommand(getsitebutton_, [this] { getsite(); });
+  oncommand(alignbutton_, [this] { CmAlign(); });
 
   // The arrow keys act as the direction buttons wherever the focus is in the panel.
   for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
@@ -250,7 +257,7 @@ bool TLX200Window::Connect() {
     }, Qt::QueuedConnection);
   });
   for (QWidget* w : findChildren<QWidget*>())
-    if (w != control(panel_close) && w != control(panel_help)) w->setEnabled(false);
+    if (w != closebutton_ && w != helpbutton_) w->setEnabled(false);
   // Near the top left corner of the chart.
   if (auto* main = qobject_cast<QMainWindow*>(parentWidget()))
     move((main->centralWidget() ? main->centralWidget() : main)->mapToGlobal(QPoint(20, 28)));
@@ -302,26 +309,26 @@ void TLX200Window::opened(int result, int mask, const std::vector<std::string>& 
 
 void TLX200Window::shape(int mask) {
   const Tpanelshape s = panelshape(mask);
-  static const int directioncontrols[] = {panel_north, panel_south, panel_east,  panel_west, panel_ratelist,
-                                          panel_flipns, panel_flipew, panel_rate, panel_step};
-  for (int id : directioncontrols) control(id)->setVisible(s.directions);
-  findChild<QWidget*>(QStringLiteral("directionpad"))->setVisible(s.directions);
+  for (QWidget* w : directionbuttons_) w->setVisible(s.directions);
+  for (QWidget* w : std::initializer_list<QWidget*>{ratelist_, flipnsbox_, flipewbox_, ratebutton_, stepbutton_})
+    w->setVisible(s.directions);
+  directionpad_->setVisible(s.directions);
   if (s.directions) {
-    control(panel_rate)->setVisible(s.rateradio);
-    control(panel_step)->setVisible(s.stepradio);
-    setcheck(s.startinsteps ? panel_step : panel_rate, 1);
+    ratebutton_->setVisible(s.rateradio);
+    stepbutton_->setVisible(s.stepradio);
+    setcheck(s.startinsteps ? stepbutton_ : ratebutton_, 1);
   }
-  // Removed buttons are hidden and disabled (the alignment button only hidden).
-  static const int commands[] = {panel_stop,    panel_gotocentre, panel_sync,    panel_align, panel_settime,
-                                 panel_gettime, panel_setsite,    panel_getsite, panel_lookattelescope};
-  for (int id : commands) {
-    const bool kept = std::find(s.buttons.begin(), s.buttons.end(), id) != s.buttons.end();
-    control(id)->setVisible(kept);
-    if (id != panel_align) control(id)->setEnabled(kept);
+  // Removed buttons are hidden and disabled (the alignment button only hidden); the mount's shape names them by
+  // their ids.
+  for (QPushButton* b : {stopbutton_, gotocentrebutton_, syncbutton_, alignbutton_, settimebutton_, gettimebutton_,
+                         setsitebutton_, getsitebutton_, lookattelescopebutton_}) {
+    const bool kept = std::find(s.buttons.begin(), s.buttons.end(), idof(b)) != s.buttons.end();
+    b->setVisible(kept);
+    if (b != alignbutton_) b->setEnabled(kept);
   }
-  for (int id : {panel_positiongroup, panel_ratext, panel_dectext, panel_ralabel, panel_declabel}) {
-    control(id)->setVisible(s.position);
-    control(id)->setEnabled(s.position);
+  for (QWidget* w : std::initializer_list<QWidget*>{positiongroup_, ratext_, dectext_, ralabel_, declabel_}) {
+    w->setVisible(s.position);
+    w->setEnabled(s.position);
   }
   FillRateList();
   layout()->activate();
@@ -329,11 +336,11 @@ void TLX200Window::shape(int mask) {
 }
 
 void TLX200Window::FillRateList() {
-  auto* list = control<QListWidget>(panel_ratelist);
+  QListWidget* list = ratelist_;
   {
     auto quiet = live.quiet();
     list->clear();
-    if (checkstate(panel_step) == 1) {
+    if (checkstate(stepbutton_) == 1) {
       for (const char* t : steptexts()) list->addItem(QString::fromUtf8(t));
     } else {
       for (const std::string& n : ratenames_) list->addItem(qtext(n));
@@ -344,10 +351,10 @@ void TLX200Window::FillRateList() {
 }
 
 void TLX200Window::ReadControls() {
-  moveselection_ = selection(panel_ratelist);
-  if (checkstate(panel_step) == 1) moveselection_ += stepselection;
-  flipns_ = checkstate(panel_flipns) == 1;
-  flipew_ = checkstate(panel_flipew) == 1;
+  moveselection_ = ratelist_->currentRow();
+  if (checkstate(stepbutton_) == 1) moveselection_ += stepselection;
+  flipns_ = checkstate(flipnsbox_) == 1;
+  flipew_ = checkstate(flipewbox_) == 1;
 }
 
 void TLX200Window::press(Tdirection d, bool repeat) {
@@ -425,8 +432,8 @@ void TLX200Window::EvTimer() {
 }
 
 void TLX200Window::showposition() {
-  settext(panel_ratext, qtext(formatangle(telescopestate.telescopera, anglehours, 0)));
-  settext(panel_dectext, qtext(formatangle(telescopestate.telescopedec, angledegrees, 0)));
+  ratext_->setText(qtext(formatangle(telescopestate.telescopera, anglehours, 0)));
+  dectext_->setText(qtext(formatangle(telescopestate.telescopedec, angledegrees, 0)));
 }
 
 void TLX200Window::linkfailed() {

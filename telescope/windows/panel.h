@@ -16,10 +16,16 @@
 // "Data/ora Telescopio->PC" turns the mount's UT back into TT.
 #pragma once
 
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -122,6 +128,31 @@ class TLX200Window : public THelpDialog {
   int moveselection_ = 0;
   std::vector<std::string> ratenames_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  // The controls.
+  QGroupBox* positiongroup_ = nullptr;  // the position: labels and values of AR and Dec
+  QLabel* ralabel_ = nullptr;
+  QLabel* ratext_ = nullptr;
+  QLabel* declabel_ = nullptr;
+  QLabel* dectext_ = nullptr;
+  QWidget* directionpad_ = nullptr;           // the cross of direction buttons
+  std::array<TButton2*, 4> directionbuttons_{};  // N, E, O, S
+  QCheckBox* flipnsbox_ = nullptr;            // the reversals
+  QCheckBox* flipewbox_ = nullptr;
+  QRadioButton* ratebutton_ = nullptr;        // the mode: rates or steps
+  QRadioButton* stepbutton_ = nullptr;
+  QListWidget* ratelist_ = nullptr;           // the rates or the steps
+  QPushButton* lookattelescopebutton_ = nullptr;
+  QPushButton* stopbutton_ = nullptr;
+  QPushButton* gotocentrebutton_ = nullptr;
+  QPushButton* syncbutton_ = nullptr;
+  QPushButton* alignbutton_ = nullptr;
+  QPushButton* settimebutton_ = nullptr;
+  QPushButton* gettimebutton_ = nullptr;
+  QPushButton* setsitebutton_ = nullptr;
+  QPushButton* getsitebutton_ = nullptr;
+  QPushButton* closebutton_ = nullptr;
+  QPushButton* helpbutton_ = nullptr;
 };
 
 // The panel while it exists (its window is deleted when it closes).

@@ -5,10 +5,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/bytes.h"
 #include "core/base/datafiles.h"
+#include "core/solarsystem/artsat.h"
+#include "core/solarsystem/bodies.h"
+#include "core/solarsystem/orbits.h"
 #include "sky/designations.h"
 #include "sky/indexfiles.h"
 #include "sky/names.h"
@@ -148,6 +152,86 @@ TEST_F(GeneratedNames, RealNamesComeBack) {
             : deepskydesignation(copy.data(), end, c.mode, "  ", -1, -1, deepskylabel_names | deepskylabel_numbers);
     EXPECT_EQ(text, c.expected);
   }
+}
+
+// ---- The name of an object ----
+
+// An object known only by the copy it carries.
+Object bycopy(Objectkind kind, std::vector<std::uint8_t> copy) {
+  Object o;
+  o.kind = kind;
+  o.index = -1;
+  o.record = std::move(copy);
+  return o;
+}
+
+Tminorbody minorbody(std::int32_t number, const char* designation, const char* name) {
+  Tminorbody b{};
+  b.number = number;
+  std::snprintf(b.designation, sizeof b.designation, "%s", designation);
+  std::snprintf(b.name, sizeof b.name, "%s", name);
+  b.kind = minorbodyasteroid;
+  return b;
+}
+
+Object minorbodycopy(const Tminorbody& b) {
+  std::vector<std::uint8_t> copy;
+  encodeminorbodycopy(b, copy);
+  return bycopy(Objectkind::asteroid, copy);
+}
+
+// The two styles the windows use: a chart label (the track names) and every name '@'-separated (the object
+// information window).
+TEST(ObjectNames, EachKindInBothStyles) {
+  Tsatellite iss{};
+  std::snprintf(iss.name, sizeof iss.name, "%s", "ISS (ZARYA)");
+  std::vector<std::uint8_t> satellite, orion, crater;
+  encodesatellitecopy(iss, satellite);
+  encodeconstellationcopy({0.1f, 0.99f, 0}, 12, 59, orion);
+  encodesurfacefeaturecopy(1, {1, 2, 3}, {4, 5, 6}, bodymoon, "Tycho", crater);
+  struct Case {
+    Object object;
+    int constellationnames;  // the label style's constellation name setting
+    const char* label;
+    const char* all;
+  };
+  const Case cases[] = {
+      {Object{}, 1, "", ""},
+      {Object::body(bodymars), 1, "Marte", "Marte"},
+      {Object::body(bodymoon), 1, "Luna", "Luna"},
+      {Object::body(-1), 1, "", ""},
+      {minorbodycopy(minorbody(433, "1898 DQ", "Eros")), 1, "433 Eros", "433 Eros"},
+      {minorbodycopy(minorbody(0, "2004 MN4", "")), 1, "2004 MN4", "2004 MN4"},
+      {minorbodycopy(minorbody(0, "", "")), 1, "Senza nome", "Senza nome"},
+      {bycopy(Objectkind::asteroid, {1, 2, 3}), 1, "", ""},
+      {bycopy(Objectkind::satellite, satellite), 1, "ISS (ZARYA)", "ISS (ZARYA)"},
+      {bycopy(Objectkind::constellation, orion), 1, "Orion", "Orione@Orion@Ori"},
+      {bycopy(Objectkind::constellation, orion), 2, "Ori", "Orione@Orion@Ori"},
+      {bycopy(Objectkind::constellation, orion), 3, "Orione", "Orione@Orion@Ori"},
+      {bycopy(Objectkind::surfacefeature, crater), 1, "Tycho", "Tycho"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + " / " + c.all);
+    EXPECT_EQ(objectname(c.object, designation_label, "", deepskylabel_names, c.constellationnames), c.label);
+    EXPECT_EQ(objectname(c.object, designation_allnames, "@", deepskylabel_names, 0), c.all);
+  }
+}
+
+// A minor body is named by its row while the row holds it, and by the copy it carries once the list has
+// another body in that row.
+TEST(ObjectNames, AMinorBodyByItsRowWhileTheRowHoldsIt) {
+  const Tminorbodylists saved = minorbodylists;
+  minorbodylists.reset();
+  asteroidlist.records = {minorbody(1, "A801 AA", "Ceres"), minorbody(4, "A807 FA", "Vesta")};
+  asteroidlist.loaded = true;
+  Object vesta = Object::asteroid(1);
+  EXPECT_EQ(objectname(vesta, designation_label, "", 0, 0), "4 Vesta");
+  vesta.record.clear();
+  encodeminorbodycopy(asteroidlist.records[1], vesta.record);
+  asteroidlist.records[1] = minorbody(10, "1849 GA", "Hygiea");
+  EXPECT_EQ(objectname(vesta, designation_label, "", 0, 0), "4 Vesta") << "the row holds another body now";
+  EXPECT_EQ(objectname(Object::asteroid(1), designation_label, "", 0, 0), "10 Hygiea");
+  minorbodylists = saved;
 }
 
 }  // namespace

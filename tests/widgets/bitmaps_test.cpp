@@ -86,12 +86,28 @@ TEST_F(PictureButtons, MissingPicturesShowBlank) {
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("7000"), std::string::npos);
   EXPECT_EQ(qAlpha(button.currentpicture().pixel(3, 3)), 0);
-  TBMPButton keys(nullptr, 1019);
+  TBMPButton keys(nullptr, 2019, 2519);
   EXPECT_EQ(keys.currentpicture().pixel(1, 1), qRgb(1, 2, 3));
   presentation.night = true;
   EXPECT_EQ(keys.currentpicture().pixel(1, 1), qRgb(1, 2, 3));  // no night picture 2519: the day one
-  TBMPButton none(nullptr, 1020);
+  TBMPButton none(nullptr, 2020, 2520);
   EXPECT_FALSE(none.currentpicture().isNull());
+}
+
+// A plain picture button shows the pictures it is given, whatever its control id: by day the first, in night
+// vision the second.
+TEST_F(PictureButtons, APlainPictureButtonShowsThePicturesItIsGiven) {
+  struct Case {
+    int day, night;
+    bool nightvision;
+    QRgb shown;
+  } cases[] = {{6004, 6007, false, qRgb(10, 0, 0)}, {6004, 6007, true, qRgb(40, 0, 0)},
+               {6005, 6006, false, qRgb(20, 0, 0)}, {6005, 6006, true, qRgb(30, 0, 0)}};
+  for (const Case& c : cases) {
+    presentation.night = c.nightvision;
+    TBMPButton button(nullptr, c.day, c.night);
+    EXPECT_EQ(button.currentpicture().pixel(1, 1), c.shown) << c.day << " " << c.night << " " << c.nightvision;
+  }
 }
 
 // A number registered twice: an error in debug builds; otherwise the first drawer stays.

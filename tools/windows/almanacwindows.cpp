@@ -59,17 +59,19 @@ TAlmanacWindow::TAlmanacWindow(QWidget* parent, const Tuitext* buttontexts, int 
       buttonsize_(buttonsize) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   for (int k = 0; k < 3; ++k) {
+    const int id = buttonids[k];
     buttons_[k] = new QPushButton(uitextof(buttontexts[k]), this);
-    buttons_[k]->setObjectName(QString::number(id_next + k));
+    buttons_[k]->setObjectName(QString::number(id));
     buttons_[k]->resize(buttonsize_);
-    const int id = id_next + k;
     connect(buttons_[k], &QPushButton::clicked, this, [this, id] { command(id); });
   }
   setProperty("contextid", helpid_);
 }
 
 QPushButton* TAlmanacWindow::button(int id) const {
-  return id >= id_next && id <= id_print ? buttons_[id - id_next] : nullptr;
+  for (int k = 0; k < 3; ++k)
+    if (buttonids[k] == id) return buttons_[k];
+  return nullptr;
 }
 
 void TAlmanacWindow::restart() {
@@ -656,9 +658,9 @@ TRedSpotDialog::TRedSpotDialog(QWidget* parent) : THelpDialog(parent, 4083) {
   setWindowTitle(uitextof(ui::redspot_caption));
   addstatic(id_prompt, uitextof(ui::redspot_prompt));
   row();
-  TEdit* edit = addedit(id_longitude, new TMyIntRangeValidator(0, 359, ui::redspot_error.index,
-                                                               ui::redspot_errorcaption.index));
-  edit->setMaxLength(4);
+  longitude_ = addedit(id_longitude, new TMyIntRangeValidator(0, 359, ui::redspot_error.index,
+                                                             ui::redspot_errorcaption.index));
+  longitude_->setMaxLength(4);
   addstatic(id_degrees, uitextof(ui::redspot_degrees));
   stretch();
   end();
@@ -668,12 +670,12 @@ TRedSpotDialog::TRedSpotDialog(QWidget* parent) : THelpDialog(parent, 4083) {
 void TRedSpotDialog::setupwindow() {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.0f", redspot_longitude);
-  settext(id_longitude, buffer);
+  longitude_->setText(QString::fromLatin1(buffer));
 }
 
 bool TRedSpotDialog::canclose() {
   bool ok = false;
-  const int value = text(id_longitude).left(64).toInt(&ok);
+  const int value = longitude_->text().left(64).toInt(&ok);
   return ok && setredspotlongitude(value);
 }
 

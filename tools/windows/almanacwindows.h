@@ -72,6 +72,8 @@ class TAlmanacWindow : public QWidget {
   void closetoparent();
   void placebuttons();
 
+  // The buttons in their order on the window, and their commands.
+  static constexpr int buttonids[3] = {id_next, id_previous, id_print};
   QPushButton* buttons_[3];
   int offset_ = 0;
   int helpid_;
@@ -149,6 +151,9 @@ class TRedSpotDialog final : public THelpDialog {
  protected:
   void setupwindow() override;
   bool canclose() override;
+
+ private:
+  TEdit* longitude_ = nullptr;  // the longitude in whole degrees
 };
 // Runs the dialog modally; returns the id that ended it (1 OK).
 int openredspotdialog(QWidget* parent);

@@ -38,10 +38,11 @@ constexpr int id_letters = 501;
 constexpr int id_constellations = 502;
 constexpr int id_names = 503;
 constexpr int id_minorbodies = 504;
-constexpr int id_firstprefix = 601;
-constexpr int prefixcount = 9;
-constexpr int id_firstmode = 701;
-constexpr int modecount = 13;
+// The prefix buttons of the catalogue numbers.
+constexpr int id_prefixes[TSearchObjectDialog::prefixcount] = {601, 602, 603, 604, 605, 606, 607, 608, 609};
+// The modes, in the order of Tmode.
+constexpr int id_modes[TSearchObjectDialog::modecount] = {701, 702, 703, 704, 705, 706, 707,
+                                                          708, 709, 710, 711, 712, 713};
 constexpr int id_hint = 801;
 constexpr int designationmax = 255;
 constexpr int prefixmax = 63;
@@ -68,20 +69,10 @@ enum Tmode {
   mode_comet, mode_deepskyname, mode_messier, mode_deepskynumber, mode_satellite, mode_latinconstellation,
 };
 
-const char* const modecaptions[modecount] = {
+const char* const modecaptions[TSearchObjectDialog::modecount] = {
     "Stella con nome proprio", "Stella con lettera di Bayer", "Stella con numero di Flamsteed",
     "Stella con numero di catalogo", "Costellazione", "Pianeta", "Asteroide", "Cometa", "Oggetto con nome proprio",
     "Oggetto di Messier", "Oggetto con numero di catalogo", "Satellite artificiale", "Costellazione (nome latino)"};
-
-// The list a mode chooses from (0 for the modes that take typed text).
-int listofmode(int mode) {
-  switch (mode) {
-    case mode_bayer: case mode_flamsteed: return id_constellations;
-    case mode_asteroid: case mode_comet: return id_minorbodies;
-    case mode_starnumber: case mode_deepskynumber: return 0;
-    default: return id_names;
-  }
-}
 
 // Items sorted as a sorted list box sorts them: without regard to case.
 using Titems = std::vector<std::pair<QString, int>>;
@@ -103,11 +94,11 @@ TSearchObjectDialog::TSearchObjectDialog(QWidget* parent) : THelpDialog(parent, 
   setWindowTitle(QStringLiteral("Punta oggetto"));
   row();
   column();
-  for (int m = 0; m < modecount; ++m) addradio(id_firstmode + m, QString::fromUtf8(modecaptions[m]));
+  for (int m = 0; m < modecount; ++m) modes[m] = addradio(id_modes[m], QString::fromUtf8(modecaptions[m]));
   stretch();
   end();
   column();
-  QLabel* hint = addstatic(id_hint, QString());
+  hint = addstatic(id_hint, QString());
   hint->setWordWrap(true);
   hint->setMinimumWidth(300);
   auto* grid = new QGridLayout;
@@ -115,51 +106,61 @@ TSearchObjectDialog::TSearchObjectDialog(QWidget* parent) : THelpDialog(parent, 
   for (int k = 0; k < prefixcount; ++k) {
     auto* b = new QPushButton(this);
     b->setAutoDefault(false);
-    bind(id_firstprefix + k, b);
+    bind(id_prefixes[k], b);
     grid->addWidget(b, k / 3, k % 3);
+    prefixes[k] = b;
   }
-  addedit(id_designation)->setMaxLength(designationmax);
-  addedit(id_flamsteed);
+  designation = addedit(id_designation);
+  designation->setMaxLength(designationmax);
+  flamsteed = addedit(id_flamsteed);
   row();
-  for (int id : {id_letters, id_constellations}) addcontrol(id, new TIncrementalListBox(this));
+  letters = addcontrol(id_letters, new TIncrementalListBox(this));
+  constellations = addcontrol(id_constellations, new TIncrementalListBox(this));
   end();
-  addcontrol(id_names, new TIncrementalListBox(this));
-  addcontrol(id_minorbodies, new TIncrementalListBox(this));
+  names = addcontrol(id_names, new TIncrementalListBox(this));
+  minorbodies = addcontrol(id_minorbodies, new TIncrementalListBox(this));
   stretch();
   end();
   end();
   addbuttons();
-  for (int id : {id_letters, id_constellations, id_names, id_minorbodies}) {
-    auto* list = control<TIncrementalListBox>(id);
+  for (TIncrementalListBox* list : {letters, constellations, names, minorbodies}) {
     list->setMinimumHeight(220);
     connect(list, &QListWidget::itemDoubleClicked, this, [this] { command(idok); });
   }
   // The letter list as wide as its longest name ("omicron") beside its scroll bar.
-  auto* letters = control<TIncrementalListBox>(id_letters);
   int widest = 0;
   for (const std::string& letter : bayerletteritems())
     widest = std::max(widest, letters->fontMetrics().horizontalAdvance(fromcp1252(letter)));
   letters->setFixedWidth(widest + letters->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
                          2 * letters->frameWidth() + 16);
   letters->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  oncommands(id_firstmode, id_firstmode + modecount - 1, [this](int) { refreshmode(); });
-  oncommands(id_firstprefix, id_firstprefix + prefixcount - 1, [this](int id) { insertprefix(id); });
+  for (QRadioButton* button : modes) oncommand(button, [this] { refreshmode(); });
+  for (QPushButton* prefix : prefixes) oncommand(prefix, [this, prefix] { insertprefix(prefix); });
+}
+
+TIncrementalListBox* TSearchObjectDialog::listofmode(int mode) const {
+  switch (mode) {
+    case mode_bayer: case mode_flamsteed: return constellations;
+    case mode_asteroid: case mode_comet: return minorbodies;
+    case mode_starnumber: case mode_deepskynumber: return nullptr;
+    default: return names;
+  }
 }
 
 void TSearchObjectDialog::setupwindow() {
   mode_ = -1;
-  setcheck(id_firstmode, 1);
+  setcheck(modes[0], 1);
   refreshmode();
 }
 
 void TSearchObjectDialog::choosemode(int mode) {
-  if (mode >= 0 && mode < modecount) click(id_firstmode + mode);
+  if (mode >= 0 && mode < modecount) modes[static_cast<std::size_t>(mode)]->click();
 }
 
 void TSearchObjectDialog::refreshmode() {
   int chosen = -1;
   for (int m = 0; m < modecount; ++m)
-    if (checkstate(id_firstmode + m) == 1) {
+    if (checkstate(modes[m]) == 1) {
       chosen = m;
       break;
     }
@@ -168,23 +169,20 @@ void TSearchObjectDialog::refreshmode() {
   const auto quiet = live.quiet();
 
   // Everything hidden and emptied.
-  for (int id : {id_letters, id_constellations, id_names, id_minorbodies}) {
-    auto* list = control<TIncrementalListBox>(id);
+  for (TIncrementalListBox* list : {letters, constellations, names, minorbodies}) {
     list->clear();
     list->ResetSearch();
     list->hide();
   }
-  for (int id : {id_designation, id_flamsteed}) {
-    auto* edit = control<TEdit>(id);
+  for (TEdit* edit : {designation, flamsteed}) {
     edit->setinputvalidator(nullptr);
     edit->clear();
     edit->hide();
   }
-  control<QLabel>(id_hint)->hide();
-  for (int k = 0; k < prefixcount; ++k) control<QPushButton>(id_firstprefix + k)->hide();
+  hint->hide();
+  for (QPushButton* prefix : prefixes) prefix->hide();
 
-  const auto fill = [this](int id, const Titems& items) {
-    auto* list = control<TIncrementalListBox>(id);
+  const auto fill = [](TIncrementalListBox* list, const Titems& items) {
     for (const auto& [text, value] : items) {
       auto* item = new QListWidgetItem(text, list);
       item->setData(Qt::UserRole, value);
@@ -205,45 +203,45 @@ void TSearchObjectDialog::refreshmode() {
       named = namedobjects(mode_ == mode_deepskyname);
       for (std::size_t i = 0; i < named.size(); ++i) items.emplace_back(fromcp1252(named[i].name), static_cast<int>(i));
       sortitems(items);
-      fill(id_names, items);
+      fill(names, items);
       break;
     }
     case mode_bayer: {
-      const std::vector<std::string> letters = bayerletteritems();
-      for (std::size_t i = 0; i < letters.size(); ++i) items.emplace_back(fromcp1252(letters[i]), static_cast<int>(i));
-      fill(id_letters, items);
-      fill(id_constellations, genitives());
+      const std::vector<std::string> bayer = bayerletteritems();
+      for (std::size_t i = 0; i < bayer.size(); ++i) items.emplace_back(fromcp1252(bayer[i]), static_cast<int>(i));
+      fill(letters, items);
+      fill(constellations, genitives());
       break;
     }
     case mode_flamsteed:
-      fill(id_constellations, genitives());
-      control<TEdit>(id_flamsteed)->setinputvalidator(new TFlamsteedValidator);
-      control<TEdit>(id_flamsteed)->show();
+      fill(constellations, genitives());
+      flamsteed->setinputvalidator(new TFlamsteedValidator);
+      flamsteed->show();
       break;
     case mode_starnumber:
     case mode_deepskynumber: {
       const bool star = mode_ == mode_starnumber;
-      settext(id_hint, fromcp1252(uistring(star ? ui::find_starhint : ui::find_deepskyhint)));
-      control<QLabel>(id_hint)->show();
+      hint->setText(fromcp1252(uistring(star ? ui::find_starhint : ui::find_deepskyhint)));
+      hint->show();
       for (int k = 0; k < prefixcount; ++k) {
-        auto* b = control<QPushButton>(id_firstprefix + k);
+        QPushButton* b = prefixes[static_cast<std::size_t>(k)];
         b->setText(fromcp1252(uistring((star ? ui::find_starprefixes : ui::find_deepskyprefixes) + k)));
         b->show();
       }
-      control<TEdit>(id_designation)->show();
+      designation->show();
       break;
     }
     case mode_constellation:
     case mode_latinconstellation: {
-      const Tuitext names = mode_ == mode_constellation ? ui::constellationitaliannames : ui::constellationlatinnames;
-      for (int c = 0; c < 88; ++c) items.emplace_back(fromcp1252(uistring(names + c)), c);
+      const Tuitext texts = mode_ == mode_constellation ? ui::constellationitaliannames : ui::constellationlatinnames;
+      for (int c = 0; c < 88; ++c) items.emplace_back(fromcp1252(uistring(texts + c)), c);
       sortitems(items);
-      fill(id_names, items);
+      fill(names, items);
       break;
     }
     case mode_body:
       for (const Tplanetlistentry& e : planetlistorder) items.emplace_back(fromcp1252(planetlisttext(e)), e.body);
-      fill(id_names, items);
+      fill(names, items);
       break;
     case mode_asteroid:
     case mode_comet: {
@@ -255,31 +253,30 @@ void TSearchObjectDialog::refreshmode() {
         const std::string number = b.number > 0 ? std::to_string(b.number) : std::string(b.designation);
         items.emplace_back(fromcp1252(minorbodyname(number, b.name)), static_cast<int>(i));
       }
-      fill(id_minorbodies, items);
+      fill(minorbodies, items);
       break;
     }
     case mode_messier:
       for (const Tmessieritem& m : messierlist()) items.emplace_back(fromcp1252(m.text), m.number);
-      fill(id_names, items);
+      fill(names, items);
       break;
     case mode_satellite:
       ensuresatellites();
       for (int i = 0; i < satellitecount && satellitelist; ++i)
         items.emplace_back(fromcp1252(satellitelist[i].name), i);
       sortitems(items);
-      fill(id_names, items);
+      fill(names, items);
       break;
     default:
       break;
   }
 }
 
-void TSearchObjectDialog::insertprefix(int id) {
-  const QString prefix = text(id).left(prefixmax);
-  auto* edit = control<TEdit>(id_designation);
-  edit->setText(prefix);
-  edit->setFocus(Qt::OtherFocusReason);
-  edit->setCursorPosition(static_cast<int>(prefix.size()));
+void TSearchObjectDialog::insertprefix(const QPushButton* button) {
+  const QString prefix = button->text().left(prefixmax);
+  designation->setText(prefix);
+  designation->setFocus(Qt::OtherFocusReason);
+  designation->setCursorPosition(static_cast<int>(prefix.size()));
 }
 
 bool TSearchObjectDialog::centre(const Tfound& found) {
@@ -300,10 +297,9 @@ bool TSearchObjectDialog::search() {
   found_ = {};
   // The Flamsteed number is checked first: a refused number keeps the dialog open, nothing searched.
   if (mode_ == mode_flamsteed && !validateall()) return false;
-  const int listid = listofmode(mode_);
-  auto* list = listid ? control<TIncrementalListBox>(listid) : nullptr;
+  TIncrementalListBox* list = listofmode(mode_);
   if (list && list->currentRow() < 0) return false;
-  if (mode_ == mode_bayer && control<TIncrementalListBox>(id_letters)->currentRow() < 0) return false;
+  if (mode_ == mode_bayer && letters->currentRow() < 0) return false;
   const int value = list ? list->currentItem()->data(Qt::UserRole).toInt() : 0;
   catalogindexmissing = 0;
   TWaitCursor wait;
@@ -322,8 +318,8 @@ bool TSearchObjectDialog::search() {
     case mode_bayer:
     case mode_flamsteed: {
       const bool bayer = mode_ == mode_bayer;
-      const int code = bayer ? bayerlettercode(control<TIncrementalListBox>(id_letters)->currentRow())
-                             : std::atoi(text(id_flamsteed).toLatin1().constData());
+      const int code = bayer ? bayerlettercode(letters->currentRow())
+                             : std::atoi(flamsteed->text().toLatin1().constData());
       const int n = findlistrecord(bayer ? bayerlistfile : flamsteedlistfile, value, code);
       done = n >= 0 && findindexentry(bayer ? bayerindexfile : flamsteedindexfile, false, n, found) && centre(found);
       break;
@@ -331,8 +327,8 @@ bool TSearchObjectDialog::search() {
     case mode_starnumber:
     case mode_deepskynumber: {
       deepsky = mode_ == mode_deepskynumber;
-      const std::string designation = tocp1252(text(id_designation).left(designationmax));
-      done = (deepsky ? finddeepsky(designation, found) : findstar(designation, found)) && centre(found);
+      const std::string typed = tocp1252(designation->text().left(designationmax));
+      done = (deepsky ? finddeepsky(typed, found) : findstar(typed, found)) && centre(found);
       break;
     }
     case mode_constellation:

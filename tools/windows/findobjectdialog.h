@@ -11,14 +11,23 @@
 // 10 deep-sky catalogue number (as 3), 11 artificial satellite (503), 12 constellation by Latin name (503).
 #pragma once
 
+#include <array>
 #include <string>
 
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
 #include "widgets/helpdialog.h"
+#include "widgets/typeahead.h"
 #include "sky/catalogs.h"
 
 class TSearchObjectDialog : public THelpDialog {
  public:
   explicit TSearchObjectDialog(QWidget* parent);
+
+  static constexpr int modecount = 13;   // the search modes, one radio button each
+  static constexpr int prefixcount = 9;  // the catalogue prefix buttons of the number modes
 
   int mode() const { return mode_; }
   // What the last OK found (object empty when nothing was found or centred).
@@ -36,10 +45,21 @@ class TSearchObjectDialog : public THelpDialog {
   bool search();
   bool centre(const Tfound& found);
   void notfound(bool deepsky);
-  void insertprefix(int id);
+  void insertprefix(const QPushButton* button);
+  // The list a mode chooses from (null for the modes that take typed text).
+  TIncrementalListBox* listofmode(int mode) const;
 
   int mode_ = -1;
   Tfound found_;
+  std::array<QRadioButton*, modecount> modes{};
+  std::array<QPushButton*, prefixcount> prefixes{};
+  QLabel* hint = nullptr;                         // the hint of the number modes
+  TEdit* designation = nullptr;                   // the catalogue number typed
+  TEdit* flamsteed = nullptr;                     // the Flamsteed number
+  TIncrementalListBox* letters = nullptr;         // the Bayer letters
+  TIncrementalListBox* constellations = nullptr;  // the constellations (Bayer and Flamsteed modes)
+  TIncrementalListBox* names = nullptr;           // the names of the other list modes
+  TIncrementalListBox* minorbodies = nullptr;     // the asteroids or the comets
 };
 
 // Runs the dialog modally over `parent`; returns its result (1 OK, 2 Cancel).

@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 #include "core/base/datafiles.h"
 #include "core/base/uistrings.h"
@@ -66,6 +67,9 @@ constexpr int id_longitude = 1002;
 constexpr int id_latitudelabel = 1003;
 constexpr int id_latitude = 1004;
 constexpr int id_summary = 1005;
+// The mark page's shape buttons (tools/objectinfo.h: the shape each stands for).
+constexpr int id_markshapes[markradiocount] = {701, 702, 703, 704, 705, 706, 707, 708};
+static_assert(id_markshapes[0] == markradiofirst);
 
 constexpr int marktextmax = 1024;
 constexpr int propernamemax = 511;
@@ -134,22 +138,26 @@ TStarDialog::~TStarDialog() {
 void TStarDialog::buildcontrols() {
   // Coordinates.
   group(id_coordinates, QStringLiteral("Coordinate"));
-  addcombo(id_system);
+  systems_ = addcombo(id_system);
   row();
-  addstatic(id_longitudelabel, QString())->setMinimumWidth(40);
-  addstatic(id_longitude, QString())->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  longitudelabel_ = addstatic(id_longitudelabel, QString());
+  longitudelabel_->setMinimumWidth(40);
+  longitude_ = addstatic(id_longitude, QString());
+  longitude_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   stretch();
   end();
   row();
-  addstatic(id_latitudelabel, QString())->setMinimumWidth(40);
-  addstatic(id_latitude, QString())->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  latitudelabel_ = addstatic(id_latitudelabel, QString());
+  latitudelabel_->setMinimumWidth(40);
+  latitude_ = addstatic(id_latitude, QString());
+  latitude_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   stretch();
   end();
   end();
   // Summary.
   group(id_information, QStringLiteral("Informazioni"));
-  QPlainTextEdit* summary = addcontrol(id_summary, datatext(this));
-  summary->setFixedHeight(summary->fontMetrics().lineSpacing() * 6 + 12);
+  summary_ = addcontrol(id_summary, datatext(this));
+  summary_->setFixedHeight(summary_->fontMetrics().lineSpacing() * 6 + 12);
   end();
 
   // The pages.
@@ -157,54 +165,56 @@ void TStarDialog::buildcontrols() {
   auto* description = new QWidget(tabs_);
   {
     auto* box = new QVBoxLayout(description);
-    auto* names = new QListWidget(description);
-    names->setFixedHeight(names->fontMetrics().lineSpacing() * 4 + 8);
-    bind(id_names, names);
-    box->addWidget(names);
+    names_ = new QListWidget(description);
+    names_->setFixedHeight(names_->fontMetrics().lineSpacing() * 4 + 8);
+    bind(id_names, names_);
+    box->addWidget(names_);
     descriptionedit_ = new QPlainTextEdit(description);
     bind(id_description, descriptionedit_);
     box->addWidget(descriptionedit_);
     auto* buttons = new QHBoxLayout;
     box->addLayout(buttons);
-    for (auto [id, caption] : {std::pair{id_propername, "Aggiungi nome proprio..."},
-                               {id_savedescription, "Salva descrizione"}, {id_picture, "Immagine"}}) {
+    for (auto [field, id, caption] : {std::tuple{&propername_, id_propername, "Aggiungi nome proprio..."},
+                                      {&savedescription_, id_savedescription, "Salva descrizione"},
+                                      {&picturebutton_, id_picture, "Immagine"}}) {
       auto* b = new QPushButton(QString::fromUtf8(caption), description);
       b->setAutoDefault(false);
       bind(id, b);
       buttons->addWidget(b);
+      *field = b;
     }
     buttons->addStretch(1);
-    connect(names, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    connect(names_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
       setWindowTitle(item->text());
     });
   }
   auto* position = new QWidget(tabs_);
   {
     auto* box = new QVBoxLayout(position);
-    QPlainTextEdit* t = datatext(position);
-    bind(id_positionpage, t);
-    box->addWidget(t);
+    positionpage_ = datatext(position);
+    bind(id_positionpage, positionpage_);
+    box->addWidget(positionpage_);
   }
   auto* magnitude = new QWidget(tabs_);
   {
     auto* box = new QVBoxLayout(magnitude);
-    QPlainTextEdit* t = datatext(magnitude);
-    bind(id_magnitudepage, t);
-    box->addWidget(t);
-    auto* hr = new QPushButton(QStringLiteral("diag. H-R"), magnitude);
-    hr->setAutoDefault(false);
-    bind(id_hrdiagram, hr);
+    magnitudepage_ = datatext(magnitude);
+    bind(id_magnitudepage, magnitudepage_);
+    box->addWidget(magnitudepage_);
+    hrdiagram_ = new QPushButton(QStringLiteral("diag. H-R"), magnitude);
+    hrdiagram_->setAutoDefault(false);
+    bind(id_hrdiagram, hrdiagram_);
     auto* row = new QHBoxLayout;
-    row->addWidget(hr);
+    row->addWidget(hrdiagram_);
     row->addStretch(1);
     box->addLayout(row);
   }
   auto* mark = new QWidget(tabs_);
   {
     auto* box = new QVBoxLayout(mark);
-    auto* marked = new QCheckBox(QStringLiteral("Contrassegno oggetto"), mark);
-    bind(id_marked, marked);
-    box->addWidget(marked);
+    marked_ = new QCheckBox(QStringLiteral("Contrassegno oggetto"), mark);
+    bind(id_marked, marked_);
+    box->addWidget(marked_);
     auto* grid = new QGridLayout;
     box->addLayout(grid);
     auto* shapes = new QButtonGroup(mark);
@@ -214,27 +224,28 @@ void TStarDialog::buildcontrols() {
     for (int i = 0; i < markradiocount; ++i) {
       auto* r = new QRadioButton(QString::fromUtf8(captions[i]), mark);
       shapes->addButton(r);
-      bind(markradiofirst + i, r);
+      bind(id_markshapes[i], r);
       grid->addWidget(r, i % 4, i / 4);
+      markshapes_[static_cast<std::size_t>(i)] = r;
     }
     auto* textrow = new QHBoxLayout;
     box->addLayout(textrow);
     auto* textlabel = new QLabel(QStringLiteral("Testo"), mark);
     bind(id_textlabel, textlabel);
     textrow->addWidget(textlabel);
-    auto* text = new TEdit(mark);
-    text->setMaxLength(marktextmax);
-    bind(id_marktext, text);
-    textrow->addWidget(text);
+    marktext_ = new TEdit(mark);
+    marktext_->setMaxLength(marktextmax);
+    bind(id_marktext, marktext_);
+    textrow->addWidget(marktext_);
     auto* colourrow = new QHBoxLayout;
     box->addLayout(colourrow);
     auto* colourlabel = new QLabel(QStringLiteral("Colore"), mark);
     bind(id_colourlabel, colourlabel);
     colourrow->addWidget(colourlabel);
-    auto* colour = new QPushButton(QStringLiteral("Colore..."), mark);
-    colour->setAutoDefault(false);
-    bind(id_markcolour, colour);
-    colourrow->addWidget(colour);
+    markcolourbutton_ = new QPushButton(QStringLiteral("Colore..."), mark);
+    markcolourbutton_->setAutoDefault(false);
+    bind(id_markcolour, markcolourbutton_);
+    colourrow->addWidget(markcolourbutton_);
     colourrow->addStretch(1);
     box->addStretch(1);
   }
@@ -246,9 +257,9 @@ void TStarDialog::buildcontrols() {
 
   // The buttons.
   row();
-  addbutton(id_centre, QStringLiteral("Centra"));
-  addbutton(id_goto, QStringLiteral("Punta"));
-  addbutton(id_sync, QStringLiteral("Sincronizza"));
+  QPushButton* centrebutton = addbutton(id_centre, QStringLiteral("Centra"));
+  goto_ = addbutton(id_goto, QStringLiteral("Punta"));
+  sync_ = addbutton(id_sync, QStringLiteral("Sincronizza"));
   stretch();
   QPushButton* close = addbutton(idok, QStringLiteral("Chiudi"));
   close->setDefault(true);
@@ -256,27 +267,26 @@ void TStarDialog::buildcontrols() {
   end();
 
   // Reactions.
-  onchange(id_system, [this] { showcoordinates(selection(id_system)); });
+  onchange(systems_, [this] { showcoordinates(systems_->currentIndex()); });
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int page) { showdatapage(page); });
-  oncommand(id_centre, [this] { centre(); });
-  oncommand(id_picture, [this] { showpicture(); });
-  oncommand(id_propername, [this] { editpropername(); });
-  oncommand(id_savedescription, [this] { savedescriptiontext(); });
-  oncommand(id_goto, [this] { telescope(true); });
-  oncommand(id_sync, [this] { telescope(false); });
-  oncommand(id_hrdiagram, [this] { openhrdiagram(); });
-  oncommand(id_markcolour, [this] { choosemarkcolour(); });
-  oncommand(id_marked, [this] { updatemark(); });
-  oncommands(markradiofirst, markradiofirst + markradiocount - 1, [this](int) { updatemark(); });
-  onchange(id_marktext, [this] { updatemark(); });
+  oncommand(centrebutton, [this] { centre(); });
+  oncommand(picturebutton_, [this] { showpicture(); });
+  oncommand(propername_, [this] { editpropername(); });
+  oncommand(savedescription_, [this] { savedescriptiontext(); });
+  oncommand(goto_, [this] { telescope(true); });
+  oncommand(sync_, [this] { telescope(false); });
+  oncommand(hrdiagram_, [this] { openhrdiagram(); });
+  oncommand(markcolourbutton_, [this] { choosemarkcolour(); });
+  oncommand(marked_, [this] { updatemark(); });
+  for (QRadioButton* shape : markshapes_) oncommand(shape, [this] { updatemark(); });
+  onchange(marktext_, [this] { updatemark(); });
 }
 
 void TStarDialog::setupwindow() {
-  auto* systems = control<QComboBox>(id_system);
-  for (int k = 0; k < coordinatesystemcount; ++k) systems->addItem(uitext(40000 + coordinatesystem(k).name));
+  for (int k = 0; k < coordinatesystemcount; ++k) systems_->addItem(uitext(40000 + coordinatesystem(k).name));
   fillnames();
   loaddescriptiontext();
-  control<QPushButton>(id_propername)->setVisible(object_.insectors());
+  propername_->setVisible(object_.insectors());
   showcoordinates(system_);
   tabs_->setCurrentIndex(std::clamp(objectwindowstate.datapage, 0, 3));
   showdatapage(tabs_->currentIndex());
@@ -286,10 +296,9 @@ void TStarDialog::setupwindow() {
 // ---- Names, description, picture ------------------------------------------------------------------------------
 
 void TStarDialog::fillnames() {
-  auto* names = control<QListWidget>(id_names);
-  names->clear();
+  names_->clear();
   const std::vector<std::string> all = objectnames(object_);
-  for (const std::string& name : all) names->addItem(fromcp1252(name));
+  for (const std::string& name : all) names_->addItem(fromcp1252(name));
   if (!all.empty()) setWindowTitle(fromcp1252(all.front()));
 }
 
@@ -298,9 +307,8 @@ void TStarDialog::loaddescriptiontext() {
   descriptionedit_->setPlainText(fromcp1252(d.text));
   // A picture name that is not a plain file name (an old or edited file) is not used.
   picture_ = validpicturename(d.picture) ? d.picture : std::string();
-  auto* picture = control<QPushButton>(id_picture);
-  picture->setText(picture_.empty() ? uitext(40602) : QStringLiteral("Immagine"));
-  picture->setVisible(!picture_.empty());
+  picturebutton_->setText(picture_.empty() ? uitext(40602) : QStringLiteral("Immagine"));
+  picturebutton_->setVisible(!picture_.empty());
   descriptionedit_->document()->setModified(false);
 }
 
@@ -362,46 +370,44 @@ void TStarDialog::showcoordinates(int k, bool fromrefresh) {
   if (k < 0 || k >= coordinatesystemcount) k = 1;
   system_ = k;
   objectwindowstate.coordsystem = k;
-  auto* systems = control<QComboBox>(id_system);
-  if (systems->currentIndex() != k) {
+  if (systems_->currentIndex() != k) {
     const auto quiet = live.quiet();
-    systems->setCurrentIndex(k);
+    systems_->setCurrentIndex(k);
   }
   const Tcoordinatetexts c = coordinatetexts(object_, k);
-  settext(id_longitudelabel, fromcp1252(c.longitudelabel));
-  settext(id_latitudelabel, fromcp1252(c.latitudelabel));
-  settext(id_longitude, fromcp1252(c.longitude));
-  settext(id_latitude, fromcp1252(c.latitude));
+  longitudelabel_->setText(fromcp1252(c.longitudelabel));
+  latitudelabel_->setText(fromcp1252(c.latitudelabel));
+  longitude_->setText(fromcp1252(c.longitude));
+  latitude_->setText(fromcp1252(c.latitude));
   if (!fromrefresh) refresh();
 }
 
 void TStarDialog::refresh() {
   objectdatatexts(object_, coordinateframe(system_), texts_);
   showcoordinates(system_, true);
-  settextif(control<QPlainTextEdit>(id_summary), shown(texts_.summary));
-  settextif(control<QPlainTextEdit>(id_positionpage), shown(texts_.position));
-  settextif(control<QPlainTextEdit>(id_magnitudepage), shown(texts_.magnitude));
+  settextif(summary_, shown(texts_.summary));
+  settextif(positionpage_, shown(texts_.position));
+  settextif(magnitudepage_, shown(texts_.magnitude));
   updatemarkpage();
   TTelescope* scope = telescopestate.telescope.get();
   const int caps = scope ? scope->GetCapabilities() : 0;
-  enable(id_goto, (caps & telescopecap_goto) != 0);
-  enable(id_sync, (caps & telescopecap_sync) != 0);
+  goto_->setEnabled((caps & telescopecap_goto) != 0);
+  sync_->setEnabled((caps & telescopecap_sync) != 0);
 }
 
 void TStarDialog::showdatapage(int page) {
   if (page < 0 || page > 3) return;
   objectwindowstate.datapage = page;
   if (tabs_->currentIndex() != page) tabs_->setCurrentIndex(page);
-  control<QPushButton>(id_propername)->setVisible(object_.insectors());
+  propername_->setVisible(object_.insectors());
   // The H-R diagram needs a star's distance and colour index.
   const Thrpoint p = hrpoint(object_);
-  control<QPushButton>(id_hrdiagram)->setVisible(object_.kind == Objectkind::star && p.absolutemagnitude > -1000 &&
-                                                  p.colourindex > -1000);
+  hrdiagram_->setVisible(object_.kind == Objectkind::star && p.absolutemagnitude > -1000 && p.colourindex > -1000);
 }
 
-QString TStarDialog::summary() const { return control<QPlainTextEdit>(id_summary)->toPlainText(); }
-QString TStarDialog::positionpage() const { return control<QPlainTextEdit>(id_positionpage)->toPlainText(); }
-QString TStarDialog::magnitudepage() const { return control<QPlainTextEdit>(id_magnitudepage)->toPlainText(); }
+QString TStarDialog::summary() const { return summary_->toPlainText(); }
+QString TStarDialog::positionpage() const { return positionpage_->toPlainText(); }
+QString TStarDialog::magnitudepage() const { return magnitudepage_->toPlainText(); }
 QString TStarDialog::description() const { return descriptionedit_->toPlainText(); }
 void TStarDialog::setdescription(const QString& text) {
   descriptionedit_->setPlainText(text);
@@ -414,29 +420,29 @@ bool TStarDialog::descriptionmodified() const { return descriptionedit_->documen
 void TStarDialog::updatemarkpage() {
   const auto quiet = live.quiet();
   const TObjMark* mark = findobjectmark(object_);
-  setcheck(id_marked, mark ? 1 : 0);
-  for (int id = markradiofirst; id < markradiofirst + markradiocount; ++id) {
-    enable(id, mark != nullptr);
+  setcheck(marked_, mark ? 1 : 0);
+  for (QRadioButton* shape : markshapes_) {
+    shape->setEnabled(mark != nullptr);
     if (!mark) continue;
-    setcheck(id, id == markradioofshape(mark->shape) ? 1 : 0);
+    setcheck(shape, idof(shape) == markradioofshape(mark->shape) ? 1 : 0);
   }
-  enable(id_markcolour, mark != nullptr);
-  enable(id_marktext, mark != nullptr);
+  markcolourbutton_->setEnabled(mark != nullptr);
+  marktext_->setEnabled(mark != nullptr);
   // The edit follows the mark's text; without one it is emptied.
   const QString text = mark ? fromcp1252(mark->text) : QString();
-  if (this->text(id_marktext) != text) settext(id_marktext, text);
-  control<QPushButton>(id_markcolour)->setIcon(colourswatch(markcolour_));
+  if (marktext_->text() != text) marktext_->setText(text);
+  markcolourbutton_->setIcon(colourswatch(markcolour_));
 }
 
 void TStarDialog::updatemark() {
-  if (checkstate(id_marked) == 1) {
+  if (checkstate(marked_) == 1) {
     std::int32_t shape = 4;
-    for (int id = markradiofirst + 1; id < markradiofirst + markradiocount; ++id)
-      if (checkstate(id) == 1) {
-        shape = markshapeofradio(id);
+    for (std::size_t k = 1; k < markshapes_.size(); ++k)
+      if (checkstate(markshapes_[k]) == 1) {
+        shape = markshapeofradio(idof(markshapes_[k]));
         break;
       }
-    std::string text = tocp1252(this->text(id_marktext));
+    std::string text = tocp1252(marktext_->text());
     if (text.size() > marktextmax) text.resize(marktextmax);
     setobjectmark(object_, shape, markofcolour(markcolour_), text.c_str());
   } else {
@@ -450,7 +456,7 @@ void TStarDialog::choosemarkcolour() {
   std::uint32_t rgb = markcolour_.rgb() & 0xFFFFFFu;
   if (!windowservices.choosecolour(this, rgb)) return;
   markcolour_ = QColor::fromRgb(static_cast<QRgb>(rgb));
-  control<QPushButton>(id_markcolour)->setIcon(colourswatch(markcolour_));
+  markcolourbutton_->setIcon(colourswatch(markcolour_));
   updatemark();
 }
 

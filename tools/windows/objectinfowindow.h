@@ -16,14 +16,22 @@
 
 #include <QPointer>
 #include <QString>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "widgets/helpdialog.h"
 #include "core/base/object.h"
 #include "tools/objectdata.h"
+#include "tools/objectinfo.h"
 
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
 class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
 class QTabWidget;
 
 // What every information window shares: the system and page the next window starts with (the last ones
@@ -87,6 +95,27 @@ class TStarDialog : public THelpDialog {
   QPlainTextEdit* descriptionedit_ = nullptr;
   QColor markcolour_;
   int system_ = 1;
+
+  // The controls.
+  QComboBox* systems_ = nullptr;                  // the coordinate system
+  QLabel* longitudelabel_ = nullptr;              // the names and values of the two coordinates
+  QLabel* longitude_ = nullptr;
+  QLabel* latitudelabel_ = nullptr;
+  QLabel* latitude_ = nullptr;
+  QPlainTextEdit* summary_ = nullptr;             // the summary above the pages
+  QListWidget* names_ = nullptr;                  // the description page: the names
+  QPushButton* propername_ = nullptr;             //   "Aggiungi nome proprio..."
+  QPushButton* savedescription_ = nullptr;        //   "Salva descrizione"
+  QPushButton* picturebutton_ = nullptr;          //   the picture
+  QPlainTextEdit* positionpage_ = nullptr;        // the position page
+  QPlainTextEdit* magnitudepage_ = nullptr;       // the magnitude page
+  QPushButton* hrdiagram_ = nullptr;              //   "diag. H-R"
+  QCheckBox* marked_ = nullptr;                   // the mark page: marked or not
+  std::array<QRadioButton*, markradiocount> markshapes_{};  //   the shapes (tools/objectinfo.h)
+  TEdit* marktext_ = nullptr;                     //   the mark's text
+  QPushButton* markcolourbutton_ = nullptr;       //   "Colore..."
+  QPushButton* goto_ = nullptr;                   // the telescope's "Punta" and "Sincronizza"
+  QPushButton* sync_ = nullptr;
 };
 
 // Opens a window on the object, owned by `parent`, at (x, y) of the screen; returns it (it deletes itself when

@@ -359,16 +359,16 @@ TInterniDialog::TInterniDialog(QWidget* parent, TInterni& target) : THelpDialog(
   setWindowTitle(uitextof(ui::innerdialog_caption));
   row();
   group(id_planetsgroup, uitextof(ui::innerdialog_planets));
-  addcheck(id_mercury, uitextof(ui::innerdialog_mercury));
-  addcheck(id_venus, uitextof(ui::innerdialog_venus));
-  addcheck(id_dawn, uitextof(ui::innerdialog_dawn));
-  addcheck(id_dusk, uitextof(ui::innerdialog_dusk));
+  mercury_ = addcheck(id_mercury, uitextof(ui::innerdialog_mercury));
+  venus_ = addcheck(id_venus, uitextof(ui::innerdialog_venus));
+  dawn_ = addcheck(id_dawn, uitextof(ui::innerdialog_dawn));
+  dusk_ = addcheck(id_dusk, uitextof(ui::innerdialog_dusk));
   end();
   group(id_marksgroup, uitextof(ui::innerdialog_marks));
-  for (int k = 0; k < 4; ++k) addradio(id_marks + k, uitextof(ui::innerdialog_markchoices + k));
+  for (int k = 0; k < 4; ++k) marks_[k] = addradio(markids[k], uitextof(ui::innerdialog_markchoices + k));
   end();
   group(id_periodgroup, uitextof(ui::innerdialog_period));
-  for (int k = 0; k < 4; ++k) addradio(id_period + k, uitextof(ui::innerdialog_periodchoices + k));
+  for (int k = 0; k < 4; ++k) periods_[k] = addradio(periodids[k], uitextof(ui::innerdialog_periodchoices + k));
   end();
   end();
   addbuttons(true);
@@ -376,26 +376,26 @@ TInterniDialog::TInterniDialog(QWidget* parent, TInterni& target) : THelpDialog(
 
 void TInterniDialog::setupwindow() {
   const Tinneroptions& o = target_.options;
-  setcheck(id_marks + std::clamp(o.datemarks, 0, 3), 1);
-  setcheck(id_period + std::clamp(o.period, 0, 3), 1);
-  setcheck(id_mercury, o.showmercury);
-  setcheck(id_venus, o.showvenus);
-  setcheck(id_dawn, o.showdawn);
-  setcheck(id_dusk, o.showdusk);
+  setcheck(marks_[std::clamp(o.datemarks, 0, 3)], 1);
+  setcheck(periods_[std::clamp(o.period, 0, 3)], 1);
+  setcheck(mercury_, o.showmercury);
+  setcheck(venus_, o.showvenus);
+  setcheck(dawn_, o.showdawn);
+  setcheck(dusk_, o.showdusk);
 }
 
 bool TInterniDialog::canclose() {
   Tinneroptions o;
-  o.showmercury = checkstate(id_mercury) == 1;
-  o.showvenus = checkstate(id_venus) == 1;
-  o.showdawn = checkstate(id_dawn) == 1;
-  o.showdusk = checkstate(id_dusk) == 1;
+  o.showmercury = checkstate(mercury_) == 1;
+  o.showvenus = checkstate(venus_) == 1;
+  o.showdawn = checkstate(dawn_) == 1;
+  o.showdusk = checkstate(dusk_) == 1;
   o.datemarks = 0;
   for (int k = 3; k >= 0; --k)
-    if (checkstate(id_marks + k) == 1) o.datemarks = k;
+    if (checkstate(marks_[k]) == 1) o.datemarks = k;
   o.period = 0;
   for (int k = 3; k >= 0; --k)
-    if (checkstate(id_period + k) == 1) o.period = k;
+    if (checkstate(periods_[k]) == 1) o.period = k;
   if (!(o == target_.options)) {
     target_.options = o;
     target_.invalidatetable();
@@ -543,14 +543,18 @@ TCartine::TCartine(QWidget* parent) : QWidget(parent, Qt::Window) {
   list_->setObjectName(QString::number(id_list));
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] { ShowChart(); });
   for (int k = 0; k < 4; ++k) {
+    const int id = buttonids[k];
     buttons_[k] = new QPushButton(uitextof(ui::finderchart_buttons + k), this);
-    buttons_[k]->setObjectName(QString::number(id_show + k));
-    const int id = id_show + k;
+    buttons_[k]->setObjectName(QString::number(id));
     connect(buttons_[k], &QPushButton::clicked, this, [this, id] { command(id); });
   }
 }
 
-QPushButton* TCartine::button(int id) const { return id >= id_show && id <= id_print ? buttons_[id - id_show] : nullptr; }
+QPushButton* TCartine::button(int id) const {
+  for (int k = 0; k < 4; ++k)
+    if (buttonids[k] == id) return buttons_[k];
+  return nullptr;
+}
 
 void TCartine::fill(const std::vector<Tfinderchart>& index) {
   index_ = index;

@@ -5,10 +5,12 @@
 // forward while it is shown. The computations are in tools/skyalmanac.h.
 #pragma once
 
+#include <QCheckBox>
 #include <QImage>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QWidget>
 
 #include <vector>
@@ -85,7 +87,17 @@ class TInterniDialog final : public THelpDialog {
   bool canclose() override;
 
  private:
+  // The date marks' and the periods' radio buttons, in the order of their options.
+  static constexpr int markids[4] = {701, 702, 703, 704};    // id_marks first
+  static constexpr int periodids[4] = {705, 706, 707, 708};  // id_period first
+
   TInterni& target_;
+  QCheckBox* mercury_ = nullptr;
+  QCheckBox* venus_ = nullptr;
+  QCheckBox* dawn_ = nullptr;
+  QCheckBox* dusk_ = nullptr;
+  QRadioButton* marks_[4] = {};
+  QRadioButton* periods_[4] = {};
 };
 // Opens (or brings forward) the window after its options dialog; null when the dialog was cancelled.
 TInterni* openinterni(QWidget* parent);
@@ -156,6 +168,8 @@ class TCartine final : public QWidget {
 
  private:
   QListWidget* list_;
+  // The buttons in their order on the window, and their commands.
+  static constexpr int buttonids[4] = {id_show, id_zoomin, id_zoomout, id_print};
   QPushButton* buttons_[4];
   TJPGWindow* chart_;
   std::vector<Tfinderchart> index_;

@@ -173,6 +173,24 @@ TEST_F(SmallWindows, KeyStepsSpinAndTheArrowFactor) {
   EXPECT_EQ(keystepstate.secondnumber, 2);
 }
 
+// The key caps' numbers belong to the pad's pictures alone: a picture another owner put under one is an error,
+// never kept silently in the key's place.
+TEST(PadPictures, AKeyCapNumberTakenBeforeIsAnError) {
+  const auto registerafterforeign = [] {
+    registerbitmap(keyuppicture, [] { return QImage(2, 2, QImage::Format_RGB32); });
+    registerpadglyphs();
+  };
+#ifdef QT_NO_DEBUG
+  testing::internal::CaptureStderr();
+  registerafterforeign();
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("picture 2019 is registered twice"), std::string::npos);
+#else
+  // A process of its own, where the pad's pictures are not registered yet.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(registerafterforeign(), "picture 2019 is registered twice");
+#endif
+}
+
 // The spins' steps at the ends of their range: never below 1, and the largest int stays as it is (no wrap).
 TEST_F(SmallWindows, KeyStepSpinsStopAtTheEndsOfTheirRange) {
   struct Case {

@@ -1,7 +1,9 @@
 // The wiring census: starts the program as its main() does (offscreen, private user folders, the build's data
 // folder) and, once the first frame is on the screen, checks that every connection made at run time is made:
 // the typed interfaces the window installs below itself (the painter's clients, the clock's window side) are
-// installed, and every function slot the program can reach by name is
+// installed, so are the interfaces that, left empty, would switch a feature off without a word (the chart
+// window of the dialogs, the script host, the platform's message and question handlers, the telescope
+// driver chooser, the driver error log's window), and every function slot the program can reach by name is
 // filled by the program's own start-up. The slots are found in the program's headers at every build
 // (censusgen.py writes censuschecks.cpp); the slots no name reaches (members of objects made at run time) are
 // listed as not checked, and the few known to stay empty after the start-up (censusgen.py's list, each with why)
@@ -17,14 +19,19 @@
 #include <memory>
 #include <string>
 
+#include "annotations/scripthost.h"
 #include "chart/frame/painter.h"
 #include "chart/view/clock.h"
+#include "platform/platform.h"
 #include "shell/chartservices.h"
 #include "shell/commandservices.h"
 #include "shell/mainframe.h"
 #include "shell/splash.h"
 #include "shell/startup.h"
+#include "telescope/ascomdriver.h"
+#include "telescope/chooser.h"
 #include "tests/inprocessrun.h"
+#include "widgets/chartwindow.h"
 
 void check(bool good, const std::string& what);
 void notchecked(const std::string& what);
@@ -44,6 +51,13 @@ void census() {
   check(painterclients.telescope != nullptr, "painterclients.telescope");
   check(painterclients.annotations != nullptr, "painterclients.annotations");
   check(simulationclock.window != nullptr, "simulationclock.window");
+  // The interfaces whose default does nothing or answers for the user: left empty, a feature is off.
+  check(chartwindowinstalled(), "setchartwindow: the chart window the dialogs centre and redraw");
+  check(scripthostinstalled(), "setscripthost: the script host (situations, media, questions)");
+  check(platform::messagehandlerinstalled(), "platform::setmessagehandler: the message boxes");
+  check(platform::questionhandlerinstalled(), "platform::setquestionhandler: the OK/Cancel questions");
+  check(chooserhookinstalled(), "setchooserhook: the telescope driver chooser");
+  check(ascomerrorlogfactoryinstalled(), "setascomerrorlogfactory: the driver error log's window");
   censuschecks();
   std::raise(SIGTERM);
 }
