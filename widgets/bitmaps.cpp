@@ -102,10 +102,11 @@ std::string bitbuttonpicture(const std::string& picture, bool pressed, bool nigh
   return picture + (night ? " night" : "") + (pressed ? " pressed" : "");
 }
 
-TBitButton::TBitButton(QWidget* parent, int firstbitmap) : QAbstractButton(parent) {
-  // The themed set (firstbitmap + 100) belongs to the visual styles of another system; the plain set serves.
+TBitButton::TBitButton(QWidget* parent, const Tbitbuttonpictures& numbers) : QAbstractButton(parent) {
+  // The plain set serves; the themed set belongs to the visual styles of another system.
   const QSize blank(32, 32);
-  for (int k = 0; k < 4; ++k) pictures[k] = loadbitmaporblank(firstbitmap + k, blank);
+  const int order[4] = {numbers.normal, numbers.pressed, numbers.night, numbers.nightpressed};
+  for (int k = 0; k < 4; ++k) pictures[k] = loadbitmaporblank(order[k], blank);
   initialise();
 }
 

@@ -54,11 +54,19 @@ QRgb presentationcolour(QRgb colour);
 // for the pressed and night faces.
 std::string bitbuttonpicture(const std::string& picture, bool pressed, bool night);
 
+// The four numbered pictures of a picture button, each given by its own number.
+struct Tbitbuttonpictures {
+  int normal;
+  int pressed;
+  int night;
+  int nightpressed;
+};
+
 class TBitButton : public QAbstractButton {
   Q_OBJECT
 
  public:
-  TBitButton(QWidget* parent, int firstbitmap);
+  TBitButton(QWidget* parent, const Tbitbuttonpictures& numbers);
   TBitButton(QWidget* parent, const std::string& picture);
   // The last mouse position as fractions 0..1 of the width and the height.
   void ClickPosition(float& x, float& y) const;

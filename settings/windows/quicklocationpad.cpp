@@ -36,14 +36,18 @@ TQuickLocation::TQuickLocation(QWidget* parent) : THelpDialog(parent, 4087) {
   setModal(false);
   setAttribute(Qt::WA_DeleteOnClose, true);
   row();
-  pad = addcontrol(idpad, new TBitButton(this, padpicture));
+  pad = addcontrol(idpad, new TBitButton(this, Tbitbuttonpictures{padpicture, padpicturepressed,
+                                                 padpicturenight, padpicturenightpressed}));
   pad->setFixedSize(84, 84);
-  heightslider = addcontrol(idheight, new TBitButton(this, heightpicture));
+  heightslider = addcontrol(idheight, new TBitButton(this, Tbitbuttonpictures{heightpicture, heightpicturepressed,
+                                                 heightpicturenight, heightpicturenightpressed}));
   heightslider->setFixedSize(24, 84);
   column();
-  home = addcontrol(idhome, new TBitButton(this, homepicture));
+  home = addcontrol(idhome, new TBitButton(this, Tbitbuttonpictures{homepicture, homepicturepressed,
+                                                 homepicturenight, homepicturenightpressed}));
   home->setFixedSize(32, 32);
-  flightbutton = addcontrol(idflight, new TBitButton(this, flightpicture));
+  flightbutton = addcontrol(idflight, new TBitButton(this, Tbitbuttonpictures{flightpicture, flightpicturepressed,
+                                                 flightpicturenight, flightpicturenightpressed}));
   flightbutton->setFixedSize(32, 32);
   stretch();
   end();

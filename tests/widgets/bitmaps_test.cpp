@@ -31,10 +31,12 @@ class PictureButtons : public ::testing::Test {
     registerbitmap(2019, [] { return picture(qRgb(1, 2, 3)); });
   }
   void TearDown() override { presentation.night = false; }
+  // The four faces the fixture registers, in their order.
+  const Tbitbuttonpictures numbered{6004, 6005, 6006, 6007};
 };
 
 TEST_F(PictureButtons, AShortClickFiresOnceAndAHeldButtonRepeatsEvery100Ms) {
-  TBitButton button(nullptr, 6004);
+  TBitButton button(nullptr, numbered);
   button.resize(40, 20);
   QSignalSpy clicks(&button, &QAbstractButton::clicked);
   QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
@@ -52,7 +54,7 @@ TEST_F(PictureButtons, AShortClickFiresOnceAndAHeldButtonRepeatsEvery100Ms) {
 }
 
 TEST_F(PictureButtons, ClickPositionIsClampedToTheButton) {
-  TBitButton button(nullptr, 6004);
+  TBitButton button(nullptr, numbered);
   button.resize(40, 20);
   QTest::mousePress(&button, Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
   float x = -1, y = -1;
@@ -68,21 +70,21 @@ TEST_F(PictureButtons, ClickPositionIsClampedToTheButton) {
 
 TEST_F(PictureButtons, PressedAndNightPicturesAndTheGreyFace) {
   bool& night = presentation.night;
-  TBitButton button(nullptr, 6004);
+  TBitButton button(nullptr, numbered);
   const QRgb face = button.palette().color(QPalette::Button).rgb();
   EXPECT_EQ(button.currentpicture().pixel(1, 1), qRgb(10, 0, 0));
   EXPECT_EQ(button.currentpicture().pixel(0, 0), face);
   button.setDown(true);
   EXPECT_EQ(button.currentpicture().pixel(1, 1), qRgb(20, 0, 0));
   night = true;
-  EXPECT_EQ(button.currentpicture().pixel(1, 1), qRgb(40, 0, 0));  // b + 3
+  EXPECT_EQ(button.currentpicture().pixel(1, 1), qRgb(40, 0, 0));  // the night pressed face
   button.setDown(false);
   EXPECT_EQ(button.currentpicture().pixel(1, 1), qRgb(30, 0, 0));
 }
 
 TEST_F(PictureButtons, MissingPicturesShowBlank) {
   testing::internal::CaptureStderr();
-  TBitButton button(nullptr, 7000);  // nothing draws 7000..7003
+  TBitButton button(nullptr, Tbitbuttonpictures{7000, 7001, 7002, 7003});  // nothing draws 7000..7003
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("7000"), std::string::npos);
   EXPECT_EQ(qAlpha(button.currentpicture().pixel(3, 3)), 0);
@@ -108,6 +110,25 @@ TEST_F(PictureButtons, APlainPictureButtonShowsThePicturesItIsGiven) {
     TBMPButton button(nullptr, c.day, c.night);
     EXPECT_EQ(button.currentpicture().pixel(1, 1), c.shown) << c.day << " " << c.night << " " << c.nightvision;
   }
+}
+
+// A numbered picture button shows each of its four faces by the number it was given for that face.
+TEST_F(PictureButtons, ANumberedPictureButtonShowsEachFaceByItsOwnNumber) {
+  TBitButton button(nullptr, Tbitbuttonpictures{6007, 6006, 6005, 6004});
+  button.resize(4, 4);
+  struct Case {
+    bool night, pressed;
+    QRgb shown;
+  } cases[] = {{false, false, qRgb(40, 0, 0)},
+               {false, true, qRgb(30, 0, 0)},
+               {true, false, qRgb(20, 0, 0)},
+               {true, true, qRgb(10, 0, 0)}};
+  for (const Case& c : cases) {
+    presentation.night = c.night;
+    button.setDown(c.pressed);
+    EXPECT_EQ(button.currentpicture().pixel(1, 1), c.shown) << "night " << c.night << " pressed " << c.pressed;
+  }
+  presentation.night = false;
 }
 
 // A number registered twice: an error in debug builds; otherwise the first drawer stays.
