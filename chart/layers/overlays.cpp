@@ -312,7 +312,7 @@ void drawzenithmark() {
 
 // ---- The Earth's shadow ------------------------------------------------------------------------------------------
 
-bool earthshadowcone(Tshadowcone& cone) {
+bool earthshadowcone(Tshadowsection& cone) {
   const T3dvector* earth = bodytable[bodyearth].position;
   const T3dvector* moon = bodytable[bodymoon].position;
   const T3dvector* sun = bodytable[bodysun].position;
@@ -332,7 +332,7 @@ bool earthshadowcone(Tshadowcone& cone) {
 }
 
 void drawearthshadow() {
-  Tshadowcone cone;
+  Tshadowsection cone;
   if (!earthshadowcone(cone)) return;
   const T3dvector* earth = bodytable[bodyearth].position;
   const T3dvector* sun = bodytable[bodysun].position;

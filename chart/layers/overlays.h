@@ -54,10 +54,10 @@ inline constexpr double earthshadowradius = 6478137.0;  // metres: the Earth's r
 inline constexpr double sunshadowradius = 695500000.0;   // metres
 // The shadow at the Moon's distance: the point of the Sun-Earth axis at the Moon's distance beyond the
 // Earth, and the radii (metres) of the umbra and the penumbra there. False when the bodies are not placed.
-struct Tshadowcone {
+struct Tshadowsection {
   double centre[3];
   double umbra, penumbra;
 };
-bool earthshadowcone(Tshadowcone& cone);
+bool earthshadowcone(Tshadowsection& cone);
 
 void drawearthshadow();

@@ -152,7 +152,7 @@ TEST_F(Overlays, PrintOverlaysOnTheCanvas) {
 class EarthShadow : public charttest::ChartDataTest {};
 
 // The Moon's offset from the shadow's axis at its distance (metres).
-double moonoffset(const Tshadowcone& cone) {
+double moonoffset(const Tshadowsection& cone) {
   const T3dvector c(cone.centre[0], cone.centre[1], cone.centre[2]);
   return std::sqrt(norm2(*bodytable[bodymoon].position - c));
 }
@@ -166,7 +166,7 @@ TEST_F(EarthShadow, TheMoonInTheUmbraDuringATotalEclipse) {
   s.year = 2022, s.month = 11, s.day = 8, s.hour = 10, s.minute = 59;
   headless::set(s);
   headless::frame();
-  Tshadowcone cone{};
+  Tshadowsection cone{};
   ASSERT_TRUE(earthshadowcone(cone));
   const double moonradius = 1737400;
   EXPECT_LT(moonoffset(cone) + moonradius, cone.umbra);
