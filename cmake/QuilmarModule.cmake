@@ -20,6 +20,41 @@ function(quilmar_module name)
   quilmar_tests_and_bench(${name} LIBS ${name} ${QM_TEST_DEPS})
 endfunction()
 
+# In the sanitizer build each test program is compiled as a unity build: QUILMAR_TEST_UNITY_BATCH of its files are
+# concatenated into one translation unit, so that GoogleTest's and Qt's headers are parsed once per batch instead of
+# once per file. A test file whose file-local names clash with another's (a helper or a constant of the same name
+# in an anonymous namespace, a class that two library headers both define) is listed in QUILMAR_UNITY_EXCLUDED
+# and compiled on its own. 0 turns the unity build off.
+set(QUILMAR_TEST_UNITY_BATCH 8 CACHE STRING "Test files per translation unit in the sanitizer build (0: one per file)")
+set(QUILMAR_UNITY_EXCLUDED
+  tests/chart/fovplacement_test.cpp tests/chart/moonphase_test.cpp tests/chart/objectcopies_test.cpp
+  tests/chart/skylight_test.cpp tests/chart/solarsystem_test.cpp tests/chart/solidbodies_test.cpp
+  tests/chart/stars_test.cpp
+  tests/core/bodies_test.cpp tests/core/ephemerides_test.cpp tests/core/frames_test.cpp tests/core/minorbodies_test.cpp
+  tests/core/moons_test.cpp tests/core/mpcimport_test.cpp tests/core/orbits_test.cpp tests/core/projection_test.cpp
+  tests/core/refraction_test.cpp tests/core/risings_test.cpp tests/core/scene_test.cpp tests/core/vecmath_test.cpp
+  tests/datagen/sites_test.cpp tests/datagen/skydata_test.cpp tests/datagen/sources_test.cpp
+  tests/raster/framebuffer_test.cpp
+  tests/settings/location_test.cpp tests/settings/pointto_test.cpp tests/settings/quicklocation_test.cpp
+  tests/settings/sites_test.cpp tests/settings/skypictures_test.cpp tests/settings/startup_test.cpp
+  tests/settings/windows/locationdialog_test.cpp tests/settings/windows/smallwindows_test.cpp
+  tests/shell/memorypressure_test.cpp tests/shell/pointing_test.cpp tests/shell/scriptcommands_test.cpp
+  tests/shell/singleinstance_test.cpp tests/shell/skyview_test.cpp tests/shell/viewinput_test.cpp
+  tests/shell/windowuse_test.cpp
+  tests/sky/objectrecords_test.cpp tests/sky/usno_test.cpp tests/sky/visibility_test.cpp
+  tests/telescope/ascomdriver_test.cpp tests/telescope/serial_test.cpp tests/telescope/simmount.cpp
+  tests/tools/almanac_test.cpp tests/tools/objectdata_test.cpp tests/tools/objectrows_test.cpp
+  tests/tools/skyalmanac_test.cpp tests/tools/visibility_test.cpp)
+function(quilmar_unity_tests target)
+  if(QUILMAR_TEST_UNITY_BATCH GREATER 0)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUILMAR_TEST_UNITY_BATCH})
+    # Also the files a test program adds from another module's test folder (target_sources).
+    foreach(_file ${QUILMAR_UNITY_EXCLUDED})
+      set_source_files_properties(${PROJECT_SOURCE_DIR}/${_file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
+  endif()
+endfunction()
+
 # quilmar_tests_and_bench(<name> LIBS <libs...> [DEFINITIONS <definitions...>] [FOLDER <folder>])
 # The GoogleTest executable <name>_tests from tests/<folder>/*.cpp and the benchmark executable <name>_bench
 # from bench/<folder>/*.cpp, when those folders hold sources, linked with LIBS; <folder> is <name> unless
@@ -45,6 +80,7 @@ function(quilmar_tests_and_bench name)
       # libraries were compiled.
       if(QUILMAR_SANITIZE)
         target_compile_options(${name}_tests PRIVATE -O0)
+        quilmar_unity_tests(${name}_tests)
       endif()
       # The program runs as QUILMAR_TEST_PARTS ctest tests, each running its share of the tests in one process
       # (GoogleTest's sharding), instead of one process per test: starting a sanitizer build of a Qt program
