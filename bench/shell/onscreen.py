@@ -31,11 +31,11 @@ import signal
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from startup import FIRST_FRAME, logtime  # noqa: E402
+from userfolders import freshuserfolders  # noqa: E402
 
 ZPIXMAP = 2
 ALLPLANES = 0xFFFFFFFF
@@ -201,12 +201,7 @@ def onerun(program, root, env, screen, interval, focus):
 
 
 def runs(program, kind, args, width, height):
-    root = tempfile.mkdtemp(prefix="quilmar-onscreen-")
-    env = dict(os.environ)
-    for var, name in {"HOME": "home", "XDG_DATA_HOME": "data", "XDG_CONFIG_HOME": "config",
-                      "XDG_CACHE_HOME": "cache", "XDG_RUNTIME_DIR": "run"}.items():
-        env[var] = os.path.join(root, name)
-    os.makedirs(env["XDG_CACHE_HOME"], mode=0o700)
+    root, env = freshuserfolders("quilmar-onscreen-")
     xvfb, env["DISPLAY"] = startxvfb(width, height)
     env.pop("QT_QPA_PLATFORM", None)
     env.pop("DBUS_SESSION_BUS_ADDRESS", None)

@@ -26,8 +26,8 @@ import signal
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
+from userfolders import freshuserfolders
 
 FIRST_FRAME = "Primo disegno del cielo completato"
 
@@ -96,12 +96,7 @@ def main():
     parser.add_argument("--no-session-bus", action="store_true")
     args = parser.parse_args()
     program = os.path.abspath(args.program)
-    root = tempfile.mkdtemp(prefix="quilmar-startup-")
-    env = dict(os.environ)
-    for var, name in {"HOME": "home", "XDG_DATA_HOME": "data", "XDG_CONFIG_HOME": "config",
-                      "XDG_CACHE_HOME": "cache", "XDG_RUNTIME_DIR": "run"}.items():
-        env[var] = os.path.join(root, name)
-    os.makedirs(env["XDG_CACHE_HOME"], mode=0o700)
+    root, env = freshuserfolders("quilmar-startup-")
     xvfb = None
     bus = None
     if args.xvfb:
