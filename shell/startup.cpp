@@ -141,6 +141,25 @@ void buildapppaths(int slot) {
   for (const std::string& folder : {p.script, p.temp, p.saved}) platform::makefolders(folder);
 }
 
+// A running window that did not take the arguments of this start: said on the terminal and, where there is a
+// screen, in a notice box (a start from the desktop has no terminal to read).
+static void tellrefusedhandover(int argc, char** argv) {
+  const std::string text = uistring(ui::handoverrefused);
+  std::fprintf(stderr, "quilmar: %s\n", platform::cp1252toutf8(text).c_str());
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && value[0] != '\0';
+  };
+  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("QT_QPA_PLATFORM")) return;
+  QApplication app(argc, argv);
+  std::unique_ptr<Tloganswerer> loganswerer;
+  if (const char* noticelog = std::getenv(noticelogvariable); noticelog && noticelog[0] != '\0')
+    loganswerer = std::make_unique<Tloganswerer>(noticelog);
+  windowservices.setanswerer(loganswerer.get());
+  windowservices.notice(text);
+  windowservices.setanswerer(nullptr);
+}
+
 int quilmarmain(int argc, char** argv) {
   // 1. Floating point: every exception masked (results become infinities and NaNs, never signals).
   fedisableexcept(FE_ALL_EXCEPT);
@@ -155,6 +174,7 @@ int quilmarmain(int argc, char** argv) {
   Tbadcommandline bad;
   const int parsed = runcommandline(args, !lock.held(), folder, &bad);
   if (parsed == commandline_bad) std::fputs(commandlineusagetext(bad).c_str(), stderr);
+  if (parsed == commandline_refused) tellrefusedhandover(argc, argv);
   if (parsed != commandline_continue) return parsed;
 
   // 4-8. Memory budgets, folders, version text. Each instance has its own slot for the files it alone writes.

@@ -45,6 +45,7 @@ END_LIMIT = 60     # seconds from SIGTERM to the end
 NOT_SITUATION = "Questo non è un file situazione valido"
 READ_ERROR = "Errore durante la lettura del file"
 TOO_LARGE = "non è un file normale o è troppo grande e non viene letto"
+HANDOVER_REFUSED = "Quilmar è già aperto, ma la sua finestra non ha preso gli argomenti"
 
 failures = []
 
@@ -412,9 +413,13 @@ def handover(program, tmp):
         return run
 
     def second(run, case, expected, *args, limit=30):
-        """A second start with the first's folders must end with `expected` within `limit` seconds."""
+        """A second start with the first's folders must end with `expected` within `limit` seconds; one that
+        ends with 6 tells the user once, in a notice of its own (kept apart from the window's)."""
         started = time.time()
-        process = run.start(*args)
+        env = dict(run.env)
+        ownnotices = run.path(f"notices-second-{len(os.listdir(run.root))}.txt")
+        env[QUILMAR_NOTICE_LOG] = ownnotices
+        process = run.start(*args, env=env)
         try:
             process.wait(timeout=limit)
         except subprocess.TimeoutExpired:
@@ -425,6 +430,13 @@ def handover(program, tmp):
         out = process.stdout.read().decode(errors="replace")
         if process.returncode != expected:
             fail(case, f"the second start ended with {process.returncode} ({expected} expected): {out[-500:]}")
+        told = []
+        if os.path.exists(ownnotices):
+            with open(ownnotices, encoding="utf-8", errors="replace") as f:
+                told = [line for line in f if line.strip()]
+        wanted = 1 if expected == 6 else 0
+        if len(told) != wanted or (wanted and HANDOVER_REFUSED not in told[0]):
+            fail(case, f"the second start told {told} ({wanted} notice of a refused hand-over expected)")
         print(f"badinput: {case}: exit {process.returncode} after {time.time() - started:.1f} s", flush=True)
 
     def runtime(r):
