@@ -2,9 +2,11 @@
 // generated data folder, the per-frame decisions of the body pass, the colour ramps, the fill, and two image
 // checks on the headless chart (the Moon's lit fraction, Io's shadow on Jupiter).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -201,8 +203,13 @@ TEST_F(SolidBodies, ColourRamps) {
 }
 
 TEST_F(SolidBodies, TexturedQuadSetUp) {
-  // A 256 x 128 grey picture written into the data folder's neighbour, loaded as a quad.
-  const std::string path = std::string(QUILMAR_BIN_DIR) + "/dati/test_quad_256x128.tga";
+  // A 256 x 128 grey picture in a data folder of this test's own user (never in the installed data folder, which
+  // other tests and runs read at the same time), loaded as a quad.
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("quilmar-quad-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / "quilmar" / "dati");
+  setenv("XDG_DATA_HOME", root.c_str(), 1);
+  const std::string path = (root / "quilmar" / "dati" / "test_quad_256x128.tga").string();
   {
     std::vector<char> b(18, 0);
     b[2] = 3;
@@ -217,7 +224,7 @@ TEST_F(SolidBodies, TexturedQuadSetUp) {
   Ttextured_polygon q;
   EXPECT_FALSE(q.loaded());
   ASSERT_EQ(q.Load("dati\\test_quad_256x128.tga", imagetga), 0);
-  std::filesystem::remove(path);
+  std::filesystem::remove_all(root);
   EXPECT_EQ(q.polygon.uv[2][0], 65279);
   EXPECT_EQ(q.polygon.uv[2][1], 32511);
   EXPECT_EQ(q.palette[0], 0);
