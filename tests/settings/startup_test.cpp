@@ -260,9 +260,13 @@ TEST(GeneratedSiteFile, HoldsTheCheckedCitiesAndTheObservatoriesInOrder) {
                            "Torino [Italia]", "Parigi, Parigi [Francia]", "Londra [Regno Unito]", "Atene [Grecia]",
                            "Forl\xEC [Italia]",  // "Forli`" in the city table
                            "Paris, Illinois [Stati Uniti]", "Lecco, provincia di Lecco [Italia]",
-                           "Greenwich - Osservatorio reale [Regno Unito]"})
+                           "Greenwich - Osservatorio reale [Regno Unito]",
+                           // the README's examples: Italian where the sources give it, else their name
+                           "Monaco di Baviera [Germania]", "Pechino [Cina]", "Citt\xE0 del Capo [Sudafrica]",
+                           "New York, New York [Stati Uniti]"})
     EXPECT_NE(find(name), nullptr) << name;
-  for (const char* name : {"Rome [Italy]", "Milan [Italy]", "Paris, Paris [France]", "Parigi, Illinois [Stati Uniti]"})
+  for (const char* name : {"Rome [Italy]", "Milan [Italy]", "Paris, Paris [France]", "Parigi, Illinois [Stati Uniti]",
+                           "Munich [Germania]", "Beijing [Cina]", "Cape Town [Sudafrica]"})
     EXPECT_EQ(find(name), nullptr) << name;
   // Every site carries its region tag; no name holds a "?" for a letter Windows-1252 lacks.
   std::set<std::string> tags;
