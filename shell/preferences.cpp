@@ -183,11 +183,14 @@ std::int32_t parsecolourtriple(const std::string& text) {
     if (comma == std::string::npos) break;
     at = comma + 1;
   }
-  long long value = 0;
-  if (count == 3) value = numbers[0] * 65536 + numbers[1] * 256 + numbers[2];
-  if (count == 2) value = numbers[0] * 256 + numbers[1];
-  if (count == 1) value = numbers[0];
-  return static_cast<std::int32_t>(value & 0xFFFFFFFF);
+  // Taken modulo 2^64 (numbers of any size wrap instead of overflowing); the low 32 bits are the colour word.
+  std::uint64_t n[3];
+  for (int k = 0; k < 3; ++k) n[k] = static_cast<std::uint64_t>(numbers[k]);
+  std::uint64_t value = 0;
+  if (count == 3) value = n[0] * 65536u + n[1] * 256u + n[2];
+  if (count == 2) value = n[0] * 256u + n[1];
+  if (count == 1) value = n[0];
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value & 0xFFFFFFFFu));
 }
 
 void loadregistrysettings(QSettings& s, const std::string& datafolder) {

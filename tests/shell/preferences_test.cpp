@@ -219,7 +219,9 @@ TEST_F(Preferences, ColourTexts) {
     std::int32_t value;
   };
   const Tcase cases[] = {{"0,0,255", 255}, {"255", 255}, {"1,0", 256}, {"", 0}, {"255,0,0", 0xFF0000},
-                         {" 1 , 2 , 3 ", 0x010203}, {"x,1", 1}};
+                         {" 1 , 2 , 3 ", 0x010203}, {"x,1", 1},
+                         // numbers past any colour wrap to their low 32 bits, never overflow
+                         {"33333333333333333,0,0", 0x55550000}, {"-9223372036854775807,5", 261}};
   for (const auto& c : cases) EXPECT_EQ(parsecolourtriple(c.text), c.value) << c.text;
   store("TavroColorIo", "0,0,255");
   store("TavroBackColor", "");
