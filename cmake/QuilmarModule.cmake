@@ -112,7 +112,8 @@ endfunction()
 # ARGS (seed folders, further libFuzzer options). For fuzz builds with clang only.
 function(quilmar_fuzz_target name)
   cmake_parse_arguments(QF "" "SOURCE" "LIBS;ARGS" ${ARGN})
-  add_executable(${name} ${QF_SOURCE})
+  # Every fuzz program switches the fuzz programs' mode on before its first input (tests/fuzzmode.cpp).
+  add_executable(${name} ${QF_SOURCE} ${PROJECT_SOURCE_DIR}/tests/fuzzmode.cpp)
   set_property(GLOBAL APPEND PROPERTY QUILMAR_FUZZ_TARGETS ${name})
   target_link_libraries(${name} PRIVATE ${QF_LIBS})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)

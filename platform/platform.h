@@ -43,6 +43,14 @@ void showmessage(const char* text);
 
 namespace platform {
 
+// The fuzz programs' mode (the libFuzzer convention's "unsafe for production" build, switched on at run time by
+// each fuzz program before its first input, never by the program or the tests): checks and flushes that only
+// slow a fuzz target down are skipped (PNG checksums, flushes to the disc) and pictures are held to 16 MiB.
+inline bool& fuzzingmode() {
+  static bool on = false;
+  return on;
+}
+
 // ---- Frames -----------------------------------------------------------------------------------------------------
 // The window sets this while it paints a frame of the chart. Inside a frame nothing may show a box, ask a
 // question or run the event loop (under Qt that would re-enter it from inside paintEvent): notices wait in the

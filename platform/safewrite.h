@@ -28,6 +28,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/platform.h"
+
 namespace platform {
 
 enum : int {
@@ -50,15 +52,11 @@ inline std::string savefolderof(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// Flushes a file or folder to the disc. Fuzz builds (the libFuzzer convention's macro) skip it: their
-// targets write thousands of files a second into a scratch folder, and durability is not what they check.
+// Flushes a file or folder to the disc. Fuzz programs skip it (fuzzingmode): their targets write thousands
+// of files a second into a scratch folder, and durability is not what they check.
 inline int syncsaved(int descriptor) {
-#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-  (void)descriptor;
-  return 0;
-#else
+  if (fuzzingmode()) return 0;
   return ::fsync(descriptor);
-#endif
 }
 
 // Where a save of `path` may go: the path to write (the link's file for a followed link), whether a file is

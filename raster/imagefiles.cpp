@@ -185,11 +185,11 @@ bool decodepng(png_structp png, png_infop info, png_infop endinfo, std::FILE* st
   if (setjmp(png_jmpbuf(png))) return false;
   // 3. Header.
   png_set_user_limits(png, maximageside, maximageside);
-#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-  // Fuzz builds only: let mutated data past the checksums so that the decoding behind them is reached.
-  png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
-  png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
-#endif
+  if (platform::fuzzingmode()) {
+    // Fuzz programs only: let mutated data past the checksums so that the decoding behind them is reached.
+    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+  }
   png_init_io(png, stream);
   png_set_sig_bytes(png, 8);
   png_read_info(png, info);

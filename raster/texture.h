@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "core/base/cbuffer.h"
+#include "platform/platform.h"
 
 struct Ttexture {
   Ttexture() = default;
@@ -72,18 +73,16 @@ inline std::uint8_t* const palettekeep = reinterpret_cast<std::uint8_t*>(~std::u
 
 // Limits on images read from files.
 constexpr std::uint32_t maximageside = 32768;
-#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-// Fuzz builds: 16 MiB. A 300-byte JPEG may declare a legitimate 24-megapixel picture, which the instrumented
-// decoder takes seconds to expand: only slow, and a fuzz target's time goes further on smaller ones.
-constexpr std::size_t maximagebytes = std::size_t{16} << 20;
-#else
 constexpr std::size_t maximagebytes = std::size_t{128} << 20;
-#endif
+// Fuzz programs (platform::fuzzingmode): 16 MiB. A 300-byte JPEG may declare a legitimate 24-megapixel picture,
+// which the instrumented decoder takes seconds to expand: only slow, and a fuzz target's time goes further on
+// smaller ones.
+constexpr std::size_t maxfuzzimagebytes = std::size_t{16} << 20;
 // The size check of every image reader: sides 1..maximageside and `height` rows of `rowbytes` bytes within
 // maximagebytes.
 inline bool imagesizeok(std::size_t width, std::size_t height, std::size_t rowbytes) {
   return width >= 1 && height >= 1 && width <= maximageside && height <= maximageside &&
-         rowbytes <= maximagebytes / height;
+         rowbytes <= (platform::fuzzingmode() ? maxfuzzimagebytes : maximagebytes) / height;
 }
 
 // Smallest n with 2^n >= v (0 for v <= 1; 32 above 2^31).

@@ -20,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr double kPi = std::numbers::pi;
-constexpr double kMas = kPi / 180 / 3.6e6;
 
 class TempFolder : public ::testing::Test {
  protected:

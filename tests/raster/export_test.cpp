@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/base/bytes.h"
@@ -160,12 +161,14 @@ TEST_F(FilmWriter, HeadersCountTheFramesAndEveryFrameIsAKeyFrame) {
     EXPECT_EQ(loadu32le(&b[4]) + 8, b.size()) << "the RIFF size covers the file";
     EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 12), "AVI ");
     // avih: microseconds per frame and total frames; strh: rate over scale and length.
-    const auto avih = std::search(b.begin(), b.end(), "avih", "avih" + 4) - b.begin() + 8;
+    const std::string_view avihtag = "avih";
+    const auto avih = std::search(b.begin(), b.end(), avihtag.begin(), avihtag.end()) - b.begin() + 8;
     EXPECT_EQ(loadu32le(&b[avih]), 40000u);
     EXPECT_EQ(loadu32le(&b[avih + 16]), 3u);
     EXPECT_EQ(loadu32le(&b[avih + 32]), 64u);
     EXPECT_EQ(loadu32le(&b[avih + 36]), 48u);
-    const auto strh = std::search(b.begin(), b.end(), "strh", "strh" + 4) - b.begin() + 8;
+    const std::string_view strhtag = "strh";
+    const auto strh = std::search(b.begin(), b.end(), strhtag.begin(), strhtag.end()) - b.begin() + 8;
     EXPECT_EQ(std::string(b.begin() + strh, b.begin() + strh + 4), "vids");
     EXPECT_EQ(std::string(b.begin() + strh + 4, b.begin() + strh + 8), c.codec == Tavicodec::mjpeg ? "MJPG" : "DIB ");
     EXPECT_EQ(loadu32le(&b[strh + 20]), 1u);

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "annotations/script.h"
@@ -222,7 +223,8 @@ TEST_F(ExportCommands, FilmOfThreeStepsHasThreeKeyFramesWithBlackEdges) {
   EXPECT_FALSE(scriptstate.running);
   const auto b = contents(out / "film.avi");
   ASSERT_GT(b.size(), 1000u);
-  const auto avih = std::search(b.begin(), b.end(), "avih", "avih" + 4) - b.begin() + 8;
+  const std::string_view avihtag = "avih";
+  const auto avih = std::search(b.begin(), b.end(), avihtag.begin(), avihtag.end()) - b.begin() + 8;
   EXPECT_EQ(loadu32le(&b[avih]), 100000u) << "10 frames per second";
   EXPECT_EQ(loadu32le(&b[avih + 16]), 3u);
   // The frames: 24-bit rows bottom-up; the two rightmost columns and the two bottom rows are black.
@@ -288,7 +290,8 @@ TEST_F(ExportCommands, AnnullaInTheProgressWindowStopsTheFilmAndKeepsItsFrames) 
   EXPECT_EQ(watch.frames, 2);
   const auto b = contents(out / "short.avi");
   ASSERT_GT(b.size(), 1000u);
-  const auto avih = std::search(b.begin(), b.end(), "avih", "avih" + 4) - b.begin() + 8;
+  const std::string_view avihtag = "avih";
+  const auto avih = std::search(b.begin(), b.end(), avihtag.begin(), avihtag.end()) - b.begin() + 8;
   EXPECT_EQ(loadu32le(&b[avih + 16]), 2u) << "the frames written before Annulla stay in the film";
 }
 

@@ -347,7 +347,8 @@ TEST(Variants, AFailedConversionLeavesTheValueAsItWas) {
   TVariant copy;
   copy = text;
   EXPECT_EQ(wide_string(copy), wide_string(u"twelve"));
-  copy = copy;
+  const TVariant& itself = copy;  // assigned to itself through a second name
+  copy = itself;
   EXPECT_EQ(wide_string(copy), wide_string(u"twelve"));
 }
 
