@@ -82,6 +82,11 @@ function(quilmar_tests_and_bench name)
         target_compile_options(${name}_tests PRIVATE -O0)
         quilmar_unity_tests(${name}_tests)
       endif()
+      # Nothing fuzzes the test programs' own code: without the fuzzing instrumentation they compile a fifth
+      # faster.
+      if(QUILMAR_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        target_compile_options(${name}_tests PRIVATE -fno-sanitize=fuzzer-no-link)
+      endif()
       # The program runs as QUILMAR_TEST_PARTS ctest tests, each running its share of the tests in one process
       # (GoogleTest's sharding), instead of one process per test: starting a sanitizer build of a Qt program
       # costs about a second of processor time, more than most tests. A failing part prints the failed
@@ -101,6 +106,9 @@ function(quilmar_tests_and_bench name)
     if(_bench)
       add_executable(${name}_bench ${_bench})
       target_link_libraries(${name}_bench PRIVATE ${QT_LIBS} benchmark::benchmark benchmark::benchmark_main)
+      if(QUILMAR_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        target_compile_options(${name}_bench PRIVATE -fno-sanitize=fuzzer-no-link)
+      endif()
       target_compile_definitions(${name}_bench PRIVATE ${_definitions})
     endif()
   endif()

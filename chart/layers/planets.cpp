@@ -379,6 +379,8 @@ void drawbody(int i) {
   double enlargement = 1.0;
   if (enlarged_bodies && bodymodelindex(i) >= 0) enlargement = bodynodeenlargement(bodymodelindex(i));
   rx *= enlargement, ry *= enlargement;
+  // The eye at the body's centre (or on the projection's singular plane): no disc to draw.
+  if (!std::isfinite(rx) || !std::isfinite(ry)) return;
   if (!(x >= rasterclip.xmin - rx && x <= rasterclip.xmax + rx && y >= rasterclip.ymin - ry &&
         y <= rasterclip.ymax + ry))
     return;
