@@ -8,38 +8,88 @@
 // A helper that has not begun its job when the frame's thread comes to need it (a machine whose other cores
 // are busy may not run the helper for milliseconds) does not get it: the frame's thread takes the job back
 // (take) and does that share itself, so that a frame on three threads is never held up by a thread that is
-// not running. Whoever claims a job first runs it; the other leaves it.
+// not running. Whoever claims a job first runs it; the other leaves it. The jobs are cut into small shares
+// that any thread claims in turn, so that a helper that loses its processor in the middle of a job holds up
+// the frame's thread for one share at most.
+//
+// Helpers that begin late, or keep the frame's thread waiting for a share they hold, are left alone for a
+// while (Tdrawgate): the frame's thread then draws by itself, as it does on one core, and tries the helpers
+// again later.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
-// A pause while a thread waits for the other (the `k`th of this wait): a short spin, for the other thread is
-// usually a few microseconds from done; then the thread sleeps a moment each pass, so that a machine whose
-// cores are all busy does not lend a processor to the waiting.
-void drawthreadsleep();
-inline void drawthreadspin(int& k) {
-  if (++k > 256) {
-    drawthreadsleep();
-    return;
+// Waiting for another thread's progress. The thread that makes progress another may wait for calls
+// drawthreadprogress after it; the waiting thread spins a moment (the other thread is usually a few microseconds
+// from done), then sleeps until some progress is made, so that a machine whose cores are all busy does not lend
+// a processor to the waiting.
+extern std::atomic<unsigned> drawthreadepoch;
+extern std::atomic<int> drawthreadsleepers;
+inline void drawthreadprogress() {
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (drawthreadsleepers.load(std::memory_order_relaxed) > 0) {
+    drawthreadepoch.fetch_add(1, std::memory_order_release);
+    drawthreadepoch.notify_all();
   }
+}
+// Waits until `done()` holds; the nanoseconds waited by the drawgate's clock (0 when it held at once).
+long long drawthreadnow();
+template <class F>
+long long drawthreadawait(const F& done) {
+  if (done()) return 0;
+  const long long start = drawthreadnow();
+  for (int k = 0; k < 256; ++k) {
+    if (done()) return drawthreadnow() - start;
 #if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
+    __builtin_ia32_pause();
 #endif
+  }
+  for (;;) {
+    const unsigned epoch = drawthreadepoch.load(std::memory_order_acquire);
+    drawthreadsleepers.fetch_add(1, std::memory_order_seq_cst);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    const bool now = done();
+    if (!now) drawthreadepoch.wait(epoch, std::memory_order_acquire);
+    drawthreadsleepers.fetch_sub(1, std::memory_order_relaxed);
+    if (now) break;
+  }
+  return drawthreadnow() - start;
 }
 
 // The jobs a helper runs, each a function of the module that posts it.
 enum class Tdrawjob : unsigned char {
-  linerowsupper,   // the first helper's rows of a line run (linerunhelper(0), raster/additive.cpp)
+  linerowsupper,   // the first helper's share of a line run (linerunhelper(0), raster/additive.cpp)
   linerowslower,   // the second helper's (linerunhelper(1))
   labelplacement,  // the second thread's half of a label placement (labelplacementhelper, raster/labels.cpp)
-  labelrows,       // the upper rows of the labels' drawing (labelrowshelper, the context being the rows)
+  labelrows,       // the rows of the labels' drawing (labelrowshelper, the context being the job)
 };
 void linerunhelper(int helper);
 void labelplacementhelper();
 void labelrowshelper(const void* rows);
+
+// Whether the helpers are worth posting jobs to: they are not for a while after a job whose helper began
+// `startlimit` or more after the job was posted (or had still not begun that long after, when the frame's thread
+// took it back), or kept the frame's thread waiting `heldlimit` or more for a share it had begun. That while is
+// `firstbackoff` after a single late job and doubles with each late job that follows it (up to `lastbackoff`);
+// each job on time halves it. The clock (nanoseconds, steady) may be replaced by tests.
+struct Tdrawgate {
+  static constexpr long long startlimit = 300'000, heldlimit = 500'000;
+  static constexpr long long firstbackoff = 100'000'000, lastbackoff = 1'600'000'000;
+  long long (*clock)() = nullptr;  // none: std::chrono::steady_clock
+  long long now() const;
+  // Whether a job may be posted now.
+  bool open() const { return now() >= closeduntil; }
+  // A job has ended: late or on time.
+  void judge(bool late);
+  long long closeduntil = 0;
+  long long backoff = 0;
+  long long latejobs = 0;  // jobs judged late so far
+};
+extern Tdrawgate drawgate;
 
 class Tdrawthread {
  public:
@@ -48,20 +98,34 @@ class Tdrawthread {
   Tdrawthread(const Tdrawthread&) = delete;
   Tdrawthread& operator=(const Tdrawthread&) = delete;
   ~Tdrawthread();
-  // Starts the thread when it is not running; false when it cannot run (too few cores, or no thread to be had).
+  // Starts the thread when it is not running; false when it cannot run (too few cores, or no thread to be had)
+  // or when the helpers are left alone for now (drawgate).
   bool ready();
   // Starts the job on the thread (which must be ready and idle).
   void run(Tdrawjob job, const void* context = nullptr);
   // The job posted last claimed for the caller (the frame's thread) when the helper has not begun it: true
   // when the helper will leave it, the caller then doing its work; false when the helper has it.
   bool take();
-  // Waits until the job posted last has ended; a job the helper has not begun is run here instead.
+  // The frame's thread waits until `done` holds, `done` being the end of a share this helper has begun; the
+  // time waited counts against the helper when the job is judged.
+  template <class F>
+  void await(const F& done) {
+    heldns_ += drawthreadawait(done);
+  }
+  // Waits until the job posted last has ended (a job the helper has not begun is run here instead), then judges
+  // the job (drawgate).
   void wait();
   // Jobs taken back from the helper so far.
   long long taken() const { return taken_; }
 
   // Helpers that leave every job to the frame's thread, as a helper that is never given a processor does.
   static std::atomic<bool> held;
+  // Called by a helper when it has claimed a job, before its beginning is timed, when set (tests: a helper that
+  // begins late).
+  static std::function<void()> beginhook;
+  // Called by a helper as it begins each share of a job, when set (tests: a helper that loses its processor
+  // while it holds a share).
+  static std::function<void()> sharehook;
 
  private:
   void loop();
@@ -76,6 +140,12 @@ class Tdrawthread {
   long long taken_ = 0;
   Tdrawjob job_ = Tdrawjob::linerowsupper;
   const void* context_ = nullptr;
+  // The timing of the job posted last: when it was posted, when the helper began it (-1: not yet), how long
+  // the frame's thread has waited for shares the helper held.
+  long long postedat_ = 0;
+  std::atomic<long long> begunat_{-1};
+  long long heldns_ = 0;
+  bool late_ = false;  // taken back late
 };
 
 // The first helper (two cores or more) and the second (three or more).

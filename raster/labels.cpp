@@ -738,20 +738,28 @@ void placehalf(int t) {
   for (std::size_t k = 0; k < placementorder.size(); ++k) {
     if (p.thread[k] != t) continue;
     const int need = p.wait[k];
-    for (int w = 0; p.placed[1 - t].load(std::memory_order_acquire) < need;) {
-      if (t == 0 && drawthreads[0].take()) {
-        for (std::size_t j = 0; j < placementorder.size(); ++j)
-          if (j >= k || p.thread[j] != 0) {
-            const int i = placementorder[j];
-            placeone(labelqueue.entries[static_cast<std::size_t>(i)], i, *p.frame, lists);
-          }
-        return;
-      }
-      drawthreadspin(w);
+    bool taken = false;
+    const auto ready = [&] {
+      if (p.placed[1 - t].load(std::memory_order_acquire) >= need) return true;
+      taken = t == 0 && drawthreads[0].take();
+      return taken;
+    };
+    if (t == 0)
+      drawthreads[0].await(ready);
+    else
+      drawthreadawait(ready);
+    if (taken) {
+      for (std::size_t j = 0; j < placementorder.size(); ++j)
+        if (j >= k || p.thread[j] != 0) {
+          const int i = placementorder[j];
+          placeone(labelqueue.entries[static_cast<std::size_t>(i)], i, *p.frame, lists);
+        }
+      return;
     }
     const int i = placementorder[k];
     placeone(labelqueue.entries[static_cast<std::size_t>(i)], i, *p.frame, lists);
     p.placed[t].store(static_cast<int>(k), std::memory_order_release);
+    drawthreadprogress();
   }
 }
 

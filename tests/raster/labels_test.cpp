@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "raster/drawthread.h"
+#include "drawgate_util.h"
 #include "raster/framebuffer.h"
 #include "platform/platform.h"
 #include "raster_test_util.h"
@@ -546,6 +547,7 @@ TEST_F(Labels, GridPlacementPlacesExactlyAsThePlainRule) {
 // threads when the processor has two cores: the places, the shown flags and every pixel must be those of one
 // thread.
 TEST_F(Labels, TwoThreadsPlaceAndDrawAsOne) {
+  const Tdrawtestclock clock;  // the helper is used in every run however slowly the machine runs it
   ASSERT_EQ(setbackbuffersize(1920, 1080), 0);
   std::mt19937 random(4242);
   for (int scene = 0; scene < 6; ++scene) {
