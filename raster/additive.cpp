@@ -697,7 +697,7 @@ bool drawshare(Tstrip& s, std::size_t upto, int who) {
     return false;
   }
   ++linerunshares[who];
-  if (who != framethread && Tdrawthread::sharehook) Tdrawthread::sharehook();
+  if (Tdrawthread::sharehook) Tdrawthread::sharehook(who != framethread);
   const std::size_t end = std::min(upto, done + sharelines);
   for (; done < end; ++done) drawqueued(linerun.line(done), s.rows);
   s.drawn.store(done, std::memory_order_release);

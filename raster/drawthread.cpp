@@ -9,7 +9,7 @@
 
 std::atomic<bool> Tdrawthread::held{false};
 std::function<void()> Tdrawthread::beginhook;
-std::function<void()> Tdrawthread::sharehook;
+std::function<void(bool)> Tdrawthread::sharehook;
 std::atomic<unsigned> drawthreadepoch{0};
 std::atomic<int> drawthreadsleepers{0};
 Tdrawgate drawgate;

@@ -65,7 +65,7 @@ enum class Tdrawjob : unsigned char {
   linerowsupper,   // the first helper's share of a line run (linerunhelper(0), raster/additive.cpp)
   linerowslower,   // the second helper's (linerunhelper(1))
   labelplacement,  // the second thread's half of a label placement (labelplacementhelper, raster/labels.cpp)
-  labelrows,       // the rows of the labels' drawing (labelrowshelper, the context being the job)
+  labelrows,       // strips of rows of the labels' drawing (labelrowshelper)
 };
 void linerunhelper(int helper);
 void labelplacementhelper();
@@ -123,9 +123,9 @@ class Tdrawthread {
   // Called by a helper when it has claimed a job, before its beginning is timed, when set (tests: a helper that
   // begins late).
   static std::function<void()> beginhook;
-  // Called by a helper as it begins each share of a job, when set (tests: a helper that loses its processor
-  // while it holds a share).
-  static std::function<void()> sharehook;
+  // Called by each thread as it begins a share of a job (`helper` whether a helper or the frame's thread), when
+  // set (tests: a helper that loses its processor while it holds a share).
+  static std::function<void(bool helper)> sharehook;
 
  private:
   void loop();

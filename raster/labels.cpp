@@ -893,8 +893,26 @@ void drawrows(const Trowsjob& job) {
   }
 }
 
-// The screen labels drawn by two threads, the upper rows by the second thread and the lower rows here, each
-// in queue order: every pixel gets what drawing in one pass gives it. False when that is not worth a thread.
+// The screen labels drawn by two threads in strips of rows that each claims in turn (a helper that loses its
+// processor holds up one strip at most), each strip in queue order: every pixel gets what drawing in one pass
+// gives it. False when that is not worth a thread.
+constexpr int labelstrips = 4;
+struct Tlabelstrips {
+  int top[labelstrips + 1];  // strip k: rows top[k] .. top[k + 1] - 1
+  std::atomic<int> next{0};  // the next strip to claim
+};
+Tlabelstrips labelstripsjob;
+
+// Draws strips until none is left to claim; `helper` the helper's call.
+void drawstrips(bool helper) {
+  Tlabelstrips& j = labelstripsjob;
+  for (int k = j.next.fetch_add(1, std::memory_order_relaxed); k < labelstrips; k = j.next.fetch_add(1, std::memory_order_relaxed)) {
+    ++labelstripsdrawn[helper ? 0 : 1];
+    if (Tdrawthread::sharehook) Tdrawthread::sharehook(helper);
+    drawrows({j.top[k], j.top[k + 1] - 1});
+  }
+}
+
 bool drawlabelsintwo() {
   if (labelthreads < 2 || printmode) return false;
   static std::vector<float> middles;  // kept between frames so that its memory is reused
@@ -908,25 +926,30 @@ bool drawlabelsintwo() {
     return false;
   }
   if (middles.size() < 64 || rasterclip.bandbottom - rasterclip.bandtop < 64 || !drawthreads[0].ready()) return false;
-  // The rows split where half of the labels lie above.
-  std::nth_element(middles.begin(), middles.begin() + static_cast<std::ptrdiff_t>(middles.size() / 2), middles.end());
-  const int split = static_cast<int>(std::clamp(static_cast<double>(middles[middles.size() / 2]),
-                                                static_cast<double>(rasterclip.bandtop) + 1,
-                                                static_cast<double>(rasterclip.bandbottom)));
-  Trowsjob upper{rasterclip.bandtop, split - 1};
+  // The rows split where a like number of labels lies in each strip.
+  std::sort(middles.begin(), middles.end());
+  Tlabelstrips& j = labelstripsjob;
+  j.top[0] = rasterclip.bandtop;
+  j.top[labelstrips] = rasterclip.bandbottom + 1;
+  for (int k = 1; k < labelstrips; ++k) {
+    const double middle = middles[middles.size() * static_cast<std::size_t>(k) / labelstrips];
+    j.top[k] = static_cast<int>(std::clamp(middle, static_cast<double>(j.top[k - 1]), static_cast<double>(rasterclip.bandbottom)));
+  }
+  j.next.store(0, std::memory_order_relaxed);
   ++labelsharedruns;
-  drawthreads[0].run(Tdrawjob::labelrows, &upper);
-  drawrows({split, rasterclip.bandbottom});
+  drawthreads[0].run(Tdrawjob::labelrows);
+  drawstrips(false);
   drawthreads[0].wait();
   return true;
 }
 
 }  // namespace
 
-void labelrowshelper(const void* rows) { drawrows(*static_cast<const Trowsjob*>(rows)); }
+void labelrowshelper(const void*) { drawstrips(true); }
 
 int labelthreads = 2;
 long long labelsharedruns = 0;
+long long labelstripsdrawn[2] = {0, 0};
 
 void drawlabels() {
   if (!printmode) {

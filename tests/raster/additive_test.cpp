@@ -660,25 +660,22 @@ TEST_F(Framebuffer, LineRunLeavesLateHelpersAloneAndDrawsThePixelsOfOneThread) {
     SCOPED_TRACE(c.name);
     const Tdrawtestclock clock;
     linerunthreads = 2;
-    std::atomic<bool> begun{false};
-    std::atomic<int> shares{0};
+    std::atomic<bool> claimed{false};
     long long helpershares = -1, frameshares = -1;
     const long long helperbefore = linerunshares[0], framebefore = linerunshares[2];
-    Tdrawthread::beginhook = [&] {
-      Tdrawtestclock::advance(c.startdelay);
-      begun = true;
-    };
-    Tdrawthread::sharehook = [&] {
-      if (shares++ != 0 || c.helddelay == 0) return;
+    Tdrawthread::beginhook = [&] { Tdrawtestclock::advance(c.startdelay); };
+    Tdrawthread::sharehook = [&](bool helper) {
+      if (!helper || claimed.exchange(true) || c.helddelay == 0) return;
       while (drawthreadsleepers.load() == 0) std::this_thread::yield();
       helpershares = linerunshares[0] - helperbefore;
       frameshares = linerunshares[2] - framebefore;
       Tdrawtestclock::advance(c.helddelay);
     };
     const long long shared = linerunsshared, late = drawgate.latejobs;
-    // The helper has begun before the frame's thread needs its share (it would otherwise be taken back).
+    // The helper has claimed a share before the frame's thread needs its lines drawn (its job would otherwise be
+    // taken back).
     const std::vector<std::uint32_t> pixels = draw([&] {
-      while (!begun) std::this_thread::yield();
+      while (!claimed) std::this_thread::yield();
     });
     Tdrawthread::beginhook = nullptr;
     Tdrawthread::sharehook = nullptr;

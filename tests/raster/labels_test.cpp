@@ -716,4 +716,94 @@ TEST_F(Labels, PrintLabelsUseTheDeviceContext) {
   EXPECT_EQ(labelqueue.count, 0);
 }
 
+// The labels' drawing on two threads judged by the helpers' gate (drawgate): hooks move the test's clock as a
+// machine whose other cores are busy delays a helper, before it begins or while it holds its first strip of
+// rows (the frame's thread waits to begin its first strip until the helper has claimed one, and the helper lets its
+// strip go once the frame's thread sleeps waiting for it). A held helper holds one strip: the frame's thread has
+// drawn every other strip meanwhile. After a late helper the next drawing is the frame's thread's alone until the
+// gate's while (100 ms) is over. Every pixel is that of one thread.
+TEST_F(Labels, DrawingOnTwoThreadsLeavesLateHelpersAloneAndDrawsAsOne) {
+  if (platform::usableprocessors() < 2) GTEST_SKIP() << "one processor: no helper";
+  ASSERT_EQ(setbackbuffersize(1920, 1080), 0);
+  std::mt19937 random(2718);
+  std::uniform_real_distribution<float> x(0, 1900), y(0, 1060);
+  std::uniform_int_distribution<int> chars(1, 12);
+  struct Tqueued {
+    float ax, ay;
+    int chars;
+  };
+  std::vector<Tqueued> queued;
+  for (int k = 0; k < 1500; ++k) queued.push_back({x(random), y(random), chars(random)});
+  // The labels placed on one thread, then drawn (a second thread helping when `threads` is 2).
+  const auto draw = [&](int threads) {
+    labelthreads = 1;
+    clearframebuffer(0x101010);
+    clearlabels();
+    for (const Tqueued& q : queued)
+      EXPECT_EQ(queuelabelfont(0, q.ax, q.ay, 2, 2, 0, font, std::string(static_cast<std::size_t>(q.chars), 'A').c_str(),
+                               0x80FF40u | textcoverage | textadditive, 1, 10, 0, 1),
+                0);
+    arrangelabels();
+    labelthreads = threads;
+    drawlabels();
+    labelthreads = 2;
+    return rastertest::snapshot();
+  };
+  const std::vector<std::uint32_t> one = draw(1);
+  constexpr long long ms = 1'000'000;
+  struct Tcase {
+    const char* name;
+    long long startdelay, helddelay;  // ns
+    bool late;
+  };
+  const Tcase cases[] = {
+      {"begins at once", 0, 0, false},
+      {"begins 0.3 ms late less 1 ns", Tdrawgate::startlimit - 1, 0, false},
+      {"begins 0.3 ms late", Tdrawgate::startlimit, 0, true},
+      {"holds a strip 0.5 ms less 1 ns", 0, Tdrawgate::heldlimit - 1, false},
+      {"holds a strip 0.5 ms", 0, Tdrawgate::heldlimit, true},
+      {"holds a strip 8 ms", 0, 8 * ms, true},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Tdrawtestclock clock;
+    std::atomic<bool> claimed{false}, framebegun{false};
+    long long helperstrips = -1, framestrips = -1;
+    const long long helperbefore = labelstripsdrawn[0], framebefore = labelstripsdrawn[1];
+    Tdrawthread::beginhook = [&] { Tdrawtestclock::advance(c.startdelay); };
+    Tdrawthread::sharehook = [&](bool helper) {
+      if (!helper) {
+        if (!framebegun.exchange(true))
+          while (!claimed) std::this_thread::yield();
+        return;
+      }
+      if (claimed.exchange(true) || c.helddelay == 0) return;
+      while (drawthreadsleepers.load() == 0) std::this_thread::yield();
+      helperstrips = labelstripsdrawn[0] - helperbefore;
+      framestrips = labelstripsdrawn[1] - framebefore;
+      Tdrawtestclock::advance(c.helddelay);
+    };
+    const long long shared = labelsharedruns, late = drawgate.latejobs;
+    const std::vector<std::uint32_t> pixels = draw(2);
+    Tdrawthread::beginhook = nullptr;
+    Tdrawthread::sharehook = nullptr;
+    EXPECT_EQ(labelsharedruns, shared + 1);
+    EXPECT_TRUE(pixels == one);
+    EXPECT_EQ(drawgate.latejobs, late + (c.late ? 1 : 0));
+    EXPECT_EQ(drawgate.open(), !c.late);
+    if (c.helddelay) {
+      EXPECT_EQ(helperstrips, 1);
+      EXPECT_EQ(framestrips + helperstrips, labelstripsdrawn[0] - helperbefore + labelstripsdrawn[1] - framebefore)
+          << "the frame's thread had not drawn every other strip when it waited";
+    }
+    for (const long long wait : {0LL, 100 * ms}) {
+      SCOPED_TRACE(wait);
+      Tdrawtestclock::advance(wait);
+      const long long before = labelsharedruns;
+      EXPECT_TRUE(draw(2) == one);
+      EXPECT_EQ(labelsharedruns, before + (c.late && wait == 0 ? 0 : 1));
+    }
+  }
+}
+
 }  // namespace
