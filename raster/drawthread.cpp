@@ -10,7 +10,8 @@
 std::atomic<bool> Tdrawthread::held{false};
 std::function<void()> Tdrawthread::beginhook;
 std::function<void(bool)> Tdrawthread::sharehook;
-std::atomic<unsigned> drawthreadepoch{0};
+std::mutex drawthreadmutex;
+std::condition_variable drawthreadwake;
 std::atomic<int> drawthreadsleepers{0};
 Tdrawgate drawgate;
 
@@ -20,6 +21,13 @@ long long Tdrawgate::now() const {
 }
 
 long long drawthreadnow() { return drawgate.now(); }
+
+void drawthreadsleep(std::unique_lock<std::mutex>& lock, long long ns) {
+  if (ns < 0)
+    drawthreadwake.wait(lock);
+  else if (ns > 0)
+    drawthreadwake.wait_for(lock, std::chrono::nanoseconds(ns));
+}
 
 void Tdrawgate::judge(bool late) {
   if (!late) {

@@ -27,19 +27,29 @@
 // drawthreadprogress after it; the waiting thread spins a moment (the other thread is usually a few microseconds
 // from done), then sleeps until some progress is made, so that a machine whose cores are all busy does not lend
 // a processor to the waiting.
-extern std::atomic<unsigned> drawthreadepoch;
+extern std::mutex drawthreadmutex;
+extern std::condition_variable drawthreadwake;
 extern std::atomic<int> drawthreadsleepers;
-inline void drawthreadprogress() {
-  std::atomic_thread_fence(std::memory_order_seq_cst);
+// drawthreadsignal wakes the sleeping threads; the caller has made its progress visible (a sequentially
+// consistent fence after it), as drawthreadprogress does.
+inline void drawthreadsignal() {
   if (drawthreadsleepers.load(std::memory_order_relaxed) > 0) {
-    drawthreadepoch.fetch_add(1, std::memory_order_release);
-    drawthreadepoch.notify_all();
+    { const std::lock_guard<std::mutex> lock(drawthreadmutex); }
+    drawthreadwake.notify_all();
   }
 }
-// Waits until `done()` holds; the nanoseconds waited by the drawgate's clock (0 when it held at once).
+inline void drawthreadprogress() {
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  drawthreadsignal();
+}
+// The drawgate's clock (nanoseconds).
 long long drawthreadnow();
+// Sleeps until signalled, or for `ns` nanoseconds at most (the caller holding drawthreadmutex).
+void drawthreadsleep(std::unique_lock<std::mutex>& lock, long long ns);
+// Waits until `done()` holds; the nanoseconds waited by the drawgate's clock (0 when `done` held at once). With
+// a `deadline` (by that clock) the sleeping ends then: `done` must hold once the deadline has passed.
 template <class F>
-long long drawthreadawait(const F& done) {
+long long drawthreadawait(const F& done, long long deadline = -1) {
   if (done()) return 0;
   const long long start = drawthreadnow();
   for (int k = 0; k < 256; ++k) {
@@ -48,14 +58,19 @@ long long drawthreadawait(const F& done) {
     __builtin_ia32_pause();
 #endif
   }
-  for (;;) {
-    const unsigned epoch = drawthreadepoch.load(std::memory_order_acquire);
+  {
+    std::unique_lock<std::mutex> lock(drawthreadmutex);
     drawthreadsleepers.fetch_add(1, std::memory_order_seq_cst);
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    const bool now = done();
-    if (!now) drawthreadepoch.wait(epoch, std::memory_order_acquire);
+    while (!done()) {
+      if (deadline < 0) {
+        drawthreadsleep(lock, -1);
+        continue;
+      }
+      const long long left = deadline - drawthreadnow();
+      if (left > 0) drawthreadsleep(lock, left);
+    }
     drawthreadsleepers.fetch_sub(1, std::memory_order_relaxed);
-    if (now) break;
   }
   return drawthreadnow() - start;
 }
@@ -109,9 +124,11 @@ class Tdrawthread {
   // The frame's thread waits until `done` holds, `done` being the end of a share this helper has begun; the
   // time waited counts against the helper when the job is judged.
   template <class F>
-  void await(const F& done) {
-    heldns_ += drawthreadawait(done);
+  void await(const F& done, long long deadline = -1) {
+    heldns_ += drawthreadawait(done, deadline);
   }
+  // The time the frame's thread has waited for this job's shares so far.
+  long long heldns() const { return heldns_; }
   // Waits until the job posted last has ended (a job the helper has not begun is run here instead), then judges
   // the job (drawgate).
   void wait();

@@ -19,6 +19,7 @@
 // The queue is library state (one chart, one UI thread); nothing here is thread-safe.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -136,6 +137,8 @@ extern int labelthreads;
 extern long long labelsharedruns;
 // The strips of the labels' drawing drawn so far by the second thread and by this one.
 extern long long labelstripsdrawn[2];
+// How many placements this thread has taken over from a second thread that held it up (arrangelabels).
+extern std::atomic<long long> labelplacementtakeovers;
 // End of frame: arrangelabels, drawlabels, then frees the texts and empties the queue.
 void placelabels();
 // Empties the queue without drawing.
