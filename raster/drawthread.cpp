@@ -62,6 +62,7 @@ bool Tdrawthread::ready() {
   }
   try {
     thread_ = std::thread([this] { loop(); });
+    fresh_ = true;
   } catch (const std::exception&) {
     failed_ = true;
   }
@@ -113,6 +114,12 @@ void Tdrawthread::wait() {
     }
   }
   const long long begun = begunat_.load(std::memory_order_acquire);
+  // A thread's first job waits for the thread to be made: its beginning says nothing of the machine's load.
+  if (fresh_) {
+    fresh_ = false;
+    drawgate.judge(heldns_ >= Tdrawgate::heldlimit);
+    return;
+  }
   drawgate.judge(late_ || heldns_ >= Tdrawgate::heldlimit || (begun >= 0 && begun - postedat_ >= Tdrawgate::startlimit));
 }
 

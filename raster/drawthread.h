@@ -162,7 +162,8 @@ class Tdrawthread {
   long long postedat_ = 0;
   std::atomic<long long> begunat_{-1};
   long long heldns_ = 0;
-  bool late_ = false;  // taken back late
+  bool late_ = false;   // taken back late
+  bool fresh_ = false;  // the job posted last is the thread's first
 };
 
 // The first helper (two cores or more) and the second (three or more).
