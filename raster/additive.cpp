@@ -659,9 +659,16 @@ constexpr int framethread = 2;
 
 // The fields each thread writes lie apart from those the others read while the run goes on, so that a
 // helper's waiting does not slow the frame's thread down.
+// The rows a batch of lines (batchlines from a multiple of batchlines) may reach: the least and the greatest
+// y of its ends (minus and plus infinity when some y is not a number).
+struct Tbatchrows {
+  float top, bottom;
+};
+
 struct Tlinerun {
   // Read by every thread, written before the helpers start.
   std::vector<std::unique_ptr<Tqueuedline[]>> blocks;
+  std::vector<Tbatchrows> batches;  // a batch's entry is written with its lines, and read once it is published whole
   int strips = 0;
   // The frame's thread's own.
   alignas(64) bool open = false;
@@ -699,7 +706,19 @@ bool drawshare(Tstrip& s, std::size_t upto, int who) {
   ++linerunshares[who];
   if (Tdrawthread::sharehook) Tdrawthread::sharehook(who != framethread);
   const std::size_t end = std::min(upto, done + sharelines);
-  for (; done < end; ++done) drawqueued(linerun.line(done), s.rows);
+  const auto top = static_cast<float>(s.rows.top), bottom = static_cast<float>(s.rows.bottom);
+  while (done < end) {
+    // A whole batch that cannot reach the strip is passed over at once (as drawqueued passes each of its lines).
+    if (done % batchlines == 0 && done + batchlines <= upto) {
+      const Tbatchrows& b = linerun.batches[done / batchlines];
+      if (b.bottom + 3 < top || b.top - 3 > bottom) {
+        done += batchlines;
+        continue;
+      }
+    }
+    drawqueued(linerun.line(done), s.rows);
+    ++done;
+  }
   s.drawn.store(done, std::memory_order_release);
   s.holder.store(0, std::memory_order_release);
   drawthreadprogress();
@@ -846,6 +865,18 @@ bool queueline(const Tqueuedline& l) {
     }
   }
   r.blocks[b][r.written % blocklines] = l;
+  float top = l.y0 < l.y1 ? l.y0 : l.y1, bottom = l.y0 < l.y1 ? l.y1 : l.y0;
+  if (std::isnan(l.y0) || std::isnan(l.y1)) {
+    top = -std::numeric_limits<float>::infinity();
+    bottom = std::numeric_limits<float>::infinity();
+  }
+  Tbatchrows& batch = r.batches[r.written / batchlines];
+  if (r.written % batchlines == 0) {
+    batch = {top, bottom};
+  } else {
+    batch.top = std::min(batch.top, top);
+    batch.bottom = std::max(batch.bottom, bottom);
+  }
   ++r.written;
   if (r.helpers) {
     if ((r.written & (sharelines - 1)) == 0)
@@ -870,6 +901,7 @@ void openlinerun() {
   if (r.open || linerunthreads < 2 || !drawthreads[0].ready()) return;
   if (r.blocks.size() != blockcount) {
     try {
+      r.batches.resize(blockcount * blocklines / batchlines);
       r.blocks.resize(blockcount);
     } catch (const std::bad_alloc&) {
       return;
