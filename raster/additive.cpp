@@ -624,10 +624,11 @@ void drawlinenow(float x0, float y0, float x1, float y1, std::uint32_t colour, i
 
 // ---- Line runs ----
 // The lines queued are kept in blocks that never move while a run is open. The frame's thread writes a line,
-// then publishes the count written; each helper draws the published lines into its own rows of the band as
-// they come. With one helper it takes the upper rows and the frame's thread draws every line into the lower
-// rows when it waits for the lines or closes the run; with two the second takes the lower rows. Each pixel
-// then sees the lines in the order queued, as when each is drawn at once.
+// then publishes the count written. The band is cut into strips of rows; a thread that claims a strip draws
+// the published lines not yet drawn there (a few hundred at most) into its rows and lets it go, so that each
+// strip sees the lines in the order queued, as when each is drawn at once. The helpers draw the strips as the
+// lines come; the frame's thread draws those left when it needs every line drawn (a thick line, the run's end)
+// and waits only for the strips a helper is drawing, a share of a few hundred lines into a few rows.
 struct Tqueuedline {
   float x0, y0, x1, y1;
   std::uint32_t colour;
@@ -637,31 +638,48 @@ struct Tqueuedline {
 constexpr std::size_t blocklines = 4096;
 constexpr std::size_t blockcount = 256;  // a run of more lines is drawn and begun again
 constexpr std::size_t startlines = 256;  // a run of fewer lines is drawn by the frame's thread alone
-constexpr std::size_t batchlines = 64;   // lines published (and reported drawn) at a time
+constexpr std::size_t batchlines = 64;   // lines published at a time
+constexpr std::size_t sharelines = 256;  // the most lines a thread draws into a strip at one claim
+constexpr int maxstrips = 16;
+constexpr long long striprows = 96;      // rows of a strip, about (at least 64)
 
 // A count one thread writes and another reads, alone on its cache line.
 struct alignas(64) Tsharedcount {
   std::atomic<std::size_t> n{0};
 };
 
+// A strip of the band: its rows, the lines drawn there, and whether a thread is drawing there (the thread's
+// number plus 1: 1 and 2 the helpers, 3 the frame's thread), alone on its cache line.
+struct alignas(64) Tstrip {
+  Trows rows{0, -1};
+  std::atomic<std::size_t> drawn{0};
+  std::atomic<int> holder{0};
+};
+constexpr int framethread = 2;
+
 // The fields each thread writes lie apart from those the others read while the run goes on, so that a
 // helper's waiting does not slow the frame's thread down.
+// The rows a batch of lines (batchlines from a multiple of batchlines) may reach: the least and the greatest
+// y of its ends (minus and plus infinity when some y is not a number).
+struct Tbatchrows {
+  float top, bottom;
+};
+
 struct Tlinerun {
   // Read by every thread, written before the helpers start.
   std::vector<std::unique_ptr<Tqueuedline[]>> blocks;
-  std::size_t first = 0;  // the first line of the helpers
-  Trows rows[2]{{0, -1}, {0, -1}};  // the upper rows (first helper) and the lower rows
+  std::vector<Tbatchrows> batches;  // a batch's entry is written with its lines, and read once it is published whole
+  int strips = 0;
   // The frame's thread's own.
   alignas(64) bool open = false;
   int helpers = 0;          // helpers drawing this run: 0 (not started), 1 or 2
-  bool taken[2] = {false, false};  // helpers that had not begun when needed: their rows drawn here
+  bool taken[2] = {false, false};  // helpers that had not begun when needed
   std::size_t written = 0;  // lines queued in this run
-  std::size_t mine = 0;     // lines the frame's thread has drawn into its rows
-  double share[2] = {0.6, 0.5};  // the upper rows' part of the band with one and two helpers, weighed after each run
+  std::size_t mine = 0;     // lines the frame's thread has drawn into the whole band before the helpers start
   // Written by one thread and read by the others.
   Tsharedcount published;
   std::atomic<bool> closing{false};
-  Tsharedcount drawn[2];  // per helper
+  Tstrip strip[maxstrips];
   const Tqueuedline& line(std::size_t i) const { return blocks[i / blocklines][i % blocklines]; }
 };
 Tlinerun linerun;
@@ -674,80 +692,131 @@ void drawqueued(const Tqueuedline& l, Trows rows) {
   floatline(l.x0, l.y0, l.x1, l.y1, redof(l.colour), greenof(l.colour), blueof(l.colour), l.drawzero, l.blend, rows);
 }
 
-// A helper's job: draws the published lines into its rows until the run closes.
-template <int h>
-void drawhelperrows() {
+// Thread `who` (0 and 1 the helpers, framethread) claims the strip when no thread draws there and some of the
+// first `upto` lines are not drawn there yet, and draws `sharelines` of them at most; true when it drew.
+bool drawshare(Tstrip& s, std::size_t upto, int who) {
+  if (s.drawn.load(std::memory_order_acquire) >= upto || s.holder.load(std::memory_order_relaxed) != 0) return false;
+  int none = 0;
+  if (!s.holder.compare_exchange_strong(none, who + 1, std::memory_order_acquire)) return false;
+  std::size_t done = s.drawn.load(std::memory_order_relaxed);
+  if (done >= upto) {
+    s.holder.store(0, std::memory_order_release);
+    return false;
+  }
+  ++linerunshares[who];
+  if (Tdrawthread::sharehook) Tdrawthread::sharehook(who != framethread);
+  const std::size_t end = std::min(upto, done + sharelines);
+  const auto top = static_cast<float>(s.rows.top), bottom = static_cast<float>(s.rows.bottom);
+  while (done < end) {
+    // A whole batch that cannot reach the strip is passed over at once (as drawqueued passes each of its lines).
+    if (done % batchlines == 0 && done + batchlines <= upto) {
+      const Tbatchrows& b = linerun.batches[done / batchlines];
+      if (b.bottom + 3 < top || b.top - 3 > bottom) {
+        done += batchlines;
+        continue;
+      }
+    }
+    drawqueued(linerun.line(done), s.rows);
+    ++done;
+  }
+  s.drawn.store(done, std::memory_order_release);
+  s.holder.store(0, std::memory_order_release);
+  drawthreadprogress();
+  return true;
+}
+
+// A helper's job: draws shares of the published lines until the run closes and no strip it can claim has
+// lines left.
+void drawhelpershares(int h) {
   Tlinerun& r = linerun;
-  std::atomic<std::size_t>& drawn = r.drawn[h].n;
-  std::size_t done = r.first;
-  for (int k = 0;;) {
+  const int first = h * r.strips / 2;  // the helpers begin at either end of the band
+  for (;;) {
+    const bool closing = r.closing.load(std::memory_order_acquire);
     const std::size_t upto = r.published.n.load(std::memory_order_acquire);
-    if (upto == done) {
-      if (r.closing.load(std::memory_order_acquire) && r.published.n.load(std::memory_order_acquire) == done) return;
-      drawthreadspin(k);
-      continue;
+    bool drew = false;
+    for (int k = 0; k < r.strips; ++k) {
+      if (drawshare(r.strip[(first + k) % r.strips], upto, h)) drew = true;
     }
-    k = 0;
-    for (; done != upto; ++done) {
-      drawqueued(r.line(done), r.rows[h]);
-      if ((done & (batchlines - 1)) == batchlines - 1) drawn.store(done + 1, std::memory_order_release);
-    }
-    drawn.store(done, std::memory_order_release);
+    if (drew) continue;
+    if (closing) return;
+    // Nothing to draw: more lines, or the run's end.
+    drawthreadawait([&] {
+      return r.closing.load(std::memory_order_acquire) || r.published.n.load(std::memory_order_acquire) >= upto + sharelines;
+    });
   }
 }
 
-// The lines queued and not yet drawn into this thread's rows drawn there: the lower rows beside one helper,
-// none beside two, the whole band before the helpers start; and the rows of the helpers taken back.
+// The lines queued drawn into the whole band while no helper draws.
 void drawmine() {
   Tlinerun& r = linerun;
-  if (r.helpers == 2) {
-    r.mine = r.written;
-  } else {
-    const Trows rows = r.helpers == 1 ? r.rows[1] : bandrows();
-    for (; r.mine < r.written; ++r.mine) drawqueued(r.line(r.mine), rows);
-  }
-  for (int h = 0; h < r.helpers; ++h) {
-    if (!r.taken[h]) continue;
-    std::size_t done = r.drawn[h].n.load(std::memory_order_relaxed);
-    for (; done < r.written; ++done) drawqueued(r.line(done), r.rows[h]);
-    r.drawn[h].n.store(done, std::memory_order_relaxed);
-  }
+  const Trows rows = bandrows();
+  for (; r.mine < r.written; ++r.mine) drawqueued(r.line(r.mine), rows);
 }
 
-// The helpers that have not begun their rows by now taken back: this thread draws those rows from here on.
+// The helpers that have not begun their job by now taken back: the frame's thread draws without them.
 void takeback() {
   Tlinerun& r = linerun;
   for (int h = 0; h < r.helpers; ++h)
     if (!r.taken[h] && drawthreads[h].take()) r.taken[h] = true;
 }
 
-bool helperdone(int h) {
-  const Tlinerun& r = linerun;
-  return r.drawn[h].n.load(std::memory_order_acquire) == r.written;
+// Publishes the lines written and signals the helpers.
+void publish() {
+  Tlinerun& r = linerun;
+  r.published.n.store(r.written, std::memory_order_release);
+  drawthreadprogress();
 }
 
-// Every line queued so far drawn.
+// Every line queued so far drawn: the frame's thread draws the strips no helper draws, from the bottom up
+// (the helpers begin at the top and in the middle), and waits for those a helper is drawing.
 void catchup() {
   Tlinerun& r = linerun;
-  if (r.helpers) r.published.n.store(r.written, std::memory_order_release);
+  if (!r.helpers) {
+    drawmine();
+    return;
+  }
+  publish();
   takeback();
-  drawmine();
-  for (int h = 0; h < r.helpers; ++h)
-    for (int k = 0; !helperdone(h);) drawthreadspin(k);
+  for (;;) {
+    int heldby = -1, heldstrip = -1;
+    for (int k = r.strips - 1; k >= 0; --k) {
+      Tstrip& s = r.strip[k];
+      while (drawshare(s, r.written, framethread)) {
+      }
+      if (s.drawn.load(std::memory_order_acquire) < r.written) {
+        heldby = s.holder.load(std::memory_order_relaxed) - 1;
+        heldstrip = k;
+      }
+    }
+    if (heldstrip < 0) return;
+    // A helper draws there: its share's end awaited (the time counts against that helper).
+    Tstrip& s = r.strip[heldstrip];
+    const std::size_t before = s.drawn.load(std::memory_order_acquire);
+    const auto released = [&] {
+      return s.drawn.load(std::memory_order_acquire) != before || s.holder.load(std::memory_order_acquire) == 0;
+    };
+    if (heldby == 0 || heldby == 1)
+      drawthreads[heldby].await(released);
+    else
+      drawthreadawait(released);
+  }
 }
 
-// Starts the helpers on their rows, the upper part of the band by the share.
+// Starts the helpers on the strips of the band.
 void starthelpers() {
   Tlinerun& r = linerun;
   const long long top = rasterclip.bandtop, bottom = rasterclip.bandbottom;
   if (bottom - top < 64) return;  // too few rows to share
   const int helpers = linerunthreads >= 3 && drawthreads[1].ready() ? 2 : 1;
-  const long long split = top + static_cast<long long>(r.share[helpers - 1] * static_cast<double>(bottom - top + 1));
-  r.rows[0] = {top, split - 1};
-  r.rows[1] = {split, bottom};
+  const long long rows = bottom - top + 1;
+  r.strips = static_cast<int>(std::clamp<long long>(rows / striprows, 2, maxstrips));
   // The lines this thread has drawn into the whole band are not the helpers'.
-  r.first = r.mine;
-  for (Tsharedcount& d : r.drawn) d.n.store(r.mine, std::memory_order_relaxed);
+  for (int k = 0; k < r.strips; ++k) {
+    Tstrip& s = r.strip[k];
+    s.rows = {top + rows * k / r.strips, top + rows * (k + 1) / r.strips - 1};
+    s.drawn.store(r.mine, std::memory_order_relaxed);
+    s.holder.store(0, std::memory_order_relaxed);
+  }
   r.published.n.store(r.written, std::memory_order_release);
   r.helpers = helpers;
   ++linerunsshared;
@@ -755,26 +824,14 @@ void starthelpers() {
   if (helpers == 2) drawthreads[1].run(Tdrawjob::linerowslower);
 }
 
-// Ends the run: every line drawn. The share moves towards the split where the upper and the lower rows are
-// done together.
+// Ends the run: every line drawn.
 void endrun() {
   Tlinerun& r = linerun;
+  catchup();
   if (r.helpers) {
-    r.published.n.store(r.written, std::memory_order_release);
-    takeback();
-    drawmine();
     r.closing.store(true, std::memory_order_release);
-    bool upperlate = !helperdone(0);
-    if (r.helpers == 2) {
-      int k = 0;
-      while (!helperdone(0) && !helperdone(1)) drawthreadspin(k);
-      upperlate = !helperdone(0);
-    }
+    drawthreadprogress();
     for (int h = 0; h < r.helpers; ++h) drawthreads[h].wait();
-    double& share = r.share[r.helpers - 1];
-    share = std::clamp(share + (upperlate ? -0.02 : 0.02), 0.1, 0.9);
-  } else {
-    drawmine();
   }
   r.open = false;
   r.helpers = 0;
@@ -783,9 +840,8 @@ void endrun() {
 
 void resetrun() {
   Tlinerun& r = linerun;
-  r.written = r.mine = r.first = 0;
+  r.written = r.mine = 0;
   r.published.n.store(0, std::memory_order_relaxed);
-  for (Tsharedcount& d : r.drawn) d.n.store(0, std::memory_order_relaxed);
   r.closing.store(false, std::memory_order_relaxed);
   r.helpers = 0;
   r.taken[0] = r.taken[1] = false;
@@ -809,9 +865,24 @@ bool queueline(const Tqueuedline& l) {
     }
   }
   r.blocks[b][r.written % blocklines] = l;
+  float top = l.y0 < l.y1 ? l.y0 : l.y1, bottom = l.y0 < l.y1 ? l.y1 : l.y0;
+  if (std::isnan(l.y0) || std::isnan(l.y1)) {
+    top = -std::numeric_limits<float>::infinity();
+    bottom = std::numeric_limits<float>::infinity();
+  }
+  Tbatchrows& batch = r.batches[r.written / batchlines];
+  if (r.written % batchlines == 0) {
+    batch = {top, bottom};
+  } else {
+    batch.top = std::min(batch.top, top);
+    batch.bottom = std::max(batch.bottom, bottom);
+  }
   ++r.written;
   if (r.helpers) {
-    if ((r.written & (batchlines - 1)) == 0) r.published.n.store(r.written, std::memory_order_release);
+    if ((r.written & (sharelines - 1)) == 0)
+      publish();
+    else if ((r.written & (batchlines - 1)) == 0)
+      r.published.n.store(r.written, std::memory_order_release);
   } else if (r.written == startlines) {
     starthelpers();
   }
@@ -819,21 +890,18 @@ bool queueline(const Tqueuedline& l) {
 }
 }  // namespace
 
-void linerunhelper(int helper) {
-  if (helper == 0)
-    drawhelperrows<0>();
-  else
-    drawhelperrows<1>();
-}
+void linerunhelper(int helper) { drawhelpershares(helper); }
 
 int linerunthreads = 3;
 long long linerunsshared = 0;
+long long linerunshares[3] = {0, 0, 0};
 
 void openlinerun() {
   Tlinerun& r = linerun;
   if (r.open || linerunthreads < 2 || !drawthreads[0].ready()) return;
   if (r.blocks.size() != blockcount) {
     try {
+      r.batches.resize(blockcount * blocklines / batchlines);
       r.blocks.resize(blockcount);
     } catch (const std::bad_alloc&) {
       return;

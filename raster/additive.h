@@ -164,3 +164,6 @@ bool linerunopen();
 extern int linerunthreads;
 // How many line runs the helpers have drawn.
 extern long long linerunsshared;
+// The shares of a line run (a few hundred lines into a strip of rows) drawn so far by the first helper, the
+// second and the frame's thread.
+extern long long linerunshares[3];

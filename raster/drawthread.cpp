@@ -1,14 +1,44 @@
 // The helper threads of a frame's drawing.
 #include "raster/drawthread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
 #include "platform/platform.h"
 
 std::atomic<bool> Tdrawthread::held{false};
+std::function<void()> Tdrawthread::beginhook;
+std::function<void(bool)> Tdrawthread::sharehook;
+std::mutex drawthreadmutex;
+std::condition_variable drawthreadwake;
+std::atomic<int> drawthreadsleepers{0};
+Tdrawgate drawgate;
 
-void drawthreadsleep() { std::this_thread::sleep_for(std::chrono::microseconds(20)); }
+long long Tdrawgate::now() const {
+  if (clock) return clock();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+long long drawthreadnow() { return drawgate.now(); }
+
+void drawthreadsleep(std::unique_lock<std::mutex>& lock, long long ns) {
+  if (ns < 0)
+    drawthreadwake.wait(lock);
+  else if (ns > 0)
+    drawthreadwake.wait_for(lock, std::chrono::nanoseconds(ns));
+}
+
+void Tdrawgate::judge(bool late) {
+  if (!late) {
+    backoff /= 2;
+    if (backoff < firstbackoff) backoff = 0;
+    return;
+  }
+  ++latejobs;
+  backoff = backoff ? std::min(2 * backoff, lastbackoff) : firstbackoff;
+  closeduntil = now() + backoff;
+}
 
 Tdrawthread::~Tdrawthread() {
   if (!thread_.joinable()) return;
@@ -21,6 +51,7 @@ Tdrawthread::~Tdrawthread() {
 }
 
 bool Tdrawthread::ready() {
+  if (!drawgate.open()) return false;
   if (thread_.joinable()) return true;
   if (failed_) return false;
   // Too few processors of this process's own (its affinity mask and CPU quota): a helper would take turns with
@@ -31,6 +62,7 @@ bool Tdrawthread::ready() {
   }
   try {
     thread_ = std::thread([this] { loop(); });
+    fresh_ = true;
   } catch (const std::exception&) {
     failed_ = true;
   }
@@ -40,6 +72,10 @@ bool Tdrawthread::ready() {
 void Tdrawthread::run(Tdrawjob job, const void* context) {
   job_ = job;
   context_ = context;
+  heldns_ = 0;
+  late_ = false;
+  begunat_.store(-1, std::memory_order_relaxed);
+  postedat_ = drawgate.now();
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     posted_.fetch_add(1, std::memory_order_release);
@@ -52,6 +88,9 @@ bool Tdrawthread::take() {
   unsigned before = posted - 1;
   if (!claimed_.compare_exchange_strong(before, posted, std::memory_order_acq_rel)) return false;
   ++taken_;
+  // Still not begun this long after it was posted: late (taken back at once, it only says the frame's thread
+  // was quick).
+  late_ = drawgate.now() - postedat_ >= Tdrawgate::startlimit;
   done_.store(posted, std::memory_order_release);
   return true;
 }
@@ -67,20 +106,21 @@ void Tdrawthread::runjob() {
 
 void Tdrawthread::wait() {
   const unsigned posted = posted_.load(std::memory_order_relaxed);
-  if (done_.load(std::memory_order_acquire) == posted) return;
-  if (take()) {
-    runjob();
+  if (done_.load(std::memory_order_acquire) != posted) {
+    if (take()) {
+      runjob();
+    } else {
+      await([&] { return done_.load(std::memory_order_acquire) == posted; });
+    }
+  }
+  const long long begun = begunat_.load(std::memory_order_acquire);
+  // A thread's first job waits for the thread to be made: its beginning says nothing of the machine's load.
+  if (fresh_) {
+    fresh_ = false;
+    drawgate.judge(heldns_ >= Tdrawgate::heldlimit);
     return;
   }
-  // The helper has the job: a short spin, then sleep until it says the job is done.
-  for (int k = 0; k < 256; ++k) {
-    if (done_.load(std::memory_order_acquire) == posted) return;
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-  }
-  for (unsigned d = done_.load(std::memory_order_acquire); d != posted; d = done_.load(std::memory_order_acquire))
-    done_.wait(d, std::memory_order_acquire);
+  drawgate.judge(late_ || heldns_ >= Tdrawgate::heldlimit || (begun >= 0 && begun - postedat_ >= Tdrawgate::startlimit));
 }
 
 void Tdrawthread::loop() {
@@ -101,9 +141,11 @@ void Tdrawthread::loop() {
     if (held.load(std::memory_order_relaxed)) continue;
     unsigned before = seen - 1;
     if (!claimed_.compare_exchange_strong(before, seen, std::memory_order_acq_rel)) continue;  // taken back
+    if (beginhook) beginhook();
+    begunat_.store(drawgate.now(), std::memory_order_release);
     runjob();
     done_.store(seen, std::memory_order_release);
-    done_.notify_all();
+    drawthreadprogress();
   }
 }
 

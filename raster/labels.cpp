@@ -2,6 +2,7 @@
 #include "raster/labels.h"
 
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <cmath>
 #include <new>
@@ -710,7 +711,11 @@ struct Ttwoplacement {
   std::vector<std::uint8_t> thread;  // per position of the placement order: 0 here, 1 the second thread
   std::vector<int> wait;             // per position: the position the other thread must have placed first
   std::vector<int> last[2];          // per cell and thread: the last position whose footprint covers it
+  int helperlast = -1;               // the second thread's last position
   std::atomic<int> placed[2];        // per thread: the last position it has placed
+  std::atomic<int> awaited[2];       // per thread: the position of the other it waits for (INT_MAX: none)
+  std::atomic<int> inflight{-1};     // the position the second thread is placing (-1: none)
+  std::atomic<bool> stop{false};     // the frame's thread has taken the second thread's labels over
 };
 Ttwoplacement twoplacement;
 
@@ -729,30 +734,98 @@ bool footprint(const Tlabel& l, const Tframe& frame, int& cx0, int& cy0, int& cx
   return true;
 }
 
-// The labels of one thread, in the placement order. The frame's thread (t = 0) that finds itself waiting for
-// a helper that has not begun takes the helper's half back and places every label left in the single order:
-// the helper has placed none, so each label still comes after every one it depends on.
-void placehalf(int t) {
-  Ttwoplacement& p = twoplacement;
-  std::vector<Tspan>(&lists)[4] = t == 0 ? sideobstacles : twolists;
-  for (std::size_t k = 0; k < placementorder.size(); ++k) {
-    if (p.thread[k] != t) continue;
-    const int need = p.wait[k];
-    for (int w = 0; p.placed[1 - t].load(std::memory_order_acquire) < need;) {
-      if (t == 0 && drawthreads[0].take()) {
-        for (std::size_t j = 0; j < placementorder.size(); ++j)
-          if (j >= k || p.thread[j] != 0) {
-            const int i = placementorder[j];
-            placeone(labelqueue.entries[static_cast<std::size_t>(i)], i, *p.frame, lists);
-          }
-        return;
-      }
-      drawthreadspin(w);
+// Places the labels left in the single order when the frame's thread has taken the second thread's labels over:
+// its own from position `k` on and the second thread's after `helperlast`, the last it placed (the second thread
+// places its labels in order). Each label still comes after every earlier one it depends on, and a label
+// placed already never depends on one left (the second thread's labels wait for the frame's thread's earlier
+// ones, and the other way round).
+void placerest(std::size_t k, int helperlast) {
+  const Ttwoplacement& p = twoplacement;
+  for (std::size_t j = 0; j < placementorder.size(); ++j)
+    if (p.thread[j] == 0 ? j >= k : static_cast<int>(j) > helperlast) {
+      const int i = placementorder[j];
+      placeone(labelqueue.entries[static_cast<std::size_t>(i)], i, *p.frame, sideobstacles);
     }
-    const int i = placementorder[k];
-    placeone(labelqueue.entries[static_cast<std::size_t>(i)], i, *p.frame, lists);
-    p.placed[t].store(static_cast<int>(k), std::memory_order_release);
+}
+
+// The frame's thread waits until the second thread has placed position `need`; false when it has taken the
+// second thread's labels over instead (placerest from `k`): the helper had not begun (it then places none), or
+// the frame's thread has waited for it `heldlimit` in this job (the helper then places none after the one it
+// is placing, which is awaited).
+bool awaithelper(int need, std::size_t k) {
+  Ttwoplacement& p = twoplacement;
+  Tdrawthread& helper = drawthreads[0];
+  if (p.placed[1].load(std::memory_order_acquire) >= need) return true;
+  const long long deadline = drawgate.now() + std::max(0LL, Tdrawgate::heldlimit - helper.heldns());
+  bool taken = false, late = false;
+  const auto ready = [&] {
+    if (p.placed[1].load(std::memory_order_acquire) >= need) return true;
+    if (helper.take()) return taken = true;
+    if (drawgate.now() >= deadline) return late = true;
+    return false;
+  };
+  // The second thread wakes this one only when it has placed the label awaited.
+  p.awaited[0].store(need, std::memory_order_seq_cst);
+  helper.await(ready, deadline);
+  p.awaited[0].store(INT_MAX, std::memory_order_relaxed);
+  if (taken) {
+    placerest(k, -1);
+    return false;
   }
+  if (!late) return true;
+  p.stop.store(true, std::memory_order_seq_cst);
+  labelplacementtakeovers.fetch_add(1, std::memory_order_relaxed);
+  drawthreadprogress();
+  helper.await([&] { return p.inflight.load(std::memory_order_acquire) < 0; });
+  placerest(k, p.placed[1].load(std::memory_order_acquire));
+  return false;
+}
+
+// The frame's thread's labels, in the placement order, then the wait for the second thread's last.
+void placeframehalf() {
+  Ttwoplacement& p = twoplacement;
+  const std::size_t n = placementorder.size();
+  for (std::size_t k = 0; k <= n; ++k) {
+    if (k < n && p.thread[k] != 0) continue;
+    if (k < n && Tdrawthread::sharehook) Tdrawthread::sharehook(false);
+    if (!awaithelper(k < n ? p.wait[k] : p.helperlast, k) || k == n) break;
+    const int i = placementorder[k];
+    placeone(labelqueue.entries[static_cast<std::size_t>(i)], i, *p.frame, sideobstacles);
+    p.placed[0].store(static_cast<int>(k), std::memory_order_release);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (static_cast<int>(k) >= p.awaited[1].load(std::memory_order_relaxed)) drawthreadsignal();
+  }
+  drawthreadprogress();
+}
+
+// The second thread's labels, in the placement order, each claimed before it is placed; it stops when the
+// frame's thread has taken its labels over.
+void placehelperhalf() {
+  Ttwoplacement& p = twoplacement;
+  for (std::size_t k = 0; k < placementorder.size(); ++k) {
+    if (p.thread[k] != 1) continue;
+    const int need = p.wait[k];
+    const auto ready = [&] {
+      return p.placed[0].load(std::memory_order_acquire) >= need || p.stop.load(std::memory_order_acquire);
+    };
+    if (!ready()) {
+      p.awaited[1].store(need, std::memory_order_seq_cst);
+      drawthreadawait(ready);
+      p.awaited[1].store(INT_MAX, std::memory_order_relaxed);
+    }
+    p.inflight.store(static_cast<int>(k), std::memory_order_seq_cst);
+    if (p.stop.load(std::memory_order_seq_cst)) break;
+    if (Tdrawthread::sharehook) Tdrawthread::sharehook(true);
+    const int i = placementorder[k];
+    placeone(labelqueue.entries[static_cast<std::size_t>(i)], i, *p.frame, twolists);
+    p.placed[1].store(static_cast<int>(k), std::memory_order_release);
+    p.inflight.store(-1, std::memory_order_release);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (static_cast<int>(k) >= p.awaited[0].load(std::memory_order_relaxed) || p.stop.load(std::memory_order_relaxed))
+      drawthreadsignal();
+  }
+  p.inflight.store(-1, std::memory_order_release);
+  drawthreadprogress();
 }
 
 // Places the labels of the placement order on two threads when that is worth it; false when the caller must
@@ -804,15 +877,22 @@ bool placeintwo(const Tframe& frame) {
   p.frame = &frame;
   p.placed[0].store(-1, std::memory_order_relaxed);
   p.placed[1].store(-1, std::memory_order_relaxed);
+  p.awaited[0].store(INT_MAX, std::memory_order_relaxed);
+  p.awaited[1].store(INT_MAX, std::memory_order_relaxed);
+  p.inflight.store(-1, std::memory_order_relaxed);
+  p.stop.store(false, std::memory_order_relaxed);
+  p.helperlast = -1;
+  for (std::size_t k = 0; k < n; ++k)
+    if (p.thread[k] == 1) p.helperlast = static_cast<int>(k);
   drawthreads[0].run(Tdrawjob::labelplacement);
-  placehalf(0);
+  placeframehalf();
   drawthreads[0].wait();
   return true;
 }
 
 }  // namespace
 
-void labelplacementhelper() { placehalf(1); }
+void labelplacementhelper() { placehelperhalf(); }
 
 void arrangelabels() {
   Tlabelqueue& q = labelqueue;
@@ -885,8 +965,26 @@ void drawrows(const Trowsjob& job) {
   }
 }
 
-// The screen labels drawn by two threads, the upper rows by the second thread and the lower rows here, each
-// in queue order: every pixel gets what drawing in one pass gives it. False when that is not worth a thread.
+// The screen labels drawn by two threads in strips of rows that each claims in turn (a helper that loses its
+// processor holds up one strip at most), each strip in queue order: every pixel gets what drawing in one pass
+// gives it. False when that is not worth a thread.
+constexpr int labelstrips = 4;
+struct Tlabelstrips {
+  int top[labelstrips + 1];  // strip k: rows top[k] .. top[k + 1] - 1
+  std::atomic<int> next{0};  // the next strip to claim
+};
+Tlabelstrips labelstripsjob;
+
+// Draws strips until none is left to claim; `helper` the helper's call.
+void drawstrips(bool helper) {
+  Tlabelstrips& j = labelstripsjob;
+  for (int k = j.next.fetch_add(1, std::memory_order_relaxed); k < labelstrips; k = j.next.fetch_add(1, std::memory_order_relaxed)) {
+    ++labelstripsdrawn[helper ? 0 : 1];
+    if (Tdrawthread::sharehook) Tdrawthread::sharehook(helper);
+    drawrows({j.top[k], j.top[k + 1] - 1});
+  }
+}
+
 bool drawlabelsintwo() {
   if (labelthreads < 2 || printmode) return false;
   static std::vector<float> middles;  // kept between frames so that its memory is reused
@@ -900,25 +998,31 @@ bool drawlabelsintwo() {
     return false;
   }
   if (middles.size() < 64 || rasterclip.bandbottom - rasterclip.bandtop < 64 || !drawthreads[0].ready()) return false;
-  // The rows split where half of the labels lie above.
-  std::nth_element(middles.begin(), middles.begin() + static_cast<std::ptrdiff_t>(middles.size() / 2), middles.end());
-  const int split = static_cast<int>(std::clamp(static_cast<double>(middles[middles.size() / 2]),
-                                                static_cast<double>(rasterclip.bandtop) + 1,
-                                                static_cast<double>(rasterclip.bandbottom)));
-  Trowsjob upper{rasterclip.bandtop, split - 1};
+  // The rows split where a like number of labels lies in each strip.
+  std::sort(middles.begin(), middles.end());
+  Tlabelstrips& j = labelstripsjob;
+  j.top[0] = rasterclip.bandtop;
+  j.top[labelstrips] = rasterclip.bandbottom + 1;
+  for (int k = 1; k < labelstrips; ++k) {
+    const double middle = middles[middles.size() * static_cast<std::size_t>(k) / labelstrips];
+    j.top[k] = static_cast<int>(std::clamp(middle, static_cast<double>(j.top[k - 1]), static_cast<double>(rasterclip.bandbottom)));
+  }
+  j.next.store(0, std::memory_order_relaxed);
   ++labelsharedruns;
-  drawthreads[0].run(Tdrawjob::labelrows, &upper);
-  drawrows({split, rasterclip.bandbottom});
+  drawthreads[0].run(Tdrawjob::labelrows);
+  drawstrips(false);
   drawthreads[0].wait();
   return true;
 }
 
 }  // namespace
 
-void labelrowshelper(const void* rows) { drawrows(*static_cast<const Trowsjob*>(rows)); }
+void labelrowshelper(const void*) { drawstrips(true); }
 
 int labelthreads = 2;
 long long labelsharedruns = 0;
+long long labelstripsdrawn[2] = {0, 0};
+std::atomic<long long> labelplacementtakeovers{0};
 
 void drawlabels() {
   if (!printmode) {

@@ -17,7 +17,10 @@
 // the bench under `taskset -c N` for one processor).
 // FrameBusy/scene/threads: scenes E and F on 1 and 3 threads while busy threads keep every other processor of the
 // process occupied (as other programs do on a loaded machine); helpers_taken is the jobs per frame the frame's
-// thread took back from helpers that had not begun in time.
+// thread took back from helpers that had not begun in time, helpers_late the jobs per frame whose helpers were
+// late (drawgate: the frame's thread then works alone for a while), shared_runs the line runs and label runs per
+// frame that helpers shared (per frame: the mean is the figure). FrameThreads/scene/threads: the same without the
+// busy threads (helpers that are not late must make the frame faster).
 // Scene B is drawn with the deep-sky objects down to their deepest limit too (offset +5.00).
 // Each is measured cold (the first frame after the scene is set: the whole sky model recomputed) and warm
 // (the frames after it); every repetition is one frame, so the median, p95 and minimum are over single frames
@@ -229,7 +232,8 @@ void BM_FrameBusy(benchmark::State& state) {
   headless::set(scene(which));
   headless::frame();
   const Tbusy busy;
-  const long long taken = drawthreads[0].taken() + drawthreads[1].taken();
+  const long long taken = drawthreads[0].taken() + drawthreads[1].taken(), late = drawgate.latejobs;
+  const long long shared = linerunsshared + labelsharedruns;
   long long frames = 0;
   for (auto _ : state) {
     headless::frame();
@@ -238,7 +242,33 @@ void BM_FrameBusy(benchmark::State& state) {
   state.counters["busy_threads"] = static_cast<double>(busy.count());
   state.counters["helpers_taken"] =
       static_cast<double>(drawthreads[0].taken() + drawthreads[1].taken() - taken) / static_cast<double>(std::max(1LL, frames));
+  state.counters["helpers_late"] = static_cast<double>(drawgate.latejobs - late) / static_cast<double>(std::max(1LL, frames));
+  state.counters["shared_runs"] =
+      static_cast<double>(linerunsshared + labelsharedruns - shared) / static_cast<double>(std::max(1LL, frames));
   state.SetLabel(std::string(scenenames[which]) + " on " + std::to_string(state.range(1)) + " threads, others busy");
+}
+
+// Warm frames of a scene on 1 or 3 threads, no busy threads (whatever else the machine runs).
+void BM_FrameThreads(benchmark::State& state) {
+  if (!started()) {
+    state.SkipWithError("no data folder");
+    return;
+  }
+  const int which = static_cast<int>(state.range(0));
+  const Tthreads threads(static_cast<int>(state.range(1)));
+  scenewords(which);
+  headless::set(scene(which));
+  headless::frame();
+  const long long late = drawgate.latejobs, shared = linerunsshared + labelsharedruns;
+  long long frames = 0;
+  for (auto _ : state) {
+    headless::frame();
+    ++frames;
+  }
+  state.counters["helpers_late"] = static_cast<double>(drawgate.latejobs - late) / static_cast<double>(std::max(1LL, frames));
+  state.counters["shared_runs"] =
+      static_cast<double>(linerunsshared + labelsharedruns - shared) / static_cast<double>(std::max(1LL, frames));
+  state.SetLabel(std::string(scenenames[which]) + " on " + std::to_string(state.range(1)) + " threads");
 }
 
 // One frame per repetition; 150 repetitions give the median and p95 over 150 frames.
@@ -257,6 +287,12 @@ BENCHMARK(BM_Frame4K)
 // Interleaved: E and F on one thread, then on three, each twice, so that a change of the machine's load falls
 // on both.
 BENCHMARK(BM_FrameBusy)
+    ->Args({7, 1})->Args({7, 3})->Args({8, 1})->Args({8, 3})->Args({7, 1})->Args({7, 3})->Args({8, 1})->Args({8, 3})
+    ->Iterations(1)->Repetitions(100)->ReportAggregatesOnly(true)
+    ->ComputeStatistics("p95", [](const std::vector<double>& v) { return chartbench::percentile(v, 0.95); })
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return chartbench::percentile(v, 0.0); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameThreads)
     ->Args({7, 1})->Args({7, 3})->Args({8, 1})->Args({8, 3})->Args({7, 1})->Args({7, 3})->Args({8, 1})->Args({8, 3})
     ->Iterations(1)->Repetitions(100)->ReportAggregatesOnly(true)
     ->ComputeStatistics("p95", [](const std::vector<double>& v) { return chartbench::percentile(v, 0.95); })

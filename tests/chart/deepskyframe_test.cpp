@@ -16,6 +16,7 @@
 #include "tests/chart/chartdatatest.h"
 #include "tests/chart/charttestsupport.h"
 #include "tests/chart/headless/headless.h"
+#include "tests/raster/drawgate_util.h"
 
 namespace {
 
@@ -119,6 +120,7 @@ TEST_F(DeepSkyFrame, TheBrightSkyHidesDeepSkyObjectsAsItHidesStars) {
 }
 
 TEST_F(DeepSkyFrame, EveryKindDrawnWithTheSecondThreadAsWithOne) {
+  const Tdrawtestclock clock;  // the helpers are used however slowly the machine runs them
   const Tdisplaywords saved = displaywords;
   displaywords.show_all_dark_nebulae = 1;
   displaywords.show_unknown_mag_objects = 1;

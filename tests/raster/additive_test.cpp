@@ -14,6 +14,7 @@
 #include "gamma_reference.h"
 #include "platform/platform.h"
 #include "raster/drawthread.h"
+#include "drawgate_util.h"
 #include "raster_test_util.h"
 
 namespace {
@@ -528,12 +529,13 @@ TEST_F(Framebuffer, PolylineIsItsLinesDrawnInTurn) {
   }
 }
 
-// Lines queued in a line run are drawn by helper threads, each into its own rows, when the processor has the
-// cores: every pixel must be that of drawing each line when it is asked for, with one helper (the frame's
-// thread drawing the lower rows) and with two. The lines overlap (the gamma-correct add and blend depend on the
+// Lines queued in a line run are drawn by helper threads, in shares of a few hundred lines into a strip of rows,
+// when the processor has the cores: every pixel must be that of drawing each line when it is asked for, with one
+// helper (the frame's thread drawing the strips left at the end) and with two. The lines overlap (the gamma-correct add and blend depend on the
 // order), cross the rows where the threads meet, run far off the screen or are not finite, and thick lines
 // come between them; the clip is narrower than the buffer.
 TEST_F(Framebuffer, LineRunDrawsThePixelsOfLinesDrawnAtOnce) {
+  const Tdrawtestclock clock;  // the helpers are used in every run however slowly the machine runs them
   usebuffer(640, 400);
   guardframe(5);
   std::mt19937 random(90210);
@@ -600,6 +602,101 @@ TEST_F(Framebuffer, LineRunDrawsThePixelsOfLinesDrawnAtOnce) {
       EXPECT_TRUE(pixels[0] == pixels[2]);
     }
   }
+}
+
+// A line run's helper judged (drawgate) by when it begins after its job is posted and by how long the frame's
+// thread waits for a share the helper holds: hooks move the test's clock as a machine whose other cores are busy
+// delays a helper, before it begins or while it holds its first share (one helper: the frame's thread is then
+// the only thread that can sleep waiting, and the hook lets the share go once it does). A held helper holds one
+// share: the frame's thread has drawn the other strips meanwhile. A late helper leaves the next run to the
+// frame's thread alone until the gate's while (100 ms) is over. Every frame is that of one thread.
+TEST_F(Framebuffer, LineRunLeavesLateHelpersAloneAndDrawsThePixelsOfOneThread) {
+  if (platform::usableprocessors() < 2) GTEST_SKIP() << "one processor: no helper";
+  usebuffer(640, 400);
+  std::mt19937 random(4711);
+  std::uniform_real_distribution<float> x(-20, 660), y(-20, 420), step(-30, 30);
+  std::uniform_int_distribution<int> colour(0, 0xFFFFFF), kind(0, 3);
+  struct Tline {
+    float x0, y0, x1, y1;
+    std::uint32_t colour;
+    int flag;
+  };
+  std::vector<Tline> lines;
+  for (int i = 0; i < 20000; ++i) {
+    const float x0 = x(random), y0 = y(random);
+    lines.push_back({x0, y0, x0 + step(random), y0 + step(random), static_cast<std::uint32_t>(colour(random)),
+                     kind(random) == 0 ? 1 : 0});
+  }
+  // The lines drawn in a run; `halfway` runs while the run is open, after the first half of the lines.
+  const auto draw = [&](const std::function<void()>& halfway) {
+    clearframebuffer(0x102030);
+    openlinerun();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const Tline& l = lines[i];
+      drawlinef(l.x0, l.y0, l.x1, l.y1, l.colour, 0, l.flag, 1);
+      if (i == lines.size() / 2 && halfway) halfway();
+    }
+    closelinerun();
+    return rastertest::snapshot();
+  };
+  linerunthreads = 1;
+  const std::vector<std::uint32_t> one = draw(nullptr);
+  constexpr long long ms = 1'000'000;
+  struct Tcase {
+    const char* name;
+    long long startdelay, helddelay;  // ns
+    bool late;
+  };
+  const Tcase cases[] = {
+      {"begins at once", 0, 0, false},
+      {"begins 0.3 ms late less 1 ns", Tdrawgate::startlimit - 1, 0, false},
+      {"begins 0.3 ms late", Tdrawgate::startlimit, 0, true},
+      {"begins 5 ms late", 5 * ms, 0, true},
+      {"holds a share 0.5 ms less 1 ns", 0, Tdrawgate::heldlimit - 1, false},
+      {"holds a share 0.5 ms", 0, Tdrawgate::heldlimit, true},
+      {"holds a share 8 ms", 0, 8 * ms, true},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Tdrawtestclock clock;
+    linerunthreads = 2;
+    std::atomic<bool> claimed{false};
+    long long helpershares = -1, frameshares = -1;
+    const long long helperbefore = linerunshares[0], framebefore = linerunshares[2];
+    Tdrawthread::beginhook = [&] { Tdrawtestclock::advance(c.startdelay); };
+    Tdrawthread::sharehook = [&](bool helper) {
+      if (!helper || claimed.exchange(true) || c.helddelay == 0) return;
+      while (drawthreadsleepers.load() == 0) std::this_thread::yield();
+      helpershares = linerunshares[0] - helperbefore;
+      frameshares = linerunshares[2] - framebefore;
+      Tdrawtestclock::advance(c.helddelay);
+    };
+    const long long shared = linerunsshared, late = drawgate.latejobs;
+    // The helper has claimed a share before the frame's thread needs its lines drawn (its job would otherwise be
+    // taken back).
+    const std::vector<std::uint32_t> pixels = draw([&] {
+      while (!claimed) std::this_thread::yield();
+    });
+    Tdrawthread::beginhook = nullptr;
+    Tdrawthread::sharehook = nullptr;
+    EXPECT_EQ(linerunsshared, shared + 1);
+    EXPECT_TRUE(pixels == one);
+    EXPECT_EQ(drawgate.latejobs, late + (c.late ? 1 : 0));
+    EXPECT_EQ(drawgate.open(), !c.late);
+    if (c.helddelay) {
+      EXPECT_EQ(helpershares, 1);
+      EXPECT_GT(frameshares, 0);
+    }
+    // The next run: the frame's thread alone after a late helper; then, the while over, the helpers again.
+    for (const long long wait : {0LL, 100 * ms}) {
+      SCOPED_TRACE(wait);
+      Tdrawtestclock::advance(wait);
+      const long long before = linerunsshared;
+      EXPECT_TRUE(draw(nullptr) == one);
+      EXPECT_EQ(linerunsshared, before + (c.late && wait == 0 ? 0 : 1));
+    }
+  }
+  linerunthreads = 3;
 }
 
 }  // namespace

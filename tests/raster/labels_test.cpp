@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "raster/drawthread.h"
+#include "drawgate_util.h"
 #include "raster/framebuffer.h"
 #include "platform/platform.h"
 #include "raster_test_util.h"
@@ -546,6 +548,7 @@ TEST_F(Labels, GridPlacementPlacesExactlyAsThePlainRule) {
 // threads when the processor has two cores: the places, the shown flags and every pixel must be those of one
 // thread.
 TEST_F(Labels, TwoThreadsPlaceAndDrawAsOne) {
+  const Tdrawtestclock clock;  // the helper is used in every run however slowly the machine runs it
   ASSERT_EQ(setbackbuffersize(1920, 1080), 0);
   std::mt19937 random(4242);
   for (int scene = 0; scene < 6; ++scene) {
@@ -712,6 +715,189 @@ TEST_F(Labels, PrintLabelsUseTheDeviceContext) {
   EXPECT_EQ(drawn[0].colour, 0x123456u);
   EXPECT_EQ(drawn[0].text, "Deneb");
   EXPECT_EQ(labelqueue.count, 0);
+}
+
+// The labels' drawing on two threads judged by the helpers' gate (drawgate): hooks move the test's clock as a
+// machine whose other cores are busy delays a helper, before it begins or while it holds its first strip of
+// rows (the frame's thread waits to begin its first strip until the helper has claimed one, and the helper lets its
+// strip go once the frame's thread sleeps waiting for it). A held helper holds one strip: the frame's thread has
+// drawn every other strip meanwhile. After a late helper the next drawing is the frame's thread's alone until the
+// gate's while (100 ms) is over. Every pixel is that of one thread.
+TEST_F(Labels, DrawingOnTwoThreadsLeavesLateHelpersAloneAndDrawsAsOne) {
+  if (platform::usableprocessors() < 2) GTEST_SKIP() << "one processor: no helper";
+  ASSERT_EQ(setbackbuffersize(1920, 1080), 0);
+  std::mt19937 random(2718);
+  std::uniform_real_distribution<float> x(0, 1900), y(0, 1060);
+  std::uniform_int_distribution<int> chars(1, 12);
+  struct Tqueued {
+    float ax, ay;
+    int chars;
+  };
+  std::vector<Tqueued> queued;
+  for (int k = 0; k < 1500; ++k) queued.push_back({x(random), y(random), chars(random)});
+  // The labels placed on one thread, then drawn (a second thread helping when `threads` is 2).
+  const auto draw = [&](int threads) {
+    labelthreads = 1;
+    clearframebuffer(0x101010);
+    clearlabels();
+    for (const Tqueued& q : queued)
+      EXPECT_EQ(queuelabelfont(0, q.ax, q.ay, 2, 2, 0, font, std::string(static_cast<std::size_t>(q.chars), 'A').c_str(),
+                               0x80FF40u | textcoverage | textadditive, 1, 10, 0, 1),
+                0);
+    arrangelabels();
+    labelthreads = threads;
+    drawlabels();
+    labelthreads = 2;
+    return rastertest::snapshot();
+  };
+  const std::vector<std::uint32_t> one = draw(1);
+  constexpr long long ms = 1'000'000;
+  struct Tcase {
+    const char* name;
+    long long startdelay, helddelay;  // ns
+    bool late;
+  };
+  const Tcase cases[] = {
+      {"begins at once", 0, 0, false},
+      {"begins 0.3 ms late less 1 ns", Tdrawgate::startlimit - 1, 0, false},
+      {"begins 0.3 ms late", Tdrawgate::startlimit, 0, true},
+      {"holds a strip 0.5 ms less 1 ns", 0, Tdrawgate::heldlimit - 1, false},
+      {"holds a strip 0.5 ms", 0, Tdrawgate::heldlimit, true},
+      {"holds a strip 8 ms", 0, 8 * ms, true},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Tdrawtestclock clock;
+    std::atomic<bool> claimed{false}, framebegun{false};
+    long long helperstrips = -1, framestrips = -1;
+    const long long helperbefore = labelstripsdrawn[0], framebefore = labelstripsdrawn[1];
+    Tdrawthread::beginhook = [&] { Tdrawtestclock::advance(c.startdelay); };
+    Tdrawthread::sharehook = [&](bool helper) {
+      if (!helper) {
+        if (!framebegun.exchange(true))
+          while (!claimed) std::this_thread::yield();
+        return;
+      }
+      if (claimed.exchange(true) || c.helddelay == 0) return;
+      while (drawthreadsleepers.load() == 0) std::this_thread::yield();
+      helperstrips = labelstripsdrawn[0] - helperbefore;
+      framestrips = labelstripsdrawn[1] - framebefore;
+      Tdrawtestclock::advance(c.helddelay);
+    };
+    const long long shared = labelsharedruns, late = drawgate.latejobs;
+    const std::vector<std::uint32_t> pixels = draw(2);
+    Tdrawthread::beginhook = nullptr;
+    Tdrawthread::sharehook = nullptr;
+    EXPECT_EQ(labelsharedruns, shared + 1);
+    EXPECT_TRUE(pixels == one);
+    EXPECT_EQ(drawgate.latejobs, late + (c.late ? 1 : 0));
+    EXPECT_EQ(drawgate.open(), !c.late);
+    if (c.helddelay) {
+      EXPECT_EQ(helperstrips, 1);
+      EXPECT_EQ(framestrips + helperstrips, labelstripsdrawn[0] - helperbefore + labelstripsdrawn[1] - framebefore)
+          << "the frame's thread had not drawn every other strip when it waited";
+    }
+    for (const long long wait : {0LL, 100 * ms}) {
+      SCOPED_TRACE(wait);
+      Tdrawtestclock::advance(wait);
+      const long long before = labelsharedruns;
+      EXPECT_TRUE(draw(2) == one);
+      EXPECT_EQ(labelsharedruns, before + (c.late && wait == 0 ? 0 : 1));
+    }
+  }
+}
+
+// The placement on two threads when the second thread is held up while it places a label (a hook holds it
+// there until the frame's thread sleeps waiting, and moves the test's clock as a machine whose other cores are
+// busy delays it; the frame's thread begins once the second thread has): once the frame's thread has waited
+// 0.5 ms in the job it takes the second thread's labels over, those after the one held, and places them itself. The places and the pixels are those of one thread.
+TEST_F(Labels, PlacementTakesTheLabelsOfAHeldSecondThreadOver) {
+  if (platform::usableprocessors() < 2) GTEST_SKIP() << "one processor: no helper";
+  ASSERT_EQ(setbackbuffersize(1920, 1080), 0);
+  std::mt19937 random(1618);
+  std::uniform_real_distribution<float> x(-50, 1970), y(-50, 1130), radius(0, 20), rank(-2, 12);
+  std::uniform_int_distribution<int> kind(0, 7), align(0, 15), chars(1, 12);
+  struct Tqueued {
+    int kind, align, chars;
+    float ax, ay, r, rank;
+  };
+  std::vector<Tqueued> queued;
+  for (int k = 0; k < 2000; ++k)
+    queued.push_back({kind(random), align(random), chars(random), x(random), y(random), radius(random), rank(random)});
+  std::vector<Tlabel> placed;
+  const auto draw = [&](int threads) {
+    clearframebuffer(0x101010);
+    clearlabels();
+    for (const Tqueued& q : queued)
+      EXPECT_EQ(queuelabelfont(q.kind, q.ax, q.ay, q.r, q.r * 0.7f, q.align, font,
+                               std::string(static_cast<std::size_t>(q.chars), 'A').c_str(), 0xC0FFEE, 1, 10, 0, q.rank),
+                0);
+    labelthreads = threads;
+    arrangelabels();
+    labelthreads = 1;
+    placed.assign(labelqueue.entries.begin(), labelqueue.entries.begin() + static_cast<std::ptrdiff_t>(queued.size()));
+    drawlabels();
+    labelthreads = 2;
+    return rastertest::snapshot();
+  };
+  const std::vector<std::uint32_t> one = draw(1);
+  const std::vector<Tlabel> oneplaced = placed;
+  constexpr long long ms = 1'000'000;
+  struct Tcase {
+    const char* name;
+    int label;           // the second thread's label held (1: its first)
+    long long helddelay;  // ns
+    bool takeover;
+  };
+  const Tcase cases[] = {
+      {"first label held 0.5 ms less 1 ns", 1, Tdrawgate::heldlimit - 1, false},
+      {"first label held 0.5 ms", 1, Tdrawgate::heldlimit, true},
+      {"50th label held 0.5 ms", 50, Tdrawgate::heldlimit, true},
+      {"200th label held 8 ms", 200, 8 * ms, true},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Tdrawtestclock clock;
+    std::atomic<int> labels{0};
+    std::atomic<bool> begun{false}, framebegun{false};
+    Tdrawthread::beginhook = [&] { begun = true; };
+    Tdrawthread::sharehook = [&](bool helper) {
+      // The frame's thread places its first label once the second thread has begun (it would otherwise take
+      // the second thread's half back at its first wait).
+      if (!helper) {
+        if (!framebegun.exchange(true))
+          while (!begun) std::this_thread::yield();
+        return;
+      }
+      if (++labels != c.label) return;
+      while (drawthreadsleepers.load() == 0) std::this_thread::yield();
+      Tdrawtestclock::advance(c.helddelay);
+      const long long before = labelplacementtakeovers.load();
+      drawthreadprogress();
+      // Held until the frame's thread has taken the labels over (when it does; a guard against a frame's thread
+      // that never does, which would otherwise wait for this one for ever).
+      const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      if (c.takeover)
+        while (labelplacementtakeovers.load() == before && std::chrono::steady_clock::now() < guard)
+          std::this_thread::yield();
+    };
+    const long long shared = labelsharedruns, takeovers = labelplacementtakeovers.load(), late = drawgate.latejobs;
+    const std::vector<std::uint32_t> pixels = draw(2);
+    Tdrawthread::sharehook = nullptr;
+    Tdrawthread::beginhook = nullptr;
+    EXPECT_EQ(labelsharedruns, shared + 1);
+    EXPECT_GE(labels.load(), c.label) << "the second thread did not reach the label held";
+    EXPECT_EQ(labelplacementtakeovers.load(), takeovers + (c.takeover ? 1 : 0));
+    EXPECT_EQ(drawgate.latejobs, late + (c.takeover ? 1 : 0));
+    int shown = 0;
+    for (std::size_t k = 0; k < queued.size(); ++k) {
+      const Tlabel &a = oneplaced[k], &b = placed[k];
+      ASSERT_TRUE(a.x == b.x && a.y == b.y && a.shown == b.shown) << "label " << k;
+      shown += a.shown;
+    }
+    EXPECT_GT(shown, 500);
+    EXPECT_TRUE(pixels == one);
+  }
 }
 
 }  // namespace
