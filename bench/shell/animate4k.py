@@ -20,7 +20,8 @@ status bar's and the buttons' small updates are left out), at the server's time 
 interval between two frames is what a user sees of one frame: the drawing, the copy into the window and the
 X server's part. With several programs the runs alternate between them, so that a change of the machine's load
 falls on each. Prints every run (frames, median, p95, worst interval and the share of intervals over 16 ms with
-the load average) and, per program, the same over all its runs.
+the program's processor time per frame (user and system, read from /proc: the part of the interval that is the
+program's own) and the load average) and, per program, the same over all its runs.
 Needs Xvfb (xvfb, from scripts/install-deps.sh) with the DAMAGE extension and libXdamage.
 """
 import argparse
@@ -37,6 +38,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from onscreen import Screen as BandScreen, startxvfb  # noqa: E402
+from startup import cputime  # noqa: E402
 from userfolders import freshuserfolders  # noqa: E402
 
 # The configuration file's words (settings/configuration.h): 4 bytes each, little-endian; a double takes two.
@@ -164,22 +166,25 @@ def onerun(program, root, env, screen, damage, args, width, height):
         time.sleep(3.0)  # the deferred reading, and the window settled
         screen.focus()
         damage.rectangles(0.2)  # what came before
+        used = cputime(process.pid)
         screen.press("a")
         drawn = damage.rectangles(args.seconds)
+        used = cputime(process.pid) - used
         screen.press("a")
-        return frametimes(drawn, width, height)
+        return frametimes(drawn, width, height), used
     finally:
         stop(process)
 
 
-def report(label, intervals, loads):
+def report(label, intervals, used, loads):
     if not intervals:
         print(f"{label}: no frames", flush=True)
         return
     over = sum(1 for v in intervals if v > OVER_MS)
     print(f"{label}: {len(intervals) + 1} frames, interval median {statistics.median(intervals):.1f} ms, p95 "
           f"{percentile(intervals, 0.95):.1f} ms, worst {max(intervals)} ms, over {OVER_MS} ms "
-          f"{100.0 * over / len(intervals):.1f} % ({over}); load average "
+          f"{100.0 * over / len(intervals):.1f} % ({over}); the program's processor time "
+          f"{1000.0 * used / (len(intervals) + 1):.1f} ms a frame; load average "
           f"{min(loads):.1f}-{max(loads):.1f}", flush=True)
 
 
@@ -203,7 +208,7 @@ def main():
     bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"], stdout=subprocess.PIPE,
                            stderr=subprocess.DEVNULL, text=True)
     env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
-    results = {p: ([], []) for p in programs}
+    results = {p: ([], [0.0], []) for p in programs}
     damage = None
     try:
         screen = Screen(env["DISPLAY"], width, height)
@@ -219,11 +224,12 @@ def main():
         for run in range(args.runs):
             for number, program in enumerate(programs):
                 time.sleep(0.5)
-                intervals = onerun(program, root, env, screen, damage, args, width, height)
+                intervals, used = onerun(program, root, env, screen, damage, args, width, height)
                 load = os.getloadavg()[0]
                 results[program][0].extend(intervals)
-                results[program][1].append(load)
-                report(f"run {run} program {number}", intervals, [load])
+                results[program][1][0] += used
+                results[program][2].append(load)
+                report(f"run {run} program {number}", intervals, used, [load])
     finally:
         if damage:
             damage.close()
@@ -232,7 +238,8 @@ def main():
         xvfb.wait(timeout=30)
         shutil.rmtree(root, ignore_errors=True)
     for number, program in enumerate(programs):
-        report(f"program {number} ({program}), {args.runs} runs", *results[program])
+        intervals, used, loads = results[program]
+        report(f"program {number} ({program}), {args.runs} runs", intervals, used[0], loads)
     return 0
 
 
