@@ -2,7 +2,8 @@
 """Frames of an animation in the window as the user sees them: the default view animated on a 3840 x 2160 screen,
 the program on one processor.
 
-  bench/shell/animate4k.py [--runs N] [--seconds S] [--cpu C] [--size WxH] [--step SECONDS] QUILMAR [QUILMAR...]
+  bench/shell/animate4k.py [--runs N] [--seconds S] [--cpu C] [--size WxH] [--step SECONDS] [--night]
+                           QUILMAR [QUILMAR...]
 
 Each QUILMAR (default build/release/bin/quilmar) runs on Xvfb with a session bus of its own and fresh per-user
 folders, as in onscreen.py, pinned to processor C (7 unless told; run the bench itself on other processors, e.g.
@@ -165,6 +166,9 @@ def onerun(program, root, env, screen, damage, args, width, height):
         waitforchart(screen, process)
         time.sleep(3.0)  # the deferred reading, and the window settled
         screen.focus()
+        if args.night:
+            screen.press("v")
+            damage.rectangles(1.0)
         damage.rectangles(0.2)  # what came before
         used = cputime(process.pid)
         screen.press("a")
@@ -196,6 +200,7 @@ def main():
     parser.add_argument("--cpu", type=int, default=7)
     parser.add_argument("--size", default="3840x2160")
     parser.add_argument("--step", type=float, default=1.0)
+    parser.add_argument("--night", action="store_true")
     args = parser.parse_args()
     width, height = (int(v) for v in args.size.split("x"))
     programs = [os.path.abspath(p) for p in args.programs]
