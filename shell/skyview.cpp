@@ -411,7 +411,7 @@ void TClientWindow::present(QPainter& painter) {
   const int target = nightmode ? -1 : lowdepthtarget(depth);
   if (target == lowdepth_none && skyviewstate.directdraw) {
     shown_ = frame;
-    expandedcopy_ = QImage();
+    expandedcopy_ = expandedbuffer_ = QImage();  // no conversion: its memory goes back
   } else {
     // A converted copy, made again only after a new frame or a change of depth or mode.
     if (skyviewstate.displayinvalid || depth != skyviewstate.lastdisplaydepth || target != skyviewstate.lastconversion ||
