@@ -293,7 +293,6 @@ void addskyrun(std::uint8_t* pixels, int count, const int value[3], const int st
   }
 }
 
-
 namespace {
 
 constexpr int gridcells = 60;
