@@ -2,6 +2,11 @@
 #include "shell/displayconvert.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 int lowdepthtarget(int depth) {
   if (depth < 8) return lowdepth_16colours;
@@ -124,6 +129,49 @@ void convertnight(const Tpixels32& src, std::uint8_t* dst, int dststride) {
   for (int y = 0; y < src.height; ++y) {
     const std::uint8_t* s = src.bits + static_cast<std::ptrdiff_t>(y) * src.stride;
     std::uint8_t* d = dst + static_cast<std::ptrdiff_t>(y) * dststride;
-    for (int x = 0; x < src.width; ++x, s += 4) d[x] = static_cast<std::uint8_t>((s[0] + 2 * s[1] + s[2]) / 4);
+    int x = 0;
+#if defined(__SSE2__)
+    // Sixteen pixels at a time: blue + 2 green + red of two pixels in 32-bit sums from multiplying their 16-bit
+    // channels by 1, 2, 1, 0 and adding the pairs; the pairs' halves are gathered apart and added.
+    const __m128i weights = _mm_setr_epi16(1, 2, 1, 0, 1, 2, 1, 0), zero = _mm_setzero_si128();
+    const auto four = [&](const std::uint8_t* p) {  // the four sums of the pixels at p, divided by 4
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128 lo = _mm_castsi128_ps(_mm_madd_epi16(_mm_unpacklo_epi8(v, zero), weights));
+      const __m128 hi = _mm_castsi128_ps(_mm_madd_epi16(_mm_unpackhi_epi8(v, zero), weights));
+      const __m128i sums = _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0))),
+                                         _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1))));
+      return _mm_srli_epi32(sums, 2);
+    };
+    for (; x + 16 <= src.width; x += 16, s += 64) {
+      const __m128i first = _mm_packs_epi32(four(s), four(s + 16));
+      const __m128i second = _mm_packs_epi32(four(s + 32), four(s + 48));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(first, second));
+    }
+#endif
+    for (; x < src.width; ++x, s += 4) d[x] = static_cast<std::uint8_t>((s[0] + 2 * s[1] + s[2]) / 4);
   }
+}
+
+void expandindices(const std::uint8_t* src, int srcstride, int width, int height, const std::uint32_t table[256],
+                   std::uint32_t* dst, int dststride) {
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* s = src + static_cast<std::ptrdiff_t>(y) * srcstride;
+    auto* d = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(dst) +
+                                               static_cast<std::ptrdiff_t>(y) * dststride);
+    int x = 0;
+#if defined(__SSE2__)
+    // The image is written once and read later by the painter: four pixels at a time go straight to memory
+    // (streaming stores) instead of first reading into the cache the lines they overwrite. From the first
+    // pixel on a 16-byte boundary.
+    for (; x < width && reinterpret_cast<std::uintptr_t>(d + x) % 16 != 0; ++x) d[x] = table[s[x]];
+    for (; x + 4 <= width; x += 4)
+      _mm_stream_si128(reinterpret_cast<__m128i*>(d + x),
+                       _mm_setr_epi32(static_cast<int>(table[s[x]]), static_cast<int>(table[s[x + 1]]),
+                                      static_cast<int>(table[s[x + 2]]), static_cast<int>(table[s[x + 3]])));
+#endif
+    for (; x < width; ++x) d[x] = table[s[x]];
+  }
+#if defined(__SSE2__)
+  _mm_sfence();  // the streamed pixels are in memory before anyone reads the image
+#endif
 }

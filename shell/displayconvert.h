@@ -50,3 +50,9 @@ void convert555(const Tpixels32& src, std::uint16_t* dst, int dststride);
 void convert16colours(const Tpixels32& src, std::uint8_t* dst, int dststride);
 // Night vision: index (blue + 2 green + red) / 4 into nightpalette().
 void convertnight(const Tpixels32& src, std::uint8_t* dst, int dststride);
+
+// The 32-bit pixels of an image of 8-bit indices: dst pixel (x, y) = table[index (x, y)], `width` x `height`
+// pixels, strides in bytes. What a painter would make of the indexed image with that colour table, made here
+// into a buffer that can be kept from frame to frame.
+void expandindices(const std::uint8_t* src, int srcstride, int width, int height, const std::uint32_t table[256],
+                   std::uint32_t* dst, int dststride);

@@ -14,6 +14,8 @@
 #include <QScreen>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <map>
@@ -409,10 +411,14 @@ void TClientWindow::present(QPainter& painter) {
   const int target = nightmode ? -1 : lowdepthtarget(depth);
   if (target == lowdepth_none && skyviewstate.directdraw) {
     shown_ = frame;
+    expandedcopy_ = expandedbuffer_ = QImage();  // no conversion: its memory goes back
   } else {
     // A converted copy, made again only after a new frame or a change of depth or mode.
     if (skyviewstate.displayinvalid || depth != skyviewstate.lastdisplaydepth || target != skyviewstate.lastconversion ||
         displaycopy_.width() != frame.width() || displaycopy_.height() != frame.height()) {
+      // The images of the last conversion are written again in place (they share no pixels then).
+      shown_ = QImage();
+      expandedcopy_ = QImage();
       if (target == lowdepth_none) {
         // The direct way switched off: the frame is shown from a copy of its pixels.
         displaycopy_ = frame.copy();
@@ -420,7 +426,8 @@ void TClientWindow::present(QPainter& painter) {
         displaycopy_ = QImage(frame.width(), frame.height(), QImage::Format_RGB555);
         convert555(pixels, reinterpret_cast<std::uint16_t*>(displaycopy_.bits()), static_cast<int>(displaycopy_.bytesPerLine()));
       } else {
-        displaycopy_ = QImage(frame.width(), frame.height(), QImage::Format_Indexed8);
+        if (displaycopy_.format() != QImage::Format_Indexed8 || displaycopy_.size() != frame.size())
+          displaycopy_ = QImage(frame.width(), frame.height(), QImage::Format_Indexed8);
         QList<QRgb> table;
         if (target == -1) {
           for (std::uint32_t c : nightpalette()) table.push_back(0xFF000000u | c);
@@ -434,6 +441,16 @@ void TClientWindow::present(QPainter& painter) {
         }
         for (QRgb& c : table) c = throughramp(c);
         displaycopy_.setColorTable(table);
+        // The painter would turn the indices into 32-bit pixels itself at every drawing, in a new image each
+        // time (a frame of a 4K screen in some twenty milliseconds); the same pixels are made once here, into
+        // an image that is kept while its size stays.
+        if (expandedbuffer_.size() != frame.size()) expandedbuffer_ = QImage(frame.size(), QImage::Format_RGB32);
+        std::array<std::uint32_t, 256> colours{};
+        std::copy_n(table.cbegin(), std::min<qsizetype>(table.size(), 256), colours.begin());
+        expandindices(displaycopy_.constBits(), static_cast<int>(displaycopy_.bytesPerLine()), frame.width(),
+                      frame.height(), colours.data(), reinterpret_cast<std::uint32_t*>(expandedbuffer_.bits()),
+                      static_cast<int>(expandedbuffer_.bytesPerLine()));
+        expandedcopy_ = expandedbuffer_;
       }
       skyviewstate.displayinvalid = false;
       skyviewstate.lastdisplaydepth = depth;
@@ -441,7 +458,7 @@ void TClientWindow::present(QPainter& painter) {
     }
     shown_ = displaycopy_;
   }
-  painter.drawImage(QPoint(0, 0), shown_);
+  painter.drawImage(QPoint(0, 0), expandedcopy_.isNull() ? shown_ : expandedcopy_);
   // The zoom rectangle over the picture, inverting what it covers.
   const Trubberband& band = skyviewstate.rubberband;
   if (band.visible) {

@@ -136,6 +136,8 @@ class TClientWindow : public QWidget {
   bool deferredallowed_ = false;  // see deferredreadingdue
   QImage shown_;
   QImage displaycopy_;
+  QImage expandedcopy_;    // the 32-bit pixels of an indexed displaycopy_, drawn in its place (null: none)
+  QImage expandedbuffer_;  // the memory of expandedcopy_, kept from frame to frame
   bool updaterequested_ = false;
   bool ready_ = false;
   int depthoverride_ = 0;

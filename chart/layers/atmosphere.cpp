@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstdio>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "chart/layers/skylight.h"
 #include "chart/view/camera.h"
 #include "chart/view/colours.h"
@@ -243,6 +247,52 @@ void skysample(const float d[3], int out[3]) {
 
 // ---- The fill ------------------------------------------------------------------------------------------------------------
 
+void addskyrun(std::uint8_t* pixels, int count, const int value[3], const int step[3]) {
+  if (count <= 0) return;
+  int k = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time in 16-bit lanes (blue, green, red, 0 of two pixels per register) when every value of
+  // the run lies in 0..65535: a lane then holds the value itself (its sums wrap modulo 65536 back into the
+  // range), the shift by 8 is the same, and adding bytes with saturation is the sum capped at 255.
+  bool inrange = true;
+  for (int c = 0; c < 3; ++c) {
+    const long long last = value[c] + static_cast<long long>(count - 1) * step[c];
+    inrange = inrange && value[c] >= 0 && value[c] <= 65535 && last >= 0 && last <= 65535;
+  }
+  if (inrange && count >= 4) {
+    const auto lane = [](long long v) { return static_cast<short>(static_cast<std::uint16_t>(v & 0xFFFF)); };
+    const auto pair = [&](int first) {  // the values of pixels first and first + 1
+      long long v[2][3];
+      for (int n = 0; n < 2; ++n)
+        for (int c = 0; c < 3; ++c) v[n][c] = value[c] + static_cast<long long>(first + n) * step[c];
+      return _mm_setr_epi16(lane(v[0][0]), lane(v[0][1]), lane(v[0][2]), 0, lane(v[1][0]), lane(v[1][1]),
+                            lane(v[1][2]), 0);
+    };
+    const __m128i four = _mm_setr_epi16(lane(4LL * step[0]), lane(4LL * step[1]), lane(4LL * step[2]), 0,
+                                        lane(4LL * step[0]), lane(4LL * step[1]), lane(4LL * step[2]), 0);
+    __m128i lo = pair(0), hi = pair(2);
+    for (; k + 4 <= count; k += 4) {
+      std::uint8_t* p = pixels + 4 * k;
+      const __m128i add = _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                       _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), add));
+      lo = _mm_add_epi16(lo, four);
+      hi = _mm_add_epi16(hi, four);
+    }
+  }
+#endif
+  // Pixel by pixel: the rest of the run, or all of it.
+  int v[3];
+  for (int c = 0; c < 3; ++c) v[c] = value[c] + k * step[c];
+  for (std::uint8_t* p = pixels + 4 * k; k < count; ++k, p += 4) {
+    for (int c = 0; c < 3; ++c) {
+      const int s = p[c] + (v[c] >> 8);
+      p[c] = static_cast<std::uint8_t>(s > 255 ? 255 : s);
+      v[c] += step[c];
+    }
+  }
+}
+
 namespace {
 
 constexpr int gridcells = 60;
@@ -277,16 +327,7 @@ void fillcell(const Tsample& tl, const Tsample& tr, const Tsample& bl, const Tsa
       dv[c] = step(right[c] - left[c], stepx);
       none = none && v[c] < 256 && dv[c] == 0;
     }
-    if (!none) {
-      std::uint8_t* p = rasterstate.rows[y] + 4 * x0;
-      for (int x = x0; x < x1; ++x, p += 4) {
-        for (int c = 0; c < 3; ++c) {
-          const int s = p[c] + (v[c] >> 8);
-          p[c] = static_cast<std::uint8_t>(s > 255 ? 255 : s);
-          v[c] += dv[c];
-        }
-      }
-    }
+    if (!none) addskyrun(rasterstate.rows[y] + 4 * x0, x1 - x0, v, dv);
     for (int c = 0; c < 3; ++c) left[c] += dleft[c], right[c] += dright[c];
   }
 }

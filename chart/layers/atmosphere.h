@@ -77,6 +77,10 @@ void buildskyramp();
 // The colour under a unit view direction d (view coordinates), in 8.8 fixed point per channel after the
 // background is taken off: red, green, blue each 127..65407. The tables must be built.
 void skysample(const float d[3], int out[3]);
+// Adds a run of interpolated colours to `count` pixels (blue, green, red, fourth byte) from `pixels` on: pixel k
+// gets (value[c] + k x step[c]) >> 8 added to channel c (0 blue, 1 green, 2 red), each value in 8.8 fixed point
+// (the fill's values lie in 0..65535); a sum over 255 gives 255, and the fourth byte stays.
+void addskyrun(std::uint8_t* pixels, int count, const int value[3], const int step[3]);
 // The layer: builds the tables and adds the sky's colour to the frame buffer.
 void drawatmosphere();
 void atmospherestage(int pass);

@@ -5,6 +5,10 @@
 #include <cctype>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/base/bytes.h"
 #include "core/base/datafiles.h"
 
@@ -97,19 +101,44 @@ void buildnegativecolours() {
   for (int i = 0; i < colouritemcount; ++i) negativecolours[i] = negativeentry(screencolours[i]);
 }
 
+namespace {
+
+// The filter of one pixel word: 255 + 2C - (B + G + R) for each channel C, clamped; fourth byte 0.
+std::uint32_t negatedpixel(std::uint32_t p) {
+  const int b = static_cast<int>(p & 255u), g = static_cast<int>((p >> 8) & 255u),
+            r = static_cast<int>((p >> 16) & 255u);
+  const int k = 255 - (b + g + r);
+  const auto channel = [k](int c) { return static_cast<std::uint32_t>(std::min(std::max(k + 2 * c, 0), 255)); };
+  return channel(b) | (channel(g) << 8) | (channel(r) << 16);
+}
+
+}  // namespace
+
 void negateframebuffer(std::uint8_t* pixels, std::size_t bytes) {
   if (!pixels) return;
   const std::size_t n = bytes / 4;
-  // One pass over whole 32-bit words without branches but the clamps, so that the loop vectorises:
-  // 255 + B - G - R = 255 + 2B - (B + G + R), and likewise for green and red.
-  for (std::size_t i = 0; i < n; ++i) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time in saturating byte arithmetic. For a channel C with the other two X and Y, let
+  // U = 255 - X: the filter is clamp(C + U - Y). When U >= Y that is min(255, C + (U - Y)), when U < Y it is
+  // max(0, C - (Y - U)); of the two saturated differences U -. Y and Y -. U one is 0, so
+  // (C +. (U -. Y)) -. (Y -. U) gives both cases exactly (+. and -. saturate at 255 and 0).
+  // X and Y of every channel come from rotating the three channels of each 32-bit pixel.
+  const __m128i channels = _mm_set1_epi32(0x00FFFFFF), ones = _mm_set1_epi32(-1);
+  for (; i + 4 <= n; i += 4) {
+    std::uint8_t* q = pixels + 4 * i;
+    const __m128i c = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), channels);
+    const __m128i x = _mm_or_si128(_mm_srli_epi32(c, 8), _mm_slli_epi32(c, 16));  // G, R, B under B, G, R
+    const __m128i y = _mm_or_si128(_mm_slli_epi32(c, 8), _mm_srli_epi32(c, 16));  // R, B, G under B, G, R
+    const __m128i u = _mm_xor_si128(x, ones);
+    const __m128i out = _mm_subs_epu8(_mm_adds_epu8(c, _mm_subs_epu8(u, y)), _mm_subs_epu8(y, u));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_and_si128(out, channels));
+  }
+#endif
+  for (; i < n; ++i) {
     std::uint32_t p;
     std::memcpy(&p, pixels + 4 * i, 4);
-    const int b = static_cast<int>(p & 255u), g = static_cast<int>((p >> 8) & 255u),
-              r = static_cast<int>((p >> 16) & 255u);
-    const int k = 255 - (b + g + r);
-    const auto channel = [k](int c) { return static_cast<std::uint32_t>(std::min(std::max(k + 2 * c, 0), 255)); };
-    p = channel(b) | (channel(g) << 8) | (channel(r) << 16);
+    p = negatedpixel(p);
     std::memcpy(pixels + 4 * i, &p, 4);
   }
 }

@@ -147,6 +147,45 @@ TEST(NegativeMode, NegativeEntriesAndFilterPixels) {
   negateframebuffer(nullptr, 16);  // nothing happens
 }
 
+// A frame-sized run of pixels goes through the filter as each pixel alone would: every blue against a grid
+// of greens and reds (both saturation edges of every channel included), with fourth bytes of all kinds, from
+// an address that is not a multiple of 16 and for a count that is not a multiple of 4; the word after the
+// run stays as it was.
+TEST(NegativeMode, ARunOfPixelsIsFilteredPixelByPixel) {
+  const auto clamped = [](int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); };
+  std::vector<std::uint8_t> in;
+  in.reserve(4 * 33 * 33 * 256);
+  for (int r = 0; r <= 256; r += 8)
+    for (int g = 0; g <= 256; g += 8)
+      for (int b = 0; b < 256; ++b) {
+        in.push_back(static_cast<std::uint8_t>(b));
+        in.push_back(static_cast<std::uint8_t>(std::min(g, 255)));
+        in.push_back(static_cast<std::uint8_t>(std::min(r, 255)));
+        in.push_back(static_cast<std::uint8_t>(b * 37 + g));
+      }
+  std::vector<std::uint8_t> filtered(in.size());
+  for (std::size_t i = 0; i < in.size(); i += 4) {
+    const int b = in[i], g = in[i + 1], r = in[i + 2];
+    filtered[i] = clamped(255 + b - g - r);
+    filtered[i + 1] = clamped(255 + g - b - r);
+    filtered[i + 2] = clamped(255 + r - g - b);
+    filtered[i + 3] = 0;
+  }
+  for (const std::size_t skip : {0u, 3u}) {
+    const std::size_t bytes = in.size() - 4 * skip;
+    std::vector<std::uint8_t> buffer(4 + in.size() + 4, 0xAB);
+    std::copy(in.begin(), in.end(), buffer.begin() + 4);
+    negateframebuffer(buffer.data() + 4, bytes);
+    std::vector<std::uint8_t> expected(buffer.size(), 0xAB);
+    std::copy(filtered.begin(), filtered.begin() + static_cast<std::ptrdiff_t>(bytes), expected.begin() + 4);
+    std::copy(in.begin() + static_cast<std::ptrdiff_t>(bytes), in.end(),
+              expected.begin() + 4 + static_cast<std::ptrdiff_t>(bytes));
+    const auto wrong = std::mismatch(buffer.begin(), buffer.end(), expected.begin());
+    EXPECT_TRUE(wrong.first == buffer.end()) << "skip " << skip << ": byte " << (wrong.first - buffer.begin())
+                                             << " is " << int{*wrong.first} << ", not " << int{*wrong.second};
+  }
+}
+
 TEST(NegativeMode, TheNegativeTableIsBuiltFromTheScreenTable) {
   chartcolourstate.reset();
   screencolours[5] = colour(0x336699);

@@ -110,4 +110,46 @@ TEST(DisplayConvert, NightIsTheWeightedGreyInRed) {
   EXPECT_EQ(out[1], 255);
 }
 
+// A row of many pixels gives each pixel's (blue + 2 green + red) / 4, the same alone or among others: every level
+// of each channel against every fourth level of the other two, the row's length not a multiple of 16.
+TEST(DisplayConvert, NightOfARowIsNightOfEachPixel) {
+  std::vector<std::uint8_t> bytes;
+  for (int r = 0; r < 256; r += 4)
+    for (int g = 0; g < 256; g += 4)
+      for (int b = 0; b < 256; ++b) {
+        bytes.push_back(static_cast<std::uint8_t>(b));
+        bytes.push_back(static_cast<std::uint8_t>(g));
+        bytes.push_back(static_cast<std::uint8_t>(r));
+        bytes.push_back(static_cast<std::uint8_t>(255 - b));
+      }
+  const int width = static_cast<int>(bytes.size() / 4) - 5;
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) + 1, 0xAB);
+  convertnight(Tpixels32{bytes.data(), width, 1, width * 4}, out.data(), width);
+  int wrong = 0;
+  for (int x = 0; x < width; ++x) {
+    const std::uint8_t* p = &bytes[static_cast<std::size_t>(4 * x)];
+    wrong += out[static_cast<std::size_t>(x)] != (p[0] + 2 * p[1] + p[2]) / 4;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(out.back(), 0xAB);
+}
+
+// Indices become their table's words, row by row through both strides (padding bytes and words untouched), rows
+// starting on and off 16-byte boundaries.
+TEST(DisplayConvert, IndicesExpandThroughTheTable) {
+  std::uint32_t table[256];
+  for (std::uint32_t i = 0; i < 256; ++i) table[i] = 0xFF000000u | (i * 0x10305u & 0xFFFFFFu);
+  constexpr int width = 23, height = 3, srcstride = 24, dststride = 4 * 25;
+  std::vector<std::uint8_t> src(srcstride * height, 0xEE);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      src[static_cast<std::size_t>(y * srcstride + x)] = static_cast<std::uint8_t>(51 * x + 85 * y);
+  std::vector<std::uint32_t> dst(dststride / 4 * height, 0x12345678u);
+  expandindices(src.data(), srcstride, width, height, table, dst.data(), dststride);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < dststride / 4; ++x)
+      EXPECT_EQ(dst[static_cast<std::size_t>(y * dststride / 4 + x)],
+                x < width ? table[(51 * x + 85 * y) & 255] : 0x12345678u) << x << "," << y;
+}
+
 }  // namespace

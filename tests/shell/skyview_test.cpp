@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -280,6 +281,47 @@ TEST_F(SkyView, NightAndLowDepthConversions) {
   invalidateview();
   ASSERT_TRUE(waitfor([&] { return view->lastshown().colorCount() == 16; }));
   view->setdisplaydepth(0);
+}
+
+// What the window shows of a converted frame is the converted image in the colours of its table, pixel for pixel,
+// in each indexed conversion, and the frame itself again once the conversion ends: a frame buffer of many colours
+// (every grey level, ramps of each channel) is converted, and the window's picture compared with the image.
+TEST_F(SkyView, TheWindowShowsTheConvertedImageItself) {
+  const auto paintpattern = [] {
+    for (int y = 0; y < backbuffer.height; ++y)
+      for (int x = 0; x < backbuffer.width; ++x) {
+        const std::uint32_t v = static_cast<std::uint32_t>((x + 7 * y) & 255);
+        const std::uint32_t pixel = y % 4 == 0 ? v * 0x010101u : v << (8 * (y % 3)) | ((x * y) & 0x3F);
+        std::memcpy(rasterstate.bits + static_cast<std::ptrdiff_t>(y) * backbuffer.stride + 4 * x, &pixel, 4);
+      }
+  };
+  struct Tcase {
+    const char* what;
+    int night, depth;
+  };
+  const Tcase cases[] = {{"night vision", 1, 0}, {"256 colours", 0, 8}, {"16 colours", 0, 4}, {"full colour", 0, 0}};
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.what);
+    setnightmode(c.night);
+    view->setdisplaydepth(c.depth);
+    invalidateview();
+    spin(200);
+    ASSERT_TRUE(waitfor([&] { return view_dirty == 0; }));
+    paintpattern();
+    skyviewstate.displayinvalid = true;
+    view->repaint();  // the conversion of the pattern, without a new frame
+    const QImage shown = view->lastshown();
+    ASSERT_EQ(shown.format(), c.night || c.depth ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+    const QImage window = view->grab().toImage();
+    ASSERT_EQ(window.size(), view->size());
+    int wrong = 0;
+    for (int y = 0; y < window.height(); ++y)
+      for (int x = 0; x < window.width(); ++x)
+        wrong += (window.pixel(x, y) & 0xFFFFFF) != (shown.pixel(x, y) & 0xFFFFFF);
+    EXPECT_EQ(wrong, 0);
+  }
+  view->setdisplaydepth(0);
+  setnightmode(0);
 }
 
 TEST_F(SkyView, NightVisionRedrawsTheProgramsOwnWindowsOnly) {
