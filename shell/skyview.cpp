@@ -20,6 +20,7 @@
 #include <cmath>
 #include <deque>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "annotations/annotationlist.h"
@@ -461,9 +462,12 @@ void TClientWindow::paintEvent(QPaintEvent*) {
       skyviewstate.displayinvalid = true;
       skyviewstate.movesthisframe = 0;
       if (startupwindow) {
-        // The first complete frame ends the splash window.
-        startupwindow->logline(firstframelogline);
+        // The first complete frame ends the splash window. The log tells it once the frame is on its way to the
+        // screen: Qt sends the window's image to the display server after this paint, in the same event, and the
+        // line is written at the event loop's next turn.
+        auto log = std::make_shared<Tstartlog>(startupwindow->takelog());
         closestartupwindow();
+        QTimer::singleShot(0, qApp, [log] { log->write(firstframelogline, false); });
       }
     } else {
       view_dirty = 0;  // nothing can be drawn until the chart data are there

@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -17,8 +18,10 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 
 #include "annotations/script.h"
 #include "annotations/scriptpackage.h"
@@ -45,6 +48,7 @@
 #include "shell/chartservices.h"
 #include "shell/scriptcommands.h"
 #include "shell/situation.h"
+#include "shell/splash.h"
 #include "shell/undo.h"
 #include "tests/chart/chartdatatest.h"
 #include "tools/windows/objectinfowindow.h"
@@ -276,6 +280,29 @@ TEST_F(SkyView, TheWindowsImageIsMadeBeforeTheWindowIsShownAndBroughtInOnce) {
   EXPECT_EQ(image()->size(), QSize(520, 410) * frame->devicePixelRatio());
   EXPECT_EQ(windowimageprefaults(), before + 2);
   EXPECT_TRUE(shownsky());
+}
+
+// The first frame ends the splash window at once; its line in the start-up log comes once the frame is on its way
+// to the screen: after the paint and Qt's sending of the window's image (both inside repaint), at the event
+// loop's next turn.
+TEST_F(SkyView, TheFirstFramesLogLineFollowsTheFramesWayToTheScreen) {
+  QTemporaryDir dir;
+  const std::string log = dir.filePath("start.log").toStdString();
+  const auto logged = [&] {
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str().find(firstframelogline) != std::string::npos;
+  };
+  startupwindow = new TStartupWindow("Quilmar", log);
+  const int before = frames();
+  view_dirty = 1;
+  view->repaint();
+  EXPECT_EQ(frames(), before + 1);
+  EXPECT_EQ(startupwindow, nullptr);
+  EXPECT_FALSE(logged());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(logged());
 }
 
 TEST_F(SkyView, WithoutTheDirectWayFramesAreShownFromACopy) {
