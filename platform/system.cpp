@@ -1,5 +1,6 @@
 // Memory size, folders and removable media.
 #include "platform/platform.h"
+#include "platform/pages.h"
 
 #include <pwd.h>
 #include <sched.h>
@@ -195,6 +196,22 @@ unsigned cgroupprocessors(const std::string& root) {
 void preferlargepages(void* block, std::size_t bytes) {
   if (!block || bytes < largepagebytes || reinterpret_cast<std::uintptr_t>(block) % largepagebytes != 0) return;
   ::madvise(block, bytes / largepagebytes * largepagebytes, MADV_HUGEPAGE);
+}
+
+bool prefaultpages(const void* block, std::size_t bytes) {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(block);
+  if (!block || page == 0 || bytes == 0 || begin > UINTPTR_MAX - bytes) return false;
+  const std::uintptr_t first = (begin + page - 1) / page * page, last = (begin + bytes) / page * page;
+  if (last <= first) return false;
+  // One write on each page, adding nothing, atomic (a thread writing the same byte meanwhile keeps its value). Page
+  // by page, not in one request to the system (MADV_POPULATE_WRITE): that would hold the process's memory map for
+  // the whole block, and the other threads' allocations would wait for it; nor would it be enough under a
+  // hypervisor that keeps its own copy of the page tables, where a page's first write through this mapping
+  // costs again.
+  for (std::uintptr_t p = first; p < last; p += page)
+    __atomic_fetch_add(reinterpret_cast<unsigned char*>(p), static_cast<unsigned char>(0), __ATOMIC_RELAXED);
+  return true;
 }
 
 unsigned usableprocessors() {

@@ -2,6 +2,7 @@
 #include "shell/skyview.h"
 
 #include <QAbstractEventDispatcher>
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -16,9 +17,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <deque>
 #include <map>
+#include <memory>
+#include <thread>
 
 #include "annotations/annotationlist.h"
 #include "annotations/callouts.h"
@@ -33,6 +37,7 @@
 #include "core/model/skymodel.h"
 #include "core/model/view.h"
 #include "core/solarsystem/observer.h"
+#include "platform/pages.h"
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
 #include "annotations/scriptplayer.h"
@@ -134,9 +139,81 @@ const QCursor& cursorfor(int id) {
 
 int nightcursor(int id) { return nightmode ? id + 100 : id; }
 
+// The window's image that Qt copies the frame into and hands to the display server: made anew (fresh memory shared
+// with the server) whenever the window's size changes, its pages would come one by one, at their first touch, in
+// the frame's copy (8 MB for a full-HD window: tens of milliseconds). A helper brings them in beforehand: while the
+// data load when the window's size is known then, else while the chart is drawn. Qt frees the image when the
+// window's size changes or the window goes: the helper is stopped before (at the window's resize, when its native
+// window changes, with the sky view), in a few pages' time.
+class Timageprefault {
+ public:
+  ~Timageprefault() { stop(); }
+  // The pages of the window's image, once for each new image (by its memory and size).
+  void start(QWidget* window) {
+    QBackingStore* store = window ? window->backingStore() : nullptr;
+    const QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image) return;
+    const QImage& image = *static_cast<const QImage*>(device);
+    const uchar* bits = image.constBits();
+    const auto bytes = static_cast<std::size_t>(image.sizeInBytes());
+    if (!bits || bytes == 0 || (bits == bits_ && bytes == bytes_)) return;
+    stop();
+    bits_ = bits;
+    bytes_ = bytes;
+    ++started_;
+    finished_ = true;
+    if (platform::usableprocessors() <= 1) return;  // the frame's copy brings them in as soon
+    stopping_ = false;
+    finished_ = false;
+    thread_ = std::thread([this, bits, bytes] {
+      constexpr std::size_t chunk = std::size_t{256} << 10;
+      std::size_t done = 0;
+      for (; done < bytes && !stopping_.load(std::memory_order_relaxed); done += chunk)
+        platform::prefaultpages(bits + done, std::min(chunk, bytes - done));
+      finished_ = done >= bytes;
+    });
+  }
+  // Stops the helper (the image may go). An image left half done is brought in again at the next start, even at
+  // the same place.
+  void stop() {
+    stopping_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (!finished_) {
+      bits_ = nullptr;
+      bytes_ = 0;
+    }
+  }
+  int started() const { return started_; }
+  bool finished() const { return finished_; }
+
+ private:
+  std::thread thread_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> finished_{true};
+  const uchar* bits_ = nullptr;
+  std::size_t bytes_ = 0;
+  int started_ = 0;
+};
+
+Timageprefault& imageprefault() {
+  static Timageprefault prefault;
+  return prefault;
+}
+
 }  // namespace
 
 void latchmouseposition() { mouseposition = skyviewstate.mouse; }
+
+void makewindowimage(QWidget* window, const QRect& geometry) {
+  window->setGeometry(geometry);
+  window->winId();
+  if (QBackingStore* store = window->backingStore()) store->resize(window->size());
+  imageprefault().start(window);
+}
+
+int windowimageprefaults() { return imageprefault().started(); }
+
+bool windowimageprefaulted() { return imageprefault().finished(); }
 
 void invalidateview() {
   view_dirty = 1;
@@ -202,6 +279,7 @@ TClientWindow::TClientWindow(QWidget* parent) : QWidget(parent) {
 }
 
 TClientWindow::~TClientWindow() {
+  imageprefault().stop();
   qApp->removeEventFilter(this);
   if (skyview == this) skyview = nullptr;
 }
@@ -209,6 +287,11 @@ TClientWindow::~TClientWindow() {
 // ---- Idle ---------------------------------------------------------------------------------------------------
 
 bool TClientWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The top-level window's image may go when its size or its native window changes or the window is hidden: the
+  // helper bringing its pages in stops first.
+  if (watched == window() && (event->type() == QEvent::Resize || event->type() == QEvent::WinIdChange ||
+                              event->type() == QEvent::PlatformSurface || event->type() == QEvent::Hide))
+    imageprefault().stop();
   // The user's input anywhere in the program: what the start-up deferred waits until a frame has answered it, and
   // then for a quiet moment.
   switch (event->type()) {
@@ -362,6 +445,9 @@ void TClientWindow::paintEvent(QPaintEvent*) {
   // A new frame when one is wanted and the chart can draw it.
   if (view_dirty && rasterstate.bits) {
     if (chartloaded()) {
+      // The window's image is being painted (Qt has made it for the window's size): its fresh pages come in beside
+      // the frame's drawing.
+      imageprefault().start(window());
       paintinprogress = true;
       platform::setframeinprogress(true);
       paintchartframe();
@@ -377,9 +463,12 @@ void TClientWindow::paintEvent(QPaintEvent*) {
       skyviewstate.displayinvalid = true;
       skyviewstate.movesthisframe = 0;
       if (startupwindow) {
-        // The first complete frame ends the splash window.
-        startupwindow->logline(firstframelogline);
+        // The first complete frame ends the splash window. The log tells it once the frame is on its way to the
+        // screen: Qt sends the window's image to the display server after this paint, in the same event, and the
+        // line is written at the event loop's next turn.
+        auto log = std::make_shared<Tstartlog>(startupwindow->takelog());
         closestartupwindow();
+        QTimer::singleShot(0, qApp, [log] { log->write(firstframelogline, false); });
       }
     } else {
       view_dirty = 0;  // nothing can be drawn until the chart data are there

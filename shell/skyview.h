@@ -148,6 +148,16 @@ class TClientWindow : public QWidget {
 // The one sky view (null before the main frame exists).
 extern TClientWindow* skyview;
 
+// Makes the top-level window, unseen, at `geometry` with its native window and the image Qt shows it from (its
+// backing store), and has a helper thread bring the image's pages in: a window made so at the size it will keep,
+// before the chart's data are loaded, is shown from that image, its pages in memory by the first frame. The sky
+// view asks for the pages again at each frame, of the image Qt makes when the window's size has changed; once
+// for each image.
+void makewindowimage(QWidget* window, const QRect& geometry);
+// How many images have had their pages brought in so far, and whether the last one's are all in.
+int windowimageprefaults();
+bool windowimageprefaulted();
+
 // Asks for a new frame: view_dirty = 1 and a repaint of the sky view.
 void invalidateview();
 // Copies the pointer (skyviewstate.mouse) into mouseposition (core/model/view.h), the position the next redraw

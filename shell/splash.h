@@ -14,6 +14,7 @@ class QPainter;
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "raster/fonts.h"
 
@@ -28,6 +29,8 @@ class Tstartlog {
   ~Tstartlog();
   Tstartlog(const Tstartlog&) = delete;
   Tstartlog& operator=(const Tstartlog&) = delete;
+  // Takes the other's open file over (the other is left closed).
+  Tstartlog(Tstartlog&& other) noexcept : file_(other.file_) { other.file_ = nullptr; }
   // Opens (replacing) the file; false when it cannot be created or its name is taken by something that is not a
   // regular file of the user's (wholefile::writablepath; steps are then not logged).
   bool open(const std::string& path);
@@ -55,6 +58,8 @@ class TStartupWindow : public QWidget {
   void Step(const std::string& text);
   // Writes a line to the log without a step.
   void logline(const std::string& text);
+  // Takes the log out of the window (the window logs nothing more): its last line may come after the window.
+  Tstartlog takelog() { return std::move(log_); }
 
   int stepcount() const { return count_; }
   const std::string& steptext() const { return text_; }

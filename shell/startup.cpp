@@ -222,6 +222,10 @@ int quilmarmain(int argc, char** argv) {
   splash->Step(uistring(ui::createtoolbars));
   decorateframe(frame.get());
   if (startupwindow) startupwindow->Step(uistring(ui::setupmainwindow));
+  // The main window opens maximised, whatever the desktop asked for (and covers the screen where no window
+  // manager maximises it). It is made now, unseen, at that size, with the image Qt shows it from: a helper brings
+  // the image's pages in while the chart's data load, for the first frame's copy into it.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) makewindowimage(frame.get(), screen->availableGeometry());
 
   if (chartdata_loaded == 0) {
     const int status = loadchartdata();
@@ -238,10 +242,7 @@ int quilmarmain(int argc, char** argv) {
 
   watchsignals(frame.get());
 
-  // The main window opens maximised, whatever the desktop asked for (and covers the screen where no window
-  // manager maximises it).
   loadpumping = false;
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) frame->setGeometry(screen->availableGeometry());
   frame->showMaximized();
   if (startupwindow) startupwindow->raise();
   view->setready(true);

@@ -1,8 +1,10 @@
 #include "platform/platform.h"
+#include "platform/pages.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -116,6 +118,45 @@ TEST(Notices, InsideAFrameNothingIsShownOrAsked) {
 
 TEST(Memory, PhysicalMemoryIsReported) {
   EXPECT_GT(platform::physicalmemorybytes(), 64ull << 20);
+}
+
+// Pages brought in ahead: those wholly inside the block are in memory afterwards, the partial ones at its ends
+// are left alone, and what the block holds is unchanged. A shared block is the kind a display server shares.
+TEST(Memory, PrefaultBringsInTheWholePagesOfTheBlockKeepingTheirContent) {
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t pages = 16;
+  struct Tcase {
+    int flags;
+    std::size_t from, bytes;           // the block, in bytes from the mapping's start
+    std::size_t firstin, lastin;       // the pages expected in memory afterwards (firstin..lastin-1)
+  };
+  const Tcase cases[] = {
+      {MAP_SHARED | MAP_ANONYMOUS, 0, pages * page, 0, pages},
+      {MAP_PRIVATE | MAP_ANONYMOUS, 0, pages * page, 0, pages},
+      {MAP_SHARED | MAP_ANONYMOUS, 100, (pages - 1) * page - 200, 1, pages - 2},
+      {MAP_SHARED | MAP_ANONYMOUS, 3 * page, 2 * page, 3, 5},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.from);
+    void* mapped = mmap(nullptr, pages * page, PROT_READ | PROT_WRITE, c.flags, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* bytes = static_cast<unsigned char*>(mapped);
+    bytes[pages / 2 * page + 7] = 0x5A;  // one page written before
+    std::vector<unsigned char> resident(pages);
+    ASSERT_EQ(mincore(mapped, pages * page, resident.data()), 0);
+    EXPECT_EQ(resident[0] & 1, 0);  // nothing else is in memory yet
+    EXPECT_TRUE(platform::prefaultpages(bytes + c.from, c.bytes));
+    ASSERT_EQ(mincore(mapped, pages * page, resident.data()), 0);
+    for (std::size_t i = 0; i < pages; ++i) {
+      const bool written = i == pages / 2;
+      EXPECT_EQ((resident[i] & 1) != 0, written || (i >= c.firstin && i < c.lastin)) << "page " << i;
+    }
+    for (std::size_t i = 0; i < pages * page; ++i)
+      if (bytes[i] != (i == pages / 2 * page + 7 ? 0x5A : 0)) ADD_FAILURE() << "byte " << i << " changed";
+    munmap(mapped, pages * page);
+  }
+  EXPECT_FALSE(platform::prefaultpages(nullptr, page));
+  EXPECT_FALSE(platform::prefaultpages(reinterpret_cast<void*>(page + 1), page - 2));  // no whole page
 }
 
 // The CPU quota of the process's control group, from a made-up file-system root: the group named in

@@ -3,10 +3,12 @@
 #include "shell/skyview.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -17,8 +19,10 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 
 #include "annotations/script.h"
 #include "annotations/scriptpackage.h"
@@ -45,6 +49,7 @@
 #include "shell/chartservices.h"
 #include "shell/scriptcommands.h"
 #include "shell/situation.h"
+#include "shell/splash.h"
 #include "shell/undo.h"
 #include "tests/chart/chartdatatest.h"
 #include "tools/windows/objectinfowindow.h"
@@ -227,6 +232,78 @@ TEST_F(SkyView, AViewOfTheSameSizeKeepsItsBufferAndFrame) {
     EXPECT_EQ(view->lastshown().constBits(), rasterstate.bits);
     EXPECT_EQ(view->lastshown().pixel(10, 10) & 0xFFFFFF, sky);
   }
+}
+
+// The main window made unseen at its size before it is shown: the image Qt shows it from is there at that size,
+// its pages brought in once, and the first frame is copied into that very image; a new size makes a new image,
+// brought in once more; frames of the same size bring nothing in again.
+TEST_F(SkyView, TheWindowsImageIsMadeBeforeTheWindowIsShownAndBroughtInOnce) {
+  view->setready(false);
+  ask_on_exit = 0;
+  frame.reset();
+  view = new TClientWindow;
+  frame = std::make_unique<TDecoratedFrame2>(view);
+  const auto image = [&]() -> const QImage* {
+    QBackingStore* store = frame->backingStore();
+    const QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    return device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device) : nullptr;
+  };
+  const int before = windowimageprefaults();
+  makewindowimage(frame.get(), QRect(0, 0, 500, 400));
+  EXPECT_FALSE(frame->isVisible());
+  ASSERT_NE(image(), nullptr);
+  EXPECT_EQ(image()->size(), QSize(500, 400) * frame->devicePixelRatio());
+  EXPECT_EQ(windowimageprefaults(), before + 1);
+  const uchar* made = image()->constBits();
+  ASSERT_TRUE(waitfor(windowimageprefaulted));  // as the data load
+
+  frame->show();
+  view->setready(true);
+  ASSERT_TRUE(waitfor([&] { return frames() > 0 && view_dirty == 0; }));
+  EXPECT_EQ(frame->size(), QSize(500, 400));
+  ASSERT_NE(image(), nullptr);
+  EXPECT_EQ(image()->constBits(), made);
+  EXPECT_EQ(windowimageprefaults(), before + 1);
+  const auto shownsky = [&] {
+    const QPoint at = view->mapTo(frame.get(), QPoint(10, 10)) * frame->devicePixelRatio();
+    return image() && (image()->pixel(at) & 0xFFFFFF) == sky;
+  };
+  EXPECT_TRUE(shownsky());
+
+  const int drawn = frames();
+  invalidateview();
+  ASSERT_TRUE(waitfor([&] { return frames() == drawn + 1; }));
+  EXPECT_EQ(windowimageprefaults(), before + 1);
+
+  frame->resize(520, 410);
+  ASSERT_TRUE(waitfor([&] { return frames() > drawn + 1 && view_dirty == 0 && resize_pending == 0; }));
+  ASSERT_NE(image(), nullptr);
+  EXPECT_EQ(image()->size(), QSize(520, 410) * frame->devicePixelRatio());
+  EXPECT_EQ(windowimageprefaults(), before + 2);
+  EXPECT_TRUE(shownsky());
+}
+
+// The first frame ends the splash window at once; its line in the start-up log comes once the frame is on its way
+// to the screen: after the paint and Qt's sending of the window's image (both inside repaint), at the event
+// loop's next turn.
+TEST_F(SkyView, TheFirstFramesLogLineFollowsTheFramesWayToTheScreen) {
+  QTemporaryDir dir;
+  const std::string log = dir.filePath("start.log").toStdString();
+  const auto logged = [&] {
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str().find(firstframelogline) != std::string::npos;
+  };
+  startupwindow = new TStartupWindow("Quilmar", log);
+  const int before = frames();
+  view_dirty = 1;
+  view->repaint();
+  EXPECT_EQ(frames(), before + 1);
+  EXPECT_EQ(startupwindow, nullptr);
+  EXPECT_FALSE(logged());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(logged());
 }
 
 TEST_F(SkyView, WithoutTheDirectWayFramesAreShownFromACopy) {
