@@ -704,7 +704,7 @@ bool drawshare(Tstrip& s, std::size_t upto, int who) {
     return false;
   }
   ++linerunshares[who];
-  if (Tdrawthread::sharehook) Tdrawthread::sharehook(who != framethread);
+  if (Tdrawthread::probe) Tdrawthread::probe(Tdrawthread::Tprobepoint::share, who != framethread);
   const std::size_t end = std::min(upto, done + sharelines);
   const auto top = static_cast<float>(s.rows.top), bottom = static_cast<float>(s.rows.bottom);
   while (done < end) {

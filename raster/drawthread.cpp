@@ -8,17 +8,18 @@
 #include "platform/platform.h"
 
 std::atomic<bool> Tdrawthread::held{false};
-std::function<void()> Tdrawthread::beginhook;
-std::function<void(bool)> Tdrawthread::sharehook;
+std::function<void(Tdrawthread::Tprobepoint, bool)> Tdrawthread::probe;
 std::mutex drawthreadmutex;
 std::condition_variable drawthreadwake;
 std::atomic<int> drawthreadsleepers{0};
 Tdrawgate drawgate;
 
-long long Tdrawgate::now() const {
-  if (clock) return clock();
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+long long steadynanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
+
+long long Tdrawgate::now() const { return clock(); }
 
 long long drawthreadnow() { return drawgate.now(); }
 
@@ -141,7 +142,7 @@ void Tdrawthread::loop() {
     if (held.load(std::memory_order_relaxed)) continue;
     unsigned before = seen - 1;
     if (!claimed_.compare_exchange_strong(before, seen, std::memory_order_acq_rel)) continue;  // taken back
-    if (beginhook) beginhook();
+    if (probe) probe(Tprobepoint::begin, true);
     begunat_.store(drawgate.now(), std::memory_order_release);
     runjob();
     done_.store(seen, std::memory_order_release);

@@ -44,6 +44,8 @@ inline void drawthreadprogress() {
 }
 // The drawgate's clock (nanoseconds).
 long long drawthreadnow();
+// The steady clock in nanoseconds: the drawgate's unless a test gives it its own.
+long long steadynanoseconds();
 // Sleeps until signalled, or for `ns` nanoseconds at most (the caller holding drawthreadmutex).
 void drawthreadsleep(std::unique_lock<std::mutex>& lock, long long ns);
 // Waits until `done()` holds; the nanoseconds waited by the drawgate's clock (0 when `done` held at once). With
@@ -94,7 +96,7 @@ void labelrowshelper(const void* rows);
 struct Tdrawgate {
   static constexpr long long startlimit = 300'000, heldlimit = 500'000;
   static constexpr long long firstbackoff = 100'000'000, lastbackoff = 1'600'000'000;
-  long long (*clock)() = nullptr;  // none: std::chrono::steady_clock
+  long long (*clock)() = steadynanoseconds;
   long long now() const;
   // Whether a job may be posted now.
   bool open() const { return now() >= closeduntil; }
@@ -137,12 +139,12 @@ class Tdrawthread {
 
   // Helpers that leave every job to the frame's thread, as a helper that is never given a processor does.
   static std::atomic<bool> held;
-  // Called by a helper when it has claimed a job, before its beginning is timed, when set (tests: a helper that
-  // begins late).
-  static std::function<void()> beginhook;
-  // Called by each thread as it begins a share of a job (`helper` whether a helper or the frame's thread), when
-  // set (tests: a helper that loses its processor while it holds a share).
-  static std::function<void(bool helper)> sharehook;
+  // The tests' probe of the helper threads, empty in the program: called by a helper when it has claimed a job,
+  // before its beginning is timed (begin: a test's helper that begins late), and by each thread as it begins a
+  // share of a job (share, `helper` whether a helper or the frame's thread: a test's helper that loses its
+  // processor while it holds a share).
+  enum class Tprobepoint { begin, share };
+  static std::function<void(Tprobepoint point, bool helper)> probe;
 
  private:
   void loop();

@@ -787,7 +787,7 @@ void placeframehalf() {
   const std::size_t n = placementorder.size();
   for (std::size_t k = 0; k <= n; ++k) {
     if (k < n && p.thread[k] != 0) continue;
-    if (k < n && Tdrawthread::sharehook) Tdrawthread::sharehook(false);
+    if (k < n && Tdrawthread::probe) Tdrawthread::probe(Tdrawthread::Tprobepoint::share, false);
     if (!awaithelper(k < n ? p.wait[k] : p.helperlast, k) || k == n) break;
     const int i = placementorder[k];
     placeone(labelqueue.entries[static_cast<std::size_t>(i)], i, *p.frame, sideobstacles);
@@ -815,7 +815,7 @@ void placehelperhalf() {
     }
     p.inflight.store(static_cast<int>(k), std::memory_order_seq_cst);
     if (p.stop.load(std::memory_order_seq_cst)) break;
-    if (Tdrawthread::sharehook) Tdrawthread::sharehook(true);
+    if (Tdrawthread::probe) Tdrawthread::probe(Tdrawthread::Tprobepoint::share, true);
     const int i = placementorder[k];
     placeone(labelqueue.entries[static_cast<std::size_t>(i)], i, *p.frame, twolists);
     p.placed[1].store(static_cast<int>(k), std::memory_order_release);
@@ -978,9 +978,10 @@ Tlabelstrips labelstripsjob;
 // Draws strips until none is left to claim; `helper` the helper's call.
 void drawstrips(bool helper) {
   Tlabelstrips& j = labelstripsjob;
-  for (int k = j.next.fetch_add(1, std::memory_order_relaxed); k < labelstrips; k = j.next.fetch_add(1, std::memory_order_relaxed)) {
+  for (int k = j.next.fetch_add(1, std::memory_order_relaxed); k < labelstrips;
+       k = j.next.fetch_add(1, std::memory_order_relaxed)) {
     ++labelstripsdrawn[helper ? 0 : 1];
-    if (Tdrawthread::sharehook) Tdrawthread::sharehook(helper);
+    if (Tdrawthread::probe) Tdrawthread::probe(Tdrawthread::Tprobepoint::share, helper);
     drawrows({j.top[k], j.top[k + 1] - 1});
   }
 }

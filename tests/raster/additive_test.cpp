@@ -605,9 +605,9 @@ TEST_F(Framebuffer, LineRunDrawsThePixelsOfLinesDrawnAtOnce) {
 }
 
 // A line run's helper judged (drawgate) by when it begins after its job is posted and by how long the frame's
-// thread waits for a share the helper holds: hooks move the test's clock as a machine whose other cores are busy
+// thread waits for a share the helper holds: the probe moves the test's clock as a machine whose other cores are busy
 // delays a helper, before it begins or while it holds its first share (one helper: the frame's thread is then
-// the only thread that can sleep waiting, and the hook lets the share go once it does). A held helper holds one
+// the only thread that can sleep waiting, and the probe lets the share go once it does). A held helper holds one
 // share: the frame's thread has drawn the other strips meanwhile. A late helper leaves the next run to the
 // frame's thread alone until the gate's while (100 ms) is over. Every frame is that of one thread.
 TEST_F(Framebuffer, LineRunLeavesLateHelpersAloneAndDrawsThePixelsOfOneThread) {
@@ -663,8 +663,11 @@ TEST_F(Framebuffer, LineRunLeavesLateHelpersAloneAndDrawsThePixelsOfOneThread) {
     std::atomic<bool> claimed{false};
     long long helpershares = -1, frameshares = -1;
     const long long helperbefore = linerunshares[0], framebefore = linerunshares[2];
-    Tdrawthread::beginhook = [&] { Tdrawtestclock::advance(c.startdelay); };
-    Tdrawthread::sharehook = [&](bool helper) {
+    Tdrawthread::probe = [&](Tdrawthread::Tprobepoint point, bool helper) {
+      if (point == Tdrawthread::Tprobepoint::begin) {
+        Tdrawtestclock::advance(c.startdelay);
+        return;
+      }
       if (!helper || claimed.exchange(true) || c.helddelay == 0) return;
       while (drawthreadsleepers.load() == 0) std::this_thread::yield();
       helpershares = linerunshares[0] - helperbefore;
@@ -677,8 +680,7 @@ TEST_F(Framebuffer, LineRunLeavesLateHelpersAloneAndDrawsThePixelsOfOneThread) {
     const std::vector<std::uint32_t> pixels = draw([&] {
       while (!claimed) std::this_thread::yield();
     });
-    Tdrawthread::beginhook = nullptr;
-    Tdrawthread::sharehook = nullptr;
+    Tdrawthread::probe = nullptr;
     EXPECT_EQ(linerunsshared, shared + 1);
     EXPECT_TRUE(pixels == one);
     EXPECT_EQ(drawgate.latejobs, late + (c.late ? 1 : 0));

@@ -717,7 +717,7 @@ TEST_F(Labels, PrintLabelsUseTheDeviceContext) {
   EXPECT_EQ(labelqueue.count, 0);
 }
 
-// The labels' drawing on two threads judged by the helpers' gate (drawgate): hooks move the test's clock as a
+// The labels' drawing on two threads judged by the helpers' gate (drawgate): the probe moves the test's clock as a
 // machine whose other cores are busy delays a helper, before it begins or while it holds its first strip of
 // rows (the frame's thread waits to begin its first strip until the helper has claimed one, and the helper lets its
 // strip go once the frame's thread sleeps waiting for it). A held helper holds one strip: the frame's thread has
@@ -771,8 +771,11 @@ TEST_F(Labels, DrawingOnTwoThreadsLeavesLateHelpersAloneAndDrawsAsOne) {
     std::atomic<bool> claimed{false}, framebegun{false};
     long long helperstrips = -1, framestrips = -1;
     const long long helperbefore = labelstripsdrawn[0], framebefore = labelstripsdrawn[1];
-    Tdrawthread::beginhook = [&] { Tdrawtestclock::advance(c.startdelay); };
-    Tdrawthread::sharehook = [&](bool helper) {
+    Tdrawthread::probe = [&](Tdrawthread::Tprobepoint point, bool helper) {
+      if (point == Tdrawthread::Tprobepoint::begin) {
+        Tdrawtestclock::advance(c.startdelay);
+        return;
+      }
       if (!helper) {
         if (!framebegun.exchange(true))
           while (!claimed) std::this_thread::yield();
@@ -786,8 +789,7 @@ TEST_F(Labels, DrawingOnTwoThreadsLeavesLateHelpersAloneAndDrawsAsOne) {
     };
     const long long shared = labelsharedruns, late = drawgate.latejobs;
     const std::vector<std::uint32_t> pixels = draw(2);
-    Tdrawthread::beginhook = nullptr;
-    Tdrawthread::sharehook = nullptr;
+    Tdrawthread::probe = nullptr;
     EXPECT_EQ(labelsharedruns, shared + 1);
     EXPECT_TRUE(pixels == one);
     EXPECT_EQ(drawgate.latejobs, late + (c.late ? 1 : 0));
@@ -807,7 +809,7 @@ TEST_F(Labels, DrawingOnTwoThreadsLeavesLateHelpersAloneAndDrawsAsOne) {
   }
 }
 
-// The placement on two threads when the second thread is held up while it places a label (a hook holds it
+// The placement on two threads when the second thread is held up while it places a label (the probe holds it
 // there until the frame's thread sleeps waiting, and moves the test's clock as a machine whose other cores are
 // busy delays it; the frame's thread begins once the second thread has): once the frame's thread has waited
 // 0.5 ms in the job it takes the second thread's labels over, those after the one held, and places them itself. The places and the pixels are those of one thread.
@@ -860,8 +862,11 @@ TEST_F(Labels, PlacementTakesTheLabelsOfAHeldSecondThreadOver) {
     const Tdrawtestclock clock;
     std::atomic<int> labels{0};
     std::atomic<bool> begun{false}, framebegun{false};
-    Tdrawthread::beginhook = [&] { begun = true; };
-    Tdrawthread::sharehook = [&](bool helper) {
+    Tdrawthread::probe = [&](Tdrawthread::Tprobepoint point, bool helper) {
+      if (point == Tdrawthread::Tprobepoint::begin) {
+        begun = true;
+        return;
+      }
       // The frame's thread places its first label once the second thread has begun (it would otherwise take
       // the second thread's half back at its first wait).
       if (!helper) {
@@ -883,8 +888,7 @@ TEST_F(Labels, PlacementTakesTheLabelsOfAHeldSecondThreadOver) {
     };
     const long long shared = labelsharedruns, takeovers = labelplacementtakeovers.load(), late = drawgate.latejobs;
     const std::vector<std::uint32_t> pixels = draw(2);
-    Tdrawthread::sharehook = nullptr;
-    Tdrawthread::beginhook = nullptr;
+    Tdrawthread::probe = nullptr;
     EXPECT_EQ(labelsharedruns, shared + 1);
     EXPECT_GE(labels.load(), c.label) << "the second thread did not reach the label held";
     EXPECT_EQ(labelplacementtakeovers.load(), takeovers + (c.takeover ? 1 : 0));
