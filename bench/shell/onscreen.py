@@ -13,8 +13,8 @@ mostly one dark colour (the sky's background; neither the splash window nor the 
 At that moment a Left-arrow is sent (without a window manager the bench gives the keyboard to the window under the
 pointer, in the middle of the screen), and the key's reply is the time until the band changes (the changes of the
 second after are counted: a window manager's resize may bring a frame of its own). Beside them: the time of the start-up
-log's line "Primo disegno del cielo completato" (the end of the first frame's drawing, before it goes to the
-screen) and how much later the pixels came.
+log's line "Primo disegno del cielo completato" (written once the first frame has been sent to the X server) and
+how much later the pixels came.
 
 With --wm openbox (or both, the default when openbox is there) the runs happen under the openbox window manager, as
 a desktop has one: it decorates and maximises the main window after it is shown. Needs Xvfb (xvfb, from

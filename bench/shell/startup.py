@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Start-up time of the program: from the process start to the end of its first chart frame.
+"""Start-up time of the program: from the process start until its first chart frame has been sent to the display.
 
   bench/shell/startup.py [--runs N] [--first-starts K] [--cold] [--xvfb [--no-session-bus]] [QUILMAR]
 
@@ -7,8 +7,9 @@ QUILMAR defaults to build/release/bin/quilmar (scripts/run.sh builds it with the
 starts the program with fresh per-user folders except the cache folder, which is kept across runs (what
 the first run alone builds there - the fonts from the system font, and any derived table the data folder
 lacks): the first run is reported apart as the first start ever. With --first-starts K the cache folder is
-emptied before K runs spread over the N (the first among them), and the medians of both kinds are compared. The end of the first frame is the time stamp of
-the start-up log's last line; the program is then ended with SIGTERM. --cold empties the system's file
+emptied before K runs spread over the N (the first among them), and the medians of both kinds are compared. The
+first frame's end is the time stamp of the start-up log's line "Primo disegno del cielo completato", written once
+the frame has been sent to the display; the program is then ended with SIGTERM. --cold empties the system's file
 cache before each run (needs root). The window is shown on Qt's offscreen platform, or on Xvfb with --xvfb;
 on Xvfb the program gets a session bus of its own, as a desktop session has (without one, the first window
 any Qt program shows waits for the bus library's attempt to start one; --no-session-bus measures that), and
