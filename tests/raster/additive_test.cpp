@@ -642,21 +642,7 @@ TEST_F(Framebuffer, LineRunLeavesLateHelpersAloneAndDrawsThePixelsOfOneThread) {
   linerunthreads = 1;
   const std::vector<std::uint32_t> one = draw(nullptr);
   constexpr long long ms = 1'000'000;
-  struct Tcase {
-    const char* name;
-    long long startdelay, helddelay;  // ns
-    bool late;
-  };
-  const Tcase cases[] = {
-      {"begins at once", 0, 0, false},
-      {"begins 0.3 ms late less 1 ns", Tdrawgate::startlimit - 1, 0, false},
-      {"begins 0.3 ms late", Tdrawgate::startlimit, 0, true},
-      {"begins 5 ms late", 5 * ms, 0, true},
-      {"holds a share 0.5 ms less 1 ns", 0, Tdrawgate::heldlimit - 1, false},
-      {"holds a share 0.5 ms", 0, Tdrawgate::heldlimit, true},
-      {"holds a share 8 ms", 0, 8 * ms, true},
-  };
-  for (const Tcase& c : cases) {
+  for (const Tlatehelper& c : latehelpers("share")) {
     SCOPED_TRACE(c.name);
     const Tdrawtestclock clock;
     linerunthreads = 2;

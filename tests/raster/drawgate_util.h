@@ -4,6 +4,8 @@
 #pragma once
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include "raster/drawthread.h"
 
@@ -23,3 +25,23 @@ class Tdrawtestclock {
  private:
   Tdrawgate saved_;
 };
+
+// A helper that begins late or holds a `share` of its job at and either side of the gate's two limits, and whether
+// the gate judges it late.
+struct Tlatehelper {
+  std::string name;
+  long long startdelay, helddelay;  // ns
+  bool late;
+};
+inline std::vector<Tlatehelper> latehelpers(const std::string& share) {
+  constexpr long long ms = 1'000'000;
+  return {
+      {"begins at once", 0, 0, false},
+      {"begins 0.3 ms late less 1 ns", Tdrawgate::startlimit - 1, 0, false},
+      {"begins 0.3 ms late", Tdrawgate::startlimit, 0, true},
+      {"begins 5 ms late", 5 * ms, 0, true},
+      {"holds a " + share + " 0.5 ms less 1 ns", 0, Tdrawgate::heldlimit - 1, false},
+      {"holds a " + share + " 0.5 ms", 0, Tdrawgate::heldlimit, true},
+      {"holds a " + share + " 8 ms", 0, 8 * ms, true},
+  };
+}

@@ -752,20 +752,7 @@ TEST_F(Labels, DrawingOnTwoThreadsLeavesLateHelpersAloneAndDrawsAsOne) {
   };
   const std::vector<std::uint32_t> one = draw(1);
   constexpr long long ms = 1'000'000;
-  struct Tcase {
-    const char* name;
-    long long startdelay, helddelay;  // ns
-    bool late;
-  };
-  const Tcase cases[] = {
-      {"begins at once", 0, 0, false},
-      {"begins 0.3 ms late less 1 ns", Tdrawgate::startlimit - 1, 0, false},
-      {"begins 0.3 ms late", Tdrawgate::startlimit, 0, true},
-      {"holds a strip 0.5 ms less 1 ns", 0, Tdrawgate::heldlimit - 1, false},
-      {"holds a strip 0.5 ms", 0, Tdrawgate::heldlimit, true},
-      {"holds a strip 8 ms", 0, 8 * ms, true},
-  };
-  for (const Tcase& c : cases) {
+  for (const Tlatehelper& c : latehelpers("strip")) {
     SCOPED_TRACE(c.name);
     const Tdrawtestclock clock;
     std::atomic<bool> claimed{false}, framebegun{false};
