@@ -38,6 +38,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -220,8 +221,9 @@ class Tbusy {
   std::vector<std::thread> threads_;
 };
 
-// Warm frames of a scene on 1 or 3 threads with every other processor busy.
-void BM_FrameBusy(benchmark::State& state) {
+// Warm frames of a scene on 1 or 3 threads, with every other processor busy or not (whatever else the machine
+// runs): helpers taken back, judged late and sharing a run, per frame.
+void framesonthreads(benchmark::State& state, bool busy) {
   if (!started()) {
     state.SkipWithError("no data folder");
     return;
@@ -231,7 +233,8 @@ void BM_FrameBusy(benchmark::State& state) {
   scenewords(which);
   headless::set(scene(which));
   headless::frame();
-  const Tbusy busy;
+  std::optional<Tbusy> others;
+  if (busy) others.emplace();
   const long long taken = drawthreads[0].taken() + drawthreads[1].taken(), late = drawgate.latejobs;
   const long long shared = linerunsshared + labelsharedruns;
   long long frames = 0;
@@ -239,37 +242,18 @@ void BM_FrameBusy(benchmark::State& state) {
     headless::frame();
     ++frames;
   }
-  state.counters["busy_threads"] = static_cast<double>(busy.count());
-  state.counters["helpers_taken"] =
-      static_cast<double>(drawthreads[0].taken() + drawthreads[1].taken() - taken) / static_cast<double>(std::max(1LL, frames));
-  state.counters["helpers_late"] = static_cast<double>(drawgate.latejobs - late) / static_cast<double>(std::max(1LL, frames));
-  state.counters["shared_runs"] =
-      static_cast<double>(linerunsshared + labelsharedruns - shared) / static_cast<double>(std::max(1LL, frames));
-  state.SetLabel(std::string(scenenames[which]) + " on " + std::to_string(state.range(1)) + " threads, others busy");
+  const auto perframe = [&](long long n) {
+    return static_cast<double>(n) / static_cast<double>(std::max(1LL, frames));
+  };
+  if (others) state.counters["busy_threads"] = static_cast<double>(others->count());
+  state.counters["helpers_taken"] = perframe(drawthreads[0].taken() + drawthreads[1].taken() - taken);
+  state.counters["helpers_late"] = perframe(drawgate.latejobs - late);
+  state.counters["shared_runs"] = perframe(linerunsshared + labelsharedruns - shared);
+  state.SetLabel(std::string(scenenames[which]) + " on " + std::to_string(state.range(1)) + " threads" +
+                 (busy ? ", others busy" : ""));
 }
-
-// Warm frames of a scene on 1 or 3 threads, no busy threads (whatever else the machine runs).
-void BM_FrameThreads(benchmark::State& state) {
-  if (!started()) {
-    state.SkipWithError("no data folder");
-    return;
-  }
-  const int which = static_cast<int>(state.range(0));
-  const Tthreads threads(static_cast<int>(state.range(1)));
-  scenewords(which);
-  headless::set(scene(which));
-  headless::frame();
-  const long long late = drawgate.latejobs, shared = linerunsshared + labelsharedruns;
-  long long frames = 0;
-  for (auto _ : state) {
-    headless::frame();
-    ++frames;
-  }
-  state.counters["helpers_late"] = static_cast<double>(drawgate.latejobs - late) / static_cast<double>(std::max(1LL, frames));
-  state.counters["shared_runs"] =
-      static_cast<double>(linerunsshared + labelsharedruns - shared) / static_cast<double>(std::max(1LL, frames));
-  state.SetLabel(std::string(scenenames[which]) + " on " + std::to_string(state.range(1)) + " threads");
-}
+void BM_FrameBusy(benchmark::State& state) { framesonthreads(state, true); }
+void BM_FrameThreads(benchmark::State& state) { framesonthreads(state, false); }
 
 // One frame per repetition; 150 repetitions give the median and p95 over 150 frames.
 BENCHMARK(BM_FrameWarm)
