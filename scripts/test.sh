@@ -18,6 +18,8 @@ echo "test.sh: the build took $((SECONDS / 60)) min $((SECONDS % 60)) s"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 SECONDS=0
 status=0
-ctest --test-dir build/test --output-on-failure -j "${QUILMAR_JOBS:-$(nproc)}" -LE fuzz "$@" || status=$?
+# The tests wait more than they compute (the end-to-end programs under Xvfb): two more run at once than there are
+# cores.
+ctest --test-dir build/test --output-on-failure -j "${QUILMAR_JOBS:-$(($(nproc) + 2))}" -LE fuzz "$@" || status=$?
 echo "test.sh: the tests took $((SECONDS / 60)) min $((SECONDS % 60)) s"
 exit $status
