@@ -7,6 +7,7 @@ screen from the command line, the save folder of the dialogs, the desktop's file
   everyday.py fullscreen QUILMAR SCENE
   everyday.py savefolder QUILMAR SCENE
   everyday.py preview QUILMAR SCENE [OUT.png]
+  everyday.py nightvision QUILMAR SCENE
   everyday.py filetypes QUILMAR
   everyday.py install BUILDDIR
 
@@ -25,7 +26,7 @@ import time
 sys.dont_write_bytecode = True  # no compiled copies of the imported scripts in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from endtoend import (SCREEN, fail, readxwd, writepng, skyviewrows, waitforchart, userfolders, settledview,
-                      difference, Program, Display, start)  # noqa: E402
+                      changedview, difference, Program, Display, start)  # noqa: E402
 
 SITUATION_MIME = "application/x-quilmar-situation"
 
@@ -139,6 +140,38 @@ def fullscreen(program, scene):
             fail(f"the second F11 did not bring the menu and the bars back (rows of the view {view})")
         p.end()
         print("everyday: --full_screen=yes is mode 2; F11 twice comes back to the window")
+    finally:
+        screen.close()
+
+
+# ---- Night vision ----------------------------------------------------------------------------------------------
+
+def nightvision(program, scene):
+    """V shows the chart in red alone (no green or blue in the sky view, the stars and lines still there); a second
+    V brings the same colours back."""
+    env, tmp = userfolders(scene)
+    screen = Display(env, tmp)
+    try:
+        keys = screen.keys
+        p = start(program, env, tmp, [])
+        waitforchart(screen.fbdir)
+        keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # empty sky: the keyboard to the window
+        _, _, _, day = settledview(screen.fbdir)
+        keys.press("v")
+        _, _, _, night = changedview(screen.fbdir, day)
+        view = [px for row in night for px in row]
+        coloured = sum(1 for r, g, b in view if g > r // 4 or b > r // 4)
+        lit = sum(1 for r, g, b in view if r >= 96)
+        if coloured:
+            fail(f"night vision: {coloured} pixels of the view hold green or blue")
+        if lit < 50:
+            fail(f"night vision: only {lit} pixels of the view are lit (the chart is gone)")
+        keys.press("v")
+        _, _, _, back = changedview(screen.fbdir, night)
+        if back != day:
+            fail("the second V did not bring the chart's colours back")
+        p.end()
+        print(f"everyday: night vision shows the chart in red ({lit} lit pixels) and V again brings it back")
     finally:
         screen.close()
 
@@ -336,7 +369,7 @@ def main():
         return 2
     what, target = sys.argv[1], os.path.abspath(sys.argv[2])
     scene = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
-    if what in ("quicksituations", "fullscreen", "savefolder", "preview") and not scene:
+    if what in ("quicksituations", "fullscreen", "savefolder", "preview", "nightvision") and not scene:
         print(__doc__)
         return 2
     if what == "usage":
@@ -349,6 +382,8 @@ def main():
         savefolder(target, scene)
     elif what == "preview":
         preview(target, scene, sys.argv[4] if len(sys.argv) > 4 else None)
+    elif what == "nightvision":
+        nightvision(target, scene)
     elif what == "filetypes":
         filetypes(target)
     elif what == "install":
