@@ -8,18 +8,19 @@
 #include "platform/platform.h"
 
 std::atomic<bool> Tdrawthread::held{false};
-std::function<void(Tdrawthread::Tprobepoint, bool)> Tdrawthread::probe;
 std::mutex drawthreadmutex;
 std::condition_variable drawthreadwake;
 std::atomic<int> drawthreadsleepers{0};
 Tdrawgate drawgate;
 
-long long steadynanoseconds() {
+std::atomic<long long> drawgatetestclock{-1};
+
+long long Tdrawgate::now() const {
+  const long long test = drawgatetestclock.load(std::memory_order_relaxed);
+  if (test >= 0) return test;
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
-
-long long Tdrawgate::now() const { return clock(); }
 
 long long drawthreadnow() { return drawgate.now(); }
 

@@ -44,8 +44,9 @@ inline void drawthreadprogress() {
 }
 // The drawgate's clock (nanoseconds).
 long long drawthreadnow();
-// The steady clock in nanoseconds: the drawgate's unless a test gives it its own.
-long long steadynanoseconds();
+// A test's own clock for the drawgate (nanoseconds), which stands still unless the test moves it; -1 (always in the
+// program): the steady clock.
+extern std::atomic<long long> drawgatetestclock;
 // Sleeps until signalled, or for `ns` nanoseconds at most (the caller holding drawthreadmutex).
 void drawthreadsleep(std::unique_lock<std::mutex>& lock, long long ns);
 // Waits until `done()` holds; the nanoseconds waited by the drawgate's clock (0 when `done` held at once). With
@@ -92,11 +93,10 @@ void labelrowshelper(const void* rows);
 // `startlimit` or more after the job was posted (or had still not begun that long after, when the frame's thread
 // took it back), or kept the frame's thread waiting `heldlimit` or more for a share it had begun. That while is
 // `firstbackoff` after a single late job and doubles with each late job that follows it (up to `lastbackoff`);
-// each job on time halves it. The clock (nanoseconds, steady) may be replaced by tests.
+// each job on time halves it. The clock is the steady one (nanoseconds) unless a test sets drawgatetestclock.
 struct Tdrawgate {
   static constexpr long long startlimit = 300'000, heldlimit = 500'000;
   static constexpr long long firstbackoff = 100'000'000, lastbackoff = 1'600'000'000;
-  long long (*clock)() = steadynanoseconds;
   long long now() const;
   // Whether a job may be posted now.
   bool open() const { return now() >= closeduntil; }
@@ -144,7 +144,7 @@ class Tdrawthread {
   // share of a job (share, `helper` whether a helper or the frame's thread: a test's helper that loses its
   // processor while it holds a share).
   enum class Tprobepoint { begin, share };
-  static std::function<void(Tprobepoint point, bool helper)> probe;
+  static inline std::function<void(Tprobepoint point, bool helper)> probe;
 
  private:
   void loop();

@@ -12,15 +12,18 @@
 class Tdrawtestclock {
  public:
   Tdrawtestclock() : saved_(drawgate) {
-    now.store(1);
+    drawgatetestclock.store(1);
     drawgate = Tdrawgate{};
-    drawgate.clock = [] { return now.load(); };
   }
-  ~Tdrawtestclock() { drawgate = saved_; }
+  ~Tdrawtestclock() {
+    drawgatetestclock.store(-1);
+    drawgate = saved_;
+  }
   Tdrawtestclock(const Tdrawtestclock&) = delete;
   Tdrawtestclock& operator=(const Tdrawtestclock&) = delete;
-  static void advance(long long ns) { now.fetch_add(ns); }
-  static inline std::atomic<long long> now{1};
+  static void advance(long long ns) { drawgatetestclock.fetch_add(ns); }
+  static long long now() { return drawgatetestclock.load(); }
+  static void set(long long ns) { drawgatetestclock.store(ns); }
 
  private:
   Tdrawgate saved_;

@@ -35,10 +35,10 @@ TEST(DrawGate, LeavesLateHelpersAloneForAWhileThatGrowsWhileTheyStayLate) {
   for (const Tcase& c : cases) {
     SCOPED_TRACE(c.name);
     const Tdrawtestclock clock;
-    const long long start = Tdrawtestclock::now.load();
+    const long long start = Tdrawtestclock::now();
     long long lates = 0;
     for (std::size_t k = 0; k < c.steps.size(); ++k) {
-      Tdrawtestclock::now.store(start + c.at[k] * ms);
+      Tdrawtestclock::set(start + c.at[k] * ms);
       if (c.steps[k] != ask) {
         EXPECT_TRUE(drawgate.open()) << "step " << k << ": a job ran while the helpers were left alone";
         drawgate.judge(c.steps[k] == late);
