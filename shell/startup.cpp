@@ -225,7 +225,8 @@ int quilmarmain(int argc, char** argv) {
   // The main window opens maximised, whatever the desktop asked for (and covers the screen where no window
   // manager maximises it). It is made now, unseen, at that size, with the image Qt shows it from: a helper brings
   // the image's pages in while the chart's data load, for the first frame's copy into it.
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) makewindowimage(frame.get(), screen->availableGeometry());
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    makewindowimage(frame.get(), screen->availableGeometry());
 
   if (chartdata_loaded == 0) {
     const int status = loadchartdata();
