@@ -29,7 +29,6 @@ import argparse
 import ctypes
 import os
 import select
-import shutil
 import signal
 import statistics
 import struct
@@ -38,9 +37,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from onscreen import Screen as BandScreen, startxvfb  # noqa: E402
+from onscreen import Screen as BandScreen, Session  # noqa: E402
 from startup import cputime  # noqa: E402
-from userfolders import freshuserfolders  # noqa: E402
 
 # The configuration file's words (settings/configuration.h): 4 bytes each, little-endian; a double takes two.
 ANIM_STEP_WORD = 121  # seconds of simulated time per step (per second in the continuous motion), double
@@ -204,15 +202,10 @@ def main():
     args = parser.parse_args()
     width, height = (int(v) for v in args.size.split("x"))
     programs = [os.path.abspath(p) for p in args.programs]
-    root, env = freshuserfolders("quilmar-animate-")
+    session = Session("quilmar-animate-", width, height)
+    root, env = session.root, session.env
     for name in ("home", "data", "config", "run"):
         os.makedirs(os.path.join(root, name), mode=0o700, exist_ok=True)
-    xvfb, env["DISPLAY"] = startxvfb(width, height)
-    env.pop("QT_QPA_PLATFORM", None)
-    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"], stdout=subprocess.PIPE,
-                           stderr=subprocess.DEVNULL, text=True)
-    env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
     results = {p: ([], [0.0], []) for p in programs}
     damage = None
     try:
@@ -238,10 +231,7 @@ def main():
     finally:
         if damage:
             damage.close()
-        bus.terminate()
-        xvfb.terminate()
-        xvfb.wait(timeout=30)
-        shutil.rmtree(root, ignore_errors=True)
+        session.close()
     for number, program in enumerate(programs):
         intervals, used, loads = results[program]
         report(f"program {number} ({program}), {args.runs} runs", intervals, used[0], loads)

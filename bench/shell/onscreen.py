@@ -150,6 +150,26 @@ def startxvfb(width, height):
     return xvfb, display
 
 
+class Session:
+    """Fresh per-user folders (the prefix names their temporary folder), an Xvfb screen of width x height and a
+    session bus of its own for the program, as a desktop session has; `close()` ends them and removes the folders."""
+
+    def __init__(self, prefix, width, height):
+        self.root, self.env = freshuserfolders(prefix)
+        self.xvfb, self.env["DISPLAY"] = startxvfb(width, height)
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.stdout.readline().strip()
+
+    def close(self):
+        self.bus.terminate()
+        self.xvfb.terminate()
+        self.xvfb.wait(timeout=30)
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
 def onerun(program, root, env, screen, interval, focus):
     for name in ("home", "data", "config", "run"):
         shutil.rmtree(os.path.join(root, name), ignore_errors=True)
@@ -201,13 +221,8 @@ def onerun(program, root, env, screen, interval, focus):
 
 
 def runs(program, kind, args, width, height):
-    root, env = freshuserfolders("quilmar-onscreen-")
-    xvfb, env["DISPLAY"] = startxvfb(width, height)
-    env.pop("QT_QPA_PLATFORM", None)
-    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"], stdout=subprocess.PIPE,
-                           stderr=subprocess.DEVNULL, text=True)
-    env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+    session = Session("quilmar-onscreen-", width, height)
+    root, env = session.root, session.env
     wm = None
     results = []
     try:
@@ -239,10 +254,7 @@ def runs(program, kind, args, width, height):
         if wm:
             wm.terminate()
             wm.wait(timeout=30)
-        bus.terminate()
-        xvfb.terminate()
-        xvfb.wait(timeout=30)
-        shutil.rmtree(root, ignore_errors=True)
+        session.close()
     warm = [r for r in results if not r[0]]
     first = [r for r in results if r[0]]
 
