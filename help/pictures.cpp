@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QString>
 
+#include <clocale>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // the dialogs' numbers with a point, as the program shows them
   const QString folder = QString::fromLocal8Bit(argv[1]);
   if (!QDir().mkpath(folder)) return 1;
   simplified_dialogs = 0;  // the pages show the full dialogs

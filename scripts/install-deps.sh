@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libjpeg62-turbo-dev zlib1g-dev libfreetype-dev libsqlite3-dev fonts-dejavu-core
   nlohmann-json3-dev libfontconfig-dev
-  clang libclang-rt-14-dev tzdata
+  clang libclang-rt-14-dev tzdata locales
   python3-pil
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n xvfb xauth
   libx11-6 libxtst6

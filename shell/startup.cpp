@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cfenv>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -141,6 +142,11 @@ void buildapppaths(int slot) {
   for (const std::string& folder : {p.script, p.temp, p.saved}) platform::makefolders(folder);
 }
 
+// Qt sets the C library's locale from the desktop's: numbers in the program's files and texts are read and
+// written with a decimal point whatever the desktop's language (an Italian desktop's comma would make the
+// ephemeris tables and the shape files unreadable).
+static void readnumberswithpoint() { std::setlocale(LC_NUMERIC, "C"); }
+
 // A running window that did not take the arguments of this start: said on the terminal and, where there is a
 // screen, in a notice box (a start from the desktop has no terminal to read).
 static void tellrefusedhandover(int argc, char** argv) {
@@ -152,6 +158,7 @@ static void tellrefusedhandover(int argc, char** argv) {
   };
   if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("QT_QPA_PLATFORM")) return;
   QApplication app(argc, argv);
+  readnumberswithpoint();
   std::unique_ptr<Tloganswerer> loganswerer;
   if (const char* noticelog = std::getenv(noticelogvariable); noticelog && noticelog[0] != '\0')
     loganswerer = std::make_unique<Tloganswerer>(noticelog);
@@ -185,6 +192,7 @@ int quilmarmain(int argc, char** argv) {
   versiontext = buildversiontext();
 
   QApplication app(argc, argv);
+  readnumberswithpoint();
   QApplication::setApplicationName(QStringLiteral("Quilmar"));
   QApplication::setOrganizationName(QStringLiteral("Kestrova"));
   installqttranslations();

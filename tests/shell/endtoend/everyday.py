@@ -8,6 +8,7 @@ screen from the command line, the save folder of the dialogs, the desktop's file
   everyday.py savefolder QUILMAR SCENE
   everyday.py preview QUILMAR SCENE [OUT.png]
   everyday.py nightvision QUILMAR SCENE
+  everyday.py italiandesktop QUILMAR SCENE
   everyday.py filetypes QUILMAR
   everyday.py install BUILDDIR
 
@@ -174,6 +175,59 @@ def nightvision(program, scene):
         print(f"everyday: night vision shows the chart in red ({lit} lit pixels) and V again brings it back")
     finally:
         screen.close()
+
+
+# ---- A desktop set to Italian --------------------------------------------------------------------------------
+
+def italianlocale(tmp):
+    """The Italian locale (decimal comma) made with localedef into a folder of the run: (LOCPATH, name), or None
+    when localedef or the locale's source (Debian: locales) is not installed."""
+    localedef = shutil.which("localedef")
+    if not localedef or not os.path.exists("/usr/share/i18n/locales/it_IT"):
+        return None
+    folder = os.path.join(tmp, "locales")
+    os.makedirs(folder)
+    made = subprocess.run([localedef, "-i", "it_IT", "-f", "UTF-8", os.path.join(folder, "it_IT.UTF-8")],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    return (folder, "it_IT.UTF-8") if made.returncode in (0, 1) and os.path.isdir(os.path.join(folder, "it_IT.UTF-8")) else None
+
+
+def startsteps(env):
+    """The start-up log's steps and notes without their times."""
+    log = os.path.join(env["XDG_DATA_HOME"], "quilmar", "start.log")
+    lines = open(log, encoding="utf-8", errors="replace").read().splitlines()
+    return [line for line in lines if not (len(line) == 12 and line[2] == ":" and line[5] == ":" and line[8] == ".")]
+
+
+def italiandesktop(program, scene):
+    """On a desktop set to Italian, whose numbers have a decimal comma, the program starts as on one in the C
+    locale: the same steps and notes in the start-up log (no data file turned away) and the same chart."""
+    env, tmp = userfolders(scene)
+    locale = italianlocale(tmp)
+    if locale is None:
+        print("everyday: localedef or the Italian locale's source (Debian: locales) is not installed")
+        sys.exit(77)
+    runs = []
+    for lang in ("C.UTF-8", locale[1]):
+        runenv = dict(env, LANG=lang, LOCPATH=locale[0])
+        for name in ("LC_ALL", "LC_NUMERIC", "LANGUAGE"):
+            runenv.pop(name, None)
+        screen = Display(runenv, tmp)
+        try:
+            p = start(program, runenv, tmp, [])
+            waitforchart(screen.fbdir)
+            _, _, _, view = settledview(screen.fbdir)
+            p.end()
+            runs.append((startsteps(runenv), view))
+        finally:
+            screen.close()
+    (csteps, cview), (itsteps, itview) = runs
+    if itsteps != csteps:
+        extra = [line for line in itsteps if line not in csteps] + [line for line in csteps if line not in itsteps]
+        fail("the start-up under the Italian locale differs from the C locale's: " + "; ".join(extra[:6]))
+    if difference(cview, itview) > 0.01:
+        fail(f"the chart under the Italian locale differs from the C locale's ({difference(cview, itview):.1%} of the view)")
+    print(f"everyday: the Italian desktop starts as the C locale's ({len(itsteps)} log lines) and shows the same chart")
 
 
 # ---- The dialogs' folder -------------------------------------------------------------------------------------
@@ -369,7 +423,7 @@ def main():
         return 2
     what, target = sys.argv[1], os.path.abspath(sys.argv[2])
     scene = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
-    if what in ("quicksituations", "fullscreen", "savefolder", "preview", "nightvision") and not scene:
+    if what in ("quicksituations", "fullscreen", "savefolder", "preview", "nightvision", "italiandesktop") and not scene:
         print(__doc__)
         return 2
     if what == "usage":
@@ -384,6 +438,8 @@ def main():
         preview(target, scene, sys.argv[4] if len(sys.argv) > 4 else None)
     elif what == "nightvision":
         nightvision(target, scene)
+    elif what == "italiandesktop":
+        italiandesktop(target, scene)
     elif what == "filetypes":
         filetypes(target)
     elif what == "install":
