@@ -37,7 +37,8 @@
 #include "tests/chart/headless/headless.h"
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
+  // An option such as --help is no picture's name.
+  if (argc < 2 || argv[1][0] == '-') {
     std::fprintf(stderr, "usage: chartrender out.png [key=value ...]\n");
     return 2;
   }
