@@ -2,6 +2,7 @@
 #include "platform/platform.h"
 
 #include <cstdio>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -40,10 +41,26 @@ void deliver(const std::string& text, const std::string& caption) {
 
 }  // namespace
 
+namespace {
+thread_local Tnoticehold* heldnotices = nullptr;
+
+// Keeps the notice in this thread's hold, if it has one.
+bool keepheldnotice(Tnotice notice) {
+  if (!heldnotices) return false;
+  heldnotices->keep(std::move(notice));
+  return true;
+}
+}  // namespace
+
+Tnoticehold::Tnoticehold() : outer_(heldnotices) { heldnotices = this; }
+Tnoticehold::~Tnoticehold() { heldnotices = outer_; }
+std::vector<Tnotice> Tnoticehold::take() { return std::exchange(kept_, {}); }
+
 void setframeinprogress(bool inframe) { noticestate().inframe = inframe; }
 bool frameinprogress() { return noticestate().inframe; }
 
 void postnotice(Tnoticestatus status, const std::string& text, const std::string& caption) {
+  if (keepheldnotice({status, text, caption})) return;
   Tnoticestate& state = noticestate();
   if (state.inframe || state.queueopen) {
     state.waiting.push_back({status, text, caption});
@@ -55,19 +72,32 @@ void postnotice(Tnoticestatus status, const std::string& text, const std::string
 void setnoticequeue(bool open) { noticestate().queueopen = open; }
 
 namespace {
-std::set<std::pair<std::string, Tfileproblem>>& postedfilenotices() {
-  static std::set<std::pair<std::string, Tfileproblem>> posted;
+// The files and problems told so far (a loading thread tells them too).
+struct Tpostedfilenotices {
+  std::mutex mutex;
+  std::set<std::pair<std::string, Tfileproblem>> posted;
+};
+Tpostedfilenotices& postedfilenotices() {
+  static Tpostedfilenotices posted;
   return posted;
 }
 }  // namespace
 
 bool postfilenotice(const std::string& file, Tfileproblem problem, const std::string& text) {
-  if (!postedfilenotices().emplace(file, problem).second) return false;
+  {
+    Tpostedfilenotices& told = postedfilenotices();
+    const std::lock_guard lock(told.mutex);
+    if (!told.posted.emplace(file, problem).second) return false;
+  }
   postnotice(Tnoticestatus::warning, text);
   return true;
 }
 
-void resetfilenotices() { postedfilenotices().clear(); }
+void resetfilenotices() {
+  Tpostedfilenotices& told = postedfilenotices();
+  const std::lock_guard lock(told.mutex);
+  told.posted.clear();
+}
 
 std::vector<Tnotice> takenotices() { return std::exchange(noticestate().waiting, {}); }
 
@@ -79,7 +109,7 @@ bool messagehandlerinstalled() { return static_cast<bool>(currentmessagehandler(
 bool questionhandlerinstalled() { return static_cast<bool>(currentquestionhandler()); }
 
 void message(const std::string& text, const std::string& caption) {
-  if (frameinprogress()) {
+  if (frameinprogress() || heldnotices) {
     postnotice(Tnoticestatus::information, text, caption);
     return;
   }
@@ -87,7 +117,7 @@ void message(const std::string& text, const std::string& caption) {
 }
 
 bool askokcancel(const std::string& text, const std::string& caption) {
-  if (!frameinprogress())
+  if (!frameinprogress() && !heldnotices)
     if (const auto& handler = currentquestionhandler()) return handler(text, caption);
   // Without a window, or inside a frame, nobody can answer: log the question and take Cancel.
   std::fprintf(stderr, "[%s] %s -> Annulla\n", cp1252toutf8(caption).c_str(), cp1252toutf8(text).c_str());

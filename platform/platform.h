@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The Windows SYSTEMTIME record: calendar fields of an instant, all 16-bit.
@@ -74,6 +75,23 @@ void setnoticequeue(bool open);
 // The waiting notices, oldest first; the queue is empty afterwards.
 std::vector<Tnotice> takenotices();
 std::size_t waitingnotices();
+// While one lives on a thread that is not the window's, the notices and messages posted on that thread are kept
+// in it, in order, instead of going to the queue or the handler (which belong to the window's thread), and the
+// questions asked there are logged and answered Cancel; take() hands the kept notices to the window's thread,
+// which posts them again.
+class Tnoticehold {
+ public:
+  Tnoticehold();
+  ~Tnoticehold();
+  Tnoticehold(const Tnoticehold&) = delete;
+  Tnoticehold& operator=(const Tnoticehold&) = delete;
+  void keep(Tnotice notice) { kept_.push_back(std::move(notice)); }
+  std::vector<Tnotice> take();
+
+ private:
+  Tnoticehold* outer_;
+  std::vector<Tnotice> kept_;
+};
 
 // ---- Notices about files ---------------------------------------------------------------------------------------
 // A file the program reads can fail the same way many times (every sector of a damaged star file, every

@@ -346,10 +346,10 @@ std::string lowercase(std::string text) {
 void openinstalled() {
   Tbodyscene& s = bodyscene;
   s.installedstate = 2;
-  const int searchdiscs = cdsearch;
-  cdsearch = 0;  // never on a disc, and never asked for
-  s.installedopen.reset(opendatafile(installedshapesname, "rb"));
-  cdsearch = searchdiscs;
+  {
+    const Tnodiscsearch nodiscs;  // never on a disc, and never asked for
+    s.installedopen.reset(opendatafile(installedshapesname, "rb"));
+  }
   if (!s.installedopen) return;
   const int fd = fileno(s.installedopen.get());
   struct stat st {};

@@ -10,10 +10,11 @@
 namespace raster {
 
 std::FILE* openderivedfile(const char* name) {
-  const int searchdiscs = cdsearch;
-  cdsearch = 0;
-  std::FILE* f = opendatafile(name, "rb");
-  cdsearch = searchdiscs;
+  std::FILE* f = nullptr;
+  {
+    const Tnodiscsearch nodiscs;
+    f = opendatafile(name, "rb");
+  }
   return f ? f : openincachefolder(name, "rb");
 }
 

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "platform/platform.h"
 #include "raster/fonts.h"
@@ -199,6 +200,9 @@ std::string findsystemfont(int weight) {
   // The faces found are kept while their files are there: loading fontconfig's configuration is most of the
   // cost of a look-up, and the chart fonts ask for a regular and a bold face one after the other, so both are
   // looked up under one configuration.
+  // The start-up's threads ask at once (the splash window's glyphs and the chart's fonts at a first start).
+  static std::mutex mutex;
+  const std::lock_guard lock(mutex);
   static std::string found[2];  // regular, bold
   std::string& kept = found[weight >= 600 ? 1 : 0];
   if (!kept.empty() && ::access(kept.c_str(), R_OK) == 0) return kept;

@@ -38,13 +38,25 @@
 
 #include <QCoreApplication>
 
+#include <locale.h>
+
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <iterator>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include <cstdio>
 
 namespace {
+
+// Set on the thread that loads the chart data beside the window's start.
+thread_local bool onloadthread = false;
+// Set by the window's thread while a Tchartload's thread runs.
+bool loadingthread = false;
 
 // The too-many-stars question, asked from the event loop after the frame that raised it; Yes brings the
 // default limit back and draws again.
@@ -164,9 +176,10 @@ void installchartservices() {
   installascomwindows();
   // The annotation layers: object tracks, text labels and slide callouts.
   installannotationlayers();
-  // Between the steps of the sky store's load the splash window keeps painting itself.
+  // Between the steps of the sky store's load the splash window keeps painting itself (when the window's thread
+  // loads them).
   sectorstorehooks.pumpmessages = [] {
-    if (loadpumping) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (loadpumping && !onloadthread) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   };
 }
 
@@ -181,11 +194,195 @@ void paintchartframe() {
   afterchartframe();
 }
 
-int loadchartdata() {
+namespace {
+
+// The end of a load on the window's thread: the sky data on a disc that is not there are asked for and loaded
+// again, until the user gives up; a fatal failure's message.
+int endchartload(Tloadresult r) {
   Tloaderclient& client = startupclient();
-  Tloadresult r = loadskydata(client);
-  // The sky data on a disc that is not there: the window asks for it and loads again, until the user gives up.
   while (r.medianeeded && askforcd()) r = loadskydata(client);
   if (r.exitcode != 0 && !r.message.empty()) showmessage(r.message.c_str());
   return r.exitcode;
 }
+
+}  // namespace
+
+int loadchartdata() { return endchartload(loadskydata(startupclient())); }
+
+// ---- The load beside the window's start ------------------------------------------------------------------------
+
+struct Tchartload::Tshared {
+  enum class Tkind { step, note, configured, situation, done };
+  struct Tentry {
+    Tkind kind = Tkind::step;
+    std::string text;
+    Tsystemtime time{};
+  };
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<Tentry> entries;
+  bool ended = false;  // the window's thread has seen the end
+  // The situation step, run by the window's thread; cancelled: the window's thread has gone without asking.
+  bool situationanswered = false;
+  bool cancelled = false;
+  int situationstatus = 0;
+  std::string situationnote;
+  // What the thread leaves.
+  Tloadresult result;
+  std::exception_ptr error;
+  std::vector<platform::Tnotice> notices;
+  std::thread thread;
+
+  void send(Tkind kind, std::string text = {}) {
+    Tentry entry{kind, std::move(text), platform::systemutcnow()};
+    {
+      const std::lock_guard lock(mutex);
+      entries.push_back(std::move(entry));
+    }
+    changed.notify_all();
+  }
+};
+
+namespace {
+
+// The loading thread's side of the start: steps and notes are sent to the window's thread, the configuration is
+// read here, the situations are asked of the window's thread.
+class Tthreadclient final : public Tloaderclient {
+ public:
+  explicit Tthreadclient(Tchartload::Tshared& shared) : shared_(shared) {}
+  void step(const std::string& text) override { shared_.send(Tchartload::Tshared::Tkind::step, text); }
+  void note(const std::string& text) override { shared_.send(Tchartload::Tshared::Tkind::note, text); }
+  int configuration(std::string& note) override {
+    const Tsettingsstartupreport report = loadsettingsatstartup(true);
+    note = report.log;
+    shared_.send(Tchartload::Tshared::Tkind::configured);
+    return report.log.empty() ? 0 : 1;
+  }
+  int situation(std::string& note) override {
+    shared_.send(Tchartload::Tshared::Tkind::situation);
+    std::unique_lock lock(shared_.mutex);
+    shared_.changed.wait(lock, [this] { return shared_.situationanswered || shared_.cancelled; });
+    note = shared_.situationnote;
+    return shared_.situationanswered ? shared_.situationstatus : 1;
+  }
+
+ private:
+  Tchartload::Tshared& shared_;
+};
+
+}  // namespace
+
+Tchartload::Tchartload() : shared_(std::make_unique<Tshared>()) {}
+
+Tchartload::~Tchartload() {
+  if (!shared_->thread.joinable()) return;
+  // Left without finish (the start ended early): the load is waited for, the situations left alone.
+  {
+    const std::lock_guard lock(shared_->mutex);
+    shared_->cancelled = true;
+  }
+  shared_->changed.notify_all();
+  shared_->thread.join();
+  loadingthread = false;
+}
+
+void Tchartload::start() {
+  if (shared_->thread.joinable()) return;
+  loadingthread = true;
+  Tshared& shared = *shared_;
+  shared.thread = std::thread([&shared] {
+    onloadthread = true;
+    // Numbers in the data files are read with the C library's own locale whatever Qt makes the process's.
+    locale_t numbers = newlocale(LC_ALL_MASK, "C", nullptr);
+    if (numbers) uselocale(numbers);
+    platform::Tnoticehold hold;
+    try {
+      Tthreadclient client(shared);
+      shared.result = loadskydata(client);
+    } catch (...) {
+      shared.error = std::current_exception();
+    }
+    shared.notices = hold.take();
+    if (numbers) {
+      uselocale(LC_GLOBAL_LOCALE);
+      freelocale(numbers);
+    }
+    shared.send(Tshared::Tkind::done);
+  });
+}
+
+void Tchartload::report(bool configured) {
+  Tshared& shared = *shared_;
+  while (!shared.ended) {
+    // What has come (up to the configuration's end when that is awaited).
+    std::vector<Tshared::Tentry> batch;
+    {
+      std::unique_lock lock(shared.mutex);
+      // A few milliseconds at a time: the splash window's own events are let through in between.
+      if (!shared.changed.wait_for(lock, std::chrono::milliseconds(4), [&shared] { return !shared.entries.empty(); })) {
+        lock.unlock();
+        if (loadpumping) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        continue;
+      }
+      while (!shared.entries.empty()) {
+        batch.push_back(std::move(shared.entries.front()));
+        shared.entries.pop_front();
+        if (configured && batch.back().kind == Tshared::Tkind::configured) break;
+      }
+    }
+    // Steps the thread has already gone past are logged; the splash window shows the last of them.
+    std::size_t shown = batch.size();
+    for (std::size_t k = 0; k < batch.size(); ++k)
+      if (batch[k].kind == Tshared::Tkind::step) shown = k;
+    for (std::size_t k = 0; k < batch.size(); ++k) {
+      Tshared::Tentry& entry = batch[k];
+      switch (entry.kind) {
+        case Tshared::Tkind::step:
+          if (!startupwindow) break;
+          if (k == shown)
+            startupwindow->Step(entry.text, &entry.time);
+          else
+            startupwindow->Passedstep(entry.text, entry.time);
+          break;
+        case Tshared::Tkind::note:
+          if (startupwindow) startupwindow->logline(entry.text);
+          break;
+        case Tshared::Tkind::configured:
+          if (configured) return;
+          break;
+        case Tshared::Tkind::situation: {
+          std::string note;
+          const int status = loadstartsituation(note);
+          {
+            const std::lock_guard lock(shared.mutex);
+            shared.situationstatus = status;
+            shared.situationnote = std::move(note);
+            shared.situationanswered = true;
+          }
+          shared.changed.notify_all();
+          break;
+        }
+        case Tshared::Tkind::done:
+          shared.ended = true;
+          break;
+      }
+    }
+  }
+}
+
+void Tchartload::waitconfigured() {
+  if (shared_->thread.joinable()) report(true);
+}
+
+int Tchartload::finish() {
+  Tshared& shared = *shared_;
+  if (!shared.thread.joinable()) return 0;
+  report(false);
+  shared.thread.join();
+  loadingthread = false;
+  if (shared.error) std::rethrow_exception(shared.error);
+  for (platform::Tnotice& notice : shared.notices) platform::postnotice(notice.status, notice.text, notice.caption);
+  return endchartload(shared.result);
+}
+
+bool chartloading() { return loadingthread; }

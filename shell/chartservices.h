@@ -2,6 +2,8 @@
 // of the start-up and the splash window's steps) and the chart's clients in the window.
 #pragma once
 
+#include <memory>
+
 class Tloaderclient;
 
 // Installs the chart's clients of the window: the telescope marker, the annotation layers, the splash's pump.
@@ -12,6 +14,35 @@ void paintchartframe();
 // Loads the chart data (steps reported through the splash window). Sky data on a disc that is not there are
 // asked for until the user gives up. 0, or the exit code of a fatal failure (its message already shown).
 int loadchartdata();
+// The chart data loaded on a thread of their own while the window starts: the splash window, the main window and
+// its bars are made meanwhile. The thread's steps and notes reach the splash window and its log in the loader's
+// order whenever the window's thread looks (waitconfigured, finish); the notices the load raises are kept on the
+// thread and posted by the window's thread afterwards; the start's situations, which reach the windows, are
+// loaded by the window's thread when the loader comes to them, the loading thread waiting. While the thread
+// loads, the actions and the status bars leave the chart's state alone (chartloading).
+class Tchartload {
+ public:
+  Tchartload();
+  ~Tchartload();  // waits for the thread (answering its situation step)
+  Tchartload(const Tchartload&) = delete;
+  Tchartload& operator=(const Tchartload&) = delete;
+  void start();
+  // Reports the steps until the configuration has been read: the main window's menus and bars follow its words.
+  void waitconfigured();
+  // Reports the steps until the load ends and posts the kept notices; then sky data on a disc that is not there
+  // are asked for and loaded again on this thread until the user gives up. 0, or the exit code of a fatal
+  // failure (its message shown).
+  int finish();
+  // What the two threads share.
+  struct Tshared;
+
+ private:
+  // Reports what the thread has sent until the configuration (when `configured`) or the end has come.
+  void report(bool configured);
+  std::unique_ptr<Tshared> shared_;
+};
+// Whether a Tchartload's thread is loading the chart data.
+bool chartloading();
 // The window's side of the chart's start-up (chart/startup/loader.h): the steps and notes go to the splash window
 // and its start-up log, the configuration step reads the configuration file, the time zone and the sites, the
 // situation step loads the start's situations (shell/commandservices.h).

@@ -1,4 +1,5 @@
 #include "shell/decorations.h"
+#include "shell/chartservices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +68,7 @@ void refreshtoolbarfaces() {
 }
 
 void refreshstatusbars() {
+  if (chartloading()) return;  // the bars show the chart's state once the loading thread has made it
   Tstatusinputs inputs;
   windowstatusinputs(inputs);
   updatestatusbars(inputs);

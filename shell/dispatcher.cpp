@@ -1,5 +1,6 @@
 // The command table, the dispatcher and the actions made from the table (see shell/dispatcher.h).
 #include "shell/dispatcher.h"
+#include "shell/chartservices.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -1308,7 +1309,6 @@ QAction* makeaction(const Tcommandrow& row, const QString& text, QObject* parent
   auto* action = new QAction(text, parent);
   const Tcommand id = row.id;
   action->setData(commandid(id));  // F1 on a menu item opens the command's help topic
-  if (querycommand(id).check >= 0) action->setCheckable(true);
   QObject::connect(action, &QAction::triggered, action, [row = &row] { runrow(row->id, row); });
   Tactions& a = actions();
   a.first.try_emplace(id, action);
@@ -1462,12 +1462,18 @@ QAction* commandaction(Tcommand id) {
 }
 
 void refreshcommandactions() {
+  // The chart's state is being made on the loading thread: the actions get theirs once it is there.
+  if (chartloading()) return;
   auto& all = actions().all;
   std::erase_if(all, [](const auto& entry) { return entry.second.isNull(); });
   for (const auto& [id, action] : all) {
     const Tcommandenable q = querycommand(id);
     action->setEnabled(q.enabled);
-    if (action->isCheckable() && q.check >= 0) action->setChecked(q.check == 1);
+    // A command with a check state is a checkable action.
+    if (q.check >= 0) {
+      action->setCheckable(true);
+      action->setChecked(q.check == 1);
+    }
     if (q.textset) action->setText(fromcp1252(q.text));
   }
 }

@@ -1,5 +1,6 @@
 // The system's requests to free memory (see shell/memorypressure.h).
 #include "shell/memorypressure.h"
+#include "shell/chartservices.h"
 
 #include <QByteArray>
 #include <QSocketNotifier>
@@ -120,6 +121,13 @@ Tmemorypressure::~Tmemorypressure() {
 }
 
 void Tmemorypressure::report() {
+  if (chartloading()) {
+    // The chart's data are being loaded on their own thread: what they hold is freed once they are there. The
+    // request stays where it came from and is reported after the gap.
+    notifier_->setEnabled(false);
+    pause_->start();
+    return;
+  }
   if (drains_ && !drain(fd_)) {
     // The other end of the socket has gone: no more reports.
     notifier_->setEnabled(false);

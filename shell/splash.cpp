@@ -113,9 +113,9 @@ void Tstartlog::close() {
   file_ = nullptr;
 }
 
-void Tstartlog::write(const std::string& text, bool developer) {
+void Tstartlog::write(const std::string& text, bool developer, const Tsystemtime* at) {
   if (!file_) return;
-  const Tsystemtime now = platform::systemutcnow();
+  const Tsystemtime now = at ? *at : platform::systemutcnow();
   std::fprintf(file_, "%02d:%02d:%02d.%03d\n", now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
   std::fprintf(file_, "%s\n", platform::cp1252toutf8(text).c_str());
   if (developer) std::fprintf(file_, "heap check result: %d\n", checkheap());
@@ -372,12 +372,18 @@ TStartupWindow::~TStartupWindow() {
   if (startupwindow == this) startupwindow = nullptr;
 }
 
-void TStartupWindow::Step(const std::string& text) {
+void TStartupWindow::Step(const std::string& text, const Tsystemtime* at) {
   text_ = text;
   ++count_;
   if (isVisible()) repaint();
-  log_.write(text, startdebug != 0);
+  log_.write(text, startdebug != 0, at);
   if (loadpumping) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TStartupWindow::Passedstep(const std::string& text, const Tsystemtime& at) {
+  text_ = text;
+  ++count_;
+  log_.write(text, startdebug != 0, &at);
 }
 
 void TStartupWindow::logline(const std::string& text) { log_.write(text, false); }

@@ -16,6 +16,7 @@ class QPainter;
 #include <string>
 #include <utility>
 
+#include "platform/platform.h"
 #include "raster/fonts.h"
 
 // The number of steps of a complete start-up: 3 of the window's start-up and 29 of the chart loader.
@@ -36,8 +37,8 @@ class Tstartlog {
   bool open(const std::string& path);
   void close();
   bool isopen() const { return file_ != nullptr; }
-  // Writes one step (text in Windows-1252).
-  void write(const std::string& text, bool developer);
+  // Writes one step (text in Windows-1252) at its time (now when null).
+  void write(const std::string& text, bool developer, const Tsystemtime* at = nullptr);
 
  private:
   std::FILE* file_ = nullptr;
@@ -54,8 +55,12 @@ class TStartupWindow : public QWidget {
   TStartupWindow(const std::string& versiontext, const std::string& logpath);
   ~TStartupWindow() override;
 
-  // Reports one step (text in Windows-1252): shows it at once and logs it.
-  void Step(const std::string& text);
+  // Reports one step (text in Windows-1252): shows it at once and logs it with its time (now when null: a step
+  // of another thread comes with the time it began).
+  void Step(const std::string& text, const Tsystemtime* at = nullptr);
+  // A step that another thread has already gone past, with the time it began: counted and logged, and shown only
+  // with the next step.
+  void Passedstep(const std::string& text, const Tsystemtime& at);
   // Writes a line to the log without a step.
   void logline(const std::string& text);
   // Takes the log out of the window (the window logs nothing more): its last line may come after the window.

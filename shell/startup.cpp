@@ -9,6 +9,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
+#include <QSettings>
 #include <QSocketNotifier>
 #include <QTranslator>
 
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "chart/startup/loader.h"
 #include "core/base/datafiles.h"
@@ -30,6 +32,7 @@
 #include "shell/chartservices.h"
 #include "shell/commandline.h"
 #include "shell/decorations.h"
+#include "shell/dispatcher.h"
 #include "shell/fileassoc.h"
 #include "shell/mainframe.h"
 #include "shell/preferences.h"
@@ -191,8 +194,30 @@ int quilmarmain(int argc, char** argv) {
   sweeporphans();  // what killed runs left behind
   versiontext = buildversiontext();
 
+  // The preferences, read before Qt starts: the chart's load follows them. A preferences file that cannot be
+  // used (not a regular file, too large) leaves the defaults, unsaved; the notice saying so waits for the window.
+  std::unique_ptr<QSettings> settings;
+  std::vector<platform::Tnotice> preferencenotices;
+  {
+    platform::Tnoticehold hold;
+    settings = openpreferences();
+    if (settings)
+      loadregistrysettings(*settings, apppaths.dati);
+    else
+      loaddefaultregistrysettings(apppaths.dati);
+    preferencenotices = hold.take();
+  }
+
+  // The chart's data load on a thread of their own from here on, while Qt starts and the windows are made. Qt
+  // takes a desktop's start-up notification id out of the environment as it starts, under the feet of a thread
+  // that reads the environment (the data folders): with such an id the load starts once Qt has.
+  Tchartload load;
+  const bool startupid = std::getenv("DESKTOP_STARTUP_ID") != nullptr;
+  if (chartdata_loaded == 0 && !startupid) load.start();
+
   QApplication app(argc, argv);
   readnumberswithpoint();
+  if (chartdata_loaded == 0 && startupid) load.start();
   QApplication::setApplicationName(QStringLiteral("Quilmar"));
   QApplication::setOrganizationName(QStringLiteral("Kestrova"));
   installqttranslations();
@@ -201,21 +226,14 @@ int quilmarmain(int argc, char** argv) {
   if (const char* noticelog = std::getenv(noticelogvariable); noticelog && noticelog[0] != '\0')
     loganswerer = std::make_unique<Tloganswerer>(noticelog);
   windowservices.setanswerer(loganswerer.get());
+  for (platform::Tnotice& notice : preferencenotices) platform::postnotice(notice.status, notice.text, notice.caption);
   installdecorations();
   installexportcommands();
   installscriptcommands();
   windowservices.startupcaption = apppaths.executable;
 
-  // The start-up: preferences, then the window tree.
-  // A preferences file that cannot be used (not a regular file, too large) leaves the defaults, unsaved.
-  auto settings = openpreferences();
-  if (settings) {
-    loadregistrysettings(*settings, apppaths.dati);
-    associateonrequest(*settings, [] { registerfiletypes(); });
-  } else {
-    loaddefaultregistrysettings(apppaths.dati);
-  }
-
+  // The window tree.
+  if (settings) associateonrequest(*settings, [] { registerfiletypes(); });
   auto* splash = new TStartupWindow(versiontext, apppaths.startlog);
   startupwindow = splash;
   windowservices.startupwindow = splash;
@@ -223,6 +241,8 @@ int quilmarmain(int argc, char** argv) {
   // After the splash's glyphs: at a first start their building reads the font configuration and makes its
   // cache, which the helper then finds.
   const Tfontdatabasewarmer fontwarmer(QApplication::font());
+  // The menus and bars follow the configuration's words: they are made once it has been read.
+  load.waitconfigured();
   splash->Step(uistring(ui::createmainwindow));
 
   auto* view = new TClientWindow;
@@ -232,18 +252,18 @@ int quilmarmain(int argc, char** argv) {
   if (startupwindow) startupwindow->Step(uistring(ui::setupmainwindow));
   // The main window opens maximised, whatever the desktop asked for (and covers the screen where no window
   // manager maximises it). It is made now, unseen, at that size, with the image Qt shows it from: a helper brings
-  // the image's pages in while the chart's data load, for the first frame's copy into it.
+  // the image's pages in while the chart's data end their load, for the first frame's copy into it.
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     makewindowimage(frame.get(), screen->availableGeometry());
 
-  if (chartdata_loaded == 0) {
-    const int status = loadchartdata();
-    if (status != 0) {
-      closestartupwindow();
-      windowservices.setanswerer(nullptr);
-      return status;
-    }
+  if (const int status = load.finish(); status != 0) {
+    closestartupwindow();
+    windowservices.setanswerer(nullptr);
+    return status;
   }
+  // The actions and the bars take the chart's state, which they left alone while it was loaded.
+  refreshcommandactions();
+  refreshstatusbars();
 
   // Later starts hand their arguments to this window.
   Tinstanceserver server(folder);

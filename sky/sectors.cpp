@@ -765,10 +765,11 @@ int loaddeepskyorder() {
     if (ok) return 0;
   }
   {
-    const int savedsearch = cdsearch;
-    cdsearch = 0;  // no disc prompt for a file that can be rebuilt
-    std::FILE* f = opendatafile(deepskyorderfile, "rb");
-    cdsearch = savedsearch;
+    std::FILE* f = nullptr;
+    {
+      const Tnodiscsearch nodiscs;  // no disc prompt for a file that can be rebuilt
+      f = opendatafile(deepskyorderfile, "rb");
+    }
     if (f) {
       const bool ok = readdeepskyorder(f);
       std::fclose(f);

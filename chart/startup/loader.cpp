@@ -2,6 +2,8 @@
 #include "chart/startup/loader.h"
 
 #include <cstdio>
+#include <new>
+#include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -185,6 +187,44 @@ int loadcharttexture(Ttexture& texture, const char* name, std::uint8_t* palette 
   return 0;
 }
 
+// The star sprites follow the star style alone: once the configuration has set it they are read (built and
+// cached at a first start) on a thread of their own beside the steps before theirs. The notices of that thread
+// are posted on the loading one when it takes the sprites.
+class Tspriteload {
+ public:
+  Tspriteload()
+      : thread_([this] {
+          platform::Tnoticehold hold;
+          try {
+            status_ = loadstarbitmaps(&why_);
+          } catch (const std::bad_alloc&) {
+            status_ = -2;
+            why_ = "Memoria insufficiente (loadstarbitmaps)";
+          }
+          notices_ = hold.take();
+        }) {}
+  ~Tspriteload() { join(); }
+  Tspriteload(const Tspriteload&) = delete;
+  Tspriteload& operator=(const Tspriteload&) = delete;
+  // Waits for the sprites: loadstarbitmaps's result and its why.
+  int take(std::string& why) {
+    join();
+    for (const platform::Tnotice& n : notices_) platform::postnotice(n.status, n.text, n.caption);
+    notices_.clear();
+    why = why_;
+    return status_;
+  }
+
+ private:
+  void join() {
+    if (thread_.joinable()) thread_.join();
+  }
+  int status_ = 0;
+  std::string why_;
+  std::vector<platform::Tnotice> notices_;
+  std::thread thread_;  // last: started once the rest is there
+};
+
 }  // namespace
 
 int loaddeepskytextures() {
@@ -212,6 +252,7 @@ Tloadresult loadskydata(Tloaderclient& client) {
   scancdfolders();
 
   if (!runstep([&](std::string& why) { return client.configuration(why); }, "configurazione", result)) return result;
+  Tspriteload sprites;
 
   start.step(text_timescales);
   loadtimescales();
@@ -277,7 +318,7 @@ Tloadresult loadskydata(Tloaderclient& client) {
   if (!runstep(loadconboundsstep, "confini costellazioni", result)) return result;
 
   start.step(text_sprites);
-  if (std::string why; loadstarbitmaps(&why) != 0) {
+  if (std::string why; sprites.take(why) != 0) {
     result.exitcode = 1;
     result.message = why;
     return result;

@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <mutex>
 #include <new>
 #include <system_error>
 
@@ -71,6 +73,9 @@ bool changedjustnow(const timespec& changed) {
   return ms < 50;
 }
 
+// The listings, shared by every thread that looks for files (their mutex held while one is read or made).
+std::mutex listingsmutex;
+
 const Tlisting* listfolder(const std::string& dir) {
   static std::map<std::string, Tlisting> listings;
   struct stat st {};
@@ -109,6 +114,7 @@ std::string matchentry(const std::string& dir, const std::string& part) {
   path += part;
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) return part;
+  const std::lock_guard lock(listingsmutex);
   const Tlisting* listing = listfolder(dir);
   if (!listing) return {};
   const auto found = listing->names.find(lowercase(part));
@@ -116,7 +122,7 @@ std::string matchentry(const std::string& dir, const std::string& part) {
 }
 
 // Writes by the program into its folders, counted for datafolderstamp.
-std::uint64_t folderwrites = 0;
+std::atomic<std::uint64_t> folderwrites{0};
 
 bool writemode(const char* mode) {
   return std::strchr(mode, 'w') || std::strchr(mode, 'a') || std::strchr(mode, '+');
@@ -222,6 +228,13 @@ std::FILE* openfromcd(const char* name, const char* mode) {
   return nullptr;
 }
 
+namespace {
+thread_local bool nodiscsearch = false;
+}  // namespace
+
+Tnodiscsearch::Tnodiscsearch() : saved_(nodiscsearch) { nodiscsearch = true; }
+Tnodiscsearch::~Tnodiscsearch() { nodiscsearch = saved_; }
+
 std::FILE* opendatafileat(const char* name, const char* mode, int* fromcd, int* index, Tstatus* status) {
   if (status) *status = Tstatus::success();
   if (writemode(mode)) {
@@ -230,7 +243,10 @@ std::FILE* opendatafileat(const char* name, const char* mode, int* fromcd, int* 
   }
   int scratch = -1;
   int& remembered = index ? *index : scratch;
-  const int cdcount = static_cast<int>(std::min(cdfolders.size(), kMaxCdFolders));
+  // The disc folders are read only by a look-up that may use them (a thread's look-up without the discs from
+  // the installed folders never touches the list, which the start-up's drive scan may be making meanwhile).
+  const bool searchdiscs = cdsearch && !nodiscsearch;
+  const auto cdcount = [] { return static_cast<int>(std::min(cdfolders.size(), kMaxCdFolders)); };
 
   // The folder that worked last time first.
   if (remembered == -1) {
@@ -238,7 +254,7 @@ std::FILE* opendatafileat(const char* name, const char* mode, int* fromcd, int* 
       if (fromcd) *fromcd = 0;
       return f;
     }
-  } else if (remembered >= 0 && remembered < cdcount) {
+  } else if (remembered >= 0 && remembered < cdcount()) {
     if (std::FILE* f = openat(cdfolders[static_cast<std::size_t>(remembered)], name, mode)) {
       if (fromcd) *fromcd = 1;
       return f;
@@ -253,25 +269,22 @@ std::FILE* opendatafileat(const char* name, const char* mode, int* fromcd, int* 
 
   // Then the discs.
   std::FILE* found = nullptr;
-  if (cdsearch) {
-    for (int k = 0; k < cdcount && !found; ++k) {
+  if (searchdiscs) {
+    for (int k = 0, count = cdcount(); k < count && !found; ++k) {
       found = openat(cdfolders[static_cast<std::size_t>(k)], name, mode);
       if (found) remembered = k;
     }
   }
   if (fromcd) *fromcd = 1;
   if (!found && status)
-    *status = cdsearch ? Tstatus::failure(datafilemedianeeded, uistring(ui::insertcd))
+    *status = searchdiscs ? Tstatus::failure(datafilemedianeeded, uistring(ui::insertcd))
                        : Tstatus::failure(datafilenotfound, std::string(uistring(ui::cannotopenfile)) + " " + name);
   return found;
 }
 
 std::FILE* openoptionaldatafile(const char* name) {
-  const int searchdiscs = cdsearch;
-  cdsearch = 0;
-  std::FILE* f = opendatafile(name, "rb");
-  cdsearch = searchdiscs;
-  return f;
+  const Tnodiscsearch nodiscs;
+  return opendatafile(name, "rb");
 }
 
 std::FILE* opendatafile(const char* name, const char* mode, int* fromcd) {

@@ -40,6 +40,18 @@ inline constexpr int datafilemedianeeded = -2;  // in none of them, and a disc t
 // datafilenotfound (success when the file opened). A write mode ("w", "a" or "+") opens the file in the
 // per-user data folder instead, as openindatafolder does. The caller closes the file.
 std::FILE* opendatafileat(const char* name, const char* mode, int* fromcd, int* index, Tstatus* status = nullptr);
+// While one lives, the look-ups of its thread leave the discs out, whatever `cdsearch` says (a file that can be
+// rebuilt or done without is never worth a disc); the other threads' look-ups are unchanged.
+class Tnodiscsearch {
+ public:
+  Tnodiscsearch();
+  ~Tnodiscsearch();
+  Tnodiscsearch(const Tnodiscsearch&) = delete;
+  Tnodiscsearch& operator=(const Tnodiscsearch&) = delete;
+
+ private:
+  bool saved_;
+};
 // opendatafileat with a fresh index of -1.
 std::FILE* opendatafile(const char* name, const char* mode, int* fromcd = nullptr);
 // Opens an optional data file for binary reading without looking on the discs: a file the program can do
