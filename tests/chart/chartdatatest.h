@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 
@@ -29,6 +30,13 @@ class ChartDataTest : public ::testing::Test {
   // The suite's start, whose loader tells `client` (when given) what the window would be told and asks it for
   // the configuration and the situations.
   static void startsuite(Tloaderclient* client) {
+    startsuitewith([client] {
+      Tloaderclient quiet;
+      return loadskydata(client ? *client : quiet);
+    });
+  }
+  // The suite's start with `load` loading the chart data in its own way.
+  static void startsuitewith(const std::function<Tloadresult()>& load) {
     namespace fs = std::filesystem;
     const fs::path data = fs::path(QUILMAR_BIN_DIR) / "dati";
     if (!fs::exists(data / "sectors.hdr")) {
@@ -39,7 +47,7 @@ class ChartDataTest : public ::testing::Test {
     }
     user = fs::temp_directory_path() / ("quilmar-chartdata-" + std::to_string(::getpid()));
     fs::remove_all(user);
-    const Tloadresult r = headless::start(headless::buildprogramfolder(), user.string(), client);
+    const Tloadresult r = headless::startwith(headless::buildprogramfolder(), user.string(), load);
     ASSERT_EQ(r.exitcode, 0) << r.message;
     started = true;
   }

@@ -5,13 +5,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/platform.h"
 #include "tests/core/testsupport.h"
@@ -115,6 +118,66 @@ TEST_F(Locator, LocatorReportsAMissingDiscWithoutAsking) {
   ASSERT_NE(f, nullptr);
   std::fclose(f);
   EXPECT_TRUE(status.ok());
+}
+
+// A thread that looks without the discs (a file that can be rebuilt or done without) leaves them out for its own
+// look-ups only: another thread looking at the same time still finds a file on a disc, and is told of a missing
+// disc; the switch itself stays as the user set it.
+TEST_F(Locator, LookingWithoutTheDiscsIsTheLookingThreadsAlone) {
+  write("cd1/dati/ondisc.dat", "cd");
+  struct Tlook {
+    std::string content;
+    int code = 0;
+  };
+  const auto look = [this](const char* name) {
+    Tstatus status;
+    int index = -1;
+    Tlook seen;
+    if (std::FILE* f = opendatafileat(name, "rb", nullptr, &index, &status)) {
+      std::fclose(f);
+      seen.content = read(name);
+    }
+    seen.code = status.code;
+    return seen;
+  };
+  std::mutex mutex;
+  std::condition_variable changed;
+  int stage = 0;  // 1: the first thread holds its mode; 2: the other thread has looked
+  Tlook without, missingwithout, other, missingother;
+  std::thread first([&] {
+    const Tnodiscsearch nodiscs;
+    without = look("dati\\ondisc.dat");
+    missingwithout = look("dati\\none.dat");
+    std::unique_lock lock(mutex);
+    stage = 1;
+    changed.notify_all();
+    changed.wait(lock, [&] { return stage == 2; });
+  });
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return stage == 1; });
+    other = look("dati\\ondisc.dat");
+    missingother = look("dati\\none.dat");
+    stage = 2;
+    changed.notify_all();
+  }
+  first.join();
+  EXPECT_EQ(without.content, "");
+  EXPECT_EQ(missingwithout.code, datafilenotfound);
+  EXPECT_EQ(other.content, "cd");
+  EXPECT_EQ(missingother.code, datafilemedianeeded);
+  EXPECT_EQ(cdsearch, 1);
+  // Once it is gone the thread searches the discs again; modes nest.
+  EXPECT_EQ(look("dati\\ondisc.dat").content, "cd");
+  {
+    const Tnodiscsearch outer;
+    {
+      const Tnodiscsearch inner;
+    }
+    EXPECT_EQ(look("dati\\none.dat").code, datafilenotfound);
+  }
+  EXPECT_EQ(look("dati\\none.dat").code, datafilemedianeeded);
+  EXPECT_EQ(prompts, 0);
 }
 
 TEST_F(Locator, WritesGoToThePerUserFolders) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -112,6 +113,59 @@ TEST(Notices, InsideAFrameNothingIsShownOrAsked) {
   EXPECT_EQ(shown.size(), 1u);
   EXPECT_EQ(platform::takenotices().size(), 1u);
 
+  platform::setmessagehandler({});
+  platform::setquestionhandler({});
+}
+
+// A thread that holds its notices (the start's loading thread) keeps what it posts, in order, away from the handler
+// and the queue, which belong to the window's thread; it is asked nothing (Cancel); the window's thread meanwhile
+// shows its own at once, and the file notices told on either thread are told once.
+TEST(Notices, AHoldingThreadKeepsItsNoticesForTheWindowsThread) {
+  std::vector<std::string> shown;
+  int asked = 0;
+  platform::setmessagehandler([&](const std::string& text, const std::string&) { shown.push_back(text); });
+  platform::setquestionhandler([&](const std::string&, const std::string&) { return ++asked > 0; });
+  platform::resetfilenotices();
+
+  std::vector<platform::Tnotice> kept;
+  bool answer = true;
+  std::thread loading([&] {
+    platform::Tnoticehold hold;
+    showmessage("uno");
+    platform::postnotice(platform::Tnoticestatus::warning, "due", "Attenzione");
+    platform::message("tre", "Errore");
+    answer = platform::askokcancel("Continuare?", "Attenzione");
+    EXPECT_TRUE(platform::postfilenotice("dati\\a.dat", platform::Tfileproblem::damaged, "quattro"));
+    EXPECT_FALSE(platform::postfilenotice("dati\\a.dat", platform::Tfileproblem::damaged, "quattro"));
+    kept = hold.take();
+  });
+  loading.join();
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(asked, 0);
+  EXPECT_FALSE(answer);
+  EXPECT_EQ(platform::waitingnotices(), 0u);
+  ASSERT_EQ(kept.size(), 4u);
+  EXPECT_EQ(kept[0].text, "uno");
+  EXPECT_EQ(kept[0].status, platform::Tnoticestatus::error);
+  EXPECT_EQ(kept[1].text, "due");
+  EXPECT_EQ(kept[1].caption, "Attenzione");
+  EXPECT_EQ(kept[2].text, "tre");
+  EXPECT_EQ(kept[2].caption, "Errore");
+  EXPECT_EQ(kept[3].text, "quattro");
+  // The window's thread posts them again: now they are shown; the file's notice is not told a second time.
+  for (const platform::Tnotice& n : kept) platform::postnotice(n.status, n.text, n.caption);
+  EXPECT_EQ(shown, (std::vector<std::string>{"uno", "due", "tre", "quattro"}));
+  EXPECT_FALSE(platform::postfilenotice("dati\\a.dat", platform::Tfileproblem::damaged, "quattro"));
+  // A hold on the window's thread itself keeps only until it ends.
+  {
+    platform::Tnoticehold hold;
+    showmessage("cinque");
+    EXPECT_EQ(hold.take().size(), 1u);
+  }
+  showmessage("sei");
+  EXPECT_EQ(shown.back(), "sei");
+
+  platform::resetfilenotices();
   platform::setmessagehandler({});
   platform::setquestionhandler({});
 }

@@ -60,6 +60,14 @@ std::string builduserfolder(const std::string& tag) {
 }
 
 Tloadresult start(const std::string& programfolder, const std::string& userroot, Tloaderclient* client) {
+  return startwith(programfolder, userroot, [client] {
+    Tloaderclient quiet;
+    return loadskydata(client ? *client : quiet);
+  });
+}
+
+Tloadresult startwith(const std::string& programfolder, const std::string& userroot,
+                      const std::function<Tloadresult()>& load) {
   namespace fs = std::filesystem;
   const fs::path root(userroot);
   for (const char* sub : {"data", "cache", "config"}) fs::create_directories(root / sub);
@@ -93,8 +101,7 @@ Tloadresult start(const std::string& programfolder, const std::string& userroot,
     return fs::exists(own, e) ? fs::last_write_time(own, e) : fs::file_time_type::min();
   };
   const fs::file_time_type before = stamp();
-  Tloaderclient quiet;
-  Tloadresult result = loadskydata(client ? *client : quiet);
+  Tloadresult result = load();
   if (result.exitcode == 0 && stamp() != before && fs::exists(own, ec)) {
     // This start wrote to its cache: the build's copy was missing or stale.
     fs::create_directories(shared.parent_path(), ec);

@@ -2,6 +2,7 @@
 // instant, the site and the view, paints into an offscreen frame buffer and writes it as a PNG.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct Tscene {
 // resets the chart's state and runs the start-up loader, which tells `client` (when given) what the window
 // would be told. The loader's result (exit code 0 when the chart can run).
 Tloadresult start(const std::string& programfolder, const std::string& userroot, Tloaderclient* client = nullptr);
+// As start, with `load` loading the chart data in its own way (the window's loading thread) after the reset.
+Tloadresult startwith(const std::string& programfolder, const std::string& userroot,
+                      const std::function<Tloadresult()>& load);
 // The program folder of the build (the folder of the executables).
 std::string buildprogramfolder();
 // A per-user folder for a tool of this build, named after `tag` and the build's program folder: builds with

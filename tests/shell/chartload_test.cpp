@@ -1,0 +1,113 @@
+// The chart data loaded on a thread of their own while the window starts: the splash window's log holds the
+// loader's steps in their order, with the window's own steps where the window made them (after the
+// configuration), each at the time it began; the actions and bars wait for the chart's state meanwhile.
+#include <QAction>
+#include <QMainWindow>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "chart/startup/loader.h"
+#include "core/base/uistrings.h"
+#include "platform/platform.h"
+#include "shell/chartservices.h"
+#include "shell/commandservices.h"
+#include "shell/dispatcher.h"
+#include "shell/splash.h"
+#include "tests/chart/chartdatatest.h"
+#include "tests/shell/testsupport.h"
+
+namespace {
+
+// What the suite's start saw.
+struct Tseen {
+  std::vector<std::string> log;  // the start-up log's lines
+  bool loadingafterstart = false;
+  bool loadingafterfinish = true;
+  bool actionuntouched = false;  // an action made while loading took no state
+  bool actionchecked = false;    // and took it once the load was over
+  int steps = 0;
+};
+Tseen seen;
+
+class ChartLoad : public charttest::ChartDataTest {
+ protected:
+  static void SetUpTestSuite() {
+    testapplication();
+    installchartservices();
+    installcommandservices();
+    QTemporaryDir dir;
+    const std::string logpath = dir.filePath(QStringLiteral("start.log")).toStdString();
+    startsuitewith([&logpath] {
+      auto* splash = new TStartupWindow("Quilmar\n", logpath);
+      startupwindow = splash;
+      Tchartload load;
+      load.start();
+      seen.loadingafterstart = chartloading();
+      load.waitconfigured();
+      splash->Step(uistring(ui::createmainwindow));
+      // The menus made now take no state of the chart's until the load is over: the grid's item is not yet
+      // a checkable one.
+      QMainWindow frame;
+      buildcommandmenus(&frame);
+      QAction* action = commandaction(Tcommand::equatorialgrid);
+      seen.actionuntouched = action && !action->isCheckable();
+      Tloadresult result;
+      result.exitcode = load.finish();
+      seen.loadingafterfinish = chartloading();
+      refreshcommandactions();
+      seen.actionchecked = action && action->isCheckable();
+      seen.steps = splash->stepcount();
+      delete splash;
+      startupwindow = nullptr;
+      return result;
+    });
+    std::ifstream in(logpath);
+    for (std::string line; std::getline(in, line);) seen.log.push_back(line);
+  }
+  static void TearDownTestSuite() {
+    removecommandservices();
+    ChartDataTest::TearDownTestSuite();
+  }
+};
+
+TEST_F(ChartLoad, TheLogHoldsTheLoadersStepsInOrderWithTheWindowsAfterTheConfiguration) {
+  EXPECT_TRUE(seen.loadingafterstart);
+  EXPECT_FALSE(seen.loadingafterfinish);
+  EXPECT_TRUE(seen.actionuntouched);
+  EXPECT_TRUE(seen.actionchecked);
+  // Time and text by turns; notes are lines of their own.
+  const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d$"));
+  std::vector<std::string> steps;
+  std::string previous;
+  for (std::size_t k = 0; k + 1 < seen.log.size(); ++k) {
+    if (!time.match(QString::fromStdString(seen.log[k])).hasMatch()) continue;
+    // A step of the other thread comes with its own time: never earlier than the one before it.
+    EXPECT_GE(seen.log[k], previous) << k;
+    previous = seen.log[k];
+    steps.push_back(seen.log[k + 1]);
+  }
+  EXPECT_EQ(static_cast<int>(steps.size()), seen.steps);
+  const auto at = [&steps](const std::string& text) {
+    return std::find(steps.begin(), steps.end(), text) - steps.begin();
+  };
+  const std::string cdroms = platform::cp1252toutf8(uistring(442));
+  const std::string window = platform::cp1252toutf8(uistring(ui::createmainwindow));
+  const std::string timescales = platform::cp1252toutf8(uistring(420));
+  ASSERT_LT(at(cdroms), static_cast<long>(steps.size()));
+  EXPECT_EQ(at(window), at(cdroms) + 1);
+  EXPECT_EQ(at(timescales), at(window) + 1);
+  // Every step of the loader, each once, the last the end of the start.
+  for (const int text : {420, 421, 422, 423, 424, 425, 426, 427, 428, 429, 430, 431, 432, 433, 447, 449, 450, 448,
+                         451, 436, 437, 438})
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), platform::cp1252toutf8(uistring(text))), 1) << text;
+  EXPECT_EQ(steps.back(), platform::cp1252toutf8(uistring(438)));
+}
+
+}  // namespace
