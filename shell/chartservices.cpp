@@ -345,7 +345,7 @@ void Tchartload::report(bool configured) {
             startupwindow->Passedstep(entry.text, entry.time);
           break;
         case Tshared::Tkind::note:
-          if (startupwindow) startupwindow->logline(entry.text);
+          if (startupwindow) startupwindow->logline(entry.text, &entry.time);
           break;
         case Tshared::Tkind::configured:
           if (configured) return;

@@ -386,7 +386,7 @@ void TStartupWindow::Passedstep(const std::string& text, const Tsystemtime& at) 
   log_.write(text, startdebug != 0, &at);
 }
 
-void TStartupWindow::logline(const std::string& text) { log_.write(text, false); }
+void TStartupWindow::logline(const std::string& text, const Tsystemtime* at) { log_.write(text, false, at); }
 
 void TStartupWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);

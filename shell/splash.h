@@ -61,8 +61,8 @@ class TStartupWindow : public QWidget {
   // A step that another thread has already gone past, with the time it began: counted and logged, and shown only
   // with the next step.
   void Passedstep(const std::string& text, const Tsystemtime& at);
-  // Writes a line to the log without a step.
-  void logline(const std::string& text);
+  // Writes a line to the log without a step, with its time (now when null).
+  void logline(const std::string& text, const Tsystemtime* at = nullptr);
   // Takes the log out of the window (the window logs nothing more): its last line may come after the window.
   Tstartlog takelog() { return std::move(log_); }
 

@@ -1,6 +1,6 @@
 // The chart data loaded on a thread of their own while the window starts: the splash window's log holds the
-// loader's steps in their order, with the window's own steps where the window made them (after the
-// configuration), each at the time it began; the actions and bars wait for the chart's state meanwhile.
+// loader's steps and notes in their order, with the window's own steps where the window made them (after the
+// configuration), each at the time it came; the actions wait for the chart's state meanwhile.
 #include <QAction>
 #include <QMainWindow>
 #include <QRegularExpression>
@@ -82,18 +82,20 @@ TEST_F(ChartLoad, TheLogHoldsTheLoadersStepsInOrderWithTheWindowsAfterTheConfigu
   EXPECT_FALSE(seen.loadingafterfinish);
   EXPECT_TRUE(seen.actionuntouched);
   EXPECT_TRUE(seen.actionchecked);
-  // Time and text by turns; notes are lines of their own.
+  // Time and text by turns, steps and notes alike.
   const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d$"));
+  ASSERT_EQ(seen.log.size() % 2, 0u);
   std::vector<std::string> steps;
   std::string previous;
-  for (std::size_t k = 0; k + 1 < seen.log.size(); ++k) {
-    if (!time.match(QString::fromStdString(seen.log[k])).hasMatch()) continue;
-    // A step of the other thread comes with its own time: never earlier than the one before it.
-    EXPECT_GE(seen.log[k], previous) << k;
+  for (std::size_t k = 0; k < seen.log.size(); k += 2) {
+    ASSERT_TRUE(time.match(QString::fromStdString(seen.log[k])).hasMatch()) << seen.log[k];
+    // A line of the other thread comes with its own time: never earlier than the one before it.
+    EXPECT_GE(seen.log[k], previous) << seen.log[k + 1];
     previous = seen.log[k];
     steps.push_back(seen.log[k + 1]);
   }
-  EXPECT_EQ(static_cast<int>(steps.size()), seen.steps);
+  // Every step the window counted, and the notes of the load (a data folder without a default situation has one).
+  EXPECT_GE(static_cast<int>(steps.size()), seen.steps);
   const auto at = [&steps](const std::string& text) {
     return std::find(steps.begin(), steps.end(), text) - steps.begin();
   };
