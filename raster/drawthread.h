@@ -89,6 +89,33 @@ void linerunhelper(int helper);
 void labelplacementhelper();
 void labelrowshelper(const void* rows);
 
+// The kinds of work the frame's thread may share with the helpers.
+enum class Tsharedwork : unsigned char {
+  lineruns,        // a line run's lines (additive.h)
+  labelplacement,  // a label placement
+  labelrows,       // the labels' drawing
+  count
+};
+
+// Whether sharing a kind of work with the helpers pays on this machine: the frame's thread's time per unit of the
+// work (a line, a label) when shared and when alone, each over the latest jobs done that way (sums that lose a
+// quarter of their weight with each job of that way). The work is shared unless the frame's thread alone has
+// been measured faster; every `trialevery`-th job is done the other way, so that both figures follow the
+// machine as its load changes (the first job alone is the 16th). Helpers that wake too slowly for a job's size,
+// or whose shares cost more than they save, then leave the work to the frame's thread, which is never slower
+// than it alone.
+struct Tworkchoice {
+  static constexpr int trialevery = 16;
+  // Whether the next job of this kind is shared (a job counted: call once per job).
+  bool share();
+  // A job's time on the frame's thread (ns) and its units of work, done shared or alone.
+  void record(bool shared, long long ns, long long units);
+  // Whether the frame's thread alone has been measured faster than shared.
+  bool alonefaster() const;
+  long long sharedns = 0, sharedunits = 0, alonens = 0, aloneunits = 0;
+  int jobs = 0;  // since the last trial of the other way
+};
+
 // Whether the helpers are worth posting jobs to: they are not for a while after a job whose helper began
 // `startlimit` or more after the job was posted (or had still not begun that long after, when the frame's thread
 // took it back), or kept the frame's thread waiting `heldlimit` or more for a share it had begun. That while is
@@ -105,6 +132,9 @@ struct Tdrawgate {
   long long closeduntil = 0;
   long long backoff = 0;
   long long latejobs = 0;  // jobs judged late so far
+  // Each kind of work's choice between sharing and the frame's thread alone.
+  Tworkchoice choices[static_cast<int>(Tsharedwork::count)];
+  Tworkchoice& choice(Tsharedwork work) { return choices[static_cast<int>(work)]; }
 };
 extern Tdrawgate drawgate;
 

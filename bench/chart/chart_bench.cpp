@@ -249,6 +249,14 @@ void framesonthreads(benchmark::State& state, bool busy) {
   state.counters["helpers_taken"] = perframe(drawthreads[0].taken() + drawthreads[1].taken() - taken);
   state.counters["helpers_late"] = perframe(drawgate.latejobs - late);
   state.counters["shared_runs"] = perframe(linerunsshared + labelsharedruns - shared);
+  // The helpers' choice (drawgate) per kind of work: the frame's thread's ns per line or label, shared and alone.
+  const char* const works[] = {"lines", "placement", "labelrows"};
+  for (int k = 0; k < static_cast<int>(Tsharedwork::count); ++k) {
+    const Tworkchoice& c = drawgate.choices[k];
+    if (c.sharedunits) state.counters[std::string(works[k]) + "_shared_ns"] = static_cast<double>(c.sharedns) / static_cast<double>(c.sharedunits);
+    if (c.aloneunits) state.counters[std::string(works[k]) + "_alone_ns"] = static_cast<double>(c.alonens) / static_cast<double>(c.aloneunits);
+  }
+  stagecounters(state);
   state.SetLabel(std::string(scenenames[which]) + " on " + std::to_string(state.range(1)) + " threads" +
                  (busy ? ", others busy" : ""));
 }
