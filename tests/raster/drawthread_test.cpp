@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "drawgate_util.h"
@@ -48,6 +49,49 @@ TEST(DrawGate, LeavesLateHelpersAloneForAWhileThatGrowsWhileTheyStayLate) {
     EXPECT_EQ(drawgate.open(), c.open);
     EXPECT_EQ(drawgate.backoff, c.backoff * ms);
     EXPECT_EQ(drawgate.latejobs, lates);
+  }
+}
+
+// The choice between sharing a kind of work and the frame's thread alone: after the jobs measured (shared or
+// alone: the frame's thread's time and the units of work), the decisions of the next jobs (S shared, A alone).
+// The way measured faster per unit is kept; every 16th job tries the other; nothing measured either way shares.
+// The figures are sums that lose a quarter of their weight with each job of their way.
+TEST(DrawGate, SharesAKindOfWorkUnlessTheFramesThreadAloneIsMeasuredFaster) {
+  struct Tjob {
+    bool shared;
+    long long ns, units;
+  };
+  struct Tcase {
+    const char* name;
+    std::vector<Tjob> jobs;
+    std::string decisions;
+  };
+  const Tcase cases[] = {
+      {"nothing measured", {}, "SSSSSSSSSSSSSSSASSSS"},
+      {"only shared measured", {{true, 5000, 10}}, "SSSSSSSSSSSSSSSASSSS"},
+      {"only alone measured", {{false, 100, 10}}, "SSSSSSSSSSSSSSSASSSS"},
+      {"alone faster", {{true, 2000, 10}, {false, 1000, 10}}, "AAAAAAAAAAAAAAASAAAA"},
+      {"shared faster", {{true, 1000, 10}, {false, 2000, 10}}, "SSSSSSSSSSSSSSSASSSS"},
+      {"as fast: shared", {{true, 1000, 10}, {false, 1000, 10}}, "SSSSSSSSSSSSSSSASSSS"},
+      // 100 ns a line shared against 90 alone, though the shared job took less time.
+      {"per unit, not per job", {{true, 500, 5}, {false, 900, 10}}, "AAAAAAAAAAAAAAASAAAA"},
+      {"a job of no units is not counted", {{true, 1000, 10}, {false, 100, 0}}, "SSSSSSSSSSSSSSSASSSS"},
+      // 40 ns a unit shared, 19 alone; a job at 4 ns a unit: (4000 * 3/4 + 400) / (100 * 3/4 + 100) = 19.4 ns,
+      // still slower; a second: (3400 - 850 + 400) / (175 - 43 + 100) = 12.7 ns, faster.
+      {"an old slow figure gives way, one fast job", {{true, 4000, 100}, {false, 1900, 100}, {true, 400, 100}}, "AAAA"},
+      {"an old slow figure gives way, two fast jobs",
+       {{true, 4000, 100}, {false, 1900, 100}, {true, 400, 100}, {true, 400, 100}},
+       "SSSS"},
+      // The other way's figure moves too: alone at 40 ns a unit after 10: (1000 * 3/4 + 4000) / (175) = 27.1 ns.
+      {"a slow trial alone", {{true, 2000, 100}, {false, 1000, 100}, {false, 4000, 100}}, "SSSS"},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tworkchoice choice;
+    for (const Tjob& j : c.jobs) choice.record(j.shared, j.ns, j.units);
+    std::string decisions;
+    for (std::size_t k = 0; k < c.decisions.size(); ++k) decisions += choice.share() ? 'S' : 'A';
+    EXPECT_EQ(decisions, c.decisions);
   }
 }
 
