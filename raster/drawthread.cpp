@@ -50,8 +50,10 @@ bool Tworkchoice::alonefaster() const {
 
 bool Tworkchoice::share() {
   const bool best = !alonefaster();
-  if (++jobs < trialevery) return best;
+  if (++jobs < interval) return best;
   jobs = 0;
+  trial = true;
+  trialshared = !best;
   return !best;
 }
 
@@ -61,6 +63,11 @@ void Tworkchoice::record(bool shared, long long ns, long long units) {
   long long& count = shared ? sharedunits : aloneunits;
   time += std::max(0LL, ns) - time / 4;
   count += units - count / 4;
+  if (trial && shared == trialshared) {
+    trial = false;
+    // The way tried is still the slower: tried again after twice as many jobs; else soon again.
+    interval = alonefaster() == trialshared ? std::min(2 * interval, lasttrial) : firsttrial;
+  }
 }
 
 Tdrawthread::~Tdrawthread() {

@@ -100,12 +100,13 @@ enum class Tsharedwork : unsigned char {
 // Whether sharing a kind of work with the helpers pays on this machine: the frame's thread's time per unit of the
 // work (a line, a label) when shared and when alone, each over the latest jobs done that way (sums that lose a
 // quarter of their weight with each job of that way). The work is shared unless the frame's thread alone has
-// been measured faster; every `trialevery`-th job is done the other way, so that both figures follow the
-// machine as its load changes (the first job alone is the 16th). Helpers that wake too slowly for a job's size,
-// or whose shares cost more than they save, then leave the work to the frame's thread, which is never slower
-// than it alone.
+// been measured faster. The way kept is measured with every job, so that it is left as soon as it becomes the
+// slower; the other way is tried now and then, so that its figure follows the machine as its load changes: the
+// 17th job first, then after twice as many jobs each time a trial leaves the choice as it was (at most
+// `lasttrial`), after 17 again when a trial changes it. Helpers that wake too slowly for a job's size, or whose
+// shares cost more than they save, then leave the work to the frame's thread, which is never slower than alone.
 struct Tworkchoice {
-  static constexpr int trialevery = 16;
+  static constexpr int firsttrial = 17, lasttrial = 16 * firsttrial;
   // Whether the next job of this kind is shared (a job counted: call once per job).
   bool share();
   // A job's time on the frame's thread (ns) and its units of work, done shared or alone.
@@ -113,7 +114,10 @@ struct Tworkchoice {
   // Whether the frame's thread alone has been measured faster than shared.
   bool alonefaster() const;
   long long sharedns = 0, sharedunits = 0, alonens = 0, aloneunits = 0;
-  int jobs = 0;  // since the last trial of the other way
+  int jobs = 0;                 // since the last trial of the other way
+  int interval = firsttrial;    // jobs from one trial to the next
+  bool trial = false;           // a trial is on, of the way `trialshared`, until a job of that way is recorded
+  bool trialshared = false;
 };
 
 // Whether the helpers are worth posting jobs to: they are not for a while after a job whose helper began

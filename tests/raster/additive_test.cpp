@@ -730,12 +730,12 @@ TEST_F(Framebuffer, LineRunIsSharedOrDrawnAloneAsTheHelpersChoiceSaysAndTimed) {
   };
   const Tcase cases[] = {
       {"nothing measured: shared", 0, 0, 0, 0, 0, 2000, false, true, held, 2000},
-      {"nothing measured, the 16th run: alone", 0, 0, 0, 0, 15, 2000, false, false, held, 2000},
+      {"nothing measured, the 17th run: alone", 0, 0, 0, 0, 16, 2000, false, false, held, 2000},
       {"a polyline's lines counted, shared", 0, 0, 0, 0, 0, 2000, true, true, held, 2300},
-      {"a polyline's lines counted, alone", 0, 0, 0, 0, 15, 2000, true, false, held, 2300},
+      {"a polyline's lines counted, alone", 0, 0, 0, 0, 16, 2000, true, false, held, 2300},
       // 1000 - 1000 / 4 + 50000 ns, 10 - 10 / 4 + 2000 lines.
       {"alone faster: alone", 2000, 10, 1000, 10, 0, 2000, false, false, 50750, 2008},
-      {"alone faster, the 16th run: shared", 2000, 10, 1000, 10, 15, 2000, false, true, 51500, 2008},
+      {"alone faster, the 17th run: shared", 2000, 10, 1000, 10, 16, 2000, false, true, 51500, 2008},
       {"shared faster: shared", 1000, 10, 2000, 10, 0, 2000, false, true, 50750, 2008},
       {"fewer lines than the helpers start at: not timed", 0, 0, 0, 0, 0, 200, false, true, 0, 0},
   };

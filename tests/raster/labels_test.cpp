@@ -837,7 +837,7 @@ TEST_F(Labels, PlacementAndDrawingAreSharedOrDoneAloneAsTheHelpersChoiceSays) {
     long long sharedns, sharedunits, alonens, aloneunits;
     int jobs;
   };
-  const Tmeasured none{0, 0, 0, 0, 0}, alone{2000, 10, 1000, 10, 0}, trial{2000, 10, 1000, 10, 15};
+  const Tmeasured none{0, 0, 0, 0, 0}, alone{2000, 10, 1000, 10, 0}, trial{2000, 10, 1000, 10, 16};
   struct Tcase {
     const char* name;
     Tmeasured placement, drawing;
@@ -848,7 +848,7 @@ TEST_F(Labels, PlacementAndDrawingAreSharedOrDoneAloneAsTheHelpersChoiceSays) {
       {"placement alone faster", alone, none, false, true},
       {"drawing alone faster", none, alone, true, false},
       {"both alone faster", alone, alone, false, false},
-      {"both alone faster, the 16th job: both shared", trial, trial, true, true},
+      {"both alone faster, the 17th job: both shared", trial, trial, true, true},
   };
   for (const Tcase& c : cases) {
     SCOPED_TRACE(c.name);
