@@ -14,7 +14,9 @@
 //
 // Helpers that begin late, or keep the frame's thread waiting for a share they hold, are left alone for a
 // while (Tdrawgate): the frame's thread then draws by itself, as it does on one core, and tries the helpers
-// again later.
+// again later. Helpers that begin in time may still not pay (a job too small for a thread's waking, shares
+// that cost more than they save): each kind of work is shared only while the frame's thread has been measured
+// faster with the helpers than alone (Tworkchoice).
 #pragma once
 
 #include <atomic>
