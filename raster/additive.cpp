@@ -680,6 +680,12 @@ struct Tlinerun {
   Tsharedcount published;
   std::atomic<bool> closing{false};
   Tstrip strip[maxstrips];
+  // The run as the helpers' choice (drawgate) times it: open whether its lines are queued (shared) or drawn at
+  // once by the frame's thread (alone), from openlinerun to closelinerun, with the lines asked for meanwhile.
+  bool timed = false;
+  bool timedshared = false;
+  long long timedstart = 0;
+  long long timedlines = 0;
   const Tqueuedline& line(std::size_t i) const { return blocks[i / blocklines][i % blocklines]; }
 };
 Tlinerun linerun;
@@ -898,27 +904,40 @@ long long linerunshares[3] = {0, 0, 0};
 
 void openlinerun() {
   Tlinerun& r = linerun;
-  if (r.open || linerunthreads < 2 || !drawthreads[0].ready()) return;
-  if (r.blocks.size() != blockcount) {
+  if (r.open || r.timed || linerunthreads < 2 || !drawthreads[0].ready()) return;
+  bool shared = drawgate.choice(Tsharedwork::lineruns).share();
+  if (shared && r.blocks.size() != blockcount) {
     try {
       r.batches.resize(blockcount * blocklines / batchlines);
       r.blocks.resize(blockcount);
     } catch (const std::bad_alloc&) {
-      return;
+      shared = false;
     }
   }
+  r.timed = true;
+  r.timedshared = shared;
+  r.timedlines = 0;
+  r.timedstart = drawgate.now();
+  if (!shared) return;
   r.open = true;
   resetrun();
 }
 
-bool linerunopen() { return linerun.open; }
+bool linerunopen() { return linerun.open || linerun.timed; }
 
 void closelinerun() {
-  if (linerun.open) endrun();
+  Tlinerun& r = linerun;
+  if (r.open) endrun();
+  if (!r.timed) return;
+  r.timed = false;
+  // A run of fewer lines than the helpers start at says nothing of them.
+  if (r.timedlines >= static_cast<long long>(startlines))
+    drawgate.choice(Tsharedwork::lineruns).record(r.timedshared, drawgate.now() - r.timedstart, r.timedlines);
 }
 
 void drawlinef(float x0, float y0, float x1, float y1, std::uint32_t colour, int drawzero, int flag,
                unsigned width) {
+  linerun.timedlines += linerun.timed;
   if (linerun.open) {
     // A thick line is drawn at once, after the lines queued before it.
     if (flag == 0 || width < 2) {
@@ -961,6 +980,7 @@ void drawpolylinef(const float* xy, int n, std::uint32_t colour, int drawzero, i
       const Tlinearcolour linear(redof(colour), greenof(colour), blueof(colour), flag != 0, rows);
       auto fixed = [](float v) { return static_cast<long long>(static_cast<double>(v) * 65536.0); };
       long long x0 = fixed(xy[0]), y0 = fixed(xy[1]);
+      if (linerun.timed) linerun.timedlines += n - 1;
       for (int i = 1; i < n; ++i) {
         const long long x1 = fixed(xy[2 * i]), y1 = fixed(xy[2 * i + 1]);
         wuline<false>(x0, y0, x1, y1, linear, drawzero);

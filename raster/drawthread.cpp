@@ -42,6 +42,34 @@ void Tdrawgate::judge(bool late) {
   closeduntil = now() + backoff;
 }
 
+bool Tworkchoice::alonefaster() const {
+  return sharedunits > 0 && aloneunits > 0 &&
+         static_cast<double>(alonens) * static_cast<double>(sharedunits) <
+             static_cast<double>(sharedns) * static_cast<double>(aloneunits);
+}
+
+bool Tworkchoice::share() {
+  const bool best = !alonefaster();
+  if (++jobs < interval) return best;
+  jobs = 0;
+  trial = true;
+  trialshared = !best;
+  return !best;
+}
+
+void Tworkchoice::record(bool shared, long long ns, long long units) {
+  if (units <= 0) return;
+  long long& time = shared ? sharedns : alonens;
+  long long& count = shared ? sharedunits : aloneunits;
+  time += std::max(0LL, ns) - time / 4;
+  count += units - count / 4;
+  if (trial && shared == trialshared) {
+    trial = false;
+    // The way tried is still the slower: tried again after twice as many jobs; else soon again.
+    interval = alonefaster() == trialshared ? std::min(2 * interval, lasttrial) : firsttrial;
+  }
+}
+
 Tdrawthread::~Tdrawthread() {
   if (!thread_.joinable()) return;
   {

@@ -14,7 +14,9 @@
 //
 // Helpers that begin late, or keep the frame's thread waiting for a share they hold, are left alone for a
 // while (Tdrawgate): the frame's thread then draws by itself, as it does on one core, and tries the helpers
-// again later.
+// again later. Helpers that begin in time may still not pay (a job too small for a thread's waking, shares
+// that cost more than they save): each kind of work is shared only while the frame's thread has been measured
+// faster with the helpers than alone (Tworkchoice).
 #pragma once
 
 #include <atomic>
@@ -89,6 +91,37 @@ void linerunhelper(int helper);
 void labelplacementhelper();
 void labelrowshelper(const void* rows);
 
+// The kinds of work the frame's thread may share with the helpers.
+enum class Tsharedwork : unsigned char {
+  lineruns,        // a line run's lines (additive.h)
+  labelplacement,  // a label placement
+  labelrows,       // the labels' drawing
+  count
+};
+
+// Whether sharing a kind of work with the helpers pays on this machine: the frame's thread's time per unit of the
+// work (a line, a label) when shared and when alone, each over the latest jobs done that way (sums that lose a
+// quarter of their weight with each job of that way). The work is shared unless the frame's thread alone has
+// been measured faster. The way kept is measured with every job, so that it is left as soon as it becomes the
+// slower; the other way is tried now and then, so that its figure follows the machine as its load changes: the
+// 17th job first, then after twice as many jobs each time a trial leaves the choice as it was (at most
+// `lasttrial`), after 17 again when a trial changes it. Helpers that wake too slowly for a job's size, or whose
+// shares cost more than they save, then leave the work to the frame's thread, which is never slower than alone.
+struct Tworkchoice {
+  static constexpr int firsttrial = 17, lasttrial = 16 * firsttrial;
+  // Whether the next job of this kind is shared (a job counted: call once per job).
+  bool share();
+  // A job's time on the frame's thread (ns) and its units of work, done shared or alone.
+  void record(bool shared, long long ns, long long units);
+  // Whether the frame's thread alone has been measured faster than shared.
+  bool alonefaster() const;
+  long long sharedns = 0, sharedunits = 0, alonens = 0, aloneunits = 0;
+  int jobs = 0;                 // since the last trial of the other way
+  int interval = firsttrial;    // jobs from one trial to the next
+  bool trial = false;           // a trial is on, of the way `trialshared`, until a job of that way is recorded
+  bool trialshared = false;
+};
+
 // Whether the helpers are worth posting jobs to: they are not for a while after a job whose helper began
 // `startlimit` or more after the job was posted (or had still not begun that long after, when the frame's thread
 // took it back), or kept the frame's thread waiting `heldlimit` or more for a share it had begun. That while is
@@ -105,6 +138,9 @@ struct Tdrawgate {
   long long closeduntil = 0;
   long long backoff = 0;
   long long latejobs = 0;  // jobs judged late so far
+  // Each kind of work's choice between sharing and the frame's thread alone.
+  Tworkchoice choices[static_cast<int>(Tsharedwork::count)];
+  Tworkchoice& choice(Tsharedwork work) { return choices[static_cast<int>(work)]; }
 };
 extern Tdrawgate drawgate;
 

@@ -828,11 +828,10 @@ void placehelperhalf() {
   drawthreadprogress();
 }
 
-// Places the labels of the placement order on two threads when that is worth it; false when the caller must
-// place them in order.
+// Places the labels of the placement order on two threads (the helper ready) when their split is worth it;
+// false when the caller must place them in order.
 bool placeintwo(const Tframe& frame) {
   const std::size_t n = placementorder.size();
-  if (labelthreads < 2 || n < 256 || obstaclegrid.columns() < 8 || n > 0x7FFFFFFF || !drawthreads[0].ready()) return false;
   Ttwoplacement& p = twoplacement;
   const std::size_t cellcount = static_cast<std::size_t>(obstaclegrid.columns()) * static_cast<std::size_t>(obstaclegrid.rows());
   try {
@@ -947,8 +946,17 @@ void arrangelabels() {
     for (int k = 0; k < count; ++k) entry(k).shown = false;  // no placement, so nothing is drawn
     return;
   }
-  if (placeintwo(frame)) return;
-  for (const int i : placementorder) placeone(entry(i), i, frame, sideobstacles);
+  // A placement two threads could share is shared when the helpers' choice finds that faster (drawgate), and
+  // timed for that choice.
+  const std::size_t n = placementorder.size();
+  const bool sharable =
+      labelthreads >= 2 && n >= 256 && obstaclegrid.columns() >= 8 && n <= 0x7FFFFFFF && drawthreads[0].ready();
+  Tworkchoice& choice = drawgate.choice(Tsharedwork::labelplacement);
+  const bool shared = sharable && choice.share();
+  const long long start = drawgate.now();
+  if (!(shared && placeintwo(frame)))
+    for (const int i : placementorder) placeone(entry(i), i, frame, sideobstacles);
+  if (sharable) choice.record(shared, drawgate.now() - start, static_cast<long long>(n));
 }
 
 namespace {
@@ -967,7 +975,7 @@ void drawrows(const Trowsjob& job) {
 
 // The screen labels drawn by two threads in strips of rows that each claims in turn (a helper that loses its
 // processor holds up one strip at most), each strip in queue order: every pixel gets what drawing in one pass
-// gives it. False when that is not worth a thread.
+// gives it.
 constexpr int labelstrips = 4;
 struct Tlabelstrips {
   int top[labelstrips + 1];  // strip k: rows top[k] .. top[k + 1] - 1
@@ -986,19 +994,8 @@ void drawstrips(bool helper) {
   }
 }
 
-bool drawlabelsintwo() {
-  if (labelthreads < 2 || printmode) return false;
-  static std::vector<float> middles;  // kept between frames so that its memory is reused
-  middles.clear();
-  try {
-    for (int i = 0; i < labelqueue.count; ++i) {
-      const Tlabel& l = labelqueue.entries[static_cast<std::size_t>(i)];
-      if (l.shown && std::isfinite(l.y)) middles.push_back(l.y + static_cast<float>(l.height) / 2);
-    }
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  if (middles.size() < 64 || rasterclip.bandbottom - rasterclip.bandtop < 64 || !drawthreads[0].ready()) return false;
+// The screen labels drawn by two threads, `middles` the middle rows of the shown labels.
+void drawlabelsintwo(std::vector<float>& middles) {
   // The rows split where a like number of labels lies in each strip.
   std::sort(middles.begin(), middles.end());
   Tlabelstrips& j = labelstripsjob;
@@ -1013,7 +1010,33 @@ bool drawlabelsintwo() {
   drawthreads[0].run(Tdrawjob::labelrows);
   drawstrips(false);
   drawthreads[0].wait();
-  return true;
+}
+
+// The screen labels, on two threads when there are enough of them on enough rows and the helpers' choice finds
+// that faster (drawgate); timed for that choice.
+void drawscreenlabels() {
+  static std::vector<float> middles;  // kept between frames so that its memory is reused
+  middles.clear();
+  bool sharable = labelthreads >= 2 && rasterclip.bandbottom - rasterclip.bandtop >= 64;
+  if (sharable) {
+    try {
+      for (int i = 0; i < labelqueue.count; ++i) {
+        const Tlabel& l = labelqueue.entries[static_cast<std::size_t>(i)];
+        if (l.shown && std::isfinite(l.y)) middles.push_back(l.y + static_cast<float>(l.height) / 2);
+      }
+    } catch (const std::bad_alloc&) {
+      sharable = false;
+    }
+  }
+  sharable = sharable && middles.size() >= 64 && drawthreads[0].ready();
+  Tworkchoice& choice = drawgate.choice(Tsharedwork::labelrows);
+  const bool shared = sharable && choice.share();
+  const long long start = drawgate.now();
+  if (shared)
+    drawlabelsintwo(middles);
+  else
+    drawrows({rasterclip.bandtop, rasterclip.bandbottom});
+  if (sharable) choice.record(shared, drawgate.now() - start, static_cast<long long>(middles.size()));
 }
 
 }  // namespace
@@ -1027,7 +1050,7 @@ std::atomic<long long> labelplacementtakeovers{0};
 
 void drawlabels() {
   if (!printmode) {
-    if (!drawlabelsintwo()) drawrows({rasterclip.bandtop, rasterclip.bandbottom});
+    drawscreenlabels();
     return;
   }
   if (!printdc) return;

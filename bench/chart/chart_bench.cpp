@@ -19,8 +19,10 @@
 // process occupied (as other programs do on a loaded machine); helpers_taken is the jobs per frame the frame's
 // thread took back from helpers that had not begun in time, helpers_late the jobs per frame whose helpers were
 // late (drawgate: the frame's thread then works alone for a while), shared_runs the line runs and label runs per
-// frame that helpers shared (per frame: the mean is the figure). FrameThreads/scene/threads: the same without the
-// busy threads (helpers that are not late must make the frame faster).
+// frame that helpers shared (per frame: the mean is the figure), and the helpers' choice per kind of work
+// (lines_, placement_, labelrows_: the frame's thread's ns per unit shared and alone, the jobs between trials; see
+// Tworkchoice) with the stages' times. FrameThreads/scene/threads: the same without the busy threads (helpers
+// that are not late must make the frame faster, or be left alone).
 // Scene B is drawn with the deep-sky objects down to their deepest limit too (offset +5.00).
 // Each is measured cold (the first frame after the scene is set: the whole sky model recomputed) and warm
 // (the frames after it); every repetition is one frame, so the median, p95 and minimum are over single frames
@@ -249,6 +251,19 @@ void framesonthreads(benchmark::State& state, bool busy) {
   state.counters["helpers_taken"] = perframe(drawthreads[0].taken() + drawthreads[1].taken() - taken);
   state.counters["helpers_late"] = perframe(drawgate.latejobs - late);
   state.counters["shared_runs"] = perframe(linerunsshared + labelsharedruns - shared);
+  // The helpers' choice (drawgate) per kind of work: the frame's thread's ns per line or label, shared and alone
+  // (0: not measured), and the jobs from one trial of the way not kept to the next.
+  const char* const works[] = {"lines", "placement", "labelrows"};
+  const auto per = [](long long ns, long long units) {
+    return units ? static_cast<double>(ns) / static_cast<double>(units) : 0.0;
+  };
+  for (int k = 0; k < static_cast<int>(Tsharedwork::count); ++k) {
+    const Tworkchoice& c = drawgate.choices[k];
+    state.counters[std::string(works[k]) + "_shared_ns"] = per(c.sharedns, c.sharedunits);
+    state.counters[std::string(works[k]) + "_alone_ns"] = per(c.alonens, c.aloneunits);
+    state.counters[std::string(works[k]) + "_trials"] = c.interval;
+  }
+  stagecounters(state);
   state.SetLabel(std::string(scenenames[which]) + " on " + std::to_string(state.range(1)) + " threads" +
                  (busy ? ", others busy" : ""));
 }

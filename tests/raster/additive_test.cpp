@@ -687,4 +687,82 @@ TEST_F(Framebuffer, LineRunLeavesLateHelpersAloneAndDrawsThePixelsOfOneThread) {
   linerunthreads = 3;
 }
 
+// A line run is shared with the helpers or drawn by the frame's thread alone as the helpers' choice (drawgate)
+// says, the run open either way, and timed for that choice: the gate's clock from openlinerun to closelinerun
+// (the test moves it while the run is open) and the lines asked for meanwhile, a polyline's each. A run of fewer
+// lines than the helpers start at is not timed. The pixels are those of one thread either way.
+TEST_F(Framebuffer, LineRunIsSharedOrDrawnAloneAsTheHelpersChoiceSaysAndTimed) {
+  if (platform::usableprocessors() < 2) GTEST_SKIP() << "one processor: no helper";
+  usebuffer(640, 400);
+  std::mt19937 random(1789);
+  std::uniform_real_distribution<float> x(-20, 660), y(-20, 420), step(-40, 40);
+  std::vector<float> lines;  // x0, y0, x1, y1 of each
+  for (int i = 0; i < 2000; ++i) {
+    const float x0 = x(random), y0 = y(random);
+    lines.insert(lines.end(), {x0, y0, x0 + step(random), y0 + step(random)});
+  }
+  std::vector<float> polyline;  // 300 lines inside the frame
+  for (int i = 0; i <= 300; ++i)
+    polyline.insert(polyline.end(), {20 + 2.0f * static_cast<float>(i), 200 + 150 * std::sin(0.05f * static_cast<float>(i))});
+  constexpr long long held = 50'000;  // ns on the gate's clock while the run is open
+  // The lines drawn in a run: the first `count` of them, then the polyline (with `poly`).
+  const auto draw = [&](int count, bool poly, bool& open) {
+    clearframebuffer(0x102030);
+    openlinerun();
+    open = linerunopen();
+    for (int i = 0; i < count; ++i) {
+      const float* l = &lines[4 * static_cast<std::size_t>(i)];
+      drawlinef(l[0], l[1], l[2], l[3], 0x9080F0, 0, i % 3 == 0 ? 1 : 0, 1);
+      if (i == count / 2) Tdrawtestclock::advance(held);
+    }
+    if (poly) drawpolylinef(polyline.data(), 301, 0x40C080, 0, 0, 1);
+    closelinerun();
+    return rastertest::snapshot();
+  };
+  struct Tcase {
+    const char* name;
+    long long sharedns, sharedunits, alonens, aloneunits;  // measured before the run
+    int jobs;                                               // runs since the last trial
+    int count;
+    bool poly;
+    bool shared;
+    long long ns, units;  // measured after it, on the run's way (0 0: not timed)
+  };
+  const Tcase cases[] = {
+      {"nothing measured: shared", 0, 0, 0, 0, 0, 2000, false, true, held, 2000},
+      {"nothing measured, the 17th run: alone", 0, 0, 0, 0, 16, 2000, false, false, held, 2000},
+      {"a polyline's lines counted, shared", 0, 0, 0, 0, 0, 2000, true, true, held, 2300},
+      {"a polyline's lines counted, alone", 0, 0, 0, 0, 16, 2000, true, false, held, 2300},
+      // 1000 - 1000 / 4 + 50000 ns, 10 - 10 / 4 + 2000 lines.
+      {"alone faster: alone", 2000, 10, 1000, 10, 0, 2000, false, false, 50750, 2008},
+      {"alone faster, the 17th run: shared", 2000, 10, 1000, 10, 16, 2000, false, true, 51500, 2008},
+      {"shared faster: shared", 1000, 10, 2000, 10, 0, 2000, false, true, 50750, 2008},
+      {"fewer lines than the helpers start at: not timed", 0, 0, 0, 0, 0, 200, false, true, 0, 0},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Tdrawtestclock clock;
+    bool open = false;
+    linerunthreads = 1;
+    const std::vector<std::uint32_t> one = draw(c.count, c.poly, open);
+    EXPECT_FALSE(open);
+    linerunthreads = 3;
+    Tworkchoice& choice = drawgate.choice(Tsharedwork::lineruns);
+    choice.sharedns = c.sharedns, choice.sharedunits = c.sharedunits;
+    choice.alonens = c.alonens, choice.aloneunits = c.aloneunits;
+    choice.jobs = c.jobs;
+    const long long shared = linerunsshared;
+    EXPECT_TRUE(draw(c.count, c.poly, open) == one);
+    EXPECT_TRUE(open);
+    EXPECT_FALSE(linerunopen());
+    // Only a run long enough is shared with the helpers.
+    EXPECT_EQ(linerunsshared, shared + (c.shared && c.count >= 256 ? 1 : 0));
+    EXPECT_EQ(c.shared ? choice.sharedns : choice.alonens, c.ns ? c.ns : c.shared ? c.sharedns : c.alonens);
+    EXPECT_EQ(c.shared ? choice.sharedunits : choice.aloneunits, c.ns ? c.units : c.shared ? c.sharedunits : c.aloneunits);
+    // The other way's figures stay.
+    EXPECT_EQ(c.shared ? choice.alonens : choice.sharedns, c.shared ? c.alonens : c.sharedns);
+  }
+  linerunthreads = 3;
+}
+
 }  // namespace

@@ -796,6 +796,93 @@ TEST_F(Labels, DrawingOnTwoThreadsLeavesLateHelpersAloneAndDrawsAsOne) {
   }
 }
 
+// The labels' placement and drawing are each shared with the helper or done by the frame's thread alone as the
+// helpers' choice (drawgate) says, and counted for it: the labels placed, and the labels shown that are drawn.
+// The places and pixels are those of one thread either way.
+TEST_F(Labels, PlacementAndDrawingAreSharedOrDoneAloneAsTheHelpersChoiceSays) {
+  if (platform::usableprocessors() < 2) GTEST_SKIP() << "one processor: no helper";
+  ASSERT_EQ(setbackbuffersize(1920, 1080), 0);
+  std::mt19937 random(1618);
+  std::uniform_real_distribution<float> x(0, 1900), y(0, 1060);
+  std::uniform_int_distribution<int> chars(1, 12);
+  struct Tqueued {
+    float ax, ay;
+    int chars;
+  };
+  std::vector<Tqueued> queued;
+  for (int k = 0; k < 1500; ++k) queued.push_back({x(random), y(random), chars(random)});
+  std::vector<Tlabel> placed;
+  // The labels placed and drawn on `threads` threads.
+  const auto draw = [&](int threads) {
+    labelthreads = threads;
+    clearframebuffer(0x101010);
+    clearlabels();
+    for (const Tqueued& q : queued)
+      EXPECT_EQ(queuelabelfont(0, q.ax, q.ay, 2, 2, 0, font, std::string(static_cast<std::size_t>(q.chars), 'A').c_str(),
+                               0x80FF40u | textcoverage | textadditive, 1, 10, 0, 1),
+                0);
+    arrangelabels();
+    placed.assign(labelqueue.entries.begin(), labelqueue.entries.begin() + labelqueue.count);
+    drawlabels();
+    labelthreads = 2;
+    return rastertest::snapshot();
+  };
+  const std::vector<std::uint32_t> one = draw(1);
+  const std::vector<Tlabel> oneplaced = placed;
+  long long shown = 0;
+  for (const Tlabel& l : oneplaced) shown += l.shown;
+  ASSERT_GT(shown, 100);
+  // Each way measured before (ns and units, shared then alone) and the jobs since the last trial.
+  struct Tmeasured {
+    long long sharedns, sharedunits, alonens, aloneunits;
+    int jobs;
+  };
+  const Tmeasured none{0, 0, 0, 0, 0}, alone{2000, 10, 1000, 10, 0}, trial{2000, 10, 1000, 10, 16};
+  struct Tcase {
+    const char* name;
+    Tmeasured placement, drawing;
+    bool placementshared, drawingshared;
+  };
+  const Tcase cases[] = {
+      {"nothing measured: both shared", none, none, true, true},
+      {"placement alone faster", alone, none, false, true},
+      {"drawing alone faster", none, alone, true, false},
+      {"both alone faster", alone, alone, false, false},
+      {"both alone faster, the 17th job: both shared", trial, trial, true, true},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Tdrawtestclock clock;
+    Tworkchoice* choices[2] = {&drawgate.choice(Tsharedwork::labelplacement), &drawgate.choice(Tsharedwork::labelrows)};
+    const Tmeasured* measured[2] = {&c.placement, &c.drawing};
+    for (int k = 0; k < 2; ++k) {
+      choices[k]->sharedns = measured[k]->sharedns, choices[k]->sharedunits = measured[k]->sharedunits;
+      choices[k]->alonens = measured[k]->alonens, choices[k]->aloneunits = measured[k]->aloneunits;
+      choices[k]->jobs = measured[k]->jobs;
+    }
+    const long long shared = labelsharedruns;
+    EXPECT_TRUE(draw(2) == one);
+    for (std::size_t k = 0; k < placed.size(); ++k) {
+      ASSERT_TRUE(placed[k].x == oneplaced[k].x && placed[k].y == oneplaced[k].y && placed[k].shown == oneplaced[k].shown)
+          << "label " << k;
+    }
+    EXPECT_EQ(labelsharedruns, shared + c.placementshared + c.drawingshared);
+    // The units counted on the way taken (the other way's stay): 1500 labels placed, `shown` drawn (beyond the
+    // quarter kept of those measured before).
+    const bool ways[2] = {c.placementshared, c.drawingshared};
+    const long long units[2] = {1500, shown};
+    for (int k = 0; k < 2; ++k) {
+      SCOPED_TRACE(k);
+      const long long before = ways[k] ? measured[k]->sharedunits : measured[k]->aloneunits;
+      EXPECT_EQ(ways[k] ? choices[k]->sharedunits : choices[k]->aloneunits, before - before / 4 + units[k]);
+      EXPECT_EQ(ways[k] ? choices[k]->aloneunits : choices[k]->sharedunits,
+                ways[k] ? measured[k]->aloneunits : measured[k]->sharedunits);
+    }
+  }
+  clearlabels();
+  freebackbuffer();
+}
+
 // The placement on two threads when the second thread is held up while it places a label (the probe holds it
 // there until the frame's thread sleeps waiting, and moves the test's clock as a machine whose other cores are
 // busy delays it; the frame's thread begins once the second thread has): once the frame's thread has waited
