@@ -57,6 +57,8 @@ namespace {
 thread_local bool onloadthread = false;
 // Set by the window's thread while a Tchartload's thread runs.
 bool loadingthread = false;
+// The load whose thread makes the first frame's work after the load, which the first frame waits for.
+Tchartload* preparing = nullptr;
 
 // The too-many-stars question, asked from the event loop after the frame that raised it; Yes brings the
 // default limit back and draws again.
@@ -184,6 +186,7 @@ void installchartservices() {
 }
 
 void paintchartframe() {
+  if (preparing) preparing->settle();  // what the loading thread makes for the first frame is there
   painterstate.view_dragging = skyviewstate.drag.dragging ? 1 : 0;  // the painter keeps the limits while dragged
   maxstars = preferences.maxstars;  // the stars layer asks above this many stars
   if (use_usno_stars) {  // the stars layer's USNO-A row reads the folder and catalogue version of the preferences
@@ -227,10 +230,12 @@ struct Tchartload::Tshared {
   bool cancelled = false;
   int situationstatus = 0;
   std::string situationnote;
-  // What the thread leaves.
+  // What the thread leaves: the load's result and notices; then, while the window shows itself, the notices of
+  // what it makes for the first frame (read once the thread has been joined).
   Tloadresult result;
   std::exception_ptr error;
   std::vector<platform::Tnotice> notices;
+  std::vector<platform::Tnotice> preparednotices;
   std::thread thread;
 
   void send(Tkind kind, std::string text = {}) {
@@ -275,6 +280,7 @@ class Tthreadclient final : public Tloaderclient {
 Tchartload::Tchartload() : shared_(std::make_unique<Tshared>()) {}
 
 Tchartload::~Tchartload() {
+  if (preparing == this) preparing = nullptr;
   if (!shared_->thread.joinable()) return;
   // Left without finish (the start ended early): the load is waited for, the situations left alone.
   {
@@ -303,11 +309,16 @@ void Tchartload::start() {
       shared.error = std::current_exception();
     }
     shared.notices = hold.take();
+    const bool loaded = !shared.error && shared.result.exitcode == 0;
+    shared.send(Tshared::Tkind::done);
+    // The window's thread now shows its window; this one makes what the first frame would otherwise make first,
+    // and the frame waits for it (settle).
+    if (loaded) prepareforfirstframe();
+    shared.preparednotices = hold.take();
     if (numbers) {
       uselocale(LC_GLOBAL_LOCALE);
       freelocale(numbers);
     }
-    shared.send(Tshared::Tkind::done);
   });
 }
 
@@ -378,11 +389,26 @@ int Tchartload::finish() {
   Tshared& shared = *shared_;
   if (!shared.thread.joinable()) return 0;
   report(false);
-  shared.thread.join();
   loadingthread = false;
+  // A load that did not end well is over at once (the window may load again on this thread); one that did
+  // makes the first frame's work meanwhile, which the first frame waits for.
+  if (shared.error || shared.result.exitcode != 0 || shared.result.medianeeded)
+    settle();
+  else
+    preparing = this;
   if (shared.error) std::rethrow_exception(shared.error);
   for (platform::Tnotice& notice : shared.notices) platform::postnotice(notice.status, notice.text, notice.caption);
   return endchartload(shared.result);
+}
+
+void Tchartload::settle() {
+  Tshared& shared = *shared_;
+  if (preparing == this) preparing = nullptr;
+  if (!shared.thread.joinable()) return;
+  shared.thread.join();
+  for (platform::Tnotice& notice : shared.preparednotices)
+    platform::postnotice(notice.status, notice.text, notice.caption);
+  shared.preparednotices.clear();
 }
 
 bool chartloading() { return loadingthread; }

@@ -31,8 +31,11 @@ class Tchartload {
   void waitconfigured();
   // Reports the steps until the load ends and posts the kept notices; then sky data on a disc that is not there
   // are asked for and loaded again on this thread until the user gives up. 0, or the exit code of a fatal
-  // failure (its message shown).
+  // failure (its message shown). After a load that went well the thread goes on making what the first frame
+  // would otherwise make first (chart/startup/loader.h, prepareforfirstframe): the first frame settles it.
   int finish();
+  // Waits for the thread's work for the first frame, and posts its notices.
+  void settle();
   // What the two threads share.
   struct Tshared;
 

@@ -366,6 +366,8 @@ Tloadresult loadskydata(Tloaderclient& client) {
   return result;
 }
 
+void prepareforfirstframe() { ensuretexture(sunslot); }
+
 bool deferredchartdata() {
   return loaderstate.deepskydeferred || surfacestate.deferred || satellitestate.deferred != nullptr ||
          flaredeferred();

@@ -84,6 +84,9 @@ int freeskyview();
 bool loaddeferredchartdata();
 // True while loaddeferredchartdata has something to read.
 bool deferredchartdata();
+// Makes what the first frame would otherwise make first, for a loading thread with time to spare while the
+// window is built: the Sun's first surface map, which is of the start's date whenever it is made.
+void prepareforfirstframe();
 
 // The texture steps: each texture is read from the data folder as a TGA; a missing file is noted and leaves
 // the texture empty. A file that cannot be read is tried once more after freeing one unit of cached sky

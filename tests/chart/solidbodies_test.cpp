@@ -16,6 +16,7 @@
 #include "chart/layers/skysurfaces.h"
 #include "chart/layers/solidbodies.h"
 #include "chart/layers/texturedpoly.h"
+#include "chart/startup/loader.h"
 #include "chart/view/camera.h"
 #include "chart/view/colours.h"
 #include "chart/view/display.h"
@@ -348,6 +349,36 @@ TEST_F(SolidBodies, SunShowsTheSpotsOfTheDate) {
   EXPECT_GT(darkpixels(1, 6, 2025), 50);
   EXPECT_EQ(darkpixels(1, 1, 2009), 0);
   EXPECT_GT(darkpixels(1, 6, 2025), 50);
+}
+
+// The Sun's first map made ahead of the first frame (by the start's loading thread, while the window is built) is
+// the one the frame would have made: the frame drawn after it is the same, pixel for pixel, as the frame that
+// makes the map itself.
+TEST_F(SolidBodies, TheSunsFirstMapMadeAheadDrawsTheFrameTheFrameWouldHaveMade) {
+  headless::Tscene s;
+  s.year = 2025;
+  s.month = 6;
+  s.day = 1;
+  s.hour = 12;
+  const auto sunframe = [&s](bool ahead) {
+    unloadtexture(sunslot);
+    bodytextures.firstsunmapdate = 2460828.25;  // the start's date, 2025-06-01 18:00 UT
+    if (ahead) {
+      prepareforfirstframe();
+      EXPECT_NE(bodytextures.slots[sunslot].pixels, nullptr);
+      EXPECT_TRUE(std::isnan(bodytextures.firstsunmapdate));
+    }
+    centreon(s, 0, 110.0);
+    std::vector<std::uint32_t> v;
+    for (int y = 0; y < backbuffer.height; ++y)
+      for (int x = 0; x < backbuffer.width; ++x) v.push_back(rgb(x, y));
+    return v;
+  };
+  const std::vector<std::uint32_t> inframe = sunframe(false);
+  const std::vector<std::uint32_t> ahead = sunframe(true);
+  EXPECT_GT(std::count_if(inframe.begin(), inframe.end(), [](std::uint32_t c) { return ((c >> 16) & 0xFF) < 200 && lit(c); }), 50)
+      << "spots of the first map on the disc";
+  EXPECT_TRUE(inframe == ahead);
 }
 
 // Io's shadow on Jupiter where the geometry puts it: 2025-01-02 23:14 UTC, a shadow transit seen from Milan.
