@@ -201,17 +201,21 @@ def startsteps(env):
 
 def italiandesktop(program, scene):
     """On a desktop set to Italian, whose numbers have a decimal comma, the program starts as on one in the C
-    locale: the same steps and notes in the start-up log (no data file turned away) and the same chart."""
+    locale: the same steps and notes in the start-up log (no data file turned away) and the same chart; and so
+    does a start from a desktop's menu with a start-up notification id (Qt takes it out of the environment while
+    the chart's data load)."""
     env, tmp = userfolders(scene)
     locale = italianlocale(tmp)
     if locale is None:
         print("everyday: localedef or the Italian locale's source (Debian: locales) is not installed")
         sys.exit(77)
     runs = []
-    for lang in ("C.UTF-8", locale[1]):
+    for lang, startupid in (("C.UTF-8", None), (locale[1], None), (locale[1], "quilmar-e2e_TIME0")):
         runenv = dict(env, LANG=lang, LOCPATH=locale[0])
-        for name in ("LC_ALL", "LC_NUMERIC", "LANGUAGE"):
+        for name in ("LC_ALL", "LC_NUMERIC", "LANGUAGE", "DESKTOP_STARTUP_ID"):
             runenv.pop(name, None)
+        if startupid:
+            runenv["DESKTOP_STARTUP_ID"] = startupid
         screen = Display(runenv, tmp)
         try:
             p = start(program, runenv, tmp, [])
@@ -221,13 +225,15 @@ def italiandesktop(program, scene):
             runs.append((startsteps(runenv), view))
         finally:
             screen.close()
-    (csteps, cview), (itsteps, itview) = runs
-    if itsteps != csteps:
-        extra = [line for line in itsteps if line not in csteps] + [line for line in csteps if line not in itsteps]
-        fail("the start-up under the Italian locale differs from the C locale's: " + "; ".join(extra[:6]))
-    if difference(cview, itview) > 0.01:
-        fail(f"the chart under the Italian locale differs from the C locale's ({difference(cview, itview):.1%} of the view)")
-    print(f"everyday: the Italian desktop starts as the C locale's ({len(itsteps)} log lines) and shows the same chart")
+    (csteps, cview) = runs[0]
+    for (steps, view), what in zip(runs[1:], ("the Italian locale", "a start-up notification id")):
+        if steps != csteps:
+            extra = [line for line in steps if line not in csteps] + [line for line in csteps if line not in steps]
+            fail(f"the start-up under {what} differs from the C locale's: " + "; ".join(extra[:6]))
+        if difference(cview, view) > 0.01:
+            fail(f"the chart under {what} differs from the C locale's ({difference(cview, view):.1%} of the view)")
+    print(f"everyday: the Italian desktop starts as the C locale's ({len(csteps)} log lines), with a start-up "
+          "notification id too, and shows the same chart")
 
 
 # ---- The dialogs' folder -------------------------------------------------------------------------------------
