@@ -83,6 +83,13 @@ class SolidBodies : public ::testing::Test {
     headless::frame();
   }
   static std::uint32_t rgb(int x, int y) { return *raster::pixelat(x, y) & 0xFFFFFFu; }
+  // The frame's pixels, row by row.
+  static std::vector<std::uint32_t> framepixels() {
+    std::vector<std::uint32_t> v;
+    for (int y = 0; y < backbuffer.height; ++y)
+      for (int x = 0; x < backbuffer.width; ++x) v.push_back(rgb(x, y));
+    return v;
+  }
   static bool lit(std::uint32_t c) { return (c & 0xFF) > 6 || ((c >> 8) & 0xFF) > 6 || ((c >> 16) & 0xFF) > 6; }
   // Pixel of a scene direction (camera-relative vector) in the frame just drawn.
   static void pixelof(const T3dvector& d, double& x, double& y) {
@@ -369,10 +376,7 @@ TEST_F(SolidBodies, TheSunsFirstMapMadeAheadDrawsTheFrameTheFrameWouldHaveMade) 
       EXPECT_TRUE(std::isnan(bodytextures.firstsunmapdate));
     }
     centreon(s, 0, 110.0);
-    std::vector<std::uint32_t> v;
-    for (int y = 0; y < backbuffer.height; ++y)
-      for (int x = 0; x < backbuffer.width; ++x) v.push_back(rgb(x, y));
-    return v;
+    return framepixels();
   };
   const std::vector<std::uint32_t> inframe = sunframe(false);
   const std::vector<std::uint32_t> ahead = sunframe(true);
@@ -473,20 +477,14 @@ TEST_F(SolidBodies, SaturnRingShadowIsABandWithoutGapsNearOpposition) {
   centreon(s, 6, 200.0);
   const std::vector<int> drawlist = renderframe.drawlist;
   const auto isshadow = [](int k) { return (renderframe.polys[static_cast<std::size_t>(k)].flags & polyshadow) != 0; };
-  const auto snapshot = [] {
-    std::vector<std::uint32_t> v;
-    for (int y = 0; y < backbuffer.height; ++y)
-      for (int x = 0; x < backbuffer.width; ++x) v.push_back(rgb(x, y));
-    return v;
-  };
   // The frame's polygons again, with and without the shadow quads.
   clearframebuffer(0);
   drawpolys();
-  const std::vector<std::uint32_t> with = snapshot();
+  const std::vector<std::uint32_t> with = framepixels();
   std::erase_if(renderframe.drawlist, isshadow);
   clearframebuffer(0);
   drawpolys();
-  const std::vector<std::uint32_t> without = snapshot();
+  const std::vector<std::uint32_t> without = framepixels();
   renderframe.drawlist = drawlist;
   long darker = 0;
   for (std::size_t k = 0; k < with.size(); ++k)

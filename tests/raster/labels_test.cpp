@@ -41,6 +41,19 @@ class Labels : public ::testing::Test {
     printdc = nullptr;
     freefont(font);
   }
+  // 1500 labels of 1 to 12 characters anchored anywhere on a 1920 x 1080 frame, the same for a given seed.
+  struct Tqueuedlabel {
+    float ax, ay;
+    int chars;
+  };
+  static std::vector<Tqueuedlabel> scatteredlabels(unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> x(0, 1900), y(0, 1060);
+    std::uniform_int_distribution<int> chars(1, 12);
+    std::vector<Tqueuedlabel> queued;
+    for (int k = 0; k < 1500; ++k) queued.push_back({x(random), y(random), chars(random)});
+    return queued;
+  }
   // Queues a label of n characters.
   void queue(int kind, float ax, float ay, float r, int align, int n = 4) {
     ASSERT_EQ(queuelabelfont(kind, ax, ay, r, r, align, font, std::string(static_cast<std::size_t>(n), 'A').c_str(), 0xFFFFFF, 0,
@@ -726,21 +739,13 @@ TEST_F(Labels, PrintLabelsUseTheDeviceContext) {
 TEST_F(Labels, DrawingOnTwoThreadsLeavesLateHelpersAloneAndDrawsAsOne) {
   if (platform::usableprocessors() < 2) GTEST_SKIP() << "one processor: no helper";
   ASSERT_EQ(setbackbuffersize(1920, 1080), 0);
-  std::mt19937 random(2718);
-  std::uniform_real_distribution<float> x(0, 1900), y(0, 1060);
-  std::uniform_int_distribution<int> chars(1, 12);
-  struct Tqueued {
-    float ax, ay;
-    int chars;
-  };
-  std::vector<Tqueued> queued;
-  for (int k = 0; k < 1500; ++k) queued.push_back({x(random), y(random), chars(random)});
+  const std::vector<Tqueuedlabel> queued = scatteredlabels(2718);
   // The labels placed on one thread, then drawn (a second thread helping when `threads` is 2).
   const auto draw = [&](int threads) {
     labelthreads = 1;
     clearframebuffer(0x101010);
     clearlabels();
-    for (const Tqueued& q : queued)
+    for (const Tqueuedlabel& q : queued)
       EXPECT_EQ(queuelabelfont(0, q.ax, q.ay, 2, 2, 0, font, std::string(static_cast<std::size_t>(q.chars), 'A').c_str(),
                                0x80FF40u | textcoverage | textadditive, 1, 10, 0, 1),
                 0);
@@ -802,22 +807,14 @@ TEST_F(Labels, DrawingOnTwoThreadsLeavesLateHelpersAloneAndDrawsAsOne) {
 TEST_F(Labels, PlacementAndDrawingAreSharedOrDoneAloneAsTheHelpersChoiceSays) {
   if (platform::usableprocessors() < 2) GTEST_SKIP() << "one processor: no helper";
   ASSERT_EQ(setbackbuffersize(1920, 1080), 0);
-  std::mt19937 random(1618);
-  std::uniform_real_distribution<float> x(0, 1900), y(0, 1060);
-  std::uniform_int_distribution<int> chars(1, 12);
-  struct Tqueued {
-    float ax, ay;
-    int chars;
-  };
-  std::vector<Tqueued> queued;
-  for (int k = 0; k < 1500; ++k) queued.push_back({x(random), y(random), chars(random)});
+  const std::vector<Tqueuedlabel> queued = scatteredlabels(1618);
   std::vector<Tlabel> placed;
   // The labels placed and drawn on `threads` threads.
   const auto draw = [&](int threads) {
     labelthreads = threads;
     clearframebuffer(0x101010);
     clearlabels();
-    for (const Tqueued& q : queued)
+    for (const Tqueuedlabel& q : queued)
       EXPECT_EQ(queuelabelfont(0, q.ax, q.ay, 2, 2, 0, font, std::string(static_cast<std::size_t>(q.chars), 'A').c_str(),
                                0x80FF40u | textcoverage | textadditive, 1, 10, 0, 1),
                 0);
