@@ -57,8 +57,6 @@ namespace {
 thread_local bool onloadthread = false;
 // Set by the window's thread while a Tchartload's thread runs.
 bool loadingthread = false;
-// The load whose thread makes the first frame's work after the load, which the first frame waits for.
-Tchartload* preparing = nullptr;
 
 // The too-many-stars question, asked from the event loop after the frame that raised it; Yes brings the
 // default limit back and draws again.
@@ -186,7 +184,6 @@ void installchartservices() {
 }
 
 void paintchartframe() {
-  if (preparing) preparing->settle();  // what the loading thread makes for the first frame is there
   painterstate.view_dragging = skyviewstate.drag.dragging ? 1 : 0;  // the painter keeps the limits while dragged
   maxstars = preferences.maxstars;  // the stars layer asks above this many stars
   if (use_usno_stars) {  // the stars layer's USNO-A row reads the folder and catalogue version of the preferences
@@ -280,7 +277,6 @@ class Tthreadclient final : public Tloaderclient {
 Tchartload::Tchartload() : shared_(std::make_unique<Tshared>()) {}
 
 Tchartload::~Tchartload() {
-  if (preparing == this) preparing = nullptr;
   if (!shared_->thread.joinable()) return;
   // Left without finish (the start ended early): the load is waited for, the situations left alone.
   {
@@ -312,7 +308,7 @@ void Tchartload::start() {
     const bool loaded = !shared.error && shared.result.exitcode == 0;
     shared.send(Tshared::Tkind::done);
     // The window's thread now shows its window; this one makes what the first frame would otherwise make first,
-    // and the frame waits for it (settle).
+    // and the window's event loop waits for it (settle).
     if (loaded) prepareforfirstframe();
     shared.preparednotices = hold.take();
     if (numbers) {
@@ -391,11 +387,8 @@ int Tchartload::finish() {
   report(false);
   loadingthread = false;
   // A load that did not end well is over at once (the window may load again on this thread); one that did
-  // makes the first frame's work meanwhile, which the first frame waits for.
-  if (shared.error || shared.result.exitcode != 0 || shared.result.medianeeded)
-    settle();
-  else
-    preparing = this;
+  // makes the first frame's work meanwhile (settle).
+  if (shared.error || shared.result.exitcode != 0 || shared.result.medianeeded) settle();
   if (shared.error) std::rethrow_exception(shared.error);
   for (platform::Tnotice& notice : shared.notices) platform::postnotice(notice.status, notice.text, notice.caption);
   return endchartload(shared.result);
@@ -403,7 +396,6 @@ int Tchartload::finish() {
 
 void Tchartload::settle() {
   Tshared& shared = *shared_;
-  if (preparing == this) preparing = nullptr;
   if (!shared.thread.joinable()) return;
   shared.thread.join();
   for (platform::Tnotice& notice : shared.preparednotices)

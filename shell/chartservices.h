@@ -32,9 +32,10 @@ class Tchartload {
   // Reports the steps until the load ends and posts the kept notices; then sky data on a disc that is not there
   // are asked for and loaded again on this thread until the user gives up. 0, or the exit code of a fatal
   // failure (its message shown). After a load that went well the thread goes on making what the first frame
-  // would otherwise make first (chart/startup/loader.h, prepareforfirstframe): the first frame settles it.
+  // would otherwise make first (chart/startup/loader.h, prepareforfirstframe) while the window shows itself.
   int finish();
-  // Waits for the thread's work for the first frame, and posts its notices.
+  // Waits for the thread's work for the first frame and posts its notices: before the window's event loop runs,
+  // where anything may draw the chart.
   void settle();
   // What the two threads share.
   struct Tshared;

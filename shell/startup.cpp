@@ -217,7 +217,7 @@ int quilmarmain(int argc, char** argv) {
 
   QApplication app(argc, argv);
   readnumberswithpoint();
-  if (chartdata_loaded == 0 && startupid) load.start();
+  if (startupid && chartdata_loaded == 0) load.start();
   QApplication::setApplicationName(QStringLiteral("Quilmar"));
   QApplication::setOrganizationName(QStringLiteral("Kestrova"));
   installqttranslations();
@@ -277,6 +277,7 @@ int quilmarmain(int argc, char** argv) {
   view->setready(true);
   invalidateview();
 
+  load.settle();
   const int status = app.exec();
 
   // Shut-down.
