@@ -85,13 +85,17 @@ TEST_F(ChartLoad, TheLogHoldsTheLoadersStepsInOrderWithTheWindowsAfterTheConfigu
   // Time and text by turns, steps and notes alike.
   const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d$"));
   ASSERT_EQ(seen.log.size() % 2, 0u);
+  const std::string window = platform::cp1252toutf8(uistring(ui::createmainwindow));
   std::vector<std::string> steps;
   std::string previous;
   for (std::size_t k = 0; k < seen.log.size(); k += 2) {
     ASSERT_TRUE(time.match(QString::fromStdString(seen.log[k])).hasMatch()) << seen.log[k];
-    // A line of the other thread comes with its own time: never earlier than the one before it.
-    EXPECT_GE(seen.log[k], previous) << seen.log[k + 1];
-    previous = seen.log[k];
+    // The loading thread's lines come with the times they were sent: never earlier than the one before them (the
+    // window's own step, logged when the window made it, may come after the thread's next).
+    if (seen.log[k + 1] != window) {
+      EXPECT_GE(seen.log[k], previous) << seen.log[k + 1];
+      previous = seen.log[k];
+    }
     steps.push_back(seen.log[k + 1]);
   }
   // Every step the window counted, and the notes of the load (a data folder without a default situation has one).
@@ -100,7 +104,6 @@ TEST_F(ChartLoad, TheLogHoldsTheLoadersStepsInOrderWithTheWindowsAfterTheConfigu
     return std::find(steps.begin(), steps.end(), text) - steps.begin();
   };
   const std::string cdroms = platform::cp1252toutf8(uistring(442));
-  const std::string window = platform::cp1252toutf8(uistring(ui::createmainwindow));
   const std::string timescales = platform::cp1252toutf8(uistring(420));
   ASSERT_LT(at(cdroms), static_cast<long>(steps.size()));
   EXPECT_EQ(at(window), at(cdroms) + 1);
