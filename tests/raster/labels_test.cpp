@@ -54,6 +54,13 @@ class Labels : public ::testing::Test {
     for (int k = 0; k < 1500; ++k) queued.push_back({x(random), y(random), chars(random)});
     return queued;
   }
+  // Queues them as labels of 'A's in the block font, additive, in the order given.
+  void queuescattered(const std::vector<Tqueuedlabel>& queued) const {
+    for (const Tqueuedlabel& q : queued)
+      EXPECT_EQ(queuelabelfont(0, q.ax, q.ay, 2, 2, 0, font, std::string(static_cast<std::size_t>(q.chars), 'A').c_str(),
+                               0x80FF40u | textcoverage | textadditive, 1, 10, 0, 1),
+                0);
+  }
   // Queues a label of n characters.
   void queue(int kind, float ax, float ay, float r, int align, int n = 4) {
     ASSERT_EQ(queuelabelfont(kind, ax, ay, r, r, align, font, std::string(static_cast<std::size_t>(n), 'A').c_str(), 0xFFFFFF, 0,
@@ -745,10 +752,7 @@ TEST_F(Labels, DrawingOnTwoThreadsLeavesLateHelpersAloneAndDrawsAsOne) {
     labelthreads = 1;
     clearframebuffer(0x101010);
     clearlabels();
-    for (const Tqueuedlabel& q : queued)
-      EXPECT_EQ(queuelabelfont(0, q.ax, q.ay, 2, 2, 0, font, std::string(static_cast<std::size_t>(q.chars), 'A').c_str(),
-                               0x80FF40u | textcoverage | textadditive, 1, 10, 0, 1),
-                0);
+    queuescattered(queued);
     arrangelabels();
     labelthreads = threads;
     drawlabels();
@@ -814,10 +818,7 @@ TEST_F(Labels, PlacementAndDrawingAreSharedOrDoneAloneAsTheHelpersChoiceSays) {
     labelthreads = threads;
     clearframebuffer(0x101010);
     clearlabels();
-    for (const Tqueuedlabel& q : queued)
-      EXPECT_EQ(queuelabelfont(0, q.ax, q.ay, 2, 2, 0, font, std::string(static_cast<std::size_t>(q.chars), 'A').c_str(),
-                               0x80FF40u | textcoverage | textadditive, 1, 10, 0, 1),
-                0);
+    queuescattered(queued);
     arrangelabels();
     placed.assign(labelqueue.entries.begin(), labelqueue.entries.begin() + labelqueue.count);
     drawlabels();
