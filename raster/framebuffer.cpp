@@ -51,6 +51,7 @@ namespace {
 // The back buffer when this library owns it (setbackbuffersize), and the row table rasterstate.rows points
 // into.
 constinit Tcbuffer<std::uint32_t[]> ownedbackbuffer;
+constinit std::size_t ownedbytes = 0;  // its allocation
 constinit Tcbuffer<std::uint8_t*[]> rowtable;
 
 // Drops the row table.
@@ -97,13 +98,20 @@ int setbackbuffersize(int width, int height) {
   // of a large page or more is aligned to large pages, rounded up to whole ones and asks for them: a window-sized
   // buffer is then faulted in a few pages at its first clearing instead of some two thousand (its last part too,
   // which in small pages alone would be some five hundred).
-  const std::size_t alignment = bytes >= platform::largepagebytes ? platform::largepagebytes : 64;
-  const std::size_t allocated = (bytes + alignment - 1) / alignment * alignment;
-  Tcbuffer<std::uint32_t[]> pixels(static_cast<std::uint32_t*>(std::aligned_alloc(alignment, allocated)));
-  if (!pixels) return -1;
-  platform::preferlargepages(pixels.get(), allocated);
-  std::memset(pixels.get(), 0, bytes);
-  ownedbackbuffer = std::move(pixels);
+  // A buffer owned already that holds the new size and is no more than twice as large is cleared and kept: its
+  // pages are in memory (one made ahead for the screen serves the window's first size so).
+  if (ownedbackbuffer && ownedbytes >= bytes && ownedbytes / 2 <= bytes) {
+    std::memset(ownedbackbuffer.get(), 0, bytes);
+  } else {
+    const std::size_t alignment = bytes >= platform::largepagebytes ? platform::largepagebytes : 64;
+    const std::size_t allocated = (bytes + alignment - 1) / alignment * alignment;
+    Tcbuffer<std::uint32_t[]> pixels(static_cast<std::uint32_t*>(std::aligned_alloc(alignment, allocated)));
+    if (!pixels) return -1;
+    platform::preferlargepages(pixels.get(), allocated);
+    std::memset(pixels.get(), 0, bytes);
+    ownedbackbuffer = std::move(pixels);
+    ownedbytes = allocated;
+  }
   backbuffer = {width, 4 * width, height};
   rasterstate.bits = reinterpret_cast<std::uint8_t*>(ownedbackbuffer.get());
   backbufferheader = Tbitmapinfoheader{};
@@ -141,6 +149,7 @@ void freebackbuffer() {
     emptyclip();
   }
   ownedbackbuffer.reset();
+  ownedbytes = 0;
 }
 
 // ---- Writers and pixels -----------------------------------------------------------------------------------

@@ -108,10 +108,10 @@ extern Tbitmapinfoheader backbufferheader;
 // or the row table cannot be allocated: the clip record is then left empty and nothing draws.
 int setupframebuffer();
 
-// The sky view's back buffer, owned here: allocates width x height 32-bit pixels (zeroed), sets
-// backbuffer (stride 4 * width), rasterstate.bits and backbufferheader (top-down), then calls
-// setupframebuffer. 0 on success, -1 when the size is out of range or memory is short (the old buffer
-// is then kept).
+// The sky view's back buffer, owned here: width x height 32-bit pixels (zeroed), in the memory owned already
+// when that holds them and is no more than twice their size, else in a new allocation; sets backbuffer (stride
+// 4 * width), rasterstate.bits and backbufferheader (top-down), then calls setupframebuffer. 0 on success, -1
+// when the size is out of range or memory is short (the old buffer is then kept).
 int setbackbuffersize(int width, int height);
 // Keeps the top-left width x height pixels of the buffer (the rows keep their stride) and sets up the frame
 // buffer for that size: the export commands drop the buffer's spare columns and rows before writing it. 0, or

@@ -212,7 +212,7 @@ int loadchartdata() { return endchartload(loadskydata(startupclient())); }
 // ---- The load beside the window's start ------------------------------------------------------------------------
 
 struct Tchartload::Tshared {
-  enum class Tkind { step, note, configured, situation, done };
+  enum class Tkind { step, note, configured, done };
   struct Tentry {
     Tkind kind = Tkind::step;
     std::string text;
@@ -222,11 +222,14 @@ struct Tchartload::Tshared {
   std::condition_variable changed;
   std::deque<Tentry> entries;
   bool ended = false;  // the window's thread has seen the end
-  // The situation step, run by the window's thread; cancelled: the window's thread has gone without asking.
+  // The situation step, run by the window's thread whenever it looks after the thread has asked (apart from the
+  // steps, which keep their order); cancelled: the window's thread has gone without answering.
+  bool situationasked = false;
   bool situationanswered = false;
   bool cancelled = false;
   int situationstatus = 0;
   std::string situationnote;
+  int viewwidth = 0, viewheight = 0;  // expectview's
   // What the thread leaves: the load's result and notices; then, while the window shows itself, the notices of
   // what it makes for the first frame (read once the thread has been joined).
   Tloadresult result;
@@ -261,8 +264,9 @@ class Tthreadclient final : public Tloaderclient {
     return report.log.empty() ? 0 : 1;
   }
   int situation(std::string& note) override {
-    shared_.send(Tchartload::Tshared::Tkind::situation);
     std::unique_lock lock(shared_.mutex);
+    shared_.situationasked = true;
+    shared_.changed.notify_all();
     shared_.changed.wait(lock, [this] { return shared_.situationanswered || shared_.cancelled; });
     note = shared_.situationnote;
     return shared_.situationanswered ? shared_.situationstatus : 1;
@@ -309,13 +313,27 @@ void Tchartload::start() {
     shared.send(Tshared::Tkind::done);
     // The window's thread now shows its window; this one makes what the first frame would otherwise make first,
     // and the window's event loop waits for it (settle).
-    if (loaded) prepareforfirstframe();
+    if (loaded) {
+      int width = 0, height = 0;
+      {
+        const std::lock_guard lock(shared.mutex);
+        width = shared.viewwidth;
+        height = shared.viewheight;
+      }
+      prepareforfirstframe(width, height);
+    }
     shared.preparednotices = hold.take();
     if (numbers) {
       uselocale(LC_GLOBAL_LOCALE);
       freelocale(numbers);
     }
   });
+}
+
+void Tchartload::expectview(int width, int height) {
+  const std::lock_guard lock(shared_->mutex);
+  shared_->viewwidth = width;
+  shared_->viewheight = height;
 }
 
 void Tchartload::report(bool configured) {
@@ -326,9 +344,16 @@ void Tchartload::report(bool configured) {
     {
       std::unique_lock lock(shared.mutex);
       // A few milliseconds at a time: the splash window's own events are let through in between.
-      if (!shared.changed.wait_for(lock, std::chrono::milliseconds(4), [&shared] { return !shared.entries.empty(); })) {
+      if (!shared.changed.wait_for(lock, std::chrono::milliseconds(4), [&shared] {
+            return !shared.entries.empty() || (shared.situationasked && !shared.situationanswered);
+          })) {
         lock.unlock();
         if (loadpumping) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        continue;
+      }
+      if (shared.situationasked && !shared.situationanswered) {
+        lock.unlock();
+        answersituation();
         continue;
       }
       while (!shared.entries.empty()) {
@@ -357,18 +382,6 @@ void Tchartload::report(bool configured) {
         case Tshared::Tkind::configured:
           if (configured) return;
           break;
-        case Tshared::Tkind::situation: {
-          std::string note;
-          const int status = loadstartsituation(note);
-          {
-            const std::lock_guard lock(shared.mutex);
-            shared.situationstatus = status;
-            shared.situationnote = std::move(note);
-            shared.situationanswered = true;
-          }
-          shared.changed.notify_all();
-          break;
-        }
         case Tshared::Tkind::done:
           shared.ended = true;
           break;
@@ -379,6 +392,25 @@ void Tchartload::report(bool configured) {
 
 void Tchartload::waitconfigured() {
   if (shared_->thread.joinable()) report(true);
+}
+
+bool Tchartload::answersituation() {
+  Tshared& shared = *shared_;
+  if (!shared.thread.joinable()) return false;
+  {
+    const std::lock_guard lock(shared.mutex);
+    if (!shared.situationasked || shared.situationanswered) return false;
+  }
+  std::string note;
+  const int status = loadstartsituation(note);
+  {
+    const std::lock_guard lock(shared.mutex);
+    shared.situationstatus = status;
+    shared.situationnote = std::move(note);
+    shared.situationanswered = true;
+  }
+  shared.changed.notify_all();
+  return true;
 }
 
 int Tchartload::finish() {

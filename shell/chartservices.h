@@ -18,8 +18,8 @@ int loadchartdata();
 // its bars are made meanwhile. The thread's steps and notes reach the splash window and its log in the loader's
 // order whenever the window's thread looks (waitconfigured, finish); the notices the load raises are kept on the
 // thread and posted by the window's thread afterwards; the start's situations, which reach the windows, are
-// loaded by the window's thread when the loader comes to them, the loading thread waiting. While the thread
-// loads, the actions and the status bars leave the chart's state alone (chartloading).
+// loaded by the window's thread once the loader has come to them (answersituation, finish), the loading thread
+// waiting. While the thread loads, the actions and the status bars leave the chart's state alone (chartloading).
 class Tchartload {
  public:
   Tchartload();
@@ -27,8 +27,15 @@ class Tchartload {
   Tchartload(const Tchartload&) = delete;
   Tchartload& operator=(const Tchartload&) = delete;
   void start();
+  // The largest client area the sky view may have (the screen's): once loaded, the thread makes a back buffer for
+  // it, whose memory the view's first size takes. Told before the load ends, or nothing is made.
+  void expectview(int width, int height);
   // Reports the steps until the configuration has been read: the main window's menus and bars follow its words.
   void waitconfigured();
+  // Loads the start's situations now if the thread has come to them (its steps are reported later, in their
+  // order): the window's thread looks between the parts of the window it makes, so that the load goes on
+  // meanwhile. Whether it did; finish answers otherwise.
+  bool answersituation();
   // Reports the steps until the load ends and posts the kept notices; then sky data on a disc that is not there
   // are asked for and loaded again on this thread until the user gives up. 0, or the exit code of a fatal
   // failure (its message shown). After a load that went well the thread goes on making what the first frame

@@ -211,6 +211,8 @@ void makewindowimage(QWidget* window, const QRect& geometry) {
   imageprefault().start(window);
 }
 
+void prefaultwindowimage(QWidget* window) { imageprefault().start(window); }
+
 int windowimageprefaults() { return imageprefault().started(); }
 
 bool windowimageprefaulted() { return imageprefault().finished(); }

@@ -154,6 +154,9 @@ extern TClientWindow* skyview;
 // view asks for the pages again at each frame, of the image Qt makes when the window's size has changed; once
 // for each image.
 void makewindowimage(QWidget* window, const QRect& geometry);
+// The helper on the window's image again, once the window has been shown: showing it resizes it (to the same size
+// when nothing else decides it), which stops the helper in case the image goes.
+void prefaultwindowimage(QWidget* window);
 // How many images have had their pages brought in so far, and whether the last one's are all in.
 int windowimageprefaults();
 bool windowimageprefaulted();

@@ -36,6 +36,7 @@
 #include "shell/fileassoc.h"
 #include "shell/mainframe.h"
 #include "shell/preferences.h"
+#include "widgets/bitmaps.h"
 #include "widgets/windowservices.h"
 #include "shell/singleinstance.h"
 #include "shell/skyview.h"
@@ -218,9 +219,12 @@ int quilmarmain(int argc, char** argv) {
   QApplication app(argc, argv);
   readnumberswithpoint();
   if (startupid && chartdata_loaded == 0) load.start();
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    load.expectview(screen->availableGeometry().width(), screen->availableGeometry().height());
   QApplication::setApplicationName(QStringLiteral("Quilmar"));
   QApplication::setOrganizationName(QStringLiteral("Kestrova"));
   installqttranslations();
+  installprogramstyle();
   // Notices go to message boxes, or, for a run watched by another program, to the file it names.
   std::unique_ptr<Tloganswerer> loganswerer;
   if (const char* noticelog = std::getenv(noticelogvariable); noticelog && noticelog[0] != '\0')
@@ -245,10 +249,15 @@ int quilmarmain(int argc, char** argv) {
   load.waitconfigured();
   splash->Step(uistring(ui::createmainwindow));
 
+  // The loader comes to the start's situations while the window is being made: they are loaded between its
+  // parts as soon as it has, and the rest of the load goes on beside the window's making.
   auto* view = new TClientWindow;
+  load.answersituation();
   auto frame = std::make_unique<TDecoratedFrame2>(view);
+  load.answersituation();
   splash->Step(uistring(ui::createtoolbars));
   decorateframe(frame.get());
+  load.answersituation();
   if (startupwindow) startupwindow->Step(uistring(ui::setupmainwindow));
   // The main window opens maximised, whatever the desktop asked for (and covers the screen where no window
   // manager maximises it). It is made now, unseen, at that size, with the image Qt shows it from: a helper brings
@@ -273,6 +282,7 @@ int quilmarmain(int argc, char** argv) {
 
   loadpumping = false;
   frame->showMaximized();
+  prefaultwindowimage(frame.get());
   if (startupwindow) startupwindow->raise();
   view->setready(true);
   invalidateview();

@@ -1,7 +1,10 @@
 #include "widgets/bitmaps.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QProxyStyle>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -82,6 +85,50 @@ QImage loadbitmaporblank(int id, QSize blanksize) {
 }
 
 Tpresentation presentation;
+
+namespace {
+
+class Tprogramstyle final : public QProxyStyle {
+ public:
+  QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override {
+    if (which != SP_ToolBarHorizontalExtensionButton && which != SP_ToolBarVerticalExtensionButton)
+      return QProxyStyle::standardIcon(which, option, widget);
+    const bool vertical = which == SP_ToolBarVerticalExtensionButton;
+    const QPalette palette = widget ? widget->palette() : QApplication::palette();
+    const Qt::LayoutDirection direction = widget ? widget->layoutDirection() : QGuiApplication::layoutDirection();
+    QIcon icon;
+    for (const int side : {16, 32})
+      icon.addPixmap(QPixmap::fromImage(overflowpicture(vertical, side, palette.color(QPalette::ButtonText), direction)));
+    return icon;
+  }
+};
+
+}  // namespace
+
+void installprogramstyle() { QApplication::setStyle(new Tprogramstyle); }
+
+QImage overflowpicture(bool vertical, int side, QColor colour, Qt::LayoutDirection direction) {
+  QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(colour, side / 8.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  // Two chevrons pointing right in a unit square, turned for the bar's direction.
+  const double s = side;
+  painter.translate(s / 2, s / 2);
+  if (vertical)
+    painter.rotate(90);
+  else if (direction == Qt::RightToLeft)
+    painter.scale(-1, 1);
+  QPainterPath chevrons;
+  for (const double x : {-0.3, 0.05}) {
+    chevrons.moveTo(x * s, -0.25 * s);
+    chevrons.lineTo((x + 0.22) * s, 0);
+    chevrons.lineTo(x * s, 0.25 * s);
+  }
+  painter.drawPath(chevrons);
+  return image;
+}
 
 std::array<std::uint16_t, 768> Tpresentation::identityramp() {
   std::array<std::uint16_t, 768> r{};

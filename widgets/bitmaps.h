@@ -31,6 +31,15 @@ bool haspicture(const std::string& name);
 // The picture, or a null image when none has that name.
 QImage loadpicture(const std::string& name);
 
+// The program's style: Qt's own underneath, with the overflow pictures of the menu bar and the toolbars (the
+// chevrons shown when their items do not fit) drawn here. Qt's style reads those from PNG files, and reading one
+// loads every image-format plug-in the system has to probe it: the menu bar asked for one as it was made, at every
+// start. Installed on the application before any window is made.
+void installprogramstyle();
+// The overflow chevrons, pointing along the bar (right, or left in a right-to-left layout; down for a vertical
+// bar), at `side` pixels in the colour given.
+QImage overflowpicture(bool vertical, int side, QColor colour, Qt::LayoutDirection direction);
+
 // How the program's windows present their pictures: the night-vision display mode (the window sets it with the
 // mode; default off), which the toolbar and the picture buttons read at every paint, and the colour ramp of the
 // display (256 red, 256 green, 256 blue entries of 16 bits; the window keeps its night ramp here; default the

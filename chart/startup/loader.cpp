@@ -32,6 +32,7 @@
 #include "raster/bodyshapes.h"
 #include "raster/bodytextures.h"
 #include "raster/fonts.h"
+#include "raster/framebuffer.h"
 #include "raster/sprites.h"
 #include "sky/corrections.h"
 #include "sky/names.h"
@@ -366,7 +367,10 @@ Tloadresult loadskydata(Tloaderclient& client) {
   return result;
 }
 
-void prepareforfirstframe() { ensuretexture(sunslot); }
+void prepareforfirstframe(int clientwidth, int clientheight) {
+  ensuretexture(sunslot);
+  if (clientwidth > 0 && clientheight > 0) createbackbuffer(clientwidth, clientheight);
+}
 
 bool deferredchartdata() {
   return loaderstate.deepskydeferred || surfacestate.deferred || satellitestate.deferred != nullptr ||

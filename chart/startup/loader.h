@@ -85,8 +85,10 @@ bool loaddeferredchartdata();
 // True while loaddeferredchartdata has something to read.
 bool deferredchartdata();
 // Makes what the first frame would otherwise make first, for a loading thread with time to spare while the
-// window is built: the Sun's first surface map, which is of the start's date whenever it is made.
-void prepareforfirstframe();
+// window is built: the Sun's first surface map, which is of the start's date whenever it is made, and, given the
+// largest client area the sky view may have (the screen's; 0 when unknown), a back buffer for it, whose memory
+// the view's first size then takes (raster/framebuffer.h, setbackbuffersize).
+void prepareforfirstframe(int clientwidth = 0, int clientheight = 0);
 
 // The texture steps: each texture is read from the data folder as a TGA; a missing file is noted and leaves
 // the texture empty. A file that cannot be read is tried once more after freeing one unit of cached sky

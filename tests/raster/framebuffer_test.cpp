@@ -39,6 +39,45 @@ TEST_F(FrameBufferSetup, RowTableClipRecordAndCopyMode) {
   EXPECT_EQ(backbufferheader.biSizeImage, 140u);
 }
 
+// A new size takes the memory the library owns when it holds the new size and is no more than twice as large (the
+// window's first size takes the buffer made ahead for the screen, its pages in memory), else new memory; either
+// way the buffer is cleared and described for its new size.
+TEST_F(FrameBufferSetup, ANewSizeTakesTheMemoryOwnedWhenItFitsWithinTwiceAndIsCleared) {
+  struct Tcase {
+    int width0, height0, width1, height1;
+    bool same;
+  };
+  const Tcase cases[] = {
+      {100, 100, 100, 100, true},   // the same size
+      {100, 100, 80, 80, true},     // 25,600 of 40,000 bytes
+      {100, 100, 71, 71, true},     // 20,164: just over half
+      {100, 100, 70, 70, false},    // 19,600: under half
+      {100, 100, 120, 90, false},   // larger
+      {1922, 1082, 1922, 962, true},  // a screen's buffer (in large pages) and a window's client under its bars
+      {1922, 1082, 642, 482, false},
+  };
+  for (const Tcase& c : cases) {
+    ASSERT_EQ(setbackbuffersize(c.width0, c.height0), 0);
+    clearframebuffer(white);
+    const std::uint8_t* before = rasterstate.bits;
+    ASSERT_EQ(setbackbuffersize(c.width1, c.height1), 0);
+    EXPECT_EQ(rasterstate.bits == before, c.same) << c.width1 << "x" << c.height1;
+    EXPECT_EQ(backbuffer.width, c.width1);
+    EXPECT_EQ(backbuffer.stride, 4 * c.width1);
+    EXPECT_EQ(backbuffer.height, c.height1);
+    EXPECT_EQ(backbufferheader.biSizeImage, 4u * c.width1 * c.height1);
+    EXPECT_TRUE(ownbackbufferis(c.width1, c.height1));
+    ASSERT_NE(rasterstate.rows, nullptr);
+    std::size_t lit = 0;
+    for (int y = 0; y < c.height1; ++y) {
+      EXPECT_EQ(rasterstate.rows[y], rasterstate.bits + static_cast<std::size_t>(4) * c.width1 * y);
+      for (int x = 0; x < c.width1; ++x) lit += pixel(x, y) != 0;
+    }
+    EXPECT_EQ(lit, 0u) << c.width1 << "x" << c.height1;
+    freebackbuffer();
+  }
+}
+
 TEST_F(FrameBufferSetup, AnUnusableDescriptionDrawsNothing) {
   std::vector<std::uint32_t> memory(64, 0);
   backbuffer = {8, 16, 4};  // stride below 4 * width

@@ -1,9 +1,11 @@
 // The chart data loaded on a thread of their own while the window starts: the splash window's log holds the
 // loader's steps and notes in their order, with the window's own steps where the window made them (after the
-// configuration), each at the time it came; the actions wait for the chart's state meanwhile.
+// configuration), each at the time it came; the actions wait for the chart's state meanwhile; the start's situations
+// are loaded as soon as the thread comes to them, and the thread makes the back buffer for the view's expected size.
 #include <QAction>
 #include <QMainWindow>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include "chart/startup/loader.h"
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
+#include "raster/framebuffer.h"
 #include "shell/chartservices.h"
 #include "shell/commandservices.h"
 #include "shell/dispatcher.h"
@@ -32,9 +35,12 @@ struct Tseen {
   bool loadingafterfinish = true;
   bool actionuntouched = false;  // an action made while loading took no state
   bool actionchecked = false;    // and took it once the load was over
+  bool situationbeforewindow = false;  // the situations were loaded as soon as the thread came to them
+  bool backbuffermade = false;         // the thread made the back buffer for the view's expected size
   int steps = 0;
 };
 Tseen seen;
+constexpr int expectedwidth = 320, expectedheight = 200;
 
 class ChartLoad : public charttest::ChartDataTest {
  protected:
@@ -49,8 +55,15 @@ class ChartLoad : public charttest::ChartDataTest {
       startupwindow = splash;
       Tchartload load;
       load.start();
+      load.expectview(expectedwidth, expectedheight);
       seen.loadingafterstart = chartloading();
       load.waitconfigured();
+      // The window's thread looks for the thread's question before it makes its window: answered as soon as the
+      // thread has come to it, its steps still unreported.
+      for (int tries = 0; tries < 60000 && !seen.situationbeforewindow; ++tries) {
+        seen.situationbeforewindow = load.answersituation();
+        if (!seen.situationbeforewindow) QThread::msleep(1);
+      }
       splash->Step(uistring(ui::createmainwindow));
       // The menus made now take no state of the chart's until the load is over: the grid's item is not yet
       // a checkable one.
@@ -61,6 +74,8 @@ class ChartLoad : public charttest::ChartDataTest {
       Tloadresult result;
       result.exitcode = load.finish();
       seen.loadingafterfinish = chartloading();
+      load.settle();
+      seen.backbuffermade = ownbackbufferis(expectedwidth + 2, expectedheight + 2);
       refreshcommandactions();
       seen.actionchecked = action && action->isCheckable();
       seen.steps = splash->stepcount();
@@ -82,6 +97,8 @@ TEST_F(ChartLoad, TheLogHoldsTheLoadersStepsInOrderWithTheWindowsAfterTheConfigu
   EXPECT_FALSE(seen.loadingafterfinish);
   EXPECT_TRUE(seen.actionuntouched);
   EXPECT_TRUE(seen.actionchecked);
+  EXPECT_TRUE(seen.situationbeforewindow);
+  EXPECT_TRUE(seen.backbuffermade);
   // Time and text by turns, steps and notes alike.
   const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d$"));
   ASSERT_EQ(seen.log.size() % 2, 0u);

@@ -1,9 +1,20 @@
-// Picture buttons: auto-repeat, click position, night pictures, missing pictures.
+// Picture buttons: auto-repeat, click position, night pictures, missing pictures; the program's style's own
+// pictures.
 #include "widgets/bitmaps.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <set>
+
+#include <QApplication>
+#include <QFile>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QToolBar>
 #include <QtTest/QTest>
 
 #include "tests/widgets/widgettestsupport.h"
@@ -162,6 +173,104 @@ TEST(PictureRegistry, APictureButtonTakesItsFacesByName) {
           << "night " << night << " pressed " << pressed;
     }
   presentation.night = false;
+}
+
+// ---- The program's style ---------------------------------------------------------------------------------------
+
+// Where the ink of a picture ends along a row or a column: the largest (or, with `first`, the smallest) x of row y
+// with alpha, or -1.
+int inkend(const QImage& image, int y, bool first) {
+  int found = -1;
+  for (int x = 0; x < image.width(); ++x)
+    if (qAlpha(image.pixel(x, y)) > 0 && (found < 0 || !first)) found = x;
+  return found;
+}
+
+// The bars' overflow chevrons point along the bar: the middle row's ink reaches further that way than the top
+// ink row's (the tips), right in a left-to-right layout, left in a right-to-left one, down on a vertical bar.
+TEST(ProgramStyle, TheOverflowChevronsPointAlongTheBar) {
+  widgettest::app();
+  const QColor ink(20, 30, 40);
+  struct Tcase {
+    bool vertical;
+    Qt::LayoutDirection direction;
+    int way;  // +1 towards larger coordinates
+  };
+  for (const Tcase& c : {Tcase{false, Qt::LeftToRight, +1}, Tcase{false, Qt::RightToLeft, -1},
+                         Tcase{true, Qt::LeftToRight, +1}}) {
+    for (const int side : {16, 32}) {
+      QImage image = overflowpicture(c.vertical, side, ink, c.direction);
+      ASSERT_EQ(image.size(), QSize(side, side));
+      if (c.vertical) image = image.transformed(QTransform().rotate(-90));  // down becomes right
+      int top = -1;
+      for (int y = 0; y < side && top < 0; ++y)
+        if (inkend(image, y, false) >= 0) top = y;
+      ASSERT_GE(top, 0) << "no ink";
+      const bool first = c.way < 0;
+      const int middle = inkend(image, side / 2, first), edge = inkend(image, top, first);
+      EXPECT_GT(c.way * (middle - edge), side / 8) << c.vertical << " " << c.direction << " " << side;
+      // Drawn in the colour given: its opaque pixels are of it.
+      int opaque = 0;
+      for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+          if (qAlpha(image.pixel(x, y)) == 255) {
+            ++opaque;
+            EXPECT_EQ(image.pixel(x, y), ink.rgb()) << x << "," << y;
+          }
+      EXPECT_GT(opaque, 0);
+    }
+  }
+}
+
+// The menu bar's overflow button shows the program's chevrons, in the bar's text colour.
+TEST(ProgramStyle, TheMenuBarsOverflowButtonShowsTheProgramsChevrons) {
+  widgettest::app();
+  installprogramstyle();
+  QMainWindow window;
+  QMenuBar* bar = window.menuBar();
+  const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, nullptr, bar);
+  const QImage shown = icon.pixmap(QSize(16, 16), 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QImage drawn =
+      overflowpicture(false, 16, bar->palette().color(QPalette::ButtonText), bar->layoutDirection());
+  EXPECT_EQ(shown, drawn);
+}
+
+// Making a menu bar and a toolbar under the program's style reads no image-format plug-in: Qt's own overflow
+// pictures are PNG files whose reading loads every such plug-in there is, which the program's start paid for. Run
+// in a process of its own, where no other test has read a picture.
+TEST(ProgramStyle, AMenuBarAndAToolBarMadeUnderItLoadNoImagePlugin) {
+  const auto pluginsmapped = [] {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) return -1;
+    std::set<QByteArray> files;
+    for (const QByteArray& line : maps.readAll().split('\n'))
+      if (line.contains("/imageformats/")) files.insert(line.mid(line.lastIndexOf(' ') + 1));
+    return static_cast<int>(files.size());
+  };
+  if (qEnvironmentVariableIsSet("QUILMAR_STYLE_CHILD")) {
+    widgettest::app();
+    installprogramstyle();
+    QMainWindow window;
+    window.menuBar()->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("Esci"));
+    window.addToolBar(QStringLiteral("Strumenti"))->addAction(QStringLiteral("Zoom"));
+    window.show();
+    QApplication::processEvents();
+    std::printf("image plug-ins mapped: %d\n", pluginsmapped());
+    return;
+  }
+  widgettest::app();
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QUILMAR_STYLE_CHILD"), QStringLiteral("1"));
+  for (const char* name : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE", "GTEST_OUTPUT"})
+    env.remove(QString::fromLatin1(name));
+  child.setProcessEnvironment(env);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=ProgramStyle.AMenuBarAndAToolBarMadeUnderItLoadNoImagePlugin")});
+  ASSERT_TRUE(child.waitForFinished(120000));
+  EXPECT_EQ(child.exitCode(), 0);
+  const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+  EXPECT_TRUE(out.contains(QStringLiteral("image plug-ins mapped: 0\n"))) << out.toStdString();
 }
 
 }  // namespace
