@@ -198,6 +198,14 @@ void preferlargepages(void* block, std::size_t bytes) {
   ::madvise(block, bytes / largepagebytes * largepagebytes, MADV_HUGEPAGE);
 }
 
+void* allocatelargeblock(std::size_t bytes) {
+  const std::size_t alignment = bytes >= largepagebytes ? largepagebytes : 64;
+  void* block = nullptr;
+  if (::posix_memalign(&block, alignment, bytes == 0 ? 1 : bytes) != 0) return nullptr;
+  preferlargepages(block, bytes);
+  return block;
+}
+
 bool prefaultpages(const void* block, std::size_t bytes) {
   const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   const auto begin = reinterpret_cast<std::uintptr_t>(block);

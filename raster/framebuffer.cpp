@@ -105,9 +105,8 @@ int setbackbuffersize(int width, int height) {
   } else {
     const std::size_t alignment = bytes >= platform::largepagebytes ? platform::largepagebytes : 64;
     const std::size_t allocated = (bytes + alignment - 1) / alignment * alignment;
-    Tcbuffer<std::uint32_t[]> pixels(static_cast<std::uint32_t*>(std::aligned_alloc(alignment, allocated)));
+    Tcbuffer<std::uint32_t[]> pixels(static_cast<std::uint32_t*>(platform::allocatelargeblock(allocated)));
     if (!pixels) return -1;
-    platform::preferlargepages(pixels.get(), allocated);
     std::memset(pixels.get(), 0, bytes);
     ownedbackbuffer = std::move(pixels);
     ownedbytes = allocated;

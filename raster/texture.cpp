@@ -9,6 +9,7 @@
 
 #include "core/base/bytes.h"
 #include "core/base/datafiles.h"
+#include "platform/platform.h"
 #include "raster/framebuffer.h"
 #include "raster/imagefiles.h"
 #include "raster/palette.h"
@@ -435,7 +436,13 @@ Ttexture& Ttexture::operator=(Ttexture&& other) noexcept {
 
 std::uint8_t* Ttexture::allocatepixels(std::size_t bytes, bool zeroed) {
   owner.reset();
-  owner = zeroed ? ccalloc<std::uint8_t>(bytes) : cmalloc<std::uint8_t>(bytes);
+  // A map of a large page or more (the Sun's is one) comes into memory in a few faults of large pages.
+  if (bytes >= platform::largepagebytes) {
+    owner.reset(static_cast<std::uint8_t*>(platform::allocatelargeblock(bytes)));
+    if (owner && zeroed) std::memset(owner.get(), 0, bytes);
+  } else {
+    owner = zeroed ? ccalloc<std::uint8_t>(bytes) : cmalloc<std::uint8_t>(bytes);
+  }
   pixels = owner.get();
   return pixels;
 }

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 
 #include "core/base/datafiles.h"
 #include "core/base/timescales.h"
+#include "platform/platform.h"
 #include "raster/bodyshapes.h"
 #include "raster/bodytextures.h"
 #include "raster/sunsurface.h"
@@ -212,12 +214,54 @@ TEST_F(BodyTextures, PalettesComeFromTheCelFiles) {
   EXPECT_STREQ(palettelist[23], "dati\\ear_map.cel");
 }
 
+// A map of a large page or more starts on a large page, so that the system can back it with large pages (the
+// Sun's, made at every start, then comes into memory in one fault instead of 512); smaller ones come from the
+// ordinary heap. Zeroed memory is zero to its last byte either way, and the pixels are usable to the end.
+TEST(TextureMemory, AMapOfALargePageOrMoreStartsOnALargePage) {
+  const struct {
+    std::size_t bytes;
+    bool zeroed;
+    bool largepages;
+  } cases[] = {
+      {64, true, false},
+      {platform::largepagebytes - 1, true, false},
+      {platform::largepagebytes, false, true},
+      {platform::largepagebytes, true, true},
+      {platform::largepagebytes + 4096 * 3 + 5, true, true},
+      {3 * platform::largepagebytes, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    Ttexture t;
+    // Memory dirtied and given back first, so that a reused block shows whether zeroing is done.
+    {
+      Ttexture dirty;
+      ASSERT_NE(dirty.allocatepixels(c.bytes), nullptr);
+      std::memset(dirty.pixels, 0xA5, c.bytes);
+    }
+    ASSERT_NE(t.allocatepixels(c.bytes, c.zeroed), nullptr);
+    const auto address = reinterpret_cast<std::uintptr_t>(t.pixels);
+    if (c.largepages) {
+      EXPECT_EQ(address % platform::largepagebytes, 0u);
+    }
+    EXPECT_EQ(address % 16, 0u);
+    if (c.zeroed) {
+      std::size_t nonzero = 0;
+      for (std::size_t i = 0; i < c.bytes; ++i) nonzero += t.pixels[i] != 0;
+      EXPECT_EQ(nonzero, 0u);
+    }
+    t.pixels[c.bytes - 1] = 7;
+    EXPECT_EQ(t.pixels[c.bytes - 1], 7);
+  }
+}
+
 TEST_F(BodyTextures, SunMapIsMadeAgainOnlyForAnotherDate) {
   const double saved = currentjd;
   currentjd = 2460828.0;
   ASSERT_EQ(ensuretexture(sunslot), 0);
   const std::uint8_t* first = bodytextures.slots[sunslot].pixels;
   ASSERT_NE(first, nullptr);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first) % platform::largepagebytes, 0u);
   EXPECT_EQ(bodytextures.bytesinuse, 2048u * 1024u);
   EXPECT_EQ(bodytextures.sunmapdate, 2460828.0);
   // A recomputation for the same date (a zoom, a new site) keeps the map.
