@@ -343,9 +343,24 @@ int progresspercent(int count, int total) {
 
 // ---- Window -------------------------------------------------------------------------------------------------
 
-TStartupWindow::TStartupWindow(const std::string& versiontext, const std::string& logpath)
+Tsplashglyphs loadsplashglyphs() {
+  Tsplashglyphs glyphs;
+  Tfontrequest bold;
+  bold.height = splashboldcell;
+  bold.weight = 700;
+  Tfontrequest text;
+  text.height = splashtextcell;
+  text.weight = 400;
+  glyphs.ok = loadorbuildfont(glyphs.bold, splashboldfontname, bold) == 0 &&
+              loadorbuildfont(glyphs.text, splashtextfontname, text) == 0 && glyphs.bold.count > 0 &&
+              glyphs.text.count > 0;
+  return glyphs;
+}
+
+TStartupWindow::TStartupWindow(const std::string& versiontext, const std::string& logpath, Tsplashglyphs glyphs)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      version_(versiontext), picture_(splashpicture()), ownpicture_(!picture_.isNull()) {
+      version_(versiontext), picture_(splashpicture()), ownpicture_(!picture_.isNull()),
+      boldglyphs_(std::move(glyphs.bold)), textglyphs_(std::move(glyphs.text)), ownglyphs_(glyphs.ok) {
   setWindowTitle(qtext(uistring(ui::startupcaption)));
   setAttribute(Qt::WA_OpaquePaintEvent);
   const QSize size = picture_.isNull() ? QSize(320, 240) : picture_.size();
@@ -355,16 +370,6 @@ TStartupWindow::TStartupWindow(const std::string& versiontext, const std::string
     const QRect desk = screen->geometry();
     move(desk.x() + (desk.width() - size.width()) / 2, desk.y() + (desk.height() - size.height()) / 2);
   }
-  // The glyphs: read from the cache, or built and saved there at the first start.
-  Tfontrequest bold;
-  bold.height = splashboldcell;
-  bold.weight = 700;
-  Tfontrequest text;
-  text.height = splashtextcell;
-  text.weight = 400;
-  ownglyphs_ = loadorbuildfont(boldglyphs_, splashboldfontname, bold) == 0 &&
-               loadorbuildfont(textglyphs_, splashtextfontname, text) == 0 && boldglyphs_.count > 0 &&
-               textglyphs_.count > 0;
   log_.open(logpath);
 }
 

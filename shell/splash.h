@@ -48,11 +48,21 @@ class Tstartlog {
 // structures on every call and ends the process on damage, so a running process has a consistent heap).
 int checkheap();
 
+// The splash window's glyphs: the version text's bold ones and the other texts', from the per-user cache, built
+// from the system font and saved there at the first start (some 20 ms: the start reads or builds them on a thread
+// of their own while Qt starts). Without them (`ok` false: no system font) the texts are drawn with Qt's fonts.
+struct Tsplashglyphs {
+  Tbitmapfont bold;
+  Tbitmapfont text;
+  bool ok = false;
+};
+Tsplashglyphs loadsplashglyphs();
+
 class TStartupWindow : public QWidget {
   Q_OBJECT
  public:
   // logpath: the start-up log of this instance (empty: no log). The window is shown centred on the screen.
-  TStartupWindow(const std::string& versiontext, const std::string& logpath);
+  TStartupWindow(const std::string& versiontext, const std::string& logpath, Tsplashglyphs glyphs);
   ~TStartupWindow() override;
 
   // Reports one step (text in Windows-1252): shows it at once and logs it with its time (now when null: a step
@@ -86,9 +96,8 @@ class TStartupWindow : public QWidget {
   int count_ = 0;
   QImage picture_;
   bool ownpicture_ = false;  // the splash picture was made (it is the frame's ground)
-  // The version text's bold glyphs and the other texts' glyphs, from the per-user cache (built from the system
-  // font at the first start): the window needs no Qt font, whose database is the costliest part of a start.
-  // Without them (no system font) the texts are drawn with Qt's fonts.
+  // The texts' glyphs (Tsplashglyphs): the window needs no Qt font, whose database is the costliest part of a
+  // start.
   Tbitmapfont boldglyphs_;
   Tbitmapfont textglyphs_;
   bool ownglyphs_ = false;

@@ -21,6 +21,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -215,6 +216,9 @@ int quilmarmain(int argc, char** argv) {
   Tchartload load;
   const bool startupid = std::getenv("DESKTOP_STARTUP_ID") != nullptr;
   if (chartdata_loaded == 0 && !startupid) load.start();
+  // The splash window's glyphs too, under the same rule.
+  std::future<Tsplashglyphs> splashglyphs =
+      std::async(startupid ? std::launch::deferred : std::launch::async, loadsplashglyphs);
 
   QApplication app(argc, argv);
   readnumberswithpoint();
@@ -238,7 +242,7 @@ int quilmarmain(int argc, char** argv) {
 
   // The window tree.
   if (settings) associateonrequest(*settings, [] { registerfiletypes(); });
-  auto* splash = new TStartupWindow(versiontext, apppaths.startlog);
+  auto* splash = new TStartupWindow(versiontext, apppaths.startlog, splashglyphs.get());
   startupwindow = splash;
   windowservices.startupwindow = splash;
   splash->show();

@@ -69,7 +69,7 @@ TEST(Noticebox, OutlivesTheSplashWindowThatOwnedIt) {
   auto* view = new TClientWindow;
   auto frame = std::make_unique<TDecoratedFrame2>(view);
   frame->winId();
-  auto* splash = new TStartupWindow("Quilmar", "");
+  auto* splash = new TStartupWindow("Quilmar", "", loadsplashglyphs());
   startupwindow = splash;
   windowservices.startupwindow = splash;
   splash->show();

@@ -51,7 +51,7 @@ class ChartLoad : public charttest::ChartDataTest {
     QTemporaryDir dir;
     const std::string logpath = dir.filePath(QStringLiteral("start.log")).toStdString();
     startsuitewith([&logpath] {
-      auto* splash = new TStartupWindow("Quilmar\n", logpath);
+      auto* splash = new TStartupWindow("Quilmar\n", logpath, loadsplashglyphs());
       startupwindow = splash;
       Tchartload load;
       load.start();

@@ -295,7 +295,7 @@ TEST_F(SkyView, TheFirstFramesLogLineFollowsTheFramesWayToTheScreen) {
     text << in.rdbuf();
     return text.str().find(firstframelogline) != std::string::npos;
   };
-  startupwindow = new TStartupWindow("Quilmar", log);
+  startupwindow = new TStartupWindow("Quilmar", log, loadsplashglyphs());
   const int before = frames();
   view_dirty = 1;
   view->repaint();

@@ -41,7 +41,7 @@ TEST(Splash, LogHoldsTimeAndTextOfEveryStep) {
   QTemporaryDir dir;
   const std::string log = dir.filePath("start.log").toStdString();
   {
-    TStartupWindow splash("Quilmar   versione 0.1\n", log);
+    TStartupWindow splash("Quilmar   versione 0.1\n", log, loadsplashglyphs());
     splash.Step("Crea finestra principale");
     startdebug = 1;
     splash.Step("Carica caratteri \xE0");  // Windows-1252 a-grave
@@ -59,13 +59,13 @@ TEST(Splash, LogHoldsTimeAndTextOfEveryStep) {
 }
 
 TEST(Splash, LogThatCannotBeCreatedIsNoError) {
-  TStartupWindow splash("", "/nonexistent/folder/start.log");
+  TStartupWindow splash("", "/nonexistent/folder/start.log", loadsplashglyphs());
   splash.Step("Avvio");
   EXPECT_EQ(splash.stepcount(), 1);
 }
 
 TEST(Splash, PictureBarAndTexts) {
-  TStartupWindow splash("Quilmar   versione 0.1\n", "");
+  TStartupWindow splash("Quilmar   versione 0.1\n", "", loadsplashglyphs());
   EXPECT_EQ(splash.size(), QSize(359, 297));
   for (int i = 0; i < 8; ++i) splash.Step("passo");
   const QImage image = splash.render();
@@ -133,7 +133,7 @@ Tbitmapfont splashglyphs(bool bold) {
 TEST(Splash, VersionTextIsDrawnInTheProgramsOwnGlyphs) {
   if (findsystemfont(700).empty()) GTEST_SKIP() << "no system font";
   Tuserfolders users;
-  TStartupWindow splash("Q", "");
+  TStartupWindow splash("Q", "", loadsplashglyphs());
   const QImage image = splash.render();
   const QImage picture = splashpicture();
   Tbitmapfont bold = splashglyphs(true);
@@ -158,7 +158,7 @@ TEST(Splash, VersionTextIsDrawnInTheProgramsOwnGlyphs) {
 TEST(Splash, PercentageIsWhiteOverTheBarAndBlackBeyondIt) {
   if (findsystemfont(400).empty()) GTEST_SKIP() << "no system font";
   Tuserfolders users;
-  TStartupWindow splash("", "");
+  TStartupWindow splash("", "", loadsplashglyphs());
   for (int i = 0; i < 16; ++i) splash.Step("passo");
   const QImage image = splash.render();
   // 50 %: the inner bar (x 17..341, y 211..226) is blue up to x = 17 + 162, and "50%" is centred on x = 179.
@@ -188,7 +188,7 @@ TEST(Splash, AStepLeavesNothingOfTheStepsBefore) {
   const std::string tall = "Quilmar\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16\n";
   for (const std::string& version : {std::string("Quilmar versione 0.1\n"), tall}) {
     SCOPED_TRACE(version.size());
-    TStartupWindow a(version, ""), b(version, "");
+    TStartupWindow a(version, "", loadsplashglyphs()), b(version, "", loadsplashglyphs());
     a.Step("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\nMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM\n@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@");
     a.render();
     a.Step("fine");
@@ -211,11 +211,11 @@ TEST(Splash, AStepLeavesNothingOfTheStepsBefore) {
 TEST(Splash, StepShowsItsLastLinesThatFit) {
   Tuserfolders users;
   // Three lines of the regular glyphs fit the step area (52 pixels high); a fourth line pushes out the first.
-  TStartupWindow four("", ""), three("", "");
+  TStartupWindow four("", "", loadsplashglyphs()), three("", "", loadsplashglyphs());
   four.Step("uno\ndue\ntre\nquattro");
   three.Step("due\ntre\nquattro");
   EXPECT_EQ(four.render(), three.render());
-  TStartupWindow two("", "");
+  TStartupWindow two("", "", loadsplashglyphs());
   two.Step("tre\nquattro");
   EXPECT_NE(two.render(), three.render());
 }
