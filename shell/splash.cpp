@@ -360,7 +360,7 @@ Tsplashglyphs loadsplashglyphs() {
 TStartupWindow::TStartupWindow(const std::string& versiontext, const std::string& logpath, Tsplashglyphs glyphs)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       version_(versiontext), picture_(splashpicture()), ownpicture_(!picture_.isNull()),
-      boldglyphs_(std::move(glyphs.bold)), textglyphs_(std::move(glyphs.text)), ownglyphs_(glyphs.ok) {
+      glyphs_(std::move(glyphs)) {
   setWindowTitle(qtext(uistring(ui::startupcaption)));
   setAttribute(Qt::WA_OpaquePaintEvent);
   const QSize size = picture_.isNull() ? QSize(320, 240) : picture_.size();
@@ -417,7 +417,7 @@ const QImage& TStartupWindow::compose() {
       frame_ = std::move(picture_);
       picture_ = QImage();
     }
-    drawglyphs(frame_, boldglyphs_, QPoint(125, 16), version_, qRgb(0, 0, 0), frame_.rect());
+    drawglyphs(frame_, glyphs_.bold, QPoint(125, 16), version_, qRgb(0, 0, 0), frame_.rect());
   }
   QImage& image = frame_;
   const int w = image.width();
@@ -433,19 +433,19 @@ const QImage& TStartupWindow::compose() {
       for (int y = from; y < h; ++y)
         std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), w, qRgb(255, 255, 224));
     }
-    drawglyphs(image, boldglyphs_, QPoint(125, 16), version_, black, QRect(0, from, w, h - from));
+    drawglyphs(image, glyphs_.bold, QPoint(125, 16), version_, black, QRect(0, from, w, h - from));
   }
   // 4. Step text: its last lines that fit the area.
   const QRect steparea(QPoint(16, 230), QPoint(w - 32, h - 16));
-  const int lineheight = glyphline(textglyphs_);
+  const int lineheight = glyphline(glyphs_.text);
   std::vector<std::string> lines = textlines(text_);
   std::size_t first = 0;
   while (lines.size() - first > 1 && static_cast<int>(lines.size() - first) * lineheight > steparea.height()) ++first;
   std::string step;
   for (std::size_t i = first; i < lines.size(); ++i) step += (i > first ? "\n" : "") + lines[i];
-  drawglyphs(image, textglyphs_, steparea.topLeft(), step, black, steparea);
+  drawglyphs(image, glyphs_.text, steparea.topLeft(), step, black, steparea);
   // 5. "Caricamento...".
-  drawglyphs(image, textglyphs_, QPoint(16, 190), uistring(ui::loading), black, image.rect());
+  drawglyphs(image, glyphs_.text, QPoint(16, 190), uistring(ui::loading), black, image.rect());
   // 6. The bar: outer frame (16, 210)-(w - 16, 228) exclusive of its right and bottom edges, inner one pixel in.
   const QRect outer(16, 210, w - 32, 18);
   const QRect inner = outer.adjusted(1, 1, -1, -1);
@@ -460,16 +460,16 @@ const QImage& TStartupWindow::compose() {
   }
   // 7. The percentage, white over the filled part and black over the rest.
   const std::string percent = std::to_string(progresspercent(count_, startupsteptotal)) + '%';
-  const QPoint at(inner.left() + inner.width() / 2 - glyphwidth(textglyphs_, percent) / 2,
+  const QPoint at(inner.left() + inner.width() / 2 - glyphwidth(glyphs_.text, percent) / 2,
                   inner.top() + inner.height() / 2 - lineheight / 2);
-  drawglyphs(image, textglyphs_, at, percent, qRgb(255, 255, 255), filled);
-  drawglyphs(image, textglyphs_, at, percent, black,
+  drawglyphs(image, glyphs_.text, at, percent, qRgb(255, 255, 255), filled);
+  drawglyphs(image, glyphs_.text, at, percent, black,
              QRect(inner.left() + fill, inner.top(), inner.width() - fill, inner.height()));
   return image;
 }
 
 void TStartupWindow::draw(QPainter& p) {
-  if (ownglyphs_) {
+  if (glyphs_.ok) {
     p.drawImage(0, 0, compose());
     return;
   }

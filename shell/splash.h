@@ -96,11 +96,8 @@ class TStartupWindow : public QWidget {
   int count_ = 0;
   QImage picture_;
   bool ownpicture_ = false;  // the splash picture was made (it is the frame's ground)
-  // The texts' glyphs (Tsplashglyphs): the window needs no Qt font, whose database is the costliest part of a
-  // start.
-  Tbitmapfont boldglyphs_;
-  Tbitmapfont textglyphs_;
-  bool ownglyphs_ = false;
+  // The texts' glyphs: the window needs no Qt font, whose database is the costliest part of a start.
+  Tsplashglyphs glyphs_;
   Tstartlog log_;
 };
 
