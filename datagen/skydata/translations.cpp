@@ -157,7 +157,10 @@ std::string translatedname(const std::vector<const Ttranslations*>& catalogues, 
     // A translation holding a tab or another control character is a damaged message ("Ammasso \t January
     // Salt-and-Pepper"): the next catalogue is asked.
     if (hascontrolcharacter(t)) continue;
-    return t;
+    // Runs of blanks made one, as in every name: the sky package translates "Cartwheel Galaxy" as "Galassia Ruota
+    // di Carro" and "Cartwheel Ring Galaxy" as "Galassia  Ruota di Carro", one name of the same object.
+    const std::string plain = plainname(t);
+    return plain == english ? std::string() : plain;
   }
   return {};
 }

@@ -170,12 +170,14 @@ TEST(ItalianNames, DeepSkyObjectsListTheirItalianNamesFirst) {
   Ttranslations t;
   t.names = {{"Andromeda Galaxy", "Galassia di Andromeda"}, {"Andromeda Nebula", "Nebulosa di Andromeda"},
              {"Great Nebula", "Galassia di Andromeda"}, {"Spaghetti Nebula", "Simeis 147"}, {"Same", "Same"},
-             {"Skull and Crossbones Nebula", "Skull Nebula"}};
+             {"Skull and Crossbones Nebula", "Skull Nebula"}, {"Cartwheel Galaxy", "Galassia Ruota di Carro"},
+             {"Cartwheel Ring Galaxy", "Galassia  Ruota di Carro "}};
   // Every name of the list: "Skull Nebula" names another object (NGC 246; the catalogue gives it as the Italian
   // of NGC 2467's "Skull and Crossbones Nebula").
   const std::unordered_set<std::string> all = {"Andromeda Galaxy", "Andromeda Nebula", "Great Nebula",
                                                "Spaghetti Nebula", "Simeis 147", "Same", "Untranslated",
-                                               "Skull Nebula", "Skull and Crossbones Nebula"};
+                                               "Skull Nebula", "Skull and Crossbones Nebula", "Cartwheel Galaxy",
+                                               "Cartwheel Ring Galaxy"};
   struct Tcase {
     std::vector<std::string> names, want;
   } const cases[] = {
@@ -185,6 +187,9 @@ TEST(ItalianNames, DeepSkyObjectsListTheirItalianNamesFirst) {
       {{"Spaghetti Nebula", "Simeis 147"}, {"Simeis 147", "Spaghetti Nebula"}},  // its own other name, in front
       {{"Skull and Crossbones Nebula"}, {"Skull and Crossbones Nebula"}},       // another object's name: left out
       {{"Same", "Untranslated"}, {"Same", "Untranslated"}},
+      // Two translations that differ only in their blanks are one name.
+      {{"Cartwheel Galaxy", "Cartwheel Ring Galaxy"},
+       {"Galassia Ruota di Carro", "Cartwheel Galaxy", "Cartwheel Ring Galaxy"}},
       {{}, {}},
   };
   for (const Tcase& c : cases) EXPECT_EQ(italiannames(c.names, {&t}, all), c.want);
