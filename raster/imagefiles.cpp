@@ -185,6 +185,9 @@ bool decodepng(png_structp png, png_infop info, png_infop endinfo, std::FILE* st
   if (setjmp(png_jmpbuf(png))) return false;
   // 3. Header.
   png_set_user_limits(png, maximageside, maximageside);
+  // Only the critical chunks and tRNS make the picture. Every other chunk is skipped unread: libpng would read
+  // some of them whole into memory it clears first, at whatever length (up to 2 GB) a damaged file declares.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   if (platform::fuzzingmode()) {
     // Fuzz programs only: let mutated data past the checksums so that the decoding behind them is reached.
     png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);

@@ -1,12 +1,15 @@
 #include "raster/imagefiles.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -267,6 +270,91 @@ TEST_F(ImageFiles, BadPngsFailAndLeaveNothingAllocated) {
   }
   EXPECT_EQ(loadpngfile(path("missing.png").c_str(), pixels, &width, &height), 1);
   EXPECT_EQ(readpng(nullptr, pixels, &width, &height, false), 1);
+}
+
+// A PNG chunk: its length (`declared`, or the data's), type, data and CRC.
+Bytes pngchunk(const char (&type)[5], const Bytes& data, std::uint32_t declared) {
+  Bytes chunk{static_cast<std::uint8_t>(declared >> 24), static_cast<std::uint8_t>(declared >> 16),
+              static_cast<std::uint8_t>(declared >> 8), static_cast<std::uint8_t>(declared)};
+  chunk.insert(chunk.end(), type, type + 4);
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  const uLong crc = crc32(crc32(0, nullptr, 0), chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
+  for (int shift : {24, 16, 8, 0}) chunk.push_back(static_cast<std::uint8_t>(crc >> shift));
+  return chunk;
+}
+Bytes pngchunk(const char (&type)[5], const Bytes& data) { return pngchunk(type, data, static_cast<std::uint32_t>(data.size())); }
+
+// readpng of `path` in a child process: its result, and the most memory the child held above its size at its
+// start, in kB.
+struct Tpngpeak {
+  long result = -1, growthkb = -1;
+};
+long statuskb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
+  return -1;
+}
+Tpngpeak readpnginachild(const std::string& path) {
+  int pipefds[2];
+  Tpngpeak peak;
+  if (::pipe(pipefds) != 0) return peak;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipefds[0]);
+    const long before = statuskb("VmRSS:");
+    Tcbuffer<std::uint8_t[]> pixels;
+    int width = 0, height = 0;
+    const long report[2] = {readpng(std::fopen(path.c_str(), "rb"), pixels, &width, &height, false),
+                            statuskb("VmHWM:") - before};
+    const bool sent = ::write(pipefds[1], report, sizeof report) == static_cast<ssize_t>(sizeof report);
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(pipefds[1]);
+  long report[2] = {-1, -1};
+  if (child > 0 && ::read(pipefds[0], report, sizeof report) == static_cast<ssize_t>(sizeof report)) {
+    peak.result = report[0];
+    peak.growthkb = report[1];
+  }
+  ::close(pipefds[0]);
+  if (child > 0) ::waitpid(child, nullptr, 0);
+  return peak;
+}
+
+TEST_F(ImageFiles, PngChunksThatMakeNoPictureAreSkippedUnread) {
+  writepngfile(root / "pal.png", 3, 1, PNG_COLOR_TYPE_PALETTE, 8, {{0, 1, 2}}, {10, 20, 30, 40, 50, 60, 70, 80, 90},
+               {255, 0});
+  const Bytes plain = readbytes(root / "pal.png");
+  const auto idat = std::search(plain.begin(), plain.end(), std::begin("IDAT"), std::end("IDAT") - 1) - 4;
+  ASSERT_LT(idat, plain.end());
+  // Before the image data: text, gamma, scale and a private chunk, each whole and well formed. The picture is
+  // the one without them, its transparent index still transparent.
+  Bytes extra = plain;
+  Bytes chunks;
+  for (const Bytes& c : {pngchunk("tEXt", {'T', 'i', 't', 'l', 'e', 0, 'c', 'i', 'e', 'l', 'o'}),
+                         pngchunk("gAMA", {0, 0, 0xB1, 0x8F}), pngchunk("sCAL", {1, '1', 0, '1'}),
+                         pngchunk("prIv", Bytes(300, 7))})
+    chunks.insert(chunks.end(), c.begin(), c.end());
+  extra.insert(extra.begin() + (idat - plain.begin()), chunks.begin(), chunks.end());
+  writebytes(root / "extra.png", extra);
+  ASSERT_EQ(readpngfile("extra.png", false), 0);
+  EXPECT_EQ(width, 3);
+  EXPECT_EQ(png(0, 0, 3), 0x000A141Eu);
+  EXPECT_EQ(png(1, 0, 3), 0xFF28323Cu);
+  EXPECT_EQ(png(2, 0, 3), 0x0046505Au);
+  // A file of a few hundred bytes whose scale or text chunk declares 300 MB and ends: refused, without the
+  // reader ever holding the declared length in memory.
+  for (const char* type : {"sCAL", "tEXt", "iCCP"}) {
+    SCOPED_TRACE(type);
+    Bytes damaged(plain.begin(), idat);
+    const Bytes chunk = pngchunk({type[0], type[1], type[2], type[3], 0}, Bytes(64, '1'), 300u << 20);
+    damaged.insert(damaged.end(), chunk.begin(), chunk.end());
+    writebytes(root / "damaged.png", damaged);
+    const Tpngpeak peak = readpnginachild(path("damaged.png"));
+    EXPECT_EQ(peak.result, 1);
+    EXPECT_GE(peak.growthkb, 0);
+    EXPECT_LT(peak.growthkb, 32 * 1024);
+  }
 }
 
 TEST_F(ImageFiles, BmpOfATenByTwoBuffer) {
