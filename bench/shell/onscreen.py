@@ -9,7 +9,9 @@ startup.py (the same fresh per-user folders, the cache folder kept across runs; 
 empties it and is reported apart as the first start ever; one start that is not reported comes before). An X
 client of this script's (Xlib and XTest through ctypes) reads a band of the screen's rows across the sky view
 every INTERVAL milliseconds (1 unless told): the chart is on the screen when a row in the middle of the band is
-mostly one dark colour (the sky's background; neither the splash window nor the root window, made grey, has such a row).
+mostly one dark colour (the sky's background; neither the splash window nor the root window, made grey, has such a row)
+and the band's left and right thirds hold other colours too (the chart's stars, lines and names; the main window's
+image before its first frame, black throughout with the splash window over its middle, is not the chart).
 At that moment a Left-arrow is sent (without a window manager the bench gives the keyboard to the window under the
 pointer, in the middle of the screen), and the key's reply is the time until the band changes (the changes of the
 second after are counted: a window manager's resize may bring a frame of its own). Beside them: the time of the start-up
@@ -101,11 +103,18 @@ class Screen:
         return data, stride
 
     def chart(self, band):
-        """The middle row of the band is mostly one dark colour: the chart's sky."""
+        """The middle row of the band is mostly one dark colour, the chart's sky, and the band's left and right
+        thirds hold more than that colour: the chart's stars, lines or names. (The main window's image before its
+        first frame is black throughout, with the splash window over the middle third.)"""
         data, stride = band
         row = data[stride * (self.rows // 2): stride * (self.rows // 2) + 4 * self.width]
         colour, count = collections.Counter(row[i:i + 4] for i in range(0, len(row), 4)).most_common(1)[0]
-        return count >= self.width * 0.8 and colour[0] + colour[1] + colour[2] < 120
+        if count < self.width * 0.8 or colour[0] + colour[1] + colour[2] >= 120:
+            return False
+        third = self.width // 3
+        plain = colour * third
+        return all(any(data[stride * y + 4 * x: stride * y + 4 * (x + third)] != plain for y in range(self.rows))
+                   for x in (0, self.width - third))
 
     def focus(self):
         """Gives the keyboard to the top-level window under the pointer, as a window manager gives it to a new
