@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -209,6 +210,13 @@ void makewindowimage(QWidget* window, const QRect& geometry) {
   window->winId();
   if (QBackingStore* store = window->backingStore()) store->resize(window->size());
   imageprefault().start(window);
+  // The sky view's cursors are made on the display now, while it is idle: made when the pointer first enters the
+  // shown window or hovers an object in the first frame, each would wait for the display server reading the
+  // window's first image. The display keeps them; the window itself keeps no cursor of its own.
+  if (QWindow* native = window->windowHandle(); native && skyview) {
+    for (int id : {cursor_cross, cursor_one, cursor_many}) native->setCursor(cursorfor(nightcursor(id)));
+    native->unsetCursor();
+  }
 }
 
 void prefaultwindowimage(QWidget* window) { imageprefault().start(window); }
@@ -446,34 +454,18 @@ void TClientWindow::paintEvent(QPaintEvent*) {
   if (resize_pending) resizebackbuffer();
   // A new frame when one is wanted and the chart can draw it.
   if (view_dirty && rasterstate.bits) {
-    if (chartloaded()) {
-      // The window's image is being painted (Qt has made it for the window's size): its fresh pages come in beside
-      // the frame's drawing.
-      imageprefault().start(window());
-      paintinprogress = true;
-      platform::setframeinprogress(true);
-      paintchartframe();
-      platform::setframeinprogress(false);
-      paintinprogress = false;
-      ++frames_;
-      if (frames_ == 1) quiettimer_.start();
-      // A frame drawn after the user's input answers it: what the start-up deferred may be read now.
-      if (inputwaiting_) {
-        inputwaiting_ = false;
-        deferredallowed_ = true;
-      }
-      skyviewstate.displayinvalid = true;
-      skyviewstate.movesthisframe = 0;
-      if (startupwindow) {
-        // The first complete frame ends the splash window. The log tells it once the frame is on its way to the
-        // screen: Qt sends the window's image to the display server after this paint, in the same event, and the
-        // line is written at the event loop's next turn.
-        auto log = std::make_shared<Tstartlog>(startupwindow->takelog());
-        closestartupwindow();
-        QTimer::singleShot(0, qApp, [log] { log->write(firstframelogline, false); });
-      }
-    } else {
+    if (!chartloaded()) {
       view_dirty = 0;  // nothing can be drawn until the chart data are there
+    } else if (startupwindow && frames_ == 0 && !firstimagesent_) {
+      // The start's first paint sends the window's image as it is (nothing drawn into it yet: black), so that the
+      // display server brings the image's memory in (its first reading of a new image, tens of milliseconds)
+      // while the first frame is drawn, at the event loop's next turn.
+      firstimagesent_ = true;
+      skyviewstate.paintbusy = false;
+      QTimer::singleShot(0, this, [this] { drawfirstframe(); });
+      return;
+    } else {
+      drawframe();
     }
   }
   present(painter);
@@ -487,6 +479,48 @@ void TClientWindow::paintEvent(QPaintEvent*) {
   if (animating && !pacing()) view_dirty = 1;
   skyviewstate.paintbusy = false;
   if (!afterframequeue().empty() || windowservices.pendingnotices() > 0) QTimer::singleShot(0, this, [] { runafterframe(); });
+}
+
+void TClientWindow::drawframe() {
+  // The window's image is being painted (Qt has made it for the window's size): its fresh pages come in beside
+  // the frame's drawing.
+  imageprefault().start(window());
+  paintinprogress = true;
+  platform::setframeinprogress(true);
+  paintchartframe();
+  platform::setframeinprogress(false);
+  paintinprogress = false;
+  ++frames_;
+  if (frames_ == 1) quiettimer_.start();
+  // A frame drawn after the user's input answers it: what the start-up deferred may be read now.
+  if (inputwaiting_) {
+    inputwaiting_ = false;
+    deferredallowed_ = true;
+  }
+  skyviewstate.displayinvalid = true;
+  skyviewstate.movesthisframe = 0;
+  if (startupwindow) {
+    // The first complete frame ends the splash window. The log tells it once the frame is on its way to the
+    // screen: Qt sends the window's image to the display server after the paint that shows it, in the same
+    // event, and the line is written at the event loop's next turn.
+    auto log = std::make_shared<Tstartlog>(startupwindow->takelog());
+    closestartupwindow();
+    QTimer::singleShot(0, qApp, [log] { log->write(firstframelogline, false); });
+  }
+}
+
+void TClientWindow::drawfirstframe() {
+  if (frames_ > 0 || skyviewstate.paintbusy) return;  // a paint has drawn it meanwhile
+  if (resize_pending) resizebackbuffer();
+  if (!view_dirty || !rasterstate.bits || !chartloaded()) {
+    update();
+    return;
+  }
+  skyviewstate.paintbusy = true;
+  drawframe();
+  skyviewstate.paintbusy = false;
+  // Shown at once: the paint finds the frame drawn, and Qt sends the image before the log's line is written.
+  repaint();
 }
 
 void TClientWindow::present(QPainter& painter) {

@@ -117,6 +117,9 @@ class TClientWindow : public QWidget {
 
  private:
   void resizebackbuffer();
+  // A new frame into the frame buffer (from the paint, or at the start after the window's first paint).
+  void drawframe();
+  void drawfirstframe();
   void present(QPainter& painter);
   void updatehover();
   void updatecursor(bool hadname, bool hadmany);
@@ -134,6 +137,7 @@ class TClientWindow : public QWidget {
   QTimer quiettimer_;
   bool inputwaiting_ = false;     // the user's input came after the first frame and no frame has answered it yet
   bool deferredallowed_ = false;  // see deferredreadingdue
+  bool firstimagesent_ = false;   // the start's first paint has sent the window's image before any frame
   QImage shown_;
   QImage displaycopy_;
   QImage expandedcopy_;    // the 32-bit pixels of an indexed displaycopy_, drawn in its place (null: none)

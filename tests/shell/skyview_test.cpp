@@ -8,9 +8,11 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,8 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "annotations/script.h"
 #include "annotations/scriptpackage.h"
@@ -100,6 +104,27 @@ std::uint32_t bufferpixel(int x, int y) {
                                                  4 * static_cast<std::size_t>(x)) &
          0xFFFFFF;
 }
+
+// Runs `seen` whenever `watched` gets an event of `type`, before the object handles it.
+class Teventspy final : public QObject {
+ public:
+  Teventspy(QObject* watched, QEvent::Type type, std::function<void()> seen)
+      : watched_(watched), type_(type), seen_(std::move(seen)) {
+    watched->installEventFilter(this);
+  }
+  ~Teventspy() override {
+    if (watched_) watched_->removeEventFilter(this);
+  }
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (object == watched_ && event->type() == type_) seen_();
+    return false;
+  }
+
+ private:
+  QPointer<QObject> watched_;
+  QEvent::Type type_;
+  std::function<void()> seen_;
+};
 
 // Sees every chart frame as the painter's telescope source (asked once per frame) and runs the test's work there,
 // inside the frame.
@@ -251,6 +276,9 @@ TEST_F(SkyView, TheWindowsImageIsMadeBeforeTheWindowIsShownAndBroughtInOnce) {
   const int before = windowimageprefaults();
   makewindowimage(frame.get(), QRect(0, 0, 500, 400));
   EXPECT_FALSE(frame->isVisible());
+  // The view's cursors are made then, the window left without a cursor of its own (its bars keep the arrow).
+  ASSERT_NE(frame->windowHandle(), nullptr);
+  EXPECT_EQ(frame->windowHandle()->cursor().shape(), Qt::ArrowCursor);
   ASSERT_NE(image(), nullptr);
   EXPECT_EQ(image()->size(), QSize(500, 400) * frame->devicePixelRatio());
   EXPECT_EQ(windowimageprefaults(), before + 1);
@@ -304,6 +332,60 @@ TEST_F(SkyView, TheFirstFramesLogLineFollowsTheFramesWayToTheScreen) {
   EXPECT_FALSE(logged());
   QCoreApplication::processEvents();
   EXPECT_TRUE(logged());
+}
+
+// At the start (the splash window up, no frame yet) the window's first paint sends its image as it is, for the
+// display server to bring in while the frame is drawn; the first frame is drawn at the event loop's next turn and
+// shown at once by a paint of its own, which finds it drawn; the splash goes with that frame and the log's line
+// comes after its paint.
+TEST_F(SkyView, AtTheStartTheWindowsImageIsSentBeforeTheFirstFrameWhichFollowsAtOnce) {
+  QTemporaryDir dir;
+  const std::string log = dir.filePath("start.log").toStdString();
+  const auto logged = [&] {
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str().find(firstframelogline) != std::string::npos;
+  };
+  view->setready(false);
+  ask_on_exit = 0;
+  frame.reset();
+  view = new TClientWindow;
+  frame = std::make_unique<TDecoratedFrame2>(view);
+  makewindowimage(frame.get(), QRect(0, 0, 500, 400));
+  QBackingStore* store = frame->backingStore();
+  ASSERT_NE(store, nullptr);
+  ASSERT_EQ(store->paintDevice()->devType(), QInternal::Image);
+  auto* image = static_cast<QImage*>(store->paintDevice());
+  const auto pixel = [&] { return image->pixel(view->mapTo(frame.get(), QPoint(10, 10)) * frame->devicePixelRatio()); };
+  constexpr QRgb unpainted = 0xFF123456u;
+  image->fill(unpainted);
+  // What each paint of the view finds when it comes: frames drawn, the image at the view, the splash, the log.
+  struct Tseen {
+    int frames;
+    QRgb pixel;
+    bool splash, logged;
+  };
+  std::vector<Tseen> paints;
+  Teventspy spy(view, QEvent::Paint, [&] {
+    paints.push_back({frames(), pixel(), startupwindow != nullptr, logged()});
+  });
+  startupwindow = new TStartupWindow("Quilmar", log, loadsplashglyphs());
+  view_dirty = 1;
+  frame->show();
+  view->setready(true);
+  ASSERT_TRUE(waitfor([&] { return frames() > 0 && view_dirty == 0 && logged(); }));
+  ASSERT_GE(paints.size(), 2u);
+  EXPECT_EQ(paints[0].frames, 0);
+  EXPECT_EQ(paints[0].pixel, unpainted);
+  EXPECT_TRUE(paints[0].splash);
+  // The next paint: the frame already drawn (the splash gone with it), the image still as it was sent.
+  EXPECT_EQ(paints[1].frames, 1);
+  EXPECT_EQ(paints[1].pixel, unpainted);
+  EXPECT_FALSE(paints[1].splash);
+  EXPECT_FALSE(paints[1].logged);
+  EXPECT_EQ(frames(), 1);
+  EXPECT_EQ(pixel() & 0xFFFFFF, sky);
 }
 
 TEST_F(SkyView, WithoutTheDirectWayFramesAreShownFromACopy) {
