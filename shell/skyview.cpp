@@ -14,7 +14,6 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWheelEvent>
-#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -210,13 +209,6 @@ void makewindowimage(QWidget* window, const QRect& geometry) {
   window->winId();
   if (QBackingStore* store = window->backingStore()) store->resize(window->size());
   imageprefault().start(window);
-  // The sky view's cursors are made on the display now, while it is idle: made when the pointer first enters the
-  // shown window or hovers an object in the first frame, each would wait for the display server reading the
-  // window's first image. The display keeps them; the window itself keeps no cursor of its own.
-  if (QWindow* native = window->windowHandle(); native && skyview) {
-    for (int id : {cursor_cross, cursor_one, cursor_many}) native->setCursor(cursorfor(nightcursor(id)));
-    native->unsetCursor();
-  }
 }
 
 void prefaultwindowimage(QWidget* window) { imageprefault().start(window); }
@@ -270,7 +262,10 @@ TClientWindow::TClientWindow(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);  // the paint covers everything: nothing is erased first
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
-  setcursorshape(cursor_cross);
+  // The view takes its cursor at its first frame's paint (see updatecursor). Made on the display earlier, at the
+  // pointer's first entry into the shown window, it would wait for the display server reading the window's first
+  // image.
+  skyviewstate.cursorrefresh = 1;
   idletimer_.setSingleShot(true);
   idletimer_.setInterval(0);
   connect(&idletimer_, &QTimer::timeout, this, &TClientWindow::IdleAction);

@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWheelEvent>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -276,9 +275,6 @@ TEST_F(SkyView, TheWindowsImageIsMadeBeforeTheWindowIsShownAndBroughtInOnce) {
   const int before = windowimageprefaults();
   makewindowimage(frame.get(), QRect(0, 0, 500, 400));
   EXPECT_FALSE(frame->isVisible());
-  // The view's cursors are made then, the window left without a cursor of its own (its bars keep the arrow).
-  ASSERT_NE(frame->windowHandle(), nullptr);
-  EXPECT_EQ(frame->windowHandle()->cursor().shape(), Qt::ArrowCursor);
   ASSERT_NE(image(), nullptr);
   EXPECT_EQ(image()->size(), QSize(500, 400) * frame->devicePixelRatio());
   EXPECT_EQ(windowimageprefaults(), before + 1);
@@ -337,7 +333,8 @@ TEST_F(SkyView, TheFirstFramesLogLineFollowsTheFramesWayToTheScreen) {
 // At the start (the splash window up, no frame yet) the window's first paint sends its image as it is, for the
 // display server to bring in while the frame is drawn; the first frame is drawn at the event loop's next turn and
 // shown at once by a paint of its own, which finds it drawn; the splash goes with that frame and the log's line
-// comes after its paint.
+// comes after its paint. The view takes its cursor in that paint, not before (made on the display before, at the
+// pointer's entry, it would wait for the server's reading).
 TEST_F(SkyView, AtTheStartTheWindowsImageIsSentBeforeTheFirstFrameWhichFollowsAtOnce) {
   QTemporaryDir dir;
   const std::string log = dir.filePath("start.log").toStdString();
@@ -364,11 +361,11 @@ TEST_F(SkyView, AtTheStartTheWindowsImageIsSentBeforeTheFirstFrameWhichFollowsAt
   struct Tseen {
     int frames;
     QRgb pixel;
-    bool splash, logged;
+    bool splash, logged, cursor;
   };
   std::vector<Tseen> paints;
   Teventspy spy(view, QEvent::Paint, [&] {
-    paints.push_back({frames(), pixel(), startupwindow != nullptr, logged()});
+    paints.push_back({frames(), pixel(), startupwindow != nullptr, logged(), view->testAttribute(Qt::WA_SetCursor)});
   });
   startupwindow = new TStartupWindow("Quilmar", log, loadsplashglyphs());
   view_dirty = 1;
@@ -384,6 +381,9 @@ TEST_F(SkyView, AtTheStartTheWindowsImageIsSentBeforeTheFirstFrameWhichFollowsAt
   EXPECT_EQ(paints[1].pixel, unpainted);
   EXPECT_FALSE(paints[1].splash);
   EXPECT_FALSE(paints[1].logged);
+  EXPECT_FALSE(paints[0].cursor);
+  EXPECT_FALSE(paints[1].cursor);
+  EXPECT_EQ(view->cursor().shape(), Qt::BitmapCursor);
   EXPECT_EQ(frames(), 1);
   EXPECT_EQ(pixel() & 0xFFFFFF, sky);
 }
