@@ -104,6 +104,14 @@ std::uint32_t bufferpixel(int x, int y) {
          0xFFFFFF;
 }
 
+// Whether the start-up log at `path` holds the first frame's line.
+bool firstframelogged(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str().find(firstframelogline) != std::string::npos;
+}
+
 // Runs `seen` whenever `watched` gets an event of `type`, before the object handles it.
 class Teventspy final : public QObject {
  public:
@@ -313,12 +321,7 @@ TEST_F(SkyView, TheWindowsImageIsMadeBeforeTheWindowIsShownAndBroughtInOnce) {
 TEST_F(SkyView, TheFirstFramesLogLineFollowsTheFramesWayToTheScreen) {
   QTemporaryDir dir;
   const std::string log = dir.filePath("start.log").toStdString();
-  const auto logged = [&] {
-    std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str().find(firstframelogline) != std::string::npos;
-  };
+  const auto logged = [&] { return firstframelogged(log); };
   startupwindow = new TStartupWindow("Quilmar", log, loadsplashglyphs());
   const int before = frames();
   view_dirty = 1;
@@ -338,12 +341,7 @@ TEST_F(SkyView, TheFirstFramesLogLineFollowsTheFramesWayToTheScreen) {
 TEST_F(SkyView, AtTheStartTheWindowsImageIsSentBeforeTheFirstFrameWhichFollowsAtOnce) {
   QTemporaryDir dir;
   const std::string log = dir.filePath("start.log").toStdString();
-  const auto logged = [&] {
-    std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str().find(firstframelogline) != std::string::npos;
-  };
+  const auto logged = [&] { return firstframelogged(log); };
   view->setready(false);
   ask_on_exit = 0;
   frame.reset();
