@@ -154,8 +154,11 @@ unsigned usableprocessors();
 // block that is not aligned or smaller than one, the request is without effect.
 inline constexpr std::size_t largepagebytes = std::size_t{2} << 20;
 void preferlargepages(void* block, std::size_t bytes);
-// A block of `bytes` from the C allocator (freed by free), aligned to 64 bytes, or from one large page up aligned
-// to large pages and with its whole ones asked for as such. Null when the memory is not available.
+// A block of `bytes` from the C allocator (freed by free), aligned to largeblockalignment(bytes): 64 bytes, or from
+// one large page up to large pages, with its whole ones asked for as such. Null when the memory is not available.
+inline constexpr std::size_t largeblockalignment(std::size_t bytes) {
+  return bytes >= largepagebytes ? largepagebytes : 64;
+}
 void* allocatelargeblock(std::size_t bytes);
 // The whole processors the CPU quota allows, read from the control-group files under `root` (the file-system
 // root, "/" but for tests: `root`proc/self/cgroup names the group, `root`sys/fs/cgroup holds the files). 0 when

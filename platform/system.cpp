@@ -199,9 +199,8 @@ void preferlargepages(void* block, std::size_t bytes) {
 }
 
 void* allocatelargeblock(std::size_t bytes) {
-  const std::size_t alignment = bytes >= largepagebytes ? largepagebytes : 64;
   void* block = nullptr;
-  if (::posix_memalign(&block, alignment, bytes == 0 ? 1 : bytes) != 0) return nullptr;
+  if (::posix_memalign(&block, largeblockalignment(bytes), bytes == 0 ? 1 : bytes) != 0) return nullptr;
   preferlargepages(block, bytes);
   return block;
 }

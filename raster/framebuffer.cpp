@@ -103,7 +103,7 @@ int setbackbuffersize(int width, int height) {
   if (ownedbackbuffer && ownedbytes >= bytes && ownedbytes / 2 <= bytes) {
     std::memset(ownedbackbuffer.get(), 0, bytes);
   } else {
-    const std::size_t alignment = bytes >= platform::largepagebytes ? platform::largepagebytes : 64;
+    const std::size_t alignment = platform::largeblockalignment(bytes);
     const std::size_t allocated = (bytes + alignment - 1) / alignment * alignment;
     Tcbuffer<std::uint32_t[]> pixels(static_cast<std::uint32_t*>(platform::allocatelargeblock(allocated)));
     if (!pixels) return -1;
