@@ -276,13 +276,15 @@ TEST_F(ImageFiles, BadPngsFailAndLeaveNothingAllocated) {
 Bytes pngchunk(const char (&type)[5], const Bytes& data, std::uint32_t declared) {
   Bytes chunk{static_cast<std::uint8_t>(declared >> 24), static_cast<std::uint8_t>(declared >> 16),
               static_cast<std::uint8_t>(declared >> 8), static_cast<std::uint8_t>(declared)};
-  chunk.insert(chunk.end(), type, type + 4);
+  for (int i = 0; i < 4; ++i) chunk.push_back(static_cast<std::uint8_t>(type[i]));
   chunk.insert(chunk.end(), data.begin(), data.end());
   const uLong crc = crc32(crc32(0, nullptr, 0), chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
   for (int shift : {24, 16, 8, 0}) chunk.push_back(static_cast<std::uint8_t>(crc >> shift));
   return chunk;
 }
-Bytes pngchunk(const char (&type)[5], const Bytes& data) { return pngchunk(type, data, static_cast<std::uint32_t>(data.size())); }
+Bytes pngchunk(const char (&type)[5], const Bytes& data) {
+  return pngchunk(type, data, static_cast<std::uint32_t>(data.size()));
+}
 
 // readpng of `path` in a child process: its result, and the most memory the child held above its size at its
 // start, in kB.
