@@ -697,6 +697,19 @@ void TClientWindow::mouseMoveEvent(QMouseEvent* event) {
   }
 }
 
+void TClientWindow::enterEvent(QEnterEvent* event) {
+  QWidget::enterEvent(event);
+  if (skyviewstate.drag.dragging || QGuiApplication::mouseButtons() != Qt::NoButton) return;
+  storepoint(event->position().toPoint(), true);
+  // Before the first frame its paint reads the place; after it, the bars and the name under the pointer follow.
+  if (frames_ == 0 || skyviewstate.paintbusy) return;
+  const bool hadname = !skyviewstate.hovername.empty();
+  const bool hadmany = skyviewstate.hovermany;
+  updatehover();
+  refreshstatusbars();
+  updatecursor(hadname, hadmany);
+}
+
 void TClientWindow::mousePressEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
   Tskyviewstate& s = skyviewstate;

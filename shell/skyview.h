@@ -107,6 +107,9 @@ class TClientWindow : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  // The pointer comes over the view, also when the window appears under it: the status bar's place under the
+  // pointer is where it is, before any move.
+  void enterEvent(QEnterEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   // The second click of a double click: nothing when the first one chose an object (its window is open), else a
   // click like any other.

@@ -44,6 +44,7 @@
 #include "platform/platform.h"
 #include "raster/framebuffer.h"
 #include "shell/commandline.h"
+#include "shell/decorations.h"
 #include "shell/dispatcher.h"
 #include "shell/displayconvert.h"
 #include "shell/mainframe.h"
@@ -56,6 +57,7 @@
 #include "shell/undo.h"
 #include "tests/chart/chartdatatest.h"
 #include "tools/windows/objectinfowindow.h"
+#include "widgets/statusbars.h"
 #include "testsupport.h"
 
 namespace {
@@ -548,6 +550,36 @@ TEST_F(SkyView, AMoveLatchesThePointerForTheRedraw) {
   EXPECT_EQ(skyviewstate.mouse.x, 12);
   EXPECT_EQ(mouseposition.x, 12);
   EXPECT_EQ(mouseposition.y, 34);
+}
+
+TEST_F(SkyView, ThePointerComingOverTheViewIsWhereTheStatusBarsMeasureBeforeAnyMove) {
+  decorateframe(frame.get());
+  auto* bars = frame->findChild<TStatusBars*>();
+  ASSERT_NE(bars, nullptr);
+  frame->resize(900, 700);
+  ASSERT_TRUE(waitfor([&] { return view->height() > 300 && view_dirty == 0; }));
+  view->repaint();
+  // No move yet: the view's corner, some ten degrees from the centre of this field.
+  EXPECT_NE(bars->field(Tstatusfield::distance)->text().indexOf(QChar(0xB0)), -1)
+      << bars->field(Tstatusfield::distance)->text().toStdString();
+  const QPoint centre(view->width() / 2, view->height() / 2);
+  QEnterEvent enter{QPointF(centre), QPointF(centre), view->mapToGlobal(QPointF(centre))};
+  QApplication::sendEvent(view, &enter);
+  EXPECT_EQ(skyviewstate.mouse.x, centre.x());
+  EXPECT_EQ(mouseposition.y, centre.y());
+  // Over the centre: minutes of arc from it, no whole degree.
+  EXPECT_EQ(bars->field(Tstatusfield::distance)->text().indexOf(QChar(0xB0)), -1)
+      << bars->field(Tstatusfield::distance)->text().toStdString();
+  // A drag with the right button goes on from where its pointer is, wherever it comes back over the view.
+  const QPoint moved = centre + QPoint(10, 0), corner(5, 5);
+  mouse(view, QEvent::MouseButtonPress, centre, Qt::RightButton, Qt::RightButton);
+  ASSERT_TRUE(waitfor([] { return view_dirty == 0; }));
+  mouse(view, QEvent::MouseMove, moved, Qt::NoButton, Qt::RightButton);
+  ASSERT_TRUE(skyviewstate.drag.dragging);
+  QEnterEvent during{QPointF(corner), QPointF(corner), view->mapToGlobal(QPointF(corner))};
+  QApplication::sendEvent(view, &during);
+  EXPECT_EQ(skyviewstate.mouse.x, moved.x());
+  mouse(view, QEvent::MouseButtonRelease, moved, Qt::RightButton, Qt::NoButton);
 }
 
 TEST_F(SkyView, WheelZoomsTwoStepsPerNotch) {
