@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 #include <vector>
 
 #include "chart/frame/painter.h"
@@ -20,6 +22,7 @@
 #include "chart/layers/solarsystem.h"
 #include "chart/view/canvas.h"
 #include "chart/view/colours.h"
+#include "chart/layers/stars.h"
 #include "chart/view/display.h"
 #include "chart/view/framestate.h"
 #include "chart/view/screencoords.h"
@@ -152,6 +155,35 @@ TEST_F(LayerFrame, TheLandscapeHidesTheSunsFlare) {
   const auto [behind, behindbare] = flareframes(s);
   EXPECT_LT(sunmoonview.sunaltitude, -0.02f);
   EXPECT_LT(differing(behind, behindbare), 20) << "no flare through the landscape";
+}
+
+// The street lights of the light-pollution window: with the atmosphere's effects on, the night sky over Milan takes
+// their glow and its faint stars go; with the effects off the chart stays as it was.
+TEST_F(LayerFrame, StreetLightsShowWithTheAtmospheresEffectsOnly) {
+  headless::showstars(true);
+  headless::Tscene s;
+  s.width = 400, s.height = 300;
+  const auto frame = [&s](int effects, int sodium) {
+    s.twilight = effects;
+    headless::set(s);
+    lightpollution_sodium = sodium;
+    headless::frame();
+    const std::vector<unsigned char> pixels = headless::pixels();
+    // The sky's own brightness: the median pixel's, away from the stars, the lines and the names.
+    std::vector<int> brightness;
+    for (std::size_t i = 0; i + 3 <= pixels.size(); i += 4) brightness.push_back(pixels[i] + pixels[i + 1] + pixels[i + 2]);
+    std::nth_element(brightness.begin(), brightness.begin() + brightness.size() / 2, brightness.end());
+    return std::tuple{pixels, brightness.empty() ? 0 : brightness[brightness.size() / 2], starsdrawn};
+  };
+  const auto [plain, plainsky, plainstars] = frame(0, 0);
+  const auto [plainlit, plainlitsky, plainlitstars] = frame(0, 70);
+  EXPECT_TRUE(plain == plainlit) << plainsky << " " << plainlitsky;
+  EXPECT_EQ(plainstars, plainlitstars);
+  const auto [dark, darksky, darkstars] = frame(1, 0);
+  const auto [lit, litsky, litstars] = frame(1, 70);
+  EXPECT_GT(litsky, darksky + 60) << "the glow";
+  EXPECT_FALSE(dark == lit);
+  EXPECT_LT(litstars, darkstars * 7 / 10) << darkstars << " stars without the lights";
 }
 
 // Looking down from Milan with the landscape picture: below the picture's foot (some 35 degrees under the
