@@ -83,8 +83,10 @@ bool quickpad(float u, float v) {
     inspace();
   } else {
     snapshot();
-    observer_latitude = std::clamp(observer_latitude + kPadStep * dy, -pi / 2, pi / 2);
-    observer_longitude += kPadStep * dx;
+    // The pad's top arrow goes north and its right arrow east: the click's y grows downwards and the longitude is
+    // counted positive to the west.
+    observer_latitude = std::clamp(observer_latitude - kPadStep * dy, -pi / 2, pi / 2);
+    observer_longitude -= kPadStep * dx;
     if (observer_longitude > pi) observer_longitude -= 2 * pi;
     if (observer_longitude < -pi) observer_longitude += 2 * pi;
     userdefined();

@@ -67,29 +67,43 @@ TEST_F(QuickPad, TheDeadZoneDoesNothing) {
 }
 
 TEST_F(QuickPad, CubicResponseOutsideTheDeadZone) {
-  // r = 0.6: (0.6 - 0.2) x 1.25 = 0.5, cubed 0.125; the step is 0.1 x 0.125 radians of longitude.
+  // r = 0.6 to the right: (0.6 - 0.2) x 1.25 = 0.5, cubed 0.125; the step is 0.1 x 0.125 radians of longitude to
+  // the east (the longitude counts west positive).
   EXPECT_TRUE(quickpad(0.8f, 0.5f));
-  EXPECT_NEAR(observer_longitude, 0.0125, 1e-6);
+  EXPECT_NEAR(observer_longitude, -0.0125, 1e-6);
   EXPECT_NEAR(observer_latitude, 0, 1e-6);
   EXPECT_EQ(snapshots, 1);
   EXPECT_EQ(current_site_index, 0);
   EXPECT_EQ(current_site_name, uistring(uitextofid(40300)));
 }
 
-TEST_F(QuickPad, LatitudeStopsAtThePoleAndLongitudeWraps) {
+TEST_F(QuickPad, TheArrowsGoTheirWayTheLatitudeStopsAtThePoleAndTheLongitudeWraps) {
+  // Each arrow at full deflection: a tenth of a radian to the north, south, east or west (the longitude counts
+  // west positive).
+  struct {
+    float u, v;
+    double latitude, longitude;
+  } const arrows[] = {{0.5f, 0.0f, 0.1, 0}, {0.5f, 1.0f, -0.1, 0}, {1.0f, 0.5f, 0, -0.1}, {0.0f, 0.5f, 0, 0.1}};
+  for (const auto& a : arrows) {
+    SCOPED_TRACE(std::to_string(a.u) + "," + std::to_string(a.v));
+    observer_latitude = observer_longitude = 0;
+    EXPECT_TRUE(quickpad(a.u, a.v));
+    EXPECT_NEAR(observer_latitude, a.latitude, 1e-12);
+    EXPECT_NEAR(observer_longitude, a.longitude, 1e-12);
+  }
   observer_latitude = 89 * deg;
-  EXPECT_TRUE(quickpad(0.5f, 1.0f));  // full deflection along v: +0.1 rad of latitude
+  EXPECT_TRUE(quickpad(0.5f, 0.0f));  // north past the pole
   EXPECT_DOUBLE_EQ(observer_latitude, pi / 2);
   observer_latitude = -89.5 * deg;
-  EXPECT_TRUE(quickpad(0.5f, 0.0f));
+  EXPECT_TRUE(quickpad(0.5f, 1.0f));  // south past the pole
   EXPECT_DOUBLE_EQ(observer_latitude, -pi / 2);
-  observer_longitude = 179 * deg;
-  EXPECT_TRUE(quickpad(1.0f, 0.5f));  // +0.1 rad past 180 degrees
-  EXPECT_NEAR(observer_longitude, 179 * deg + 0.1 - 2 * pi, 1e-12);
-  EXPECT_GE(observer_longitude, -pi);
-  observer_longitude = -179.9 * deg;
-  EXPECT_TRUE(quickpad(0.0f, 0.5f));
-  EXPECT_NEAR(observer_longitude, -179.9 * deg - 0.1 + 2 * pi, 1e-12);
+  observer_longitude = -179 * deg;  // 179 degrees east
+  EXPECT_TRUE(quickpad(1.0f, 0.5f));  // east past 180 degrees: on from 180 west
+  EXPECT_NEAR(observer_longitude, -179 * deg - 0.1 + 2 * pi, 1e-12);
+  EXPECT_LE(observer_longitude, pi);
+  observer_longitude = 179.9 * deg;  // 179.9 degrees west
+  EXPECT_TRUE(quickpad(0.0f, 0.5f));  // west past 180 degrees
+  EXPECT_NEAR(observer_longitude, 179.9 * deg + 0.1 - 2 * pi, 1e-12);
 }
 
 TEST_F(QuickPad, TheSliderClimbsFasterHigherUp) {
