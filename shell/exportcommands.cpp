@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -193,6 +194,26 @@ int filmpercent(int total, int remaining) {
   return static_cast<int>(done * 100 / total);
 }
 
+namespace {
+
+// The picture's format, as the file dialog's filter counts them (1 JPEG, 2 BMP, 3 TGA, 4 PNG): the one the typed
+// name's extension names, else the chosen filter's. A name typed as "cielo.png" with the JPEG filter chosen gets
+// a PNG, not JPEG bytes under a PNG's name.
+int imageformatfor(const std::string& path, int filter) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return filter;
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == "jpg" || extension == "jpeg") return 1;
+  if (extension == "bmp") return 2;
+  if (extension == "tga") return 3;
+  if (extension == "png") return 4;
+  return filter;
+}
+
+}  // namespace
+
 void exportimage(QWidget* view) {
   if (scriptstate.running) endscript();
   const int answer = TIMGDialog(view).Execute();
@@ -216,7 +237,7 @@ void exportimage(QWidget* view) {
     TWaitCursor wait;
     paintexportframe();
     // The picture without the buffer's two spare columns and rows.
-    const int filter = std::clamp(choice.filterindex, 1, 4);
+    const int filter = imageformatfor(choice.path, std::clamp(choice.filterindex, 1, 4));
     const bool written = cropbackbuffer(width, height) == 0 && saveimage(choice.path.c_str(), filter - 1) == 0;
     if (!written) {
       // The writer leaves no partial file, and an older file of that name as it was.

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -199,6 +200,43 @@ TEST_F(ExportCommands, PictureHasExactlyTheAskedSize) {
   EXPECT_EQ(resize_pending, 1) << "the sky view takes its own buffer back";
   EXPECT_TRUE(prompter.asked.empty());
   EXPECT_EQ(dialogs.titles, std::vector<std::string>{"Creazione immagine"});
+}
+
+TEST_F(ExportCommands, ThePicturesFormatIsTheOneItsNameSays) {
+  // The name typed, the filter chosen in the file dialog, the format written (by its first bytes) and the filter
+  // the next dialog starts from.
+  struct Tcase {
+    const char* name;
+    int filter;
+    std::vector<std::uint8_t> magic;
+    int remembered;
+  } const cases[] = {
+      {"cielo.png", 1, {0x89, 'P', 'N', 'G'}, 4},
+      {"cielo.JPG", 4, {0xFF, 0xD8, 0xFF}, 1},
+      {"cielo.jpeg", 2, {0xFF, 0xD8, 0xFF}, 1},
+      {"cielo.bmp", 3, {'B', 'M'}, 2},
+      {"cielo.v1", 4, {0x89, 'P', 'N', 'G'}, 4},  // a name that names no format: the filter's
+      {"cielo", 2, {'B', 'M'}, 2},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs.actions = {picturesize(40, 30)};
+    chooser.files = {{(out / c.name).string(), c.filter}};
+    exportimage(nullptr);
+    const auto bytes = contents(out / c.name);
+    ASSERT_GE(bytes.size(), c.magic.size());
+    EXPECT_TRUE(std::equal(c.magic.begin(), c.magic.end(), bytes.begin()));
+    EXPECT_EQ(preferences.imagefilter, c.remembered);
+  }
+  // A TGA has no signature: its header says an uncompressed true-colour picture of the asked size.
+  dialogs.actions = {picturesize(40, 30)};
+  chooser.files = {{(out / "cielo.tga").string(), 4}};
+  exportimage(nullptr);
+  const auto tga = contents(out / "cielo.tga");
+  ASSERT_GT(tga.size(), 18u);
+  EXPECT_EQ(tga[2], 2);
+  EXPECT_EQ(tga[12] | tga[13] << 8, 40);
+  EXPECT_EQ(tga[14] | tga[15] << 8, 30);
 }
 
 TEST_F(ExportCommands, PictureThatCannotBeWrittenIsReported) {
