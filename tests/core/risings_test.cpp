@@ -115,6 +115,24 @@ TEST_F(Risings, JumpMovesTheClockToTheCentresEvent) {
   EXPECT_NEAR(altitude, 0, 15 * arcsec);
 }
 
+// The jump goes to the event nearest the chart's instant, within half a day before or after it (the manual says so
+// of "Sorgere", "Culminare" and "Tramontare"): three hours after Vega's rising it goes back to that rising, three
+// hours before it forward to it.
+TEST_F(Risings, TheJumpGoesToTheNearestEventPastOrToCome) {
+  const T3fvector vega = star(279.2347 * degree, 38.7837 * degree);
+  frame(2458000.3);
+  setviewdirection(vega);
+  ASSERT_EQ(jumptoevent(0), eventdone);
+  const double rising = currentjd;
+  for (const double hours : {3.0, -3.0}) {
+    SCOPED_TRACE(hours);
+    frame(rising + hours / 24);
+    setviewdirection(vega);
+    ASSERT_EQ(jumptoevent(0), eventdone);
+    EXPECT_NEAR(currentjd, rising, 1.0 / 1440);
+  }
+}
+
 // The Sun never rises at 75 deg north in December and never sets in June: the status says so and the clock
 // stays where it was. At the Earth's centre, or with the barycentre as the observer's body, no events.
 TEST_F(Risings, StatusCodesOfTheJump) {

@@ -165,6 +165,21 @@ TEST_F(TimeDialogTest, ZonesAndTheSystemZone) {
   EXPECT_EQ(timezoneinfo.Bias, 0);
 }
 
+// "Ora estiva" says that the local time written is a summer time: the local row stays, the universal time goes
+// back an hour (and forward again when the box is cleared), as the manual says.
+TEST_F(TimeDialogTest, TheDaylightBoxKeepsTheLocalTimeAndMovesTheUniversalOne) {
+  setlocal(2024, 3, 10, 12, 0);
+  TTimeDialog dialog(nullptr);
+  dialog.setupdialog();
+  EXPECT_EQ(dialog.text(110), "11");
+  dialog.click(202);
+  EXPECT_EQ(localtext(dialog), "10/03/2024 12:00:00.000");
+  EXPECT_EQ(dialog.text(110) + ":" + dialog.text(111), "10:00");
+  dialog.click(202);
+  EXPECT_EQ(localtext(dialog), "10/03/2024 12:00:00.000");
+  EXPECT_EQ(dialog.text(110) + ":" + dialog.text(111), "11:00");
+}
+
 TEST_F(TimeDialogTest, TheUniversalRowIsUt1Before1961) {
   TTimeDialog dialog(nullptr);
   dialog.setupdialog();
