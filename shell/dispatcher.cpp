@@ -622,8 +622,13 @@ constexpr Tcommandrow rows[] = {
     item(C::savesituation, M::file, "&Salva situazione...", shift | Qt::Key_F9, savesituationas),
     item(C::savedefaultsituation, M::file, "Salva come defa&ult", 0,
          [] {
-           if (yes(ui::overwritedefault, ui::defaultcaption) && savesituation(userdefaultsituation()) != 0)
-             shownotice(uistring(ui::writeerror));
+           // The question is about the default situation the user has; without one there is nothing to overwrite.
+           const std::string path = userdefaultsituation();
+           std::error_code error;
+           if (std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found &&
+               !yes(ui::overwritedefault, ui::defaultcaption))
+             return;
+           if (savesituation(path) != 0) shownotice(uistring(ui::writeerror));
          }),
     item(C::loaddefaultsituation, M::file, "Carica situazione di &default", Qt::Key_F12, loaddefaultsituation,
          nullptr, snap),

@@ -314,19 +314,23 @@ TEST_F(Dispatcher, UndoAndRedoFollowTheRing) {
   undoring.reset();
 }
 
-// "Salva come default" asks first and writes the user's default situation in the per-user data folder; the
-// start-up and F12 load that file again.
+// "Salva come default" writes the user's default situation in the per-user data folder, asking first only when
+// there is one to overwrite; the start-up and F12 load that file again.
 TEST_F(Dispatcher, SaveAsDefaultWritesTheSituationThatStartUpAndF12Load) {
   const std::string path = platform::userdatafolder() + "default.sit";
   EXPECT_EQ(path.rfind(folders.root(), 0), 0u) << path;
+  ASSERT_FALSE(std::filesystem::exists(path));
+  show_altaz_grid = 0;
+  menucommand(Tcommand::savedefaultsituation);
+  EXPECT_TRUE(prompter.asked.empty()) << "no default situation yet: nothing to overwrite";
+  ASSERT_TRUE(std::filesystem::exists(path));
   show_altaz_grid = 1;
   prompter.answers = {Tanswer::no};
   menucommand(Tcommand::savedefaultsituation);
-  EXPECT_FALSE(std::filesystem::exists(path));
   prompter.answers = {Tanswer::yes};
   menucommand(Tcommand::savedefaultsituation);
   ASSERT_EQ(prompter.asked.size(), 2u);
-  EXPECT_EQ(prompter.asked[1].text, "Vuoi sovrascrivere la situazione di default esistente?");
+  EXPECT_EQ(prompter.asked[0].text, "Vuoi sovrascrivere la situazione di default esistente?");
   ASSERT_TRUE(std::filesystem::exists(path));
   EXPECT_EQ(defaultsituationfile(), path);
 
