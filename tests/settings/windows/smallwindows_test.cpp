@@ -38,7 +38,7 @@ TEST_F(SmallWindows, ThePadsDeadZoneWritesNoSnapshot) {
   pad.padclick(0.55f, 0.5f);
   EXPECT_EQ(snapshots, 0);
   EXPECT_EQ(observer_latitude, 45 * deg);
-  pad.padclick(0.5f, 1.0f);
+  pad.padclick(0.5f, 0.0f);  // the top arrow: north
   EXPECT_EQ(snapshots, 1);
   EXPECT_NEAR(observer_latitude, 45 * deg + 0.1, 1e-12);
   pad.refresh();
