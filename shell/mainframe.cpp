@@ -167,9 +167,15 @@ void TDecoratedFrame2::frameviewcommand(Tcommand id) {
   refreshcommandactions();  // the items' check marks follow what the window shows
 }
 
+void TDecoratedFrame2::endsession() {
+  sessionending_ = true;
+  ask_on_exit = 0;
+  close();
+}
+
 bool TDecoratedFrame2::canclose() {
   // 1. An unsaved script.
-  if (scriptactioncount() > 0 && scriptstate.modified) {
+  if (!sessionending_ && scriptactioncount() > 0 && scriptstate.modified) {
     const Tanswer answer = ask(uistring(ui::savescriptquestion), uistring(ui::savescriptquestioncaption), Tbuttons::yesnocancel);
     if (answer == Tanswer::cancel) return false;
     if (answer == Tanswer::yes && savescriptcommand(this) != 0) return false;

@@ -55,6 +55,10 @@ class TDecoratedFrame2 : public QMainWindow {
 
   // The exit questions; true when the program may close.
   bool canclose();
+  // The end of the desktop session without a session manager, or an interrupt (SIGTERM, SIGINT): the window
+  // closes at once without its questions, which would keep the session from ending; a script in memory that was
+  // not saved is lost, as the situation at the next start is not asked for.
+  void endsession();
   // The commands of the view submenu (status bars, toolbar, whole sky).
   void frameviewcommand(Tcommand id);
   // The whole-sky window was closed by its own close box: its item is unchecked.
@@ -81,6 +85,7 @@ class TDecoratedFrame2 : public QMainWindow {
   QToolBar* toolbar_ = nullptr;
   std::array<QWidget*, 3> statusbars_{};
   bool closing_ = false;
+  bool sessionending_ = false;  // endsession: no questions
   bool wholeskyshown_ = false;
 };
 

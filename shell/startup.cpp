@@ -61,8 +61,8 @@ std::string executablepath() {
   return std::string(link, static_cast<std::size_t>(n));
 }
 
-// The end of the desktop session (SIGTERM) or an interrupt from the terminal (SIGINT): the program closes as
-// when the session ends, without the exit question. The handler only writes a byte; the event loop does the rest.
+// The end of the desktop session (SIGTERM) or an interrupt from the terminal (SIGINT): the program closes at once,
+// without its questions (TDecoratedFrame2::endsession). The handler only writes a byte; the event loop does the rest.
 int signalpipe[2] = {-1, -1};
 
 void onsignal(int) {
@@ -76,8 +76,7 @@ void watchsignals(QObject* owner) {
   QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
     char byte = 0;
     [[maybe_unused]] const ssize_t n = read(signalpipe[0], &byte, 1);
-    ask_on_exit = 0;
-    if (mainframe) mainframe->close();
+    if (mainframe) mainframe->endsession();
   });
   struct sigaction action {};
   action.sa_handler = onsignal;

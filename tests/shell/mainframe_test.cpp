@@ -105,6 +105,17 @@ TEST_F(Frame, SituationQuestionYesSavesTheExitSituation) {
   EXPECT_EQ(nightmode, 0);
 }
 
+// The end of the session (SIGTERM, SIGINT) closes the window at once: no question keeps the session waiting, not
+// even the one for a script that was not saved.
+TEST_F(Frame, TheSessionsEndClosesWithoutAQuestion) {
+  modifiedscript(2);
+  frame->show();
+  frame->endsession();
+  EXPECT_FALSE(frame->isVisible());
+  EXPECT_TRUE(prompter.asked.empty());
+  EXPECT_EQ(ask_on_exit, 0);
+}
+
 TEST_F(Frame, CloseEventFollowsTheAnswer) {
   frame->show();
   prompter.answers = {Tanswer::cancel};

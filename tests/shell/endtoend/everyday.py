@@ -9,6 +9,7 @@ screen from the command line, the save folder of the dialogs, the desktop's file
   everyday.py preview QUILMAR SCENE [OUT.png]
   everyday.py nightvision QUILMAR SCENE
   everyday.py italiandesktop QUILMAR SCENE
+  everyday.py sessionend QUILMAR SCENE
   everyday.py filetypes QUILMAR
   everyday.py install BUILDDIR
 
@@ -20,6 +21,7 @@ needs is not installed.
 """
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -27,7 +29,7 @@ import time
 sys.dont_write_bytecode = True  # no compiled copies of the imported scripts in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from endtoend import (SCREEN, fail, readxwd, writepng, skyviewrows, waitforchart, userfolders, settledview,
-                      changedview, difference, Program, Display, start)  # noqa: E402
+                      changedview, difference, Program, Display, Windows, start)  # noqa: E402
 
 SITUATION_MIME = "application/x-quilmar-situation"
 
@@ -288,6 +290,38 @@ def savefolder(program, scene):
         screen.close()
 
 
+def sessionend(program, scene):
+    """A script made in the window and not saved, then the end of the desktop session (SIGTERM): the program ends
+    at once with exit code 0, asking nothing (a question would keep the session waiting)."""
+    env, tmp = userfolders(scene)
+    screen = Display(env, tmp)
+    try:
+        keys = screen.keys
+        windows = Windows(keys)
+        p = start(program, env, tmp)
+        waitforchart(screen.fbdir)
+        keys.click(396, 8)  # the "Script" menu
+        keys.click(461, 29)  # "Crea nuovo script..."
+        if not windows.waitfor(lambda name: name.startswith("Creazione script"), 30):
+            fail(f"no script editor; windows: {windows.shown()}")
+        keys.click(341, 109)  # "Fissa nuova diapositiva"
+        time.sleep(1.0)
+        keys.click(610, 578)  # its "OK": the script in memory has a slide and is not saved
+        time.sleep(1.0)
+        p.process.send_signal(signal.SIGTERM)
+        try:
+            code = p.process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            shown = windows.shown()
+            p.process.kill()
+            fail(f"the program did not end within 20 s of SIGTERM; windows: {shown}")
+        if code != 0:
+            fail(f"exit code {code} at the end of the session")
+        print("everyday: the end of the session closes the program with an unsaved script, asking nothing")
+    finally:
+        screen.close()
+
+
 # ---- Print preview -------------------------------------------------------------------------------------------
 
 def preview(program, scene, out=None):
@@ -429,7 +463,8 @@ def main():
         return 2
     what, target = sys.argv[1], os.path.abspath(sys.argv[2])
     scene = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
-    if what in ("quicksituations", "fullscreen", "savefolder", "preview", "nightvision", "italiandesktop") and not scene:
+    if what in ("quicksituations", "fullscreen", "savefolder", "preview", "nightvision", "italiandesktop",
+                "sessionend") and not scene:
         print(__doc__)
         return 2
     if what == "usage":
@@ -446,6 +481,8 @@ def main():
         nightvision(target, scene)
     elif what == "italiandesktop":
         italiandesktop(target, scene)
+    elif what == "sessionend":
+        sessionend(target, scene)
     elif what == "filetypes":
         filetypes(target)
     elif what == "install":
