@@ -11,12 +11,14 @@
 #include <algorithm>
 
 #include "chart/view/commandids.h"
+#include "core/base/uistrings.h"
 #include "core/base/timescales.h"
 #include "core/solarsystem/bodies.h"
 #include "core/solarsystem/observer.h"
 #include "eclipses/earthmap.h"
 #include "eclipses/windows/mapwindows.h"
 #include "platform/platform.h"
+#include "settings/sites.h"
 #include "widgets/toolbar.h"
 
 namespace {
@@ -76,6 +78,10 @@ void moveobserver(const Tmapplace& place) {
   observer_absolute = 0;
   observer_latitude = place.latitude;
   observer_longitude = place.longitude();
+  // A place clicked on the map is the user's own, as one typed in the location dialog: the site's name no longer
+  // names it, and nothing takes the site's place back from the list.
+  current_site_name = uistring(ui::userdefinedsite);
+  current_site_index = 0;
 }
 
 // The chart follows the new place and time.

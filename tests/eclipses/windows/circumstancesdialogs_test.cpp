@@ -9,11 +9,13 @@
 #include <string>
 
 #include "chart/view/canvas.h"
+#include "core/base/uistrings.h"
 #include "eclipses/earthmap.h"
 #include "eclipses/lunar.h"
 #include "eclipses/solar.h"
 #include "eclipses/windows/circumstancesdialogs.h"
 #include "eclipses/windows/mapwindows.h"
+#include "settings/sites.h"
 #include "tests/eclipses/windows/eclipsewindowstest.h"
 
 namespace {
@@ -75,7 +77,12 @@ TEST_F(CircumstancesDialogs, LunarMapClicks) {
     SCOPED_TRACE(c.name);
     currentjd = 2451545.0;
     site_changed = 0;
+    current_site_name = "Milano - Osservatorio di Brera [Italia]";
+    current_site_index = 5;
     dialog.EvMapClick(c.x256, c.y256, c.press);
+    // The place is the user's own: the site's name does not stay beside other coordinates.
+    EXPECT_EQ(current_site_name, uistring(ui::userdefinedsite));
+    EXPECT_EQ(current_site_index, 0);
     EXPECT_NEAR(observer_latitude / degree, c.latitude, 1e-9);
     EXPECT_NEAR(observer_longitude / degree, c.longitude, 1e-9);
     EXPECT_EQ(observer_body, bodyearth);

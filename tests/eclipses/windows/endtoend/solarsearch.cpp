@@ -27,10 +27,12 @@
 #include <string>
 
 #include "core/base/timescales.h"
+#include "core/base/uistrings.h"
 #include "core/solarsystem/observer.h"
 #include "eclipses/windows/circumstancesdialogs.h"
 #include "eclipses/windows/mapwindows.h"
 #include "eclipses/windows/searchdialogs.h"
+#include "settings/sites.h"
 #include "shell/chartservices.h"
 #include "shell/commandservices.h"
 #include "shell/mainframe.h"
@@ -114,6 +116,8 @@ void circumstances() {
   check(std::fabs(observer_latitude * 180 / pi - 32.78) < 0.6 && std::fabs(observer_longitude * 180 / pi - 96.80) < 0.6,
         "the observer is in Dallas: " + std::to_string(observer_latitude * 180 / pi) + " " +
             std::to_string(observer_longitude * 180 / pi));
+  check(current_site_name == uistring(ui::userdefinedsite) && current_site_index == 0,
+        "the site is the user's own: \"" + current_site_name + "\"");
   // swetest 2.10: the local maximum at 18:42:39 UT (Delta T 69.1 s).
   check(std::fabs(currentjd - (2460409.279618 + 69.1 / 86400)) < 120.0 / 86400, "the clock at the local maximum");
   const std::string local = dialog->findChild<QLabel*>(QStringLiteral("control801"))->text().toStdString();
