@@ -207,6 +207,8 @@ int runandplayscript() {
 
 void endscript() {
   stopscript();
+  // The texts and marks of the last slide go with the script: the chart is drawn again without them.
+  invalidateview();
   updatecaption();
   if (scriptbarshown() && mainframe) {
     // Presentation mode: the program ends without the exit question.

@@ -31,6 +31,7 @@
 #include "annotations/scriptpackage.h"
 #include "annotations/scriptplayer.h"
 #include "annotations/windows/scripteditor.h"
+#include "chart/view/framestate.h"
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
 #include "raster/export.h"
@@ -268,8 +269,10 @@ TEST_F(ScriptCommands, TheKeysStepTheRunningScriptOnly) {
   scriptpagedown();  // nothing left: the script ends
   EXPECT_FALSE(scriptstate.running);
   runscript();
+  view_dirty = 0;
   scriptescape();
   EXPECT_FALSE(scriptstate.running);
+  EXPECT_EQ(view_dirty, 1) << "the chart is drawn again without the slide's texts";
 }
 
 // A script of damaged slides without a wait, run as the command line and the file association run it: the
