@@ -304,10 +304,12 @@ def sessionend(program, scene):
         keys.click(461, 29)  # "Crea nuovo script..."
         if not windows.waitfor(lambda name: name.startswith("Creazione script"), 30):
             fail(f"no script editor; windows: {windows.shown()}")
-        keys.click(341, 109)  # "Fissa nuova diapositiva"
-        time.sleep(1.0)
-        keys.click(610, 578)  # its "OK": the script in memory has a slide and is not saved
-        time.sleep(1.0)
+        keys.click(341, 109)  # "Fissa nuova diapositiva": the caption names the script in memory
+        if not windows.waitfor(lambda name: name.startswith("Quilmar - Script senza nome"), 30):
+            fail(f"no slide made; windows: {windows.shown()}")
+        keys.click(610, 578)  # the editor's "OK": the script has a slide and is not saved
+        if not windows.waitforgone("Creazione script", 30):
+            fail(f"the script editor did not close; windows: {windows.shown()}")
         p.process.send_signal(signal.SIGTERM)
         try:
             code = p.process.wait(timeout=20)
