@@ -41,12 +41,6 @@ void snapshot() {
   if (quicklocationstate.undosnapshot) quicklocationstate.undosnapshot();
 }
 
-// The site becomes the user-defined one.
-void userdefined() {
-  current_site_name = uistring(ui::userdefinedsite);
-  current_site_index = 0;
-}
-
 // The observer in space about nothing in particular: absolute, heliocentric, the view free.
 void inspace() {
   observer_absolute = 1;
@@ -89,7 +83,7 @@ bool quickpad(float u, float v) {
     observer_longitude -= kPadStep * dx;
     if (observer_longitude > pi) observer_longitude -= 2 * pi;
     if (observer_longitude < -pi) observer_longitude += 2 * pi;
-    userdefined();
+    makesiteuserdefined();
   }
   stopflight();
   site_changed = 1;
@@ -123,7 +117,7 @@ bool quickheight(float v) {
     snapshot();
     const double h = std::max(observer_height / 1000, 0.0);
     observer_height -= t * kHeightStep_m * (h + 1);
-    userdefined();
+    makesiteuserdefined();
   }
   stopflight();
   site_changed = 1;

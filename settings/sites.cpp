@@ -76,6 +76,11 @@ std::string sitefilepath() { return makepath(platform::userdatafolder(), kSiteFi
 
 void resetsites() { sitestate = Tsitestate{}; }
 
+void makesiteuserdefined() {
+  current_site_name = uistring(ui::userdefinedsite);
+  current_site_index = 0;
+}
+
 Tsite userdefinedsite() {
   Tsite s;
   s.name = uistring(ui::userdefinedsite);
@@ -306,8 +311,7 @@ void updateobserversite() {
       observer_height = g.height;
     }
   }
-  current_site_name = uistring(ui::userdefinedsite);
-  current_site_index = 0;
+  makesiteuserdefined();
 
   // The air at the new height.
   if (air_temperature < kMinTemperature_C) air_temperature = kMinTemperature_C;

@@ -59,6 +59,10 @@ inline int& current_site_index = sitestate.currentindex;
 void resetsites();
 // The user-defined entry 0 as loadsites makes it.
 Tsite userdefinedsite();
+// The observer's place is the user's own, set by hand rather than chosen from the list (the location dialog, the
+// position pad, a click on an eclipse's map, the telescope's site): the site is named "Definito dall'utente" and
+// its index is 0, so that nothing takes a listed site's place back.
+void makesiteuserdefined();
 
 // ---- The file -------------------------------------------------------------------------------------------------
 // What reading a site file found.

@@ -464,12 +464,7 @@ void TClientWindow::paintEvent(QPaintEvent*) {
     }
   }
   present(painter);
-  const bool hadname = !skyviewstate.hovername.empty();
-  const bool hadmany = skyviewstate.hovermany;
-  updatehover();
-  refreshstatusbars();
-  refreshcommandactions();  // a dialog or a frame may have changed what the commands show
-  if (!skyviewstate.drag.dragging) updatecursor(hadname, hadmany);
+  followpointer();
   // A running animation wants the next frame at once unless its pacing timer will ask for it.
   if (animating && !pacing()) view_dirty = 1;
   skyviewstate.paintbusy = false;
@@ -603,6 +598,15 @@ void TClientWindow::updatehover() {
   skyviewstate.hovermany = n > 1;
 }
 
+void TClientWindow::followpointer() {
+  const bool hadname = !skyviewstate.hovername.empty();
+  const bool hadmany = skyviewstate.hovermany;
+  updatehover();
+  refreshstatusbars();
+  refreshcommandactions();  // a dialog or a frame may have changed what the commands show
+  if (!skyviewstate.drag.dragging) updatecursor(hadname, hadmany);
+}
+
 void TClientWindow::updatecursor(bool hadname, bool hadmany) {
   const bool hasname = !skyviewstate.hovername.empty();
   if (hasname && (!hadname || skyviewstate.cursorrefresh || skyviewstate.hovermany != hadmany)) {
@@ -682,12 +686,7 @@ void TClientWindow::mouseMoveEvent(QMouseEvent* event) {
     invalidateview();
   }
   // 7-8. The name under the pointer and the cursor.
-  const bool hadname = !s.hovername.empty();
-  const bool hadmany = s.hovermany;
-  updatehover();
-  refreshstatusbars();
-  refreshcommandactions();  // a dialog or a frame may have changed what the commands show
-  if (!s.drag.dragging) updatecursor(hadname, hadmany);
+  followpointer();
   // 9. Turning the view.
   if (right && !s.rubberband.visible && (point.x() != previous.x || point.y() != previous.y)) {
     if (!confirmunlock()) return;
@@ -703,11 +702,7 @@ void TClientWindow::enterEvent(QEnterEvent* event) {
   storepoint(event->position().toPoint(), true);
   // Before the first frame its paint reads the place; after it, the bars and the name under the pointer follow.
   if (frames_ == 0 || skyviewstate.paintbusy) return;
-  const bool hadname = !skyviewstate.hovername.empty();
-  const bool hadmany = skyviewstate.hovermany;
-  updatehover();
-  refreshstatusbars();
-  updatecursor(hadname, hadmany);
+  followpointer();
 }
 
 void TClientWindow::mousePressEvent(QMouseEvent* event) {

@@ -126,6 +126,9 @@ class TClientWindow : public QWidget {
   void present(QPainter& painter);
   void updatehover();
   void updatecursor(bool hadname, bool hadmany);
+  // The name under the pointer, the status bars, the commands' state and (but during a drag) the cursor follow the
+  // pointer's place and the frame.
+  void followpointer();
   void setcursorshape(int id);
   void storepoint(const QPoint& point, bool latch);
   bool confirmunlock();

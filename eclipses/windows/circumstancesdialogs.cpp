@@ -11,7 +11,6 @@
 #include <algorithm>
 
 #include "chart/view/commandids.h"
-#include "core/base/uistrings.h"
 #include "core/base/timescales.h"
 #include "core/solarsystem/bodies.h"
 #include "core/solarsystem/observer.h"
@@ -78,10 +77,8 @@ void moveobserver(const Tmapplace& place) {
   observer_absolute = 0;
   observer_latitude = place.latitude;
   observer_longitude = place.longitude();
-  // A place clicked on the map is the user's own, as one typed in the location dialog: the site's name no longer
-  // names it, and nothing takes the site's place back from the list.
-  current_site_name = uistring(ui::userdefinedsite);
-  current_site_index = 0;
+  // A place clicked on the map is the user's own, as one typed in the location dialog.
+  makesiteuserdefined();
 }
 
 // The chart follows the new place and time.

@@ -534,8 +534,7 @@ void TLX200Window::getsite() {
     observer_longitude = r->lon;
     observer_height = r->height;
     site_changed = 1;
-    current_site_name = uistring(ui::userdefinedsite);
-    current_site_index = 0;
+    makesiteuserdefined();
     observer_body = 3;  // the Earth
     telescoperedraw();
   });
