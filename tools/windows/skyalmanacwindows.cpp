@@ -264,12 +264,43 @@ void TInterni::drawview(QPainter& p, QSize size) {
     p.fillRect(0, i, W, 1, QColor(v, v, 255 - v));
   }
   const int x0 = W / 2, y0 = H - 20;
-  const double s = std::min(W - 10, 2 * H - 20);
-  auto point = [&](const float (&v)[2]) { return QPoint(static_cast<int>(x0 + s * v[0]), static_cast<int>(y0 - s * v[1])); };
   QFont font = p.font();
   font.setPixelSize(12);
   p.setFont(font);
   const QFontMetrics metrics(font);
+  const QColor colours[4] = {QColor(255, 255, 0), QColor(0, 255, 0), QColor(255, 255, 255), QColor(0, 0, 255)};
+  auto shown = [this](int series) {
+    const bool planet = series < 2 ? options.showmercury : options.showvenus;
+    const bool event = series % 2 == 0 ? options.showdawn : options.showdusk;
+    return planet && event;
+  };
+  const int n = table_.days;
+  std::vector<int> labelday, labelmonth;
+  innerdatelabels(table_, options.datemarks, labelday, labelmonth);
+  auto labeltext = [&](int m) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%d %s", labelday[m], uistring(ui::monthabbreviations + (labelmonth[m] - 1)));
+    return fromcp1252(buffer);
+  };
+  // The scale in pixels per unit of the table: the window's width less 10 pixels, or twice its height less 20
+  // when that is smaller, made smaller still where a shown track's dots or date labels would run past an edge
+  // (Venus far from the Sun in a window wider than high), so that the whole of every track stays in view.
+  double s = std::min(W - 10, 2 * H - 20);
+  constexpr int margin = 6;  // pixels kept between a dot and the window's edge
+  auto fit = [&s](double room, double extent) {
+    if (extent > 0) s = std::min(s, std::max(room, 0.0) / extent);
+  };
+  for (int series = 0; series < 4; ++series) {
+    if (!shown(series)) continue;
+    for (int d = 0; d < n; ++d) {
+      const double u = table_.eventtable[series][d][0], w = table_.eventtable[series][d][1];
+      const int label = d < n - 1 && labelday[d] ? metrics.horizontalAdvance(labeltext(d)) : 0;
+      fit(x0 - margin, -u);                 // the dot inside the left edge
+      fit(W - margin - x0 - label, u);      // the dot and its label, which runs to the right, inside the right edge
+      fit(y0 - margin - (label ? 20 + metrics.ascent() : 0), w);  // the dot, its tick and label below the top
+    }
+  }
+  auto point = [&](const float (&v)[2]) { return QPoint(static_cast<int>(x0 + s * v[0]), static_cast<int>(y0 - s * v[1])); };
   // Altitude grid every 5 degrees.
   const double step = s * 0.061086523819801536;
   for (int k = 1; k <= 18 && step > 0; ++k) {
@@ -281,13 +312,6 @@ void TInterni::drawview(QPainter& p, QSize size) {
     const QString label = QString::number(5 * k) + QChar(0xB0);
     p.drawText(W - 10 - metrics.horizontalAdvance(label), y - metrics.descent(), label);
   }
-  const QColor colours[4] = {QColor(255, 255, 0), QColor(0, 255, 0), QColor(255, 255, 255), QColor(0, 0, 255)};
-  auto shown = [this](int series) {
-    const bool planet = series < 2 ? options.showmercury : options.showvenus;
-    const bool event = series % 2 == 0 ? options.showdawn : options.showdusk;
-    return planet && event;
-  };
-  const int n = table_.days;
   for (int series = 0; series < 4; ++series) {
     if (!shown(series)) continue;
     p.setPen(colours[series]);
@@ -295,8 +319,6 @@ void TInterni::drawview(QPainter& p, QSize size) {
     for (int d = 0; d < n; ++d) p.drawEllipse(QRect(point(table_.eventtable[series][d]) - QPoint(2, 2), QSize(4, 4)));
   }
   // Tracks and date labels.
-  std::vector<int> labelday, labelmonth;
-  innerdatelabels(table_, options.datemarks, labelday, labelmonth);
   for (int m = 1; m < n; ++m)
     for (int series = 0; series < 4; ++series) {
       if (!shown(series)) continue;
@@ -306,10 +328,7 @@ void TInterni::drawview(QPainter& p, QSize size) {
       if (labelday[m - 1]) {
         p.drawLine(a.x(), a.y() - 5, a.x(), a.y() - 20);
         p.setPen(Qt::black);
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%d %s", labelday[m - 1],
-                      uistring(ui::monthabbreviations + (labelmonth[m - 1] - 1)));
-        p.drawText(a.x(), a.y() - 20, fromcp1252(buffer));
+        p.drawText(a.x(), a.y() - 20, labeltext(m - 1));
       }
     }
   // The Sun's disc, half hidden by the ground.

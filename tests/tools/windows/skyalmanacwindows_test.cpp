@@ -99,6 +99,56 @@ TEST_F(SkyAlmanacWindowTest, InnerPlanetsDialogStoresTheOptions) {
   EXPECT_EQ(w.table().days, 366);
 }
 
+// The whole of every track, its dots and its date labels stays inside the window: Venus, 46 degrees from the Sun
+// in August 2026, ran off the left edge of a wide window ("1 Ago" read "go"), and its labels off the top of a
+// low one near the equator.
+TEST_F(SkyAlmanacWindowTest, InnerPlanetsTracksStayInsideTheWindow) {
+  struct Tcase {
+    const char* name;
+    double latitude, longitude;  // degrees, longitude positive west
+    QSize size;
+  };
+  const Tcase cases[] = {
+      {"milan_wide", 45.47, -9.19, QSize(1600, 870)},
+      {"santiago_wide", -33.45, 70.67, QSize(1600, 870)},
+      {"quito_low", -0.22, 78.51, QSize(1200, 500)},
+  };
+  frame(2461176.0);  // 2026 May 15
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    observer_latitude = c.latitude * skytest::degree;
+    observer_longitude = c.longitude * skytest::degree;
+    TInterni w(nullptr);
+    w.options.datemarks = 1;
+    w.invalidatetable();
+    const QImage image = w.render(c.size);
+    save(image, (std::string("innerplanets_") + c.name + ".png").c_str());
+    const int W = image.width(), ground = image.height() - 20;
+    // Track colours and the labels' black in the outer columns and rows above the ground.
+    const QRgb inks[] = {qRgb(255, 255, 0), qRgb(0, 255, 0), qRgb(255, 255, 255), qRgb(0, 0, 255), qRgb(0, 0, 0)};
+    int atedge = 0;
+    for (int y = 0; y < ground; ++y)
+      for (int x = 0; x < W; ++x) {
+        const bool edge = x < 2 || x >= W - 2 || y < 2;
+        const bool legend = x < 200 && y < 100;          // the legend and the scale bar in the top-left corner
+        const bool grid = x >= W - 50 && x < W - 10;     // the altitude grid's labels at the right
+        if (!edge || legend || grid) continue;
+        for (QRgb ink : inks)
+          if ((image.pixel(x, y) & 0xFFFFFF) == (ink & 0xFFFFFF)) ++atedge;
+      }
+    EXPECT_EQ(atedge, 0);
+    // The tracks still fill most of the window's width.
+    int leftmost = W, rightmost = -1;
+    for (int y = 0; y < ground; ++y)
+      for (int x = 0; x < W; ++x)
+        if ((image.pixel(x, y) & 0xFFFFFF) == (qRgb(0, 0, 255) & 0xFFFFFF)) {
+          leftmost = std::min(leftmost, x);
+          rightmost = std::max(rightmost, x);
+        }
+    EXPECT_GT(rightmost - leftmost, W / 4);
+  }
+}
+
 TEST_F(SkyAlmanacWindowTest, VisibilityMapWithAndWithoutItsPicture) {
   TVisibilita w(nullptr);
   w.resize(1000, 700);
