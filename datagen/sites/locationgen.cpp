@@ -14,8 +14,12 @@
 // namesake: its place cannot be confirmed. Of two cities with the same name the confirmed or nearer one stays.
 // Without the GeoNames list no city can be checked and the file holds the observatories alone. The counts go to
 // the standard output.
-// Every city becomes "Name [Country]", or "Name, Province [Country]" when the table gives a province; the
-// bracketed country is the region tag the location dialog compares. A city and its province are named first as
+// Every city becomes "Name [Country]", or "Name, Province [Country]" when the table gives a province that does not
+// merely repeat the name ("Parigi, Parigi" is "Parigi", "Lecco, provincia di Lecco" "Lecco"); the bracketed
+// country is the region tag the location dialog compares. A city of the United States or Canada takes the state or
+// province of the GeoNames place the check found (its first-order division, named by the CLDR), not the table's,
+// which puts some cities in a namesake's state. A row "Meudon (observatory)" becomes "Meudon - Osservatorio", as
+// the observatories of observatories.txt are named. A city and its province are named first as
 // the Italian message catalogue of the table's own program names that row (kstars.mo of kstars-data, contexts
 // "City in <province> <country>" or "City in <country>", and "Region/state in <country>": "Munich" of Germany
 // is "Monaco di Baviera", "Central Region" of Russia "Regione Centrale"), where its name differs from the
@@ -35,8 +39,10 @@
 // standard offset in hours east becomes quarter-hours, an elevation is rounded to the centimetre (the table's
 // are single-precision numbers), an unknown elevation (-10) becomes 0 m. Names are
 // turned into Windows-1252, the letters it lacks into their nearest Latin letters (never "?"); the typographic
-// apostrophe of the CLDR names into "'". The sites are written in alphabetical
-// order (the order the location dialog keeps), the observatories among the cities.
+// apostrophe of the CLDR names into "'". The sites are written in alphabetical order (the order the location
+// dialog keeps), the observatories among the cities; the sites of one name (before its province and country) with
+// the most populous GeoNames place first, so that the dialog's type-ahead, which takes the first site that holds the
+// text typed, finds Sydney of Australia before Sydney of Nova Scotia.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -136,17 +142,21 @@ constexpr double kEarthRadius_km = 6371.0;
 
 // A city of the table with what the check needs.
 struct Tcity {
-  Tsite site;           // named in Windows-1252 by the CLDR's Italian name or the table's, and `rest`
+  Tsite site;           // its name is set by the check (sitename)
   std::string name;     // the table's name (UTF-8)
   std::string country;  // ISO code
   double latitude = 0, longitude = 0;  // degrees, north and east
   std::string ownname;  // the Italian name the table program's catalogue gives, when it differs (UTF-8)
-  std::string rest;     // ", province [country]" or " [country]" (UTF-8)
+  std::string itname;      // the CLDR's Italian name, or the table's (UTF-8)
+  std::string itprovince;  // the province's Italian name, or the table's; may be empty (UTF-8)
+  std::string itcountry;   // the country's Italian name, or the table's (UTF-8)
 };
 
 struct Tplace {
   double latitude, longitude;  // degrees, north and east
   double elevation;            // metres; NaN when the list gives none
+  std::string admin1;          // the code of its first-order division ("IN" of the United States, "07" of Canada)
+  double population;           // inhabitants; 0 when the list gives none
 };
 // A place under one of its names: the name or ASCII name (primary), or an alternate name.
 struct Tnamed {
@@ -245,7 +255,8 @@ bool readgazetteer(const char* path, Tgazetteer& places) {
     double elevation = std::nan("");
     if (!f[15].empty()) elevation = std::strtod(f[15].c_str(), nullptr);
     else if (!f[16].empty() && f[16] != "-9999") elevation = std::strtod(f[16].c_str(), nullptr);
-    places.places.push_back(std::make_unique<Tplace>(Tplace{latitude, longitude, elevation}));
+    const double population = std::strtod(f[14].c_str(), nullptr);
+    places.places.push_back(std::make_unique<Tplace>(Tplace{latitude, longitude, elevation, f[10], population}));
     const Tplace* place = places.places.back().get();
     std::vector<std::string> names{f[1], f[2]};
     for (std::size_t a = 0, comma; a <= f[3].size(); a = comma + 1) {
@@ -293,6 +304,7 @@ struct Titaliannames {
   std::map<std::string, std::string> countries;  // code -> name
   std::map<std::string, std::string> cities;     // code|key of the English name -> name
   std::map<std::string, std::string> provinces;  // code|key of the English name -> name
+  std::map<std::string, std::string> subdivisions;  // ISO 3166-2 code as the CLDR spells it ("usin") -> name
   // The Italian message catalogue of the city table's own program (kstars.mo): "context\x04English" ->
   // Italian, for the contexts "City in <province> <country>", "City in <country>" and "Region/state in
   // <country>" of the table's own names. Empty when it was not read.
@@ -439,6 +451,7 @@ bool readitaliannames(const std::string& folder, Titaliannames& names) {
     const std::string code = xmlattribute(line, "type"), name = cldrname(xmlelementtext(line));
     const auto en = english.find(code);
     if (code.size() < 3 || name.empty() || en == english.end()) continue;
+    names.subdivisions.emplace(code, name);
     std::string country = code.substr(0, 2);
     for (char& c : country) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const std::string key = country + "|" + namekey(en->second);
@@ -452,6 +465,7 @@ bool readitaliannames(const std::string& folder, Titaliannames& names) {
   }
   for (const auto& [key, name] : seen)
     if (!name.empty()) names.provinces.emplace(key, name);
+  for (const auto& [code, name] : english) names.subdivisions.emplace(code, cldrname(name));  // no Italian name
   names.read = !names.countries.empty() && !exemplars.empty() && !names.provinces.empty();
   if (!names.read) std::fprintf(stderr, "locationgen: %s: no Italian names of the CLDR found\n", folder.c_str());
   return names.read;
@@ -513,17 +527,51 @@ std::string catalogued(const Titaliannames& italian, const std::string& context,
   return it == italian.catalogue.end() ? std::string() : it->second;
 }
 
+// The code of a GeoNames place's state or province as the CLDR spells it ("usin", "cans") in the United States and
+// Canada, whose tags the check takes from the place; empty elsewhere. GeoNames gives the states by their postal
+// abbreviation and the provinces by number.
+std::string subdivisioncode(const std::string& country, const Tplace& place) {
+  std::string code = place.admin1;
+  if (country == "CA") {
+    static const std::map<std::string, std::string> provinces = {
+        {"01", "ab"}, {"02", "bc"}, {"03", "mb"}, {"04", "nb"}, {"05", "nl"}, {"07", "ns"}, {"08", "on"},
+        {"09", "pe"}, {"10", "qc"}, {"11", "sk"}, {"12", "yt"}, {"13", "nt"}, {"14", "nu"}};
+    const auto it = provinces.find(code);
+    return it == provinces.end() ? std::string() : "ca" + it->second;
+  }
+  if (country != "US" || code.size() != 2) return {};
+  for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return "us" + code;
+}
+
+// "Name, province [country]" in Windows-1252; "Name [country]" without a province or with one that only repeats
+// the name ("Parigi" of the province "Parigi", "Lecco" of the "provincia di Lecco").
+std::string sitename(const std::string& name, const std::string& province, const std::string& country) {
+  const std::string key = namekey(name), named = provincecity(province);
+  const bool repeats = namekey(province) == key || (!named.empty() && namekey(named) == key);
+  return towindows1252(name + (province.empty() || repeats ? "" : ", " + province) + " [" + country + "]");
+}
+
 struct Tcheckcounts {
   int read = 0, confirmed = 0, moved = 0, unknown = 0, unplaced = 0, duplicates = 0;
   int ownnames = 0, ownnamesrefused = 0;  // the catalogue's Italian names taken, and those GeoNames does not know
+  int retagged = 0;  // cities of the United States and Canada whose state or province the place found changed
+};
+
+// A site with the number of inhabitants of its place, which orders the sites of one name.
+struct Trankedsite {
+  Tsite site;
+  double population = 0;
 };
 
 // Checks the cities against the gazetteer: the confirmed and the moved ones, one per name.
-std::vector<Tsite> checkcities(const std::vector<Tcity>& cities, const Tgazetteer& places, Tcheckcounts& counts) {
+std::vector<Trankedsite> checkcities(const std::vector<Tcity>& cities, const Tgazetteer& places,
+                                     const Titaliannames& italian, Tcheckcounts& counts) {
   struct Tkept {
     Tsite site;
     bool confirmed;
     double off_km;
+    double population;
   };
   std::map<std::string, Tkept> kept;
   std::vector<std::string> order;
@@ -578,26 +626,36 @@ std::vector<Tsite> checkcities(const std::vector<Tcity>& cities, const Tgazettee
     // The catalogue's Italian name when GeoNames knows it as a name of the place found: a translator may have
     // taken a city for its namesake abroad ("St. Petersburg" of Florida as "San Pietroburgo").
     const Tplace* place = confirmed ? nearest : lone;
+    std::string name = city.itname;
     if (!city.ownname.empty()) {
       const auto known = places.names.find(city.country + "|" + namekey(city.ownname));
       const bool named = known != places.names.end() &&
                          std::any_of(known->second.begin(), known->second.end(),
                                      [&](const Tnamed& n) { return n.place == place; });
-      if (named) site.name = towindows1252(city.ownname + city.rest);
+      if (named) name = city.ownname;
       ++(named ? counts.ownnames : counts.ownnamesrefused);
     }
+    // A city of the United States or Canada carries the state or province of the place found: the table puts
+    // some in a state of another namesake (Monticello of Illinois as "Monticello, Indiana").
+    std::string province = city.itprovince;
+    if (const auto division = italian.subdivisions.find(subdivisioncode(city.country, *place));
+        division != italian.subdivisions.end() && division->second != province) {
+      province = division->second;
+      ++counts.retagged;
+    }
+    site.name = sitename(name, province, city.itcountry);
     const auto it = kept.find(site.name);
     if (it == kept.end()) {
-      kept.emplace(site.name, Tkept{site, confirmed, nearest_km});
+      kept.emplace(site.name, Tkept{site, confirmed, nearest_km, place->population});
       order.push_back(site.name);
       continue;
     }
     ++counts.duplicates;
     if ((confirmed && !it->second.confirmed) || (confirmed == it->second.confirmed && nearest_km < it->second.off_km))
-      it->second = Tkept{site, confirmed, nearest_km};
+      it->second = Tkept{site, confirmed, nearest_km, place->population};
   }
-  std::vector<Tsite> out;
-  for (const std::string& name : order) out.push_back(kept.at(name).site);
+  std::vector<Trankedsite> out;
+  for (const std::string& name : order) out.push_back({kept.at(name).site, kept.at(name).population});
   return out;
 }
 
@@ -633,6 +691,9 @@ bool readcities(const char* path, const std::map<std::string, std::string>& coun
       if (vowel == std::string::npos) break;
       name.replace(at - 1, 2, accented[vowel]);
     }
+    // "Meudon (observatory)" is the observatory of Meudon, named as the other observatories are.
+    const std::size_t observatory = name.find(" (observatory)");
+    if (observatory != std::string::npos) name.erase(observatory);
     double latitude = 0, longitude = 0;
     const double zone = sqlite3_column_double(row, 5), elevation = sqlite3_column_double(row, 6);
     if (name.empty() || country.empty() || !parseangle(column(row, 3), latitude) ||
@@ -656,9 +717,10 @@ bool readcities(const char* path, const std::map<std::string, std::string>& coun
     std::string itname = name, itprovince = province, itcountry = country;
     if (const auto c = italian.countries.find(code_); c != italian.countries.end()) itcountry = c->second;
     std::string own = catalogued(italian, "City in " + (province.empty() ? "" : province + " ") + country, tablename);
-    if (own == tablename) own.clear();
+    if (own == tablename || observatory != std::string::npos) own.clear();
     if (const auto c = italian.cities.find(code_ + "|" + namekey(name)); c != italian.cities.end())
       itname = c->second;
+    if (observatory != std::string::npos) itname += " - Osservatorio";
     if (!province.empty()) {
       const std::string region = catalogued(italian, "Region/state in " + country, province);
       if (!region.empty() && region != province)
@@ -669,12 +731,12 @@ bool readcities(const char* path, const std::map<std::string, std::string>& coun
     named.countries += itcountry != country;
     named.cities += itname != name;
     named.provinces += itprovince != province;
-    const std::string rest = (itprovince.empty() ? "" : ", " + itprovince) + " [" + itcountry + "]";
     Tcity city;
     city.ownname = own;
-    city.rest = rest;
-    city.site = earthsite(towindows1252(itname + rest), latitude, longitude,
-                          elevation == kUnknownElevation_m ? 0 : centimetres(elevation), zone);
+    city.itname = itname;
+    city.itprovince = itprovince;
+    city.itcountry = itcountry;
+    city.site = earthsite({}, latitude, longitude, elevation == kUnknownElevation_m ? 0 : centimetres(elevation), zone);
     city.name = name;
     city.country = code->second;
     city.latitude = latitude;
@@ -689,7 +751,7 @@ bool readcities(const char* path, const std::map<std::string, std::string>& coun
 
 // observatories.txt: "name | latitude deg N | longitude deg E | height m | zone h E" per line, UTF-8; '#'
 // starts a comment line.
-bool readobservatories(const char* path, std::vector<Tsite>& sites) {
+bool readobservatories(const char* path, std::vector<Trankedsite>& sites) {
   std::ifstream in(path);
   if (!in) {
     std::fprintf(stderr, "locationgen: cannot open %s\n", path);
@@ -717,7 +779,7 @@ bool readobservatories(const char* path, std::vector<Tsite>& sites) {
       std::fprintf(stderr, "locationgen: %s:%d: not an observatory line\n", path, number);
       return false;
     }
-    sites.push_back(earthsite(towindows1252(fields[0]), values[0], values[1], values[2], values[3]));
+    sites.push_back({earthsite(towindows1252(fields[0]), values[0], values[1], values[2], values[3]), 0});
   }
   return true;
 }
@@ -733,7 +795,7 @@ int main(int argc, char** argv) {
   }
   const std::string citypath = argv[1], gazetteerpath = argv[2], cldrpath = argc >= 7 ? argv[6] : "-",
                     cataloguepath = argc == 8 ? argv[7] : "-";
-  std::vector<Tsite> sites;
+  std::vector<Trankedsite> sites;
   std::map<std::string, std::string> countries;
   if (!readcountries(argv[3], countries)) return 1;
   Titaliannames italian;
@@ -755,7 +817,7 @@ int main(int argc, char** argv) {
         !readgazetteer(gazetteerpath.c_str(), places))
       return 1;
     Tcheckcounts counts;
-    sites = checkcities(cities, places, counts);
+    sites = checkcities(cities, places, italian, counts);
     std::printf("locationgen: %d cities read: %d confirmed within %.0f km, %d moved to their GeoNames place (%.0f to "
                 "%.0f km off), %d dropped without a namesake, %d dropped without a single namesake within %.0f km, "
                 "%d duplicate names merged; %zu cities kept\n",
@@ -764,9 +826,12 @@ int main(int argc, char** argv) {
     std::printf("locationgen: the Italian names of the city table's catalogue: %d taken, %d left out (GeoNames does "
                 "not know them for the place)\n",
                 counts.ownnames, counts.ownnamesrefused);
+    std::printf("locationgen: %d cities of the United States and Canada named with the state or province of their "
+                "GeoNames place instead of the table's\n",
+                counts.retagged);
     if (italian.read) {
       std::set<std::string> tags;
-      for (const Tsite& s : sites) tags.insert(s.name.substr(s.name.rfind('[')));
+      for (const Trankedsite& s : sites) tags.insert(s.site.name.substr(s.site.name.rfind('[')));
       std::printf("locationgen: Italian names of the CLDR: %zu countries (%d city rows), %d city names, %d province "
                   "names; %zu region tags among the kept cities\n",
                   italian.countries.size(), named.countries, named.cities, named.provinces, tags.size());
@@ -778,7 +843,7 @@ int main(int argc, char** argv) {
   std::set<std::string> italiancountries;
   for (const auto& [code, name] : italian.countries) italiancountries.insert(towindows1252(name));
   for (std::size_t i = cities; i < sites.size(); ++i) {
-    const std::string& name = sites[i].name;
+    const std::string& name = sites[i].site.name;
     const std::size_t open = name.rfind(" ["), close = name.rfind(']');
     if (open == std::string::npos || close != name.size() - 1) {
       std::fprintf(stderr, "locationgen: %s: the observatory \"%s\" has no region tag\n", argv[4], name.c_str());
@@ -790,10 +855,17 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::stable_sort(sites.begin(), sites.end(),
-                   [](const Tsite& a, const Tsite& b) { return comparesitenames(a.name, b.name) < 0; });
+  // Alphabetical by the place's own name, the most populous place of a name first: typing "Sydney" finds the
+  // city of Australia before that of Nova Scotia.
+  const auto placename = [](const std::string& name) { return name.substr(0, std::min(name.find(", "), name.rfind(" ["))); };
+  std::stable_sort(sites.begin(), sites.end(), [&](const Trankedsite& a, const Trankedsite& b) {
+    const int place = comparesitenames(placename(a.site.name), placename(b.site.name));
+    if (place != 0) return place < 0;
+    if (a.population != b.population) return a.population > b.population;
+    return comparesitenames(a.site.name, b.site.name) < 0;
+  });
   std::vector<Tsite> list{userdefinedsite()};
-  list.insert(list.end(), sites.begin(), sites.end());
+  for (const Trankedsite& s : sites) list.push_back(s.site);
   const std::vector<std::uint8_t> bytes = encodesites(list);
   // Written whole or not at all: the output is the build's record of success.
   if (replacefile(argv[5], [&](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); }) != 0) {

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -46,21 +47,35 @@ const Tcityrow kCities[] = {
     {"Moscow", "Idaho", "USA", " 46\xC2\xB0 43' 59\"", "-117\xC2\xB0 00' 00\"", -7, 787.97998},
     {"Petersburg", "Alaska", "USA", " 56\xC2\xB0 48' 36\"", "-132\xC2\xB0 56' 59\"", -9, 19.1800003},
     {"Monticello", "Utah", "USA", " 37\xC2\xB0 55' 01\"", "-109\xC2\xB0 25' 01\"", -7, 2293.68994},
-    {"Paris", "", "France", " 48\xC2\xB0 52' 00\"", " 2\xC2\xB0 20' 00\"", 1, 35.0},
+    {"Paris", "Paris", "France", " 48\xC2\xB0 52' 00\"", " 2\xC2\xB0 20' 00\"", 1, 35.0},
     {"Milan", "", "Italy", " 45\xC2\xB0 28' 59\"", " 9\xC2\xB0 11' 59\"", 1, 123.410004},
     {"St. Petersburg", "Florida", "USA", " 27\xC2\xB0 46' 15\"", "-82\xC2\xB0 40' 46\"", -5, 13.0},
+    // A city the table puts in the state of a namesake: Monticello of Illinois as "Monticello, Indiana".
+    {"Monticello", "Indiana", "USA", " 40\xC2\xB0 01' 40\"", "-88\xC2\xB0 34' 24\"", -6, 198.0},
+    {"Sydney", "Nova Scotia", "Canada", " 46\xC2\xB0 08' 06\"", "-60\xC2\xB0 10' 59\"", -4, 20.0},
+    {"Sydney", "New South Wales", "Australia", "-33\xC2\xB0 52' 04\"", " 151\xC2\xB0 12' 26\"", 10, 58.0},
+    {"Meudon (observatory)", "", "France", " 48\xC2\xB0 48' 18\"", " 2\xC2\xB0 13' 51\"", 1, 162.0},
 };
 
 // The GeoNames rows that confirm them (19 tab-separated columns; name, ASCII name, alternate names, latitude,
-// longitude, country code, elevation).
+// longitude, country code, first-order division, population, elevation).
 std::string gazetteer() {
   const struct {
-    const char *name, *latitude, *longitude, *country;
-  } rows[] = {{"Munich", "48.13743", "11.57549", "DE"},     {"Koeln", "50.93333", "6.95", "DE"},
-              {"Moscow", "55.75222", "37.61556", "RU"},     {"Moscow", "46.73239", "-117.00017", "US"},
-              {"Petersburg", "56.81250", "-132.95556", "US"}, {"Monticello", "37.91700", "-109.41700", "US"},
-              {"Paris", "48.85341", "2.3488", "FR"},        {"Milan", "45.46427", "9.18951", "IT"},
-              {"St. Petersburg", "27.77086", "-82.67927", "US"}};
+    const char *name, *latitude, *longitude, *country, *division, *population;
+  } rows[] = {{"Munich", "48.13743", "11.57549", "DE", "02", "1260391"},
+              {"Koeln", "50.93333", "6.95", "DE", "07", "963395"},
+              {"Moscow", "55.75222", "37.61556", "RU", "48", "10381222"},
+              {"Moscow", "46.73239", "-117.00017", "US", "ID", "25435"},
+              {"Petersburg", "56.81250", "-132.95556", "US", "AK", "3200"},
+              {"Monticello", "37.91700", "-109.41700", "US", "UT", "2069"},
+              {"Paris", "48.85341", "2.3488", "FR", "11", "2138551"},
+              {"Milan", "45.46427", "9.18951", "IT", "09", "1236837"},
+              {"St. Petersburg", "27.77086", "-82.67927", "US", "FL", "258308"},
+              {"Monticello", "40.02781", "-88.5734", "US", "IL", "5509"},
+              {"Monticello", "40.74532", "-86.76473", "US", "IN", "5322"},
+              {"Sydney", "46.1351", "-60.1831", "CA", "07", "105968"},
+              {"Sydney", "-33.86785", "151.20732", "AU", "02", "5231147"},
+              {"Meudon", "48.81381", "2.235", "FR", "11", "44652"}};
   std::string out;
   int id = 1;
   for (const auto& r : rows) {
@@ -71,7 +86,8 @@ std::string gazetteer() {
     const auto extra = more.find(r.name);
     const std::string alternates = extra == more.end() ? r.name : extra->second;
     out += std::to_string(id++) + "\t" + r.name + "\t" + r.name + "\t" + alternates + "\t" + r.latitude + "\t" +
-           r.longitude + "\tP\tPPL\t" + r.country + "\t\t\t\t\t\t1000\t\t100\tEurope/Rome\t2020-01-01\n";
+           r.longitude + "\tP\tPPL\t" + r.country + "\t\t" + r.division + "\t\t\t\t" + r.population +
+           "\t\t100\tEurope/Rome\t2020-01-01\n";
   }
   return out;
 }
@@ -84,7 +100,8 @@ void writecldr(const fs::path& common) {
             "<ldml>\n"
             "<territory type=\"DE\">Germania</territory>\n<territory type=\"RU\">Russia</territory>\n"
             "<territory type=\"US\">Stati Uniti</territory>\n<territory type=\"FR\">Francia</territory>\n"
-            "<territory type=\"IT\">Italia</territory>\n"
+            "<territory type=\"IT\">Italia</territory>\n<territory type=\"CA\">Canada</territory>\n"
+            "<territory type=\"AU\">Australia</territory>\n"
             "<zone type=\"Europe/Paris\">\n<exemplarCity>Parigi</exemplarCity>\n</zone>\n"
             "<zone type=\"Europe/Moscow\">\n<exemplarCity>Mosca</exemplarCity>\n</zone>\n"
             "<zone type=\"America/Indiana/Petersburg\">\n<exemplarCity>Petersburg, Indiana</exemplarCity>\n</zone>\n"
@@ -100,11 +117,17 @@ void writecldr(const fs::path& common) {
             "alias=\"America/Kentucky/Monticello\"/>\n</ldmlBCP47>\n");
   writetext(common / "subdivisions/en.xml",
             "<ldml>\n<subdivision type=\"usak\">Alaska</subdivision>\n<subdivision type=\"usid\">Idaho</subdivision>\n"
-            "<subdivision type=\"usut\">Utah</subdivision>\n<subdivision type=\"itmi\">Milan</subdivision>\n</ldml>\n");
+            "<subdivision type=\"usut\">Utah</subdivision>\n<subdivision type=\"itmi\">Milan</subdivision>\n"
+            "<subdivision type=\"usil\">Illinois</subdivision>\n<subdivision type=\"usin\">Indiana</subdivision>\n"
+            "<subdivision type=\"cans\">Nova Scotia</subdivision>\n<subdivision type=\"fr75\">Paris</subdivision>\n"
+            "</ldml>\n");
   writetext(common / "subdivisions/it.xml",
             "<ldml>\n<subdivision type=\"usak\">Alaska</subdivision>\n<subdivision type=\"usid\">Idaho</subdivision>\n"
             "<subdivision type=\"usut\">Utah</subdivision>\n"
-            "<subdivision type=\"itmi\">citt\xC3\xA0 metropolitana di Milano</subdivision>\n</ldml>\n");
+            "<subdivision type=\"itmi\">citt\xC3\xA0 metropolitana di Milano</subdivision>\n"
+            "<subdivision type=\"usil\">Illinois</subdivision>\n<subdivision type=\"usin\">Indiana</subdivision>\n"
+            "<subdivision type=\"cans\">Nuova Scozia</subdivision>\n<subdivision type=\"fr75\">Parigi</subdivision>\n"
+            "</ldml>\n");
 }
 
 // A GNU message catalogue (little-endian) of (context\x04source, translation) pairs, sorted as gettext sorts them.
@@ -175,21 +198,27 @@ void writecities(const fs::path& path) {
   sqlite3_close(db);
 }
 
-// The sites of a "location.dat": name (Windows-1252) -> height in metres.
-std::map<std::string, double> readsites(const fs::path& path) {
+// The sites of a "location.dat" in the file's order: name (Windows-1252) and height in metres.
+std::vector<std::pair<std::string, double>> readsitelist(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::map<std::string, double> out;
+  std::vector<std::pair<std::string, double>> out;
   std::size_t at = 4;
   while (at < b.size()) {
     const std::size_t end = b.find('\0', at);
     if (end == std::string::npos || end + 1 + 28 > b.size()) break;
     double height = 0;
     std::memcpy(&height, b.data() + end + 1 + 16, 8);  // little-endian doubles on the machines we build on
-    out.emplace(b.substr(at, end - at), height);
+    out.emplace_back(b.substr(at, end - at), height);
     at = end + 1 + 28;
   }
   return out;
+}
+
+// The same by name.
+std::map<std::string, double> readsites(const fs::path& path) {
+  const auto list = readsitelist(path);
+  return {list.begin(), list.end()};
 }
 
 class SiteGenerator : public ::testing::Test {
@@ -198,7 +227,7 @@ class SiteGenerator : public ::testing::Test {
     root = coretest::freshfolder("sitegenerator", {});
     writecities(root / "citydb.sqlite");
     writetext(root / "cities500.txt", gazetteer());
-    writetext(root / "countries.txt", "Germany|DE\nRussia|RU\nUSA|US\nFrance|FR\nItaly|IT\n");
+    writetext(root / "countries.txt", "Germany|DE\nRussia|RU\nUSA|US\nFrance|FR\nItaly|IT\nCanada|CA\nAustralia|AU\n");
     writetext(root / "observatories.txt", "Milano - Osservatorio di Brera [Italia] | 45.4697 | 9.1997 | 128 | 1\n");
     writecldr(root / "common");
     writetext(root / "kstars.mo", messagecatalogue(kstarsmessages()));
@@ -244,6 +273,30 @@ TEST_F(SiteGenerator, ItalianNamesAndTrueRegionTags) {
   for (const char* name : {"Munich [Germania]", "Mosca, Central Region [Russia]", "Petersburg, Alaska [Stati Uniti]",
                            "Monticello, Utah [Stati Uniti]"})
     EXPECT_EQ(plain.count(name), 1u) << name << "\n" << output();
+}
+
+// The states and provinces of the United States and Canada are those of the GeoNames places the check found (the
+// table's "Monticello, Indiana" lies in Illinois); a province that repeats its city's name is left out; a row the
+// table calls "(observatory)" is named as the other observatories are; of the places of one name the most
+// populous comes first, so that typing "Sydney" in the site list finds the city of Australia.
+TEST_F(SiteGenerator, TrueStatesNoRepeatsAndTheLargestPlaceOfANameFirst) {
+  ASSERT_EQ(run("kstars.mo"), 0) << output();
+  std::vector<std::string> names;
+  for (const auto& [name, height] : readsitelist(root / "location.dat")) names.push_back(name);
+  const auto at = [&](const std::string& name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
+  const long none = static_cast<long>(names.size());
+  for (const char* name : {"Monticello, Illinois [Stati Uniti]", "Parigi [Francia]", "Meudon - Osservatorio [Francia]",
+                           "Sydney, New South Wales [Australia]", "Sydney, Nuova Scozia [Canada]"})
+    EXPECT_NE(at(name), none) << name << "\n" << output();
+  for (const char* name : {"Monticello, Indiana [Stati Uniti]", "Parigi, Parigi [Francia]", "Meudon (observatory) [Francia]"})
+    EXPECT_EQ(at(name), none) << name;
+  const struct {
+    const char *first, *then;
+  } orders[] = {{"Sydney, New South Wales [Australia]", "Sydney, Nuova Scozia [Canada]"},   // 5.2 million, 106 000
+                {"Monticello, Illinois [Stati Uniti]", "Monticello, Utah [Stati Uniti]"},  // 5509, 2069
+                {"Milano [Italia]", "Milano - Osservatorio di Brera [Italia]"},
+                {"Monticello, Utah [Stati Uniti]", "Mosca, Regione Centrale [Russia]"}};
+  for (const auto& o : orders) EXPECT_LT(at(o.first), at(o.then)) << o.first << " before " << o.then;
 }
 
 // The table keeps its elevations as single-precision numbers (123.410004 for 123.41 m): the site file has them

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -212,10 +213,18 @@ TEST(GeneratedSiteFile, HoldsTheCheckedCitiesAndTheObservatoriesInOrder) {
   // 3428 cities in the table: those without a namesake near them in GeoNames are dropped (about 660).
   EXPECT_GT(r.sites.size(), 2700u);
   EXPECT_LT(r.sites.size(), 3428u);
+  // In alphabetical order of the place's name (before its province and country); one site per name.
+  const auto placename = [](const std::string& name) { return name.substr(0, std::min(name.find(", "), name.rfind(" ["))); };
+  std::set<std::string> names;
   for (std::size_t i = 1; i < r.sites.size(); ++i) {
-    EXPECT_LE(comparesitenames(r.sites[i - 1].name, r.sites[i].name), 0) << r.sites[i].name;
-    EXPECT_NE(comparesitenames(r.sites[i - 1].name, r.sites[i].name), 0) << "one place per name: " << r.sites[i].name;
+    EXPECT_LE(comparesitenames(placename(r.sites[i - 1].name), placename(r.sites[i].name)), 0) << r.sites[i].name;
+    EXPECT_TRUE(names.insert(r.sites[i].name).second) << "one place per name: " << r.sites[i].name;
   }
+  // Of the places of one name the most populous comes first: Sydney of Australia before that of Nova Scotia.
+  const auto sydney = std::find_if(r.sites.begin(), r.sites.end(),
+                                   [&](const Tsite& s) { return placename(s.name) == "Sydney"; });
+  ASSERT_NE(sydney, r.sites.end());
+  EXPECT_TRUE(sydney->name.ends_with("[Australia]")) << sydney->name;
   auto find = [&](const std::string& name) -> const Tsite* {
     for (const Tsite& s : r.sites)
       if (s.name == name) return &s;
@@ -257,15 +266,16 @@ TEST(GeneratedSiteFile, HoldsTheCheckedCitiesAndTheObservatoriesInOrder) {
   // The names in Italian (the Unicode CLDR): the countries; the cities of Italy named after their provinces; a
   // city named after its time zone; the provinces.
   for (const char* name : {"Milano [Italia]", "Venezia [Italia]", "Genova [Italia]", "Firenze [Italia]",
-                           "Torino [Italia]", "Parigi, Parigi [Francia]", "Londra [Regno Unito]", "Atene [Grecia]",
+                           "Torino [Italia]", "Parigi [Francia]", "Londra [Regno Unito]", "Atene [Grecia]",
                            "Forl\xEC [Italia]",  // "Forli`" in the city table
-                           "Paris, Illinois [Stati Uniti]", "Lecco, provincia di Lecco [Italia]",
+                           "Paris, Illinois [Stati Uniti]", "Lecco [Italia]",
                            "Greenwich - Osservatorio reale [Regno Unito]",
                            // the README's examples: Italian where the sources give it, else their name
                            "Monaco di Baviera [Germania]", "Pechino [Cina]", "Citt\xE0 del Capo [Sudafrica]",
-                           "New York, New York [Stati Uniti]"})
+                           "New York [Stati Uniti]", "Monticello, Illinois [Stati Uniti]"})
     EXPECT_NE(find(name), nullptr) << name;
   for (const char* name : {"Rome [Italy]", "Milan [Italy]", "Paris, Paris [France]", "Parigi, Illinois [Stati Uniti]",
+                           "Parigi, Parigi [Francia]", "Monticello, Indiana [Stati Uniti]",
                            "Munich [Germania]", "Beijing [Cina]", "Cape Town [Sudafrica]"})
     EXPECT_EQ(find(name), nullptr) << name;
   // Every site carries its region tag; no name holds a "?" for a letter Windows-1252 lacks.
