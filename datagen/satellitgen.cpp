@@ -9,8 +9,9 @@
 //   satellitgen <satellites.dat> <output file>
 //
 // Blocks keep their order. A block without a name or without both element lines, or whose element lines
-// fail the line-number and checksum test, is left out and counted. Names are cut to 63 characters and
-// characters outside printable ASCII become '?'. The output replaces the target whole or not at all.
+// fail the line-number and checksum test, is left out and counted. A run of blanks in a name becomes one (the
+// database pads some names to a column: "GPS BIIR-3  (PRN 11)"); names are cut to 63 characters and characters
+// outside printable ASCII become '?'. The output replaces the target whole or not at all.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
       ++skipped;
       continue;
     }
+    for (std::size_t at; (at = b.name.find("  ")) != std::string::npos;) b.name.erase(at, 1);
     if (b.name.size() > 63) b.name.resize(63);
     for (char& c : b.name)
       if (c < ' ' || c > '~') c = '?';

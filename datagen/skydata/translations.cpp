@@ -3,6 +3,7 @@
 #include "datagen/skydata/textfiles.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <utility>
 
@@ -130,6 +131,25 @@ bool decodesections(const std::uint8_t* bytes, std::size_t size, Ttranslations& 
   return true;
 }
 
+// The misspelt words of the Italian catalogues, as whole words, and their spelling: "Amasso" in three cluster
+// names, "Nebulosa Taratola" for the Tarantula Nebula.
+constexpr struct {
+  const char *misspelt, *spelt;
+} kMisspellings[] = {{"Amasso", "Ammasso"}, {"Taratola", "Tarantola"}};
+
+// A name with the misspelt words of the table spelt right.
+std::string spelt(std::string name) {
+  const auto letter = [&](std::size_t at) { return std::isalpha(static_cast<unsigned char>(name[at])) != 0; };
+  for (const auto& m : kMisspellings) {
+    const std::size_t length = std::strlen(m.misspelt);
+    for (std::size_t at = name.find(m.misspelt); at != std::string::npos; at = name.find(m.misspelt, at + 1)) {
+      if ((at > 0 && letter(at - 1)) || (at + length < name.size() && letter(at + length))) continue;
+      name.replace(at, length, m.spelt);
+    }
+  }
+  return name;
+}
+
 }  // namespace
 
 int decodetranslations(const std::uint8_t* bytes, std::size_t size, Ttranslations& out, std::string& error) {
@@ -159,7 +179,7 @@ std::string translatedname(const std::vector<const Ttranslations*>& catalogues, 
     if (hascontrolcharacter(t)) continue;
     // Runs of blanks made one, as in every name: the sky package translates "Cartwheel Galaxy" as "Galassia Ruota
     // di Carro" and "Cartwheel Ring Galaxy" as "Galassia  Ruota di Carro", one name of the same object.
-    const std::string plain = plainname(t);
+    const std::string plain = spelt(plainname(t));
     return plain == english ? std::string() : plain;
   }
   return {};

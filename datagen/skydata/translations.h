@@ -35,5 +35,6 @@ int readtranslations(const std::string& path, Ttranslations& out, std::string& e
 
 // The translation of an English name (UTF-8) in the first catalogue that has one, else empty; empty too when
 // it is the name itself or blank. A translation holding a control character (a tab) is damaged and not taken:
-// the next catalogue is asked.
+// the next catalogue is asked. Runs of blanks become one, and the words the catalogues misspell are spelt right
+// ("Amasso": "Ammasso", "Taratola": "Tarantola").
 std::string translatedname(const std::vector<const Ttranslations*>& catalogues, const std::string& english);

@@ -357,4 +357,26 @@ TEST_F(Generators, SkyDataWithASourceFileCutShortFailsNamingIt) {
   }
 }
 
+// The satellite names of the element database are padded to a column: a run of blanks inside a name becomes one
+// ("GPS BIIR-3  (PRN 11)" is "GPS BIIR-3 (PRN 11)"), so that the name reads and is found as typed.
+TEST_F(Generators, SatelliteNamesWithoutRunsOfBlanks) {
+  const std::string line1 = "1 41866U 16071A   18019.87773469 -.00000245  00000-0  00000-0 0  9992",
+                    line2 = "2 41866   0.0069 115.0916 0001074 269.6956 335.2025  1.00271237  4322";
+  const struct {
+    const char *name, *want;
+  } cases[] = {{"GPS BIIR-3  (PRN 11)", "GPS BIIR-3 (PRN 11)"},
+               {"GPS BIIF-12   (PRN 32)", "GPS BIIF-12 (PRN 32)"},
+               {"GOES 16", "GOES 16"}};
+  std::string database, want;
+  int number = 1;
+  for (const auto& c : cases) {
+    database += "[" + std::to_string(number++) + "]\nNAME=" + c.name + "\nTLE1=" + line1 + "\nTLE2=" + line2 + "\n";
+    want += std::string(c.want) + "\n" + line1 + "\n" + line2 + "\n";
+  }
+  writetext(root / "satellites.dat", database);
+  ASSERT_EQ(runin(root, std::string(QUILMAR_SATELLITGEN) + " satellites.dat satellit.txt"), 0) << output(root);
+  std::ifstream in(root / "satellit.txt", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), want);
+}
+
 }  // namespace

@@ -195,6 +195,21 @@ TEST(ItalianNames, DeepSkyObjectsListTheirItalianNamesFirst) {
   for (const Tcase& c : cases) EXPECT_EQ(italiannames(c.names, {&t}, all), c.want);
 }
 
+// The words the Italian catalogues misspell are spelt right, as whole words only.
+TEST(ItalianNames, MisspeltWordsAreSpeltRight) {
+  Ttranslations t;
+  t.names = {{"Wild Duck Cluster", "Amasso dell'Anitra Selvatica"}, {"Tarantula Nebula", "Nebulosa Taratola"},
+             {"Double Cluster", "Doppio  Amasso"}, {"Amassoma", "Amassoma"}, {"Town", "Amassoma"}};
+  struct Tcase {
+    const char *english, *want;
+  } const cases[] = {{"Wild Duck Cluster", "Ammasso dell'Anitra Selvatica"},
+                     {"Tarantula Nebula", "Nebulosa Tarantola"},
+                     {"Double Cluster", "Doppio Ammasso"},
+                     {"Amassoma", ""},
+                     {"Town", "Amassoma"}};
+  for (const Tcase& c : cases) EXPECT_EQ(translatedname({&t}, c.english), c.want) << c.english;
+}
+
 // A translation holding a tab or another control character is damaged: it is not taken (the next catalogue is
 // asked), so that the object's sound Italian name comes first. The sky package's catalogue translates M 37's
 // "January Salt-and-Pepper Cluster" as "Ammasso \t January Salt-and-Pepper" and its "Auriga Salt and Pepper
