@@ -464,13 +464,11 @@ void TLunario::paintpage(QPainter& p, QSize extent, bool printing) {
     p.drawText(QRect(gx + j * cw, headery, cw, T), Qt::AlignHCenter | Qt::AlignTop, uitextof(ui::lunario_weekdays + j));
   }
 
-  // The days.
+  // The days: the Moons, then the numbers over them (a disc near the perigee reaches the number's corner).
   for (int i = 0; i < m.daycount; ++i) {
     int row = 0, column = 0;
     lunariocell(m.firstweekday, i + 1, settings_.fiverows, row, column);
     const int x = gx + column * cw, yy = gy + row * ch;
-    p.setPen(column == 6 ? QColor(255, 0, 0) : linecolour);
-    p.drawText(x + cw / 32, yy + cw / 32 + tm.ascent(), QString::number(i + 1));
     const double cx = x + cw / 2, cy = static_cast<int>(yy + 0.6 * ch), h = cw / 2;
     const double c0 = m.cuspx[i] * h, c1 = m.cuspy[i] * h;
     const double radius = std::hypot(c0, c1);
@@ -523,6 +521,13 @@ void TLunario::paintpage(QPainter& p, QSize extent, bool printing) {
       const int ax = static_cast<int>(cx + radius * lu / n), ay = static_cast<int>(cy + radius * lv / n);
       p.drawLine(ax, ay, static_cast<int>(ax + 2 * lu * radius), static_cast<int>(ay + 2 * lv * radius));
     }
+  }
+  for (int i = 0; i < m.daycount; ++i) {
+    int row = 0, column = 0;
+    lunariocell(m.firstweekday, i + 1, settings_.fiverows, row, column);
+    const int x = gx + column * cw, yy = gy + row * ch;
+    p.setPen(column == 6 ? QColor(255, 0, 0) : linecolour);
+    p.drawText(x + cw / 32, yy + cw / 32 + tm.ascent(), QString::number(i + 1));
   }
   p.setBrush(Qt::NoBrush);
 }

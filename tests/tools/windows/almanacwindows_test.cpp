@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QPainter>
 
 #include <algorithm>
 #include <cstdlib>
@@ -139,6 +141,42 @@ TEST_F(AlmanacWindowTest, LunarCalendarListsThePhases) {
   EXPECT_EQ(w.windowTitle(), "Lunario del mese di Luglio 2024");
   save(w.render(true), "lunario_print.png");
   timezoneinfo = Ttimezoneinfo{};
+}
+
+// The day numbers stay whole over the Moons: the Sundays' red numbers (7, 14, 21, 28 in July 2024) show as many
+// red pixels as the same numbers in the same font alone; a disc near the perigee hid the lower part of "21".
+TEST_F(AlmanacWindowTest, LunarCalendarDayNumbersStayOverTheMoons) {
+  frame(2460507.0);  // 2024 July 15
+  TLunario w(nullptr);
+  w.resize(1200, 800);
+  w.restart();
+  const QImage image = w.render();
+  save(image, "lunario_numbers.png");
+  QFont font = w.font();
+  font.setPixelSize(799 / 20);  // the title font of the weekdays and the day numbers: the bottom row over 20
+  font.setBold(true);
+  const int grid = QFontMetrics(font).height() + 5;  // the calendar's top, below the weekdays
+  const QRgb red = qRgb(255, 0, 0);
+  auto redpixels = [&](const QImage& picture, int top) {
+    int n = 0;
+    for (int y = top; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) n += (picture.pixel(x, y) & 0xFFFFFF) == (red & 0xFFFFFF);
+    return n;
+  };
+  int alone = 0;
+  for (const char* number : {"7", "14", "21", "28"}) {
+    QImage blank(200, 100, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    QPainter p(&blank);
+    p.setFont(font);
+    p.setPen(QColor(red));
+    p.drawText(10, 60, QString(number));
+    p.end();
+    alone += redpixels(blank, 0);
+  }
+
+  EXPECT_GT(alone, 500);
+  EXPECT_GE(redpixels(image, grid), alone * 98 / 100);
 }
 
 TEST_F(AlmanacWindowTest, LunarCalendarDrawsTheMoonPicturesOfTheDataFolder) {
