@@ -39,6 +39,10 @@ void opaquetext(ChartCanvas& canvas, int x, int y, const char* text, bool centre
   canvas.text(static_cast<float>(x), static_cast<float>(y), text, (centred ? canvastextcentre : canvastextleft) | canvastexttop);
 }
 
+// The left edge of a text `width` pixels wide meant to start at `left`, moved along its row as little as it takes
+// to lie wholly inside a map `mapwidth` pixels wide: a label at the map's edge is read whole, never cut.
+int insidemap(int left, int width, int mapwidth) { return std::max(0, std::min(left, mapwidth - width)); }
+
 void filledhead(ChartCanvas& canvas, const Tarrowhead& head) {
   Tcanvaspoint corners[3];
   for (int k = 0; k < 3; ++k) corners[k] = {static_cast<float>(head.corner[k].x), static_cast<float>(head.corner[k].y)};
@@ -134,15 +138,19 @@ void TMoonMapWindow::vectoroverlay(ChartCanvas& canvas, bool night) {
   canvas.setfont(labelfont);
   canvas.settextcolour(night ? red : white);
   // "Eclisse interamente visibile" under the Moon at the maximum: the lines centred there, the first one's
-  // baseline on the place.
+  // baseline on the place, each moved inside the map when the place is near an edge.
   const Tmappoint zenith = mappixelofdirection(data_.sublunar[contactmax], w, h);
   std::istringstream lines(uistring(ui::ecl_fullyvisible));
   std::string line;
   int width = 0, lineheight = 0;
   canvas.measuretext("Ag", width, lineheight);
-  for (int k = 0; std::getline(lines, line); ++k)
-    canvas.text(static_cast<float>(zenith.x), static_cast<float>(zenith.y + k * lineheight), line.c_str(),
+  for (int k = 0; std::getline(lines, line); ++k) {
+    int linewidth = 0, textheight = 0;
+    canvas.measuretext(line.c_str(), linewidth, textheight);
+    const int left = insidemap(zenith.x - linewidth / 2, linewidth, w);
+    canvas.text(static_cast<float>(left + linewidth / 2), static_cast<float>(zenith.y + k * lineheight), line.c_str(),
                 canvastextcentre | canvastextbaseline);
+  }
   // The horizon circles of the contacts the type has.
   DrawHorizonCircle(canvas, data_.sublunar[contactP1], uistring(ui::ecl_label_p1), night);
   DrawHorizonCircle(canvas, data_.sublunar[contactP4], uistring(ui::ecl_label_p4), night);
@@ -165,7 +173,10 @@ void TMoonMapWindow::DrawHorizonCircle(ChartCanvas& canvas, const T3dvector& sub
     for (const Tmappoint& p : piece) points.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
     canvas.polyline(points.data(), static_cast<int>(points.size()));
   }
-  for (const Tmappoint& p : circle.labels) opaquetext(canvas, p.x, p.y, label, false, black);
+  int width = 0, height = 0;
+  canvas.measuretext(label, width, height);
+  for (const Tmappoint& p : circle.labels)
+    opaquetext(canvas, insidemap(p.x, width, mapsize().width()), p.y, label, false, black);
 }
 
 // ---- TMoonUmbraPathWindow ------------------------------------------------------------------------------------------------
@@ -322,8 +333,12 @@ void TSolarUmbraPathWindow::drawview(ChartCanvas& canvas, int w, int h, bool nig
   Tbodystateguard guard;
   const Tlocaldiscs now = localdiscs(*record_, site, local.time);
   const Tlocaldiscs before = localdiscs(*record_, site, local.time - 0.05);
-  // 40 window heights per radian; celestial north up, east to the left.
-  const double k = 40.0 * h;
+  // 40 window heights per radian, or fewer where the Moon's disc would reach past the window's edge (a place at
+  // the eclipse's limit sees the Moon a disc's width from the Sun); celestial north up, east to the left.
+  double k = 40.0 * h;
+  const double reachx = std::abs(now.mx) + now.moonradius, reachy = std::abs(now.my) + now.moonradius;
+  if (reachx > 0) k = std::min(k, (w / 2 - 1) / reachx);
+  if (reachy > 0) k = std::min(k, (h / 2 - 1) / reachy);
   const int cx = w / 2, cy = h / 2;
   const int rs0 = static_cast<int>(cx - k * now.sunradius), rs1 = static_cast<int>(cy - k * now.sunradius);
   const int rs2 = static_cast<int>(cx + k * now.sunradius), rs3 = static_cast<int>(cy + k * now.sunradius);

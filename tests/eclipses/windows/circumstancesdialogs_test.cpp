@@ -10,6 +10,7 @@
 
 #include "chart/view/canvas.h"
 #include "core/base/uistrings.h"
+#include "eclipses/circumstances.h"
 #include "eclipses/earthmap.h"
 #include "eclipses/lunar.h"
 #include "eclipses/solar.h"
@@ -126,6 +127,30 @@ TEST_F(CircumstancesDialogs, LunarMapOverlayFollowsTheType) {
   }
 }
 
+// Every text of the lunar map lies wholly inside the map, also where the Moon at the maximum or a horizon circle's
+// crossing of the middle row is near an edge: "Eclisse interamente visibile" read "eramente" and "U2" read "U".
+TEST_F(CircumstancesDialogs, LunarMapLabelsStayInsideTheMap) {
+  writepicture("earth_2.jpg", earthpicture(360, 180));
+  int nearedge = 0;  // texts that had to move (the cases cover the edges)
+  for (TMoonEclipse e : findlunareclipses(2015, 2030, false)) {
+    SCOPED_TRACE(e.jd);
+    TMoonEclipseCircumstancesDialog dialog(nullptr, host, &e);
+    RecordingCanvas map;
+    dialog.mapwindow()->drawmap(map, false);
+    const Tlunarmapdata data = lunarmapdata(e);
+    const int zenithx = mappixelofdirection(data.sublunar[contactmax], 360, 180).x;
+    for (const auto& t : map.named("text")) {
+      const float w = static_cast<float>(t.text.size() * map.charwidth);
+      const bool centred = static_cast<int>(t.values[2]) & canvastextcentre;
+      const float left = centred ? t.values[0] - w / 2 : t.values[0];
+      EXPECT_GE(left, 0) << t.text;
+      EXPECT_LE(left + w, 360) << t.text;
+      if (centred && std::abs(t.values[0] - static_cast<float>(zenithx)) > 1) ++nearedge;
+    }
+  }
+  EXPECT_GT(nearedge, 0);
+}
+
 // The solar dialog: the text at the observer's place, a click in the path of totality sets the clock to the
 // local maximum there with one search, the local view draws the discs from the same search.
 TEST_F(CircumstancesDialogs, SolarMapClickInThePath) {
@@ -162,6 +187,41 @@ TEST_F(CircumstancesDialogs, SolarMapClickInThePath) {
   dialog.EvMapClick(x256, y256, false);
   EXPECT_EQ(host.snapshots, 1);
   EXPECT_EQ(dialog.localcache().searches(), 3);
+}
+
+// The local view holds the whole of the Moon's disc, also at a place near the eclipse's limit where the Moon
+// stands a disc's width from the Sun; in the path both discs keep the scale of 40 window heights per radian.
+TEST_F(CircumstancesDialogs, LocalViewHoldsTheWholeMoon) {
+  TSolarEclipse e = pick(findsolareclipses(2024, 2024), 4);
+  const struct {
+    const char* name;
+    double latitude, longitude;  // degrees, longitude positive west
+    bool fullscale;
+  } places[] = {{"Dallas, in the path", 32.78, 96.80, true},
+                {"Seattle", 47.61, 122.33, true},
+                {"Anchorage, the Moon below the Sun", 61.22, 149.90, false},
+                {"Lima, the Moon above the Sun", -12.05, 77.04, false}};
+  constexpr int w = 264, h = 150;
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.name);
+    observer_latitude = place.latitude * degree;
+    observer_longitude = place.longitude * degree;
+    Tlocalcache cache;
+    TSolarUmbraPathWindow window(nullptr, host, &e, &cache);
+    RecordingCanvas view;
+    window.drawview(view, w, h, false);
+    const auto discs = view.named("filledellipse");
+    ASSERT_EQ(discs.size(), 2u);  // the Sun, then the Moon
+    for (const auto& disc : discs) {
+      const float cx = disc.values[0], cy = disc.values[1], rx = disc.values[2], ry = disc.values[3];
+      EXPECT_GE(cx - rx, 0);
+      EXPECT_LE(cx + rx, w);
+      EXPECT_GE(cy - ry, 0);
+      EXPECT_LE(cy + ry, h);
+    }
+    // The Sun's radius (0.266 degrees) at 40 window heights per radian.
+    if (place.fullscale) EXPECT_NEAR(discs[0].values[2], 40.0 * h * 0.266 * degree, 1.5);
+  }
 }
 
 // The local view of a place where the Sun stays below the horizon (88 S in April) is a red cross only.
