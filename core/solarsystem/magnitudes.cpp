@@ -41,8 +41,10 @@ int shadowrecordof(int k) {
 // Brightening or dimming with the phase angle, magnitudes. The planets follow the phase curves of the
 // Astronomical Almanac (Explanatory Supplement 1992, as in Meeus, Astronomical Algorithms, ch. 41), which go
 // with the absolute magnitudes of the body table; Saturn adds its rings from their tilt to the observer. The
-// Moon follows the lunar phase curve of Allen's Astrophysical Quantities. Every other body dims with its
-// illuminated fraction. c: cosine of the phase angle; u: unit direction from the observer to the body.
+// Moon follows the lunar phase law of Allen's Astrophysical Quantities (Cox, ed., 4th ed., 2000),
+// V(1, i) = +0.21 + 0.026 i + 4e-9 i^4, with i the phase angle in degrees: its table row holds V(1, 0). Every
+// other body dims with its illuminated fraction. c: cosine of the phase angle; u: unit direction from the
+// observer to the body.
 double phaseterm(const Tbody& body, double c, const T3dvector& u) {
   const int row = static_cast<int>(&body - bodytable);
   const double i = std::acos(std::clamp(c, -1.0, 1.0)) * (180.0 / 3.141592653589793);  // degrees

@@ -211,6 +211,21 @@ TEST_F(SkyModel, MagnitudesOfVenusAndJupiterFollowPyEphem) {
               worstnearconjunction, worst[1]);
 }
 
+// The full Moon's magnitude against PyEphem at full Moons outside eclipses (Rome 2025-09-07 21:30 UT among
+// them, after that night's eclipse): within 0.1 mag.
+TEST_F(SkyModel, FullMoonMagnitudeFollowsPyEphem) {
+  struct Tfullmoon {
+    double jdut, magnitude;
+  };
+  const Tfullmoon fullmoons[] = {
+      {2460926.395833, -12.73}, {2460955.658333, -12.77}, {2460985.054861, -12.80}, {2460335.245833, -12.55}};
+  placeatearthcentre();
+  for (const auto& r : fullmoons) {
+    frame(r.jdut + 69.0 / 86400);
+    EXPECT_NEAR(bodytable[bodymoon].magnitude / 100.0, r.magnitude, 0.1) << "at JD " << r.jdut;
+  }
+}
+
 // Rising, transit and setting of the Sun's and the Moon's centres at Milan against PyEphem, with the horizon
 // at the true altitude that refraction lifts to 0 (PyEphem: no refraction, that horizon, use_center): within
 // one minute. The view is locked on the body, so the jump follows the body to its event.
@@ -634,6 +649,20 @@ TEST_F(Magnitudes, PhaseLaw) {
   // The Sun's record is left to updatemagnitudes.
   bodytable[bodysun].magnitude = 7;
   EXPECT_EQ(bodymagnitude(bodytable[bodysun]), 7);
+}
+
+// The Moon's magnitude at phase angles 0 to 150 degrees, 384400 km from the camera, against the lunar phase
+// law of Allen's Astrophysical Quantities, V(1, a) = 0.21 + 0.026 a + 4e-9 a^4, evaluated apart: within 0.1 mag.
+TEST_F(Magnitudes, MoonFollowsAllensPhaseLaw) {
+  struct Tphase {
+    double angledegrees, magnitude;  // the Moon's direction from the camera's Sun-away axis; expected mag
+  };
+  const Tphase phases[] = {{0, -12.735}, {30, -11.955}, {60, -11.130}, {90, -10.144}, {120, -8.801}, {150, -6.826}};
+  for (const auto& p : phases) {
+    const double a = p.angledegrees * 3.141592653589793 / 180;
+    place(bodymoon, T3dvector(std::cos(a), std::sin(a), 0) * 3.844e8);
+    EXPECT_NEAR(bodymagnitude(bodytable[bodymoon]) / 100.0, p.magnitude, 0.1) << p.angledegrees << " degrees";
+  }
 }
 
 // Only bodies whose details are visible; never the barycentre; the observer's own body only from space.
