@@ -386,6 +386,8 @@ void drawbody(int i) {
     return;
   checkoccultations(i);
   checksatelliteshadow(i);
+  // A body behind a nearer body's disc shows neither its point nor its name (the Sun's rim still shows).
+  if (body.magnitude == magnitudeocculted && i != bodysun) return;
   int r = 1;
   const float threshold = printmode ? pointthresholdprint : pointthresholdscreen;
   // Our Moon in the Earth's shadow is as faint as the light it gets.

@@ -534,6 +534,37 @@ TEST_F(LayerFrame, APartlyEclipsedSunPrintsWithItsOutlineAndName) {
   }
 }
 
+// The texts of the labels queued up to the end of the planets stage in the last frame.
+std::vector<std::string> planetlabels;
+void recordplanetlabels(int stage) {
+  if (stage != stage_planets) return;
+  planetlabels.clear();
+  for (int k = 0; k < labelqueue.count; ++k) planetlabels.push_back(labelqueue.entries[static_cast<std::size_t>(k)].text);
+}
+
+// Saturn's occultation of 2025 January 4 from Milan, 17:30 UTC, at a field of a degree: Iapetus stands behind the
+// dark Moon (9.9' from its centre by PyEphem, inside its 16.2' radius), so it has no name; Saturn, just past the
+// limb, and Titan keep theirs. The name of Iapetus was written on the Moon.
+TEST_F(LayerFrame, ABodyBehindTheMoonHasNoName) {
+  headless::Tscene s;
+  s.width = 640, s.height = 400;
+  s.year = 2025, s.month = 1, s.day = 4, s.hour = 17, s.minute = 30;
+  s.target = bodysaturn;
+  s.zoomstep = 130;
+  show_planet_names = 1;
+  show_surface_names = 0;
+  headless::set(s);
+  stageprobe = recordplanetlabels;
+  headless::frame();
+  stageprobe = nullptr;
+  const auto named = [](const char* name) {
+    return std::find(planetlabels.begin(), planetlabels.end(), name) != planetlabels.end();
+  };
+  EXPECT_FALSE(named("Giapeto")) << "Iapetus behind the Moon";
+  EXPECT_TRUE(named("Saturno"));
+  EXPECT_TRUE(named("Titano"));
+}
+
 // The labels the satellites layer queued in the last frame, as the labels stage placed them (with their texts).
 std::vector<Tlabel> satellitenames;
 void recordsatellitenames(int stage) {
