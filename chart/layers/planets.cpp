@@ -389,7 +389,9 @@ void drawbody(int i) {
   // A body behind a nearer body's disc shows neither its point nor its name (the Sun's rim still shows).
   if (body.magnitude == magnitudeocculted && i != bodysun) return;
   int r = 1;
-  const float threshold = printmode ? pointthresholdprint : pointthresholdscreen;
+  const float threshold = !printmode                           ? pointthresholdscreen
+                          : (i == bodysun || i == bodymoon) ? outlinethresholdprint
+                                                            : pointthresholdprint;
   // Our Moon in the Earth's shadow is as faint as the light it gets.
   const int magnitude = i == bodymoon ? eclipsedmoonmagnitude(body.magnitude, moonlight) : body.magnitude;
   const bool shaped = body.orientation && body.radius[0] > 0 && body.radius[1] > 0 && body.radius[2] > 0;

@@ -23,6 +23,9 @@ struct Tbody;
 // image's divisor).
 inline constexpr float pointthresholdscreen = 5.0f;
 inline constexpr float pointthresholdprint = 8.0f;
+// On paper the Sun and the Moon keep their outlines down to this radius (device units, 0.2 mm): as points the
+// Sun would print as a blot of ink and the Moon before it as another, where a partial eclipse shows two rims.
+inline constexpr float outlinethresholdprint = 2.0f;
 
 // The closed curves of the disc overlays: the points for angle k = 0..360 degrees of the circle of body-fixed
 // unit vectors perpendicular to `toward` (body axes, any length) on the ellipsoid of radii a, b, c, i.e.

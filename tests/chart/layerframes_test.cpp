@@ -534,6 +534,62 @@ TEST_F(LayerFrame, APartlyEclipsedSunPrintsWithItsOutlineAndName) {
   }
 }
 
+// The same eclipses printed at the default field (about 116 degrees across an A4 page's chart): the Sun and the
+// Moon, a few tenths of a millimetre across, print as two rims (lines round each centre, no disc of ink on
+// either) with both names. The Sun printed as a black blot of ink, and at Rome the Moon's name was missing.
+TEST_F(LayerFrame, APartialEclipsePrintsBothRimsAndNamesAtTheDefaultField) {
+  const struct {
+    const char* where;
+    double latitude, longitude;
+    int year, month, day, hour, minute;
+  } cases[] = {
+      {"Dallas", 32.78, -96.80, 2024, 4, 8, 18, 20},
+      {"Rome", 41.9, 12.5, 2026, 8, 12, 18, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    headless::Tscene s;
+    s.width = 2670, s.height = 2100;
+    s.latitude = c.latitude, s.longitude = c.longitude;
+    s.year = c.year, s.month = c.month, s.day = c.day, s.hour = c.hour, s.minute = c.minute;
+    s.target = bodysun;
+    s.zoomstep = firstviewzoomstep;
+    show_horizon = 0;
+    show_planet_names = 1;
+    headless::set(s);
+    headless::frame();
+    headless::frame();
+    ASSERT_GT(eclipsefraction, 0.2f) << "the Moon is on the Sun";
+    RecordingCanvas page;
+    printmode = 1;
+    paintsky(&page);
+    printmode = 0;
+    for (const int body : {bodysun, bodymoon}) {
+      SCOPED_TRACE(bodytable[body].name);
+      const T3dvector at = *bodytable[body].position - skycamera.position;
+      double cx = 0, cy = 0, ex = 0, ey = 0;
+      vectortoscreend(at, cx, cy, identitymatrix);
+      const T3dvector across = at % T3dvector(0, 1, 0);
+      vectortoscreend(at + across * (bodytable[body].radius[0] / length(across)), ex, ey, identitymatrix);
+      const double radius = std::hypot(ex - cx, ey - cy);
+      ASSERT_GT(radius, 3.0);
+      ASSERT_LT(radius, 8.0) << "a disc below the size of the 3-D bodies on paper";
+      int rim = 0;
+      for (const RecordingCanvas::Tcall& l : page.named("line")) {
+        const double a = std::hypot(l.values[0] - cx, l.values[1] - cy), b = std::hypot(l.values[2] - cx, l.values[3] - cy);
+        rim += std::fabs(a - radius) < 0.25 * radius && std::fabs(b - radius) < 0.25 * radius;
+      }
+      EXPECT_GE(rim, 20) << "the rim's lines";
+      for (const RecordingCanvas::Tcall& e : page.named("filledellipse"))
+        EXPECT_GT(std::hypot(e.values[0] - cx, e.values[1] - cy), radius + e.values[2]) << "a disc of ink on it";
+      const auto texts = page.named("text");
+      EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                              [&](const RecordingCanvas::Tcall& t) { return t.text == bodytable[body].name; }))
+          << "the name";
+    }
+  }
+}
+
 // The texts of the labels queued up to the end of the planets stage in the last frame.
 std::vector<std::string> planetlabels;
 void recordplanetlabels(int stage) {
