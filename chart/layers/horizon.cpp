@@ -889,6 +889,26 @@ void drawcardinalpoints() {
     const char* text = uistring(cardinaltext(a));
     const int dx = static_cast<int>(rx - qx), dy = static_cast<int>(ry - qy);
     const int horizontal = std::abs(dy) < dx ? textright : -std::abs(dy) < dx ? textcentrex : 0;
+    // The letter's box, beyond the triangle's base.
+    float left = 0, top = 0;
+    int w = 0, h = 0;
+    if (canvas) {
+      canvas->measuretext(text, w, h);
+      left = static_cast<float>(qx) - static_cast<float>(horizontal == textright ? w : horizontal ? w / 2 : 0);
+      top = static_cast<float>(qy) - static_cast<float>(dy < 1 ? 0 : h);
+    } else {
+      const int vertical = std::abs(dx) < dy ? textbottom : -std::abs(dx) < dy ? textcentrey : 0;
+      left = static_cast<float>(qx - 0.4 * dx), top = static_cast<float>(qy - 0.4 * dy);
+      h = measuretextf(chartfonts.medium, left, top, text, 0, horizontal | vertical);
+      w = textextent(chartfonts.medium, text, 0).width;
+    }
+    // The mark is drawn whole or not at all: a triangle or letter cut at the frame's edge (the south's "S" at
+    // the bottom of a field of 186 degrees) is left out, as a name cut there is.
+    const auto inside = [](double x, double y) {
+      return x >= rasterclip.xmin && x <= rasterclip.xmax + 1 && y >= rasterclip.ymin && y <= rasterclip.ymax + 1;
+    };
+    if (!inside(left, top) || !inside(left + w, top + h)) continue;
+    if (!inside(xs[1], ys[1]) || !inside(xs[2], ys[2])) continue;
     if (canvas) {
       Tcanvaspoint t[3];
       for (int i = 0; i < 3; ++i) t[i] = {static_cast<float>(xs[i]), static_cast<float>(ys[i])};

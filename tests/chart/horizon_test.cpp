@@ -607,4 +607,39 @@ TEST_F(HorizonFrames, GroundLineGraduationAndCardinalPoints) {
   EXPECT_EQ(graduationstep(chartview.hx), 1);
 }
 
+// A cardinal point is drawn whole or not at all: as the view tilts and the south point of a field of 186 degrees
+// nears the bottom, its "S" and then its triangle reached past the frame's edge, cut.
+TEST_F(HorizonFrames, CardinalPointsAreNeverCutAtTheEdge) {
+  int shown = 0, cut = 0;
+  for (const int zoomstep : {5, 6})
+    for (int altitude = 20; altitude <= 70; altitude += 2) {
+      SCOPED_TRACE(::testing::Message() << "zoom step " << zoomstep << ", altitude " << altitude);
+      headless::Tscene s = scene(180, altitude);
+      s.zoomstep = zoomstep;
+      headless::set(s);
+      horizon_options = 0;
+      headless::frame();
+      const auto plain = headless::pixels();
+      horizon_options = horizon_cardinalpoints;
+      headless::frame();
+      const auto marked = headless::pixels();
+      auto changed = [&](int x, int y) {
+        const std::size_t k = 4 * (static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x));
+        return marked[k] != plain[k] || marked[k + 1] != plain[k + 1] || marked[k + 2] != plain[k + 2];
+      };
+      int edge = 0, any = 0;
+      for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 640; ++x)
+          if (changed(x, y)) {
+            ++any;
+            edge += x == 0 || x == 639 || y == 0 || y == 399;
+          }
+      EXPECT_EQ(edge, 0);
+      shown += any > 0;
+      cut += edge > 0;
+    }
+  EXPECT_GT(shown, 10);  // the marks are still drawn where they fit
+  EXPECT_EQ(cut, 0);
+}
+
 }  // namespace
