@@ -491,5 +491,5 @@ std::vector<QPointer<TDockableGadgetWindow2>>& livetoolbars() {
 }  // namespace
 
 void refreshtoolbar() {
-  for (const auto& t : livetoolbars()) t->repaint();
+  for (const auto& t : livetoolbars()) t->update();
 }

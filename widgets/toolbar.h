@@ -150,5 +150,6 @@ class TDockableGadgetWindow2 : public QToolBar {
   QMenu* menu;
 };
 
-// Repaints the toolbar at once (its glyphs follow the animation and script state).
+// Asks for the toolbar's repaint (its glyphs follow the animation and script state): it comes with the window's
+// next paint, never inside the paint of another widget (the sky view refreshes the bars from its own paint).
 void refreshtoolbar();

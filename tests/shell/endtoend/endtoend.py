@@ -539,6 +539,17 @@ def screenrows(fbdir):
     return readxwd(os.path.join(fbdir, "Xvfb_screen0"))[2]
 
 
+# What Qt writes when the program misuses it: "QBackingStore::endPaint() called with active painter", "QWidget::repaint:
+# Recursive repaint detected", "QPainter::begin: ...", "qt.qpa.xcb: ...". The program's own lines begin with
+# "quilmar:", the sanitizers' with "==".
+QT_WARNING = re.compile(r"(Q[A-Z]\w*(::~?\w+)?(\(\))?[: ]|qt\.[\w.]+: )")
+
+
+def qtwarnings(output):
+    """The lines of the program's output (stdout and stderr) that are Qt's warnings."""
+    return [line for line in output.splitlines() if QT_WARNING.match(line)]
+
+
 def difference(a, b):
     """Share of the pixels that differ between two pictures of the sky view."""
     if len(a) != len(b):

@@ -7,8 +7,11 @@ The program starts with "--execute_script PACKAGE" (the committed three-slide sc
 "endtoendscene script"): its caption says that the script runs, the three slide files arrive in the per-user
 SCRIPT folder, the first slide pauses and the second waits for a key; a key goes on to the third slide (the chart
 changes), which pauses and leaves the script at its end; PageDown then ends the script (the caption loses "in
-esecuzione"). Then a second start with "--show_script_interface" hands the option to the running program, which
-shows its control bar and enters presentation mode, where Esc in the sky view ends the program with exit code 0.
+esecuzione"). A second start with "--execute_script PACKAGE" hands the script to the running window, which runs
+it again. Then a start with "--show_script_interface" hands the option to the running program, which shows its
+control bar and enters presentation mode, where Esc in the sky view ends the program with exit code 0. Qt said
+nothing on the way: the status bars and the toolbar, which follow the script, are painted in their own turn, not
+from inside the chart's paint (Qt's "QBackingStore::endPaint() called with active painter").
 Exit status 0 when every check passes, 77 when a tool the check needs is not installed.
 """
 import os
@@ -19,7 +22,8 @@ import time
 
 sys.dont_write_bytecode = True  # no compiled copies of the imported scripts in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from endtoend import SCREEN, fail, writepng, userfolders, settledview, difference, Display, start  # noqa: E402
+from endtoend import (SCREEN, fail, writepng, userfolders, settledview, difference, qtwarnings, Display,  # noqa: E402
+                      start)
 
 
 def runarguments(name, doc, count):
@@ -95,6 +99,15 @@ def main():
             fail("the caption no longer names the script")
         print("slideshow: PageDown after the end stops the script; the caption says so")
 
+        # The script handed to the running window runs again there.
+        handover = subprocess.run([program, "--execute_script", script], env=env, cwd=os.path.join(tmp, "cwd"),
+                                  capture_output=True, timeout=120)
+        if handover.returncode != 3:
+            fail(f"the hand-over of the script ended with {handover.returncode}, not 3: "
+                 + handover.stderr.decode(errors="replace"))
+        waitfortitle(env, running)
+        print("slideshow: --execute_script hands the script to the running window, which runs it")
+
         # Presentation mode through a second start: Esc ends the program without a question.
         handover = subprocess.run([program, "--show_script_interface"], env=env, cwd=os.path.join(tmp, "cwd"),
                                   capture_output=True, timeout=120)
@@ -108,9 +121,14 @@ def main():
             code = p.process.wait(timeout=60)
         except subprocess.TimeoutExpired:
             fail("Esc in presentation mode did not end the program")
+        output = p.process.stdout.read().decode(errors="replace")
         if code != 0:
-            fail(f"the program ended with {code}: " + p.process.stdout.read().decode(errors="replace"))
+            fail(f"the program ended with {code}: " + output)
         print("slideshow: --show_script_interface shows the control bar; Esc then ends the program")
+        warnings = qtwarnings(output)
+        if warnings:
+            fail("Qt's warnings during the slide show:\n" + "\n".join(warnings[:10]))
+        print("slideshow: no warning of Qt's")
     finally:
         screen.close()
     return 0
