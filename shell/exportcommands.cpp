@@ -309,8 +309,9 @@ void exportfilm(QWidget* view) {
         endscript();
         break;
       }
-      // A timed action (a movie, a pause, an interpolation) goes on over the frames until the clock ends it.
-      if (!scriptinterpolating() && playscript() != 0) endscript();
+      // A timed action (a movie, a pause, an interpolation) goes on over the frames until the film's clock ends it
+      // and plays on; between timed actions the script plays on at once (a wait for a key is not waited for).
+      if (!scripttimedaction() && playscript() != 0) endscript();
       int remaining = scriptduration(scriptstate.nextaction, fps);
       remaining += static_cast<int>(scripttimedactionremainingms() * 0.001 * fps);
       // The user's Annulla stops the script; the frames written so far stay in the film.

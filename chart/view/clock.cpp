@@ -91,7 +91,8 @@ bool Tsimulationclock::step(std::int64_t tick) {
     if (anim_wait < minimumwait_s) anim_wait = minimumwait_s;
     const double w = anim_wait * 1000.0;
     const double wait = d < w ? std::trunc(w - d) : 0.0;
-    if (wait >= 1.0 && !s.timerpending && !star_twinkling) {
+    // A film draws every frame of its own time: the wait is counted in its frames, never on a timer.
+    if (wait >= 1.0 && !s.timerpending && !star_twinkling && !film.recording) {
       const auto ms = static_cast<std::int64_t>(wait);
       if (window && window->starttimer(ms)) {
         s.timerpending = true;

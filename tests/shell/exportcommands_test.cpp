@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -333,6 +334,36 @@ TEST_F(ExportCommands, AnnullaInTheProgressWindowStopsTheFilmAndKeepsItsFrames) 
   EXPECT_EQ(loadu32le(&b[avih + 16]), 2u) << "the frames written before Annulla stay in the film";
 }
 
+// The frames of a film as ffprobe counts them by decoding it; -1 when ffprobe could not read it.
+int ffprobeframes(const fs::path& film) {
+  const std::string command = "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                              "stream=nb_read_frames -of csv=p=0 '" + film.string() + "' 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  char line[64] = {};
+  const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+  const int status = pclose(pipe);
+  return read && status == 0 ? std::atoi(line) : -1;
+}
+
+// A film holds every frame of its timed actions, as the screen shows them for their length: a slide with a
+// movie of 3 s and a pause of 3 s makes 6 s of film at 25 frames per second, with at most a frame more for the
+// slide itself and for the start of each timed action.
+TEST_F(ExportCommands, AFilmHoldsEveryFrameOfItsMovieAndItsPause) {
+  if (std::system("ffprobe -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffprobe is not installed";
+  scriptactions = {TSingleAction{"NEWDIA \"\",Y,802"},
+                   TSingleAction{"MOVIE CONT,10 min,0,3 s,SIMTIME,PRESERVECALLOUTS,SINGLE"},
+                   TSingleAction{"PAUSE 3 s"}};
+  dialogs.actions = {filmsize(64, 48, 25), uncompressed};
+  chooser.files.push_back({(out / "timed.avi").string(), 1});
+  exportfilm(nullptr);
+  EXPECT_FALSE(scriptstate.running);
+  constexpr int seconds = 6, fps = 25;
+  const int frames = ffprobeframes(out / "timed.avi");
+  EXPECT_GE(frames, seconds * fps);
+  EXPECT_LE(frames, seconds * fps + 3);
+}
+
 // ---- The film's clock --------------------------------------------------------------------------------------------
 
 // The window's pacing timer, counted.
@@ -388,10 +419,11 @@ class FilmClock : public ExportCommands {
 TEST_F(FilmClock, AMoviesFirstFrameTakesTheFilmsTimeNotTheComputers) {
   film("MOVIE CONT,10 s,0,0.3 s,SIMTIME,PRESERVECALLOUTS,SINGLE", 0);  // 10 simulated seconds per second
   // The slide's frame, then the movie's first: it takes the film's reference instead of jumping by the
-  // computer's ticks (5 s since the clock's last step, 50 simulated seconds). A movie is not an interpolation: the next written
-  // frame plays the script on, past the movie, to its end.
-  ASSERT_EQ(shown.size(), 2u) << ::testing::PrintToString(shown);
-  for (int i = 0; i < 2; ++i) EXPECT_NEAR(shown[i], 0.0, tol) << "frame " << i;
+  // computer's ticks (5 s since the clock's last step, 50 simulated seconds); then a frame every 100 ms of the
+  // film, a simulated second each, to the movie's end.
+  ASSERT_EQ(shown.size(), 5u) << ::testing::PrintToString(shown);
+  const double want[] = {0, 0, 1, 2, 3};
+  for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_NEAR(shown[i], want[i], tol) << "frame " << i;
   EXPECT_FALSE(scriptstate.running);
   // Back on the computer's clock with an animation of its own: the next frame takes a new reference, a second
   // later time moves 10 s.
@@ -407,13 +439,31 @@ TEST_F(FilmClock, AMoviesFirstFrameTakesTheFilmsTimeNotTheComputers) {
   EXPECT_NEAR((currentjd - jd0) * 86400.0, after + 10.0, tol);
 }
 
-TEST_F(FilmClock, AMoviesFirstStepIsDueOnTheFilmsTime) {
-  film("MOVIE STEP,1 min,0.1 s,0.3 s,SIMTIME,PRESERVECALLOUTS,SINGLE", 0);
-  // The slide's frame, then the movie's first step at once.
-  ASSERT_EQ(shown.size(), 2u) << ::testing::PrintToString(shown);
-  EXPECT_NEAR(shown[0], 0.0, tol);
-  EXPECT_NEAR(shown[1], 60.0, tol);
-  EXPECT_EQ(window.timers, 0) << "no step waited on the computer's timer";
+// A movie of fixed steps holds every frame of its length, 100 ms of the film each: its first step at once, the
+// next ones one wait apart on the film's time, the frames between them drawn with the step they follow (none left
+// to a timer of the computer's, which would leave the film without them).
+TEST_F(FilmClock, EveryFrameOfAMovieOfStepsIsWrittenOnTheFilmsTime) {
+  const struct {
+    const char* name;
+    const char* movie;
+    std::vector<double> want;  // simulated seconds after jd0 of each drawn frame, the slide's first
+  } cases[] = {
+      {"a step every frame", "MOVIE STEP,1 min,0.1 s,0.3 s,SIMTIME,PRESERVECALLOUTS,SINGLE", {0, 60, 120, 180, 240}},
+      {"a step every third frame", "MOVIE STEP,1 min,0.3 s,1 s,SIMTIME,PRESERVECALLOUTS,SINGLE",
+       {0, 60, 60, 60, 120, 120, 120, 180, 180, 180, 240, 240}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    shown.clear();
+    currentjd = jd0;
+    dialogs.actions = {filmsize(64, 48, 10), uncompressed};
+    chooser.files = {{(out / "steps.avi").string(), 1}};
+    film(c.movie, 0);
+    ASSERT_EQ(shown.size(), c.want.size()) << ::testing::PrintToString(shown);
+    for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_NEAR(shown[i], c.want[i], tol) << "frame " << i;
+    EXPECT_EQ(window.timers, 0) << "no step waited on the computer's timer";
+    EXPECT_FALSE(scriptstate.running);
+  }
 }
 
 TEST_F(FilmClock, AnnullaStopsTheClockWithTheFilm) {
