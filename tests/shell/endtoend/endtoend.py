@@ -366,11 +366,18 @@ def developerdisplay(scene):
     return env, tmp, Display(env, tmp)
 
 
-def openmenu(keys, letter):
-    """Opens the main window's menu whose mnemonic is `letter` (the keyboard first to the main window)."""
+def openmenu(keys, letter, seconds=60):
+    """Opens the main window's menu whose mnemonic is `letter`: a click on the menu bar, then Alt+letter once the
+    main window has the keyboard (sent before, on a loaded machine, the key goes to the window that had it), and
+    back once the menu's popup is on the screen (the keys that follow go to it)."""
+    windows = Windows(keys)
     keys.click(SCREEN[0] // 2, 10)  # the menu bar
+    if not windows.waitforfocus(lambda name: name.startswith("Quilmar"), seconds):
+        fail(f"the main window did not take the keyboard; it is with {windows.focused()!r}")
+    known = {w[0] for w in windows.mapped()}
     keys.press("Alt_L", letter)
-    time.sleep(1.0)
+    if windows.waitfornew(known, seconds) is None:
+        fail(f"Alt+{letter} opened no menu; windows: {windows.shown()}")
 
 
 def workfolders(tmp):
@@ -590,6 +597,21 @@ class Program:
             fail(f"exit code {code}; output:\n" + self.process.stdout.read().decode(errors="replace"))
 
 
+class WindowAttributes(ctypes.Structure):
+    """XWindowAttributes, one class for every Windows object: the argument types of the X library's function
+    name it, and the library is shared."""
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("class", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
+                ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
+                ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int),
+                ("all_event_masks", ctypes.c_long), ("your_event_mask", ctypes.c_long),
+                ("do_not_propagate_mask", ctypes.c_long), ("override_redirect", ctypes.c_int),
+                ("screen", ctypes.c_void_p)]
+
+
 class Windows:
     """The names of the top-level windows of an X display (no window manager: they are the root's children)."""
 
@@ -604,20 +626,9 @@ class Windows:
         self.x11.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
         self.x11.XFree.argtypes = [ctypes.c_void_p]
 
-        class Attributes(ctypes.Structure):
-            _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
-                        ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
-                        ("root", ctypes.c_ulong), ("class", ctypes.c_int), ("bit_gravity", ctypes.c_int),
-                        ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
-                        ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
-                        ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
-                        ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int),
-                        ("all_event_masks", ctypes.c_long), ("your_event_mask", ctypes.c_long),
-                        ("do_not_propagate_mask", ctypes.c_long), ("override_redirect", ctypes.c_int),
-                        ("screen", ctypes.c_void_p)]
-
-        self.Attributes = Attributes
-        self.x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(Attributes)]
+        self.Attributes = WindowAttributes
+        self.x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                                  ctypes.POINTER(WindowAttributes)]
 
     def children(self, window):
         """The parent and the children of an X window."""
@@ -694,10 +705,12 @@ class Windows:
         return False
 
     def waitforfocus(self, name, seconds=60):
-        """True once the window named `name` has the keyboard: keys sent before go to the window that had it."""
+        """True once the window named `name` (or whose name passes `name`, a test) has the keyboard: keys sent
+        before go to the window that had it."""
+        test = name if callable(name) else (lambda focused: focused == name)
         end = time.monotonic() + seconds
         while time.monotonic() < end:
-            if self.focused() == name:
+            if test(self.focused()):
                 return True
             time.sleep(0.2)
         return False

@@ -10,13 +10,13 @@ Exit status 0 when every check passes, 77 when a tool the check needs is not ins
 """
 import os
 import sys
-import time
 
 sys.dont_write_bytecode = True  # no compiled copies of the imported scripts in the source tree
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "..", "shell", "endtoend"))
-from endtoend import developerdisplay, fail, openmenu, start  # noqa: E402
-from slideshow import titles, waitfortitle, runarguments  # noqa: E402
+from endtoend import developerdisplay, fail, openmenu, start, Windows  # noqa: E402
+from slideshow import waitfortitle, runarguments  # noqa: E402
+
 
 def main():
     status, args = runarguments("scriptactions", __doc__, 2)
@@ -26,13 +26,16 @@ def main():
     env, tmp, screen = developerdisplay(scene)
     try:
         keys = screen.keys
+        windows = Windows(keys)
         p = start(program, env, tmp)
+        # Each key waits for the state it needs: the window it goes to has the keyboard, the menu is open.
         openmenu(keys, "s")
         keys.press("n")
         waitfortitle(env, "Creazione script")
-        time.sleep(1.0)
-        keys.press("Alt_L", "d")  # "Fissa nuova diapositiva"
-        time.sleep(1.5)
+        if not windows.waitforfocus(lambda name: name.startswith("Creazione script")):
+            fail(f"the script editor did not take the keyboard; it is with {windows.focused()!r}")
+        keys.press("Alt_L", "d")  # "Fissa nuova diapositiva": the caption names the script in memory
+        waitfortitle(env, "Script senza nome")
         keys.press("Escape")
         waitfortitle(env, "Creazione script", present=False)
         print("scriptactions: a one-slide script made in the editor")
@@ -43,11 +46,11 @@ def main():
         # "Mostra tempi di esecuzione", "Mostra lista azioni script".
         for _ in range(7):
             keys.press("Down")
-            time.sleep(0.2)
         keys.press("Return")
         waitfortitle(env, "Messaggio")
         print("scriptactions: \"Mostra lista azioni script\" shows the list of the script's lines")
-        time.sleep(0.5)
+        if not windows.waitforfocus("Messaggio"):
+            fail(f"the message did not take the keyboard; it is with {windows.focused()!r}")
         keys.press("Escape")
         waitfortitle(env, "Messaggio", present=False)
         # The script made here was never saved: a normal end would stop at the save question.
