@@ -1391,6 +1391,7 @@ void runrow(Tcommand id, const Tcommandrow* row) {
   else
     dispatch(id, row);
   refreshcommandactions();
+  if (mainframe) mainframe->closeafterwork();
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "settings/windows/skywindows.h"
 #include "shell/commandline.h"
 #include "shell/exportcommands.h"
+#include "shell/media.h"
 #include "shell/memorypressure.h"
 #include "shell/printing.h"
 #include "shell/preferences.h"
@@ -170,7 +171,15 @@ void TDecoratedFrame2::frameviewcommand(Tcommand id) {
 void TDecoratedFrame2::endsession() {
   sessionending_ = true;
   ask_on_exit = 0;
-  close();
+  windowservices.endsession();
+  // A film or picture being written goes on to its end: its command closes the window when it returns
+  // (closeafterwork). Closed now, the window would lose the chart under the film's frames, and the film's end
+  // would show it again.
+  if (!avirecording) close();
+}
+
+void TDecoratedFrame2::closeafterwork() {
+  if (sessionending_ && !closing_ && !avirecording) close();
 }
 
 bool TDecoratedFrame2::canclose() {

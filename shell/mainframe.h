@@ -57,8 +57,12 @@ class TDecoratedFrame2 : public QMainWindow {
   bool canclose();
   // The end of the desktop session without a session manager, or an interrupt (SIGTERM, SIGINT): the window
   // closes at once without its questions, which would keep the session from ending; a script in memory that was
-  // not saved is lost, as the situation at the next start is not asked for.
+  // not saved is lost, as the situation at the next start is not asked for. The open boxes and dialogs close as
+  // their Esc key would and no other is shown (Twindowservices::endsession); a film being written is ended
+  // first, and the window closes when its command returns (closeafterwork).
   void endsession();
+  // After each command: the window closes when the session ended while the command was at work.
+  void closeafterwork();
   // The commands of the view submenu (status bars, toolbar, whole sky).
   void frameviewcommand(Tcommand id);
   // The whole-sky window was closed by its own close box: its item is unchecked.

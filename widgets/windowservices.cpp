@@ -1,6 +1,7 @@
 // The window services (see widgets/windowservices.h).
 #include "widgets/windowservices.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
@@ -20,6 +21,7 @@
 #include <filesystem>
 
 #include "platform/platform.h"
+#include "widgets/progress.h"
 
 Twindowservices windowservices;
 bool paintinprogress = false;
@@ -230,6 +232,37 @@ Tanswer Tloganswerer::ask(const Tquestion& question, QWidget*) {
   return escapeanswer(question.buttons);
 }
 
+// ---- After the end of the session ----------------------------------------------------------------------------------
+
+namespace {
+
+// The program's answerer once the session has ended: nothing is shown, so nothing keeps the program from ending.
+class Tsessionendanswerer final : public Tanswerer {
+ public:
+  Tanswer ask(const Tquestion& question, QWidget*) override {
+    std::fprintf(stderr, "quilmar: after the end of the session, not shown: %s\n",
+                 platform::cp1252toutf8(question.text).c_str());
+    return escapeanswer(question.buttons);
+  }
+  bool asktext(Ttextrequest&, QWidget*) override { return false; }
+  bool chooseitem(Titemrequest&, QWidget*) override { return false; }
+  bool choosefile(const Tfilerequest&, QWidget*, Tfilechoice&) override { return false; }
+  bool choosefolder(const std::string&, std::string&, QWidget*) override { return false; }
+  bool choosecolour(QColor&, std::array<std::uint32_t, 16>&, QWidget*) override { return false; }
+  bool choosefont(QFont&, QWidget*) override { return false; }
+};
+
+}  // namespace
+
+void Twindowservices::endsession() {
+  sessionended_ = true;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QDialog*>(window);
+    if (dialog && dialog->isVisible() && dialog->isModal() && !qobject_cast<TProgressWithAbort*>(dialog))
+      dialog->reject();
+  }
+}
+
 // ---- The services -------------------------------------------------------------------------------------------------
 
 Twindowservices::Twindowservices() { customcolours.fill(0x010000FFu); }
@@ -251,7 +284,9 @@ void Twindowservices::setanswerer(Tanswerer* answerer) {
 
 Tanswerer& Twindowservices::answerer() {
   static Tanswerer own;
-  return installed ? *installed : own;
+  static Tsessionendanswerer ended;
+  if (installed) return *installed;
+  return sessionended_ ? ended : own;
 }
 
 QWidget* Twindowservices::owner(QWidget* given) const {

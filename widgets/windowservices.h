@@ -186,7 +186,19 @@ class Twindowservices {
   bool choosecolour(QWidget* owner, std::uint32_t& rgb);
   bool choosefont(QWidget* owner, QFont& font);
 
+  // ---- The end of the session ----
+  // The desktop session has ended (SIGTERM, SIGINT): nothing may hold the program any more. The modal boxes and
+  // dialogs open now are closed as their Esc key would close them, except the progress windows, whose work goes
+  // on to its end; from now on the program's own answerer shows nothing: each notice and question is written to
+  // the log (stderr) and answered as its Esc key would, each dialog is cancelled. An answerer installed with
+  // setanswerer (the notice log, a test's) goes on answering.
+  void endsession();
+  bool sessionended() const { return sessionended_; }
+  // Back to a session that goes on (the start's state; a test's end).
+  void resetsession() { sessionended_ = false; }
+
  private:
+  bool sessionended_ = false;
   Tanswerer* installed = nullptr;
   std::string ownsavedir = "saved";
   std::deque<std::string> deferred;  // notices raised inside a frame

@@ -14,6 +14,7 @@
 #include "core/solarsystem/bodies.h"
 #include "shell/commandline.h"
 #include "widgets/windowservices.h"
+#include "shell/media.h"
 #include "shell/memoryrelief.h"
 #include "shell/preferences.h"
 #include "shell/skyview.h"
@@ -44,6 +45,8 @@ class Frame : public ::testing::Test {
   void TearDown() override {
     frame.reset();
     windowservices.setanswerer(nullptr);
+    windowservices.resetsession();
+    avirecording = false;
     resetscript();
     commandqueue.reset();
   }
@@ -114,6 +117,20 @@ TEST_F(Frame, TheSessionsEndClosesWithoutAQuestion) {
   EXPECT_FALSE(frame->isVisible());
   EXPECT_TRUE(prompter.asked.empty());
   EXPECT_EQ(ask_on_exit, 0);
+}
+
+// The end of the session while a film is written: the window stays until the film's command is over (closed
+// under it, the film would lose the chart it draws and its end would show the window again), then closes.
+TEST_F(Frame, TheSessionsEndDuringAFilmClosesOnceTheFilmIsWritten) {
+  frame->show();
+  avirecording = true;
+  frame->endsession();
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_TRUE(windowservices.sessionended()) << "nothing more is asked meanwhile";
+  avirecording = false;
+  frame->closeafterwork();
+  EXPECT_FALSE(frame->isVisible());
+  EXPECT_TRUE(prompter.asked.empty());
 }
 
 TEST_F(Frame, CloseEventFollowsTheAnswer) {

@@ -1,4 +1,5 @@
-// The program's own answerer: its message boxes are wide enough for their titles.
+// The program's own answerer: its message boxes are wide enough for their titles; after the end of the session
+// nothing it shows holds the program.
 #include "widgets/windowservices.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,12 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <vector>
+
 #include <string>
 
 #include "tests/widgets/widgettestsupport.h"
+#include "widgets/progress.h"
 
 namespace {
 
@@ -43,6 +47,50 @@ TEST(Answerer, AMessageBoxIsWideEnoughForItsTitle) {
     answerer.ask(Tquestion{c.text, c.caption, Tbuttons::ok}, nullptr);
     EXPECT_GE(width, needed);
   }
+}
+
+// The end of the session while a box waits for its answer and a progress window shows work under way: the box
+// closes as its Esc key would, the progress window stays; the notices and questions that come after it, and the
+// dialogs, show nothing and are answered as Esc would (a box then would wait for a user who has gone).
+TEST(Answerer, AfterTheEndOfTheSessionNothingWaitsForTheUser) {
+  widgettest::app();
+  windowservices.setanswerer(nullptr);
+  TProgressWithAbort progress(nullptr);
+  progress.show();
+  // Whatever box is still open a while after the end of the session is counted and closed.
+  std::vector<std::string> leftopen;
+  QTimer sweeper;
+  QObject::connect(&sweeper, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      leftopen.push_back(box->text().toStdString());
+      box->accept();
+    }
+  });
+  QTimer::singleShot(50, [&] {
+    windowservices.endsession();
+    sweeper.start(500);
+  });
+  const Tanswer open = windowservices.ask(nullptr, "Aperta alla fine della sessione?", "Attenzione", Tbuttons::yesno);
+  EXPECT_EQ(open, Tanswer::no);
+  EXPECT_TRUE(progress.isVisible()) << "the work under way goes on to its end";
+  const struct {
+    Tbuttons buttons;
+    Tanswer want;
+  } cases[] = {{Tbuttons::ok, Tanswer::ok}, {Tbuttons::okcancel, Tanswer::cancel}, {Tbuttons::yesno, Tanswer::no},
+               {Tbuttons::yesnocancel, Tanswer::cancel}};
+  for (const auto& c : cases)
+    EXPECT_EQ(windowservices.ask(nullptr, "Dopo la fine della sessione?", "Attenzione", c.buttons), c.want);
+  EXPECT_EQ(windowservices.notice("Nessun browser disponibile per mostrare la guida."), Tanswer::ok);
+  std::string text = "proposta";
+  EXPECT_FALSE(windowservices.asktext(nullptr, "Titolo", "Testo", text));
+  Tfilechoice choice;
+  EXPECT_FALSE(windowservices.choosefile(nullptr, Tfilerequest{}, choice));
+  std::uint32_t rgb = 0x123456;
+  EXPECT_FALSE(windowservices.choosecolour(nullptr, rgb));
+  EXPECT_EQ(rgb, 0x123456u);
+  sweeper.stop();
+  EXPECT_TRUE(leftopen.empty()) << ::testing::PrintToString(leftopen);
+  windowservices.resetsession();
 }
 
 }  // namespace
