@@ -6,7 +6,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/base/bytes.h"
 #include "core/base/checksum.h"
@@ -99,19 +105,170 @@ inline const std::uint8_t* profileat(const Tstarsprite& s, long long u, long lon
 constexpr int maxpatchside = 2 * maxstarspriteradius + 3;
 int spritepatch[maxpatchside * maxpatchside * 3];
 
+// Sprites up to this radius (the stars of every magnitude but the few brightest) keep the linear light of their
+// whole square: offsets -R - 1 .. R + 1 each way (the profile and a ring of zeros), made at the sprite's first
+// draw, with the columns of each row that hold any light. Each keeps the octant it was made from and is made again
+// when the table's sprite holds another (a table read or built again, a profile changed in place). Larger sprites
+// have the cells their clipped box reads made at every draw.
+constexpr int squareradius = 16;
+
+// A cell of a square with the cell to its right, as the resampling takes them: blue, blue to the right, green,
+// green to the right, red, red to the right, 0, 0 (linear light 0..1023; the last column's right is 0).
+struct alignas(16) Tcellpair {
+  std::int16_t v[8];
+};
+
+struct Tlinearsquare {
+  std::int32_t radius = -1;
+  std::vector<std::uint8_t> octant;  // the profile bytes the square was made from
+  std::vector<Tcellpair> pairs;      // side x side, row by row; side = 2R + 3
+  std::vector<std::int16_t> lit;     // per row its first and last column with light (first > last: none)
+};
+std::vector<Tlinearsquare> linearsquares;  // by the sprite's entry in the table
+
+// The square of a sprite of the table with radius <= squareradius, or null when memory runs out.
+const Tlinearsquare* squareof(const Tstarsprite& s) {
+  const auto entry = static_cast<std::size_t>(&s - starbitmaps.entries);
+  const std::size_t octantbytes = 4 * starspritepixels(s.radius);
+  try {
+    if (linearsquares.empty()) linearsquares.resize(std::size(starbitmaps.entries));
+    Tlinearsquare& q = linearsquares[entry];
+    if (q.radius == s.radius && std::memcmp(q.octant.data(), s.profile, octantbytes) == 0) return &q;
+    q.radius = -1;
+    q.octant.assign(s.profile, s.profile + octantbytes);
+    const int r = s.radius, side = 2 * r + 3;
+    q.pairs.assign(static_cast<std::size_t>(side) * side, Tcellpair{});
+    q.lit.assign(2 * static_cast<std::size_t>(side), 0);
+    const int* lin = startables.gammalin;
+    for (int row = 0; row < side; ++row) {
+      int first = side, last = -1;
+      Tcellpair* cells = &q.pairs[static_cast<std::size_t>(row) * side];
+      for (int column = 0; column < side; ++column) {
+        const std::uint8_t* px = profileat(s, column - r - 1, row - r - 1);
+        if (!px) continue;
+        bool light = false;
+        for (int c = 0; c < 3; ++c) {
+          const auto v = static_cast<std::int16_t>(lin[px[c]]);
+          cells[column].v[2 * c] = v;
+          if (column > 0) cells[column - 1].v[2 * c + 1] = v;
+          light = light || v != 0;
+        }
+        if (light) first = std::min(first, column), last = column;
+      }
+      q.lit[2 * static_cast<std::size_t>(row)] = static_cast<std::int16_t>(first);
+      q.lit[2 * static_cast<std::size_t>(row) + 1] = static_cast<std::int16_t>(last);
+    }
+    q.radius = r;
+    return &q;
+  } catch (const std::bad_alloc&) {
+    std::vector<Tlinearsquare>().swap(linearsquares);
+    return nullptr;
+  }
+}
+
+// Bilinear weights of the samples (j, i), (j + 1, i), (j, i + 1), (j + 1, i + 1).
+struct Tweights {
+  int ff, gf, fg, gg;
+  explicit Tweights(const Tplacement& p) {
+    const int gx = 256 - p.fx, gy = 256 - p.fy;
+    ff = p.fx * p.fy / 256, gf = gx * p.fy / 256, fg = p.fx * gy / 256, gg = gx * gy / 256;
+  }
+};
+
+// How a sprite's resampled channels meet the frame: each of blue, green, red by the maximum, or (tinted) the
+// blue channel v as (red * v >> 8, green * v >> 8, blue * v >> 8) by the maximum.
+struct Tmerge {
+  bool tinted = false;
+  int red = 0, green = 0, blue = 0;
+};
+
+inline void mergepixel(std::uint8_t* d, const int* value, const Tmerge& m) {
+  if (m.tinted)
+    maxbytes(d, m.red * value[0] >> 8, m.green * value[0] >> 8, m.blue * value[0] >> 8);
+  else
+    maxbytes(d, value[2], value[1], value[0]);
+}
+
+// Pixels d .. d + count - 1 of one row from the pairs `top` (the sample (j, i) of the first pixel and the one to its
+// right) and `bottom` (the row below).
+void resamplepairs(const Tcellpair* top, const Tcellpair* bottom, std::uint8_t* d, long long count, const Tweights& w,
+                   const Tmerge& m) {
+  const std::uint8_t* out = startables.gammaout;
+#if defined(__SSE2__)
+  if (!m.tinted) {
+    // Each 32-bit lane of madd(top, top weights) + madd(bottom, bottom weights) is one channel's weighted sum.
+    const __m128i wtop = _mm_set_epi16(static_cast<short>(w.gf), static_cast<short>(w.ff), static_cast<short>(w.gf),
+                                       static_cast<short>(w.ff), static_cast<short>(w.gf), static_cast<short>(w.ff),
+                                       static_cast<short>(w.gf), static_cast<short>(w.ff));
+    const __m128i wbottom = _mm_set_epi16(static_cast<short>(w.gg), static_cast<short>(w.fg), static_cast<short>(w.gg),
+                                          static_cast<short>(w.fg), static_cast<short>(w.gg), static_cast<short>(w.fg),
+                                          static_cast<short>(w.gg), static_cast<short>(w.fg));
+    alignas(16) std::int32_t sums[4];
+    for (long long n = 0; n < count; ++n, d += 4) {
+      const __m128i t = _mm_load_si128(reinterpret_cast<const __m128i*>(top + n));
+      const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(bottom + n));
+      _mm_store_si128(reinterpret_cast<__m128i*>(sums),
+                      _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(t, wtop), _mm_madd_epi16(b, wbottom)), 8));
+      const std::uint32_t light = static_cast<std::uint32_t>(out[sums[0]]) |
+                                  static_cast<std::uint32_t>(out[sums[1]]) << 8 |
+                                  static_cast<std::uint32_t>(out[sums[2]]) << 16;
+      std::uint32_t pixel;
+      std::memcpy(&pixel, d, 4);
+      // The fourth byte of `light` is 0: the maximum leaves the pixel's own.
+      pixel = static_cast<std::uint32_t>(
+          _mm_cvtsi128_si32(_mm_max_epu8(_mm_cvtsi32_si128(static_cast<int>(pixel)), _mm_cvtsi32_si128(static_cast<int>(light)))));
+      std::memcpy(d, &pixel, 4);
+    }
+    return;
+  }
+#endif
+  for (long long n = 0; n < count; ++n, d += 4) {
+    const std::int16_t* t = top[n].v;
+    const std::int16_t* b = bottom[n].v;
+    int value[3];
+    for (int c = 0; c < 3; ++c)
+      value[c] = out[(w.ff * t[2 * c] + w.gf * t[2 * c + 1] + w.fg * b[2 * c] + w.gg * b[2 * c + 1]) / 256];
+    mergepixel(d, value, m);
+  }
+}
+
 // Resamples the sprite over its clipped box (pixel ix + j samples the profile at j + 1 - fx / 256, so the
-// profile's reach -R - 1 < u < R + 1 is covered by j = -R - 1 .. R) and hands each pixel's channels, back in
-// 8 bits, to merge(pixel bytes, channel values).
-template <int channels, class Merge>
-void drawsprite(const Tstarsprite& s, const Tplacement& p, Merge merge) {
+// profile's reach -R - 1 < u < R + 1 is covered by j = -R - 1 .. R) and merges each pixel's channels, back in 8
+// bits, into the frame.
+void drawsprite(const Tstarsprite& s, const Tplacement& p, const Tmerge& m) {
   const long long r = std::min<long long>(s.radius, maxstarspriteradius);
   const long long x0 = std::max<long long>(p.ix - r - 1, rasterclip.xmin);
   const long long x1 = std::min<long long>(p.ix + r, rasterclip.xmax);
   const long long y0 = std::max<long long>(p.iy - r - 1, rasterclip.ymin);
   const long long y1 = std::min<long long>(p.iy + r, rasterclip.ymax);
   if (x0 > x1 || y0 > y1 || !rasterstate.rows) return;
-  // Box offsets j0..j1, i0..i1 (all within -R - 1 .. R), and the patch one larger each way.
+  const Tweights w(p);
+  if (r <= squareradius) {
+    if (const Tlinearsquare* q = squareof(s)) {
+      // A pixel whose four samples are dark draws 0, which the maximum leaves as it was: only the columns whose
+      // samples reach the light of their two rows are drawn.
+      const bool skipdark = startables.gammaout[0] == 0;
+      const long long side = 2 * r + 3;
+      for (long long y = y0; y <= y1; ++y) {
+        const long long row = y - p.iy + r + 1;  // the square's row of the samples (j, i)
+        long long first = x0, last = x1;
+        if (skipdark) {
+          const std::int16_t* lit = &q->lit[2 * static_cast<std::size_t>(row)];
+          const long long a = std::min(lit[0], lit[2]), b = std::max(lit[1], lit[3]);
+          // Pixel x reads the columns x - ix + r + 1 and the one to its right.
+          first = std::max(first, a - 1 + p.ix - r - 1);
+          last = std::min(last, b + p.ix - r - 1);
+          if (first > last) continue;
+        }
+        const Tcellpair* top = &q->pairs[static_cast<std::size_t>(row * side + first - p.ix + r + 1)];
+        resamplepairs(top, top + side, rasterstate.rows[y] + 4 * first, last - first + 1, w, m);
+      }
+      return;
+    }
+  }
+  // The patch one larger each way than the box: blue, green and red, or blue alone when tinted.
   const long long j0 = x0 - p.ix, i0 = y0 - p.iy;
+  const int channels = m.tinted ? 1 : 3;
   const int columns = static_cast<int>(x1 - x0) + 2, rows = static_cast<int>(y1 - y0) + 2;
   const int* lin = startables.gammalin;
   int* cell = spritepatch;
@@ -120,9 +277,6 @@ void drawsprite(const Tstarsprite& s, const Tplacement& p, Merge merge) {
       const std::uint8_t* px = profileat(s, j0 + u, i0 + v);
       for (int c = 0; c < channels; ++c) cell[c] = px ? lin[px[c]] : 0;
     }
-  // Weights of the samples (j, i), (j + 1, i), (j, i + 1), (j + 1, i + 1).
-  const int gx = 256 - p.fx, gy = 256 - p.fy;
-  const int wff = p.fx * p.fy / 256, wgf = gx * p.fy / 256, wfg = p.fx * gy / 256, wgg = gx * gy / 256;
   const std::uint8_t* out = startables.gammaout;
   const int stride = columns * channels;
   for (long long y = y0; y <= y1; ++y) {
@@ -130,10 +284,10 @@ void drawsprite(const Tstarsprite& s, const Tplacement& p, Merge merge) {
     const int* bottom = top + stride;
     std::uint8_t* d = rasterstate.rows[y] + 4 * x0;
     for (long long x = x0; x <= x1; ++x, top += channels, bottom += channels, d += 4) {
-      int value[channels];
+      int value[3];
       for (int c = 0; c < channels; ++c)
-        value[c] = out[(wff * top[c] + wgf * top[c + channels] + wfg * bottom[c] + wgg * bottom[c + channels]) / 256];
-      merge(d, value);
+        value[c] = out[(w.ff * top[c] + w.gf * top[c + channels] + w.fg * bottom[c] + w.gg * bottom[c + channels]) / 256];
+      mergepixel(d, value, m);
     }
   }
 }
@@ -148,7 +302,7 @@ int drawstarf(float x, float y, int brightness, int cls) {
   const Tstarsprite& s = *spritefor(brightness, cls);
   Tplacement p;
   if (!s.profile || !place(x, y, p)) return s.core;
-  drawsprite<3>(s, p, [](std::uint8_t* d, const int* v) { maxbytes(d, v[2], v[1], v[0]); });
+  drawsprite(s, p, Tmerge{});
   return s.core;
 }
 
@@ -156,10 +310,7 @@ int drawstarftinted(float x, float y, int brightness, int cls, int red, int gree
   const Tstarsprite& s = *spritefor(brightness, cls);
   Tplacement p;
   if (!s.profile || !place(x, y, p)) return s.core;
-  red = std::clamp(red, 0, 255);
-  green = std::clamp(green, 0, 255);
-  blue = std::clamp(blue, 0, 255);
-  drawsprite<1>(s, p, [=](std::uint8_t* d, const int* v) { maxbytes(d, red * v[0] >> 8, green * v[0] >> 8, blue * v[0] >> 8); });
+  drawsprite(s, p, Tmerge{true, std::clamp(red, 0, 255), std::clamp(green, 0, 255), std::clamp(blue, 0, 255)});
   return s.core;
 }
 
@@ -267,6 +418,7 @@ int readstarbitmaps(const std::uint8_t* data, std::size_t size, int style) {
 void freestarbitmaps() {
   std::fill(std::begin(starbitmaps.entries), std::end(starbitmaps.entries), Tstarsprite{});
   std::vector<std::uint8_t>().swap(starbitmaps.pool);
+  std::vector<Tlinearsquare>().swap(linearsquares);
   starbitmaps.style = 0;
   starbitmaps.loaded = false;
 }

@@ -258,8 +258,7 @@ int drawscreenstar(const Trowcontext& c, const Tstarfields& f, int offset, int m
     w = twinkleweight(c.row, offset, currentjd);
     m = twinklemagnitude(m, w, twinklejitter());
   }
-  const double d = 0.006 * (c.limit - m);
-  const int brightness = static_cast<int>(2.5 * d * d + 10.0 * d + 1.0);
+  const int brightness = starbrightness(c.limit, m);
   int k = 6;
   if (const std::uint8_t* ci = f.field(star_colourindex))
     k = colourclassofindex(loadi16le(ci));
@@ -274,6 +273,11 @@ int drawscreenstar(const Trowcontext& c, const Tstarfields& f, int offset, int m
 }
 
 }  // namespace
+
+int starbrightness(int limit, int m) {
+  const double d = 0.006 * (limit - m);
+  return static_cast<int>(2.5 * d * d + 10.0 * d + 1.0);
+}
 
 double printstarweight(int magnitude, int limit) {
   return std::exp((std::max(magnitude, -1000) - limit) * discfalloff) * discbrightness * 20.0;

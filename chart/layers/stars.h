@@ -109,6 +109,10 @@ inline int& starsdrawn = starlayerstate.starsdrawn;
 inline int& maxstars = starlayerstate.maxstars;
 inline Tstarref& hoverstar = starlayerstate.hoverstar;
 
+// The sprite brightness of a star of magnitude m (1/100 mag) on the screen at the limit `limit`: with
+// d = 0.006 (limit - m), 2.5 d^2 + 10 d + 1 truncated (1 at the limit).
+int starbrightness(int limit, int m);
+
 // Brightness of printed discs (0.01; times 20 in print) and their fall-off per 1/100 mag.
 inline constexpr double discbrightness = 0.01;
 inline constexpr double discfalloff = -0.0075;

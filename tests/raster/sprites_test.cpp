@@ -15,6 +15,7 @@
 #include "core/base/checksum.h"
 #include "core/base/datafiles.h"
 #include "platform/platform.h"
+#include "raster/additive.h"
 #include "raster/framebuffer.h"
 #include "raster_test_util.h"
 
@@ -217,6 +218,84 @@ TEST_F(Stars, MaxPixelKeepsTheBrighterChannelAndTheFourthByte) {
   EXPECT_EQ(pixel(3, 3), 0x7F308040u);
   maxpixel(-1, 2, 0xFFFFFF);
   maxpixel(2, 16, 0xFFFFFF);
+}
+
+// A sprite drawn at (x, y) over the buffer as the header defines it, pixel by pixel: the profile's linear light
+// at the four offsets around the pixel's sample point, weighted by the fractions and taken back to 8 bits,
+// merged by the maximum (tinted: the blue channel times each tint channel). `tint` < 0: not tinted.
+void drawreference(std::vector<std::uint32_t>& buffer, int width, int height, float x, float y, int brightness,
+                   int cls, int tint) {
+  const Tstarsprite& s = starbitmaps.at(starspriterow(brightness), starspriteclass(cls));
+  const double xd = static_cast<double>(x) + 1.0, yd = static_cast<double>(y) + 1.0;
+  // The integer part by truncation, a negative fraction made positive.
+  long long ix = static_cast<long long>(xd), iy = static_cast<long long>(yd);
+  int fx = static_cast<int>((xd - static_cast<double>(ix)) * 256.0), fy = static_cast<int>((yd - static_cast<double>(iy)) * 256.0);
+  if (fx < 0) fx += 256, --ix;
+  if (fy < 0) fy += 256, --iy;
+  const auto lin = [&](long long u, long long v, int c) {
+    const long long a = std::min(std::llabs(u), std::llabs(v)), b = std::max(std::llabs(u), std::llabs(v));
+    return b > s.radius ? 0 : startables.gammalin[s.profile[4 * (b * (b + 1) / 2 + a) + c]];
+  };
+  const int ff = fx * fy / 256, gf = (256 - fx) * fy / 256, fg = fx * (256 - fy) / 256, gg = (256 - fx) * (256 - fy) / 256;
+  for (int py = 0; py < height; ++py)
+    for (int px = 0; px < width; ++px) {
+      const long long j = px - ix, i = py - iy;
+      std::uint32_t& d = buffer[static_cast<std::size_t>(py) * width + px];
+      int value[3];
+      for (int c = 0; c < 3; ++c)
+        value[c] = startables.gammaout[(ff * lin(j, i, c) + gf * lin(j + 1, i, c) + fg * lin(j, i + 1, c) +
+                                        gg * lin(j + 1, i + 1, c)) / 256];
+      const int tints[3] = {tint & 255, (tint >> 8) & 255, (tint >> 16) & 255};
+      for (int c = 0; c < 3; ++c) {
+        const int v = tint < 0 ? value[c] : tints[c] * value[0] >> 8;
+        const std::uint32_t old = (d >> (8 * c)) & 255;
+        if (static_cast<std::uint32_t>(v) > old) d = (d & ~(255u << (8 * c))) | static_cast<std::uint32_t>(v) << (8 * c);
+      }
+    }
+}
+
+// Every sprite of the three built styles, in the colour classes, at sub-pixel places inside the buffer and cut by
+// its edges, plain and tinted, over a background: pixel for pixel the definition.
+TEST_F(Stars, BuiltSpritesDrawAsTheirProfilesResampled) {
+  constexpr int width = 120, height = 90;
+  usebuffer(width, height);
+  show_star_colours = 1;
+  unsigned seed = 12345;
+  const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8 & 0xFFFF; };
+  for (int style = 0; style < 3; ++style) {
+    ASSERT_EQ(createstarbitmaps(style), 0);
+    for (int row = 0; row < starspriterows; row += 3)
+      for (int cls : {0, 5, 13, 20}) {
+        clearframebuffer(0x7F302010);
+        std::vector<std::uint32_t> expected = rastertest::snapshot();
+        // Inside, then across the left and top edges and the right and bottom ones.
+        const float places[3][2] = {{60.0f + next() % 256 / 256.0f, 45.0f + next() % 256 / 256.0f},
+                                    {2.3f + next() % 256 / 256.0f, -1.7f + next() % 256 / 256.0f},
+                                    {width - 2.6f, height - 0.2f}};
+        for (const auto& p : places) {
+          const int tint = cls == 13 ? static_cast<int>(next() << 8 | next() % 256) & 0xFFFFFF : -1;
+          if (tint < 0)
+            drawstarf(p[0], p[1], 2 * row + 1, cls);
+          else
+            drawstarftinted(p[0], p[1], 2 * row + 1, cls, tint >> 16 & 255, tint >> 8 & 255, tint & 255);
+          drawreference(expected, width, height, p[0], p[1], 2 * row + 1, cls, tint);
+        }
+        ASSERT_EQ(rastertest::snapshot(), expected) << "style " << style << " row " << row << " class " << cls;
+      }
+  }
+}
+
+// A sprite whose profile changes where it lies (a table read again over the same memory) is drawn as it is now.
+TEST_F(Stars, ProfileChangedInPlaceIsDrawnAsItIsNow) {
+  load({{{64, 5}, greyone}});
+  drawstarf(10.0f, 5.0f, 128, 0);
+  EXPECT_EQ(rgbof(9, 5), 0x636363u);
+  const auto at = static_cast<std::size_t>(starbitmaps.at(64, 5).profile - starbitmaps.pool.data());
+  for (int c = 0; c < 3; ++c) starbitmaps.pool[at + 4 + c] = 50;  // the axis neighbours 100 -> 50
+  clearframebuffer(0);
+  drawstarf(10.0f, 5.0f, 128, 0);
+  EXPECT_EQ(rgbof(9, 5), 0x313131u);
+  EXPECT_EQ(rgbof(10, 5), 0xFEFEFEu);
 }
 
 TEST_F(Stars, SizeIsTheRadiusOfTheClampedBrightness) {
