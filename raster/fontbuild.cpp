@@ -16,6 +16,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,7 +26,11 @@
 #include <memory>
 #include <mutex>
 
+#include "core/base/bytes.h"
+#include "core/base/checksum.h"
+#include "core/base/datafiles.h"
 #include "platform/platform.h"
+#include "raster/cachefiles.h"
 #include "raster/fonts.h"
 
 const char32_t greekcodepoints[24] = {0x03B1, 0x03B2, 0x03B3, 0x03B4, 0x03B5, 0x03B6, 0x03B7, 0x03D1,
@@ -322,33 +327,131 @@ int sizeslot(int fontsize) {
 
 }  // namespace
 
+// ---- Built fonts kept in files ------------------------------------------------------------------------------------
+
+namespace {
+
+// The identity of a TrueType file: its size and time of last change; false when it cannot be examined.
+bool faceidentity(const std::string& path, std::int64_t& size, std::int64_t& changed) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return false;
+  size = static_cast<std::int64_t>(st.st_size);
+  changed = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return true;
+}
+
+constexpr std::size_t facetrailerbytes = 4 + 8 + 8;  // the path's length, the face's size and time of change
+
+// The TrueType file a request builds from.
+std::string facepathof(const Tfontrequest& request) {
+  return request.facepath.empty() ? findsystemfont(request.weight) : request.facepath;
+}
+
+// Reads a built font's file from a stream; 0, or -1 when it is not one or stands for another face.
+int readbuiltfontfile(Tbitmapfont& font, std::FILE* f) {
+  if (!f) return -1;
+  std::vector<std::uint8_t> bytes;
+  const std::size_t limit = maxfontbytes + (maxfontglyphs + 1) * std::size_t{8} + facetrailerbytes + 4096;
+  const int read = raster::readwholestream(f, limit, bytes);
+  std::fclose(f);
+  return read == 0 ? readbuiltfont(font, bytes.data(), bytes.size()) : -1;
+}
+
+}  // namespace
+
+std::string encodebuiltfont(const Tbitmapfont& font, const std::string& facepath) {
+  std::int64_t size = 0, changed = 0;
+  if (!faceidentity(facepath, size, changed) || facepath.size() > 4096) return {};
+  std::string out = encodefont(font);
+  out += facepath;
+  appendu32le(out, static_cast<std::uint32_t>(facepath.size()));
+  appendu64le(out, static_cast<std::uint64_t>(size));
+  appendu64le(out, static_cast<std::uint64_t>(changed));
+  appendchecksum(out);
+  return out;
+}
+
+int readbuiltfont(Tbitmapfont& font, const std::uint8_t* data, std::size_t size) {
+  if (!data || size < facetrailerbytes + checksumbytes || !checksumtrailerok(data, size)) return -1;
+  const std::uint8_t* trailer = data + size - checksumbytes - facetrailerbytes;
+  const std::uint32_t pathsize = loadu32le(trailer);
+  if (pathsize > static_cast<std::size_t>(trailer - data)) return -1;
+  const std::string path(reinterpret_cast<const char*>(trailer - pathsize), pathsize);
+  std::int64_t facesize = 0, changed = 0;
+  if (!faceidentity(path, facesize, changed) || static_cast<std::uint64_t>(facesize) != loadu64le(trailer + 4) ||
+      static_cast<std::uint64_t>(changed) != loadu64le(trailer + 12))
+    return -1;
+  Tbitmapfont read;
+  if (readfont(read, data, static_cast<std::size_t>(trailer - pathsize - data), fontfileplain) != 0) return -1;
+  font = std::move(read);
+  return 0;
+}
+
+int buildfontfile(const Tfontrequest& request, std::string& bytes, std::string* error) {
+  Tfontrequest asked = request;
+  asked.facepath = facepathof(request);
+  Tbitmapfont font;
+  const int built = buildbitmapfont(font, asked, error);
+  if (built != 0) return built;
+  bytes = encodebuiltfont(font, asked.facepath);
+  if (bytes.empty()) {
+    seterror(error, "Impossibile leggere il carattere " + asked.facepath);
+    return -1;
+  }
+  return 0;
+}
+
 int loadorbuildfont(Tbitmapfont& font, const char* name, const Tfontrequest& request, std::string* error) {
-  if (loadfont(font, name, fontfileplain) == 0) return 0;
-  const int built = buildbitmapfont(font, request, error);
+  // The file installed with the data, then the one of the per-user cache.
+  std::FILE* installed = nullptr;
+  {
+    const Tnodiscsearch nodiscs;
+    installed = opendatafile(name, "rb");
+  }
+  if (readbuiltfontfile(font, installed) == 0 || readbuiltfontfile(font, openincachefolder(name, "rb")) == 0) return 0;
+  Tfontrequest asked = request;
+  asked.facepath = facepathof(request);
+  const int built = buildbitmapfont(font, asked, error);
   if (built != 0) return built;
   // A cache that cannot be written is no failure: the font is built again at the next start.
-  if (savefont(font, name) != 0)
+  const std::string bytes = encodebuiltfont(font, asked.facepath);
+  if (bytes.empty() || !raster::writecachefile(name, bytes.data(), bytes.size()))
     std::fprintf(stderr, "%s\n", platform::cp1252toutf8(std::string("Impossibile scrivere ") + name).c_str());
   return 0;
+}
+
+// ---- The chart fonts (sizes) --------------------------------------------------------------------------------------
+
+Tnamedfont chartfontof(int fontsize, bool medium) {
+  Tnamedfont out;
+  char name[32];
+  std::snprintf(name, sizeof name, medium ? "dati\\medfn%c.dat" : "dati\\smallfn%c.dat", fontsizecharacter(fontsize));
+  out.name = name;
+  out.request.height = medium ? mediumfontheight(fontsize) : smallfontheight(fontsize);
+  out.request.weight = medium ? 700 : 500;
+  return out;
+}
+
+Tnamedfont splashfontof(bool bold) {
+  Tnamedfont out;
+  out.name = bold ? splashboldfontname : splashtextfontname;
+  out.request.height = bold ? splashboldcell : splashtextcell;
+  out.request.weight = bold ? 700 : 400;
+  return out;
+}
+
+std::vector<Tnamedfont> installedfonts() {
+  return {chartfontof(0, false), chartfontof(0, true), splashfontof(true), splashfontof(false)};
 }
 
 int smallfontheight(int fontsize) { return smallheights[sizeslot(fontsize)]; }
 int mediumfontheight(int fontsize) { return mediumheights[sizeslot(fontsize)]; }
 
 int loadchartfonts(std::string* error) {
-  const char sizechar = fontsizecharacter(font_size);
-  Tfontrequest small;
-  small.height = smallfontheight(font_size);
-  small.weight = 500;
-  Tfontrequest medium;
-  medium.height = mediumfontheight(font_size);
-  medium.weight = 700;
-  char smallname[32], mediumname[32];
-  std::snprintf(smallname, sizeof smallname, "dati\\smallfn%c.dat", sizechar);
-  std::snprintf(mediumname, sizeof mediumname, "dati\\medfn%c.dat", sizechar);
-  int result = loadorbuildfont(chartfonts.small, smallname, small, error);
+  const Tnamedfont small = chartfontof(font_size, false), medium = chartfontof(font_size, true);
+  int result = loadorbuildfont(chartfonts.small, small.name.c_str(), small.request, error);
   chartfonts.label = chartfonts.small;
-  const int second = loadorbuildfont(chartfonts.medium, mediumname, medium, result == 0 ? error : nullptr);
+  const int second = loadorbuildfont(chartfonts.medium, medium.name.c_str(), medium.request, result == 0 ? error : nullptr);
   if (result == 0) result = second;
   return result;
 }

@@ -177,10 +177,42 @@ std::string findsystemfont(int weight);
 // memory runs out; *error (may be null) then receives the reason. The font is replaced only on success.
 int buildbitmapfont(Tbitmapfont& font, const Tfontrequest& request, std::string* error = nullptr);
 
-// Loads the font file `name` (kind 6, as loadfont finds it) or, when there is none, builds the font asked for
-// from the system font (buildbitmapfont) and saves it under that name in the per-user cache. 0, -1 or -2 as
-// buildbitmapfont; a font that fails keeps its previous glyphs.
+// A built font's file: the font's bytes (encodefont), then the TrueType file it was built from - its path, the
+// path's length (u32), the file's size and time of last change (u64, nanoseconds) - and the checksum of all the
+// bytes before it (core/base/checksum.h). The file stands for the font only while that TrueType file is there
+// unchanged: a damaged file, or one of another face or another version of it, is built again.
+// encodebuiltfont: the file's bytes, empty when the TrueType file cannot be examined.
+std::string encodebuiltfont(const Tbitmapfont& font, const std::string& facepath);
+// 0 with the font read (replaced), or -1 when the bytes are not such a file or stand for a face not on the system.
+int readbuiltfont(Tbitmapfont& font, const std::uint8_t* data, std::size_t size);
+// Builds the font asked for (buildbitmapfont) into a built font's file; 0, -1 or -2 as buildbitmapfont.
+int buildfontfile(const Tfontrequest& request, std::string& bytes, std::string* error = nullptr);
+
+// Reads the built font's file `name` installed with the data (the data folder's build writes the fonts of
+// installedfonts, so that no user's first start builds them) or else the one of the per-user cache; when neither
+// stands for the font, builds it from the system font (buildbitmapfont) and saves it under that name in the
+// per-user cache. 0, -1 or -2 as buildbitmapfont; a font that fails keeps its previous glyphs.
 int loadorbuildfont(Tbitmapfont& font, const char* name, const Tfontrequest& request, std::string* error = nullptr);
+
+// A font the program builds from the system font and keeps under a data name.
+struct Tnamedfont {
+  std::string name;
+  Tfontrequest request;
+};
+
+// The cache names and cell heights of the splash window's glyphs: the version text in bold glyphs 16 pixels to
+// the em, the others in regular ones 12 pixels to the em.
+inline constexpr const char* splashboldfontname = "dati\\splashfb.dat";
+inline constexpr const char* splashtextfontname = "dati\\splashfn.dat";
+inline constexpr int splashboldcell = 19;
+inline constexpr int splashtextcell = 14;
+// The splash window's bold or regular glyphs.
+Tnamedfont splashfontof(bool bold);
+// The chart's small (weight 500) or medium (bold) font of a font size: "dati\smallfn%c.dat" or
+// "dati\medfn%c.dat" with fontsizecharacter, the heights of smallfontheight and mediumfontheight.
+Tnamedfont chartfontof(int fontsize, bool medium);
+// The fonts the data folder is built with: the chart fonts of the first font size (0) and the splash's.
+std::vector<Tnamedfont> installedfonts();
 
 // The Greek letters of the chart fonts, alpha to omega, as Unicode code points (theta and phi in the
 // forms of the Symbol font: U+03D1 and U+03D5); character 177 + i holds letter i.

@@ -345,14 +345,9 @@ int progresspercent(int count, int total) {
 
 Tsplashglyphs loadsplashglyphs() {
   Tsplashglyphs glyphs;
-  Tfontrequest bold;
-  bold.height = splashboldcell;
-  bold.weight = 700;
-  Tfontrequest text;
-  text.height = splashtextcell;
-  text.weight = 400;
-  glyphs.ok = loadorbuildfont(glyphs.bold, splashboldfontname, bold) == 0 &&
-              loadorbuildfont(glyphs.text, splashtextfontname, text) == 0 && glyphs.bold.count > 0 &&
+  const Tnamedfont bold = splashfontof(true), text = splashfontof(false);
+  glyphs.ok = loadorbuildfont(glyphs.bold, bold.name.c_str(), bold.request) == 0 &&
+              loadorbuildfont(glyphs.text, text.name.c_str(), text.request) == 0 && glyphs.bold.count > 0 &&
               glyphs.text.count > 0;
   return glyphs;
 }

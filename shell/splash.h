@@ -48,9 +48,9 @@ class Tstartlog {
 // structures on every call and ends the process on damage, so a running process has a consistent heap).
 int checkheap();
 
-// The splash window's glyphs: the version text's bold ones and the other texts', from the per-user cache, built
-// from the system font and saved there at the first start (some 20 ms: the start reads or builds them on a thread
-// of their own while Qt starts). Without them (`ok` false: no system font) the texts are drawn with Qt's fonts.
+// The splash window's glyphs: the version text's bold ones and the other texts', installed with the data (built
+// from the system font with the data folder) or from the per-user cache, built and saved there when the system
+// font is another (some 20 ms: the start reads or builds them on a thread of their own while Qt starts). Without them (`ok` false: no system font) the texts are drawn with Qt's fonts.
 struct Tsplashglyphs {
   Tbitmapfont bold;
   Tbitmapfont text;
@@ -107,13 +107,6 @@ extern TStartupWindow* startupwindow;
 // Set while the start-up runs before the main window is shown: each step then lets the waiting events through
 // (user input excluded) so that the splash window shows it.
 extern bool loadpumping;
-
-// The cache names and cell heights of the splash's glyphs: the version text in bold glyphs 16 pixels to the em,
-// the others in regular ones 12 pixels to the em.
-inline constexpr const char* splashboldfontname = "dati\\splashfb.dat";
-inline constexpr const char* splashtextfontname = "dati\\splashfn.dat";
-inline constexpr int splashboldcell = 19;
-inline constexpr int splashtextcell = 14;
 
 // The picture behind the splash texts (359 x 297, drawn here: the emblem on a pale ground).
 QImage splashpicture();

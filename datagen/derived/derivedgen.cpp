@@ -4,6 +4,8 @@
 // Into the folder:
 //   "shapes.bsh"   every "*.shp" shape file of the folder in binary form (raster/bodyshapes.h), by name;
 //   "star00.dat", "star01.dat", "star02.dat"   the star sprites of the three star styles (raster/sprites.h);
+//   "smallfnt.dat", "medfnt.dat", "splashfb.dat", "splashfn.dat"   the chart's fonts of the first font size and the
+//                  splash window's, built from the system font (raster/fonts.h: installedfonts), when there is one;
 //   "series.bin"   the ephemeris series of the folder's text files in binary form (core/solarsystem/ephemerides.h);
 //   "sortdeep.tab" the deep-sky order of the sky data (sky/sectors.h), and "conlines.dat" the constellation
 //                  figures resolved into the star blocks (chart/layers/constellations.h), when the folder
@@ -27,6 +29,7 @@
 #include "core/solarsystem/ephemerides.h"
 #include "platform/platform.h"
 #include "raster/bodyshapes.h"
+#include "raster/fonts.h"
 #include "raster/sprites.h"
 #include "sky/sectors.h"
 
@@ -94,6 +97,22 @@ bool writesprites(const fs::path& folder) {
   return true;
 }
 
+// Without a system font the program builds the fonts at a user's first start: no reason to fail the build.
+bool writefonts(const fs::path& folder) {
+  for (const Tnamedfont& f : installedfonts()) {
+    std::string bytes, error;
+    const fs::path target = folder / f.name.substr(f.name.find('\\') + 1);
+    std::error_code ec;
+    fs::remove(target, ec);
+    if (buildfontfile(f.request, bytes, &error) != 0) {
+      std::fprintf(stderr, "derivedgen: no font %s written (%s)\n", target.c_str(), error.c_str());
+      continue;
+    }
+    if (!writewhole(target, bytes.data(), bytes.size())) return false;
+  }
+  return true;
+}
+
 bool writeseries(const fs::path& folder) {
   std::string why;
   const std::vector<std::uint8_t> bytes = encodeseriesbinary(why);
@@ -152,7 +171,7 @@ int main(int argc, char** argv) {
   }
   for (const char* variable : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) setenv(variable, scratch, 1);
   platform::setprogramfolder(folder.parent_path().string() + "/");
-  const bool ok = writeshapes(folder) && writesprites(folder) && writeseries(folder) && writeskyfiles(folder);
+  const bool ok = writeshapes(folder) && writesprites(folder) && writefonts(folder) && writeseries(folder) && writeskyfiles(folder);
   std::error_code ec;
   fs::remove_all(scratch, ec);
   return ok ? 0 : 1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -631,7 +632,9 @@ TEST_F(FontFolders, ChartFontsAreBuiltOnceAndSavedUnderTheirOwnNames) {
   const std::string small = encodefont(chartfonts.small);
   // The second load reads the saved file: a marker glyph written into it shows up.
   Tbitmapfont marked = handfont({{'A', glyph(1, 1, {1})}}, 40);
-  ASSERT_EQ(savefont(marked, "dati\\smallfn2.dat"), 0);
+  const std::string markedbytes = encodebuiltfont(marked, findsystemfont(500));
+  std::ofstream(cachefile("smallfn2.dat"), std::ios::binary)
+      .write(markedbytes.data(), static_cast<std::streamsize>(markedbytes.size()));
   ASSERT_EQ(loadchartfonts(&error), 0) << error;
   EXPECT_EQ(chartfonts.small.count, 40u);
   font_size = 0;
@@ -639,6 +642,56 @@ TEST_F(FontFolders, ChartFontsAreBuiltOnceAndSavedUnderTheirOwnNames) {
   EXPECT_TRUE(fs::exists(cachefile("smallfnt.dat")));
   EXPECT_EQ(chartfonts.small.count, 224u);
   freefont(marked);
+}
+
+// A font built with the data folder is read as it was built, with no file written for the user; a file of another
+// version of the TrueType font, or a damaged one, has the font built again and kept in the user's cache.
+TEST_F(FontFolders, InstalledBuiltFontStandsWhileItsFaceIsUnchanged) {
+  const std::string system = findsystemfont(700);
+  if (system.empty()) GTEST_SKIP() << "no system font";
+  const fs::path face = root / "face.ttf";
+  fs::copy_file(system, face);
+  Tfontrequest request;
+  request.height = 16;
+  request.weight = 700;
+  request.facepath = face.string();
+  std::string built;
+  ASSERT_EQ(buildfontfile(request, built), 0);
+  Tbitmapfont font;
+  ASSERT_EQ(readbuiltfont(font, reinterpret_cast<const std::uint8_t*>(built.data()), built.size()), 0);
+  const std::string glyphs = encodefont(font);
+  EXPECT_EQ(font.count, 224u);
+  freefont(font);
+  const struct {
+    const char* what;
+    bool touchface, damage, read;
+  } cases[] = {{"as built", false, false, true}, {"face changed", true, false, false}, {"damaged", false, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(cachefile("medfn1.dat"));
+    fs::remove(face);
+    fs::copy_file(system, face);
+    // A marker font with the face's identity as it is now.
+    Tbitmapfont marked = handfont({{'A', glyph(1, 1, {1})}}, 40);
+    std::string bytes = encodebuiltfont(marked, face.string());
+    freefont(marked);
+    ASSERT_FALSE(bytes.empty());
+    if (c.damage) bytes[10] = static_cast<char>(bytes[10] ^ 1);
+    std::ofstream(root / "prog" / "dati" / "medfn1.dat", std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (c.touchface) fs::last_write_time(face, fs::last_write_time(face) - std::chrono::hours(24));
+    ASSERT_EQ(loadorbuildfont(font, "dati\\medfn1.dat", request), 0);
+    EXPECT_EQ(font.count, c.read ? 40u : 224u);
+    EXPECT_EQ(fs::exists(cachefile("medfn1.dat")), !c.read);
+    if (!c.read) {
+      EXPECT_EQ(encodefont(font), glyphs);
+      // The saved file is read back as the font built.
+      Tbitmapfont back;
+      ASSERT_EQ(loadorbuildfont(back, "dati\\medfn1.dat", request), 0);
+      EXPECT_EQ(encodefont(back), glyphs);
+      freefont(back);
+    }
+    freefont(font);
+  }
 }
 
 }  // namespace

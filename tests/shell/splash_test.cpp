@@ -120,7 +120,7 @@ TEST(Splash, TheEmblemIsTheSameNightSkyDiscAtAnySize) {
   EXPECT_EQ(picture.pixel(14 + 49, 14 + 49) & 0xFFFFFF, programicon(98).pixel(49, 49) & 0xFFFFFF);
 }
 
-// The splash's glyphs as the window reads them from the per-user cache (built there by the window itself).
+// The splash's glyphs as the window reads them.
 Tbitmapfont splashglyphs(bool bold) {
   Tfontrequest request;
   request.height = bold ? splashboldcell : splashtextcell;
@@ -149,9 +149,12 @@ TEST(Splash, VersionTextIsDrawnInTheProgramsOwnGlyphs) {
       ASSERT_EQ(image.pixel(125 + x, 16 + y) & 0xFFFFFF, expected & 0xFFFFFF) << x << "," << y;
     }
   EXPECT_GT(set, 20);
-  // The glyphs were built once and saved: a second window reads them from the cache.
-  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(platform::usercachefolder() + "dati/splashfb.dat")));
-  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(platform::usercachefolder() + "dati/splashfn.dat")));
+  // The glyphs were built once, with the data folder or by the first window, which saved them: a second window
+  // reads them.
+  for (const char* name : {"dati/splashfb.dat", "dati/splashfn.dat"})
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(platform::programfolder() + name)) ||
+                QFileInfo::exists(QString::fromStdString(platform::usercachefolder() + name)))
+        << name;
   freefont(bold);
 }
 
