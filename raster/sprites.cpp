@@ -242,6 +242,15 @@ void drawsprite(const Tstarsprite& s, const Tplacement& p, const Tmerge& m) {
   const long long y0 = std::max<long long>(p.iy - r - 1, rasterclip.ymin);
   const long long y1 = std::min<long long>(p.iy + r, rasterclip.ymax);
   if (x0 > x1 || y0 > y1 || !rasterstate.rows) return;
+#if defined(__SSE2__)
+  // The frame's pixels under a small sprite are asked for at once: a star's rows lie far apart in memory, and the
+  // frame is larger than the caches.
+  if (r <= squareradius)
+    for (long long y = y0; y <= y1; ++y) {
+      _mm_prefetch(reinterpret_cast<const char*>(rasterstate.rows[y] + 4 * x0), _MM_HINT_T0);
+      _mm_prefetch(reinterpret_cast<const char*>(rasterstate.rows[y] + 4 * x1), _MM_HINT_T0);
+    }
+#endif
   const Tweights w(p);
   if (r <= squareradius) {
     if (const Tlinearsquare* q = squareof(s)) {

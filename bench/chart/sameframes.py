@@ -5,11 +5,11 @@
 
 Each chartrender (tests/chart/headless/chartrender.cpp, with its own data folder beside it) draws the scenes of
 bench/chart/chart_bench.cpp - wide, deep, negative, A-grids, B-milkyway, C-fisheye, D-deepsky, E-dslabels,
-F-firstnames, G-first4k - with the same keys; the PNG files are written to OUTDIR (a temporary folder when not
-given) and compared byte for byte. Prints each scene's verdict; exit status 0 when every frame is the same.
+F-firstnames, G-first4k, and C-fisheye-10 (StarsFullSky's whole sky at the star limit of 10 mag) - with the same
+keys; the PNG files are written to OUTDIR (a temporary folder when not given) and compared byte for byte. Prints each scene's verdict; exit status 0 when every frame is the same.
 The frames are drawn on one thread and then again with the helpers (QUILMAR_BENCH_CPUS taskset list, default
 the processors this process may use), so a change in the helper threads' share shows up too. With
-QUILMAR_FRAMES_4K=1 every scene is drawn at 3840 x 2160 as well (bench/chart's Frame4K scenes).
+QUILMAR_FRAMES_4K=1 every scene up to F is drawn at 3840 x 2160 as well (bench/chart's Frame4K scenes).
 """
 import filecmp
 import os
@@ -33,9 +33,12 @@ SCENES = {
     "F-firstnames": ["width=1920", "height=1080", "twilight=0", "az=180", "alt=45", "names=1", "figures=1",
                      "constnames=1", "dslabels=3"],
     "G-first4k": ["width=3840", "height=2160", "twilight=0", "az=180", "alt=45"],
+    # bench/chart's StarsFullSky at the limit of 10 mag: every sprite of the faint stars.
+    "C-fisheye-10": ["width=1920", "height=1080", "twilight=0", "zoom=0", "projection=2", "az=0", "alt=90",
+                     "magoffset=496", "deepsky=0"],
 }
 if os.environ.get("QUILMAR_FRAMES_4K") == "1":
-    for _name, _keys in list(SCENES.items())[:-1]:
+    for _name, _keys in list(SCENES.items())[:-2]:
         SCENES[_name + "-4k"] = [k for k in _keys if not k.startswith(("width=", "height="))] + ["width=3840",
                                                                                               "height=2160"]
 

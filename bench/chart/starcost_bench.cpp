@@ -73,6 +73,7 @@ void BM_StarsFullSky(benchmark::State& state) {
     }
     // The sprites alone: the stars of one more frame drawn again where that frame drew them.
     std::vector<Tdrawnstar> drawn;
+    drawn.reserve(static_cast<std::size_t>(starsdrawn));
     starlayerstate.drawnstars = &drawn;
     headless::frame();
     starlayerstate.drawnstars = nullptr;
@@ -85,7 +86,7 @@ void BM_StarsFullSky(benchmark::State& state) {
     state.counters["ns_per_star"] = stagens / stars;
     state.counters["sprite_ns_per_star"] = spritens / stars;
     state.counters["walk_ns_per_star"] = (stagens - spritens) / stars;
-    state.SetLabel("full sky, limit " + std::to_string(limit / 100) + " mag");
+    state.SetLabel("full sky, limit " + std::to_string(limit / 100) + " mag (magoffset=" + std::to_string(star_mag_offset) + ")");
   }
   star_mag_offset = 0;
   show_deepsky = deepsky;
