@@ -40,6 +40,13 @@ class AlmanacWindowTest : public WindowTest {
     const char* folder = std::getenv("QUILMAR_GRAB_FOLDER");
     if (folder) image.save(QString(folder) + "/" + name);
   }
+  // The lunar calendar of July 2024 in a window of 1200 x 800.
+  static QImage july2024(TLunario& w) {
+    frame(2460507.0);  // 2024 July 15
+    w.resize(1200, 800);
+    w.restart();
+    return w.render();
+  }
 };
 
 TEST_F(AlmanacWindowTest, DarknessWindowStepsMonthsAndDraws) {
@@ -146,11 +153,8 @@ TEST_F(AlmanacWindowTest, LunarCalendarListsThePhases) {
 // The day numbers stay whole over the Moons: the Sundays' red numbers (7, 14, 21, 28 in July 2024) show as many
 // red pixels as the same numbers in the same font alone; a disc near the perigee hid the lower part of "21".
 TEST_F(AlmanacWindowTest, LunarCalendarDayNumbersStayOverTheMoons) {
-  frame(2460507.0);  // 2024 July 15
   TLunario w(nullptr);
-  w.resize(1200, 800);
-  w.restart();
-  const QImage image = w.render();
+  const QImage image = july2024(w);
   save(image, "lunario_numbers.png");
   QFont font = w.font();
   font.setPixelSize(799 / 20);  // the title font of the weekdays and the day numbers: the bottom row over 20
@@ -174,7 +178,6 @@ TEST_F(AlmanacWindowTest, LunarCalendarDayNumbersStayOverTheMoons) {
     p.end();
     alone += redpixels(blank, 0);
   }
-
   EXPECT_GT(alone, 500);
   EXPECT_GE(redpixels(image, grid), alone * 98 / 100);
 }
@@ -182,11 +185,8 @@ TEST_F(AlmanacWindowTest, LunarCalendarDayNumbersStayOverTheMoons) {
 TEST_F(AlmanacWindowTest, LunarCalendarDrawsTheMoonPicturesOfTheDataFolder) {
   // The data folder's 25 pictures: the discs show the Moon's seas and craters in many greys (plain discs
   // would give a handful), and the unlit part is a darkened copy, not black.
-  frame(2460507.0);  // 2024 July 15
   TLunario w(nullptr);
-  w.resize(1200, 800);
-  w.restart();
-  const QImage image = w.render();
+  const QImage image = july2024(w);
   std::set<int> greys;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) {
