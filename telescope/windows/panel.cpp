@@ -138,7 +138,7 @@ void TLX200Window::build() {
     Tdirection direction;
   } directions[] = {{panel_north, "N", 0, 1, Tdirection::north},
                     {panel_east, "E", 1, 0, Tdirection::east},
-                    {panel_west, "O", 1, 2, Tdirection::west},
+                    {panel_west, "W", 1, 2, Tdirection::west},
                     {panel_south, "S", 2, 1, Tdirection::south}};
   for (std::size_t k = 0; k < std::size(directions); ++k) {
     const auto& d = directions[k];

@@ -1,6 +1,7 @@
 // The control panel against the simulated mount on a pseudo-terminal: the connection through the type and
 // port dialogs, the shape for each mask, the poll that moves the marker, the direction buttons in both modes,
 // GoTo and Sync to the chart's centre, the clock and the site both ways, and the failures that close it.
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -86,6 +87,13 @@ TEST_F(Panel, ShapedToTheMaskOfEachDriver) {
     if (c.mask == 0x207FF) {
       fullheight = p->height();
       fullwidth = p->width();
+      // The direction buttons and the reversal boxes name the points alike: "W" beside "E <-> W".
+      const struct {
+        int id;
+        const char* text;
+      } labels[] = {{panel_north, "N"}, {panel_south, "S"}, {panel_east, "E"}, {panel_west, "W"},
+                    {panel_flipns, "N <-> S"}, {panel_flipew, "E <-> W"}};
+      for (const auto& l : labels) EXPECT_EQ(p->control<QAbstractButton>(l.id)->text().toStdString(), l.text) << l.id;
       // Rate mode first, with the mount's four rates.
       EXPECT_EQ(p->checkstate(panel_rate), 1);
       EXPECT_EQ(p->control<QListWidget>(panel_ratelist)->count(), 4);
