@@ -2,6 +2,7 @@
 #include "settings/windows/skywindows.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -165,6 +166,23 @@ void TLegenda::paintEvent(QPaintEvent*) {
 void TLegenda::closeEvent(QCloseEvent* event) {
   shown = 0;
   event->accept();
+}
+
+bool TLegenda::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+      static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+    event->accept();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void TLegenda::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void openlegenda(QWidget* parent) {

@@ -48,12 +48,16 @@ class TLegenda : public QWidget {
   // The names' font (9 pixels) and where the names start.
   static QFont legendfont(QFont font);
   static constexpr int legendtextx = 32;
-  // What a title bar takes beside the title: the icon and the buttons.
-  static constexpr int titlebarextra = 100;
+  // What a title bar takes beside the title: the icon, the three buttons and the title's margins (up to 115
+  // pixels; with 100 the title read "Leg...da").
+  static constexpr int titlebarextra = 130;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Esc closes the legend as its close box does; the key is the legend's, not a shortcut of the main window.
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   std::vector<Tlegendstar> steps;

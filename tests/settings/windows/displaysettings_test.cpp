@@ -4,9 +4,11 @@
 // the legend and the about box.
 #include <sys/stat.h>
 
+#include <QAction>
 #include <QLabel>
 #include <QListWidget>
 #include <QTabBar>
+#include <QtTest/QTest>
 
 #include <cmath>
 #include <cstddef>
@@ -610,6 +612,28 @@ TEST_F(DisplaySettings, LegendScaleFollowsTheLimit) {
   EXPECT_EQ(legend.windowTitle(), QStringLiteral("Legenda"));
 }
 
+// Esc closes the legend as its close box does: hidden, and no longer shown for the menu's tick; the main window's
+// own Esc (a shortcut of that window) does not take the key from it.
+TEST_F(DisplaySettings, EscClosesTheLegend) {
+  QWidget frame;
+  int frameescapes = 0;
+  auto* escape = new QAction(&frame);
+  escape->setShortcut(QKeySequence(Qt::Key_Escape));
+  escape->setShortcutContext(Qt::WindowShortcut);
+  frame.addAction(escape);
+  QObject::connect(escape, &QAction::triggered, [&] { ++frameescapes; });
+  frame.show();
+  TLegenda legend(&frame);
+  legend.shown = 1;
+  legend.show();
+  legend.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&legend));
+  QTest::keyClick(legend.windowHandle(), Qt::Key_Escape);
+  EXPECT_FALSE(legend.isVisible());
+  EXPECT_EQ(legend.shown, 0);
+  EXPECT_EQ(frameescapes, 0);
+}
+
 // Every name of the legend fits the window, and so does its title beside the title bar's buttons.
 TEST_F(DisplaySettings, TheLegendsNamesAndTitleFit) {
   TLegenda legend(nullptr);
@@ -621,7 +645,10 @@ TEST_F(DisplaySettings, TheLegendsNamesAndTitleFit) {
   }
   QFont bold = legend.font();
   bold.setBold(true);
-  EXPECT_LE(QFontMetrics(bold).horizontalAdvance(legend.windowTitle()) + TLegenda::titlebarextra, legend.width());
+  // A title bar with the window's icon and three buttons needs up to 115 pixels beside the title (measured:
+  // "Legenda" in the bar's bold face, 55 pixels, is cut to "Leg...da" in a window 160 pixels wide and shown whole
+  // in one 170 pixels wide); 118 with a margin.
+  EXPECT_LE(QFontMetrics(bold).horizontalAdvance(legend.windowTitle()) + 118, legend.width());
   EXPECT_EQ(legend.height(), legendheight);
 }
 
