@@ -5,6 +5,11 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
+#include <QTreeView>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -52,13 +57,31 @@ std::uint32_t tocolorref(const QColor& c) {
 }
 
 // The width a window needs for its title in the title bar beside the bar's icon and buttons: the title in the
-// bold face most window systems draw it in, and 100 pixels for the rest. A narrower window has its title cut
-// ("Fuso orari...modificato").
+// bold face most window systems draw it in, and 130 pixels for the rest (a title bar with an icon and three
+// buttons takes up to 115 pixels beside its title). A narrower window has its title cut ("Fuso orari...modificato",
+// "Esporta l...DF o SVG").
 int titlebarwidth(const QWidget& window) {
   QFont bold = window.font();
   bold.setBold(true);
-  return QFontMetrics(bold).horizontalAdvance(window.windowTitle()) + 100;
+  return QFontMetrics(bold).horizontalAdvance(window.windowTitle()) + 130;
 }
+
+// The file chooser's list with its sizes and dates in Italian ("17/12/26, 10:00", "1,5 MiB"): Qt's file model
+// writes them in the system's locale ("17 Dec 2026"), which the program leaves as it finds it.
+class Titalianfilelist : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || !files || !index.isValid()) return QIdentityProxyModel::data(index, role);
+    const QModelIndex source = mapToSource(index);
+    const QLocale italian(QLocale::Italian, QLocale::Italy);
+    if (index.column() == sizecolumn && !files->isDir(source)) return italian.formattedDataSize(files->size(source));
+    if (index.column() == datecolumn) return italian.toString(files->lastModified(source), QLocale::ShortFormat);
+    return QIdentityProxyModel::data(index, role);
+  }
+  static constexpr int sizecolumn = 1, datecolumn = 3;  // the file model's columns: name, size, type, date
+};
 
 }  // namespace
 
@@ -163,6 +186,20 @@ bool Tanswerer::choosefile(const Tfilerequest& request, QWidget* owner, Tfilecho
   QStringList filters;
   for (const auto& f : pairs) filters << qtfilter(f);
   QFileDialog dialog(owner, qtext(request.title), QString::fromStdString(request.folder));
+  // Qt's own chooser, translated with the rest of Qt, its list's dates in Italian and its columns as wide as their
+  // headings and texts ("Dimensione" was cut to "Dimensio", "StuffIt archive" to "Stu...ive"); the question about
+  // a file that exists is asked below, in a box wide enough for its title.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setProxyModel(new Titalianfilelist(&dialog));
+  if (auto* list = dialog.findChild<QTreeView*>()) {
+    // The name takes what the other columns leave, so that the list needs no scrolling sideways.
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+      header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  }
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog.setNameFilters(filters);
@@ -170,14 +207,20 @@ bool Tanswerer::choosefile(const Tfilerequest& request, QWidget* owner, Tfilecho
     dialog.selectNameFilter(filters[request.filterindex - 1]);
   if (!request.defaultextension.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultextension));
   if (!request.file.empty()) dialog.selectFile(QString::fromStdString(request.file));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-  const int index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
-  choice.filterindex = index >= 0 ? index + 1 : 1;
-  // A name typed without an extension takes the one of the filter chosen, else the default.
-  std::string ext = filterextension(request.filters, choice.filterindex);
-  if (ext.empty()) ext = request.defaultextension;
-  choice.path = withextension(dialog.selectedFiles().first().toStdString(), ext);
-  return true;
+  for (;;) {
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    const int index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
+    choice.filterindex = index >= 0 ? index + 1 : 1;
+    // A name typed without an extension takes the one of the filter chosen, else the default.
+    std::string ext = filterextension(request.filters, choice.filterindex);
+    if (ext.empty()) ext = request.defaultextension;
+    choice.path = withextension(dialog.selectedFiles().first().toStdString(), ext);
+    if (!request.save || !std::filesystem::exists(choice.path)) return true;
+    // A file that exists is replaced only when the user says so; No goes back to the chooser.
+    const std::string name = platform::utf8tocp1252(std::filesystem::path(choice.path).filename().string());
+    if (ask(Tquestion{name + " esiste gi\xE0.\nVuoi sostituirlo?", request.title, Tbuttons::yesno}, &dialog) == Tanswer::yes)
+      return true;
+  }
 }
 
 bool Tanswerer::choosefolder(const std::string& title, std::string& folder, QWidget* owner) {

@@ -1,16 +1,30 @@
-// The program's own answerer: its message boxes are wide enough for their titles; after the end of the session
-// nothing it shows holds the program.
+// The program's own answerer: its message boxes are wide enough for their titles; its file chooser speaks Italian
+// in columns wide enough for their texts, and asks before replacing a file in a box wide enough for its title;
+// after the end of the session nothing it shows holds the program.
 #include "widgets/windowservices.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QFontMetrics>
+#include <QHeaderView>
+#include <QLibraryInfo>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
+#include <QTreeView>
+#include <QtTest/QTest>
 
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <vector>
-
 #include <string>
 
 #include "tests/widgets/widgettestsupport.h"
@@ -39,7 +53,7 @@ TEST(Answerer, AMessageBoxIsWideEnoughForItsTitle) {
       ASSERT_NE(box, nullptr);
       QFont bold = box->font();
       bold.setBold(true);
-      needed = QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + 100;
+      needed = QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + 118;  // icon, buttons, margins: up to 115
       width = box->width();
       box->accept();
     });
@@ -91,6 +105,123 @@ TEST(Answerer, AfterTheEndOfTheSessionNothingWaitsForTheUser) {
   sweeper.stop();
   EXPECT_TRUE(leftopen.empty()) << ::testing::PrintToString(leftopen);
   windowservices.resetsession();
+}
+
+// A folder of the test with one file, "prova.pdf", of 200 000 bytes last changed on 17 December 2026 at 10:00 local
+// time; removed with the object.
+struct Tfilefolder {
+  std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("windowservices-" + std::to_string(getpid()));
+  Tfilefolder() {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "prova.pdf", std::ios::binary) << std::string(200000, '%');
+    std::tm local{};
+    local.tm_year = 2026 - 1900, local.tm_mon = 11, local.tm_mday = 17, local.tm_hour = 10, local.tm_isdst = -1;
+    const timeval times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
+    utimes((folder / "prova.pdf").c_str(), times);
+  }
+  ~Tfilefolder() { std::filesystem::remove_all(folder); }
+};
+
+// Qt's Italian translation, as the program installs it at start, for the lifetime of the object.
+struct Titalianqt {
+  QTranslator translator;
+  bool loaded = translator.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"),
+                                QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+                QCoreApplication::installTranslator(&translator);
+  ~Titalianqt() { QCoreApplication::removeTranslator(&translator); }
+};
+
+// The chooser's list shows the date in Italian ("17/12/26", not "17 Dec 2026") and is as wide as each heading and
+// text of the columns beside the name ("Dimensione" was cut to "Dimensio", a type or a date to "PDF...ent"), the
+// name taking the rest without scrolling sideways.
+TEST(Answerer, TheFileChooserListsItalianDatesInColumnsWideEnough) {
+  widgettest::app();
+  const Titalianqt italian;
+  ASSERT_TRUE(italian.loaded) << "Qt's Italian translations are not installed (qt6-translations-l10n)";
+  const Tfilefolder files;
+  QStringList texts, headings;
+  QList<int> widths, headingwidths, cellwidths;
+  int listwidth = 0, viewwidth = 0;  // the columns together, and the list's room for them
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* list = dialog->findChild<QTreeView*>();
+    ASSERT_NE(list, nullptr);
+    const auto loaded = [list] { return list->model()->rowCount(list->rootIndex()) > 0; };
+    EXPECT_TRUE(QTest::qWaitFor(loaded, 10000));
+    QTest::qWait(200);  // the columns laid out for the rows
+    const QFontMetrics text(list->font()), heading(list->header()->font());
+    for (int column = 1; column < 4 && loaded(); ++column) {
+      const QModelIndex cell = list->model()->index(0, column, list->rootIndex());
+      texts << cell.data().toString();
+      headings << list->model()->headerData(column, Qt::Horizontal).toString();
+      widths << list->header()->sectionSize(column);
+      cellwidths << text.horizontalAdvance(texts.back());
+      headingwidths << heading.horizontalAdvance(headings.back());
+    }
+    listwidth = list->header()->length();
+    viewwidth = list->viewport()->width();
+    dialog->reject();
+  });
+  Tanswerer answerer;
+  Tfilechoice choice;
+  EXPECT_FALSE(answerer.choosefile(Tfilerequest{true, "Esporta la mappa in PDF o SVG", "File PDF|*.pdf|", 1, "pdf",
+                                                files.folder.string() + "/", ""},
+                                   nullptr, choice));
+  ASSERT_EQ(texts.size(), 3);
+  EXPECT_EQ(headings[0], QStringLiteral("Dimensione"));
+  EXPECT_TRUE(texts[2].contains(QStringLiteral("17/12/26"))) << texts[2].toStdString();
+  EXPECT_FALSE(texts[2].contains(QStringLiteral("Dec"))) << texts[2].toStdString();
+  EXPECT_LE(listwidth, viewwidth) << "the list scrolls sideways";
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(headings[k].toStdString() + ": " + texts[k].toStdString());
+    EXPECT_GE(widths[k], headingwidths[k] + 6);
+    EXPECT_GE(widths[k], cellwidths[k] + 6);
+  }
+}
+
+// Saving over a file asks first, in a box wide enough for its title, the chooser's ("Esporta la m...n PDF o SVG"
+// in Qt's own box); Si replaces the file.
+TEST(Answerer, TheQuestionBeforeReplacingAFileShowsItsTitleWhole) {
+  widgettest::app();
+  const Titalianqt italian;
+  const Tfilefolder files;
+  int width = 0, needed = 0;
+  QString question;
+  bool named = false;
+  QTimer poll;
+  poll.setInterval(50);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* active = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(active)) {
+      QFont bold = box->font();
+      bold.setBold(true);
+      needed = QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + 118;  // icon, buttons, margins: up to 115
+      width = box->width();
+      question = box->text();
+      for (QAbstractButton* b : box->buttons())
+        if (box->buttonRole(b) == QMessageBox::YesRole) b->click();
+    } else if (auto* dialog = qobject_cast<QFileDialog*>(active); dialog && !named) {
+      named = true;
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(name, nullptr);
+      name->setText(QStringLiteral("prova"));
+      // Pressed outside this handler: the question it may bring up waits for the next poll.
+      QTimer::singleShot(0, name, [name] { QTest::keyClick(name, Qt::Key_Return); });
+    }
+  });
+  poll.start();
+  Tanswerer answerer;
+  Tfilechoice choice;
+  EXPECT_TRUE(answerer.choosefile(Tfilerequest{true, "Esporta la mappa in PDF o SVG", "File PDF|*.pdf|", 1, "pdf",
+                                               files.folder.string() + "/", ""},
+                                  nullptr, choice));
+  poll.stop();
+  EXPECT_EQ(choice.path, (files.folder / "prova.pdf").string());
+  EXPECT_TRUE(question.startsWith(QStringLiteral("prova.pdf esiste gi"))) << question.toStdString();
+  EXPECT_GE(width, needed);
 }
 
 }  // namespace
