@@ -19,10 +19,11 @@ helpopener& opener() {
 
 std::string pagepath(const std::string& name) { return findpath(platform::programfolder(), "help\\" + name); }
 
+// The page's path on a line of its own, where the box that shows the notice does not break it.
 void tellnobrowser(const std::string& path) {
   platform::postnotice(platform::Tnoticestatus::warning,
-                       "Nessun browser disponibile per mostrare la guida. Aprire la pagina " +
-                           platform::utf8tocp1252(path) + " con un browser.");
+                       "Nessun browser disponibile per mostrare la guida. Aprire con un browser la pagina\n" +
+                           platform::utf8tocp1252(path));
 }
 
 // The desktop's opener of file URLs: xdg-open when the desktop has it (it ends with an error when it finds no

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+#include <QMessageBox>
 #include <QRadioButton>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +20,7 @@
 
 #include "widgets/help.h"
 #include "widgets/validators.h"
+#include "widgets/windowservices.h"
 #include "tests/widgets/widgettestsupport.h"
 
 namespace {
@@ -98,6 +103,23 @@ TEST_F(HelpPages, WithoutABrowserTheUserIsToldWhereThePageIs) {
   EXPECT_NE(notices[0].find("Nessun browser"), std::string::npos) << notices[0];
   EXPECT_NE(notices[0].find((folder / "HELP" / "14010.HTML").string()), std::string::npos) << notices[0];
   EXPECT_NE(notices[1].find((folder / "HELP" / "contents.html").string()), std::string::npos) << notices[1];
+  // The path is a line of its own, and the box that shows the notice is wide enough for it: the text around it
+  // made the box break the path after its first "/".
+  const QString path = QString::fromStdString((folder / "HELP" / "contents.html").string());
+  EXPECT_TRUE(QString::fromStdString(notices[1]).split(QLatin1Char('\n')).contains(path)) << notices[1];
+  int labelwidth = 0, pathwidth = 0;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    labelwidth = label->contentsRect().width();
+    pathwidth = label->fontMetrics().horizontalAdvance(path);
+    box->accept();
+  });
+  Tanswerer answerer;
+  answerer.ask(Tquestion{notices[1], "Messaggio", Tbuttons::ok}, nullptr);
+  EXPECT_GE(labelwidth, pathwidth);
 }
 
 TEST_F(HelpPages, ATemplateWithoutTopicDoesNothing) {
