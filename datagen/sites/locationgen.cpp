@@ -18,8 +18,8 @@
 // merely repeat the name ("Parigi, Parigi" is "Parigi", "Lecco, provincia di Lecco" "Lecco"); the bracketed
 // country is the region tag the location dialog compares. A city of the United States or Canada takes the state or
 // province of the GeoNames place the check found (its first-order division, named by the CLDR), not the table's,
-// which puts some cities in a namesake's state. A row "Meudon (observatory)" becomes "Meudon - Osservatorio", as
-// the observatories of observatories.txt are named. A city and its province are named first as
+// which puts some cities in a namesake's state. A row "Meudon (observatory)" becomes "Meudon - Osservatorio
+// [Francia]", without its province, as the observatories of observatories.txt are named. A city and its province are named first as
 // the Italian message catalogue of the table's own program names that row (kstars.mo of kstars-data, contexts
 // "City in <province> <country>" or "City in <country>", and "Region/state in <country>": "Munich" of Germany
 // is "Monaco di Baviera", "Central Region" of Russia "Regione Centrale"), where its name differs from the
@@ -150,6 +150,7 @@ struct Tcity {
   std::string itname;      // the CLDR's Italian name, or the table's (UTF-8)
   std::string itprovince;  // the province's Italian name, or the table's; may be empty (UTF-8)
   std::string itcountry;   // the country's Italian name, or the table's (UTF-8)
+  bool observatory = false;  // named "Place - Osservatorio", without a province
 };
 
 struct Tplace {
@@ -639,7 +640,7 @@ std::vector<Trankedsite> checkcities(const std::vector<Tcity>& cities, const Tga
     // some in a state of another namesake (Monticello of Illinois as "Monticello, Indiana").
     std::string province = city.itprovince;
     if (const auto division = italian.subdivisions.find(subdivisioncode(city.country, *place));
-        division != italian.subdivisions.end() && division->second != province) {
+        !city.observatory && division != italian.subdivisions.end() && division->second != province) {
       province = division->second;
       ++counts.retagged;
     }
@@ -728,6 +729,7 @@ bool readcities(const char* path, const std::map<std::string, std::string>& coun
       else if (const auto p = italian.provinces.find(code_ + "|" + namekey(province)); p != italian.provinces.end())
         itprovince = p->second;
     }
+    if (observatory != std::string::npos) itprovince.clear();  // "Meudon - Osservatorio [Francia]", as the others
     named.countries += itcountry != country;
     named.cities += itname != name;
     named.provinces += itprovince != province;
@@ -736,6 +738,7 @@ bool readcities(const char* path, const std::map<std::string, std::string>& coun
     city.itname = itname;
     city.itprovince = itprovince;
     city.itcountry = itcountry;
+    city.observatory = observatory != std::string::npos;
     city.site = earthsite({}, latitude, longitude, elevation == kUnknownElevation_m ? 0 : centimetres(elevation), zone);
     city.name = name;
     city.country = code->second;

@@ -54,7 +54,7 @@ const Tcityrow kCities[] = {
     {"Monticello", "Indiana", "USA", " 40\xC2\xB0 01' 40\"", "-88\xC2\xB0 34' 24\"", -6, 198.0},
     {"Sydney", "Nova Scotia", "Canada", " 46\xC2\xB0 08' 06\"", "-60\xC2\xB0 10' 59\"", -4, 20.0},
     {"Sydney", "New South Wales", "Australia", "-33\xC2\xB0 52' 04\"", " 151\xC2\xB0 12' 26\"", 10, 58.0},
-    {"Meudon (observatory)", "", "France", " 48\xC2\xB0 48' 18\"", " 2\xC2\xB0 13' 51\"", 1, 162.0},
+    {"Meudon (observatory)", "Hauts-de-Seine", "France", " 48\xC2\xB0 48' 18\"", " 2\xC2\xB0 13' 51\"", 1, 162.0},
 };
 
 // The GeoNames rows that confirm them (19 tab-separated columns; name, ASCII name, alternate names, latitude,

@@ -272,7 +272,8 @@ TEST(GeneratedSiteFile, HoldsTheCheckedCitiesAndTheObservatoriesInOrder) {
                            "Greenwich - Osservatorio reale [Regno Unito]",
                            // the README's examples: Italian where the sources give it, else their name
                            "Monaco di Baviera [Germania]", "Pechino [Cina]", "Citt\xE0 del Capo [Sudafrica]",
-                           "New York [Stati Uniti]", "Monticello, Illinois [Stati Uniti]"})
+                           "New York [Stati Uniti]", "Monticello, Illinois [Stati Uniti]",
+                           "Meudon - Osservatorio [Francia]", "Nancay - Osservatorio [Francia]"})
     EXPECT_NE(find(name), nullptr) << name;
   for (const char* name : {"Rome [Italy]", "Milan [Italy]", "Paris, Paris [France]", "Parigi, Illinois [Stati Uniti]",
                            "Parigi, Parigi [Francia]", "Monticello, Indiana [Stati Uniti]",
