@@ -69,6 +69,19 @@ void TPainterCanvas::setpen(const Tcanvaspen& pen) {
   // Width 0 is the thinnest line the device draws; other widths are device units of the chart.
   pen_ = QPen(canvascolour(pen.colour), pen.width <= 0 ? 0.0 : static_cast<double>(pen.width), Qt::SolidLine,
               Qt::RoundCap, Qt::RoundJoin);
+  // Dashes and gaps in device units (Qt counts them in pen widths): 2.4 mm dashes, 0.3 mm dots, 0.9 to 1.2 mm
+  // gaps in the chart's tenths of a millimetre. Flat ends keep the lengths exact.
+  static const QList<qreal> patterns[4] = {{}, {24, 12}, {3, 9}, {24, 9, 3, 9}};
+  dashunit_ = std::max(pen.width, 1);
+  dashlength_ = 0;
+  if (pen.pattern > canvaslinesolid && pen.pattern <= canvaslinedashdotted) {
+    QList<qreal> dashes = patterns[pen.pattern];
+    for (qreal& d : dashes) d /= dashunit_;
+    pen_.setCapStyle(Qt::FlatCap);
+    pen_.setDashPattern(dashes);
+    for (const qreal d : patterns[pen.pattern]) dashlength_ += d;
+  }
+  dashrun_ = 0;
   painter_.setPen(pen_);
 }
 
@@ -100,6 +113,13 @@ void TPainterCanvas::setfont(const Tcanvasfont& font) {
 }
 
 void TPainterCanvas::line(float x0, float y0, float x1, float y1) {
+  if (dashlength_ > 0) {
+    // A line that starts where the last one ended carries its dashes on; any other starts them afresh.
+    if (x0 != dashend_.x() || y0 != dashend_.y()) dashrun_ = 0;
+    pen_.setDashOffset(dashrun_ / dashunit_);
+    dashrun_ = std::fmod(dashrun_ + std::hypot(static_cast<double>(x1 - x0), static_cast<double>(y1 - y0)), dashlength_);
+    dashend_ = QPointF(x1, y1);
+  }
   painter_.setPen(pen_);
   painter_.drawLine(QPointF(x0, y0), QPointF(x1, y1));
 }

@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPen>
+#include <QPointF>
 #include <QString>
 
 #include <map>
@@ -55,6 +56,11 @@ class TPainterCanvas : public ChartCanvas {
   QPainter& painter_;
   bool metafile_;
   QPen pen_;
+  // A patterned pen's period, the distance into it where the last line ended and that end (device units), and
+  // the pen width the pattern is counted in.
+  double dashlength_ = 0, dashrun_ = 0;
+  QPointF dashend_;
+  int dashunit_ = 1;
   QColor brush_;
   QColor textcolour_;
   QFont font_;

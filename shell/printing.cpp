@@ -111,6 +111,7 @@ bool drawprintpage(QPainter& painter, int horzres, int vertres, int dpix, int dp
     painter.setClipRect(0, 0, l.chartwidth, l.chartheight, Qt::IntersectClip);
     paintsky(&canvas);
     canvas.clip({});  // a limit the chart left set is lifted within the chart's own
+    printgridkey(canvas, l.chartwidth, l.chartheight);
     painter.restore();
     if (l.legend) printlegend(canvas, l.chartwidth, l.chartheight, l.below);
     printmode = 0;

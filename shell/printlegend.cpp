@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "chart/frame/painter.h"
+#include "chart/layers/grids.h"
 #include "chart/layers/stars.h"
 #include "chart/view/canvas.h"
 #include "chart/view/colours.h"
+#include "chart/view/display.h"
 #include "core/base/angletext.h"
 #include "core/base/timescales.h"
 #include "core/base/uistrings.h"
@@ -356,7 +358,48 @@ T3dvector viewcentre() {
   return T3dvector(v.m[6], v.m[7], v.m[8]);
 }
 
+// ---- Grid key ---------------------------------------------------------------------------------------------------
+
+// The colour entries of the sky's grids the chart shows (its equator or meridian line alone counts), in the
+// order the chart draws them; none when no grid's meridians and parallels are shown (the ecliptic and the
+// meridian alone are known by their course).
+std::vector<int> printedgrids() {
+  std::vector<int> grids;
+  const bool altaz = !observer_absolute && (show_altaz_grid & altazgrid_shown);
+  if (!((equatorial_lines & 1) || show_ecliptic_grid || show_galactic_grid || altaz)) return grids;
+  if (equatorial_lines & 3) grids.push_back(colour_equatorialgrid);
+  if (show_ecliptic_grid || show_ecliptic) grids.push_back(colour_eclipticgrid);
+  if (show_galactic_grid || show_galactic_equator) grids.push_back(colour_galacticgrid);
+  if (!observer_absolute && ((show_altaz_grid & altazgrid_shown) || show_meridian)) grids.push_back(colour_altazgrid);
+  return grids;
+}
+
 }  // namespace
+
+void printgridkey(ChartCanvas& canvas, int width, int height) {
+  const std::vector<int> grids = printedgrids();
+  if (grids.empty()) return;
+  constexpr int row = 45, sample = 80, margin = 15;
+  legendfontandcolour(canvas);
+  int textw = 0;
+  for (const int entry : grids) textw = std::max(textw, textwidth(canvas, uistring(uitextofid(colourcaptionbase + entry))));
+  const int boxw = margin + sample + margin + textw + margin, boxh = margin + row * static_cast<int>(grids.size());
+  const int x0 = width - 10 - boxw, y0 = height - 10 - boxh;
+  if (x0 < 0 || y0 < 0) return;
+  canvas.fillrect(x0, y0, x0 + boxw - 1, y0 + boxh - 1, white);
+  canvas.setpen(Tcanvaspen{black, 2});
+  closedpolygon(canvas, {point(x0, y0), point(x0 + boxw, y0), point(x0 + boxw, y0 + boxh), point(x0, y0 + boxh)});
+  int y = y0 + margin + row / 2 - 8;
+  for (const int entry : grids) {
+    // The grid's own ink, pen and pattern.
+    canvas.setpen(Tcanvaspen{chartcolours[entry].rgb(), 1, gridlinepattern(entry)});
+    line(canvas, x0 + margin, y, x0 + margin + sample, y);
+    canvas.settextcolour(chartcolours[entry].rgb());
+    canvas.text(static_cast<float>(x0 + 2 * margin + sample), static_cast<float>(y),
+                uistring(uitextofid(colourcaptionbase + entry)), canvastextleft | canvastextmiddle);
+    y += row;
+  }
+}
 
 std::string legenddate(const Tdatetime& local) {
   const int year = local.year <= 0 ? 1 - local.year : local.year;

@@ -23,6 +23,12 @@ class ChartCanvas;
 // Draws the strip. Recomputes currenttt, currentutc, currentlocal and currentdst from currentjd for the footer.
 void printlegend(ChartCanvas& canvas, int width, int height, bool below);
 
+// The key of the sky's grids the chart shows, which paper tells apart by their line patterns: a framed box in the
+// lower right corner of the chart's area (width x height), one row per grid with a piece of its line and its
+// colour item's caption (a grid's equator or meridian line alone gets a row too). Nothing when no grid's
+// meridians and parallels are shown, or on a chart too small for the box.
+void printgridkey(ChartCanvas& canvas, int width, int height);
+
 // ---- Footer texts ----------------------------------------------------------------------------------------------
 // The date of a local date record: "15/Gen/2025 "; years 0 and below print as 1 - year with " aC"
 // (year 0 "01/Gen/1 aC", year -99 "... /100 aC").

@@ -43,10 +43,13 @@ constexpr long long finesegmentlimit = 200000;
 
 ChartCanvas* printcanvas() { return printmode ? painterstate.printcanvas : nullptr; }
 
-// In print: the grid colour's thin pen, the label font and the text colour.
+// The line pattern of the grid being drawn on paper (gridlinepattern).
+int gridpattern = canvaslinesolid;
+
+// In print: the grid colour's thin pen in the grid's pattern, the label font and the text colour.
 void selectprintgridpen() {
   if (ChartCanvas* canvas = printcanvas()) {
-    canvas->setpen(Tcanvaspen{gridcolour, 1});
+    canvas->setpen(Tcanvaspen{gridcolour, 1, gridpattern});
     canvas->setfont(printobjects.printlabelfont);
     canvas->settextcolour(gridcolour);
   }
@@ -108,6 +111,9 @@ void gridtext(double x, double y, const char* text, int align) {
     const float left = align & textcentrex ? px - static_cast<float>(w / 2) : align & textright ? px - static_cast<float>(w) : px;
     const float top = align & textcentrey ? py - static_cast<float>(h / 2) : align & textbottom ? py - static_cast<float>(h) : py;
     if (!claimtextbox(left, top, static_cast<float>(w), static_cast<float>(h))) return;
+    // On paper a star's disc of ink under the text would swallow it: the text stands on the paper's colour.
+    canvas->fillrect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(left) + w - 1,
+                     static_cast<int>(top) + h - 1, chartcolours[colour_background].rgb());
     canvas->text(px, py, text, align);
     queuelabelobstacle(left, top, static_cast<float>(w), static_cast<float>(h));
     return;
@@ -715,8 +721,9 @@ void drawframegrid(const T3x3matrix& frame, int colourentry, const char* north, 
   gridstate.seedlatitude = std::clamp(static_cast<int>(roundtostep(clat / degree, bstep)), -90, 90);
   // Colour.
   gridcolour = (printmode ? printcolours : screencolours)[static_cast<std::size_t>(colourentry)].rgb();
+  gridpattern = gridlinepattern(colourentry);
   if (ChartCanvas* canvas = printcanvas()) {
-    canvas->setpen(Tcanvaspen{gridcolour, 1});
+    canvas->setpen(Tcanvaspen{gridcolour, 1, gridpattern});
     canvas->settextcolour(gridcolour);
   }
   gridmatrix = frame;
@@ -730,6 +737,15 @@ void drawframegrid(const T3x3matrix& frame, int colourentry, const char* north, 
 }
 
 // ---- The layer -----------------------------------------------------------------------------------------------------
+
+int gridlinepattern(int colourentry) {
+  switch (colourentry) {
+    case colour_eclipticgrid: return canvaslinedashed;
+    case colour_altazgrid: return canvaslinedashdotted;
+    case colour_galacticgrid: return canvaslinedotted;
+    default: return canvaslinesolid;
+  }
+}
 
 void forgetgridtexts() { gridtextboxes.clear(); }
 

@@ -117,6 +117,12 @@ extern bool gridsunderground;
 void forgetgridtexts();
 bool meetsgridtext(float left, float top, float w, float h);
 
+// The line pattern (chart/view/canvas.h) of the grid of a colour entry on paper, where the grids' colours may all
+// be one ink: the equatorial grid and the screen grids solid, the ecliptic grid dashed, the alt-azimuth grid
+// dash-dotted, the galactic grid dotted. The grid's equator or meridian line goes with it; the screen draws them
+// all solid in their colours.
+int gridlinepattern(int colourentry);
+
 // The layer: equatorial, ecliptic, galactic, alt-azimuth grids and the two screen grids by the display words.
 void drawgrids();
 void drawgridsstage(int pass);

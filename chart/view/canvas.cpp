@@ -63,6 +63,7 @@ RecordingCanvas::Tcall& RecordingCanvas::add(const char* what) {
   c.what = what;
   c.colour = pen_.colour;
   c.width = pen_.width;
+  c.pattern = pen_.pattern;
   return c;
 }
 

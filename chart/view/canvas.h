@@ -21,10 +21,15 @@ struct Tcanvaspoint {
   float x = 0, y = 0;
 };
 
-// A pen: solid lines of the width in device units (0 and 1 both give the thinnest line).
+// Line patterns of a pen: solid, or dashes and gaps of fixed lengths in device units (printcanvas.cpp) that run on
+// from one line to the next one that starts where it ended.
+enum : int { canvaslinesolid = 0, canvaslinedashed = 1, canvaslinedotted = 2, canvaslinedashdotted = 3 };
+
+// A pen: lines of the width in device units (0 and 1 both give the thinnest line) in a pattern.
 struct Tcanvaspen {
   std::uint32_t colour = 0;
   int width = 1;
+  int pattern = canvaslinesolid;
 };
 
 // A font asked of the device: the cell height in device units, the weight (400 normal, 700 bold), the face
@@ -110,6 +115,7 @@ class RecordingCanvas : public ChartCanvas {
     std::string text;            // the layer name, text or font face
     std::uint32_t colour = 0;    // the colour argument, or the colour in force for figures and text
     int width = 0;               // the pen width in force for figures
+    int pattern = canvaslinesolid;  // the pen's line pattern in force for figures
   };
   std::vector<Tcall> calls;
   bool metafile = false;

@@ -590,6 +590,45 @@ TEST_F(LayerFrame, APartialEclipsePrintsBothRimsAndNamesAtTheDefaultField) {
   }
 }
 
+// The equatorial, alt-azimuth and ecliptic grids printed together (the default view from Milan, the grids'
+// print colours all black): each grid's lines come in a pattern of their own, as each has its own colour on the
+// screen, and each scale text stands on the paper's colour, so a star's disc printed before it does not swallow
+// it. The three grids printed in the same solid line and their texts on the stars' ink.
+TEST_F(LayerFrame, PrintedGridsHaveALinePatternEachAndTheirTextsStandOnThePaper) {
+  headless::showstars(true);
+  headless::Tscene s;
+  s.width = 3900, s.height = 2970;  // an A3 page's chart in tenths of a millimetre
+  headless::set(s);
+  equatorial_lines = 1;
+  show_altaz_grid = 1;
+  show_ecliptic_grid = 1;
+  headless::frame();
+  RecordingCanvas page;
+  printmode = 1;
+  paintsky(&page);
+  printmode = 0;
+  std::array<int, 4> lines{};  // lines of each pattern in the grids' layer
+  int texts = 0, onpaper = 0;
+  bool ingrids = false;
+  for (std::size_t k = 0; k < page.calls.size(); ++k) {
+    const RecordingCanvas::Tcall& c = page.calls[k];
+    if (c.what == "beginlayer") ingrids = c.text == "grids";
+    if (!ingrids) continue;
+    if (c.what == "line") ++lines[static_cast<std::size_t>(std::clamp(c.pattern, 0, 3))];
+    if (c.what != "text") continue;
+    ++texts;
+    // The box filled just before the text, in the paper's colour, holding the text's anchor.
+    const RecordingCanvas::Tcall& b = page.calls[k - 1];
+    onpaper += b.what == "fillrect" && b.colour == printcolours[colour_background].rgb() && b.values[0] <= c.values[0] + 1 &&
+               c.values[0] <= b.values[2] + 1 && b.values[1] <= c.values[1] + 1 && c.values[1] <= b.values[3] + 1;
+  }
+  EXPECT_GT(lines[canvaslinesolid], 50) << "the equatorial grid";
+  EXPECT_GT(lines[canvaslinedashed], 50) << "the ecliptic grid";
+  EXPECT_GT(lines[canvaslinedashdotted], 50) << "the alt-azimuth grid";
+  EXPECT_GT(texts, 10);
+  EXPECT_EQ(onpaper, texts) << "scale texts on the paper's colour";
+}
+
 // The texts of the labels queued up to the end of the planets stage in the last frame.
 std::vector<std::string> planetlabels;
 void recordplanetlabels(int stage) {

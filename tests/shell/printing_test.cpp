@@ -16,6 +16,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +30,7 @@
 #include "chart/view/camera.h"
 #include "chart/view/canvas.h"
 #include "chart/view/colours.h"
+#include "chart/view/display.h"
 #include "core/base/calendar.h"
 #include "core/solarsystem/bodies.h"
 #include "platform/platform.h"
@@ -138,6 +141,65 @@ TEST(PrintLegend, StarScaleHasThePrintedStarsDiscs) {
     // The truncated corners put the centre half a unit above and left of the star's point.
     EXPECT_EQ(discs[i].values[1], i % 2 == 0 ? 2670 + 50 - 0.5 : 2670 + 150 - 0.5) << "disc " << i;
   }
+}
+
+// The key of the printed grids: one row per grid the chart shows, a piece of its line in its pattern beside its
+// colour item's caption, in the order the chart draws them; no key without a grid.
+TEST(PrintLegend, TheGridKeyNamesEachPrintedGridBesideItsLine) {
+  charttest::resetchart();
+  printmode = 1;
+  chartcolours = printcolours.data();
+  equatorial_lines = 1;
+  show_altaz_grid = 1;
+  show_ecliptic_grid = 1;
+  RecordingCanvas canvas;
+  printgridkey(canvas, 3900, 2970);
+  RecordingCanvas none;
+  equatorial_lines = show_altaz_grid = show_ecliptic_grid = 0;
+  printgridkey(none, 3900, 2970);
+  charttest::resetchart();
+  const struct {
+    const char* caption;
+    int pattern;
+  } rows[] = {{"Coordinate equatoriali", canvaslinesolid},
+              {"Eclittica e coord. eclittiche", canvaslinedashed},
+              {"Coordinate altazimutali", canvaslinedashdotted}};
+  const auto texts = canvas.named("text");
+  ASSERT_EQ(texts.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(texts[i].text, rows[i].caption);
+    // The row's line ends left of its caption, at its height.
+    const auto line = std::find_if(canvas.calls.begin(), canvas.calls.end(), [&](const RecordingCanvas::Tcall& c) {
+      return c.what == "line" && std::fabs(c.values[1] - texts[i].values[1]) < 1 && c.values[2] < texts[i].values[0];
+    });
+    ASSERT_NE(line, canvas.calls.end()) << rows[i].caption;
+    EXPECT_EQ(line->pattern, rows[i].pattern) << rows[i].caption;
+    EXPECT_GT(texts[i].values[0], 3900 / 2) << "in the chart's lower right corner";
+    EXPECT_GT(texts[i].values[1], 2970 / 2);
+  }
+  EXPECT_TRUE(none.calls.empty());
+}
+
+// A dashed pen on paper: a line drawn as many short pieces, each starting where the last ended (as the grids draw
+// theirs), keeps its gaps: about a third of its length is left blank, in gaps longer than a piece.
+TEST(PrintCanvas, ADashedLineOfShortPiecesKeepsItsGaps) {
+  QImage image(400, 40, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    TPainterCanvas canvas(painter, false);
+    canvas.setpen(Tcanvaspen{0x000000, 2, canvaslinedashed});
+    for (int x = 20; x < 380; x += 2) canvas.line(static_cast<float>(x), 20, static_cast<float>(x + 2), 20);
+  }
+  int blank = 0, run = 0, longest = 0;
+  for (int x = 22; x < 378; ++x) {
+    const bool ink = qGray(image.pixel(x, 20)) < 128;
+    run = ink ? 0 : run + 1;
+    blank += !ink;
+    longest = std::max(longest, run);
+  }
+  EXPECT_NEAR(blank / 356.0, 12.0 / 36.0, 0.08);
+  EXPECT_GE(longest, 8);
 }
 
 // The site's longitude is printed as the status bar and the location dialog show it: with its hemisphere letter
