@@ -5,9 +5,10 @@
 
 QUILMAR defaults to build/release/bin/quilmar (scripts/run.sh builds it with the full data folder). Each run
 starts the program with fresh per-user folders except the cache folder, which is kept across runs (what
-the first run alone builds there - the fonts from the system font, and any derived table the data folder
-lacks): the first run is reported apart as the first start ever. With --first-starts K the cache folder is
-emptied before K runs spread over the N (the first among them), and the medians of both kinds are compared. The
+the first run alone builds there - the fonts, when the system font is not the one the data folder's were built
+from, and any derived table the data folder lacks): the first run is reported apart as the first start ever.
+With --first-starts K the cache folder is emptied before K runs spread over the N (the first among them), and
+the medians of both kinds are compared. The
 first frame's end is the time stamp of the start-up log's line "Primo disegno del cielo completato", written once
 the frame has been sent to the display; the program is then ended with SIGTERM. --cold empties the system's file
 cache before each run (needs root). The window is shown on Qt's offscreen platform, or on Xvfb with --xvfb;
