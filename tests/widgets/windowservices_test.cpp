@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -71,14 +72,15 @@ TEST(Answerer, AfterTheEndOfTheSessionNothingWaitsForTheUser) {
   windowservices.setanswerer(nullptr);
   TProgressWithAbort progress(nullptr);
   progress.show();
-  // Whatever box is still open a while after the end of the session is counted and closed.
+  // Whatever box or dialog is still open a while after the end of the session is counted and closed.
   std::vector<std::string> leftopen;
   QTimer sweeper;
   QObject::connect(&sweeper, &QTimer::timeout, [&] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      leftopen.push_back(box->text().toStdString());
-      box->accept();
-    }
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog || dialog == &progress) return;
+    auto* box = qobject_cast<QMessageBox*>(dialog);
+    leftopen.push_back((box ? box->text() : dialog->windowTitle()).toStdString());
+    dialog->reject();
   });
   QTimer::singleShot(50, [&] {
     windowservices.endsession();
