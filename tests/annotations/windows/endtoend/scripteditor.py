@@ -20,7 +20,7 @@ import time
 sys.dont_write_bytecode = True  # no compiled copies of the imported scripts in the source tree
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "..", "shell", "endtoend"))
-from endtoend import SCREEN, fail, openmenu, readxwd, writepng, userfolders, Display, start  # noqa: E402
+from endtoend import SCREEN, fail, openmenu, readxwd, writepng, userfolders, Display, Windows, start  # noqa: E402
 from slideshow import titles, waitfortitle, runarguments  # noqa: E402
 
 
@@ -38,9 +38,18 @@ def geometry(env, name):
 
 
 def focus(env, keys, name):
-    """Gives the keyboard to a window by a click on its margin (there is no window manager)."""
+    """Gives the keyboard to a window by a click on its margin (there is no window manager) and waits until it
+    has it: keys sent before, on a loaded machine, go to the window that had it."""
     x, y, _w, _h = geometry(env, name)
     keys.click(x + 3, y + 3)
+    haskeys(keys, name)
+
+
+def haskeys(keys, name):
+    """Waits until the window whose name begins with `name` has the keyboard."""
+    windows = Windows(keys)
+    if not windows.waitforfocus(lambda focused: focused.startswith(name)):
+        fail(f"the window {name!r} did not take the keyboard; it is with {windows.focused()!r}")
 
 
 def greens(fbdir, box):
@@ -74,8 +83,8 @@ def main():
         focus(env, keys, "Creazione script")
         print("scripteditor: \"Crea nuovo script\" opens the editor")
 
-        keys.press("Alt_L", "d")  # "Fissa nuova diapositiva"
-        time.sleep(1.0)
+        keys.press("Alt_L", "d")  # "Fissa nuova diapositiva": the caption names the script in memory
+        waitfortitle(env, "Script senza nome")
         ex, ey, ew, eh = geometry(env, "Creazione script")
         chartgreens = greens(screen.fbdir, (0, 60, ex if ex > 0 else SCREEN[0], SCREEN[1] - 80))
         keys.press("Alt_L", "t")  # "Aggiungi testo"
@@ -142,7 +151,8 @@ def main():
         # Save the script.
         openmenu(keys, "s")
         keys.press("s")
-        time.sleep(2.0)
+        waitfortitle(env, "Salva script")
+        haskeys(keys, "Salva script")
         keys.type("due")
         keys.press("Return")
         end = time.monotonic() + 30
