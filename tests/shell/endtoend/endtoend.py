@@ -552,6 +552,10 @@ def screenrows(fbdir):
 QT_WARNING = re.compile(r"(Q[A-Z]\w*(::~?\w+)?(\(\))?[: ]|qt\.[\w.]+: )")
 
 
+# Qt's warnings of a widget painted from inside the paint of another (its old and new pictures then show together).
+PAINT_WARNING = re.compile(r"^(QBackingStore::endPaint|QWidget::repaint: Recursive|QPainter::begin)")
+
+
 def qtwarnings(output):
     """The lines of the program's output (stdout and stderr) that are Qt's warnings."""
     return [line for line in output.splitlines() if QT_WARNING.match(line)]
@@ -586,6 +590,8 @@ class Program:
         fail("no first frame within 240 s")
 
     def end(self):
+        """Ends the program with SIGTERM (the end of a desktop session): it must end with exit code 0, and Qt must
+        not have said that a widget was painted from inside another's paint."""
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
         try:
@@ -593,8 +599,12 @@ class Program:
         except subprocess.TimeoutExpired:
             self.process.kill()
             code = "killed"
+        output = self.process.stdout.read().decode(errors="replace")
         if code != 0:
-            fail(f"exit code {code}; output:\n" + self.process.stdout.read().decode(errors="replace"))
+            fail(f"exit code {code}; output:\n" + output)
+        painted = [w for w in qtwarnings(output) if PAINT_WARNING.search(w)]
+        if painted:
+            fail("a paint inside a paint, Qt says:\n" + "\n".join(painted[:10]))
 
 
 class WindowAttributes(ctypes.Structure):
