@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the program (Release) with its data folder and manual, nothing else (the
 # tests and benchmarks are built by test.sh and the benchmark commands), and starts it. Arguments are
-# passed to the program (for example --load_situation FILE).
+# passed to the program (for example --load_situation FILE), which starts in the caller's folder: a relative
+# file name is the caller's.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+caller="$PWD"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
 
 ./scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILMAR_FETCH_DATA=ON
@@ -14,4 +17,5 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Run it from a desktop session, or under a virtual one: xvfb-run -a build/release/bin/quilmar" >&2
   exit 1
 fi
-exec build/release/bin/quilmar "$@"
+cd "$caller"
+exec "$root/build/release/bin/quilmar" "$@"

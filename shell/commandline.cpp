@@ -41,6 +41,18 @@ std::vector<std::string> handoverstrings(const std::vector<std::string>& args) {
   return strings;
 }
 
+std::vector<std::string> wholefilenames(const std::vector<std::string>& args, const std::string& folder) {
+  std::vector<std::string> whole = args;
+  if (folder.empty()) return whole;
+  const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+  for (std::size_t i = 0; i + 1 < whole.size(); ++i) {
+    if (whole[i] != option_load_situation && whole[i] != option_execute_script) continue;
+    std::string& name = whole[++i];
+    if (!name.empty() && name.front() != '/') name = prefix + name;
+  }
+  return whole;
+}
+
 Tcommandlineplan readcommandline(const std::vector<std::string>& args, bool anotherinstance, Tbadcommandline* bad) {
   const auto refuse = [bad](const std::string& arg, bool missingfile) {
     if (bad) *bad = {arg, missingfile};

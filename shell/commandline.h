@@ -89,6 +89,12 @@ int runcommandline(const std::vector<std::string>& args, bool anotherinstance, c
 // The end of a hand-over: its exit code, and the arguments queued when no instance answered (0).
 int afterhandover(const std::vector<std::string>& args, Thandoverresult result);
 
+// The arguments with the file name after each "--load_situation" and "--execute_script" made whole in `folder`
+// (absolute, ending in '/' or not; the start's current folder): the running instance that takes a hand-over
+// reads it from its own folder, and the own start's queue is read after the start. A name that is already
+// absolute, an empty one, and every name when `folder` is empty, stay as given; nothing is looked at on the disc.
+std::vector<std::string> wholefilenames(const std::vector<std::string>& args, const std::string& folder);
+
 // What the program writes on stderr for a refused command line (UTF-8): a line naming the fault (none when the
 // argument asks for help: "--help", "-h"), then the usage with every option.
 std::string commandlineusagetext(const Tbadcommandline& bad);

@@ -21,8 +21,10 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -182,6 +184,12 @@ int quilmarmain(int argc, char** argv) {
   Tinstancelock lock(folder);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  // File names are made whole in the folder the start was made from: a running instance reads them in its own.
+  {
+    std::error_code failed;
+    const std::filesystem::path here = std::filesystem::current_path(failed);
+    if (!failed) args = wholefilenames(args, here.string());
+  }
   Tbadcommandline bad;
   const int parsed = runcommandline(args, !lock.held(), folder, &bad);
   if (parsed == commandline_bad) std::fputs(commandlineusagetext(bad).c_str(), stderr);

@@ -69,6 +69,31 @@ TEST(Commandline, OptionTable) {
   }
 }
 
+// The file names of the file options are made whole in the start's folder; nothing else changes.
+TEST(Commandline, FileNamesAreMadeWholeInTheStartsFolder) {
+  struct Twholecase {
+    const char* name;
+    Tstrings args;
+    const char* folder;
+    Tstrings whole;
+  } const cases[] = {
+      {"relative situation", {"--load_situation", "zoomed.vsit"}, "/home/a/b", {"--load_situation", "/home/a/b/zoomed.vsit"}},
+      {"relative script in a subfolder", {"--activate", "--execute_script", "s/three.vscr"}, "/w/",
+       {"--activate", "--execute_script", "/w/s/three.vscr"}},
+      {"absolute name as given", {"--load_situation", "/tmp/a b.vsit"}, "/w", {"--load_situation", "/tmp/a b.vsit"}},
+      {"empty name as given", {"--load_situation", ""}, "/w", {"--load_situation", ""}},
+      {"a name like an option is still a name", {"--load_situation", "--activate"}, "/w",
+       {"--load_situation", "/w/--activate"}},
+      {"plain options untouched", {"--full_screen=yes", "--activate"}, "/w", {"--full_screen=yes", "--activate"}},
+      {"file option last: nothing to make whole", {"--execute_script"}, "/w", {"--execute_script"}},
+      {"no folder known", {"--load_situation", "a.vsit"}, "", {"--load_situation", "a.vsit"}},
+  };
+  for (const Twholecase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(wholefilenames(c.args, c.folder), c.whole);
+  }
+}
+
 // The end of a hand-over: taken (3) and refused (6) queue nothing; with no instance answering the start goes on
 // with its own arguments queued.
 TEST(Commandline, HandOverResultsAndTheirExitCodes) {

@@ -130,10 +130,10 @@ class Run:
     def path(self, *parts):
         return os.path.join(self.root, *parts)
 
-    def start(self, *args, env=None):
+    def start(self, *args, env=None, cwd=None):
         self.started = time.time()
-        return subprocess.Popen([self.program, *args], cwd=self.cwd, env=env or self.env, stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT)
+        return subprocess.Popen([self.program, *args], cwd=cwd or self.cwd, env=env or self.env,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
 
     def launch(self, *args):
         self.process = self.start(*args)
@@ -187,6 +187,16 @@ def checknotices(run, expected, allowed=()):
     for line in lines:
         if not any(text in line for text in list(expected) + list(allowed)):
             fail(run.name, f"unexpected notice: {line}")
+
+
+def waitfornotice(run, text, limit=60):
+    """Waits until a notice holds `text` (the window reads what it is given in order)."""
+    end = time.time() + limit
+    while time.time() < end:
+        if any(text in line for line in run.noticelines()):
+            return
+        time.sleep(0.2)
+    fail(run.name, f"no notice with '{text}' within {limit} s; notices: {run.noticelines()}")
 
 
 def startandend(run, *args, expected=(), allowed=(), settle=1.0):
@@ -412,14 +422,15 @@ def handover(program, tmp):
             return None
         return run
 
-    def second(run, case, expected, *args, limit=30):
-        """A second start with the first's folders must end with `expected` within `limit` seconds; one that
-        ends with 6 tells the user once, in a notice of its own (kept apart from the window's)."""
+    def second(run, case, expected, *args, limit=30, cwd=None):
+        """A second start with the first's folders (from `cwd`, else the first's current folder) must end with
+        `expected` within `limit` seconds; one that ends with 6 tells the user once, in a notice of its own (kept
+        apart from the window's)."""
         started = time.time()
         env = dict(run.env)
         ownnotices = run.path(f"notices-second-{len(os.listdir(run.root))}.txt")
         env[QUILMAR_NOTICE_LOG] = ownnotices
-        process = run.start(*args, env=env)
+        process = run.start(*args, env=env, cwd=cwd)
         try:
             process.wait(timeout=limit)
         except subprocess.TimeoutExpired:
@@ -475,8 +486,18 @@ def handover(program, tmp):
         second(run, "window that does not answer", 6, "--load_situation", run.path("stopped.vsit"), limit=40)
         run.process.send_signal(signal.SIGCONT)
         time.sleep(2.0)
-        # A hand-over that works: the window reads the (missing) file and says so, once.
+        # Relative names given in another folder than the window's: read from the folder of the second start.
+        # A good situation and a good script, so the window tells nothing about them.
+        elsewhere = run.path("elsewhere")
+        write(os.path.join(elsewhere, "zoomed.vsit"), partialsituation(0x1, viewblock()))
+        slide = partialsituation(0x1, viewblock())
+        write(os.path.join(elsewhere, "threeslides.vscr"),
+              package([b'NEWDIA "SS000001.SIT",Y,802'], [(b"SS000001.SIT", slide)]))
+        second(run, "relative situation name", 3, "--load_situation", "zoomed.vsit", cwd=elsewhere)
+        second(run, "relative script name", 3, "--execute_script", "threeslides.vscr", cwd=elsewhere)
+        # A hand-over that works: the window reads the (missing) file and says so, once (and only for it).
         second(run, "hand-over taken", 3, "--load_situation", run.path("none.vsit"))
+        waitfornotice(run, READ_ERROR)
         time.sleep(3.0)
         if run.end() != 0:
             fail(run.name, f"the first instance did not end with 0:\n{run.output()[-3000:]}")
