@@ -98,6 +98,8 @@ Tanswer Tanswerer::ask(const Tquestion& question, QWidget* parent) {
   QMessageBox& box = *owned;
   if (splashowned) {
     box.setWindowModality(Qt::ApplicationModal);
+    // Above the splash window, which stays on top of every window: the question would open hidden under it.
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.winId();  // the native window, so that it can be given its owner
     if (QWindow* window = box.windowHandle()) window->setTransientParent(parent->windowHandle());
   }

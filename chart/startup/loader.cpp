@@ -106,6 +106,20 @@ bool present(const char* name) {
   return true;
 }
 
+// The reason the build left in the data folder when it could not make the sky data (its catalogue packages could
+// not be downloaded), while the sector headers are missing from the data folder; empty otherwise.
+std::string unbuiltskyreason() {
+  if (present(sectorheaderfile)) return {};
+  std::FILE* f = openoptionaldatafile("dati\\skydata-unavailable.txt");
+  if (!f) return {};
+  char line[256] = {};
+  const bool read = std::fgets(line, sizeof line, f) != nullptr;
+  std::fclose(f);
+  std::string reason = read ? std::string(line) : std::string();
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+  return reason.empty() ? std::string("motivo non indicato") : platform::utf8tocp1252(reason);
+}
+
 int loadsurfacestep(std::string& why) {
   // Read at the features' first use or after the first frame (chart/layers/surface.h).
   if (present("dati\\surface.dat")) {
@@ -259,6 +273,14 @@ Tloadresult loadskydata(Tloaderclient& client) {
   loadtimescales();
 
   start.step(text_sectors);
+  // Sky data the build could not make are not on any disc: the user is told so, and how to make them.
+  if (const std::string reason = unbuiltskyreason(); !reason.empty()) {
+    result.exitcode = sectorexitcode(sector_noheader);
+    result.message = "I dati del cielo non sono stati costruiti: la compilazione non ha potuto scaricare i "
+                     "cataloghi (" + reason + ").\n\nPer costruirli, dalla cartella dei sorgenti di Quilmar: "
+                     "./scripts/run.sh (serve l'accesso all'archivio dei pacchetti).";
+    return result;
+  }
   if (sectorstore.headers.size() != static_cast<std::size_t>(sectorcount) && allocsectorstore() != sector_ok) {
     result.exitcode = sectorexitcode(sector_nomemory);
     result.message = uistring(text_outofmemory);
