@@ -1384,8 +1384,21 @@ void dispatch(Tcommand id, const Tcommandrow* row) {
   tail();
 }
 
+// The command being run, innermost first (a command may run another while its window is open).
+Tcommand& running() {
+  static Tcommand id = Tcommand::none;
+  return id;
+}
+
 // Runs a row (or an id without one) and brings every action up to date.
 void runrow(Tcommand id, const Tcommandrow* row) {
+  struct Trunning {
+    Tcommand outer;
+    explicit Trunning(Tcommand id) : outer(std::exchange(running(), id)) {}
+    ~Trunning() { running() = outer; }
+    Trunning(const Trunning&) = delete;
+    Trunning& operator=(const Trunning&) = delete;
+  } runningnow(id);
   if (row && (row->flags & framecommand))
     row->run();
   else
@@ -1451,6 +1464,8 @@ const Tcommandrow* commandrow(Tcommand id) {
 }
 
 void menucommand(Tcommand id) { runrow(id, commandrow(id)); }
+
+Tcommand runningcommand() { return running(); }
 
 Tcommandenable querycommand(Tcommand id) {
   Tcommandenable q;

@@ -75,6 +75,10 @@ const Tcommandrow* commandrow(Tcommand id);
 
 // Runs a command (any id), then refreshes the state of every action.
 void menucommand(Tcommand id);
+// The command that runs now (the innermost, while a window it opened asks something), or Tcommand::none: F1 in a
+// window the command opened without a help topic of its own (a line to type, a file to choose, a box) opens the
+// command's.
+Tcommand runningcommand();
 // The state of a command now (an id without a row: enabled, no check state).
 Tcommandenable querycommand(Tcommand id);
 

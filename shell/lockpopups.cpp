@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "chart/view/commandids.h"
 #include "shell/skyview.h"
 
 namespace {
@@ -46,6 +47,8 @@ void openpickpopup(int mode, QWidget* owner) {
   else
     popup = new TPickPopup(owner, QStringLiteral("Traccia oggetto"),
                            QStringLiteral("Cliccare sull'oggetto di cui si desidera calcolare la traccia"));
+  // F1 opens the page of the command that asks for the click.
+  popup->setProperty("contextid", commandid(mode == 1 ? Tcommand::lockobject : Tcommand::trackobject));
   pickmode = mode;
   popup->show();
 }

@@ -27,6 +27,7 @@
 #include "settings/windows/skywindows.h"
 #include "shell/commandline.h"
 #include "shell/exportcommands.h"
+#include "shell/lockpopups.h"
 #include "shell/media.h"
 #include "shell/memorypressure.h"
 #include "shell/printing.h"
@@ -49,11 +50,12 @@ constexpr int defaulthelptopic = 666;
 
 QString qtext(const std::string& text) { return QString::fromStdString(platform::cp1252toutf8(text)); }
 
-// The context id of a window: its own "contextid" property, or its nearest parent's.
+// The context id of a window: its own "contextid" property, or its nearest parent's, that has a page (a small
+// dialog made without a template carries a topic of none).
 int contextidof(QWidget* widget) {
   for (; widget; widget = widget->parentWidget()) {
     const int id = widget->property("contextid").toInt();
-    if (id != 0) return id;
+    if (id != 0 && !helppage(id).empty()) return id;
   }
   return 0;
 }
@@ -261,6 +263,14 @@ void TDecoratedFrame2::showhelp() {
     QWidget* under = QApplication::widgetAt(QCursor::pos());
     context = contextidof(QApplication::focusWidget());
     if (context == 0) context = contextidof(QApplication::activeWindow());
+    // A window without a topic of its own that a command opened (a line to type, a file to choose, a box): the
+    // command's page.
+    if (const Tcommand running = runningcommand(); context == 0 && running != Tcommand::none &&
+                                                    QApplication::activeWindow() != this &&
+                                                    !helppage(commandid(running)).empty())
+      context = commandid(running);
+    // The lock or track popup waits for a click on the chart, which keeps the keyboard: its command's page.
+    if (context == 0) context = contextidof(pickpopup());
     if (context == 0) context = contextidof(under);
     if (auto* tool = qobject_cast<QToolButton*>(under); tool && tool->defaultAction())
       button = tool->defaultAction()->data().toInt();

@@ -162,6 +162,7 @@ void TPointWindow::mousePressEvent(QMouseEvent* event) {
 THorizonWindow::THorizonWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   setWindowTitle(text(ui::horizoneditortitle));
   setAttribute(Qt::WA_DeleteOnClose);
+  setProperty("contextid", 15000);  // F1 opens the page its "Aiuto" opens
   panel_ = new TPointWindow(this);
   struct Tcontrol {
     int id;
@@ -282,7 +283,7 @@ void THorizonWindow::click(int id) {
     case idloadpanorama: replacepanorama(); break;
     case idapply: ok(); break;
     case iddiscard: cancel(); break;
-    case idhelpbutton: showhelpcontext(this, 15000); break;
+    case idhelpbutton: showhelpcontext(this, property("contextid").toInt()); break;
     default: break;
   }
 }

@@ -132,6 +132,7 @@ void closeskyoverview() {
 
 TLegenda::TLegenda(QWidget* parent) : QWidget(parent, Qt::Tool) {
   setWindowTitle(uitext(40000 + ui::legendcaption.index));
+  setProperty("contextid", 2804);  // F1 opens the page of the menu item "Legenda" (command 2804)
   // The picture's width, or more when a name or the title needs it.
   int width = legendwidth;
   const QFontMetrics names(legendfont(font()));

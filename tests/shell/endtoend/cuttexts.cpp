@@ -5,6 +5,10 @@
 // radio button or group box whose text is wider than its control, a wrapped label whose lines need more height
 // than it has, and a window whose title does not fit its title bar are reported. Each window is then closed as
 // Esc would. Ends the program as the desktop does (SIGTERM). Exit status 0 when nothing was cut.
+//
+// With the argument "help" the same walk presses F1 in each window instead (with the window active, as the user
+// does) and reports a window whose F1 opens no page or the chart's page ("Usare la carta del cielo"), which
+// belongs to the main window alone.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -13,6 +17,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMenu>
@@ -41,11 +46,14 @@
 #include "shell/splash.h"
 #include "shell/startup.h"
 #include "tests/inprocessrun.h"
+#include "widgets/help.h"
 
 namespace {
 
 int cuts = 0, windows = 0, items = 0;
 bool walked = false;
+bool helpwalk = false;      // F1 in each window instead of measuring it
+std::string openedpage;     // the page the last F1 handed to the browser
 
 // Menu items not chosen: they end the program, hand the screen to another program or leave the run waiting
 // for hardware.
@@ -88,7 +96,25 @@ bool qtsown(QWidget* window) {
          qobject_cast<QFontDialog*>(window);
 }
 
+// F1 in the window, active as the user has it: its page, not the main window's.
+void presshelp(QWidget* window) {
+  ++windows;
+  window->activateWindow();
+  QApplication::processEvents();
+  openedpage.clear();
+  QWidget* focus = QApplication::focusWidget();
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+  QApplication::sendEvent(focus ? focus : window, &press);
+  std::printf("window \"%s\" (%s): F1 opens %s\n", window->windowTitle().toStdString().c_str(),
+              window->metaObject()->className(), openedpage.empty() ? "nothing" : openedpage.c_str());
+  std::fflush(stdout);
+  if (openedpage.empty() || openedpage == helppage(666))
+    report("\"" + window->windowTitle().toStdString() + "\" (" + window->metaObject()->className() + "): F1 opens " +
+           (openedpage.empty() ? std::string("no page") : "the chart's page"));
+}
+
 void measure(QWidget* window) {
+  if (helpwalk) return presshelp(window);
   ++windows;
   std::printf("window \"%s\" (%s) %dx%d\n", window->windowTitle().toStdString().c_str(),
               window->metaObject()->className(), window->width(), window->height());
@@ -305,16 +331,23 @@ void startwalk() {
 
 Q_COREAPP_STARTUP_FUNCTION(startwalk)
 
-int main(int, char** argv) {
-  const std::string root = privateuserfolders("cuttexts");
+int main(int argc, char** argv) {
+  helpwalk = argc > 1 && std::string(argv[1]) == "help";
+  const std::string root = privateuserfolders(helpwalk ? "windowhelp" : "cuttexts");
   if (root.empty()) return 2;
+  if (helpwalk)
+    sethelpopener([](const std::string& path) {
+      openedpage = path;
+      return true;
+    });
   installchartservices();
   installcommandservices();
   char* args[] = {argv[0], nullptr};
   const int status = quilmarmain(1, args);
   removecommandservices();
   std::filesystem::remove_all(root);
-  std::printf("%d menu items, %d windows, %d cut texts\n", items, windows, cuts);
+  std::printf("%d menu items, %d windows, %d %s\n", items, windows, cuts,
+              helpwalk ? "windows without their own help page" : "cut texts");
   if (status != 0) std::printf("FAILED: the program ended with %d\n", status);
   return status == 0 && walked && items > 0 && cuts == 0 ? 0 : 1;
 }
