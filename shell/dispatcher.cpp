@@ -1217,7 +1217,7 @@ constexpr Tcommandrow rows[] = {
            const std::string folder = platform::userdatafolder();
            platform::makefolders(folder);
            const Tstatus status = writeplanetstable(folder + "planets.txt");
-           if (!status.ok()) platform::message(status.message, uistring(ui::redspot_errorcaption));
+           if (!status.ok()) windowservices.notice(skyview, status.message, uistring(ui::redspot_errorcaption));
            skyview->update();
          }),
     item(C::heapcheck, M::debug, "Controlla integrità &heap...", 0,
@@ -1225,7 +1225,7 @@ constexpr Tcommandrow rows[] = {
            if (!startdebug) return;
            char text[40];
            std::snprintf(text, sizeof text, "heapcheck()=%d", checkheap());
-           platform::message(text, "Controllo integrit\xE0 heap");
+           windowservices.notice(skyview, text, "Controllo integrit\xE0 heap");
          }),
     item(C::sectorgrid, M::debug, "Visualizza limiti &settori...", 0,
          [] { painterstate.show_sector_grid = 1 - painterstate.show_sector_grid; },
@@ -1241,7 +1241,7 @@ constexpr Tcommandrow rows[] = {
                          m.sectors, m.pictures, static_cast<long long>(m.starbytes),
                          static_cast<long long>(m.deepskybytes), static_cast<unsigned long long>(m.picturebytes),
                          static_cast<unsigned long long>(m.texturebytes));
-           platform::message(text, "Utilizzo memoria");
+           windowservices.notice(skyview, text, "Utilizzo memoria");
          }),
     // The switch between the two polygon fillers: bilinear texel filtering or the nearest texel.
     item(C::mmx, M::debug, "Istruzioni MMX", 0,

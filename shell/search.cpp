@@ -47,6 +47,9 @@ std::vector<Tnamedobject> sortednames() {
 
 QString qtext(const std::string& cp1252) { return QString::fromStdString(platform::cp1252toutf8(cp1252)); }
 
+// A search's message, owned by the sky view that asked.
+void tell(const std::string& text) { windowservices.notice(skyview, text, "Messaggio"); }
+
 // The number dialog, owned by the sky view: one line of text ("Numero:", 256 characters at most); false when
 // cancelled.
 bool asknumber(const std::string& title, std::string& text) {
@@ -92,13 +95,13 @@ void searchnumbercommand(Tcommand id) {
   if (n <= 0 || n > maximum) {
     char message[256];
     std::snprintf(message, sizeof message, uistring(ui::find_numberrange), maximum);
-    shownotice(message);
+    tell(message);
     return;
   }
   if (centreonstarnumber(sao ? saoindexfile : "dati\\PPM.SCH", n))
     found();
   else
-    shownotice(uistring(ui::find_nostar));
+    tell(uistring(ui::find_nostar));
 }
 
 std::vector<std::string> starnamelist() {
@@ -137,7 +140,7 @@ void searchnamecommand() {
   if (centred)
     found();
   else
-    shownotice(uistring(ui::find_nostar));
+    tell(uistring(ui::find_nostar));
 }
 
 void searchasteroidcommand() {

@@ -12,8 +12,8 @@
 
 #include "core/base/angletext.h"
 #include "core/base/uistrings.h"
-#include "platform/platform.h"
 #include "widgets/uitext.h"
+#include "widgets/windowservices.h"
 
 // ---- The edit control ------------------------------------------------------------------------------------------
 
@@ -72,9 +72,14 @@ bool isletter1252(char ch) {
 
 char upper1252(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// A message box of two UI texts (by index).
-void showuierror(int textindex, int captionindex) {
-  platform::message(uistring(textindex), uistring(captionindex));
+// The box that refuses a finished text, owned by the edit control's window.
+void refuse(QWidget* edit, const std::string& text, const std::string& caption) {
+  windowservices.notice(edit ? edit->window() : nullptr, text, caption);
+}
+
+// Such a box of two UI texts (by index).
+void showuierror(QWidget* edit, int textindex, int captionindex) {
+  refuse(edit, uistring(textindex), uistring(captionindex));
 }
 
 }  // namespace
@@ -146,8 +151,8 @@ bool TMvValidator::isvalid(const std::string& text) const {
   return true;
 }
 
-void TMvValidator::error(QWidget*) const {
-  platform::message("Il campo contiene caratteri non validi: sono ammesse solo cifre e il punto decimale.",
+void TMvValidator::error(QWidget* owner) const {
+  refuse(owner, "Il campo contiene caratteri non validi: sono ammesse solo cifre e il punto decimale.",
                     uistring(3100));
 }
 
@@ -362,24 +367,24 @@ bool TMyPXPictureValidator::isvalid(const std::string& text) const {
   return matchpicture(picture, text) == Tpicturematch::complete;
 }
 
-void TMyPXPictureValidator::error(QWidget*) const {
-  platform::message("Il testo non corrisponde al formato richiesto: " + picture, uistring(3100));
+void TMyPXPictureValidator::error(QWidget* owner) const {
+  refuse(owner, "Il testo non corrisponde al formato richiesto: " + picture, uistring(3100));
 }
 
 // ---- Time spans, lengths, years, ranges with messages ------------------------------------------------------------
 
 bool TTimeStringValidator::isvalid(const std::string& text) const { return validtimespan(text.c_str()) != 0; }
-void TTimeStringValidator::error(QWidget*) const { showuierror(3101, 3100); }
+void TTimeStringValidator::error(QWidget* owner) const { showuierror(owner, 3101, 3100); }
 
 bool TLengthStringValidator::isvalid(const std::string& text) const { return validlength(text.c_str()) != 0; }
-void TLengthStringValidator::error(QWidget*) const { showuierror(3101, 3100); }
+void TLengthStringValidator::error(QWidget* owner) const { showuierror(owner, 3101, 3100); }
 
 bool TYearRangeValidator::isvalid(const std::string& text) const {
   const long year = longconversion(text);
   return year >= minimum && year <= maximum;
 }
 
-void TYearRangeValidator::error(QWidget*) const {
+void TYearRangeValidator::error(QWidget* owner) const {
   // UI 43103 holds two %d; they are filled here rather than by printf from a table text.
   std::string message = uistring(3103);
   for (const long limit : {minimum, maximum}) {
@@ -387,7 +392,7 @@ void TYearRangeValidator::error(QWidget*) const {
     if (at == std::string::npos) break;
     message.replace(at, 2, std::to_string(limit));
   }
-  platform::message(message, uistring(3102));
+  refuse(owner, message, uistring(3102));
 }
 
 TMyIntRangeValidator::TMyIntRangeValidator(long minimum, long maximum, int textid, int captionid)
@@ -398,4 +403,4 @@ bool TMyIntRangeValidator::isvalid(const std::string& text) const {
   return value >= minimum && value <= maximum;
 }
 
-void TMyIntRangeValidator::error(QWidget*) const { showuierror(textid, captionid); }
+void TMyIntRangeValidator::error(QWidget* owner) const { showuierror(owner, textid, captionid); }

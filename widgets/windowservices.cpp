@@ -174,6 +174,8 @@ bool Tanswerer::chooseitem(Titemrequest& request, QWidget* owner) {
   dialog.setComboBoxItems(items);
   dialog.setComboBoxEditable(false);
   dialog.setTextValue(items.value(std::clamp(request.index, 0, static_cast<int>(items.size()) - 1)));
+  // Wide enough for the title beside the title bar's icon and buttons, as the text dialog.
+  if (auto* list = dialog.findChild<QComboBox*>()) list->setMinimumWidth(titlebarwidth(dialog));
   if (dialog.exec() != QDialog::Accepted) return false;
   // The row of the list (two items may read alike).
   const auto* list = dialog.findChild<QComboBox*>();

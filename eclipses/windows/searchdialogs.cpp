@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 #include "widgets/progress.h"
 #include "widgets/spinarrows.h"
+#include "widgets/windowservices.h"
 
 namespace {
 
@@ -41,9 +42,10 @@ enum : int {
 
 QString qtext(const std::string& cp1252) { return QString::fromStdString(platform::cp1252toutf8(cp1252)); }
 
-// "Nessuna eclisse trovata" in the application's message box.
-void noeclipses() {
-  platform::message(uistring(ui::ecl_none), platform::utf8tocp1252(QCoreApplication::applicationName().toStdString()));
+// "Nessuna eclisse trovata" in the application's message box, owned by the search dialog's owner.
+void noeclipses(QWidget* owner) {
+  windowservices.notice(owner, uistring(ui::ecl_none),
+                        platform::utf8tocp1252(QCoreApplication::applicationName().toStdString()));
 }
 
 // Runs a search under the progress dialog: the list found, complete or up to the cancel.
@@ -81,10 +83,10 @@ bool TEclipseYearValidator::isvalid(const std::string& text) const {
   return parseeclipseyear(text, year);
 }
 
-void TEclipseYearValidator::error(QWidget*) const {
+void TEclipseYearValidator::error(QWidget* owner) const {
   char message[256];
   std::snprintf(message, sizeof message, uistring(ui::yearoutofrange), eclipsefirstyear, eclipselastyear);
-  platform::message(message, uistring(ui::yearoutofrangecaption));
+  windowservices.notice(owner ? owner->window() : nullptr, message, uistring(ui::yearoutofrangecaption));
 }
 
 // ---- Search dialogs -------------------------------------------------------------------------------------------------
@@ -147,7 +149,7 @@ void TEclipseDialog::search(int first, int last, bool excludepenumbral) {
   TMoonEclipselist list = withprogress<TMoonEclipselist>(owner, [&](const Teclipseprogress& progress) {
     return findlunareclipses(first, last, excludepenumbral, progress);
   });
-  if (list.empty()) return noeclipses();
+  if (list.empty()) return noeclipses(owner);
   TEclipseDataDialog result(owner, host_, std::move(list));
   host_.execute(result);
 }
@@ -159,7 +161,7 @@ void TSolarEclipseDialog::search(int first, int last, bool) {
   QWidget* owner = parentWidget();
   TSolarEclipselist list = withprogress<TSolarEclipselist>(
       owner, [&](const Teclipseprogress& progress) { return findsolareclipses(first, last, progress); });
-  if (list.empty()) return noeclipses();
+  if (list.empty()) return noeclipses(owner);
   TSolarEclipseDataDialog result(owner, host_, std::move(list));
   host_.execute(result);
 }

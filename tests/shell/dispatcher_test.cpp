@@ -521,9 +521,21 @@ TEST_F(Dispatcher, FrameChangeOffersToHideTheHorizonAndTheAtmosphere) {
 // filler's switch and the star lists of the cluster pictures with their ticks. The first three act only in
 // developer mode.
 TEST_F(Dispatcher, DeveloperMessagesAndSwitches) {
-  std::vector<std::pair<std::string, std::string>> messages;
-  platform::setmessagehandler(
-      [&messages](const std::string& text, const std::string& caption) { messages.emplace_back(text, caption); });
+  // The messages, owned by the sky view that shows them (the main window stands in for it here).
+  struct Tcatcher : Tanswerer {
+    std::vector<std::pair<std::string, std::string>> messages;
+    std::vector<QWidget*> owners;
+    Tanswer ask(const Tquestion& question, QWidget* owner) override {
+      messages.emplace_back(question.text, question.caption);
+      owners.push_back(owner);
+      return Tanswer::ok;
+    }
+  } catcher;
+  std::vector<std::pair<std::string, std::string>>& messages = catcher.messages;
+  windowservices.setanswerer(&catcher);
+  QWidget frame;
+  QWidget* const wasmain = windowservices.mainwindow;
+  windowservices.mainwindow = &frame;
   const std::uint8_t wasdebug = startdebug;
   const bool wasbilinear = rasterpolystate.bilinear;
   const int wasstarlists = backgroundstate.useclusterstarlists;
@@ -552,6 +564,7 @@ TEST_F(Dispatcher, DeveloperMessagesAndSwitches) {
                                    std::to_string(held.picturebytes) +
                                    "\nMemoria texture: " + std::to_string(held.texturebytes));
   EXPECT_EQ(messages[1].second, "Utilizzo memoria");
+  for (QWidget* owner : catcher.owners) EXPECT_EQ(owner, windowservices.owner(skyview));
 
   rasterpolystate.bilinear = true;
   menucommand(Tcommand::mmx);
@@ -584,7 +597,8 @@ TEST_F(Dispatcher, DeveloperMessagesAndSwitches) {
   }
   skyviewstate.directdraw = true;
 
-  platform::setmessagehandler({});
+  windowservices.mainwindow = wasmain;
+  windowservices.setanswerer(&prompter);
   startdebug = wasdebug;
   rasterpolystate.bilinear = wasbilinear;
   backgroundstate.useclusterstarlists = wasstarlists;

@@ -55,6 +55,11 @@ class Tnumberprompter : public Tscriptedprompter {
     request.text = *typed;
     return true;
   }
+  std::vector<QWidget*> questionowners;
+  Tanswer ask(const Tquestion& question, QWidget* owner) override {
+    questionowners.push_back(owner);
+    return Tscriptedprompter::ask(question, owner);
+  }
 };
 
 class Search : public ::testing::Test {
@@ -117,6 +122,8 @@ TEST_F(Search, LeadingDigits) {
 }
 
 TEST_F(Search, NumbersOutsideTheRangeAreRefusedWithTheRange) {
+  QWidget frame;  // the main window, owner of what the sky view asks
+  windowservices.mainwindow = &frame;
   for (const char* text : {"0", "258998", "abc"}) {
     typed = text;
     prompter.answers = {Tanswer::ok};
@@ -135,6 +142,10 @@ TEST_F(Search, NumbersOutsideTheRangeAreRefusedWithTheRange) {
     EXPECT_EQ(prompter.asks[i], (std::pair<std::string, int>{"Numero:", 256})) << i;
     EXPECT_EQ(prompter.owners[i], windowservices.owner(skyview)) << i;
   }
+  // So is the message that refuses it.
+  ASSERT_EQ(prompter.questionowners.size(), 4u);
+  for (QWidget* owner : prompter.questionowners) EXPECT_EQ(owner, windowservices.owner(skyview));
+  windowservices.mainwindow = nullptr;
 }
 
 TEST_F(Search, AsteroidChosenFromTheListCarriesTheLock) {

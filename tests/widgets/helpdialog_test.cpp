@@ -293,6 +293,7 @@ TEST_F(SampleDialog, OkChecksTheEditsAndStaysOpenOnARefusal) {
   dialog.click(idok);
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].text, "L'anno deve essere compreso tra -1000000 e 1000000");
+  EXPECT_EQ(messages.shown[0].owner, &dialog) << "the refusal is owned by the edit control's window";
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(QApplication::focusWidget(), dialog.control(102));
   dialog.settext(102, "1999");

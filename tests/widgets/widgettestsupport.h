@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "tests/widgets/recordingchart.h"
+#include "widgets/windowservices.h"
 
 namespace widgettest {
 
@@ -19,20 +20,30 @@ inline QApplication& app() {
   return *application;
 }
 
-// Catches the program's message boxes for the lifetime of the object.
-struct Tmessages {
+// Catches the program's message boxes for the lifetime of the object: those of the window services with the window
+// that owns each, and the platform's.
+struct Tmessages : Tanswerer {
   struct Tmessage {
     std::string text, caption;  // Windows-1252
+    QWidget* owner = nullptr;   // null for the platform's messages
   };
   std::vector<Tmessage> shown;
   Tmessages() {
+    windowservices.setanswerer(this);
     platform::setmessagehandler([this](const std::string& text, const std::string& caption) {
       shown.push_back({text, caption});
     });
   }
-  ~Tmessages() { platform::setmessagehandler({}); }
+  ~Tmessages() override {
+    windowservices.setanswerer(nullptr);
+    platform::setmessagehandler({});
+  }
   Tmessages(const Tmessages&) = delete;
   Tmessages& operator=(const Tmessages&) = delete;
+  Tanswer ask(const Tquestion& question, QWidget* owner) override {
+    shown.push_back({question.text, question.caption, owner});
+    return Tanswer::ok;
+  }
 };
 
 }  // namespace widgettest

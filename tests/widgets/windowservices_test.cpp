@@ -1,5 +1,6 @@
-// The program's own answerer: its message boxes are wide enough for their titles; its file chooser speaks Italian
-// in columns wide enough for their texts, and asks before replacing a file in a box wide enough for its title;
+// The program's own answerer: its message boxes, text dialogs and list choosers are wide enough for their titles;
+// its file chooser speaks Italian in columns wide enough for their texts, and asks before replacing a file in a box
+// wide enough for its title;
 // after the end of the session nothing it shows holds the program.
 #include "widgets/windowservices.h"
 
@@ -224,6 +225,44 @@ TEST(Answerer, TheQuestionBeforeReplacingAFileShowsItsTitleWhole) {
   EXPECT_EQ(choice.path, (files.folder / "prova.pdf").string());
   EXPECT_TRUE(question.startsWith(QStringLiteral("prova.pdf esiste gi"))) << question.toStdString();
   EXPECT_GE(width, needed);
+}
+
+// The line-of-text dialog and the list chooser with a short prompt and short items are as wide as their titles
+// need: the telescope driver chooser's title was cut ("Scelta...scopio").
+TEST(Answerer, ATextDialogAndAChooserAreWideEnoughForTheirTitles) {
+  widgettest::app();
+  struct Tcase {
+    const char* name;
+    bool chooser;
+    const char* title;
+  } const cases[] = {
+      {"driver chooser", true, "Scelta del driver del telescopio"},
+      {"long chooser title", true, "Scelta dell'oggetto da seguire durante l'animazione della carta"},
+      {"quick pointing", false, "Puntamento rapido"},
+      {"long text dialog title", false, "Nome della nuova situazione rapida da salvare nella cartella"},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    int width = 0, needed = 0;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      QFont bold = dialog->font();
+      bold.setBold(true);
+      needed = QFontMetrics(bold).horizontalAdvance(dialog->windowTitle()) + 100;
+      width = dialog->width();
+      dialog->reject();
+    });
+    Tanswerer answerer;
+    if (c.chooser) {
+      Titemrequest request{c.title, "Driver:", {"LX200", "NexStar"}, 0};
+      answerer.chooseitem(request, nullptr);
+    } else {
+      Ttextrequest request{c.title, "Nome:", "", 0};
+      answerer.asktext(request, nullptr);
+    }
+    EXPECT_GE(width, needed);
+  }
 }
 
 }  // namespace

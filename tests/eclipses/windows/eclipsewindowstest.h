@@ -29,6 +29,7 @@
 #include "platform/platform.h"
 #include "shell/eclipsehost.h"
 #include "shell/printcanvas.h"
+#include "widgets/windowservices.h"
 
 namespace eclipsewindowstest {
 
@@ -84,12 +85,29 @@ class EclipseWindowTest : public ::testing::Test {
     ASSERT_TRUE(folder.isValid());
     setenv("XDG_DATA_HOME", folder.path().toUtf8().constData(), 1);
     resetstate();
-    platform::setmessagehandler([this](const std::string& text, const std::string&) { messages.push_back(text); });
+    catcher.messages = &messages;
+    catcher.owners = &owners;
+    windowservices.setanswerer(&catcher);
+    platform::setmessagehandler([this](const std::string& text, const std::string&) {
+      messages.push_back(text);
+      owners.push_back(nullptr);
+    });
   }
   void TearDown() override {
+    windowservices.setanswerer(nullptr);
     platform::setmessagehandler({});
     resetstate();
   }
+  // The window services' notices, with the windows that own them.
+  struct Tcatcher : Tanswerer {
+    std::vector<std::string>* messages = nullptr;
+    std::vector<QWidget*>* owners = nullptr;
+    Tanswer ask(const Tquestion& question, QWidget* owner) override {
+      messages->push_back(question.text);
+      owners->push_back(owner);
+      return Tanswer::ok;
+    }
+  };
   static void resetstate() {
     freebodytable();
     resettimescales();
@@ -108,6 +126,8 @@ class EclipseWindowTest : public ::testing::Test {
   QTemporaryDir folder;
   Ttesthost host;
   std::vector<std::string> messages;
+  std::vector<QWidget*> owners;  // of the messages in order (null: the platform's)
+  Tcatcher catcher;
 };
 
 }  // namespace eclipsewindowstest

@@ -65,13 +65,15 @@ TEST_F(SearchDialogs, ChartYearOutsideTheSpanStartsAtItsEnd) {
   EXPECT_NE(dialog.control(201), nullptr);
 }
 
-// Texts that are no year of the span are refused with a message, and nothing is searched.
+// Texts that are no year of the span are refused with a message owned by the search dialog, and nothing is
+// searched.
 TEST_F(SearchDialogs, YearsAreValidated) {
   int shown = 0;
   host.run = [&](THelpDialog&) { return ++shown, 1; };
   for (const char* typed : {"abc", "", "-2999", "3001", "12x"}) {
     SCOPED_TRACE(typed);
     messages.clear();
+    owners.clear();
     TEclipseDialog dialog(nullptr, host);
     dialog.setupdialog();
     dialog.settext(101, typed);
@@ -79,6 +81,7 @@ TEST_F(SearchDialogs, YearsAreValidated) {
     EXPECT_EQ(dialog.result(), 0);  // still open
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "L'anno deve essere compreso tra -1400 e 3000");
+    EXPECT_EQ(owners[0], &dialog);
   }
   EXPECT_EQ(shown, 0);
 }
@@ -120,18 +123,20 @@ TEST_F(SearchDialogs, LunarSearchListsTheYearAndOpensAnEclipse) {
   EXPECT_TRUE(messages.empty());
 }
 
-// Penumbral eclipses left out: 2020 has only penumbral ones, so nothing is found.
+// Penumbral eclipses left out: 2020 has only penumbral ones, so nothing is found. The message is owned by the
+// window the search dialog was opened from.
 TEST_F(SearchDialogs, NothingFoundSaysSo) {
   int shown = 0;
   host.run = [&](THelpDialog&) { return ++shown, 1; };
-  TEclipseDialog lunar(nullptr, host);
+  QWidget frame;
+  TEclipseDialog lunar(&frame, host);
   lunar.setupdialog();
   lunar.settext(101, "2020");
   lunar.settext(102, "2020");
   lunar.setcheck(201, 1);
   lunar.click(idok);
   // A reversed range finds nothing either.
-  TSolarEclipseDialog solar(nullptr, host);
+  TSolarEclipseDialog solar(&frame, host);
   solar.setupdialog();
   solar.settext(101, "2020");
   solar.settext(102, "2010");
@@ -139,6 +144,7 @@ TEST_F(SearchDialogs, NothingFoundSaysSo) {
   EXPECT_EQ(shown, 0);
   ASSERT_EQ(messages.size(), 2u);
   for (const std::string& m : messages) EXPECT_EQ(m, "Nessuna eclisse trovata");
+  for (QWidget* owner : owners) EXPECT_EQ(owner, &frame);
 }
 
 TEST_F(SearchDialogs, SolarListLines) {

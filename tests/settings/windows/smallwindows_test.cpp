@@ -99,7 +99,8 @@ TEST_F(SmallWindows, AnimationOkTakesTheTexts) {
   bad.settext(101, "presto");
   bad.click(idok);
   EXPECT_NE(bad.result(), idok);
-  EXPECT_NE(messages.find("Valore non riconosciuto"), std::string::npos);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].text, "Valore non riconosciuto");
 }
 
 TEST(StepLists, EndsAndNegation) {

@@ -210,8 +210,6 @@ TEST_F(AlmanacWindowTest, JupiterWindowDrawsTheMoons) {
 }
 
 TEST_F(AlmanacWindowTest, RedSpotDialogRefuses360) {
-  std::vector<std::string> messages;
-  platform::setmessagehandler([&](const std::string& text, const std::string&) { messages.push_back(text); });
   redspot_longitude = 89.0;
   {
     TRedSpotDialog d(nullptr);
@@ -220,8 +218,9 @@ TEST_F(AlmanacWindowTest, RedSpotDialogRefuses360) {
     d.settext(TRedSpotDialog::id_longitude, "360");
     d.click(1);
     EXPECT_EQ(redspot_longitude, 89.0);
-    ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back(), "Inserire una longitudine compresa tra 0 e 359");
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().text, "Inserire una longitudine compresa tra 0 e 359");
+    EXPECT_EQ(asked.back().owner, &d);
     d.settext(TRedSpotDialog::id_longitude, "120");
     d.click(1);
     EXPECT_EQ(redspot_longitude, 120.0);
@@ -234,7 +233,6 @@ TEST_F(AlmanacWindowTest, RedSpotDialogRefuses360) {
     EXPECT_EQ(redspot_longitude, 120.0);
   }
   redspot_longitude = 89.0;
-  platform::setmessagehandler(nullptr);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "tests/chart/headless/headless.h"
 #include "platform/platform.h"
 #include "tests/core/testsupport.h"
+#include "tests/isselements.h"
 #include "tools/findobject.h"
 #include "tests/tools/windows/windowtestsupport.h"
 #include "tests/widgets/recordingchart.h"
@@ -159,10 +160,6 @@ TEST_F(FindDialog, SameModeKeepsTheLists) {
 // or set into the field another way, and a text that is not a number are refused with the message when the
 // search starts: the dialog stays open and nothing is searched.
 TEST_F(FindDialog, FlamsteedNumberRange) {
-  std::vector<std::string> messages;
-  platform::setmessagehandler([&](const std::string& text, const std::string& caption) {
-    messages.push_back(caption + ": " + text);
-  });
   TSearchObjectDialog d(nullptr);
   d.setupdialog();
   d.choosemode(2);
@@ -177,21 +174,20 @@ TEST_F(FindDialog, FlamsteedNumberRange) {
   const std::string refused = "Errore: Inserire un numero di Flamsteed compreso tra 0 e 160";
   for (const char* text : {"161", "999", "abc", "12x"}) {
     SCOPED_TRACE(text);
-    messages.clear();
+    asked.clear();
     edit->setText(text);
     d.click(1);
     EXPECT_TRUE(d.isVisible());
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], refused);
-    EXPECT_TRUE(asked.empty());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].caption + ": " + asked[0].text, refused);
+    EXPECT_EQ(asked[0].owner, &d) << "the refusal is owned by the dialog";
   }
   // 160 is taken: the search runs (no data here, so no star is found) and the dialog closes.
-  messages.clear();
+  asked.clear();
   edit->setText("160");
   d.click(1);
-  EXPECT_TRUE(messages.empty());
+  for (const auto& a : asked) EXPECT_NE(a.caption + ": " + a.text, refused);
   EXPECT_FALSE(d.isVisible());
-  platform::setmessagehandler({});
 }
 
 // A list mode without a selection keeps the dialog open and searches nothing.
