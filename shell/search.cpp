@@ -15,6 +15,7 @@
 #include "core/base/datafiles.h"
 #include "core/base/timescales.h"
 #include "core/base/uistrings.h"
+#include "core/model/skymodel.h"
 #include "core/solarsystem/orbits.h"
 #include "platform/platform.h"
 #include "shell/pointing.h"
@@ -154,6 +155,11 @@ void searchasteroidcommand() {
   }
   const int k = chooseitem("Asteroide", items);
   if (k < 0 || k >= static_cast<int>(asteroidlist.records.size())) return;
+  // The asteroid chosen is drawn where the chart is centred, as the find-object dialog shows it: hidden asteroids
+  // (the default) would leave the chart on empty sky.
+  show_asteroids = 1;
+  asteroidlist.records[static_cast<std::size_t>(k)].shown = 1;
+  recompute_requested = 1;
   centreonminorbody(asteroidlist.records[static_cast<std::size_t>(k)]);
   found();
 }

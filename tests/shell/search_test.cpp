@@ -104,6 +104,7 @@ class Search : public ::testing::Test {
     asteroidlist.records.clear();
     pointing_mode = 0;
     locked_object = Object{};
+    show_asteroids = 0;
   }
   Tnumberprompter prompter;
   QTimer dialogs;
@@ -162,6 +163,36 @@ TEST_F(Search, AsteroidChosenFromTheListCarriesTheLock) {
   EXPECT_EQ(offered[1], "    4 Vesta");
   EXPECT_EQ(locked_object, Object::asteroid(1));
   EXPECT_EQ(pointing_mode, 3);
+}
+
+// With the asteroids hidden (the default) the chosen one would not be drawn where the chart is centred: it is
+// shown, as the find-object dialog shows the asteroid it finds, whether the asteroids and the body were shown or not.
+TEST_F(Search, AsteroidChosenIsShownWhereTheChartIsCentred) {
+  struct Tcase {
+    const char* name;
+    int asteroids, body;  // shown before
+  } const cases[] = {{"asteroids hidden", 0, 0}, {"asteroids shown, body not", 1, 0}, {"both shown", 1, 1}};
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    asteroidlist.records.assign(2, Tminorbody{});
+    asteroidlist.records[1].number = 1;
+    std::strcpy(asteroidlist.records[1].name, "Ceres");
+    asteroidlist.records[1].distance = 2.77;
+    asteroidlist.records[1].eccentricity = 0.08;
+    asteroidlist.records[1].shown = c.body;
+    orbitmatrix(asteroidlist.records[1]);
+    show_asteroids = c.asteroids;
+    recompute_requested = 0;
+    pointing_mode = 3;
+    chosen = 1;
+    searchasteroidcommand();
+    EXPECT_EQ(show_asteroids, 1);
+    EXPECT_EQ(asteroidlist.records[1].shown, 1);
+    EXPECT_EQ(asteroidlist.records[0].shown, 0) << "the others stay as they were";
+    EXPECT_NE(recompute_requested, 0);
+    EXPECT_EQ(locked_object, Object::asteroid(1));
+    EXPECT_TRUE(prompter.asked.empty());
+  }
 }
 
 TEST_F(Search, CancelledListChangesNothing) {

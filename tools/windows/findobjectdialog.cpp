@@ -366,7 +366,12 @@ bool TSearchObjectDialog::search() {
         one.object = Object::satellite(i);
         any = centre(one) || any;
       }
-      if (!any) return true;
+      // None centred (a refused one has said why): the dialog ends as cancelled, so that the command that
+      // opened it keeps no undo step for a chart that did not move.
+      if (!any) {
+        closedialog(idcancel);
+        return false;
+      }
       done = true;
       break;
     }

@@ -386,6 +386,23 @@ TEST_F(FindInData, ArtificialSatellite) {
   EXPECT_EQ(std::string(satellitelist[iss.object.index].name).rfind("ISS", 0), 0u);
 }
 
+// A satellite the chart refuses to centre on (its elements too far from the chart's date: the chart's notice says
+// why) ends the dialog without OK, so the command that opened it keeps no undo step for a chart that did not move.
+TEST_F(FindInData, ArtificialSatelliteRefusedByTheChartEndsWithoutOk) {
+  ASSERT_NO_FATAL_FAILURE(loadisselements());
+  chart.aim = [](const Tfound& f) { return f.object.kind != Objectkind::satellite; };
+  TSearchObjectDialog d(nullptr);
+  d.setupdialog();
+  d.show();
+  d.choosemode(11);
+  pick(d, 503, "ISS", Qt::MatchStartsWith);
+  d.click(1);
+  EXPECT_FALSE(d.isVisible());
+  EXPECT_NE(d.result(), 1);
+  EXPECT_FALSE(d.found().object.valid());
+  freesatellites();
+}
+
 // After the search: "non visibile" for a star fainter than the chart's limit, "sotto l'orizzonte" for one
 // below the horizon with the horizon shown; a designation that finds nothing says so and closes the dialog.
 TEST_F(FindInData, NoticesAfterTheSearch) {
