@@ -276,5 +276,8 @@ void TDecoratedFrame2::showhelp() {
       button = tool->defaultAction()->data().toInt();
     if (auto* gadget = qobject_cast<TButtonGadget2*>(under)) button = gadget->command();
   }
-  showhelpcontext(this, helptopic(menuitem, context, button));
+  // The window F1 was pressed in asks (a menu's item: the main window).
+  QWidget* asking = QApplication::activeWindow();
+  if (!asking || qobject_cast<QMenu*>(asking)) asking = this;
+  showhelpcontext(asking, helptopic(menuitem, context, button));
 }

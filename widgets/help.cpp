@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QObject>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -9,6 +10,7 @@
 
 #include "core/base/datafiles.h"
 #include "platform/platform.h"
+#include "widgets/windowservices.h"
 
 namespace {
 
@@ -19,16 +21,22 @@ helpopener& opener() {
 
 std::string pagepath(const std::string& name) { return findpath(platform::programfolder(), "help\\" + name); }
 
-// The page's path on a line of its own, where the box that shows the notice does not break it.
-void tellnobrowser(const std::string& path) {
-  platform::postnotice(platform::Tnoticestatus::warning,
-                       "Nessun browser disponibile per mostrare la guida. Aprire con un browser la pagina\n" +
-                           platform::utf8tocp1252(path));
+// The user is told where the page is, its path on a line of its own, where the box that shows the notice does not
+// break it: in a box owned by the window that asked for it while that window is there (never inside a frame), else
+// after the next frame.
+void tellnobrowser(const std::string& path, const QPointer<QWidget>& owner) {
+  const std::string text =
+      "Nessun browser disponibile per mostrare la guida. Aprire con un browser la pagina\n" +
+      platform::utf8tocp1252(path);
+  if (owner && !paintinprogress)
+    windowservices.notice(owner, text, "Messaggio");
+  else
+    platform::postnotice(platform::Tnoticestatus::warning, text);
 }
 
 // The desktop's opener of file URLs: xdg-open when the desktop has it (it ends with an error when it finds no
 // browser, and the user is then told; a browser it starts may keep it running), else Qt's own search for a browser.
-bool launchbrowser(const std::string& path) {
+bool launchbrowser(const std::string& path, const QPointer<QWidget>& owner) {
   const QUrl url = QUrl::fromLocalFile(QString::fromStdString(path));
   if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
     return QDesktopServices::openUrl(url);
@@ -37,27 +45,27 @@ bool launchbrowser(const std::string& path) {
   process->setArguments({url.toString()});
   process->setStandardOutputFile(QProcess::nullDevice());
   process->setStandardErrorFile(QProcess::nullDevice());
-  QObject::connect(process, &QProcess::finished, [process, path](int code, QProcess::ExitStatus status) {
-    if (status != QProcess::NormalExit || code != 0) tellnobrowser(path);
+  QObject::connect(process, &QProcess::finished, [process, path, owner](int code, QProcess::ExitStatus status) {
+    if (status != QProcess::NormalExit || code != 0) tellnobrowser(path, owner);
     process->deleteLater();
   });
-  QObject::connect(process, &QProcess::errorOccurred, [process, path](QProcess::ProcessError error) {
+  QObject::connect(process, &QProcess::errorOccurred, [process, path, owner](QProcess::ProcessError error) {
     if (error != QProcess::FailedToStart) return;
-    tellnobrowser(path);
+    tellnobrowser(path, owner);
     process->deleteLater();
   });
   process->start();
   return true;
 }
 
-bool openpage(const std::string& name) {
+bool openpage(const std::string& name, QWidget* owner) {
   const std::string path = pagepath(name);
   if (path.empty()) {
     std::fprintf(stderr, "quilmar: help page help/%s not found\n", name.c_str());
     return false;
   }
-  if (opener() ? opener()(path) : launchbrowser(path)) return true;
-  tellnobrowser(path);
+  if (opener() ? opener()(path) : launchbrowser(path, owner)) return true;
+  tellnobrowser(path, owner);
   return false;
 }
 
@@ -78,13 +86,13 @@ std::string helppage(int topic) {
   return pagepath(std::to_string(topic) + ".html");
 }
 
-bool showhelpcontext(QWidget* /*owner: the browser opens its own window*/, int topic) {
+bool showhelpcontext(QWidget* owner, int topic) {
   if (topic == 0) return false;
-  return openpage(std::to_string(topic) + ".html");
+  return openpage(std::to_string(topic) + ".html", owner);
 }
 
-bool showhelpcontents(QWidget*) { return openpage("contents.html"); }
+bool showhelpcontents(QWidget* owner) { return openpage("contents.html", owner); }
 
-bool showhelpindex(QWidget*) { return openpage("index.html"); }
+bool showhelpindex(QWidget* owner) { return openpage("index.html", owner); }
 
 void sethelpopener(helpopener o) { opener() = std::move(o); }

@@ -19,8 +19,8 @@ int helpidoftemplate(int templateid);
 std::string helppage(int topic);
 
 // Opens a topic, the contents page ("help\contents.html") or the index page ("help\index.html"). owner
-// (may be null, then the desktop) is the window the request comes from. True when the page was handed to
-// the browser.
+// (may be null, then the desktop) is the window the request comes from: it owns the notice that no browser
+// shows the page. True when the page was handed to the browser.
 bool showhelpcontext(QWidget* owner, int topic);
 bool showhelpcontents(QWidget* owner);
 bool showhelpindex(QWidget* owner);

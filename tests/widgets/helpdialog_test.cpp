@@ -88,25 +88,26 @@ TEST_F(HelpPages, AMissingPageShowsNothingAndIsLogged) {
   EXPECT_FALSE(showhelpcontents(nullptr));
 }
 
-// When no browser takes the page the user is told so, with the page's path to open it by hand.
+// When no browser takes the page the user is told so, with the page's path to open it by hand, in a box owned by
+// the window that asked (the dialog's "Aiuto"); a request of no window is told after the next frame.
 TEST_F(HelpPages, WithoutABrowserTheUserIsToldWhereThePageIs) {
   std::ofstream(folder / "HELP" / "contents.html") << "<html>guida</html>";
-  std::vector<std::string> notices;
-  platform::setmessagehandler([&](const std::string& text, const std::string&) { notices.push_back(text); });
+  widgettest::Tmessages messages;
+  std::vector<widgettest::Tmessages::Tmessage>& notices = messages.shown;
   sethelpopener([](const std::string&) { return false; });
   THelpDialog dialog(nullptr, 4011);
   dialog.setupdialog();
   dialog.click(idhelp);
   EXPECT_FALSE(showhelpcontents(nullptr));
-  platform::setmessagehandler(nullptr);
   ASSERT_EQ(notices.size(), 2u);
-  EXPECT_NE(notices[0].find("Nessun browser"), std::string::npos) << notices[0];
-  EXPECT_NE(notices[0].find((folder / "HELP" / "14010.HTML").string()), std::string::npos) << notices[0];
-  EXPECT_NE(notices[1].find((folder / "HELP" / "contents.html").string()), std::string::npos) << notices[1];
+  EXPECT_NE(notices[0].text.find("Nessun browser"), std::string::npos) << notices[0].text;
+  EXPECT_NE(notices[0].text.find((folder / "HELP" / "14010.HTML").string()), std::string::npos) << notices[0].text;
+  EXPECT_EQ(notices[0].owner, &dialog);
+  EXPECT_NE(notices[1].text.find((folder / "HELP" / "contents.html").string()), std::string::npos) << notices[1].text;
   // The path is a line of its own, and the box that shows the notice is wide enough for it: the text around it
   // made the box break the path after its first "/".
   const QString path = QString::fromStdString((folder / "HELP" / "contents.html").string());
-  EXPECT_TRUE(QString::fromStdString(notices[1]).split(QLatin1Char('\n')).contains(path)) << notices[1];
+  EXPECT_TRUE(QString::fromStdString(notices[1].text).split(QLatin1Char('\n')).contains(path)) << notices[1].text;
   int labelwidth = 0, pathwidth = 0;
   QTimer::singleShot(0, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -118,7 +119,7 @@ TEST_F(HelpPages, WithoutABrowserTheUserIsToldWhereThePageIs) {
     box->accept();
   });
   Tanswerer answerer;
-  answerer.ask(Tquestion{notices[1], "Messaggio", Tbuttons::ok}, nullptr);
+  answerer.ask(Tquestion{notices[1].text, "Messaggio", Tbuttons::ok}, nullptr);
   EXPECT_GE(labelwidth, pathwidth);
 }
 
