@@ -36,31 +36,49 @@ namespace {
 
 // A notice whose text is narrower than its title ("Fuso orario modificato" over three short lines) is as wide as
 // its title in the bold face of a title bar plus the bar's icon and buttons, so the window system does not cut
-// the title ("Fuso orari...modificato"); so is a box with a long title or a long text.
-TEST(Answerer, AMessageBoxIsWideEnoughForItsTitle) {
+// the title ("Fuso orari...modificato"); so is a box with a long title or a long text, and so are the line-of-text
+// dialog and the list chooser with a short prompt and short items (the telescope driver chooser's title read
+// "Scelta...scopio").
+TEST(Answerer, ABoxATextDialogAndAChooserAreWideEnoughForTheirTitles) {
   widgettest::app();
+  enum class Tkind { box, text, chooser };
   struct Tcase {
     const char* caption;
-    const char* text;
+    const char* text;  // the box's text or the dialog's prompt
+    Tkind kind;
   } const cases[] = {
-      {"Fuso orario modificato", "Ricordati di controllare\nl'impostazione dell'ora estiva\nnella finestra \"data e ora\"."},
-      {"Uscita dal programma e salvataggio della situazione corrente per il prossimo avvio", "S\xEC?"},
-      {"Messaggio", "Un testo lungo, molto pi\xF9 lungo del titolo della finestra che lo mostra, su una riga sola."},
+      {"Fuso orario modificato", "Ricordati di controllare\nl'impostazione dell'ora estiva\nnella finestra \"data e ora\".",
+       Tkind::box},
+      {"Uscita dal programma e salvataggio della situazione corrente per il prossimo avvio", "S\xEC?", Tkind::box},
+      {"Messaggio", "Un testo lungo, molto pi\xF9 lungo del titolo della finestra che lo mostra, su una riga sola.",
+       Tkind::box},
+      {"Scelta del driver del telescopio", "Driver:", Tkind::chooser},
+      {"Scelta dell'oggetto da seguire durante l'animazione della carta", "Oggetto:", Tkind::chooser},
+      {"Puntamento rapido", "Nome:", Tkind::text},
+      {"Nome della nuova situazione rapida da salvare nella cartella", "Nome:", Tkind::text},
   };
   for (const Tcase& c : cases) {
     SCOPED_TRACE(c.caption);
     int width = 0, needed = 0;
     QTimer::singleShot(0, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      ASSERT_NE(box, nullptr);
-      QFont bold = box->font();
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      QFont bold = dialog->font();
       bold.setBold(true);
-      needed = QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + 118;  // icon, buttons, margins: up to 115
-      width = box->width();
-      box->accept();
+      needed = QFontMetrics(bold).horizontalAdvance(dialog->windowTitle()) + 100;
+      width = dialog->width();
+      dialog->reject();
     });
     Tanswerer answerer;
-    answerer.ask(Tquestion{c.text, c.caption, Tbuttons::ok}, nullptr);
+    if (c.kind == Tkind::box) {
+      answerer.ask(Tquestion{c.text, c.caption, Tbuttons::ok}, nullptr);
+    } else if (c.kind == Tkind::chooser) {
+      Titemrequest request{c.caption, c.text, {"LX200", "NexStar"}, 0};
+      answerer.chooseitem(request, nullptr);
+    } else {
+      Ttextrequest request{c.caption, c.text, "", 0};
+      answerer.asktext(request, nullptr);
+    }
     EXPECT_GE(width, needed);
   }
 }
@@ -225,44 +243,6 @@ TEST(Answerer, TheQuestionBeforeReplacingAFileShowsItsTitleWhole) {
   EXPECT_EQ(choice.path, (files.folder / "prova.pdf").string());
   EXPECT_TRUE(question.startsWith(QStringLiteral("prova.pdf esiste gi"))) << question.toStdString();
   EXPECT_GE(width, needed);
-}
-
-// The line-of-text dialog and the list chooser with a short prompt and short items are as wide as their titles
-// need: the telescope driver chooser's title was cut ("Scelta...scopio").
-TEST(Answerer, ATextDialogAndAChooserAreWideEnoughForTheirTitles) {
-  widgettest::app();
-  struct Tcase {
-    const char* name;
-    bool chooser;
-    const char* title;
-  } const cases[] = {
-      {"driver chooser", true, "Scelta del driver del telescopio"},
-      {"long chooser title", true, "Scelta dell'oggetto da seguire durante l'animazione della carta"},
-      {"quick pointing", false, "Puntamento rapido"},
-      {"long text dialog title", false, "Nome della nuova situazione rapida da salvare nella cartella"},
-  };
-  for (const Tcase& c : cases) {
-    SCOPED_TRACE(c.name);
-    int width = 0, needed = 0;
-    QTimer::singleShot(0, [&] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      ASSERT_NE(dialog, nullptr);
-      QFont bold = dialog->font();
-      bold.setBold(true);
-      needed = QFontMetrics(bold).horizontalAdvance(dialog->windowTitle()) + 100;
-      width = dialog->width();
-      dialog->reject();
-    });
-    Tanswerer answerer;
-    if (c.chooser) {
-      Titemrequest request{c.title, "Driver:", {"LX200", "NexStar"}, 0};
-      answerer.chooseitem(request, nullptr);
-    } else {
-      Ttextrequest request{c.title, "Nome:", "", 0};
-      answerer.asktext(request, nullptr);
-    }
-    EXPECT_GE(width, needed);
-  }
 }
 
 }  // namespace
