@@ -27,6 +27,7 @@
 #include "core/base/bytes.h"
 #include "core/base/checksum.h"
 #include "core/base/datafiles.h"
+#include "core/base/filenotices.h"
 #include "core/base/fileview.h"
 #include "core/base/frames.h"
 #include "core/base/uistrings.h"
@@ -432,6 +433,11 @@ Tstatus readseriesfile(std::size_t i, Tseries& table, bool& opened, int& errorli
 constexpr std::uint8_t seriesmagic[4] = {'Q', 'S', 'E', 'R'};
 constexpr std::uint32_t seriesbinaryversion = 2;
 constexpr std::size_t seriesrecordheader = 8 + 1 + seriesargumentslots + 1 + 3 * 8 + 4 + 4;
+// The largest binary form there can be: its header, each table with the most entries and coefficients the reader
+// takes, and the checksum (some 300 MB). A larger file is no binary form of the tables and is not even opened as
+// one (a sparse file of gigabytes would otherwise be mapped and summed whole before the start goes on).
+constexpr std::uint64_t seriesbinarymaxbytes =
+    12 + seriesfilecount * (seriesrecordheader + maxentries + 3 * 8 * std::uint64_t{maxentries}) + checksumbytes;
 
 // The coefficients each variable of a series with the header `s` needs for the argument stream `args` of `n`
 // entries, or -1 when the stream does not end with its marker as its last entry, or a term names an argument
@@ -460,13 +466,13 @@ long long streamcoefficients(const Tseries& s, const std::int8_t* args, std::siz
 // the sizes in `textsizes` (-1: not compared).
 bool decodeseries(std::span<const std::uint8_t> bytes, const std::int64_t* textsizes, Tseries* parsed,
                   std::vector<Tseriesstore>& stores) {
-  // The checksum of the whole form first: a flipped bit leaves it well formed but moves a planet.
-  if (!checksumtrailerok(bytes.data(), bytes.size())) return false;
   const std::uint8_t* at = bytes.data();
-  const std::uint8_t* const end = at + bytes.size() - checksumbytes;
-  if (bytes.size() < 12 + checksumbytes || std::memcmp(at, seriesmagic, 4) != 0 || loadu32le(at + 4) != seriesbinaryversion ||
-      loadu32le(at + 8) != seriesfilecount)
+  if (bytes.size() < 12 + checksumbytes || bytes.size() > seriesbinarymaxbytes || std::memcmp(at, seriesmagic, 4) != 0 ||
+      loadu32le(at + 4) != seriesbinaryversion || loadu32le(at + 8) != seriesfilecount)
     return false;
+  // The checksum of the whole form next: a flipped bit leaves it well formed but moves a planet.
+  if (!checksumtrailerok(bytes.data(), bytes.size())) return false;
+  const std::uint8_t* const end = at + bytes.size() - checksumbytes;
   at += 12;
   stores.assign(seriesfilecount, Tseriesstore{});
   for (std::size_t i = 0; i < seriesfilecount; ++i) {
@@ -554,6 +560,13 @@ bool adoptseriesbinary(std::span<const std::uint8_t> bytes, const std::int64_t* 
 bool loadseriesbinary() {
   std::FILE* f = openoptionaldatafile(seriesbinaryfile);
   if (!f) return false;
+  struct stat info {};
+  if (::fstat(fileno(f), &info) != 0 || static_cast<std::uint64_t>(info.st_size) > seriesbinarymaxbytes) {
+    // Refused at once and told once a run; the text files stand in for it.
+    std::fclose(f);
+    noticefile(seriesbinaryfile, platform::Tfileproblem::notregular);
+    return false;
+  }
   std::int64_t textsizes[seriesfilecount];
   Tfileview view;
   const bool fresh = binaryfresh(f, textsizes) && view.open(f);

@@ -676,4 +676,22 @@ TEST_F(SeriesBinary, ACopyInThePerUserFolderIsCheckedToo) {
   EXPECT_EQ(lastcoefficient(), 12345.5);
 }
 
+// A file larger than any binary form of the tables can be (here a sparse file of 4 GB in the user's folder,
+// which takes no room) is refused before anything of it is read, told once, and the text files give the tables.
+TEST_F(SeriesBinary, AFileLargerThanAnyTablesCanBeIsRefusedAtOnce) {
+  const std::filesystem::path usercopy =
+      std::filesystem::path(makepath(platform::userdatafolder(), seriesbinaryfile));
+  std::filesystem::create_directories(usercopy.parent_path());
+  coretest::writebytes(usercopy, binary);
+  std::filesystem::resize_file(usercopy, std::uintmax_t{4} << 30);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "first load" : "second load");
+    freeseriestables();
+    ASSERT_TRUE(succeeded(loadephemerides()));
+    expectsametables(fromtext, copytables());
+    expectmarsplaced();
+  }
+  EXPECT_EQ(messages, "dati/series.bin non \xE8 un file normale o \xE8 troppo grande e non viene letto.\n");
+}
+
 }  // namespace
