@@ -7,8 +7,10 @@
 #include <QTimer>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -16,7 +18,9 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/platform.h"
 #include "shell/memoryrelief.h"
+#include "shell/splash.h"
 
 namespace {
 
@@ -38,6 +42,21 @@ bool drain(int fd) {
     if (n > 0) continue;
     return n < 0;  // 0: the end of the stream; -1 with EAGAIN: nothing more for now
   }
+}
+
+// Whether `path` is a pressure file of the kernel: one of /proc/pressure, or the memory.pressure file of a
+// control group (and, given `fd`, whether the file open there is on the same kind of file system). Any other
+// regular file is never written into.
+bool kernelpressurefile(const std::string& path, int fd = -1) {
+  struct statfs system {};
+  if ((fd >= 0 ? ::fstatfs(fd, &system) : ::statfs(path.c_str(), &system)) != 0) return false;
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) return false;
+  const std::string real = resolved;
+  std::free(resolved);
+  if (system.f_type == PROC_SUPER_MAGIC) return real.rfind("/proc/pressure/", 0) == 0;
+  const std::string name = real.substr(real.rfind('/') + 1);
+  return (system.f_type == CGROUP2_SUPER_MAGIC || system.f_type == CGROUP_SUPER_MAGIC) && name == "memory.pressure";
 }
 
 }  // namespace
@@ -71,10 +90,25 @@ Tmemorypressure::Tmemorypressure(QObject* parent, int gapms) : QObject(parent) {
   }
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return;
+  // Anything but a pressure file, a FIFO or a socket is left alone, with a line in the start-up log.
+  const auto ignore = [&] {
+    ignored_ = platform::utf8tocp1252(path) +
+               ": non \xE8 un file di pressione della memoria del kernel, n\xE9 una FIFO, n\xE9 un socket: ignorato";
+    if (startupwindow) startupwindow->logline(ignored_);
+  };
   QSocketNotifier::Type type = QSocketNotifier::Read;
   if (S_ISREG(st.st_mode)) {
-    // A pressure file of the kernel: the trigger, then priority data at each report.
+    // A pressure file of the kernel: the trigger, then priority data at each report. An ordinary file under the
+    // name is left as it is.
+    if (!kernelpressurefile(path)) {
+      ignore();
+      return;
+    }
     fd_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ >= 0 && !kernelpressurefile(path, fd_)) {
+      ::close(fd_);
+      fd_ = -1;
+    }
     if (fd_ < 0) return;
     if (!trigger.isEmpty() && !writeall(fd_, trigger)) {
       ::close(fd_);
@@ -106,6 +140,7 @@ Tmemorypressure::Tmemorypressure(QObject* parent, int gapms) : QObject(parent) {
     }
     drains_ = true;
   } else {
+    ignore();
     return;
   }
   notifier_ = new QSocketNotifier(fd_, type, this);

@@ -2,8 +2,10 @@
 // whenever the desktop's service manager reports memory pressure.
 //
 // The report comes through the service manager's memory-pressure protocol: $MEMORY_PRESSURE_WATCH names a
-// pressure file of the kernel (a regular file: watched for priority data, never read), a FIFO (watched for
-// data, which is read and dropped) or a stream socket (connected, watched for data, which is read and dropped);
+// pressure file of the kernel (/proc/pressure/..., or a control group's memory.pressure: watched for priority
+// data, never read), a FIFO (watched for data, which is read and dropped) or a stream socket (connected, watched
+// for data, which is read and dropped); any other file is ignored, with a line in the start-up log, and nothing
+// is written into it;
 // the base64 bytes of $MEMORY_PRESSURE_WRITE, when set, are written into it first (the threshold of a pressure
 // file). "/dev/null" turns the watch off. Without the variable the program watches the "memory.pressure" file
 // of its own control group with a threshold of 200 ms of stall in 2 s; where that file cannot be opened for
@@ -31,6 +33,8 @@ class Tmemorypressure : public QObject {
   bool watching() const { return fd_ >= 0; }
   // The reports received so far.
   int reports() const { return reports_; }
+  // Why the named file is not watched (Windows-1252, the start-up log's line), or empty.
+  const std::string& ignored() const { return ignored_; }
 
  private:
   void report();
@@ -40,6 +44,7 @@ class Tmemorypressure : public QObject {
   QSocketNotifier* notifier_ = nullptr;
   QTimer* pause_ = nullptr;  // single shot: listens again when the gap after a report has passed
   int reports_ = 0;
+  std::string ignored_;
 };
 
 inline constexpr const char* memorypressurewatchvariable = "MEMORY_PRESSURE_WATCH";

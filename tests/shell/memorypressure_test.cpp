@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -98,6 +99,45 @@ TEST_F(Memorypressure, AFloodingSourceIsHeardOncePerGap) {
       ::close(writer);
     }
     if (listener >= 0) ::close(listener);
+  }
+}
+
+// Only a pressure file of the kernel, a FIFO or a socket is written into: any other file the variable names is
+// left as it is, not watched, and the start-up log says why.
+TEST_F(Memorypressure, AnOrdinaryFileIsNeverWrittenInto) {
+  struct Tcase {
+    const char* what;
+    std::string name;
+  } cases[] = {
+      {"a file of the user's", path("notes.txt")},
+      {"a file named as a control group's", path("memory.pressure")},
+      {"a link to a file of the user's", path("link")},
+      {"a folder", path("")},
+  };
+  const std::string text = "the user's own words\n";
+  for (const char* name : {"notes.txt", "memory.pressure"}) {
+    FILE* f = std::fopen(path(name).c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+  }
+  ASSERT_EQ(::symlink(path("notes.txt").c_str(), path("link").c_str()), 0);
+  ::setenv(memorypressurewritevariable, "c29tZSAxIDE=", 1);  // "some 1 1"
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::setenv(memorypressurewatchvariable, c.name.c_str(), 1);
+    Tmemorypressure watch(nullptr, 50);
+    EXPECT_FALSE(watch.watching());
+    EXPECT_NE(watch.ignored().find("ignorato"), std::string::npos) << watch.ignored();
+  }
+  ::unsetenv(memorypressurewritevariable);
+  for (const char* name : {"notes.txt", "memory.pressure"}) {
+    char read[64] = {};
+    FILE* f = std::fopen(path(name).c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    const std::size_t got = std::fread(read, 1, sizeof read - 1, f);
+    std::fclose(f);
+    EXPECT_EQ(std::string(read, got), text) << name;
   }
 }
 
