@@ -117,6 +117,7 @@ Thorizonfileerror writehorizonfile(const std::string& path, const std::vector<Th
   const std::vector<std::uint8_t> bytes = encodehorizonfile(points);
   const int written = replacefile(
       path, [&](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); });
+  if (written == savetold) return Thorizonfileerror::refused;
   return written == 0 ? Thorizonfileerror::none : Thorizonfileerror::cannotwrite;
 }
 

@@ -44,7 +44,8 @@ std::vector<Thorizonpoint> horizonpolyline(const std::vector<Thorizonpoint>& poi
 
 // ---- Horizon files --------------------------------------------------------------------------------------------------
 
-enum class Thorizonfileerror { none, cannotopen, nottag, damaged, cannotwrite };
+// refused: the name was refused for a save and the user has been told why (replacefile).
+enum class Thorizonfileerror { none, cannotopen, nottag, damaged, cannotwrite, refused };
 
 // The bytes of a file.
 std::vector<std::uint8_t> encodehorizonfile(const std::vector<Thorizonpoint>& points);

@@ -18,6 +18,7 @@
 #include "annotations/scripthost.h"
 #include "annotations/scriptplayer.h"
 #include "core/base/angletext.h"
+#include "core/base/filenotices.h"
 #include "core/base/uistrings.h"
 #include "core/base/wholefile.h"
 #include "platform/platform.h"
@@ -590,8 +591,8 @@ int addslide() {
     ++s.nextaction;
   // 2-3. The first free slide file, written with the chart's situation.
   const std::string file = freeslidefile();
-  if (file.empty() || saveslidesituation(scriptfilepath(file)) != 0) {
-    scripthost().notice(uistring(ui::cannotaddslide));
+  if (const int saved = file.empty() ? saveuntold : saveslidesituation(scriptfilepath(file)); saved != 0) {
+    if (untoldsavefailure(saved)) scripthost().notice(uistring(ui::cannotaddslide));
     return -1;
   }
   // 4. The NEWDIA line.
@@ -630,8 +631,8 @@ int replaceslidesituation() {
   Tscriptstate& s = scriptstate;
   if (s.currentslide < 0 || s.currentslide >= scriptactioncount()) return -1;
   const std::string file = freeslidefile();
-  if (file.empty() || saveslidesituation(scriptfilepath(file)) != 0) {
-    scripthost().notice(uistring(ui::cannotaddslide));
+  if (const int saved = file.empty() ? saveuntold : saveslidesituation(scriptfilepath(file)); saved != 0) {
+    if (untoldsavefailure(saved)) scripthost().notice(uistring(ui::cannotaddslide));
     return -1;
   }
   TSingleAction& line = scriptactions[static_cast<std::size_t>(s.currentslide)];

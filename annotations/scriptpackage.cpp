@@ -250,8 +250,9 @@ Tstatus writescriptpackage(const std::string& path) {
     package.members.push_back(std::move(member));
   }
   const std::vector<std::uint8_t> bytes = encodescriptpackage(package);
-  if (replacefile(path, [&bytes](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); }) != 0)
-    return failure(scriptpackage_cannotopen, path, "cannot be written");
+  const int written = replacefile(path, [&bytes](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); });
+  if (written == savetold) return failure(scriptpackage_refused, path, "refused");
+  if (written != 0) return failure(scriptpackage_cannotopen, path, "cannot be written");
   scriptstate.path = path;
   scriptstate.untitled = false;
   return Tstatus::success();

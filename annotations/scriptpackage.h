@@ -41,6 +41,7 @@ inline constexpr int scriptpackage_unsafename = -3;   // a member name that is n
 inline constexpr int scriptpackage_missingfile = -4;  // writing: a file a line names is not in the folder
 inline constexpr int scriptpackage_cannotwrite = -5;  // reading: a member cannot be written into the folder
 inline constexpr int scriptpackage_toolarge = -6;     // reading: above one of the bounds
+inline constexpr int scriptpackage_refused = -7;      // writing: the name was refused and the user told why
 
 struct Tscriptmember {
   std::string name;                 // bare file name (Windows-1252)

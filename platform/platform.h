@@ -102,6 +102,7 @@ enum class Tfileproblem {
   damaged,     // found, but short or holding what its format cannot hold
   notregular,  // a FIFO, a device, a folder or anything else that is not a regular file, or far too large
   notwritable, // a name to save under that is not a new file nor a regular file of the user's (safewrite.h)
+  readonly,    // a name to save under that is a read-only file of the user's (safewrite.h)
 };
 // Posts a warning notice with `text` (postnotice) the first time this file and problem come up in the run;
 // afterwards nothing is posted for them. True when the notice was posted.

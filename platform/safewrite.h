@@ -7,8 +7,12 @@
 //   A symbolic link is never replaced either: one that is the user's and leads to a regular file of the
 //   user's is followed, and the file it leads to is saved in its own folder (the link stays as it was);
 //   any other link is refused like a device.
+// - An existing file of the user's without the owner's write permission (a read-only file) is never replaced
+//   either (savereadonly).
 // - The bytes go to a temporary file that mkstemp makes beside the target (a unique name, created with
-//   O_EXCL: a link planted under a guessed name is never written through), flushed to the disc, and then
+//   O_EXCL: a link planted under a guessed name is never written through; the target's name and six
+//   characters, the name cut before its extension where that would pass the longest name a folder takes,
+//   see temporarypattern), flushed to the disc, and then
 //   put in place: renamed over the existing file, or given a new name only while nothing has that name.
 //   A failure at any step removes the temporary file and leaves the target as it was.
 // - The temporary file stays locked (flock) while it exists, so that a file of that name left unlocked
@@ -18,6 +22,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +42,7 @@ enum : int {
   savefailed = -1,        // the system refused a step (no room, no permission, no folder...)
   savenotregular = -2,    // the name is not a new file nor a regular file of the user's: refused, untouched
   savealreadythere = -3,  // createonly: something already has the name; it is left alone
+  savereadonly = -4,      // the name is a read-only file of the user's: refused, untouched
 };
 
 enum class Tsavemode {
@@ -50,6 +56,26 @@ inline std::string savefolderof(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+// The mkstemp pattern of a save of `path` (the path written, in a folder that exists): the name itself with
+// ".XXXXXX", in the same folder. Where that would pass NAME_MAX bytes, the name is cut before its extension
+// (the last '.' and what follows it, when that is short), at the start of a UTF-8 character, so that the
+// temporary file still ends with the target's extension and six characters (wholefile::temporaryname).
+inline std::string temporarypattern(const std::string& path) {
+  constexpr std::size_t suffixbytes = 7;  // ".XXXXXX"
+  const std::size_t slash = path.rfind('/');
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  std::string name = path.substr(start);
+  if (name.size() + suffixbytes > NAME_MAX) {
+    const std::size_t dot = name.rfind('.');
+    const std::string extension = dot != std::string::npos && dot > 0 && name.size() - dot <= 16 ? name.substr(dot) : "";
+    std::size_t keep = NAME_MAX - suffixbytes - extension.size();
+    // Never inside a character: a UTF-8 continuation byte (10xxxxxx) does not begin one.
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    name = name.substr(0, keep) + extension;
+  }
+  return path.substr(0, start) + name + ".XXXXXX";
 }
 
 // Flushes a file or folder to the disc. Fuzz programs skip it (fuzzingmode): their targets write thousands
@@ -107,7 +133,8 @@ class Tsafewrite {
     const int checked = savetarget(path, target_);
     if (checked != savedone) return checked;
     if (target_.exists && mode == Tsavemode::createonly) return savealreadythere;
-    temporary_ = target_.path + ".XXXXXX";
+    if (target_.exists && !(target_.mode & S_IWUSR)) return savereadonly;
+    temporary_ = temporarypattern(target_.path);
     const int fd = ::mkstemp(temporary_.data());
     if (fd < 0) {
       temporary_.clear();

@@ -296,10 +296,7 @@ int createavi(Taviwriter& writer, const std::string& path, const Tbitmapinfohead
   const bool mjpeg = compression.codec == Tavicodec::mjpeg;
   s->chunkid = fourcc(mjpeg ? "00dc" : "00db");
   const int opened = s->save.open(path);
-  if (opened != platform::savedone) {
-    if (opened == platform::savenotregular) noticefile(path, platform::Tfileproblem::notwritable);
-    return ui::avicannotopen.index;
-  }
+  if (opened != platform::savedone) return tellsaveresult(path, opened) == savetold ? savetold : ui::avicannotopen.index;
   s->file = s->save.stream();
   std::setvbuf(s->file, nullptr, _IOFBF, 1 << 20);
 
@@ -475,9 +472,8 @@ int closeavi(Taviwriter& writer) {
   ok = ok && std::fflush(s->file) == 0 && !std::ferror(s->file);
   if (!ok) return ui::avicannotwrite.index;
   s->file = nullptr;
-  const int placed = s->save.commit();
-  if (placed == platform::savenotregular) noticefile(s->path, platform::Tfileproblem::notwritable);
-  return placed == platform::savedone ? 0 : ui::avicannotfinish.index;
+  const int placed = tellsaveresult(s->path, s->save.commit());
+  return placed == 0 || placed == savetold ? placed : ui::avicannotfinish.index;
 }
 
 int encodemjpegframe(const std::uint8_t* bits, int width, int height, bool bottomup, int quality,

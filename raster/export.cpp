@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/base/bytes.h"
+#include "core/base/filenotices.h"
 #include "core/base/uistrings.h"
 #include "raster/imagefiles.h"
 
@@ -88,15 +89,15 @@ void prepareaviframe(std::vector<std::uint8_t>& row) {
 // ---- Quick TGA ------------------------------------------------------------------------------------------------------
 
 int writerendertga(const std::string& path, int width, int height) {
-  if (!rasterstate.rows || path.empty()) return -1;
+  if (!rasterstate.rows || path.empty()) return saveuntold;
   width = std::min({width, rasterclip.width, backbuffer.width});
   height = std::min({height, rasterclip.height, backbuffer.height});
-  if (width < 1 || height < 1 || width > 0xFFFF || height > 0xFFFF) return -1;
+  if (width < 1 || height < 1 || width > 0xFFFF || height > 0xFFFF) return saveuntold;
   // The TGA writer of the frame buffer, over its top-left part (the rows keep their stride).
   const Tbackbuffer whole = backbuffer;
   backbuffer.width = width;
   backbuffer.height = height;
   const int result = saveimage(path.c_str(), imagetgafile);
   backbuffer = whole;
-  return result == 0 ? 0 : -1;
+  return result;
 }

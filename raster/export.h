@@ -80,7 +80,8 @@ inline constexpr std::int64_t avisegmentbytes = std::int64_t{1} << 30;
 
 // Opens a film at `path` of frames of frame.biWidth x |frame.biHeight| pixels at `fps` frames per second.
 // 0 when the file and the stream are ready; otherwise the UI text of the failure: 41847 the size or rate is
-// out of range, 41848 memory, 41850 the file cannot be created. Nothing is left on disc after a failure.
+// out of range, 41848 memory, 41850 the file cannot be created; savetold when the name was refused and the user
+// has been told why (replacefile). Nothing is left on disc after a failure.
 int createavi(Taviwriter& writer, const std::string& path, const Tbitmapinfoheader& frame, int fps,
               const Tavicompression& compression);
 // Appends one frame of 32-bit pixels (blue, green, red, fourth byte) in the layout of `frame`: rows stored
@@ -89,7 +90,8 @@ int createavi(Taviwriter& writer, const std::string& path, const Tbitmapinfohead
 // more frames and closeavi removes the file. frames counts only frames written.
 int writeaviframe(Taviwriter& writer, const std::uint8_t* bits, const Tbitmapinfoheader& frame);
 // Finishes the film (indexes, header counts) and gives it the target's name; a writer that failed, or that
-// holds no frame, removes its file instead. 0, or the UI text of the failure (41861, 41852). Harmless on a
+// holds no frame, removes its file instead. 0, or the UI text of the failure (41861, 41852), or savetold as
+// createavi. Harmless on a
 // writer that was never opened or is already closed.
 int closeavi(Taviwriter& writer);
 // Readies the painted frame buffer as a film frame: its two rightmost columns and two bottom rows black (the
@@ -103,6 +105,6 @@ int encodemjpegframe(const std::uint8_t* bits, int width, int height, bool botto
 // ---- Quick TGA -----------------------------------------------------------------------------------------------------
 
 // Writes the top-left width x height pixels of the frame buffer (what the window shows of it; limited to the
-// clip area) as an uncompressed 24-bit TGA with its first row at the top. 0, or -1 when it cannot be written
-// (no partial file is left, and an existing file of that name stays as it was).
+// clip area) as an uncompressed 24-bit TGA with its first row at the top. 0, or a failure code of saveimage
+// when it cannot be written (no partial file is left, and an existing file of that name stays as it was).
 int writerendertga(const std::string& path, int width, int height);

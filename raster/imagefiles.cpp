@@ -67,10 +67,10 @@ bool framebufferready() {
 }
 
 // Writes the frame buffer through `write` into `path`, whole or not at all (an existing file stays as it
-// was when the write fails); 0, or 1 for the writers' result.
+// was when the write fails); 0, or replacefile's failure (savetold when the user has been told why).
 int saveframe(const char* path, bool (*write)(std::FILE*)) {
-  if (!framebufferready()) return 1;
-  return replacefile(path, write) == 0 ? 0 : 1;
+  if (!framebufferready()) return saveuntold;
+  return replacefile(path, write);
 }
 // One frame-buffer row as blue, green, red triplets.
 void rowtobgr(int y, std::uint8_t* out) {

@@ -43,10 +43,10 @@ int loadpngfile(const char* path, Tcbuffer<std::uint8_t[]>& pixels, int* width, 
 
 // Image formats of saveimage.
 enum : int { imagejpeg = 0, imagebmp = 1, imagetgafile = 2, imagepngfile = 3 };
-// Writes the frame buffer: 1 BMP, 2 TGA, 3 PNG, any other value JPEG. 0 on success, 1 on failure. The file
-// is saved through replacefile (a temporary file of a unique name beside it, renamed over it): a failure
-// leaves no partial file and an existing file of that name as it was, and a name that is a device, a FIFO,
-// a folder or a link to one of them is never written (the user is told, replacefile).
+// Writes the frame buffer: 1 BMP, 2 TGA, 3 PNG, any other value JPEG. 0 on success, else replacefile's failure
+// code. The file is saved through replacefile (a temporary file of a unique name beside it, renamed over it): a
+// failure leaves no partial file and an existing file of that name as it was, and a name that is a device, a
+// FIFO, a folder, a link to one of them or a read-only file is never written (the user is told why: savetold).
 int saveimage(const char* path, int format);
 // JPEG, baseline, quality jpegquality; the frame buffer is left as it was.
 int savejpeg(const char* path);

@@ -325,6 +325,6 @@ int saveconfiguration() {
 
 int saveconfigurationcommand() {
   const int result = saveconfiguration();
-  if (result != 0) showmessage(uistring(ui::writeerror));
+  if (untoldsavefailure(result)) showmessage(uistring(ui::writeerror));
   return result;
 }

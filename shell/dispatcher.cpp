@@ -229,8 +229,8 @@ void savesituationas() {
   if (!windowservices.choosefile(skyview, request, choice)) return;
   windowservices.setsavedir(choice.path);
   situation_quicksave = 0;
-  if (savesituation(choice.path) != 0) {
-    shownotice(uistring(ui::writeerror));
+  if (const int saved = savesituation(choice.path); saved != 0) {
+    if (untoldsavefailure(saved)) shownotice(uistring(ui::writeerror));
     return;
   }
   situationstate.path = choice.path;
@@ -256,7 +256,7 @@ void savefieldscommand() {
   Tfilechoice choice;
   if (!windowservices.choosefile(skyview, fieldsrequest(true), choice)) return;
   windowservices.setsavedir(choice.path);
-  if (writesituation(choice.path, true, sitblock_fields) != 0) shownotice(uistring(ui::writeerror));
+  if (untoldsavefailure(writesituation(choice.path, true, sitblock_fields))) shownotice(uistring(ui::writeerror));
 }
 
 // ---- Pointing --------------------------------------------------------------------------------------------
@@ -589,7 +589,7 @@ void loadquick() {
 }
 template <int n>
 void savequick() {
-  savequicksituation(n);
+  if (untoldsavefailure(savequicksituation(n))) shownotice(uistring(ui::writeerror));
 }
 template <int mode>
 void followframe() {
@@ -628,7 +628,7 @@ constexpr Tcommandrow rows[] = {
            if (std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found &&
                !yes(ui::overwritedefault, ui::defaultcaption))
              return;
-           if (savesituation(path) != 0) shownotice(uistring(ui::writeerror));
+           if (untoldsavefailure(savesituation(path))) shownotice(uistring(ui::writeerror));
          }),
     item(C::loaddefaultsituation, M::file, "Carica situazione di &default", Qt::Key_F12, loaddefaultsituation,
          nullptr, snap),
@@ -1217,7 +1217,7 @@ constexpr Tcommandrow rows[] = {
            const std::string folder = platform::userdatafolder();
            platform::makefolders(folder);
            const Tstatus status = writeplanetstable(folder + "planets.txt");
-           if (!status.ok()) windowservices.notice(skyview, status.message, uistring(ui::redspot_errorcaption));
+           if (untoldsavefailure(status.code)) windowservices.notice(skyview, status.message, uistring(ui::redspot_errorcaption));
            skyview->update();
          }),
     item(C::heapcheck, M::debug, "Controlla integrità &heap...", 0,

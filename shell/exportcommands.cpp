@@ -18,6 +18,7 @@
 #include "chart/view/commandids.h"
 #include "chart/frame/painter.h"
 #include "chart/view/clock.h"
+#include "core/base/filenotices.h"
 #include "core/base/uistrings.h"
 #include "core/model/skymodel.h"
 #include "platform/platform.h"
@@ -238,8 +239,8 @@ void exportimage(QWidget* view) {
     paintexportframe();
     // The picture without the buffer's two spare columns and rows.
     const int filter = imageformatfor(choice.path, std::clamp(choice.filterindex, 1, 4));
-    const bool written = cropbackbuffer(width, height) == 0 && saveimage(choice.path.c_str(), filter - 1) == 0;
-    if (!written) {
+    const int written = cropbackbuffer(width, height) == 0 ? saveimage(choice.path.c_str(), filter - 1) : saveuntold;
+    if (untoldsavefailure(written)) {
       // The writer leaves no partial file, and an older file of that name as it was.
       Tquestion q;
       q.text = uistring(ui::printcannotcreate);  // "Impossibile creare il file"
@@ -328,7 +329,7 @@ void exportfilm(QWidget* view) {
   }
   const int closed = closeavi(writer);
   if (failure == 0) failure = closed;
-  if (failure != 0) {
+  if (untoldsavefailure(failure)) {
     Tquestion q;
     q.text = uistring(failure);
     q.caption = uistring(ui::filmerror);  // "Errore"
@@ -348,7 +349,7 @@ void quicktga(QWidget* view, int width, int height) {
   Tfilechoice choice;
   if (!windowservices.choosefile(view, request, choice)) return;
   windowservices.setsavedir(choice.path);
-  if (writerendertga(choice.path, width, height) != 0) shownotice(uistring(ui::errorwritingfile));
+  if (untoldsavefailure(writerendertga(choice.path, width, height))) shownotice(uistring(ui::errorwritingfile));
 }
 
 bool filmexportavailable() { return scriptactioncount() > 0; }

@@ -311,5 +311,5 @@ void exportvector(QWidget* window) {
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   const int written = writevectorfile(choice.path, svg ? Tvectorformat::svg : Tvectorformat::pdf, printer.pageLayout());
   QGuiApplication::restoreOverrideCursor();
-  if (written != 0) shownotice(uistring(ui::printcannotcreate));
+  if (untoldsavefailure(written)) shownotice(uistring(ui::printcannotcreate));
 }

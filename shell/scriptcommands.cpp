@@ -80,7 +80,7 @@ class Tshellscripthost : public Tscripthost {
     situation_quicksave = 0;
     const int status = ::savesituation(path);
     situation_quicksave = quicksave;
-    return status == 0 ? 0 : -1;
+    return status;
   }
   bool filmrecording() override { return avirecording; }
   void playsound(const std::string& path, int scriptms) override {
@@ -224,7 +224,7 @@ int savescriptcommand(QWidget* owner) {
   const Tstatus status = writescriptpackage(choice.path);
   if (status.ok()) {
     scriptstate.modified = false;
-  } else {
+  } else if (status.code != scriptpackage_refused) {
     // The writer leaves an earlier file as it was; a new file that came out partly is not left behind.
     shownotice(uistring(ui::cannotsavescript.index));
   }

@@ -150,7 +150,7 @@ Tstatus saveopticsdatabases(Topticsdatabases& databases) {
       databases.damaged[k] = false;
     }
     const int r = replacefile(path, [&](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); });
-    if (r != 0) result = Tstatus::failure(optics_writeerror, "impossibile scrivere " + path);
+    if (untoldsavefailure(r)) result = Tstatus::failure(optics_writeerror, "impossibile scrivere " + path);
   }
   return result;
 }

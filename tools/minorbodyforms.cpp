@@ -181,8 +181,8 @@ Tstatus exportminorbodytable(const std::string& path, std::int32_t kind) {
   Tminorbodylist& list = comet ? cometlist : asteroidlist;
   const bool dated = (comet ? comettabledated : asteroidtabledated) != 0;
   const Tdatetime& date = comet ? comettabledate : asteroidtabledate;
-  if (writeminorbodytable(path, kind, dated, date, list.records) != 0)
-    return Tstatus::failure(-1, path + ": " + uistring(ui::mb_cannotsave));
+  if (const int written = writeminorbodytable(path, kind, dated, date, list.records); written != 0)
+    return Tstatus::failure(written, path + ": " + uistring(ui::mb_cannotsave));
   return Tstatus::success();
 }
 

@@ -82,7 +82,7 @@ Tminorbody newminorbody(bool comet);
 // ---- Export of a database ----------------------------------------------------------------------------------
 // Writes the database of the kind (minorbodyasteroid or minorbodycomet) to `path` in the table format, with the
 // elements date when the table is dated, through a temporary file renamed over the path. Code 0, or -1 when the
-// file cannot be written (message names the file).
+// file cannot be written (message names the file), savetold when the user has been told why (replacefile).
 Tstatus exportminorbodytable(const std::string& path, std::int32_t kind);
 
 // The date line of the database dialogs (UI 42362 or 42361): empty when the table carries no date.

@@ -112,6 +112,7 @@ Tstatus writeplanetstable(const std::string& path) {
     }
   }
   recomputeat(start);
-  if (replacefile(path, [&](std::FILE* f) { return text.empty() || std::fwrite(text.data(), 1, text.size(), f) == text.size(); }) != 0) return Tstatus::failure(-1, path + ": " + uistring(ui::mb_formatcannotwrite));
+  const int written = replacefile(path, [&](std::FILE* f) { return text.empty() || std::fwrite(text.data(), 1, text.size(), f) == text.size(); });
+  if (written != 0) return Tstatus::failure(written, path + ": " + uistring(ui::mb_formatcannotwrite));
   return Tstatus::success();
 }

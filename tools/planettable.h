@@ -27,5 +27,6 @@ std::string planettablerow(const Tplanetrow& row);
 
 // Writes the table for the month of the chart's local date into `path` (created or replaced, atomically). The
 // sky model is recomputed for every day and event and put back to the chart's time at the end. A file that
-// cannot be written is reported in the status and nothing is left behind.
+// cannot be written is reported in the status (code saveuntold; savetold when the user has been told why, see
+// replacefile) and nothing is left behind.
 Tstatus writeplanetstable(const std::string& path);

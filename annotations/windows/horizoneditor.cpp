@@ -292,7 +292,7 @@ void THorizonWindow::saveline() {
   std::string path;
   if (!windowservices.choosesavefolderfile(this, true, uistring(ui::horizonsavetitle), uistring(ui::horizonfilter), "ori", path))
     return;
-  if (writehorizonfile(path, panel_->points) != Thorizonfileerror::none) notice(this, ui::writeerror);
+  if (writehorizonfile(path, panel_->points) == Thorizonfileerror::cannotwrite) notice(this, ui::writeerror);
 }
 
 void THorizonWindow::loadline() {

@@ -208,9 +208,7 @@ std::uint64_t datafolderstamp() {
 
 int replacefile(const std::string& path, const std::function<bool(std::FILE*)>& write) {
   ++folderwrites;
-  const int result = writefileatomically(path, write);
-  if (result == platform::savenotregular) noticefile(path, platform::Tfileproblem::notwritable);
-  return result == 0 ? 0 : -1;
+  return tellsaveresult(path, writefileatomically(path, write));
 }
 
 void scancdfolders() { cdfolders = platform::removablemediafolders(kMaxCdFolders); }

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/filenotices.h"
 #include "platform/status.h"
 
 
@@ -88,8 +89,9 @@ std::uint64_t datafolderstamp();
 // name in the same folder, which is flushed to the disc and renamed over the path (the program's one writer,
 // platform/safewrite.h). When write returns false, the stream reports an error, or the file does not flush,
 // close or rename, the temporary file is removed and the old file stays as it was. A name that is not a new
-// file nor a regular file of the user's (a device, a FIFO, a folder, a link to one of them) is never written:
-// the user is told once (noticefile, notwritable). 0, or -1 on failure.
+// file nor a regular file of the user's (a device, a FIFO, a folder, a link to one of them), or a read-only one,
+// is never written: the user is told why, once a run (tellsaveresult). 0; savetold when the user has been told
+// (the caller adds nothing); saveuntold (-1) on any other failure.
 int replacefile(const std::string& path, const std::function<bool(std::FILE*)>& write);
 
 // The existing file or folder folder + name, components matched without regard to case; empty when

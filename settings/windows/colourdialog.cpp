@@ -208,7 +208,7 @@ void TColorDialog::save() {
   const Tcolourtable& screen = printcoloursshown ? printcolours : screencolours;
   const Tcolourtable& print = printcoloursshown ? screencolours : printcolours;
   const std::string bytes = encodecolorset(screen, print);
-  if (replacefile(path, [&](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); }) != 0)
+  if (untoldsavefailure(replacefile(path, [&](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); })))
     windowservices.notice(this, uistring(ui::errorwritingfile), uistring(ui::errorcaption));
 }
 

@@ -13,6 +13,7 @@
 #include "chart/layers/atmosphere.h"
 #include "chart/view/display.h"
 #include "core/base/angletext.h"
+#include "core/base/filenotices.h"
 #include "core/base/refraction.h"
 #include "core/base/timescales.h"
 #include "core/base/uistrings.h"
@@ -70,7 +71,7 @@ void setenabled(QWidget* control, bool on) {
 
 // The site file after an add or a remove: a failure is said (the list in memory keeps the change for this run).
 void savesitelist(QWidget* owner) {
-  if (savesites() != 0) windowservices.notice(owner, uistring(ui::sitessavefailed), uistring(ui::errorwritingfile));
+  if (untoldsavefailure(savesites())) windowservices.notice(owner, uistring(ui::sitessavefailed), uistring(ui::errorwritingfile));
 }
 }  // namespace
 

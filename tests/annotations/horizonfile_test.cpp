@@ -2,6 +2,7 @@
 // empty line is a 13-byte file; a bad tag, a bad count and a short file change nothing), the preview formula
 // and the user horizon of situation files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -165,6 +166,10 @@ TEST(HorizonFile, WrittenAndReadThroughTheDisc) {
   EXPECT_TRUE(same(read, line));
   EXPECT_EQ(readhorizonfile((dir / "nessuno.ori").string(), read), Thorizonfileerror::cannotopen);
   EXPECT_EQ(writehorizonfile((dir / "no" / "x.ori").string(), line), Thorizonfileerror::cannotwrite);
+  // A name refused for what stands under it: the user is told why there (the editor adds nothing).
+  std::filesystem::remove(dir / "fifo.ori");
+  ASSERT_EQ(::mkfifo((dir / "fifo.ori").c_str(), 0600), 0);
+  EXPECT_EQ(writehorizonfile((dir / "fifo.ori").string(), line), Thorizonfileerror::refused);
   std::filesystem::remove_all(dir);
 }
 

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -192,6 +194,21 @@ TEST_F(Badfiles, OrphanTemporariesAreThoseNoWriterHolds) {
                                             "short.sit.ABC", "young.sit.AAAA1A"}));
 }
 
+// The temporary file of a save under the longest name a folder takes is cut to fit, and still told apart and
+// cleared as the temporary of a killed writer.
+TEST_F(Badfiles, TheTemporaryOfTheLongestNameIsClearedAsAnyOther) {
+  const std::string folder = path("cache/quilmar");
+  const std::string name = std::string(251, 'q') + ".sit";
+  std::string temporary = platform::temporarypattern(folder + "/" + name);
+  temporary.replace(temporary.size() - 6, 6, "Ab12Cd");
+  write("cache/quilmar/" + temporary.substr(temporary.rfind('/') + 1), "half");
+  const timeval then[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+  ASSERT_EQ(utimes(temporary.c_str(), then), 0);
+  EXPECT_TRUE(wholefile::temporaryname(temporary.substr(temporary.rfind('/') + 1), {".sit"}));
+  EXPECT_EQ(wholefile::removeorphantemporaries(folder, {".sit", ".vsit"}), 1);
+  EXPECT_TRUE(fs::is_empty(folder));
+}
+
 TEST_F(Badfiles, AWriterHoldsItsTemporaryUntilItIsInPlace) {
   const std::string target = path("cache/quilmar/a.sit");
   int seen = 0;
@@ -209,6 +226,55 @@ TEST_F(Badfiles, AWriterHoldsItsTemporaryUntilItIsInPlace) {
             0);
   EXPECT_EQ(seen, 1);
   EXPECT_TRUE(fs::is_regular_file(target));
+}
+
+// A save refused for what stands under its name is told once, saying why, and its caller learns that it was
+// (savetold: it adds nothing); any other failure is left to the caller to tell in its own words (saveuntold).
+TEST_F(Badfiles, ARefusedSaveIsToldOnceWithItsReason) {
+  std::vector<std::string> shown;
+  platform::setmessagehandler([&](const std::string& text, const std::string&) { shown.push_back(text); });
+  const std::string notregular = "non \xE8 un file normale dell'utente";
+  const std::string readonly = "File di sola lettura: ";
+  struct Trefusal {
+    const char* name;
+    std::function<void(Badfiles&, const std::string&)> make;
+    const std::string& why;
+  } cases[] = {
+      {"FIFO", [](Badfiles& t, const std::string& r) { t.fifo(r); }, notregular},
+      {"link to a FIFO", [](Badfiles& t, const std::string& r) { make(t, Tkind::linktofifo, r); }, notregular},
+      {"dangling link", [](Badfiles& t, const std::string& r) { make(t, Tkind::dangling, r); }, notregular},
+      {"link to /dev/null", [](Badfiles& t, const std::string& r) { make(t, Tkind::device, r); }, notregular},
+      {"folder", [](Badfiles& t, const std::string& r) { make(t, Tkind::folder, r); }, notregular},
+      {"read-only file", [](Badfiles& t, const std::string& r) {
+         t.write(r, "sound");
+         ASSERT_EQ(chmod(t.path(r).c_str(), 0444), 0);
+       }, readonly},
+  };
+  const auto save = [&](const std::string& relative) {
+    return replacefile(path(relative), [](std::FILE* f) { return std::fputs("new", f) >= 0; });
+  };
+  int n = 0;
+  for (const Trefusal& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "user/quilmar/saved" + std::to_string(n++) + ".sit";
+    c.make(*this, name);
+    shown.clear();
+    EXPECT_EQ(save(name), savetold);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(c.why), std::string::npos) << shown[0];
+    // Told before in this run: the caller tells the second refusal.
+    EXPECT_EQ(save(name), saveuntold);
+    EXPECT_EQ(shown.size(), 1u);
+  }
+  // A read-only file keeps its text.
+  std::ifstream kept(root / "user/quilmar/saved5.sit");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "sound");
+  // A folder that is not there: not this layer's to tell.
+  shown.clear();
+  EXPECT_EQ(save("user/quilmar/nofolder/saved.sit"), saveuntold);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(save("user/quilmar/fine.sit"), 0);
+  EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(Badfiles, OneNoticePerFileAndProblem) {

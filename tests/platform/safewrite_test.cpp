@@ -3,6 +3,7 @@
 #include "platform/safewrite.h"
 
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +45,11 @@ TEST_F(Safewrite, EachKindOfNameInEachMode) {
   fs::create_symlink(root / "outside" / "file", root / "linktofile");
   fs::create_symlink(root / "fifo", root / "linktofifo");
   fs::create_symlink(root / "outside" / "none", root / "dangling");
+  write(root / "readonly", "old");
+  ASSERT_EQ(::chmod(path("readonly").c_str(), 0444), 0);
+  write(root / "outside" / "readonly", "old");
+  ASSERT_EQ(::chmod(path("outside/readonly").c_str(), 0400), 0);
+  fs::create_symlink(root / "outside" / "readonly", root / "linktoreadonly");
   using platform::Tsavemode;
   struct Tcase {
     const char* name;
@@ -62,6 +68,8 @@ TEST_F(Safewrite, EachKindOfNameInEachMode) {
       {"dangling", Tsavemode::replace, platform::savenotregular, ""},
       {"folder", Tsavemode::replace, platform::savenotregular, ""},
       {"nofolder/file", Tsavemode::replace, platform::savefailed, ""},
+      {"readonly", Tsavemode::replace, platform::savereadonly, ""},
+      {"linktoreadonly", Tsavemode::replace, platform::savereadonly, ""},
   };
   for (const Tcase& c : cases) {
     SCOPED_TRACE(std::string(c.name) + (c.mode == Tsavemode::replace ? " replace" : " createonly"));
@@ -78,9 +86,66 @@ TEST_F(Safewrite, EachKindOfNameInEachMode) {
   EXPECT_FALSE(fs::exists(root / "outside" / "none"));
   EXPECT_TRUE(fs::is_directory(root / "folder"));
   EXPECT_TRUE(fs::is_empty(root / "folder"));
+  EXPECT_EQ(read(root / "readonly"), "old");
+  EXPECT_EQ(read(root / "outside" / "readonly"), "old");
   int files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(root)) files += fs::is_regular_file(entry.symlink_status());
-  EXPECT_EQ(files, 4);  // absent, absent2, regular, outside/file
+  EXPECT_EQ(files, 6);  // absent, absent2, regular, readonly, outside/file, outside/readonly
+}
+
+// Whether `text` holds only whole UTF-8 characters of one or two bytes (the names below have no longer ones).
+bool wholecharacters(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) continue;
+    if ((c & 0xE0) != 0xC0 || i + 1 == text.size() || (static_cast<unsigned char>(text[i + 1]) & 0xC0) != 0x80)
+      return false;
+    ++i;
+  }
+  return true;
+}
+
+// Every name a folder takes can be saved, up to the longest: the temporary file beside it keeps within that
+// length, in the same folder, and ends with the name's extension and six characters as any other.
+TEST_F(Safewrite, NamesUpToTheLongestAreSaved) {
+  const std::string accented = "\xC3\xA8";  // "è" in UTF-8: two bytes that are never cut apart
+  struct Tcase {
+    const char* what;
+    std::string name;
+  } cases[] = {
+      {"248 bytes", std::string(244, 'a') + ".sit"},
+      {"249 bytes", std::string(245, 'a') + ".sit"},
+      {"252 bytes", std::string(248, 'b') + ".png"},
+      {"255 bytes", std::string(250, 'c') + ".vsit"},
+      {"255 bytes, no extension", std::string(255, 'd')},
+      {"255 bytes of accented letters", std::string(1, 'e') + [&] {
+         std::string s;
+         for (int i = 0; i < 125; ++i) s += accented;
+         return s;
+       }() + ".sit"},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_LE(c.name.size(), std::size_t{NAME_MAX});
+    const std::string pattern = platform::temporarypattern(path(c.name));
+    const std::string temporary = pattern.substr(pattern.rfind('/') + 1);
+    EXPECT_EQ(pattern.substr(0, pattern.rfind('/')), root.string());
+    EXPECT_LE(temporary.size(), std::size_t{NAME_MAX});
+    EXPECT_EQ(temporary.substr(temporary.size() - 7), ".XXXXXX");
+    const std::size_t dot = c.name.rfind('.');
+    if (dot != std::string::npos) {
+      const std::string extension = c.name.substr(dot);
+      EXPECT_EQ(temporary.substr(temporary.size() - 7 - extension.size(), extension.size()), extension);
+    }
+    // The name is cut between characters, never inside one.
+    EXPECT_TRUE(wholecharacters(temporary)) << temporary;
+    EXPECT_EQ(save(path(c.name), platform::Tsavemode::replace), platform::savedone);
+    EXPECT_EQ(read(root / c.name), "new");
+    EXPECT_EQ(save(path(c.name), platform::Tsavemode::replace), platform::savedone);
+    fs::remove(root / c.name);
+  }
+  // Nothing else is left behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1);  // outside
 }
 
 TEST_F(Safewrite, AReplacedFileKeepsItsPermissionsAndAFailedSaveKeepsTheFile) {

@@ -442,12 +442,12 @@ TEST_F(ImageFiles, WritersReportFailures) {
   const std::string nowhere = (root / "no such folder" / "f").string();
   ASSERT_EQ(setbackbuffersize(4, 4), 0);
   for (int format : {0, 1, 2, 3}) {
-    EXPECT_EQ(saveimage(nowhere.c_str(), format), 1) << format;
+    EXPECT_EQ(saveimage(nowhere.c_str(), format), saveuntold) << format;
     EXPECT_FALSE(fs::exists(nowhere));
   }
   freebackbuffer();
   for (int format : {0, 1, 2, 3}) {
-    EXPECT_EQ(saveimage(path("none").c_str(), format), 1) << format;
+    EXPECT_EQ(saveimage(path("none").c_str(), format), saveuntold) << format;
     EXPECT_FALSE(fs::exists(root / "none"));
   }
 }
@@ -472,7 +472,7 @@ TEST_F(ImageFiles, AFailedWriteKeepsTheOldFile) {
       const coretest::Tfilesizelimit full(200);  // bytes
       result = saveimage(target.c_str(), format);
     }
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(result, saveuntold);
     EXPECT_EQ(readbytes(target), (Bytes{'o', 'l', 'd'}));
     int files = 0;
     for (const auto& entry : fs::directory_iterator(root)) files += entry.path().filename() != "picture";
@@ -519,10 +519,10 @@ TEST_F(ImageFiles, APictureIsSavedOnlyToANewOrRegularFileOfTheUser) {
     bool needsroot;
   } cases[] = {
       {"new.png", 0, regular, true, false, false},      {"mine.png", 0, regular, true, false, false},
-      {"tofile.png", 0, link, true, false, false},      {"pipe.png", 1, fifo, false, true, false},
-      {"topipe.png", 1, link, false, true, false},      {"planted.png", 1, link, false, true, true},
-      {"dangling.png", 1, link, false, true, false},    {"folder", 1, folder, false, true, false},
-      {"theirs.png", 1, regular, false, true, true},
+      {"tofile.png", 0, link, true, false, false},      {"pipe.png", savetold, fifo, false, true, false},
+      {"topipe.png", savetold, link, false, true, false}, {"planted.png", savetold, link, false, true, true},
+      {"dangling.png", savetold, link, false, true, false}, {"folder", savetold, folder, false, true, false},
+      {"theirs.png", savetold, regular, false, true, true},
   };
   for (const Tcase& c : cases) {
     SCOPED_TRACE(c.name);

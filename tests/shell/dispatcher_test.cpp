@@ -13,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -350,6 +353,87 @@ TEST_F(Dispatcher, SaveAsDefaultWritesTheSituationThatStartUpAndF12Load) {
   EXPECT_NE(note.find("default.sit"), std::string::npos);
   removecommandservices();
   simulationclock.window = clock;
+}
+
+// Every save of the window's commands that fails is told once: a name refused for what stands under it, in
+// the words that say why; any other failure (no folder to write into) in the command's own words. Nothing under
+// a refused name changes.
+TEST_F(Dispatcher, EachFailedSaveIsToldOnce) {
+  namespace fs = std::filesystem;
+  Tscriptedfilechooser chooser;
+  chooser.install(prompter);
+  fieldsofview.reset();
+  fieldsofview.frames.push_back(Tfield(fieldshape_circle, fieldmode_sky, 0.01, 0, 0, nullptr, T3fvector(0, 0, 1)));
+  const std::string data = platform::userdatafolder();
+  const std::string saved = folders.root() + "saved/";
+  const std::string elsewhere = folders.root() + "elsewhere/";
+  struct Tsave {
+    const char* what;
+    Tcommand command;
+    std::string path;
+    bool chosen;  // the name comes from the file chooser (else it is the command's own)
+  } saves[] = {
+      {"Salva situazione", Tcommand::savesituation, saved + "view.sit", true},
+      {"Salva campi di vista", Tcommand::savefields, saved + "fields.vfov", true},
+      {"Salva come default", Tcommand::savedefaultsituation, data + "default.sit", false},
+      {"Ctrl+1", tocommand(2159), data + "qsit01.sit", false},
+  };
+  const std::string notregular = "non \xE8 un file normale dell'utente";
+  const std::string readonly = "File di sola lettura: ";
+  const std::string writeerror = "Errore durante la scrittura del file";
+  struct Tunder {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    const std::string& told;
+  } unders[] = {
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, notregular},
+      {"a link to a FIFO",
+       [&](const std::string& p) {
+         ASSERT_EQ(::mkfifo((elsewhere + "pipe").c_str(), 0600), 0);
+         fs::create_symlink(elsewhere + "pipe", p);
+       },
+       notregular},
+      {"a dangling link", [&](const std::string& p) { fs::create_symlink(elsewhere + "none", p); }, notregular},
+      {"a read-only file",
+       [](const std::string& p) {
+         std::ofstream(p) << "old";
+         fs::permissions(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       },
+       readonly},
+      {"a file where the folder should be",
+       [&](const std::string& p) {
+         const fs::path folder = fs::path(p).parent_path();
+         fs::remove_all(folder);
+         std::ofstream(folder.string()) << "not a folder";
+       },
+       writeerror},
+  };
+  for (const Tsave& save : saves) {
+    for (const Tunder& under : unders) {
+      SCOPED_TRACE(std::string(save.what) + " over " + under.what);
+      for (const std::string& folder : {saved, elsewhere, data}) {
+        fs::remove_all(fs::path(folder).parent_path());  // the folder, or a file of that name
+        fs::create_directories(folder);
+      }
+      under.make(save.path);
+      const fs::file_status before = fs::symlink_status(save.path);
+      platform::resetfilenotices();
+      prompter.asked.clear();
+      // "Salva come default" asks first whether to overwrite what it finds there.
+      const bool asks = save.command == Tcommand::savedefaultsituation && fs::exists(fs::symlink_status(save.path));
+      prompter.answers = {Tanswer::ok, Tanswer::ok, Tanswer::ok};
+      if (asks) prompter.answers.push_front(Tanswer::yes);
+      if (save.chosen) chooser.files = {{save.path, 1}};
+      menucommand(save.command);
+      std::vector<std::string> told;
+      for (std::size_t i = asks ? 1 : 0; i < prompter.asked.size(); ++i) told.push_back(prompter.asked[i].text);
+      ASSERT_EQ(told.size(), 1u) << (told.empty() ? "nothing told" : told[0] + " / " + told.back());
+      EXPECT_NE(told[0].find(under.told), std::string::npos) << told[0];
+      EXPECT_EQ(fs::symlink_status(save.path).type(), before.type());
+    }
+  }
+  fs::remove_all(fs::path(data).parent_path());
+  fieldsofview.reset();
 }
 
 // Runs `action` on the next modal dialog that opens.

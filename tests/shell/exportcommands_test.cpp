@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -249,6 +250,65 @@ TEST_F(ExportCommands, PictureThatCannotBeWrittenIsReported) {
   EXPECT_EQ(prompter.asked[0].text, "Impossibile creare il file");
   EXPECT_EQ(prompter.asked[0].caption, "Errore");
   EXPECT_FALSE(fs::exists(out / "no"));
+}
+
+// A picture, a window's TGA or a film aimed at a name that is refused for what stands under it is told once,
+// in the words that say why, and what stands there is left as it was.
+TEST_F(ExportCommands, ARefusedNameIsToldOnceSayingWhy) {
+  struct Texport {
+    const char* what;
+    const char* name;
+    std::function<void()> run;
+  } exports[] = {
+      {"picture", "sky.png",
+       [&] {
+         dialogs.actions = {picturesize(64, 48)};
+         exportimage(nullptr);
+       }},
+      {"TGA of the window", "window.tga", [] { quicktga(nullptr, 64, 48); }},
+      {"film", "film.avi",
+       [&] {
+         waitingscript(2);
+         dialogs.actions = {filmsize(64, 48, 10), uncompressed};
+         exportfilm(nullptr);
+       }},
+  };
+  struct Tunder {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    std::string told;
+  } unders[] = {
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       "non \xE8 un file normale dell'utente"},
+      {"a dangling link", [&](const fs::path& p) { fs::create_symlink(out / "nowhere" / "none", p); },
+       "non \xE8 un file normale dell'utente"},
+      {"a read-only file",
+       [](const fs::path& p) {
+         std::ofstream(p) << "old";
+         fs::permissions(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       },
+       "File di sola lettura: "},
+  };
+  for (const Texport& e : exports) {
+    for (const Tunder& under : unders) {
+      SCOPED_TRACE(std::string(e.what) + " over " + under.what);
+      const fs::path target = out / e.name;
+      fs::remove(target);
+      under.make(target);
+      const fs::file_status before = fs::symlink_status(target);
+      platform::resetfilenotices();
+      prompter.asked.clear();
+      prompter.answers = {Tanswer::ok, Tanswer::ok, Tanswer::ok};
+      chooser.files = {{target.string(), 4}};
+      e.run();
+      ASSERT_EQ(prompter.asked.size(), 1u) << (prompter.asked.empty() ? "nothing told" : prompter.asked.back().text);
+      EXPECT_NE(prompter.asked[0].text.find(under.told), std::string::npos) << prompter.asked[0].text;
+      EXPECT_EQ(fs::symlink_status(target).type(), before.type());
+      if (fs::is_regular_file(fs::symlink_status(target))) {
+        EXPECT_EQ(contents(target), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+      }
+    }
+  }
 }
 
 TEST_F(ExportCommands, FilmOfThreeStepsHasThreeKeyFramesWithBlackEdges) {

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -221,6 +222,38 @@ TEST_F(ScriptCommands, AScriptThatCannotBeSavedIsReportedAndStaysModified) {
   EXPECT_EQ(prompter.asked[0].text, "Impossibile salvare lo script");
   EXPECT_TRUE(scriptstate.modified);
   EXPECT_FALSE(fs::exists(users.root() + "nowhere/mostra.vscr"));
+}
+
+// A name refused for what stands under it (a FIFO, a read-only file) is told once, saying why.
+TEST_F(ScriptCommands, AScriptAimedAtARefusedNameIsToldOnceSayingWhy) {
+  struct Tcase {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    const char* told;
+  } cases[] = {
+      {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       "non \xE8 un file normale dell'utente"},
+      {"read-only file",
+       [](const std::string& p) {
+         std::ofstream(p) << "old";
+         ASSERT_EQ(::chmod(p.c_str(), 0444), 0);
+       },
+       "File di sola lettura: "},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.what);
+    twoslides();
+    scriptstate.modified = true;
+    const std::string path = users.root() + "refused-" + std::to_string(&c - cases) + ".vscr";
+    c.make(path);
+    chooser.paths = {path};
+    prompter.asked.clear();
+    prompter.answers = {Tanswer::ok, Tanswer::ok};
+    EXPECT_NE(savescriptcommand(nullptr), 0);
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_NE(prompter.asked[0].text.find(c.told), std::string::npos) << prompter.asked[0].text;
+    EXPECT_TRUE(scriptstate.modified);
+  }
 }
 
 TEST_F(ScriptCommands, ADamagedPackageLeavesTheScriptInMemory) {

@@ -1,5 +1,8 @@
 // The optics databases (file form, damaged files, the per-user save) and the field sizes of an eyepiece and a
 // sensor.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -120,6 +123,36 @@ TEST_F(OpticsFolders, TheDatabasesAreReadFromTheInstalledDataAndSavedInThePerUse
   EXPECT_EQ(again.lists[optics_telescopes][1].name, "C8");
   EXPECT_EQ(again.lists[optics_sensors][1].second, 15.7);
   EXPECT_EQ(again.lists[optics_eyepieces].size(), 2u);
+}
+
+// A database under a refused name (a FIFO, a read-only file) is told once by the writer, saying why; the save
+// itself reports nothing more, and the other databases are saved.
+TEST_F(OpticsFolders, ARefusedDatabaseIsToldOnceByTheWriter) {
+  const Toptics entry0[opticskinds] = {{"", 1000, 100}, {"", 10, 50}, {"", 10, 50}};
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "FIFO" : "read-only file");
+    const std::string user = makepath(platform::userdatafolder(), opticsfiles[optics_eyepieces]);
+    std::filesystem::create_directories(std::filesystem::path(user).parent_path());
+    std::filesystem::remove(user);
+    for (const char* name : opticsfiles) std::filesystem::remove(makepath(platform::userdatafolder(), name));
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(user.c_str(), 0600), 0);
+    } else {
+      coretest::writebytes(user, image(1, {}));
+      ASSERT_EQ(::chmod(user.c_str(), 0444), 0);
+    }
+    Topticsdatabases db;
+    EXPECT_TRUE(loadopticsdatabases(db, entry0).ok() || fifo);
+    platform::resetfilenotices();
+    messages.clear();
+    db.lists[optics_telescopes].push_back({"C8", 2032, 0});
+    EXPECT_TRUE(saveopticsdatabases(db).ok());
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << messages;
+    EXPECT_NE(messages.find(fifo ? "non \xE8 un file normale dell'utente" : "File di sola lettura: "), std::string::npos)
+        << messages;
+    EXPECT_TRUE(std::filesystem::exists(makepath(platform::userdatafolder(), "dati\\telescop.dat")));
+    ::chmod(user.c_str(), 0644);
+  }
 }
 
 // A damaged copy of the user's is told once, and the save after it does not write over it: the damaged file is

@@ -12,6 +12,7 @@
 #include <numbers>
 
 #include "core/base/angletext.h"
+#include "core/base/filenotices.h"
 #include "tests/core/minorbodytestsupport.h"
 
 namespace {
@@ -241,11 +242,11 @@ TEST_F(MinorBodyExport, SizesAndFlags) {
   EXPECT_EQ(cometbytes.substr(0, 11), "COMETTABLE1");
   EXPECT_EQ(static_cast<unsigned char>(cometbytes[15 + 2]), 8);
 
-  // A folder in the way: a failure naming the path; nothing is left behind.
+  // A folder in the way: a failure naming the path, already told why by the writer; nothing is left behind.
   const std::string folder = (root / "folder.vsa").string();
   std::filesystem::create_directories(folder);
   const Tstatus failed = exportminorbodytable(folder, minorbodyasteroid);
-  EXPECT_EQ(failed.code, -1);
+  EXPECT_EQ(failed.code, savetold);
   EXPECT_EQ(failed.message, folder + ": Impossibile salvare il database");
 }
 

@@ -2,6 +2,7 @@
 #include "tools/planettable.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/filenotices.h"
 #include "tests/core/skymodeltestsupport.h"
 #include "tests/core/testsupport.h"
 
@@ -75,6 +77,11 @@ TEST_F(PlanettableTest, LeapFebruaryHas29RowsPerBodyAndTheClockComesBack) {
   EXPECT_FALSE(missing.ok());
   // Said to the user in the program's words.
   EXPECT_EQ(missing.message, (folder / "missing" / "planets.txt").string() + ": Impossibile scrivere il file");
+  EXPECT_EQ(missing.code, saveuntold);
+  // A FIFO under the name: refused, and the user told why by the writer, so the status says it was told.
+  ASSERT_EQ(::mkfifo((folder / "fifo.txt").c_str(), 0600), 0);
+  EXPECT_EQ(writeplanetstable((folder / "fifo.txt").string()).code, savetold);
+  EXPECT_TRUE(std::filesystem::is_fifo(folder / "fifo.txt"));
   std::filesystem::remove_all(folder);
 }
 

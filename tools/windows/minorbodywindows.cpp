@@ -20,6 +20,7 @@
 #include "chart/view/framestate.h"
 #include "core/base/timescales.h"
 #include "core/base/angletext.h"
+#include "core/base/filenotices.h"
 #include "core/base/uistrings.h"
 #include "core/model/skymodel.h"
 #include "core/solarsystem/columns.h"
@@ -489,7 +490,7 @@ void TCustomFormatDialog::save() {
   if (!chooser(this, true, comet ? ui::mb_savecmtformat : ui::mb_saveastformat,
                comet ? ui::mb_cmtformatfilter : ui::mb_astformatfilter, comet ? "cmt" : "ast", path))
     return;
-  if (writecolumnformatfile(path.c_str(), comet, columnformat) != 0) notify(this, ui::mb_formatcannotwrite);
+  if (untoldsavefailure(writecolumnformatfile(path.c_str(), comet, columnformat))) notify(this, ui::mb_formatcannotwrite);
 }
 
 // ---- Element editors ----------------------------------------------------------------------------------------------
@@ -843,7 +844,7 @@ void TMinorBodyDialog::exporttable() {
   if (!chooser(this, true, comet ? ui::mb_exportcomets : ui::mb_exportasteroids, comet ? ui::mb_vscfilter : ui::mb_vsafilter,
                comet ? "vsc" : "vsa", path))
     return;
-  if (!exportminorbodytable(path, comet ? minorbodycomet : minorbodyasteroid).ok()) notify(this, ui::mb_cannotsave);
+  if (untoldsavefailure(exportminorbodytable(path, comet ? minorbodycomet : minorbodyasteroid).code)) notify(this, ui::mb_cannotsave);
 }
 
 bool TMinorBodyDialog::canclose() {

@@ -10,6 +10,7 @@
 #include <QTabBar>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -317,6 +318,15 @@ TEST_F(ColourDialog, BadFilesAreReported) {
   EXPECT_EQ(prompter.asked[1].text, "Errore durante la lettura del file");
   EXPECT_EQ(prompter.asked[2].text, "Errore durante la scrittura del file");
   EXPECT_TRUE(sametables(screencolours, screen));
+  // A name refused for what stands under it: told once, by the writer, saying why.
+  ASSERT_EQ(::mkfifo((root / "fifo.clr").c_str(), 0600), 0);
+  files = {(root / "fifo.clr").string()};
+  messages.clear();
+  dialog.click(603);
+  EXPECT_EQ(prompter.asked.size(), 3u) << "the dialog adds nothing";
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << messages;
+  EXPECT_NE(messages.find("non \xE8 un file normale dell'utente"), std::string::npos) << messages;
+  EXPECT_TRUE(std::filesystem::is_fifo(root / "fifo.clr"));
   dialog.click(idcancel);
 }
 
