@@ -60,7 +60,23 @@ if ! dpkg-deb --info "$deb" >/dev/null 2>&1; then
   trap 'rm -rf "$tmp"' EXIT
   sandbox=()
   [ "$(id -u)" -eq 0 ] && sandbox=(-o APT::Sandbox::User=root)
-  if ! (cd "$tmp" && apt-get download -qq "${sandbox[@]}" "$pkg=$version" >&2); then
+  # A large package takes a while: say what is fetched and, every few seconds, how far it is (the build shows
+  # these steps' output as it comes).
+  size="$(apt-cache show --no-all-versions "$pkg=$version" 2>/dev/null | awk '/^Size:/ { print $2; exit }')"
+  megabytes() { awk -v bytes="$1" 'BEGIN { printf "%.1f", bytes / 1048576 }'; }
+  echo "Downloading $pkg $version (${size:+$(megabytes "$size") MB, }from the Debian package registry)" >&2
+  (cd "$tmp" && exec apt-get download -qq "${sandbox[@]}" "$pkg=$version" >&2) &
+  download=$!
+  ticks=0
+  while kill -0 "$download" 2>/dev/null; do
+    sleep 1
+    ticks=$((ticks + 1))
+    if [ $((ticks % 5)) -eq 0 ] && [ -n "$size" ]; then
+      got="$(du -sb "$tmp" 2>/dev/null | awk '{ print $1 }')"
+      echo "  $pkg: $(megabytes "${got:-0}") of $(megabytes "$size") MB" >&2
+    fi
+  done
+  if ! wait "$download"; then
     echo "apt-get download $pkg=$version failed" >&2
     exit 1
   fi

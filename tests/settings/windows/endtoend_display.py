@@ -18,13 +18,14 @@ On a virtual X display (as tests/shell/endtoend): starts the program and, throug
 Exit status 0 when every check passes.
 """
 import os
+import re
 import sys
 import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "shell", "endtoend"))
 from endtoend import (SCREEN, fail, readxwd, writepng, startxvfb, skyviewrows, waitforchart, userfolders,
-                      workfolders, grab, Keyboard, difference, Program)  # noqa: E402
+                      workfolders, grab, Keyboard, difference, Program, Windows)  # noqa: E402
 
 
 class Screen:
@@ -54,6 +55,16 @@ class Screen:
                 return now
             last = now
         return last
+
+
+def readmelegend():
+    """(x, y, width, height) of the legend window as the README's "Meant so" gives it: at the top left of the
+    screen, W × H pixels."""
+    readme = open(os.path.join(here, "..", "..", "..", "README.md"), encoding="utf-8").read()
+    m = re.search(r"legend window opens at the top left of the screen, (\d+) × (\d+) pixels", readme)
+    if not m:
+        fail("the README does not say where and how large the legend window opens")
+    return 0, 0, int(m.group(1)), int(m.group(2))
 
 
 def screenchange(before, after):
@@ -199,6 +210,14 @@ def main():
         if changed < 0.01:
             fail("the legend did not appear")
         print(f"endtoend: the legend appeared ({changed:.3f} of the screen)")
+        # Where and how large the README says it opens.
+        said = readmelegend()
+        window = Windows(keys).waitfor(lambda name: name == "Legenda", 30)
+        if window is None:
+            fail("no window named \"Legenda\" is shown")
+        if tuple(window[1:]) != said:
+            fail(f"the legend opens at {window[1]},{window[2]}, {window[3]} x {window[4]} pixels; the README says "
+                 f"{said[0]},{said[1]}, {said[2]} x {said[3]}")
         keys.press("Alt_L", "i")  # the legend goes with the same item
         time.sleep(0.8)
         keys.press("l")

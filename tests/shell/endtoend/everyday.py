@@ -20,6 +20,7 @@ is dark whatever the computer's clock says. Exit status 0 when every check passe
 needs is not installed.
 """
 import os
+import shlex
 import shutil
 import signal
 import subprocess
@@ -427,12 +428,42 @@ def filetypes(program):
 
 # ---- The installation ----------------------------------------------------------------------------------------
 
+def desktopexec(entry):
+    """The command line of a desktop entry's Exec key, its field codes left out (the desktop-entry format's string
+    escapes, then its quoting rules, which shlex follows for double quotes)."""
+    with open(entry, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("Exec="):
+                value = line[len("Exec="):].rstrip("\n").replace("\\\\", "\\")
+                return [w for w in shlex.split(value) if not (len(w) == 2 and w[0] == "%")]
+    fail(f"{entry} has no Exec line")
+    return []
+
+
+def quilmarleftovers(folders):
+    """The files and links under the folders that are Quilmar's: named after it or naming it inside."""
+    found = []
+    for folder in folders:
+        for root, dirs, files in os.walk(folder):
+            for name in dirs + files:
+                path = os.path.join(root, name)
+                if "quilmar" in name.lower():
+                    found.append(path)
+                elif name in files and os.path.isfile(path) and not os.path.islink(path):
+                    with open(path, "rb") as f:
+                        if b"quilmar" in f.read().lower():
+                            found.append(path)
+    return found
+
+
 def install(build):
     """cmake --install into a temporary prefix: the program, its data and help folders, the desktop files (which
-    validate); the installed program starts (offscreen) and draws its first frame."""
+    validate); the menu entry starts the installed program by its whole path, with the prefix's bin not on the
+    PATH, and it draws its first frame; "--associate_files" writes the same entries into the user's folder; then
+    scripts/uninstall.sh leaves nothing of Quilmar in the prefix or in the user's desktop files."""
     validator = tool("desktop-file-validate")
     env, tmp = userfolders()
-    prefix = os.path.join(tmp, "prefix")
+    prefix = os.path.join(tmp, "prefix with blanks")
     run = subprocess.run(["cmake", "--install", build, "--prefix", prefix], capture_output=True, timeout=600)
     if run.returncode != 0:
         fail("cmake --install failed:\n" + (run.stdout + run.stderr).decode(errors="replace"))
@@ -449,14 +480,44 @@ def install(build):
     if not os.listdir(os.path.join(prefix, "lib/quilmar/dati")):
         fail("the installed data folder is empty")
     applications = os.path.join(prefix, "share", "applications")
-    validate(validator, [os.path.join(applications, n) for n in sorted(os.listdir(applications))])
+    validate(validator, [os.path.join(applications, n) for n in sorted(os.listdir(applications))
+                         if n.endswith(".desktop")])
     print("everyday: installed; the desktop entries validate")
+    installed = os.path.join(prefix, "lib", "quilmar", "quilmar")
+    for name in ("quilmar.desktop", "quilmar-situation.desktop", "quilmar-script.desktop"):
+        command = desktopexec(os.path.join(applications, name))
+        if not command or command[0] != installed:
+            fail(f"{name} starts {command[:1]}, not the installed program {installed}")
     env["QT_QPA_PLATFORM"] = "offscreen"
     env["ASAN_OPTIONS"] = "detect_leaks=0"
-    p = Program(os.path.join(prefix, "bin", "quilmar"), env, os.path.join(tmp, "cwd"))
+    env["PATH"] = "/usr/bin:/bin"
+    p = Program(desktopexec(os.path.join(applications, "quilmar.desktop"))[0], env, os.path.join(tmp, "cwd"))
     p.waitforframe()
     p.end()
-    print("everyday: the installed program starts and draws its first frame")
+    print("everyday: the menu entry starts the installed program without the PATH and it draws its first frame")
+
+    run = subprocess.run([os.path.join(prefix, "bin", "quilmar"), "--associate_files"], env=env,
+                         cwd=os.path.join(tmp, "cwd"), capture_output=True, timeout=120)
+    if run.returncode != 5:
+        fail(f"--associate_files ended with {run.returncode}, not 5")
+    userapps = os.path.join(env["XDG_DATA_HOME"], "applications")
+    for name in ("quilmar.desktop", "quilmar-situation.desktop", "quilmar-script.desktop"):
+        with open(os.path.join(userapps, name), "rb") as mine, open(os.path.join(applications, name), "rb") as theirs:
+            if mine.read() != theirs.read():
+                fail(f"--associate_files wrote another {name} than the installation's")
+    print("everyday: --associate_files writes the installation's own entries")
+
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts", "uninstall.sh")
+    run = subprocess.run(["bash", script, build], env=env, capture_output=True, timeout=300)
+    if run.returncode != 0:
+        fail("uninstall.sh failed:\n" + (run.stdout + run.stderr).decode(errors="replace"))
+    left = quilmarleftovers([prefix, env["XDG_DATA_HOME"], env["XDG_CACHE_HOME"]])
+    left = [f for f in left if not f.startswith(os.path.join(env["XDG_DATA_HOME"], "quilmar"))]
+    if left:
+        fail("after uninstall.sh these are left:\n" + "\n".join(left))
+    if not os.path.isdir(os.path.join(env["XDG_DATA_HOME"], "quilmar")):
+        fail("uninstall.sh removed the user's own folder without --purge")
+    print("everyday: uninstall.sh leaves nothing of Quilmar in the prefix or the desktop's files; the user's folder stays")
 
 
 def main():
