@@ -59,12 +59,13 @@ class Screen:
 
 def readmelegend():
     """(x, y, width, height) of the legend window as the README's "Meant so" gives it: at the top left of the
-    screen, W × H pixels."""
+    screen, at X, Y (...), W × H pixels."""
     readme = open(os.path.join(here, "..", "..", "..", "README.md"), encoding="utf-8").read()
-    m = re.search(r"legend window opens at the top left of the screen, (\d+) × (\d+) pixels", readme)
+    m = re.search(r"legend window opens at the top left of the screen, at (\d+), (\d+) \([^)]*\), (\d+) × (\d+)\s+"
+                  r"pixels", readme)
     if not m:
         fail("the README does not say where and how large the legend window opens")
-    return 0, 0, int(m.group(1)), int(m.group(2))
+    return tuple(int(g) for g in m.groups())
 
 
 def screenchange(before, after):
