@@ -37,7 +37,8 @@ remove() {
 
 removed=0
 shares=()
-while IFS= read -r file; do
+# (cmake writes the manifest's last line without a line break.)
+while IFS= read -r file || [ -n "$file" ]; do
   [ -n "$file" ] || continue
   remove "$file" "$prefix"
   removed=$((removed + 1))
@@ -55,7 +56,10 @@ done
 # The desktop's caches, where the installation or the registration refreshed them.
 for share in "$prefix/share" "$datahome"; do
   if [ -d "$share/mime" ] && command -v update-mime-database >/dev/null 2>&1; then
+    # Without its packages folder the tool leaves the old database as it was: an empty one clears it.
+    mkdir -p "$share/mime/packages"
     update-mime-database "$share/mime" >/dev/null 2>&1 || true
+    rmdir -- "$share/mime/packages" 2>/dev/null || true
   fi
   if [ -d "$share/applications" ] && command -v update-desktop-database >/dev/null 2>&1; then
     update-desktop-database "$share/applications" >/dev/null 2>&1 || true
