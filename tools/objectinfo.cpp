@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "chart/view/display.h"
 #include "core/base/angletext.h"
@@ -116,40 +117,52 @@ std::vector<std::string> objectnames(const Object& object) {
   return out;
 }
 
-int objecticon(const Object& object) {
-  static constexpr int deepskyicons[26] = {4008, 4005, 4007, 4005, 4009, 4001, 4002, 4005, 4002,
-                                           4007, 4007, 4005, 4002, 4003, 4003, 4003, 4004, 4007,
-                                           4005, 4002, 4003, 4010, 4011, 4003, 1000, 4008};
+Tobjecticon objecticon(const Object& object) {
+  using enum Tobjecticon;
+  // By the deep-sky record's type (0..25; the chart's legend groups the same types).
+  static constexpr Tobjecticon deepskyicons[26] = {
+      otherdeepsky, globularcluster, clusterwithnebula, globularcluster, darknebula,      galaxy,
+      opencluster,  globularcluster, opencluster,       clusterwithnebula, clusterwithnebula, globularcluster,
+      opencluster,  nebula,          nebula,            nebula,          planetarynebula, clusterwithnebula,
+      globularcluster, opencluster,  nebula,            pointsource,     quasar,          nebula,
+      star,         otherdeepsky};
+  static constexpr Tobjecticon bodyicons[bodypluto + 1] = {sun,     mercury, venus,  earth,   mars,
+                                                           jupiter, saturn,  uranus, neptune, pluto};
   switch (object.kind) {
-    case Objectkind::star: return 1000;
+    case Objectkind::star: return star;
     case Objectkind::deepsky: {
       const std::vector<std::uint8_t> copy = recordcopyof(object);
-      if (copy.size() < static_cast<std::size_t>(deepskyheadsize)) return 4008;
+      if (copy.size() < static_cast<std::size_t>(deepskyheadsize)) return otherdeepsky;
       const int type = deepskyrecordtype(copy.data());
-      return type < 26 ? deepskyicons[type] : 4008;
+      return type < 26 ? deepskyicons[type] : otherdeepsky;
     }
     case Objectkind::body:
-      if (object.index >= 0 && object.index <= bodypluto) return 4017 + object.index;
-      return object.index == bodymoon ? 4012 : 4015;
-    case Objectkind::asteroid: return 4013;
-    case Objectkind::comet: return 4014;
-    case Objectkind::constellation: return 4027;
-    case Objectkind::satellite: return 4028;
-    case Objectkind::surfacefeature: return 4029;
-    default: return 1000;
+      if (object.index >= 0 && object.index <= bodypluto) return bodyicons[object.index];
+      return object.index == bodymoon ? moon : otherbody;
+    case Objectkind::asteroid: return asteroid;
+    case Objectkind::comet: return comet;
+    case Objectkind::constellation: return constellation;
+    case Objectkind::satellite: return satellite;
+    case Objectkind::surfacefeature: return surfacefeature;
+    default: return star;
   }
 }
 
-std::int32_t markshapeofradio(int id) {
-  static constexpr std::int32_t shapes[markradiocount] = {4, 12, 3, 7, 1, 2, 16, 19};
-  if (id < markradiofirst || id >= markradiofirst + markradiocount) return 4;
-  return shapes[id - markradiofirst];
+std::string objecticonname(Tobjecticon icon) {
+  static constexpr const char* names[] = {
+      "star",    "galaxy",  "open cluster", "nebula",     "planetary nebula", "globular cluster",
+      "cluster with nebula", "other deep-sky object", "dark nebula", "point source", "quasar", "sun",
+      "mercury", "venus",   "earth",        "mars",       "jupiter",          "saturn",
+      "uranus",  "neptune", "pluto",        "moon",       "other body",       "asteroid",
+      "comet",   "constellation", "satellite", "surface feature"};
+  static_assert(std::size(names) == static_cast<std::size_t>(Tobjecticon::surfacefeature) + 1);
+  return std::string("object ") + names[static_cast<std::size_t>(icon)];
 }
 
-int markradioofshape(std::int32_t shape) {
-  for (int id = markradiofirst; id < markradiofirst + markradiocount; ++id)
-    if (markshapeofradio(id) == shape) return id;
-  return markradiofirst;
+int markshapeindex(std::int32_t shape) {
+  for (int k = 0; k < markshapecount; ++k)
+    if (markshapes[k] == shape) return k;
+  return 0;
 }
 
 bool telescopetarget(const Object& object, double& ra, double& dec) {

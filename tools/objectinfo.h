@@ -44,18 +44,25 @@ Tcoordinatetexts coordinatetexts(const Object& object, int k);
 // Every name and designation of the object, in the order the designation texts give them (first the name shown
 // as the window's caption). Empty for the empty reference.
 std::vector<std::string> objectnames(const Object& object);
-// The object's icon number: star 1000; deep-sky objects by type; the Sun and planets 4017 + row, the Moon 4012,
-// other bodies 4015; asteroid 4013; comet 4014; constellation 4027; satellite 4028; surface feature 4029.
-int objecticon(const Object& object);
+// The icons of the object windows, by what they show (tools/windows/objecticons.cpp draws them).
+enum class Tobjecticon {
+  star, galaxy, opencluster, nebula, planetarynebula, globularcluster, clusterwithnebula, otherdeepsky, darknebula,
+  pointsource, quasar, sun, mercury, venus, earth, mars, jupiter, saturn, uranus, neptune, pluto, moon, otherbody,
+  asteroid, comet, constellation, satellite, surfacefeature,
+};
+// The object's icon: deep-sky objects by type, the Sun and each planet its own, the Moon, and one for every other
+// body; the empty reference and unknown kinds show the star.
+Tobjecticon objecticon(const Object& object);
+// The name of an icon's picture among the program's named pictures (widgets/bitmaps.h): "object <what>".
+std::string objecticonname(Tobjecticon icon);
 
 // ---- Marks --------------------------------------------------------------------------------------------------------
-// The radio buttons 701..708 of the mark page and the shape bits they stand for (sky/marks.h): circle 4, double
+// The shapes the mark page offers, in the order of its buttons, as the shape bits of sky/marks.h: circle 4, double
 // circle 12, cross 3, crosshair 7, horizontal line 1, vertical line 2, square 16, square crosshair 19.
-inline constexpr int markradiofirst = 701;
-inline constexpr int markradiocount = 8;
-std::int32_t markshapeofradio(int id);
-// The radio button of a stored shape; 701 for a shape that is none of the eight.
-int markradioofshape(std::int32_t shape);
+inline constexpr int markshapecount = 8;
+inline constexpr std::int32_t markshapes[markshapecount] = {4, 12, 3, 7, 1, 2, 16, 19};
+// The place of a stored shape in markshapes; 0 (the circle) for a shape that is none of the eight.
+int markshapeindex(std::int32_t shape);
 
 // ---- Telescope ------------------------------------------------------------------------------------------------------
 // Right ascension and declination (radians, true equator and equinox of date) of the object's apparent place,

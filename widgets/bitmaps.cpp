@@ -60,7 +60,13 @@ std::map<std::string, bitmapdrawer>& nameddrawers() {
 }
 }  // namespace
 
-void registerpicture(const std::string& name, bitmapdrawer drawer) { nameddrawers()[name] = std::move(drawer); }
+void registerpicture(const std::string& name, bitmapdrawer drawer) {
+  // A name has one owner, as a number has.
+  const bool fresh = nameddrawers().emplace(name, std::move(drawer)).second;
+  if (fresh) return;
+  std::fprintf(stderr, "quilmar: picture \"%s\" is registered twice; the first registration stays\n", name.c_str());
+  Q_ASSERT_X(false, "registerpicture", "a picture name registered twice");
+}
 
 bool haspicture(const std::string& name) { return nameddrawers().count(name) != 0; }
 

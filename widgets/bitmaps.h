@@ -25,7 +25,9 @@ QImage loadbitmaporblank(int id, QSize blanksize);
 
 // Pictures that belong to one owner and are no resource of the program (the toolbar's faces, a dialog's
 // previews) are kept by name, apart from the numbers, so that no owner's pictures can take another's place:
-// the name starts with its owner's ("toolbar ...", "projection ...").
+// the name starts with its owner's ("toolbar ...", "projection ..."). A name is registered once, as a number is: a
+// second registration is an error (an assertion in debug builds; otherwise the first drawer stays and the clash is
+// logged on stderr).
 void registerpicture(const std::string& name, bitmapdrawer drawer);
 bool haspicture(const std::string& name);
 // The picture, or a null image when none has that name.
@@ -53,14 +55,13 @@ extern Tpresentation presentation;
 inline bool nightmodeon() { return presentation.night; }
 QRgb presentationcolour(QRgb colour);
 
-// The picture button of the script control bar and the quick location pad: four pictures from the number
-// b given (b normal, b + 1 pressed, b + 2 and b + 3 the same for night vision) stretched over the button;
-// the first light grey colour (192, 192, 192) of a picture shows as the button face. A press sends the
-// button's command at once and then every 100 ms while the button is held; the owner can ask where in the
-// button the mouse last was.
+// The picture button of the script control bar and the quick location pad: four pictures (normal, pressed, and
+// the same two for night vision) stretched over the button; the first light grey colour (192, 192, 192) of a
+// picture shows as the button face. A press sends the button's command at once and then every 100 ms while the
+// button is held; the owner can ask where in the button the mouse last was.
 //
-// Its pictures may instead be named pictures (registerpicture): `picture`, and the names bitbuttonpicture gives
-// for the pressed and night faces.
+// The four pictures are either four numbers, each given by itself (Tbitbuttonpictures), or named pictures
+// (registerpicture): `picture`, and the names bitbuttonpicture gives for the pressed and night faces.
 std::string bitbuttonpicture(const std::string& picture, bool pressed, bool night);
 
 // The four numbered pictures of a picture button, each given by its own number.

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <cstdio>
 #include <tuple>
 
 #include "widgets/chartwindow.h"
@@ -324,7 +325,16 @@ void THelpDialog::wire(int id, QWidget* widget) {
 }
 
 void THelpDialog::bind(int id, QWidget* widget) {
-  controls[id] = widget;
+  if (id == idnone) return;
+  // An id names one control: a second one under it would take the first one's place, and a click on the first would
+  // run the second one's handler.
+  QPointer<QWidget>& placed = controls[id];
+  if (placed) {
+    std::fprintf(stderr, "quilmar: control %d of dialog %d is placed twice; the first stays\n", id, resource);
+    Q_ASSERT_X(false, "THelpDialog::bind", "two controls placed under one id");
+    return;
+  }
+  placed = widget;
   widget->setObjectName(QStringLiteral("control%1").arg(id));
   wire(id, widget);
 }

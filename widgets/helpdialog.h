@@ -46,6 +46,9 @@ enum class Tcontrolkind { other, ok, cancel, help, edit, check, combo, group, li
 // The kind that an id stands for by the numbering above; ids outside every range are "other".
 Tcontrolkind controlkindofid(int id);
 
+// A control that nothing names (a caption, a separator) is placed under idnone: it is kept under no id, so no
+// lookup finds it and no two of them clash.
+inline constexpr int idnone = 0;
 inline constexpr int idok = 1;
 inline constexpr int idcancel = 2;
 inline constexpr int idhelp = 9;
@@ -210,7 +213,10 @@ class THelpDialog : public QDialog {
     placecontrol(id, widget);
     return widget;
   }
-  // Registers an id for a widget that the dialog placed itself.
+  // Registers an id for a widget that the dialog placed itself. An id names one control: placing a second one under
+  // an id the dialog holds is an error (an assertion in debug builds; otherwise the first control stays, the second
+  // gets no id and no reactions, and the clash is logged on stderr). The add... functions and group() place
+  // through it.
   void bind(int id, QWidget* widget);
   QBoxLayout* row();
   QBoxLayout* column();

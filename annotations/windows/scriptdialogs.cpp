@@ -235,9 +235,8 @@ void TDiaCalloutDialog::setupwindow() {
 }
 
 std::uint32_t TDiaCalloutDialog::buttoncolour(int id) const {
-  for (const TCalloutColourButton* button : {textcolour, backgroundcolour, bordercolour})
-    if (idof(button) == id) return button->colour();
-  return 0;
+  const auto* button = control<TCalloutColourButton>(id);
+  return button ? button->colour() : 0;
 }
 
 void TDiaCalloutDialog::choosecolourof(TCalloutColourButton* button, std::uint32_t& target) {
@@ -425,8 +424,7 @@ void TDiaAnimationDialog::showmode() {
 }
 
 void TDiaAnimationDialog::spin(int edit, int code) {
-  for (TEdit* e : {steptext, waittext, durationtext})
-    if (idof(e) == edit) spinedit(e, code);
+  if (auto* e = control<TEdit>(edit)) spinedit(e, code);
 }
 
 void TDiaAnimationDialog::spinedit(TEdit* edit, int code) {

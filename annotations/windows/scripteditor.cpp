@@ -144,7 +144,7 @@ TReturnEdit::TReturnEdit(TDiaPopup* editor, QWidget* parent) : QLineEdit(parent)
 
 void TReturnEdit::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    if (QWidget* list = editor->control(502)) list->setFocus();
+    editor->focusslides();
     if (isVisible()) editor->committitle();
     event->accept();
     return;
@@ -810,6 +810,8 @@ void TDiaPopup::starttitleedit() {
   edit->end(false);
   edit->setFocus();
 }
+
+void TDiaPopup::focusslides() { slides->setFocus(); }
 
 void TDiaPopup::committitle() {
   QLineEdit* edit = title;

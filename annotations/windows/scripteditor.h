@@ -94,6 +94,8 @@ class TDiaPopup : public THelpDialog {
   void starttitleedit();
   void committitle();
   int titleslide() const { return editedslide; }
+  // Gives the focus to the slide list (Enter in the title edit).
+  void focusslides();
 
  protected:
   void setupwindow() override;

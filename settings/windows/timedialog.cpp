@@ -186,19 +186,19 @@ QLabel* TTimeDialog::buildrow(Trow& r, int labelid, const QString& label, const 
     const auto field = static_cast<std::size_t>(k);
     r.fields[field] = addedit(ids[field], v);
     r.fields[field]->setFixedWidth(k == 2 ? 64 : 36);
-    if (++n < 3) addstatic(nextseparator++, dateseparator);
+    if (++n < 3) addstatic(idnone, dateseparator);
   }
-  addstatic(nextseparator++, QStringLiteral(" "));
+  addstatic(idnone, QStringLiteral(" "));
   r.fields[3] = addedit(ids[3], new TMyRangeValidator(0, 23));
   r.fields[3]->setFixedWidth(36);
-  addstatic(nextseparator++, QStringLiteral(":"));
+  addstatic(idnone, QStringLiteral(":"));
   r.fields[4] = addedit(ids[4], new TMyRangeValidator(0, 59));
   r.fields[4]->setFixedWidth(36);
-  addstatic(nextseparator++, QStringLiteral(":"));
+  addstatic(idnone, QStringLiteral(":"));
   r.fields[5] = addedit(ids[5], new TMyRangeValidator(0, leapsecond ? 60 : 59));
   r.fields[5]->setFixedWidth(36);
   if (!simple) {
-    addstatic(nextseparator++, QStringLiteral("."));
+    addstatic(idnone, QStringLiteral("."));
     r.fields[6] = addedit(ids[6], new TMyRangeValidator(0, 999));
     r.fields[6]->setFixedWidth(44);
   }

@@ -75,7 +75,6 @@ class TTimeDialog : public THelpDialog {
   bool systemzone = true;
   int zoneindex = gmtzoneindex;
   Ttimeform time;
-  int nextseparator = 150;  // ids of the separator labels
 
   TEdit* julian = nullptr;  // null in the simplified dialog, as are the TT and UT rows and the Delta T controls
   Trow ttrow{Tform::tt, Ttimerow::tt};

@@ -27,12 +27,22 @@ struct Toptionrow {
   Tspinkind kind;
 };
 
+// The option rows' controls: the edit, its spin arrows and its label.
+enum : int {
+  idmaglimit = 101, idmaglimitspin = 901, idmaglimitlabel = 801,
+  idmagminimum = 102, idmagminimumspin = 902, idmagminimumlabel = 802,
+  iddistancemax = 103, iddistancemaxspin = 903, iddistancemaxlabel = 803,
+  iddistanceminimum = 104, iddistanceminimumspin = 904, iddistanceminimumlabel = 804,
+};
 // "Magitudine" is the program's own spelling of these two labels.
 constexpr Toptionrow optionrows[TGuideStar::optioncount] = {
-    {101, 901, 801, "Magitudine limite", "*#[.[#]]", Tspinkind::magnitude},
-    {102, 902, 802, "Magitudine minima", "[*#[.[#]]]", Tspinkind::optionalmagnitude},
-    {103, 903, 803, "Distanza massima (in primi)", "[#][#][#]", Tspinkind::distance},
-    {104, 904, 804, "Distanza minima (in primi)", "[#][#][#]", Tspinkind::distance},
+    {idmaglimit, idmaglimitspin, idmaglimitlabel, "Magitudine limite", "*#[.[#]]", Tspinkind::magnitude},
+    {idmagminimum, idmagminimumspin, idmagminimumlabel, "Magitudine minima", "[*#[.[#]]]",
+     Tspinkind::optionalmagnitude},
+    {iddistancemax, iddistancemaxspin, iddistancemaxlabel, "Distanza massima (in primi)", "[#][#][#]",
+     Tspinkind::distance},
+    {iddistanceminimum, iddistanceminimumspin, iddistanceminimumlabel, "Distanza minima (in primi)", "[#][#][#]",
+     Tspinkind::distance},
 };
 
 // The controls' ids (their names for tests and help pages).

@@ -318,11 +318,16 @@ void TLX200Window::shape(int mask) {
     stepbutton_->setVisible(s.stepradio);
     setcheck(s.startinsteps ? stepbutton_ : ratebutton_, 1);
   }
-  // Removed buttons are hidden and disabled (the alignment button only hidden); the mount's shape names them by
-  // their ids.
-  for (QPushButton* b : {stopbutton_, gotocentrebutton_, syncbutton_, alignbutton_, settimebutton_, gettimebutton_,
-                         setsitebutton_, getsitebutton_, lookattelescopebutton_}) {
-    const bool kept = std::find(s.buttons.begin(), s.buttons.end(), idof(b)) != s.buttons.end();
+  // Removed buttons are hidden and disabled (the alignment button only hidden); the mount's shape names the buttons
+  // it keeps.
+  const std::pair<QPushButton*, int> named[] = {
+      {stopbutton_, panel_stop},           {gotocentrebutton_, panel_gotocentre},
+      {syncbutton_, panel_sync},           {alignbutton_, panel_align},
+      {settimebutton_, panel_settime},     {gettimebutton_, panel_gettime},
+      {setsitebutton_, panel_setsite},     {getsitebutton_, panel_getsite},
+      {lookattelescopebutton_, panel_lookattelescope}};
+  for (const auto& [b, name] : named) {
+    const bool kept = std::find(s.buttons.begin(), s.buttons.end(), name) != s.buttons.end();
     b->setVisible(kept);
     if (b != alignbutton_) b->setEnabled(kept);
   }

@@ -72,21 +72,29 @@ TEST_F(ObjectInfo, NamesAndIcons) {
   EXPECT_TRUE(objectnames(Object{}).empty());
   struct Case {
     Object object;
-    int icon;
-  } cases[] = {{Object::body(0), 4017}, {Object::body(5), 4022}, {Object::body(9), 4026}, {Object::body(10), 4012},
-               {Object::body(26), 4015}, {Object::asteroid(0), 4013}, {Object::comet(0), 4014},
-               {Object::constellation(0), 4027}, {Object::satellite(0), 4028}, {Object::surfacefeature(10, 0), 4029},
-               {Object::star(-1, 0), 1000}};
-  for (const Case& c : cases) EXPECT_EQ(objecticon(c.object), c.icon) << static_cast<int>(c.object.kind);
+    Tobjecticon icon;
+  } cases[] = {{Object::body(0), Tobjecticon::sun},
+               {Object::body(5), Tobjecticon::jupiter},
+               {Object::body(9), Tobjecticon::pluto},
+               {Object::body(10), Tobjecticon::moon},
+               {Object::body(26), Tobjecticon::otherbody},
+               {Object::asteroid(0), Tobjecticon::asteroid},
+               {Object::comet(0), Tobjecticon::comet},
+               {Object::constellation(0), Tobjecticon::constellation},
+               {Object::satellite(0), Tobjecticon::satellite},
+               {Object::surfacefeature(10, 0), Tobjecticon::surfacefeature},
+               {Object::star(-1, 0), Tobjecticon::star}};
+  for (const Case& c : cases)
+    EXPECT_EQ(objecticonname(objecticon(c.object)), objecticonname(c.icon)) << static_cast<int>(c.object.kind);
 }
 
 TEST_F(ObjectInfo, MarkShapeTable) {
   const std::int32_t shapes[] = {4, 12, 3, 7, 1, 2, 16, 19};
-  for (int i = 0; i < markradiocount; ++i) {
-    EXPECT_EQ(markshapeofradio(markradiofirst + i), shapes[i]);
-    EXPECT_EQ(markradioofshape(shapes[i]), markradiofirst + i);
+  for (int i = 0; i < markshapecount; ++i) {
+    EXPECT_EQ(markshapes[i], shapes[i]);
+    EXPECT_EQ(markshapeindex(shapes[i]), i);
   }
-  for (std::int32_t odd : {0, 5, 8, 32, 64, 31}) EXPECT_EQ(markradioofshape(odd), 701) << odd;
+  for (std::int32_t odd : {0, 5, 8, 32, 64, 31}) EXPECT_EQ(markshapeindex(odd), 0) << odd;
 }
 
 // ---- Proper names --------------------------------------------------------------------------------------------

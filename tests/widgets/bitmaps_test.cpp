@@ -157,6 +157,24 @@ TEST(PictureRegistry, ANumberRegisteredTwiceIsAnError) {
 #endif
 }
 
+// A name registered twice: the same error as a number.
+TEST(PictureRegistry, ANameRegisteredTwiceIsAnError) {
+  const auto registertwice = [] {
+    registerpicture("test twice", [] { return picture(qRgb(1, 1, 1)); });
+    registerpicture("test twice", [] { return picture(qRgb(2, 2, 2)); });
+  };
+#ifdef QT_NO_DEBUG
+  testing::internal::CaptureStderr();
+  registertwice();
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("picture \"test twice\" is registered twice"),
+            std::string::npos);
+  EXPECT_EQ(loadpicture("test twice").pixel(1, 1), qRgb(1, 1, 1));
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(registertwice(), "picture \"test twice\" is registered twice");
+#endif
+}
+
 // Named pictures of a picture button: the normal, pressed and night faces by their names.
 TEST(PictureRegistry, APictureButtonTakesItsFacesByName) {
   widgettest::app();

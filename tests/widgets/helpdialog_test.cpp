@@ -242,6 +242,39 @@ TEST(MemberControls, ReactionsNamedByControlActAsThoseNamedById) {
   EXPECT_EQ(dialog.edits, 1);
 }
 
+// Two controls placed under one id: an error in debug builds; otherwise the first keeps the id and its reactions.
+class Tclash : public THelpDialog {
+ public:
+  Tclash() : THelpDialog(nullptr, 4014) {
+    first = addbutton(601, "primo");
+    second = addbutton(601, "secondo");
+    oncommand(601, [this] { ++clicks; });
+  }
+  QPushButton* first = nullptr;
+  QPushButton* second = nullptr;
+  int clicks = 0;
+};
+
+TEST(ControlIds, TwoControlsUnderOneIdAreAnError) {
+  widgettest::app();
+#ifdef QT_NO_DEBUG
+  testing::internal::CaptureStderr();
+  Tclash dialog;
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("control 601 of dialog 4014 is placed twice"),
+            std::string::npos);
+  EXPECT_EQ(dialog.idof(dialog.first), 601);
+  EXPECT_EQ(dialog.idof(dialog.second), 0);
+  EXPECT_EQ(dialog.control(601), dialog.first);
+  dialog.second->click();
+  EXPECT_EQ(dialog.clicks, 0);
+  dialog.first->click();
+  EXPECT_EQ(dialog.clicks, 1);
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(Tclash{}, "control 601 of dialog 4014 is placed twice");
+#endif
+}
+
 TEST_F(SampleDialog, ControlsAreFoundByIdAndSetUpQuietly) {
   Tsample dialog;
   dialog.setupdialog();

@@ -177,7 +177,7 @@ Tstatus runimport(QWidget* owner, const std::function<Tstatus(const Timportmonit
 // ---- List filter ------------------------------------------------------------------------------------------------
 namespace {
 
-// A row's controls: its check box, its minimum edit (0: the row has none) and its maximum edit.
+// A row's controls: its check box, its minimum edit (idnone: the row has none) and its maximum edit.
 struct Tfilterrow {
   int check;
   int minimum;
@@ -185,17 +185,30 @@ struct Tfilterrow {
   const char* text;
   const char* range;
 };
+// The filter rows' controls: a check box, a minimum edit (not in the last row) and a maximum edit.
+enum : int {
+  idfilterperihelion = 201, idfilterperihelionmin = 101, idfilterperihelionmax = 102,
+  idfilteraxis = 202, idfilteraxismin = 103, idfilteraxismax = 104,
+  idfiltereccentricity = 203, idfiltereccentricitymin = 105, idfiltereccentricitymax = 106,
+  idfilterabsolutemag = 204, idfilterabsolutemagmin = 107, idfilterabsolutemagmax = 108,
+  idfilterobserverdistance = 205, idfilterobserverdistancemin = 109, idfilterobserverdistancemax = 110,
+  idfiltersundistance = 206, idfiltersundistancemin = 111, idfiltersundistancemax = 112,
+  idfilterapparentmag = 207, idfilterapparentmagmin = 113, idfilterapparentmagmax = 114,
+  idfilterrightascension = 208, idfilterrightascensionmin = 115, idfilterrightascensionmax = 116,
+  idfilterdeclination = 209, idfilterdeclinationmin = 117, idfilterdeclinationmax = 118,
+  idfiltercentredistance = 210, idfiltercentredistancemax = 120,
+};
 constexpr Tfilterrow kFilterRows[filtertestcount] = {
-    {201, 101, 102, "distanza perieliaca (UA)", "[0,INF]"},
-    {202, 103, 104, "semiasse maggiore (UA)", "[0,INF]"},
-    {203, 105, 106, "eccentricit\xe0", "[0,INF]"},
-    {204, 107, 108, "magnitudine assoluta", "[-INF,INF]"},
-    {205, 109, 110, "distanza dall'osservatore (UA)", "[0,INF]"},
-    {206, 111, 112, "distanza dal Sole (UA)", "[0,INF]"},
-    {207, 113, 114, "magnitudine apparente", "[-INF,INF]"},
-    {208, 115, 116, "ascensione retta  (ore)", "[0,24]"},
-    {209, 117, 118, "declinazione  (gradi)", "[-90,90]"},
-    {210, 0, 120, "distanza dal centro video (gradi)", "[0,180]"},
+    {idfilterperihelion, idfilterperihelionmin, idfilterperihelionmax, "distanza perieliaca (UA)", "[0,INF]"},
+    {idfilteraxis, idfilteraxismin, idfilteraxismax, "semiasse maggiore (UA)", "[0,INF]"},
+    {idfiltereccentricity, idfiltereccentricitymin, idfiltereccentricitymax, "eccentricit\xe0", "[0,INF]"},
+    {idfilterabsolutemag, idfilterabsolutemagmin, idfilterabsolutemagmax, "magnitudine assoluta", "[-INF,INF]"},
+    {idfilterobserverdistance, idfilterobserverdistancemin, idfilterobserverdistancemax, "distanza dall'osservatore (UA)", "[0,INF]"},
+    {idfiltersundistance, idfiltersundistancemin, idfiltersundistancemax, "distanza dal Sole (UA)", "[0,INF]"},
+    {idfilterapparentmag, idfilterapparentmagmin, idfilterapparentmagmax, "magnitudine apparente", "[-INF,INF]"},
+    {idfilterrightascension, idfilterrightascensionmin, idfilterrightascensionmax, "ascensione retta  (ore)", "[0,24]"},
+    {idfilterdeclination, idfilterdeclinationmin, idfilterdeclinationmax, "declinazione  (gradi)", "[-90,90]"},
+    {idfiltercentredistance, idnone, idfiltercentredistancemax, "distanza dal centro video (gradi)", "[0,180]"},
 };
 
 }  // namespace
@@ -203,11 +216,11 @@ constexpr Tfilterrow kFilterRows[filtertestcount] = {
 TBodyFilterDialog::TBodyFilterDialog(QWidget* parent) : THelpDialog(parent, 4048) {
   setWindowTitle(QStringLiteral("Filtro per lista oggetti"));
   row();
-  addstatic(-1, QString());
+  addstatic(idnone, QString());
   stretch();
-  addstatic(-1, QStringLiteral("Min"));
-  addstatic(-1, QStringLiteral("Max"));
-  addstatic(-1, QString());
+  addstatic(idnone, QStringLiteral("Min"));
+  addstatic(idnone, QStringLiteral("Max"));
+  addstatic(idnone, QString());
   end();
   for (int test = 0; test < filtertestcount; ++test) {
     const Tfilterrow& r = kFilterRows[test];
@@ -219,11 +232,11 @@ TBodyFilterDialog::TBodyFilterDialog(QWidget* parent) : THelpDialog(parent, 4048
       minimums[i] = addedit(r.minimum);
       minimums[i]->setFixedWidth(110);
     } else {
-      addstatic(-1, QString())->setFixedWidth(110);
+      addstatic(idnone, QString())->setFixedWidth(110);
     }
     maximums[i] = addedit(r.maximum);
     maximums[i]->setFixedWidth(110);
-    addstatic(-1, QString::fromLatin1(r.range))->setMinimumWidth(70);
+    addstatic(idnone, QString::fromLatin1(r.range))->setMinimumWidth(70);
     end();
   }
   row();
@@ -299,20 +312,36 @@ struct Tformatrow {
   Tcolumnfield Tcolumnformat::*field;
   int element;   // index into elements, or -1 for `field`
 };
+// The format rows' controls: a label, the position edit and the length edit.
+enum : int {
+  idformatsizelabel = 802, idformatsizeposition = 103, idformatsizelength = 104,
+  idformateccentricitylabel = 803, idformateccentricityposition = 105, idformateccentricitylength = 106,
+  idformatperihelionlabel = 804, idformatperihelionposition = 107, idformatperihelionlength = 108,
+  idformatinclinationlabel = 805, idformatinclinationposition = 109, idformatinclinationlength = 110,
+  idformatnodelabel = 806, idformatnodeposition = 111, idformatnodelength = 112,
+  idformatnamelabel = 807, idformatnameposition = 113, idformatnamelength = 114,
+  idformatnumberlabel = 808, idformatnumberposition = 115, idformatnumberlength = 116,
+  idformatmeananomalylabel = 809, idformatmeananomalyposition = 117, idformatmeananomalylength = 118,
+  idformatyearlabel = 810, idformatyearposition = 119, idformatyearlength = 120,
+  idformatmonthlabel = 811, idformatmonthposition = 121, idformatmonthlength = 122,
+  idformatdaylabel = 812, idformatdayposition = 123, idformatdaylength = 124,
+  idformatmagnitudelabel = 813, idformatmagnitudeposition = 125, idformatmagnitudelength = 126,
+  idformatslopelabel = 814, idformatslopeposition = 127, idformatslopelength = 128,
+};
 constexpr Tformatrow kFormatRows[TCustomFormatDialog::formatrowcount] = {
-    {802, "distanza perieliaca", 103, 104, nullptr, columnorbitsize},
-    {803, "eccentricit\xe0", 105, 106, nullptr, columneccentricity},
-    {804, "argomento del perielio", 107, 108, nullptr, columnperihelion},
-    {805, "inclinazione", 109, 110, nullptr, columninclination},
-    {806, "longitudine nodo asc.", 111, 112, nullptr, columnnode},
-    {807, "nome", 113, 114, &Tcolumnformat::name, -1},
-    {808, "numero", 115, 116, &Tcolumnformat::number, -1},
-    {809, "anomalia media", 117, 118, &Tcolumnformat::meananomaly, -1},
-    {810, "anno", 119, 120, &Tcolumnformat::epoch, -1},
-    {811, "mese", 121, 122, &Tcolumnformat::month, -1},
-    {812, "giorno", 123, 124, &Tcolumnformat::day, -1},
-    {813, "parametro H (mag. assoluta)", 125, 126, &Tcolumnformat::magnitude, -1},
-    {814, "parametro G (coeff. fase)", 127, 128, &Tcolumnformat::slope, -1},
+    {idformatsizelabel, "distanza perieliaca", idformatsizeposition, idformatsizelength, nullptr, columnorbitsize},
+    {idformateccentricitylabel, "eccentricit\xe0", idformateccentricityposition, idformateccentricitylength, nullptr, columneccentricity},
+    {idformatperihelionlabel, "argomento del perielio", idformatperihelionposition, idformatperihelionlength, nullptr, columnperihelion},
+    {idformatinclinationlabel, "inclinazione", idformatinclinationposition, idformatinclinationlength, nullptr, columninclination},
+    {idformatnodelabel, "longitudine nodo asc.", idformatnodeposition, idformatnodelength, nullptr, columnnode},
+    {idformatnamelabel, "nome", idformatnameposition, idformatnamelength, &Tcolumnformat::name, -1},
+    {idformatnumberlabel, "numero", idformatnumberposition, idformatnumberlength, &Tcolumnformat::number, -1},
+    {idformatmeananomalylabel, "anomalia media", idformatmeananomalyposition, idformatmeananomalylength, &Tcolumnformat::meananomaly, -1},
+    {idformatyearlabel, "anno", idformatyearposition, idformatyearlength, &Tcolumnformat::epoch, -1},
+    {idformatmonthlabel, "mese", idformatmonthposition, idformatmonthlength, &Tcolumnformat::month, -1},
+    {idformatdaylabel, "giorno", idformatdayposition, idformatdaylength, &Tcolumnformat::day, -1},
+    {idformatmagnitudelabel, "parametro H (mag. assoluta)", idformatmagnitudeposition, idformatmagnitudelength, &Tcolumnformat::magnitude, -1},
+    {idformatslopelabel, "parametro G (coeff. fase)", idformatslopeposition, idformatslopelength, &Tcolumnformat::slope, -1},
 };
 // The rows whose label changes with the format.
 constexpr std::size_t rowofsize = 0, rowofepoch = 8, rowofmagnitude = 11, rowofslope = 12;
@@ -352,8 +381,8 @@ TCustomFormatDialog::TCustomFormatDialog(QWidget* parent) : THelpDialog(parent, 
   column();
   row();
   stretch();
-  addstatic(-1, QStringLiteral("posizione"))->setFixedWidth(70);
-  addstatic(-1, QStringLiteral("lunghezza"))->setFixedWidth(70);
+  addstatic(idnone, QStringLiteral("posizione"))->setFixedWidth(70);
+  addstatic(idnone, QStringLiteral("lunghezza"))->setFixedWidth(70);
   end();
   for (std::size_t i = 0; i < std::size(kFormatRows); ++i) {
     const Tformatrow& r = kFormatRows[i];
@@ -371,7 +400,7 @@ TCustomFormatDialog::TCustomFormatDialog(QWidget* parent) : THelpDialog(parent, 
   stretch();
   headerlines = addedit(idheaderlines);
   headerlines->setFixedWidth(70);
-  addstatic(-1, QStringLiteral("linee"))->setFixedWidth(70);
+  addstatic(idnone, QStringLiteral("linee"))->setFixedWidth(70);
   end();
   end();
   end();
@@ -505,19 +534,33 @@ struct Teditrow {
   const char* cometsymbol;
   Telementfield field;
 };
+// The element rows' controls: the edit and its label.
+enum : int {
+  ideditname = 107, ideditnamelabel = 130,
+  ideditnumber = 108, ideditnumberlabel = 102,
+  ideditsize = 101, ideditsizelabel = 801,
+  idediteccentricity = 103, idediteccentricitylabel = 118,
+  ideditperihelion = 104, ideditperihelionlabel = 121,
+  ideditinclination = 105, ideditinclinationlabel = 124,
+  ideditnode = 106, ideditnodelabel = 127,
+  ideditmeananomaly = 109, ideditmeananomalylabel = 136,
+  ideditepoch = 111, ideditepochlabel = 139,
+  ideditmagnitude = 114, ideditmagnitudelabel = 149,
+  ideditslope = 115, ideditslopelabel = 152,
+};
 constexpr Teditrow kEditRows[] = {
-    {107, 130, "nome", "nome", "", "", elementname},
-    {108, 102, "numero", nullptr, "", "", elementnumber},
-    {101, 801, "semiasse maggiore (UA)", "distanza perieliaca (UA)", "a", "q", elementsize},
-    {103, 118, "eccentricit\xe0", "eccentricit\xe0", "e", "e", elementeccentricity},
-    {104, 121, "argomento del perielio (\xb0)", "argomento del perielio (\xb0)", "\xcf\x89", "\xcf\x89",
+    {ideditname, ideditnamelabel, "nome", "nome", "", "", elementname},
+    {ideditnumber, ideditnumberlabel, "numero", nullptr, "", "", elementnumber},
+    {ideditsize, ideditsizelabel, "semiasse maggiore (UA)", "distanza perieliaca (UA)", "a", "q", elementsize},
+    {idediteccentricity, idediteccentricitylabel, "eccentricit\xe0", "eccentricit\xe0", "e", "e", elementeccentricity},
+    {ideditperihelion, ideditperihelionlabel, "argomento del perielio (\xb0)", "argomento del perielio (\xb0)", "\xcf\x89", "\xcf\x89",
      elementperihelion},
-    {105, 124, "inclinazione (\xb0)", "inclinazione (\xb0)", "\xce\xb9", "\xce\xb9", elementinclination},
-    {106, 127, "longitudine nodo asc. (\xb0)", "longitudine nodo asc. (\xb0)", "\xce\xa9", "\xce\xa9", elementnode},
-    {109, 136, "anomalia media all'epoca (\xb0)", "anomalia media all'epoca (\xb0)", "M", "M", elementmeananomaly},
-    {111, 139, "epoca (JD)", "epoca (JD)", "T", "T", elementepoch},
-    {114, 149, "parametro H (mag. assoluta)", "parametro H", "H", "H", elementmagnitude},
-    {115, 152, "parametro G (coeff. fase)", "parametro K", "G", "K", elementslope},
+    {ideditinclination, ideditinclinationlabel, "inclinazione (\xb0)", "inclinazione (\xb0)", "\xce\xb9", "\xce\xb9", elementinclination},
+    {ideditnode, ideditnodelabel, "longitudine nodo asc. (\xb0)", "longitudine nodo asc. (\xb0)", "\xce\xa9", "\xce\xa9", elementnode},
+    {ideditmeananomaly, ideditmeananomalylabel, "anomalia media all'epoca (\xb0)", "anomalia media all'epoca (\xb0)", "M", "M", elementmeananomaly},
+    {ideditepoch, ideditepochlabel, "epoca (JD)", "epoca (JD)", "T", "T", elementepoch},
+    {ideditmagnitude, ideditmagnitudelabel, "parametro H (mag. assoluta)", "parametro H", "H", "H", elementmagnitude},
+    {ideditslope, ideditslopelabel, "parametro G (coeff. fase)", "parametro K", "G", "K", elementslope},
 };
 
 }  // namespace
@@ -525,7 +568,6 @@ constexpr Teditrow kEditRows[] = {
 TMinorBodyEdit::TMinorBodyEdit(QWidget* parent, Tminorbody& body, bool comet)
     : THelpDialog(parent, comet ? 4058 : 4059), record(body), comet(comet) {
   setWindowTitle(comet ? QStringLiteral("Parametri cometa") : QStringLiteral("Parametri asteroide"));
-  int symbolid = 821;
   for (const Teditrow& r : kEditRows) {
     const char* label = comet ? r.comet : r.asteroid;
     if (!label) continue;
@@ -533,7 +575,7 @@ TMinorBodyEdit::TMinorBodyEdit(QWidget* parent, Tminorbody& body, bool comet)
     addstatic(r.label, fromcp1252(label));
     stretch();
     if (r.field != elementname && r.field != elementnumber)
-      addstatic(symbolid++, QString::fromUtf8(comet ? r.cometsymbol : r.symbol))->setFixedWidth(16);
+      addstatic(idnone, QString::fromUtf8(comet ? r.cometsymbol : r.symbol))->setFixedWidth(16);
     TEdit* edit = addedit(r.edit);
     edit->setFixedWidth(r.field == elementname ? 200 : 140);
     edits[static_cast<std::size_t>(r.field)] = edit;
@@ -578,7 +620,7 @@ TMinorBodyDialog::TMinorBodyDialog(QWidget* parent, bool comet) : THelpDialog(pa
   end();
   row();
   column();
-  addstatic(-1, comet ? QStringLiteral("Comete visibili") : QStringLiteral("Asteroidi visibili"));
+  addstatic(idnone, comet ? QStringLiteral("Comete visibili") : QStringLiteral("Asteroidi visibili"));
   visible = addcontrol(idvisiblelist, new TIncrementalListBox(this));
   end();
   column();
@@ -591,7 +633,7 @@ TMinorBodyDialog::TMinorBodyDialog(QWidget* parent, bool comet) : THelpDialog(pa
   stretch();
   end();
   column();
-  addstatic(-1, QStringLiteral("Lista completa"));
+  addstatic(idnone, QStringLiteral("Lista completa"));
   full = addcontrol(idfulllist, new TIncrementalListBox(this));
   end();
   end();

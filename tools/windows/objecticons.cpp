@@ -42,7 +42,7 @@ QImage disc(QColor colour, bool ring = false, bool bands = false) {
   return image;
 }
 
-QImage star() {
+QImage starpicture() {
   QImage image = canvas();
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
@@ -64,53 +64,53 @@ QImage star() {
 }
 
 // The deep-sky symbols of the chart's legend, in the colour of the chart's deep-sky objects.
-QImage deepsky(int id) {
+QImage deepsky(Tobjecticon icon) {
   QImage image = canvas();
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   const QColor ink(150, 200, 255);
   p.setPen(QPen(ink, 2));
   p.setBrush(Qt::NoBrush);
-  switch (id) {
-    case 4001:  // galaxy
+  switch (icon) {
+    case Tobjecticon::galaxy:
       p.translate(16, 16);
       p.rotate(-30);
       p.setBrush(ink.darker(200));
       p.drawEllipse(QRectF(-14, -6, 28, 12));
       break;
-    case 4002:  // open cluster
+    case Tobjecticon::opencluster:
       p.setPen(QPen(ink, 2, Qt::DotLine));
       p.drawEllipse(QRectF(4, 4, 24, 24));
       break;
-    case 4003:  // nebula
+    case Tobjecticon::nebula:
       p.drawRect(QRectF(5, 5, 22, 22));
       break;
-    case 4004:  // planetary nebula
+    case Tobjecticon::planetarynebula:
       p.drawEllipse(QRectF(8, 8, 16, 16));
       p.drawLine(QPointF(16, 2), QPointF(16, 8));
       p.drawLine(QPointF(16, 24), QPointF(16, 30));
       p.drawLine(QPointF(2, 16), QPointF(8, 16));
       p.drawLine(QPointF(24, 16), QPointF(30, 16));
       break;
-    case 4005:  // globular cluster
+    case Tobjecticon::globularcluster:
       p.drawEllipse(QRectF(4, 4, 24, 24));
       p.drawLine(QPointF(4, 16), QPointF(28, 16));
       p.drawLine(QPointF(16, 4), QPointF(16, 28));
       break;
-    case 4007:  // cluster with nebula, supernova remnant ...
+    case Tobjecticon::clusterwithnebula:
       p.drawEllipse(QRectF(4, 4, 24, 24));
       p.drawRect(QRectF(10, 10, 12, 12));
       break;
-    case 4009:  // dark nebula
+    case Tobjecticon::darknebula:
       p.setPen(QPen(ink, 2, Qt::DashLine));
       p.drawRect(QRectF(5, 5, 22, 22));
       break;
-    case 4010:
-    case 4011:  // quasars and other point sources
+    case Tobjecticon::pointsource:
+    case Tobjecticon::quasar:
       p.setBrush(ink);
       p.drawEllipse(QRectF(11, 11, 10, 10));
       break;
-    default:  // 4008: an object of no other kind
+    default:  // an object of no other kind
       p.drawEllipse(QRectF(6, 6, 20, 20));
       p.drawPoint(QPointF(16, 16));
       break;
@@ -118,7 +118,7 @@ QImage deepsky(int id) {
   return image;
 }
 
-QImage comet() {
+QImage cometpicture() {
   QImage image = canvas();
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
@@ -138,7 +138,7 @@ QImage comet() {
   return image;
 }
 
-QImage asteroid() {
+QImage asteroidpicture() {
   QImage image = canvas();
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
@@ -153,7 +153,7 @@ QImage asteroid() {
   return image;
 }
 
-QImage constellation() {
+QImage constellationpicture() {
   QImage image = canvas();
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
@@ -166,7 +166,7 @@ QImage constellation() {
   return image;
 }
 
-QImage satellite() {
+QImage satellitepicture() {
   QImage image = canvas();
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
@@ -179,7 +179,7 @@ QImage satellite() {
   return image;
 }
 
-QImage feature() {
+QImage featurepicture() {
   QImage image = disc(QColor(170, 170, 170));
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
@@ -195,35 +195,37 @@ void registerobjecticons() {
   static bool done = false;
   if (done) return;
   done = true;
-  registerbitmap(1000, star);
-  for (int id : {4001, 4002, 4003, 4004, 4005, 4007, 4008, 4009, 4010, 4011})
-    registerbitmap(id, [id] { return deepsky(id); });
-  registerbitmap(4012, [] { return disc(QColor(210, 210, 200)); });
-  registerbitmap(4013, asteroid);
-  registerbitmap(4014, comet);
-  registerbitmap(4015, [] { return disc(QColor(180, 170, 150)); });
-  // The Sun and the planets (objecticon's numbers): Jupiter banded, Saturn ringed.
+  using enum Tobjecticon;
+  const auto add = [](Tobjecticon icon, bitmapdrawer drawer) { registerpicture(objecticonname(icon), std::move(drawer)); };
+  add(star, starpicture);
+  for (const Tobjecticon icon : {galaxy, opencluster, nebula, planetarynebula, globularcluster, clusterwithnebula,
+                                 otherdeepsky, darknebula, pointsource, quasar})
+    add(icon, [icon] { return deepsky(icon); });
+  add(moon, [] { return disc(QColor(210, 210, 200)); });
+  add(asteroid, asteroidpicture);
+  add(comet, cometpicture);
+  add(otherbody, [] { return disc(QColor(180, 170, 150)); });
+  // The Sun and the planets: Jupiter banded, Saturn ringed.
   struct Tbodyicon {
-    int icon;
+    Tobjecticon icon;
     QColor colour;
     bool ring = false;
     bool bands = false;
   };
   const Tbodyicon bodies[] = {
-      {4017, QColor(255, 210, 40)},  {4018, QColor(170, 160, 150)},       {4019, QColor(235, 220, 180)},
-      {4020, QColor(70, 120, 220)},  {4021, QColor(210, 90, 50)},        {4022, QColor(215, 180, 140), false, true},
-      {4023, QColor(225, 200, 140), true}, {4024, QColor(150, 220, 230)}, {4025, QColor(80, 110, 230)},
-      {4026, QColor(190, 170, 150)},
+      {sun, QColor(255, 210, 40)},        {mercury, QColor(170, 160, 150)}, {venus, QColor(235, 220, 180)},
+      {earth, QColor(70, 120, 220)},      {mars, QColor(210, 90, 50)},      {jupiter, QColor(215, 180, 140), false, true},
+      {saturn, QColor(225, 200, 140), true}, {uranus, QColor(150, 220, 230)}, {neptune, QColor(80, 110, 230)},
+      {pluto, QColor(190, 170, 150)},
   };
-  for (const Tbodyicon& b : bodies)
-    registerbitmap(b.icon, [b] { return disc(b.colour, b.ring, b.bands); });
-  registerbitmap(4027, constellation);
-  registerbitmap(4028, satellite);
-  registerbitmap(4029, feature);
+  for (const Tbodyicon& b : bodies) add(b.icon, [b] { return disc(b.colour, b.ring, b.bands); });
+  add(constellation, constellationpicture);
+  add(satellite, satellitepicture);
+  add(surfacefeature, featurepicture);
 }
 
 QIcon objectwindowicon(const Object& object) {
   registerobjecticons();
-  const QImage image = loadbitmap(objecticon(object));
+  const QImage image = loadpicture(objecticonname(objecticon(object)));
   return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
 }

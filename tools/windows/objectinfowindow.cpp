@@ -68,8 +68,7 @@ constexpr int id_latitudelabel = 1003;
 constexpr int id_latitude = 1004;
 constexpr int id_summary = 1005;
 // The mark page's shape buttons (tools/objectinfo.h: the shape each stands for).
-constexpr int id_markshapes[markradiocount] = {701, 702, 703, 704, 705, 706, 707, 708};
-static_assert(id_markshapes[0] == markradiofirst);
+constexpr int id_markshapes[markshapecount] = {701, 702, 703, 704, 705, 706, 707, 708};
 
 constexpr int marktextmax = 1024;
 constexpr int propernamemax = 511;
@@ -218,10 +217,10 @@ void TStarDialog::buildcontrols() {
     auto* grid = new QGridLayout;
     box->addLayout(grid);
     auto* shapes = new QButtonGroup(mark);
-    static const char* const captions[markradiocount] = {"Cerchio",           "Cerchio doppio",  "Croce",
+    static const char* const captions[markshapecount] = {"Cerchio",           "Cerchio doppio",  "Croce",
                                                           "Mirino",            "Linea orizzontale", "Linea verticale",
                                                           "Quadrato",          "Mirino quadrato"};
-    for (int i = 0; i < markradiocount; ++i) {
+    for (int i = 0; i < markshapecount; ++i) {
       auto* r = new QRadioButton(QString::fromUtf8(captions[i]), mark);
       shapes->addButton(r);
       bind(id_markshapes[i], r);
@@ -421,10 +420,11 @@ void TStarDialog::updatemarkpage() {
   const auto quiet = live.quiet();
   const TObjMark* mark = findobjectmark(object_);
   setcheck(marked_, mark ? 1 : 0);
-  for (QRadioButton* shape : markshapes_) {
+  for (std::size_t k = 0; k < markshapes_.size(); ++k) {
+    QRadioButton* shape = markshapes_[k];
     shape->setEnabled(mark != nullptr);
     if (!mark) continue;
-    setcheck(shape, idof(shape) == markradioofshape(mark->shape) ? 1 : 0);
+    setcheck(shape, static_cast<int>(k) == markshapeindex(mark->shape) ? 1 : 0);
   }
   markcolourbutton_->setEnabled(mark != nullptr);
   marktext_->setEnabled(mark != nullptr);
@@ -439,7 +439,7 @@ void TStarDialog::updatemark() {
     std::int32_t shape = 4;
     for (std::size_t k = 1; k < markshapes_.size(); ++k)
       if (checkstate(markshapes_[k]) == 1) {
-        shape = markshapeofradio(idof(markshapes_[k]));
+        shape = markshapes[k];
         break;
       }
     std::string text = tocp1252(marktext_->text());

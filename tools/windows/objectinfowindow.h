@@ -111,7 +111,7 @@ class TStarDialog : public THelpDialog {
   QPlainTextEdit* magnitudepage_ = nullptr;       // the magnitude page
   QPushButton* hrdiagram_ = nullptr;              //   "diag. H-R"
   QCheckBox* marked_ = nullptr;                   // the mark page: marked or not
-  std::array<QRadioButton*, markradiocount> markshapes_{};  //   the shapes (tools/objectinfo.h)
+  std::array<QRadioButton*, markshapecount> markshapes_{};  //   the shapes (tools/objectinfo.h)
   TEdit* marktext_ = nullptr;                     //   the mark's text
   QPushButton* markcolourbutton_ = nullptr;       //   "Colore..."
   QPushButton* goto_ = nullptr;                   // the telescope's "Punta" and "Sincronizza"

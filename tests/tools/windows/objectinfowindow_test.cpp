@@ -170,8 +170,6 @@ TEST_F(InfoWindow, MarkShapes) {
   EXPECT_EQ(objectmarkshape(o), 4);
   for (const Case& c : table) {
     SCOPED_TRACE(c.radio);
-    EXPECT_EQ(markshapeofradio(c.radio), c.shape);
-    EXPECT_EQ(markradioofshape(c.shape), c.radio);
     w->click(c.radio);
     EXPECT_EQ(objectmarkshape(o), c.shape);
     EXPECT_EQ(w->checkstate(c.radio), 1);
@@ -191,7 +189,6 @@ TEST_F(InfoWindow, MarkShapes) {
   setobjectmark(o, 4, 0x00FF00, nullptr);
   w->refresh();
   EXPECT_EQ(w->text(102), "");
-  EXPECT_EQ(markradioofshape(markshape_hchevrons), 701);
   w->click(201);
   EXPECT_EQ(findobjectmark(o), nullptr);
   EXPECT_FALSE(w->control(702)->isEnabled());
