@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include <filesystem>
 #include <new>
 
+#include "core/base/angletext.h"
 #include "core/base/bytes.h"
 #include "core/base/datafiles.h"
 #include "core/base/uistrings.h"
@@ -83,8 +83,7 @@ bool keywordmatch(const std::string& token, const Tkeyword& k) {
   const std::size_t len = std::strlen(k.word);
   const std::size_t compare = std::min(k.letters, len);
   if (token.size() < compare) return false;
-  for (std::size_t i = 0; i < compare; ++i)
-    if (std::tolower(static_cast<unsigned char>(token[i])) != k.word[i]) return false;
+  if (!startsnocase(token, std::string_view(k.word, compare))) return false;
   return k.letters <= len || token.size() == len;
 }
 
@@ -337,7 +336,7 @@ bool filekey(std::FILE* f, std::uint64_t& size, std::int64_t& mtime) {
 // ---- Installed shapes ----------------------------------------------------------------------------------------------
 
 std::string lowercase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : text) c = static_cast<char>(foldcase(static_cast<unsigned char>(c)));
   return text;
 }
 

@@ -180,8 +180,6 @@ void keepobserveroutside() {
   inspace();
 }
 
-void installquicklocation() { skyhooks.keepobserveroutside = keepobserveroutside; }
-
 double approachdistance(const Object& object) {
   switch (object.kind) {
     case Objectkind::star: return 2991957413200.0;           // 20 AU
@@ -203,41 +201,7 @@ double approachdistance(const Object& object) {
 }
 
 std::string objectfirstname(const Object& object) {
-  std::string name;
-  switch (object.kind) {
-    case Objectkind::star:
-    case Objectkind::deepsky:
-      name = recorddesignation(object, designation_label, "@", deepskylabel_names);
-      break;
-    case Objectkind::body:
-      if (object.index >= 0 && object.index < bodycount) name = bodytable[object.index].name;
-      break;
-    case Objectkind::asteroid:
-    case Objectkind::comet: {
-      const Tminorbodylist& list = object.kind == Objectkind::comet ? cometlist : asteroidlist;
-      if (object.index >= 0 && static_cast<std::size_t>(object.index) < list.records.size()) {
-        const Tminorbody& m = list.records[static_cast<std::size_t>(object.index)];
-        name = minorbodyname(m.designation, m.name);
-      }
-      break;
-    }
-    case Objectkind::constellation: {
-      // The label's record names its constellation, in the chart's own name setting.
-      std::vector<std::uint8_t> copy;
-      if (copyobjectrecord(object, copy).ok() && copy.size() >= static_cast<std::size_t>(constellationcopybytes))
-        name = constellationname(loadi32le(copy.data() + 16), designation_label, "@", constellation_names);
-      break;
-    }
-    case Objectkind::satellite:
-      if (object.index >= 0 && object.index < satellitecount) name = satellitelist[object.index].name;
-      break;
-    case Objectkind::surfacefeature: {
-      std::vector<std::uint8_t> copy;
-      if (copyobjectrecord(object, copy).ok()) name = std::string(surfacefeaturecopyname(copy));
-      break;
-    }
-    default: break;
-  }
+  std::string name = objectname(object, designation_label, "@", deepskylabel_names, constellation_names);
   const std::size_t cut = name.find('@');
   if (cut != std::string::npos) name.resize(cut);
   return name;

@@ -51,14 +51,13 @@ void stopflight();
 
 // What a flight does on every frame, after the sky update moved the camera: aims the flight's end again at the
 // target's current position (less its approach distance) and derives the site (installed as the sky model's
-// hook by installquicklocation).
+// hook by loadsettingsatstartup, settings/startup.h).
 void keepobserveroutside();
-// Installs keepobserveroutside as the sky model's hook.
-void installquicklocation();
 
 // The distance (metres) at which a flight towards the object ends, subtracted from its distance.
 double approachdistance(const Object& object);
-// The object's first name as a chart label shows it (Windows-1252; empty when it has none).
+// The object's first name as a chart label shows it: the first of the names objectname gives (sky/objectrecords.h)
+// in the chart's label settings (Windows-1252; empty when it has none).
 std::string objectfirstname(const Object& object);
 
 // The pad's position text: "Dist. ..." and the locked object's name, or the observer's latitude, longitude and

@@ -9,6 +9,7 @@
 
 #include "chart/layers/atmosphere.h"
 #include "core/solarsystem/bodies.h"
+#include "core/base/angletext.h"
 #include "core/base/bytes.h"
 #include "core/base/datafiles.h"
 #include "core/base/frames.h"
@@ -37,18 +38,6 @@ constexpr double kPolarAxisSlack = 1e-12;  // nearer than this, the observer sta
 
 // Windows-1252 letter in lower case: ASCII, the accented capitals 0xC0-0xDE (not 0xD7, the multiplication
 // sign) and the four capitals in 0x8A-0x9F.
-unsigned char foldcase(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
-  switch (c) {
-    case 0x8A: return 0x9A;  // S caron
-    case 0x8C: return 0x9C;  // OE
-    case 0x8E: return 0x9E;  // Z caron
-    case 0x9F: return 0xFF;  // Y diaeresis
-    default: return c;
-  }
-}
-
 // The letter a Windows-1252 character sorts as: its lower case without accent (the ligatures by their first
 // letter), so that "Zürich" sorts before "Zwickau" and "Ávila" among the A's. Other characters as they are.
 unsigned char sortletter(unsigned char c) {

@@ -80,10 +80,9 @@ void installcommandservices() {
   simulationclock.window = &clockside;
 
   // The quick location pad: its moves take snapshots and redraw the chart; the painter refreshes it after every
-  // frame; a flight's frames keep the observer outside the object it heads for.
+  // frame (the settings' start-up installs the hooks of its flights, settings/startup.h).
   registerpadglyphs();
   quicklocationstate.undosnapshot = undosnapshot;
-  installquicklocation();
 }
 
 int loadstartsituation(std::string& note) {

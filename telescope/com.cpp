@@ -1,12 +1,13 @@
 #include "telescope/com.h"
 
 #include <atomic>
-#include <cctype>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <new>
+
+#include "core/base/angletext.h"
 
 namespace com {
 
@@ -114,13 +115,6 @@ HRESULT parsenumber(BSTR text, double* value) {
   return S_OK;
 }
 
-bool lowercaseequals(const std::string& a, const char* b) {
-  if (a.size() != std::strlen(b)) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
-  return true;
-}
-
 BSTR asciibstr(const std::string& s) {
   std::u16string u(s.begin(), s.end());
   return SysAllocStringLen(u.data(), static_cast<std::uint32_t>(u.size()));
@@ -186,8 +180,8 @@ HRESULT convert(const VARIANT& in, VARTYPE vt, VARIANT* out) {
   if (in.vt == VT_BSTR) {
     if (vt == VT_BOOL) {
       std::string s;
-      if (trimmedascii(in.bstrVal, &s) && (lowercaseequals(s, "true") || lowercaseequals(s, "false"))) {
-        out->boolVal = lowercaseequals(s, "true") ? VARIANT_TRUE : VARIANT_FALSE;
+      if (trimmedascii(in.bstrVal, &s) && (equalsnocase(s, "true") || equalsnocase(s, "false"))) {
+        out->boolVal = equalsnocase(s, "true") ? VARIANT_TRUE : VARIANT_FALSE;
         out->vt = VT_BOOL;
         return S_OK;
       }

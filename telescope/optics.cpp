@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/base/angletext.h"
 #include "core/base/bytes.h"
 #include "core/base/datafiles.h"
 #include "core/base/filenotices.h"
@@ -18,25 +19,6 @@ const char* const opticsfiles[opticskinds] = {"dati\\telescop.dat", "dati\\eyepi
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
-
-// A Windows-1252 letter in lower case (A-Z, and the accented capitals 0xC0-0xDE but the multiplication sign),
-// for comparisons without regard to case.
-unsigned char folded(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  if (u >= 'A' && u <= 'Z') return static_cast<unsigned char>(u + 32);
-  if (u >= 0xC0 && u <= 0xDE && u != 0xD7) return static_cast<unsigned char>(u + 32);
-  return u;
-}
-
-// <0, 0, >0 as a sorts before, with, or after b without regard to case.
-int comparenocase(const std::string& a, const std::string& b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const int d = folded(a[i]) - folded(b[i]);
-    if (d != 0) return d;
-  }
-  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-}
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Angle texts, time spans, lengths and their validation.
 #include "core/base/angletext.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdarg>
@@ -228,11 +229,27 @@ constexpr long double stepepsilon = 1e-9L;  // seconds
 
 }  // namespace
 
-bool equalsnocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lowerchar(a[i]) != lowerchar(b[i])) return false;
-  return true;
+unsigned char foldcase(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
+  switch (c) {
+    case 0x8A: return 0x9A;  // S caron
+    case 0x8C: return 0x9C;  // OE
+    case 0x8E: return 0x9E;  // Z caron
+    case 0x9F: return 0xFF;  // Y diaeresis
+    default: return c;
+  }
+}
+
+bool equalsnocase(std::string_view a, std::string_view b) { return a.size() == b.size() && comparenocase(a, b) == 0; }
+
+int comparenocase(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const int d = foldcase(static_cast<unsigned char>(a[i])) - foldcase(static_cast<unsigned char>(b[i]));
+    if (d != 0) return d;
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
 bool startsnocase(std::string_view text, std::string_view prefix) {

@@ -11,10 +11,15 @@
 #include "core/base/vecmath.h"
 
 // ---- Letters without regard to case ----------------------------------------------------------------------
-// The program's one comparison of names, units and words that ignores case: the ASCII letters A-Z equal a-z,
-// every other byte only itself (a Windows-1252 accented letter keeps its case).
+// The program's one rule for comparing names, units and words without regard to case, in Windows-1252: a capital
+// letter equals its small letter (A-Z, the accented capitals 0xC0..0xDE but the multiplication sign 0xD7, and
+// 0x8A, 0x8C, 0x8E, 0x9F for the small 0x9A, 0x9C, 0x9E, 0xFF), every other byte only itself.
+// The byte as that rule compares it: a capital letter as its small letter.
+unsigned char foldcase(unsigned char c);
 bool equalsnocase(std::string_view a, std::string_view b);
 bool startsnocase(std::string_view text, std::string_view prefix);
+// <0, 0, >0 as a sorts before, with, or after b by their bytes folded so (a prefix first).
+int comparenocase(std::string_view a, std::string_view b);
 
 // ---- Angles -----------------------------------------------------------------------------------------------
 // Types of formatangle.

@@ -185,10 +185,7 @@ void TLocationDialog::setupwindow() {
   } else {
     site.latitude = observer_latitude, site.longitude = observer_longitude, site.height = observer_height;
     site.body = observer_body, site.absolute = observer_absolute != 0, site.zone = -timezoneinfo.Bias / 15;
-    Tsite& e = site_list[0];
-    e.latitude = site.latitude, e.longitude = site.longitude, e.height = site.height;
-    e.body = static_cast<std::int8_t>(site.body), e.absolute = site.absolute ? 1 : 0;
-    e.zone = static_cast<std::int8_t>(site.zone);
+    keeptyped();
   }
   openheight = site.height;
   openbody = site.body;
@@ -273,11 +270,7 @@ void TLocationDialog::readposition() {
     site.height = 0;
     heightfield->setText(fromcp1252(formatlength(0)));
   }
-  // The user-defined entry holds what is typed.
-  Tsite& e = site_list[0];
-  e.latitude = site.latitude, e.longitude = site.longitude, e.height = site.height;
-  e.body = static_cast<std::int8_t>(site.body), e.absolute = site.absolute ? 1 : 0;
-  e.zone = static_cast<std::int8_t>(site.zone);
+  keeptyped();
   if (site.siteindex != 0) {
     sites->setCurrentIndex(0);
     site.siteindex = 0;
@@ -307,6 +300,14 @@ void TLocationDialog::enableposition() {
 }
 
 // ---- Reactions ---------------------------------------------------------------------------------------------------
+
+void TLocationDialog::keeptyped() {
+  // The user-defined entry holds what is typed, so that choosing it again in the list gives it back.
+  Tsite& e = site_list[0];
+  e.latitude = site.latitude, e.longitude = site.longitude, e.height = site.height;
+  e.body = static_cast<std::int8_t>(site.body), e.absolute = site.absolute ? 1 : 0;
+  e.zone = static_cast<std::int8_t>(site.zone);
+}
 
 void TLocationDialog::sitechosen() {
   const int index = sites->currentIndex();
@@ -366,9 +367,7 @@ void TLocationDialog::convert() {
   site.absolute = toabsolute;
   showposition();
   recompute_requested = 1;
-  Tsite& e = site_list[0];
-  e.latitude = site.latitude, e.longitude = site.longitude, e.height = site.height;
-  e.body = static_cast<std::int8_t>(site.body), e.absolute = site.absolute ? 1 : 0;
+  keeptyped();
   if (site.siteindex != 0) {
     const auto q = live.quiet();
     sites->setCurrentIndex(0);
@@ -437,9 +436,7 @@ void TLocationDialog::setposition(double latitude, double longitude, double heig
   site.latitude = latitude, site.longitude = longitude, site.height = height, site.body = body;
   site.absolute = absolute;
   if (!centreview) site.heliocentric = site.planetocentric = false;
-  Tsite& e = site_list[0];
-  e.latitude = latitude, e.longitude = longitude, e.height = height;
-  e.body = static_cast<std::int8_t>(body), e.absolute = absolute ? 1 : 0;
+  keeptyped();
   {
     const auto q = live.quiet();
     sites->setCurrentIndex(0);
@@ -489,7 +486,10 @@ void TLocationDialog::apply() {
     okbox(this, ui::zonechangednotice, ui::zonechangedcaption);
   }
   blendskypalettes();
-  current_site_name = chosen.name;
+  if (site.siteindex == 0)
+    makesiteuserdefined();
+  else
+    current_site_name = chosen.name;
   if (site.absolute) {
     observer_absolute = 1;
     observer_at_centre = 0;

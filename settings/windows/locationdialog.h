@@ -58,6 +58,8 @@ class TLocationDialog : public THelpDialog {
   void readposition();
   void refreshlabels();
   void updatemapbutton();
+  // Writes the dialog's position into the user-defined entry of the list (entry 0).
+  void keeptyped();
   void sitechosen();
   void addsite();
   void removesite();

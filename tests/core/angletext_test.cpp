@@ -363,9 +363,9 @@ TEST(Number, ParseWithPrefix) {
   }
 }
 
-// The one comparison without regard to case: ASCII letters only, so an accented Windows-1252 letter keeps its
-// case, and a length or a prefix longer than the text never matches.
-TEST(NoCase, AsciiLettersOnlyAndWholeTexts) {
+// The one comparison without regard to case: the Windows-1252 letters, accented ones too, and no other byte; a
+// length or a prefix longer than the text never matches.
+TEST(NoCase, WindowsLettersOnlyAndWholeTexts) {
   struct Tcase {
     const char* a;
     const char* b;
@@ -377,7 +377,9 @@ TEST(NoCase, AsciiLettersOnlyAndWholeTexts) {
       {"NonLinear", "NONLINEAR", true, true},
       {"anni luce", "ANNI", false, true},
       {"a.l", "A.L", true, true},
-      {"\xe9", "\xc9", false, false},  // "é" and "É" differ
+      {"\xe9", "\xc9", true, true},            // accented letters too: e and E acute
+      {"\x8a" "a", "\x9a" "A", true, true},     // S caron
+      {"\xd7", "\xf7", false, false},          // the multiplication and division signs are no letters
       {"Sirio", "Sirio b", false, false},
       {"", "", true, true},
       {"x", "", false, true},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 #include "chart/view/clock.h"
@@ -13,7 +14,9 @@
 #include "core/base/uistrings.h"
 #include "core/model/skymodel.h"
 #include "core/model/view.h"
+#include "core/solarsystem/artsat.h"
 #include "core/solarsystem/bodies.h"
+#include "core/solarsystem/orbits.h"
 #include "core/solarsystem/observer.h"
 #include "platform/platform.h"
 #include "settings/quicklocation.h"
@@ -179,6 +182,36 @@ TEST_F(QuickPad, TheLockedObjectIsNamedWhateverItsKind) {
   const std::string text = quicklocationtext();
   EXPECT_EQ(text.rfind("Dist. ", 0), 0u) << text;
   EXPECT_NE(text.find("\r\nda: Tycho"), std::string::npos) << text;
+}
+
+// A minor body or satellite known by its copy alone, as a situation gives it, is named as the information window
+// names it: a numbered asteroid by its number and name, a satellite by its name.
+TEST_F(QuickPad, AMinorBodyOrSatelliteIsNamedAsEverywhereElse) {
+  Tminorbody ceres{};
+  ceres.number = 1;
+  std::snprintf(ceres.designation, sizeof ceres.designation, "A801 AA");
+  std::snprintf(ceres.name, sizeof ceres.name, "Ceres");
+  ceres.kind = minorbodyasteroid;
+  Tminorbody halley = ceres;
+  halley.number = 0;
+  std::snprintf(halley.designation, sizeof halley.designation, "1P");
+  std::snprintf(halley.name, sizeof halley.name, "Halley");
+  halley.kind = minorbodycomet;
+  Tsatellite station{};
+  std::snprintf(station.name, sizeof station.name, "ISS (ZARYA)");
+  struct Case {
+    Objectkind kind;
+    std::string name;
+  } const cases[] = {{Objectkind::asteroid, "1 Ceres"}, {Objectkind::comet, "1P Halley"},
+                     {Objectkind::satellite, "ISS (ZARYA)"}};
+  for (const Case& c : cases) {
+    Object object{c.kind, 0, 0, -1, 0, {}};
+    if (c.kind == Objectkind::satellite)
+      encodesatellitecopy(station, object.record);
+    else
+      encodeminorbodycopy(c.kind == Objectkind::comet ? halley : ceres, object.record);
+    EXPECT_EQ(objectfirstname(object), c.name) << static_cast<int>(c.kind);
+  }
 }
 
 TEST(Approach, DistancesByKind) {

@@ -5,8 +5,8 @@
 // window of the dialogs, the script host, the platform's message and question handlers, the telescope
 // driver chooser, the driver error log's window), and every function slot the program can reach by name is
 // filled by the program's own start-up. The slots are found in the program's headers at every build
-// (censusgen.py writes censuschecks.cpp); the slots no name reaches (members of objects made at run time) are
-// listed as not checked, and the few known to stay empty after the start-up (censusgen.py's list, each with why)
+// (censusgen.py writes censuschecks.cpp); the slots no name reaches (members of objects made at run time) and those
+// their definition fills are listed as not checked, and the few known to stay empty after the start-up (censusgen.py's list, each with why)
 // are checked to be empty. Ends the program as the desktop does (SIGTERM). Exit status 0 when every check passed.
 #include <QApplication>
 #include <QTimer>
@@ -34,7 +34,7 @@
 #include "widgets/chartwindow.h"
 
 void check(bool good, const std::string& what);
-void notchecked(const std::string& what);
+void notchecked(const std::string& what, const std::string& why);
 void checkempty(bool filled, const std::string& what, const std::string& why);
 // The generated checks of every slot.
 void censuschecks();
@@ -78,8 +78,8 @@ void check(bool good, const std::string& what) {
   if (!good) ++failures;
 }
 
-void notchecked(const std::string& what) {
-  std::printf("not checked (no name reaches it): %s\n", what.c_str());
+void notchecked(const std::string& what, const std::string& why) {
+  std::printf("not checked (%s): %s\n", why.c_str(), what.c_str());
   std::fflush(stdout);
 }
 

@@ -10,8 +10,11 @@ filled: a free variable declared `extern` in a header, a public static member of
 record (at any depth of records) of which a header declares a variable. Constant tables are left out: what
 they hold is fixed when the program is built. A slot no name reaches (a member of a record that only objects
 made at run time hold, such as a row of a table or a window's callback) is listed as not checked. The checks
-are written as one function, censuschecks(), which calls check(filled, what) and notchecked(what) of
+are written as one function, censuschecks(), which calls check(filled, what) and notchecked(what, why) of
 census.cpp.
+
+A free slot that its definition fills with a function (`bool (*name)(int) = function;` in a source file) is
+listed as filled when the program is built, not checked: a check could not fail.
 
 A few slots are known to stay empty after the start-up (EMPTY below, each with why): they are checked to be
 empty, so that a slot the program comes to fill leaves the list; a listed slot the headers no longer declare is
@@ -189,6 +192,22 @@ def sources(root):
                 yield path, os.path.relpath(path, root)
 
 
+def builtfilled(root):
+    """The free slots that their definition fills (`void (*name)() = function;` at file scope of a source file):
+    a check that they are filled after the start-up could not fail."""
+    names = set()
+    definition = re.compile(r"(?m)^(?!\s)[^;{}()=]*?(?:\(\s*\*\s*(\w+)\s*\)\s*\([^)]*\)|std::function\s*<.*>\s+(\w+))"
+                            r"\s*=\s*&?(?!nullptr\b|NULL\b)[A-Za-z_][\w:]*\s*;")
+    for folder, dirs, files in os.walk(root):
+        dirs[:] = sorted(d for d in dirs if d not in SKIPPED and not d.startswith("build") and not d.startswith("."))
+        for f in sorted(files):
+            if f.endswith(".cpp"):
+                text = blank(open(os.path.join(folder, f), encoding="utf-8", errors="replace").read())
+                for m in definition.finditer(text):
+                    names.add(m.group(1) or m.group(2))
+    return names
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__)
@@ -230,7 +249,11 @@ def main():
         if const or array:
             continue
         visit(name, typename, [header])
+    built = builtfilled(root)
     for name, kind, header, line in sorted(scanner.freeslots):
+        if name in built:
+            checks.append(("built", name, "%s:%d" % (header, line)))
+            continue
         includes.add(header)
         checks.append(("check", name, "%s:%d" % (header, line)))
     for record in sorted(scanner.records.values(), key=lambda r: (r.header, r.line)):
@@ -251,7 +274,7 @@ def main():
     lines += ['#include "%s"' % h for h in sorted(includes, key=lambda h: (not h.startswith(noqt), h))]
     lines += ["",
               "void check(bool good, const std::string& what);",
-              "void notchecked(const std::string& what);",
+              "void notchecked(const std::string& what, const std::string& why);",
               "void checkempty(bool filled, const std::string& what, const std::string& why);",
               "",
               "namespace {",
@@ -273,8 +296,10 @@ def main():
             lines.append('  checkempty(filled(%s), "%s (%s)", "%s");' % (expression, expression, where, EMPTY[expression]))
         elif what == "check":
             lines.append('  check(filled(%s), "%s (%s)");' % (expression, expression, where))
+        elif what == "built":
+            lines.append('  notchecked("%s (%s)", "filled when the program is built");' % (expression, where))
         else:
-            lines.append('  notchecked("%s (%s)");' % (expression, where))
+            lines.append('  notchecked("%s (%s)", "no name reaches it");' % (expression, where))
     lines.append("}")
     for gone in sorted(set(EMPTY) - {e for w, e, _ in checks if w == "check"}):
         print("censusgen.py: %s is listed as empty but no header declares it: take it off the list" % gone)
