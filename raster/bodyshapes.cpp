@@ -979,7 +979,7 @@ int loadshapelist(const char* listname, std::string& message) {
       if (index < 0) {
         // The name comes from the file: shown as text only (a damaged file holds any bytes).
         char text40402[600];
-        std::snprintf(text40402, sizeof text40402, uistring(402), printablename(platform::shownfilename(name)).c_str(),
+        std::snprintf(text40402, sizeof text40402, uistring(ui::loaderror), printablename(platform::shownfilename(name)).c_str(),
                       static_cast<int>(bodyscene.shapes.size()));
         message = text40402;
         return -2;

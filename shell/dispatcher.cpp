@@ -116,7 +116,7 @@ void loadtlecommand() {
     TWaitCursor wait;
     // The command's own title over the name of the file being read (the progress window's default texts are
     // the eclipse search's).
-    TProgressWithAbort progress(skyview, 4050, fromcp1252(uistring(ui::loadtletitle)),
+    TProgressWithAbort progress(skyview, 4050, uitext(ui::loadtletitle),
                                 QString::fromStdString(std::filesystem::path(path).filename().string()));
     status = importsatellitefile(path, [&](std::size_t done, std::size_t total) {
       return !progress.SetPercent(total ? static_cast<float>(done) / static_cast<float>(total) : 1.0f);
@@ -1555,7 +1555,7 @@ void connecttoolbar(TDockableGadgetWindow2* toolbar) {
     // The popup's items: actions of their own, with the popup's texts, and the state of their commands.
     QList<QAction*> items;
     for (const Tbuttonmenuitem& i : buttonmenuitems(b.command))
-      if (const Tcommandrow* row = commandrow(tocommand(i.command))) items.append(makeaction(*row, uitext(i.text), toolbar));
+      if (const Tcommandrow* row = commandrow(tocommand(i.command))) items.append(makeaction(*row, uitext(uitextofid(i.text)), toolbar));
     button->setmenuactions(items);
   }
   QObject::connect(toolbar->buttonmenu(), &QMenu::aboutToShow, toolbar, [] { refreshcommandactions(); });

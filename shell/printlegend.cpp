@@ -79,8 +79,6 @@ std::string format(const char* pattern, ...) {
   return out;
 }
 
-std::string uitext(int index) { return uistring(index); }
-
 const char* bodyname(int body) {
   return body >= 0 && body < bodycount && bodytable[body].name ? bodytable[body].name : "";
 }
@@ -306,23 +304,23 @@ constexpr int belowfooterwidth = 1590, rightfooterwidth = legenddepth - 20;
 void belowfooter(ChartCanvas& canvas, int c, int h) {
   const int x = c - 950;
   footerline(canvas, x, h + 50,
-             uitext(ui_date) + legenddate(currentlocal) + uitext(ui_time) + legendtime(currentlocal, currentdst != 0));
+             uistring(ui_date) + legenddate(currentlocal) + uistring(ui_time) + legendtime(currentlocal, currentdst != 0));
   if (observer_at_centre) {
     footerline(canvas, x, h + 90, legendviewline(observer_body));
   } else if (observer_absolute) {
     placelines(canvas, x, h + 90, belowfooterwidth, 1, legendplace(false));
     footerline(canvas, x, h + 130, format(uistring(ui_distance), formatlength(observer_height).c_str()));
     footerline(canvas, x, h + 170,
-               uitext(ui_eclipticlongitude) + formatangle(observer_longitude, angledegrees360, 0) +
-                   uitext(ui_eclipticlatitude) + formatangle(observer_latitude, angledegrees, 0));
+               uistring(ui_eclipticlongitude) + formatangle(observer_longitude, angledegrees360, 0) +
+                   uistring(ui_eclipticlatitude) + formatangle(observer_latitude, angledegrees, 0));
   } else {
     placelines(canvas, x, h + 90, belowfooterwidth, 1, legendplace(false));
     footerline(canvas, x, h + 130, format(uistring(ui_altitude), formatlength(observer_height).c_str()));
     footerline(canvas, x, h + 170,
-               uitext(ui_longitude) + formatsitelongitude(observer_longitude) + uitext(ui_latitude) +
+               uistring(ui_longitude) + formatsitelongitude(observer_longitude) + uistring(ui_latitude) +
                    formatangle(observer_latitude, angledegrees, 0));
   }
-  footerline(canvas, x, h + 210, uitext(ui_centre) + legendrightascension() + uitext(ui_declination) + legenddeclination());
+  footerline(canvas, x, h + 210, uistring(ui_centre) + legendrightascension() + uistring(ui_declination) + legenddeclination());
   footerline(canvas, x, h + 250, legendlimittext(star_limit_mag));
 }
 
@@ -330,26 +328,26 @@ void rightfooter(ChartCanvas& canvas, int w, int m) {
   const int x = w + 10;
   // A site's name in two lines moves the lines after it down by one.
   int y0 = m - 850;
-  footerline(canvas, x, y0, uitext(ui_rdate) + legenddate(currentlocal));
-  footerline(canvas, x, y0 + 40, uitext(ui_rtime) + legendtime(currentlocal, currentdst != 0));
+  footerline(canvas, x, y0, uistring(ui_rdate) + legenddate(currentlocal));
+  footerline(canvas, x, y0 + 40, uistring(ui_rtime) + legendtime(currentlocal, currentdst != 0));
   if (observer_at_centre) {
     footerline(canvas, x, y0 + 80, legendviewline(observer_body));
   } else {
-    footerline(canvas, x, y0 + 80, uitext(ui_rplace));
+    footerline(canvas, x, y0 + 80, uistring(ui_rplace));
     y0 += 40 * (placelines(canvas, x, y0 + 120, rightfooterwidth, 2, legendplace(true)) - 1);
     if (observer_absolute) {
       footerline(canvas, x, y0 + 160, format(uistring(ui_rdistance), formatlength(observer_height).c_str()));
-      footerline(canvas, x, y0 + 200, uitext(ui_reclipticlongitude) + formatangle(observer_longitude, angledegrees360, 0));
-      footerline(canvas, x, y0 + 240, uitext(ui_reclipticlatitude) + formatangle(observer_latitude, angledegrees, 0));
+      footerline(canvas, x, y0 + 200, uistring(ui_reclipticlongitude) + formatangle(observer_longitude, angledegrees360, 0));
+      footerline(canvas, x, y0 + 240, uistring(ui_reclipticlatitude) + formatangle(observer_latitude, angledegrees, 0));
     } else {
       footerline(canvas, x, y0 + 160, format(uistring(ui_raltitude), formatlength(observer_height).c_str()));
-      footerline(canvas, x, y0 + 200, uitext(ui_rlongitude) + formatsitelongitude(observer_longitude));
-      footerline(canvas, x, y0 + 240, uitext(ui_rlatitude) + formatangle(observer_latitude, angledegrees, 0));
+      footerline(canvas, x, y0 + 200, uistring(ui_rlongitude) + formatsitelongitude(observer_longitude));
+      footerline(canvas, x, y0 + 240, uistring(ui_rlatitude) + formatangle(observer_latitude, angledegrees, 0));
     }
   }
-  footerline(canvas, x, y0 + 280, uitext(ui_rcentre));
-  footerline(canvas, x, y0 + 320, uitext(ui_rrightascension) + legendrightascension());
-  footerline(canvas, x, y0 + 360, uitext(ui_rdeclination) + legenddeclination());
+  footerline(canvas, x, y0 + 280, uistring(ui_rcentre));
+  footerline(canvas, x, y0 + 320, uistring(ui_rrightascension) + legendrightascension());
+  footerline(canvas, x, y0 + 360, uistring(ui_rdeclination) + legenddeclination());
   footerline(canvas, x, y0 + 400, legendlimittext(star_limit_mag));
 }
 
@@ -430,8 +428,8 @@ std::string legendplace(bool compact) {
 }
 
 std::string legendviewline(int body) {
-  if (body == 0) return uitext(ui_heliocentric);
-  if (body == 3) return uitext(ui_geocentric);
+  if (body == 0) return uistring(ui_heliocentric);
+  if (body == 3) return uistring(ui_geocentric);
   return format(uistring(ui_planetocentric), bodyname(body));
 }
 

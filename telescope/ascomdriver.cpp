@@ -25,10 +25,10 @@ constexpr double maximumprobe = 1000000;  // degrees per second: its nearest adm
 constexpr int maximumranges = 1000;       // rate ranges read per axis at most (a "Count" is outside data)
 
 // UI texts of the operations.
-const char* texterror() { return uistring(2952); }          // "Errore"
-const char* textgoto() { return uistring(2957); }           // "Il puntamento non ha avuto successo"
-const char* textsync() { return uistring(2960); }           // "Impossibile sincronizzare le coordinate"
-const char* textchooser() { return uistring(2962); }        // the chooser cannot be created
+const char* texterror() { return uistring(ui::ascomerror); }
+const char* textgoto() { return uistring(ui::ascomgotofailed); }
+const char* textsync() { return uistring(ui::ascomsyncfailed); }
+const char* textchooser() { return uistring(ui::ascomnochooser); }  // the chooser cannot be created
 
 Tascomerrorlogfactory& errorlogfactory() {
   static Tascomerrorlogfactory factory;

@@ -28,10 +28,10 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 
-// UI text indexes of the systems' names and axis labels.
-constexpr int systemname = ui::info_coordinatesystems.index;
-constexpr int labelaz = ui::info_axislabels.index, labelalt = ui::axisaltitude.index, labelra = ui::axisrightascension.index,
-              labeldec = ui::axisdeclination.index, labellong = ui::axislongitude.index, labellat = ui::axislatitude.index;
+// The systems' names (a run of ten texts) and axis labels.
+constexpr Tuitext systemname = ui::info_coordinatesystems;
+constexpr Tuitext labelaz = ui::info_axislabels, labelalt = ui::axisaltitude, labelra = ui::axisrightascension,
+                  labeldec = ui::axisdeclination, labellong = ui::axislongitude, labellat = ui::axislatitude;
 
 constexpr Tcoordinatesystem systems[coordinatesystemcount] = {
     {systemname + 0, labelaz, labelalt, angledegrees360, true, true, true},

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/uistrings.h"
 #include "core/base/vecmath.h"
 #include "platform/status.h"
 #include "core/base/object.h"
@@ -20,8 +21,8 @@
 inline constexpr int coordinatesystemcount = 10;
 
 struct Tcoordinatesystem {
-  int name;          // UI text index (40610 + k)
-  int longitudelabel, latitudelabel;  // UI text indexes of the axis labels
+  Tuitext name;                          // the system's name
+  Tuitext longitudelabel, latitudelabel;  // the axis labels
   unsigned longitudestyle;            // formatangle type: 1 degrees 0..360, 2 hours
   bool apparent;     // the observer's aberration is applied
   bool refraction;   // the latitude is shown with the refraction (alt-azimuth)

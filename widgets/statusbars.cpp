@@ -130,15 +130,15 @@ Tstatustexts statustexts(const Tstatusinputs& in) {
   Tstatustexts t;
   const auto set = [&t](Tstatusfield f, std::string text) { t[static_cast<int>(f)] = std::move(text); };
 
-  set(Tstatusfield::object, !in.hovername.empty() ? in.hovername : std::string(uistring(1000 + in.pointerconstellation)));
-  set(Tstatusfield::date, std::string(formatdate(in.local, true, 0, 2, true)) + " " + (in.daylight ? uistring(40) : ""));
+  set(Tstatusfield::object, !in.hovername.empty() ? in.hovername : std::string(in.pointerconstellation > 0 ? uistring(ui::constellationitaliannames + (in.pointerconstellation - 1)) : ""));
+  set(Tstatusfield::date, std::string(formatdate(in.local, true, 0, 2, true)) + " " + (in.daylight ? uistring(ui::daylightmarker) : ""));
   set(Tstatusfield::time, formatdate(in.local, true, 3, 6, false));
   set(Tstatusfield::animation, in.animating ? (in.animationclock ? "T" : "A") : "--");
   set(Tstatusfield::sunmoon, sunmoontext(in.sun, in.moon, in.earth, in.camera, in.up));
 
   std::string site;
   if (in.observeratcentre) {
-    site = in.observerbody == 0 ? uistring(114) : in.observerbody == 3 ? uistring(115) : filled(116, {in.bodyname});
+    site = in.observerbody == 0 ? uistring(ui::heliocentric) : in.observerbody == 3 ? uistring(ui::geocentric) : filled(116, {in.bodyname});
   } else {
     site = in.sitename;
     if (in.observerbody != 3) site += " (" + in.bodyname + ")";
@@ -157,7 +157,7 @@ Tstatustexts statustexts(const Tstatusinputs& in) {
   set(Tstatusfield::longitude, std::string(uistring(in.absolute ? 46 : 43)) +
                                    (in.absolute ? formatangle(2 * M_PI - in.longitude, 0, 0)
                                                 : formatsitelongitude(in.longitude)));
-  set(Tstatusfield::starlimit, in.showstars ? filled(33, {limitmagnitudetext(in.starlimit)}) : uistring(48));
+  set(Tstatusfield::starlimit, in.showstars ? filled(33, {limitmagnitudetext(in.starlimit)}) : uistring(ui::statusnostars));
   if (in.deepskysymbols && in.showdeepsky)
     set(Tstatusfield::deepskylimit, filled(34, {limitmagnitudetext(in.deepskylimit)}));
   else

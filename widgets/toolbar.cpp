@@ -324,7 +324,7 @@ TButtonGadget2::TButtonGadget2(QWidget* parent, const Ttoolbarbutton& button) : 
   setObjectName(QStringLiteral("button%1").arg(button.command));
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_Hover);
-  if (button.tooltip != 0) setToolTip(uitext(button.tooltip));
+  if (button.tooltip != 0) setToolTip(uitext(uitextofid(button.tooltip)));
   setEnabled(false);  // until it has its action
   connect(this, &QAbstractButton::clicked, this, [this] {
     if (act) act->trigger();

@@ -3,8 +3,6 @@
 #include "core/base/uistrings.h"
 #include "platform/platform.h"
 
-QString uitext(int id) { return fromcp1252(uistring(uitextofid(id))); }
-
 QString uitext(Tuitext text) { return fromcp1252(uistring(text)); }
 
 QString fromcp1252(const std::string& text) { return QString::fromStdString(platform::cp1252toutf8(text)); }

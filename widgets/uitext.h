@@ -6,9 +6,8 @@
 
 #include "core/base/uistrings.h"
 
-// Text of UI id (40000..43999) as a QString; the empty text for an id without one.
-QString uitext(int id);
-// A named text of the UI table as a QString.
+// A named text of the UI table as a QString: the one way a window shows a text of the table. A text whose id comes
+// from a table or a file of the resource file's numbering is named by uitextofid (core/base/uistrings.h).
 QString uitext(Tuitext text);
 
 // Windows-1252 text to QString and back (characters outside Windows-1252 become '?').

@@ -153,7 +153,7 @@ bool TMvValidator::isvalid(const std::string& text) const {
 
 void TMvValidator::error(QWidget* owner) const {
   refuse(owner, "Il campo contiene caratteri non validi: sono ammesse solo cifre e il punto decimale.",
-                    uistring(3100));
+                    uistring(ui::validatorerror));
 }
 
 // ---- Pictures ----------------------------------------------------------------------------------------------------------
@@ -368,7 +368,7 @@ bool TMyPXPictureValidator::isvalid(const std::string& text) const {
 }
 
 void TMyPXPictureValidator::error(QWidget* owner) const {
-  refuse(owner, "Il testo non corrisponde al formato richiesto: " + picture, uistring(3100));
+  refuse(owner, "Il testo non corrisponde al formato richiesto: " + picture, uistring(ui::validatorerror));
 }
 
 // ---- Time spans, lengths, years, ranges with messages ------------------------------------------------------------
@@ -385,14 +385,14 @@ bool TYearRangeValidator::isvalid(const std::string& text) const {
 }
 
 void TYearRangeValidator::error(QWidget* owner) const {
-  // UI 43103 holds two %d; they are filled here rather than by printf from a table text.
-  std::string message = uistring(3103);
+  // The text holds two %d; they are filled here rather than by printf from a table text.
+  std::string message = uistring(ui::yearoutofrange);
   for (const long limit : {minimum, maximum}) {
     const std::size_t at = message.find("%d");
     if (at == std::string::npos) break;
     message.replace(at, 2, std::to_string(limit));
   }
-  refuse(owner, message, uistring(3102));
+  refuse(owner, message, uistring(ui::yearoutofrangecaption));
 }
 
 TMyIntRangeValidator::TMyIntRangeValidator(long minimum, long maximum, int textid, int captionid)

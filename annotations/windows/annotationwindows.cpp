@@ -148,26 +148,26 @@ void closeendedplacementpopups() {
 void openfieldpopup(QWidget* chart) {
   closeframepopup();
   if (fieldsofview.placing < 0) return;
-  framepopup = new TPlacementPopup(chart, 4037, uitext(ui::fieldpopuptitle.index + 40000),
-                                   uitext(ui::fieldpopuptext.index + 40000), Tplacement::field);
+  framepopup = new TPlacementPopup(chart, 4037, uitext(ui::fieldpopuptitle),
+                                   uitext(ui::fieldpopuptext), Tplacement::field);
   framepopup->Create();
 }
 
 // ---- Text labels --------------------------------------------------------------------------------------------------
 
 TTextlabelDialog::TTextlabelDialog(QWidget* parent) : THelpDialog(parent, 4035) {
-  setWindowTitle(uitext(ui::textlabeltitle.index + 40000));
+  setWindowTitle(uitext(ui::textlabeltitle));
   edit = addcontrol(idlabeltext, new QPlainTextEdit(this));
   edit->setMinimumSize(320, 100);
   edit->setTabChangesFocus(true);
   group(idmodegroup, QString());
-  skymode = addradio(idskymode, uitext(ui::textlabelsky.index + 40000));
-  horizonmode = addradio(idhorizonmode, uitext(ui::textlabelhorizon.index + 40000));
-  screenmode = addradio(idscreenmode, uitext(ui::textlabelscreen.index + 40000));
+  skymode = addradio(idskymode, uitext(ui::textlabelsky));
+  horizonmode = addradio(idhorizonmode, uitext(ui::textlabelhorizon));
+  screenmode = addradio(idscreenmode, uitext(ui::textlabelscreen));
   end();
   row();
-  colourbutton = addbutton(idlabelcolour, uitext(ui::textlabelcolour.index + 40000));
-  QPushButton* fontbutton = addbutton(idlabelfont, uitext(ui::textlabelfont.index + 40000));
+  colourbutton = addbutton(idlabelcolour, uitext(ui::textlabelcolour));
+  QPushButton* fontbutton = addbutton(idlabelfont, uitext(ui::textlabelfont));
   end();
   addbuttons();
 
@@ -199,8 +199,8 @@ TTextlabelDialog::TTextlabelDialog(QWidget* parent) : THelpDialog(parent, 4035) 
                        : T3fvector(0, 0, 0);
     addtextlabel(mode, static_cast<std::uint32_t>(textlabel_colour), text, annotationfont, position);
     closelabelpopup();
-    labelpopup = new TPlacementPopup(chart, 4040, uitext(ui::textlabelpopuptitle.index + 40000),
-                                     uitext(ui::textlabelpopuptext.index + 40000), Tplacement::textlabel);
+    labelpopup = new TPlacementPopup(chart, 4040, uitext(ui::textlabelpopuptitle),
+                                     uitext(ui::textlabelpopuptext), Tplacement::textlabel);
     labelpopup->Create();
     redrawchart(chart);
   });
@@ -234,8 +234,8 @@ std::uint32_t annotationchoice = annotationnone;
 TSelectAnnotationDialog::TSelectAnnotationDialog(QWidget* parent, int resourceid, std::uint32_t mask)
     : THelpDialog(parent, resourceid), mask(mask) {
   const bool move = resourceid == 4057;
-  setWindowTitle(uitext((move ? ui::movefieldtitle : ui::deleteannotationtitle).index + 40000));
-  addstatic(idchooserprompt, uitext((move ? ui::movefieldprompt : ui::deleteannotationprompt).index + 40000));
+  setWindowTitle(uitext(move ? ui::movefieldtitle : ui::deleteannotationtitle));
+  addstatic(idchooserprompt, uitext(move ? ui::movefieldprompt : ui::deleteannotationprompt));
   list = addlist(idannotationlist);
   list->setSortingEnabled(true);
   list->setMinimumSize(360, 180);

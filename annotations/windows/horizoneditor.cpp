@@ -36,7 +36,6 @@ QPointer<THorizonWindow> editor;
 
 constexpr int margintop = 140, marginbottom = 80, marginleft = 5, marginright = 25;
 
-QString text(Tuitext t) { return fromcp1252(uistring(t)); }
 
 void notice(QWidget* owner, Tuitext t) { windowservices.notice(owner, uistring(t), "Messaggio"); }
 
@@ -160,7 +159,7 @@ void TPointWindow::mousePressEvent(QMouseEvent* event) {
 // ---- The editor window --------------------------------------------------------------------------------------------
 
 THorizonWindow::THorizonWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
-  setWindowTitle(text(ui::horizoneditortitle));
+  setWindowTitle(uitext(ui::horizoneditortitle));
   setAttribute(Qt::WA_DeleteOnClose);
   setProperty("contextid", 15000);  // F1 opens the page its "Aiuto" opens
   panel_ = new TPointWindow(this);
@@ -189,8 +188,8 @@ THorizonWindow::THorizonWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   small.setPointSizeF(std::max(6.0, font().pointSizeF() * 0.8));
   int columnwidth[3] = {120, 120, 120};
   for (const Tcontrol& c : table) {
-    QWidget* w = c.check ? static_cast<QWidget*>(new QCheckBox(text(c.caption), this))
-                         : static_cast<QWidget*>(new QPushButton(text(c.caption), this));
+    QWidget* w = c.check ? static_cast<QWidget*>(new QCheckBox(uitext(c.caption), this))
+                         : static_cast<QWidget*>(new QPushButton(uitext(c.caption), this));
     w->setFont(small);
     w->setProperty("controlid", c.id);
     int& widest = columnwidth[(c.x - 5) / 130];
@@ -214,7 +213,7 @@ THorizonWindow::THorizonWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   instructionx_ = columnx[2] + columnwidth[2] + 40;
   int instructionwidth = 0;
   for (int i = 0; i < 5; ++i)
-    instructionwidth = std::max(instructionwidth, fontMetrics().horizontalAdvance(text(ui::horizoninstruction1 + i)));
+    instructionwidth = std::max(instructionwidth, fontMetrics().horizontalAdvance(uitext(ui::horizoninstruction1 + i)));
   resize(std::max(800, instructionx_ + instructionwidth + 10), 560);
   // The graduation and cardinal-point switches are carried but not shown.
   showgraduation_->hide();
@@ -244,7 +243,7 @@ void THorizonWindow::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), palette().button());
   p.setPen(Qt::black);
-  for (int i = 0; i < 5; ++i) p.drawText(instructionx_, 10 + 15 * i + fontMetrics().ascent(), text(ui::horizoninstruction1 + i));
+  for (int i = 0; i < 5; ++i) p.drawText(instructionx_, 10 + 15 * i + fontMetrics().ascent(), uitext(ui::horizoninstruction1 + i));
   const int w = panel_->width(), h = panel_->height(), bottom = height(), right = width();
   for (int a = 0; a <= 360; a += 10) {
     const QString label = QString::number(a);

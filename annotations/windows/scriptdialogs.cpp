@@ -154,7 +154,7 @@ Tlogfont qfonttologfont(const QFont& q) {
 
 TCalloutFontDialog::TCalloutFontDialog(QWidget* parent, const Tlogfont& font, std::uint32_t rgb)
     : THelpDialog(parent, 0) {
-  setWindowTitle(uitext(ui::calloutfonttitle.index + 40000));
+  setWindowTitle(uitext(ui::calloutfonttitle));
   fonts = new QFontDialog(this);
   fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
   fonts->setWindowFlags(Qt::Widget);
@@ -164,7 +164,7 @@ TCalloutFontDialog::TCalloutFontDialog(QWidget* parent, const Tlogfont& font, st
   connect(fonts, &QDialog::accepted, this, [this] { click(idok); });
   connect(fonts, &QDialog::rejected, this, [this] { click(idcancel); });
   row();
-  colourbutton = addcontrol(idfontcolour, new TCalloutColourButton(uitext(ui::calloutfontcolour.index + 40000), this));
+  colourbutton = addcontrol(idfontcolour, new TCalloutColourButton(uitext(ui::calloutfontcolour), this));
   colourbutton->setAutoDefault(false);
   colourbutton->setcolour(rgb);
   end();
@@ -354,7 +354,7 @@ TDiaAnimationDialog::TDiaAnimationDialog(QWidget* parent) : THelpDialog(parent, 
   auto* buttons = new QButtonGroup(modes);
   buttons->addButton(stepmode);
   buttons->addButton(moviemode);
-  stepsentence = addstatic(idstepsentence, fromcp1252(uistring(ui::movieeverystep)));
+  stepsentence = addstatic(idstepsentence, uitext(ui::movieeverystep));
   row();
   addstatic(idsteplabel, QStringLiteral("avanza di"));
   steptext = addedit(idsteptext, new TTimeStringValidator);
@@ -362,7 +362,7 @@ TDiaAnimationDialog::TDiaAnimationDialog(QWidget* parent) : THelpDialog(parent, 
   end();
   realtime = addcheck(idrealtime, QStringLiteral("Usa ora interna del computer"));
   row();
-  waitsentence = addstatic(idwaitsentence, fromcp1252(uistring(ui::moviewait)));
+  waitsentence = addstatic(idwaitsentence, uitext(ui::moviewait));
   waittext = addedit(idwaittext, new TTimeStringValidator);
   waitarrows = addcontrol(idwaitarrows, new TSpinArrows(this));
   end();
@@ -417,8 +417,8 @@ void TDiaAnimationDialog::followclock() {
 
 void TDiaAnimationDialog::showmode() {
   const bool stepped = stepmode->isChecked();
-  stepsentence->setText(fromcp1252(uistring(stepped ? ui::movieeverystep : ui::movieeverysecond)));
-  waitsentence->setText(fromcp1252(uistring(stepped ? ui::moviewait : ui::moviesmoothness)));
+  stepsentence->setText(uitext(stepped ? ui::movieeverystep : ui::movieeverysecond));
+  waitsentence->setText(uitext(stepped ? ui::moviewait : ui::moviesmoothness));
   for (QWidget* w : std::initializer_list<QWidget*>{waitafter, waittext, waitarrows}) w->setVisible(stepped);
   update();
 }

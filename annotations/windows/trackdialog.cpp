@@ -250,8 +250,8 @@ void addtrack(QWidget* window, const Object& object) {
   takeobjectcopy(tracked);  // the track keeps its object even if its sector or list goes meanwhile
   {
     TWaitCursor wait;
-    TProgressWithAbort progress(window, 4078, fromcp1252(uistring(ui::trackcaption)),
-                                fromcp1252(uistring(ui::trackprogress)));
+    TProgressWithAbort progress(window, 4078, uitext(ui::trackcaption),
+                                uitext(ui::trackprogress));
     QElapsedTimer shown;
     shown.start();
     computetrack(tracked, p, [&](double fraction) {

@@ -768,21 +768,21 @@ void drawgrids() {
     o.line2 = equatorial_lines & 2;
     o.hours = true;
     o.labels = labels;
-    drawframegrid(equatormatrix, colour_equatorialgrid, uistring(2380), uistring(2381), o);
+    drawframegrid(equatormatrix, colour_equatorialgrid, uistring(ui::northcelestialpole), uistring(ui::southcelestialpole), o);
   }
   if (show_ecliptic_grid || show_ecliptic) {
     Tgridoptions o;
     o.grid = show_ecliptic_grid;
     o.line2 = show_ecliptic;
     o.labels = labels;
-    drawframegrid(trueeclipticframe(), colour_eclipticgrid, uistring(2382), uistring(2383), o);
+    drawframegrid(trueeclipticframe(), colour_eclipticgrid, uistring(ui::northeclipticpole), uistring(ui::southeclipticpole), o);
   }
   if (show_galactic_grid || show_galactic_equator) {
     Tgridoptions o;
     o.grid = show_galactic_grid;
     o.line2 = show_galactic_equator;
     o.labels = labels;
-    drawframegrid(galacticmatrix, colour_galacticgrid, uistring(2384), uistring(2385), o);
+    drawframegrid(galacticmatrix, colour_galacticgrid, uistring(ui::northgalacticpole), uistring(ui::southgalacticpole), o);
   }
   if (!observer_absolute) {
     Tgridoptions o;

@@ -928,7 +928,7 @@ void drawcardinalpoints() {
 void drawbelowhorizonnotice() {
   if (!belowhorizon(T3dvector(viewdirection))) return;
   const Tcolourentry& colour = chartcolours[24];
-  const char* text = uistring(483);
+  const char* text = uistring(ui::objectbelowhorizon);
   const int x = rasterclip.xmin + 1, y = rasterclip.ymin + rasterclip.height - 2;
   if (ChartCanvas* canvas = printcanvas()) {
     canvas->setfont(printobjects.printlargefont);

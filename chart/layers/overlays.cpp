@@ -290,7 +290,7 @@ void drawzenithmark() {
   const double bx = x - 0.4 * l * u, by = y - 0.4 * l * v;  // between the barbs
   const double px = 0.15 * l * v, py = -0.15 * l * u;       // half the barbs' spread
   const double lx = x - 1.2 * l * u, ly = y - 1.2 * l * v;  // the text
-  const char* text = uistring(2154);
+  const char* text = uistring(ui::zenithlabel);
   if (canvas) {
     canvas->setpen({colour.rgb(), 2});
     canvas->setfont(printobjects.printlabelfont);

@@ -135,7 +135,7 @@ int loadbodyshapes(std::string& note) {
       const int shape = openshape(name);
       if (shape < 0) {
         char text[600];
-        std::snprintf(text, sizeof text, uistring(402), platform::shownfilename(name).c_str(),
+        std::snprintf(text, sizeof text, uistring(ui::loaderror), platform::shownfilename(name).c_str(),
                       static_cast<int>(bodyscene.shapes.size()));
         note = text;
         return -1;
@@ -169,7 +169,7 @@ int loadbodyshapes(std::string& note) {
   const int zodiacal = defershape(-1, band);
   if (panorama < 0 || zodiacal < 0 || addbody(origin, x, y, z, 1, &panorama, always) != panoramanode ||
       addbody(origin, x, y, z, 1, &zodiacal, always) != zodiacalnode) {
-    note = uistring(400);
+    note = uistring(ui::outofmemory);
     return -1;
   }
   solidbodies.loaded = true;

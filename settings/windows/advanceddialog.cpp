@@ -52,7 +52,6 @@ enum : int {
   idusnogroup = 401, idusnoa1 = 701, idusnoa2 = 702, idusnosa = 703, idfoldergroup = 405, idfoldernote = 815, idfolder = 108, idbrowse = 602,
 };
 
-QString uiq(Tuitext text) { return fromcp1252(uistring(text)); }
 QString fmt(const char* format, double value) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
@@ -77,7 +76,7 @@ TAdvancedConfig::TAdvancedConfig(QWidget* parent, Tadvancedpreferences& preferen
   tabs = addcontrol(idtabs, new QTabBar(this));
   for (Tuitext caption : {ui::advancedtabstars, ui::advancedtabcalendar, ui::advancedtabmap,
                           ui::advancedtabtelescope, ui::advancedtabusno})
-    tabs->addTab(uiq(caption));
+    tabs->addTab(uitext(caption));
   // A field with its caption and its spin, in a row of the page being built; the spin steps it by `step` within
   // low..high.
   std::vector<QWidget*>* page = &pages[0];

@@ -39,7 +39,6 @@ const Tuitext* optioncaption(int item) {
   return nullptr;
 }
 
-QString uiq(Tuitext text) { return fromcp1252(uistring(text)); }
 
 // The palette index of a colour: the raster library's nearest-colour table of 15-bit colours.
 std::uint8_t paletteindex(const Tcolourentry& e, std::uint8_t otherwise) {
@@ -71,7 +70,7 @@ TColorDialog::TColorDialog(QWidget* parent) : THelpDialog(parent, 4038) {
   addbuttons();
   // The list, sorted by caption; each line holds its item.
   for (int item = 0; item < colouritemcount; ++item) {
-    auto* line = new QListWidgetItem(uiq(ui::colouritemfirst + item));
+    auto* line = new QListWidgetItem(uitext(ui::colouritemfirst + item));
     line->setData(Qt::UserRole, item);
     list->addItem(line);
   }
@@ -146,7 +145,7 @@ void TColorDialog::showitem() {
   swatch->setcolour(e.rgb());
   if (const Tuitext* caption = optioncaption(item)) {
     setcheck(option, e.option ? 1 : 0);
-    option->setText(uiq(*caption));
+    option->setText(uitext(*caption));
     option->show();
   } else {
     option->hide();

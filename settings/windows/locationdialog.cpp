@@ -224,8 +224,8 @@ void TLocationDialog::showposition() {
   longitudefields[2]->setText(twodigits(lon.seconds));
   if (full) longitudefields[3]->setText(twodigits(lon.hundredths));
   longitudeletter->setText(site.absolute ? QString()
-                                         : fromcp1252(uistring(site.longitude >= 0 ? ui::longitudewest
-                                                                                   : ui::longitudeeast)));
+                                         : uitext(site.longitude >= 0 ? ui::longitudewest
+                                                                                   : ui::longitudeeast));
   heightfield->setText(fromcp1252(formatlength(site.height)));
   if (full) {
     setcheck(absolute, site.absolute);

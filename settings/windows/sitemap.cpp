@@ -18,8 +18,6 @@
 #include "widgets/uitext.h"
 
 namespace {
-constexpr int ui_map = 42710;        // "Mappa"
-constexpr int ui_mapclick = 42711;   // "Clic sulla mappa per scegliere la località."
 constexpr int kDotRadius = 3;
 constexpr QSize kMapSize{600, 450};
 constexpr QSize kMapMinimum{400, 300};
@@ -76,7 +74,7 @@ void TLocMap::paintEvent(QPaintEvent* event) {
 // ---- TLocationMap ----------------------------------------------------------------------------------------------
 
 TLocationMap::TLocationMap(TLocationDialog* owner) : QWidget(owner, Qt::Window), dialog(owner) {
-  setWindowTitle(uitext(ui_map));
+  setWindowTitle(uitext(ui::sitemapcaption));
   setAttribute(Qt::WA_DeleteOnClose, false);
   auto* box = new QVBoxLayout(this);
   box->setContentsMargins(5, 40, 5, 5);
@@ -101,7 +99,7 @@ void TLocationMap::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().button());
   painter.setPen(Qt::black);
-  painter.drawText(QPoint(100, 20), uitext(ui_mapclick));
+  painter.drawText(QPoint(100, 20), uitext(ui::sitemapclick));
 }
 
 void TLocationMap::closeEvent(QCloseEvent* event) {

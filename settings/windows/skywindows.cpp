@@ -131,13 +131,13 @@ void closeskyoverview() {
 // ---- The legend ----
 
 TLegenda::TLegenda(QWidget* parent) : QWidget(parent, Qt::Tool) {
-  setWindowTitle(uitext(40000 + ui::legendcaption.index));
+  setWindowTitle(uitext(ui::legendcaption));
   setProperty("contextid", 2804);  // F1 opens the page of the menu item "Legenda" (command 2804)
   // The picture's width, or more when a name or the title needs it.
   int width = legendwidth;
   const QFontMetrics names(legendfont(font()));
   for (const Tlegendrow& row : legendrows())
-    width = std::max(width, legendtextx + names.horizontalAdvance(fromcp1252(uistring(row.text))) + 4);
+    width = std::max(width, legendtextx + names.horizontalAdvance(uitext(row.text)) + 4);
   QFont bold = font();
   bold.setBold(true);
   width = std::max(width, QFontMetrics(bold).horizontalAdvance(windowTitle()) + titlebarextra);
@@ -159,8 +159,8 @@ void TLegenda::paintEvent(QPaintEvent*) {
   const QColor ink = night ? QColor(255, 0, 0) : QColor(0, 255, 0);
   p.setFont(legendfont(p.font()));
   p.setPen(ink);
-  for (const Tlegendrow& row : legendrows()) p.drawText(legendtextx, row.y + 4, fromcp1252(uistring(row.text)));
-  p.drawText(8, legendheadingy, fromcp1252(uistring(ui::legendstars)));
+  for (const Tlegendrow& row : legendrows()) p.drawText(legendtextx, row.y + 4, uitext(row.text));
+  p.drawText(8, legendheadingy, uitext(ui::legendstars));
   for (const Tlegendstar& step : steps) p.drawText(step.x + step.extent + 5, step.y + 5, QString::number(step.magnitude));
 }
 
@@ -210,7 +210,7 @@ void refreshskywindows() {
 // ---- The about box ----
 
 TAboutDialog::TAboutDialog(QWidget* parent, const std::string& versiontext)
-    : THelpDialog(parent, 100), version(fromcp1252(versiontext)), credits(fromcp1252(uistring(ui::aboutcredits))) {
+    : THelpDialog(parent, 100), version(fromcp1252(versiontext)), credits(uitext(ui::aboutcredits)) {
   setWindowTitle(QStringLiteral("Informazioni su Quilmar"));
   picture = orblank(aboutpicture(), aboutwidth, aboutheight);
   stretch();

@@ -51,7 +51,7 @@ enum : int {
 
 TTSASelect::TTSASelect(QWidget* parent, const std::vector<Talignmentpair>& pairs)
     : THelpDialog(parent, 4067), pairs_(pairs) {
-  setWindowTitle(fromcp1252(uistring(ui::alignmentcaption)));
+  setWindowTitle(uitext(ui::alignmentcaption));
   addstatic(idchooseprompt, QStringLiteral("Scegliere la coppia di stelle da utilizzare per l'allineamento."))->setWordWrap(true);
   list = addlist(idpairlist);
   row();

@@ -58,7 +58,7 @@ std::string edittext(const TEdit* edit) { return tocp1252(edit->text()); }
 }  // namespace
 
 TGuideStar::TGuideStar(QWidget* parent) : THelpDialog(parent, 4027) {
-  setWindowTitle(fromcp1252(uistring(ui::guidestarcaption)));
+  setWindowTitle(uitext(ui::guidestarcaption));
   for (std::size_t i = 0; i < optioncount; ++i) {
     const Toptionrow& r = optionrows[i];
     row();

@@ -28,7 +28,6 @@ constexpr double pi = std::numbers::pi;
 
 QColor rgb(std::uint32_t c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
 
-QString uitextof(Tuitext t) { return fromcp1252(uistring(t)); }
 
 // printf of a UI text with the program's own values (Windows-1252 in, QString out).
 template <class... A>
@@ -60,7 +59,7 @@ TAlmanacWindow::TAlmanacWindow(QWidget* parent, const Tuitext* buttontexts, int 
   setAttribute(Qt::WA_DeleteOnClose, false);
   for (int k = 0; k < 3; ++k) {
     const int id = buttonids[k];
-    buttons_[k] = new QPushButton(uitextof(buttontexts[k]), this);
+    buttons_[k] = new QPushButton(uitext(buttontexts[k]), this);
     buttons_[k]->setObjectName(QString::number(id));
     buttons_[k]->resize(buttonsize_);
     connect(buttons_[k], &QPushButton::clicked, this, [this, id] { command(id); });
@@ -175,7 +174,7 @@ void TDarknessWindow::recompute() {
   enablemonthbuttons(month_.year, month_.month);
 }
 
-QString TDarknessWindow::printtitle() const { return uitextof(ui::darkness_printtitle); }
+QString TDarknessWindow::printtitle() const { return uitext(ui::darkness_printtitle); }
 
 void TDarknessWindow::paintpage(QPainter& p, QSize extent, bool printing) {
   recompute();
@@ -221,10 +220,10 @@ void TDarknessWindow::paintpage(QPainter& p, QSize extent, bool printing) {
   {
     const int widestmarker = std::max((W - X - 10) * 13 / 15 / 144, 1);
     for (int k = 0; k < 6; ++k)
-      X = std::max(X, fm.horizontalAdvance(uitextof(ui::darkness_legend + k)) + 5 * widestmarker / 2 + 10);
-    for (int k = 0; k < 9; ++k) X = std::max(X, fm.horizontalAdvance(uitextof(ui::darkness_notes + k)) + 10);
-    for (int k = 0; k < 5; ++k) X = std::max(X, fm.horizontalAdvance(uitextof(ui::darkness_changenotes + k)) + 10);
-    for (int k = 0; k < 2; ++k) X = std::max(X, fm.horizontalAdvance(uitextof(ui::darkness_summerfirst + k)) + 10);
+      X = std::max(X, fm.horizontalAdvance(uitext(ui::darkness_legend + k)) + 5 * widestmarker / 2 + 10);
+    for (int k = 0; k < 9; ++k) X = std::max(X, fm.horizontalAdvance(uitext(ui::darkness_notes + k)) + 10);
+    for (int k = 0; k < 5; ++k) X = std::max(X, fm.horizontalAdvance(uitext(ui::darkness_changenotes + k)) + 10);
+    for (int k = 0; k < 2; ++k) X = std::max(X, fm.horizontalAdvance(uitext(ui::darkness_summerfirst + k)) + 10);
   }
   const int x0 = W - X - 10;
   const int t = (W - X - 10) / 15;
@@ -251,16 +250,16 @@ void TDarknessWindow::paintpage(QPainter& p, QSize extent, bool printing) {
       p.drawLine(x0 - 2 * u, y + L / 2, x0 + 2 * u, y + L / 2);
     }
     p.setPen(Qt::black);
-    p.drawText(tx, y + fm.ascent(), uitextof(ui::darkness_legend + k));
+    p.drawText(tx, y + fm.ascent(), uitext(ui::darkness_legend + k));
   }
   y = (printing ? T : 120) + 9 * L;
-  for (int k = 0; k < 9; ++k, y += L) p.drawText(x0, y + fm.ascent(), uitextof(ui::darkness_notes + k));
+  for (int k = 0; k < 9; ++k, y += L) p.drawText(x0, y + fm.ascent(), uitext(ui::darkness_notes + k));
   if (m.lastdst != m.referencedst) {
     for (int k = 0; k < 5; ++k, y += L) {
       Tuitext line = ui::darkness_changenotes + k;
       if (m.referencedst && k == 2) line = ui::darkness_summerfirst;
       if (m.referencedst && k == 4) line = ui::darkness_summerfirst + 1;
-      p.drawText(x0, y + fm.ascent(), uitextof(line));
+      p.drawText(x0, y + fm.ascent(), uitext(line));
     }
   }
 
@@ -383,7 +382,7 @@ void TLunario::recompute() {
   enablemonthbuttons(month_.year, month_.month);
 }
 
-QString TLunario::printtitle() const { return uitextof(ui::lunario_printtitle); }
+QString TLunario::printtitle() const { return uitext(ui::lunario_printtitle); }
 
 std::string TLunario::phaseline(int k) const {
   const Tdatetime& d = month_.eventdate[k];
@@ -410,7 +409,7 @@ void TLunario::paintpage(QPainter& p, QSize extent, bool printing) {
   // The text column: 27 X wide, or wider when a phase line needs it (the tab stop lies past the longest phase
   // name).
   int tab = 0;
-  for (int k = 0; k < 4; ++k) tab = std::max(tab, fm.horizontalAdvance(uitextof(ui::lunario_phasenames + k)));
+  for (int k = 0; k < 4; ++k) tab = std::max(tab, fm.horizontalAdvance(uitext(ui::lunario_phasenames + k)));
   tab = printing ? 1100 : tab + fm.horizontalAdvance("XX");
   int column = fm.horizontalAdvance(xs);
   for (int k = 0; k < m.eventcount; ++k) {
@@ -442,7 +441,7 @@ void TLunario::paintpage(QPainter& p, QSize extent, bool printing) {
   const int L = fm.height();
   const int x0 = R.right() - column - 5;
   int y = printing ? static_cast<int>(2.5 * T + 10) : 10;
-  p.drawText(x0, y + fm.ascent(), uitextof(ui::lunario_phasetitle));
+  p.drawText(x0, y + fm.ascent(), uitext(ui::lunario_phasetitle));
   for (int k = 0; k < m.eventcount; ++k) {
     y += L;
     const QString line = fromcp1252(phaseline(k));
@@ -451,7 +450,7 @@ void TLunario::paintpage(QPainter& p, QSize extent, bool printing) {
     p.drawText(x0 + tab, y + fm.ascent(), line.mid(at + 1));
   }
   y = 7 * L + (printing ? static_cast<int>(2.5 * T) : 0);
-  for (int k = 0; k < 8; ++k, y += L) p.drawText(x0, y + fm.ascent(), uitextof(ui::lunario_notes + k));
+  for (int k = 0; k < 8; ++k, y += L) p.drawText(x0, y + fm.ascent(), uitext(ui::lunario_notes + k));
 
   // The grid and the weekdays.
   p.setPen(linepen);
@@ -461,7 +460,7 @@ void TLunario::paintpage(QPainter& p, QSize extent, bool printing) {
   const int headery = printing ? static_cast<int>(1.5 * T) : 5;
   for (int j = 0; j < 7; ++j) {
     p.setPen(j == 6 ? QColor(255, 0, 0) : linecolour);
-    p.drawText(QRect(gx + j * cw, headery, cw, T), Qt::AlignHCenter | Qt::AlignTop, uitextof(ui::lunario_weekdays + j));
+    p.drawText(QRect(gx + j * cw, headery, cw, T), Qt::AlignHCenter | Qt::AlignTop, uitext(ui::lunario_weekdays + j));
   }
 
   // The days: the Moons, then the numbers over them (a disc near the perigee reaches the number's corner).
@@ -541,7 +540,7 @@ void TGioviario::recompute() {
   enablemonthbuttons(month_.year, month_.month);
 }
 
-QString TGioviario::printtitle() const { return uitextof(ui::jupiter_printtitle); }
+QString TGioviario::printtitle() const { return uitext(ui::jupiter_printtitle); }
 
 void TGioviario::paintpage(QPainter& p, QSize extent, bool printing) {
   recompute();
@@ -556,7 +555,7 @@ void TGioviario::paintpage(QPainter& p, QSize extent, bool printing) {
   int left = 0, top = 0, right = extent.width(), bottom = extent.height();
   QFont textfont = printing ? sized(font(), 180, 400) : font();
   const QFontMetrics base(textfont);
-  right -= std::max(base.horizontalAdvance(uitextof(ui::jupitermoonnames + 2)), 160) + left + 10;
+  right -= std::max(base.horizontalAdvance(uitext(ui::jupitermoonnames + 2)), 160) + left + 10;
   p.setPen(linecolour);
   double titleheight = 0;
   if (printing) {
@@ -586,9 +585,9 @@ void TGioviario::paintpage(QPainter& p, QSize extent, bool printing) {
     p.setPen(QPen(rgb(settings_.mooncolours[i]), width));
     p.drawLine(lx, y + h / 2, lx + 3 * h, y + h / 2);
     p.setPen(linecolour);
-    p.drawText(lx + 4 * h, y + fm.ascent(), uitextof(ui::jupitermoonnames + i));
+    p.drawText(lx + 4 * h, y + fm.ascent(), uitext(ui::jupitermoonnames + i));
   }
-  for (int k = 0; k < 4; ++k, y += h) p.drawText(lx, y + fm.ascent(), uitextof(ui::jupiterlegend + k));
+  for (int k = 0; k < 4; ++k, y += h) p.drawText(lx, y + fm.ascent(), uitext(ui::jupiterlegend + k));
   if (m.last < 1) return;
   // Box, limbs, days and curves.
   const double sy = (y1 - y0) / 620.0, sx = (x1 - x0) / 60.0, xc = (x0 + x1) / 2.0;
@@ -660,13 +659,13 @@ TGioviario* opengioviario(QWidget* parent, const Talmanacsettings& settings) {
 // ---- Red Spot -----------------------------------------------------------------------------------------------------
 
 TRedSpotDialog::TRedSpotDialog(QWidget* parent) : THelpDialog(parent, 4083) {
-  setWindowTitle(uitextof(ui::redspot_caption));
-  addstatic(id_prompt, uitextof(ui::redspot_prompt));
+  setWindowTitle(uitext(ui::redspot_caption));
+  addstatic(id_prompt, uitext(ui::redspot_prompt));
   row();
   longitude_ = addedit(id_longitude, new TMyIntRangeValidator(0, 359, ui::redspot_error.index,
                                                              ui::redspot_errorcaption.index));
   longitude_->setMaxLength(4);
-  addstatic(id_degrees, uitextof(ui::redspot_degrees));
+  addstatic(id_degrees, uitext(ui::redspot_degrees));
   stretch();
   end();
   addbuttons(false);

@@ -192,7 +192,7 @@ void TSearchObjectDialog::refreshmode() {
   };
   const auto genitives = [] {
     Titems items;
-    for (int c = 0; c < 88; ++c) items.emplace_back(fromcp1252(uistring(ui::constellationgenitives + c)), c);
+    for (int c = 0; c < 88; ++c) items.emplace_back(uitext(ui::constellationgenitives + c), c);
     return items;
   };
   Titems items;
@@ -221,11 +221,11 @@ void TSearchObjectDialog::refreshmode() {
     case mode_starnumber:
     case mode_deepskynumber: {
       const bool star = mode_ == mode_starnumber;
-      hint->setText(fromcp1252(uistring(star ? ui::find_starhint : ui::find_deepskyhint)));
+      hint->setText(uitext(star ? ui::find_starhint : ui::find_deepskyhint));
       hint->show();
       for (int k = 0; k < prefixcount; ++k) {
         QPushButton* b = prefixes[static_cast<std::size_t>(k)];
-        b->setText(fromcp1252(uistring((star ? ui::find_starprefixes : ui::find_deepskyprefixes) + k)));
+        b->setText(uitext((star ? ui::find_starprefixes : ui::find_deepskyprefixes) + k));
         b->show();
       }
       designation->show();
@@ -234,7 +234,7 @@ void TSearchObjectDialog::refreshmode() {
     case mode_constellation:
     case mode_latinconstellation: {
       const Tuitext texts = mode_ == mode_constellation ? ui::constellationitaliannames : ui::constellationlatinnames;
-      for (int c = 0; c < 88; ++c) items.emplace_back(fromcp1252(uistring(texts + c)), c);
+      for (int c = 0; c < 88; ++c) items.emplace_back(uitext(texts + c), c);
       sortitems(items);
       fill(names, items);
       break;

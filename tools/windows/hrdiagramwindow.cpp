@@ -65,11 +65,11 @@ void THRGraph::paint(QPainter& p) const {
     p.drawLine(origin - 4, y, origin, y);
     p.drawText(QRect(origin - 40, y - 7, 34, 14), Qt::AlignRight | Qt::AlignVCenter, QString::number(m));
   }
-  p.drawText(QRect(origin, origin + extent + 22, extent, 16), Qt::AlignHCenter, uitext(40603));
+  p.drawText(QRect(origin, origin + extent + 22, extent, 16), Qt::AlignHCenter, uitext(ui::hr_colouraxis));
   p.save();
   p.translate(14, origin + extent / 2);
   p.rotate(-90);
-  p.drawText(QRect(-extent / 2, -8, extent, 16), Qt::AlignHCenter, uitext(40604));
+  p.drawText(QRect(-extent / 2, -8, extent, 16), Qt::AlignHCenter, uitext(ui::hr_magnitudeaxis));
   p.restore();
   p.setFont(font());
 
@@ -77,7 +77,7 @@ void THRGraph::paint(QPainter& p) const {
   p.setPen(QPen(Qt::white, 1));
   p.setBrush(QColor(255, 255, 0));
   p.drawEllipse(QRect(239, 293, 10, 10));
-  p.drawText(QRect(249, 303, 200, 20), Qt::AlignLeft | Qt::AlignTop, uitext(42000));
+  p.drawText(QRect(249, 303, 200, 20), Qt::AlignLeft | Qt::AlignTop, uitext(ui::bodynames));
   // The star and its label.
   p.setBrush(QColor(128, 128, 128));
   p.drawEllipse(QRect(point_.x + 55, point_.y + 55, 10, 10));

@@ -82,7 +82,6 @@ enum : int {
   iddateline = 801,
 };
 
-QString ui_(Tuitext id) { return fromcp1252(uistring(id)); }
 
 void notify(QWidget* owner, Tuitext text, Tuitext caption = Tuitext{}) {
   windowservices.notice(owner, uistring(text), caption.index ? uistring(caption) : std::string("Messaggio"));
@@ -434,7 +433,7 @@ void TCustomFormatDialog::readbuttons() {
 
 void TCustomFormatDialog::refresh() {
   const bool comet = columnformat.kind != 0;
-  formatlabels[rowofsize]->setText(ui_(columnformat.semimajoraxis ? ui::mb_semimajoraxis : ui::mb_perihelion));
+  formatlabels[rowofsize]->setText(uitext(columnformat.semimajoraxis ? ui::mb_semimajoraxis : ui::mb_perihelion));
   for (std::size_t i = 0; i < std::size(kFormatRows); ++i) {
     if (kFormatRows[i].field == &Tcolumnformat::meananomaly) {
       positions[i]->setEnabled(columnformat.hasmeananomaly != 0);
@@ -444,9 +443,9 @@ void TCustomFormatDialog::refresh() {
       lengths[i]->setEnabled(columnformat.epochkind == 2);
     }
   }
-  formatlabels[rowofepoch]->setText(ui_(columnformat.epochkind == 0 ? ui::mb_jd : ui::mb_year));
-  formatlabels[rowofmagnitude]->setText(ui_(comet ? ui::mb_hcomet : ui::mb_hasteroid));
-  formatlabels[rowofslope]->setText(ui_(comet ? ui::mb_kcomet : ui::mb_gasteroid));
+  formatlabels[rowofepoch]->setText(uitext(columnformat.epochkind == 0 ? ui::mb_jd : ui::mb_year));
+  formatlabels[rowofmagnitude]->setText(uitext(comet ? ui::mb_hcomet : ui::mb_hasteroid));
+  formatlabels[rowofslope]->setText(uitext(comet ? ui::mb_kcomet : ui::mb_gasteroid));
 }
 
 void TCustomFormatDialog::showformat() {

@@ -248,11 +248,11 @@ void TStarDialog::buildcontrols() {
     colourrow->addStretch(1);
     box->addStretch(1);
   }
-  tabs_->addTab(description, uitext(40570));
-  tabs_->addTab(position, uitext(40571));
+  tabs_->addTab(description, uitext(ui::info_pages));
+  tabs_->addTab(position, uitext(ui::info_positionpage));
   const bool minor = object_.kind == Objectkind::asteroid || object_.kind == Objectkind::comet;
-  tabs_->addTab(magnitude, uitext(minor ? 40573 : 40572));
-  tabs_->addTab(mark, uitext(40578));
+  tabs_->addTab(magnitude, uitext(minor ? ui::info_orbitpage : ui::info_magnitudepage));
+  tabs_->addTab(mark, uitext(ui::info_markpage));
 
   // The buttons.
   row();
@@ -282,7 +282,7 @@ void TStarDialog::buildcontrols() {
 }
 
 void TStarDialog::setupwindow() {
-  for (int k = 0; k < coordinatesystemcount; ++k) systems_->addItem(uitext(40000 + coordinatesystem(k).name));
+  for (int k = 0; k < coordinatesystemcount; ++k) systems_->addItem(uitext(coordinatesystem(k).name));
   fillnames();
   loaddescriptiontext();
   propername_->setVisible(object_.insectors());
@@ -306,7 +306,7 @@ void TStarDialog::loaddescriptiontext() {
   descriptionedit_->setPlainText(fromcp1252(d.text));
   // A picture name that is not a plain file name (an old or edited file) is not used.
   picture_ = validpicturename(d.picture) ? d.picture : std::string();
-  picturebutton_->setText(picture_.empty() ? uitext(40602) : QStringLiteral("Immagine"));
+  picturebutton_->setText(picture_.empty() ? uitext(ui::info_addpicture) : QStringLiteral("Immagine"));
   picturebutton_->setVisible(!picture_.empty());
   descriptionedit_->document()->setModified(false);
 }

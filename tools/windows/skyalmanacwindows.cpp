@@ -27,7 +27,6 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-QString uitextof(Tuitext t) { return fromcp1252(uistring(t)); }
 
 template <class... A>
 QString format(Tuitext t, A... args) {
@@ -83,17 +82,17 @@ int altitudey(double a) { return static_cast<int>(329 - 288 * a * 0.636619772367
 }  // namespace
 
 TAltezze::TAltezze(QWidget* parent) : THelpDialog(parent, 4004) {
-  setWindowTitle(uitextof(ui::altitudes_caption));
+  setWindowTitle(uitext(ui::altitudes_caption));
   setModal(false);
   graph_ = addcontrol(id_graph, new TAltitudeGraph(this, *this));
   row();
-  addbutton(id_previousday, uitextof(ui::altitudes_buttons));
-  addbutton(id_nextday, uitextof(ui::altitudes_buttons + 1));
+  addbutton(id_previousday, uitext(ui::altitudes_buttons));
+  addbutton(id_nextday, uitext(ui::altitudes_buttons + 1));
   stretch();
-  addbutton(id_earlier, uitextof(ui::altitudes_buttons + 2));
-  addbutton(id_later, uitextof(ui::altitudes_buttons + 3));
+  addbutton(id_earlier, uitext(ui::altitudes_buttons + 2));
+  addbutton(id_later, uitext(ui::altitudes_buttons + 3));
   stretch();
-  addbutton(idcancel, uitextof(ui::altitudes_close));
+  addbutton(idcancel, uitext(ui::altitudes_close));
   end();
   setProperty("contextid", 1204);
   resetaltitudes(tables_);
@@ -102,7 +101,7 @@ TAltezze::TAltezze(QWidget* parent) : THelpDialog(parent, 4004) {
 void TAltezze::restart() {
   resetaltitudes(tables_);
   calcaltitudes(tables_, currentjd, 0, viewdirection);
-  setWindowTitle(uitextof(ui::altitudes_paintcaption));
+  setWindowTitle(uitext(ui::altitudes_paintcaption));
   if (graph_) graph_->update();
 }
 
@@ -157,7 +156,7 @@ void TAltezze::drawgraph(QPainter& p) const {
   for (int k = 0; k < 3; ++k) {
     marker(40 + 60 * k, 15, markerlines[k], markerfills[k]);
     p.setPen(text);
-    p.drawText(50 + 60 * k, 20, uitextof(ui::altitudes_legend + k));
+    p.drawText(50 + 60 * k, 20, uitext(ui::altitudes_legend + k));
   }
   const QRect plot(30, 41, 576, 288);
   // Background by categories, clipped to the plot.
@@ -233,7 +232,7 @@ TAltezze* openaltezze(QWidget* parent) {
 
 TInterni::TInterni(QWidget* parent) : QWidget(parent, Qt::Window) {
   setAttribute(Qt::WA_DeleteOnClose, false);
-  setWindowTitle(uitextof(ui::innerplanets_title));
+  setWindowTitle(uitext(ui::innerplanets_title));
   setProperty("contextid", 20001);
 }
 
@@ -351,14 +350,14 @@ void TInterni::drawview(QPainter& p, QSize size) {
     p.drawEllipse(QRect(22, y - 2, 4, 4));
     p.drawLine(10, y, 24, y);
     p.setPen(Qt::white);
-    p.drawText(34, y - 2 + metrics.ascent(), uitextof(ui::innerplanets_legend + texts[series]));
+    p.drawText(34, y - 2 + metrics.ascent(), uitext(ui::innerplanets_legend + texts[series]));
   }
   p.setPen(Qt::white);
   const int x1 = static_cast<int>(10 + s * 0.7 * pi / 18);
   p.drawLine(10, 90, 10, 94);
   p.drawLine(x1, 90, x1, 94);
   p.drawLine(10, 92, x1, 92);
-  p.drawText(x1 + 10, 90 + metrics.ascent() - 4, uitextof(ui::innerplanets_scale));
+  p.drawText(x1 + 10, 90 + metrics.ascent() - 4, uitext(ui::innerplanets_scale));
 }
 
 void TInterni::keyPressEvent(QKeyEvent* event) {
@@ -375,19 +374,19 @@ void TInterni::closeEvent(QCloseEvent* event) {
 }
 
 TInterniDialog::TInterniDialog(QWidget* parent, TInterni& target) : THelpDialog(parent, 4024), target_(target) {
-  setWindowTitle(uitextof(ui::innerdialog_caption));
+  setWindowTitle(uitext(ui::innerdialog_caption));
   row();
-  group(id_planetsgroup, uitextof(ui::innerdialog_planets));
-  mercury_ = addcheck(id_mercury, uitextof(ui::innerdialog_mercury));
-  venus_ = addcheck(id_venus, uitextof(ui::innerdialog_venus));
-  dawn_ = addcheck(id_dawn, uitextof(ui::innerdialog_dawn));
-  dusk_ = addcheck(id_dusk, uitextof(ui::innerdialog_dusk));
+  group(id_planetsgroup, uitext(ui::innerdialog_planets));
+  mercury_ = addcheck(id_mercury, uitext(ui::innerdialog_mercury));
+  venus_ = addcheck(id_venus, uitext(ui::innerdialog_venus));
+  dawn_ = addcheck(id_dawn, uitext(ui::innerdialog_dawn));
+  dusk_ = addcheck(id_dusk, uitext(ui::innerdialog_dusk));
   end();
-  group(id_marksgroup, uitextof(ui::innerdialog_marks));
-  for (int k = 0; k < 4; ++k) marks_[k] = addradio(markids[k], uitextof(ui::innerdialog_markchoices + k));
+  group(id_marksgroup, uitext(ui::innerdialog_marks));
+  for (int k = 0; k < 4; ++k) marks_[k] = addradio(markids[k], uitext(ui::innerdialog_markchoices + k));
   end();
-  group(id_periodgroup, uitextof(ui::innerdialog_period));
-  for (int k = 0; k < 4; ++k) periods_[k] = addradio(periodids[k], uitextof(ui::innerdialog_periodchoices + k));
+  group(id_periodgroup, uitext(ui::innerdialog_period));
+  for (int k = 0; k < 4; ++k) periods_[k] = addradio(periodids[k], uitext(ui::innerdialog_periodchoices + k));
   end();
   end();
   addbuttons(true);
@@ -503,7 +502,7 @@ void TVisibilityMap::drawoverlay(QPainter& p, bool night) const {
 
 TVisibilita::TVisibilita(QWidget* parent) : QWidget(parent, Qt::Window), map_(new TVisibilityMap(this)) {
   setAttribute(Qt::WA_DeleteOnClose, false);
-  setWindowTitle(uitextof(ui::visibility_title));
+  setWindowTitle(uitext(ui::visibility_title));
   setProperty("contextid", 1206);
 }
 
@@ -515,7 +514,7 @@ void TVisibilita::paintEvent(QPaintEvent*) {
   p.setFont(font);
   p.setPen(palette().color(QPalette::ButtonText));
   const int ascent = QFontMetrics(font).ascent();
-  for (int k = 0; k < 3; ++k) p.drawText(100, 20 + 15 * k + ascent, uitextof(ui::visibility_lines + k));
+  for (int k = 0; k < 3; ++k) p.drawText(100, 20 + 15 * k + ascent, uitext(ui::visibility_lines + k));
 }
 
 void TVisibilita::resizeEvent(QResizeEvent*) {
@@ -555,7 +554,7 @@ TVisibilita* openvisibilita(QWidget* parent) {
 
 TCartine::TCartine(QWidget* parent) : QWidget(parent, Qt::Window) {
   setAttribute(Qt::WA_DeleteOnClose, false);
-  setWindowTitle(uitextof(ui::finderchart_caption));
+  setWindowTitle(uitext(ui::finderchart_caption));
   setProperty("contextid", 1207);
   chart_ = new TJPGWindow(this);
   list_ = new QListWidget(this);
@@ -563,7 +562,7 @@ TCartine::TCartine(QWidget* parent) : QWidget(parent, Qt::Window) {
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] { ShowChart(); });
   for (int k = 0; k < 4; ++k) {
     const int id = buttonids[k];
-    buttons_[k] = new QPushButton(uitextof(ui::finderchart_buttons + k), this);
+    buttons_[k] = new QPushButton(uitext(ui::finderchart_buttons + k), this);
     buttons_[k]->setObjectName(QString::number(id));
     connect(buttons_[k], &QPushButton::clicked, this, [this, id] { command(id); });
   }

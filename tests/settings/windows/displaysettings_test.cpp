@@ -555,8 +555,8 @@ TEST_F(DisplaySettings, PointAltAzFieldsAndCompass) {
   // on the chart's horizon.
   const char* const points[8] = {"N", "NE", "E", "SE", "S", "SO", "O", "NO"};
   for (int k = 0; k < 8; ++k) EXPECT_EQ(dialog.text(701 + k), QString::fromLatin1(points[k])) << k;
-  EXPECT_EQ(dialog.text(707), uitext(40327));
-  EXPECT_EQ(dialog.text(707), uitext(42153));
+  EXPECT_EQ(dialog.text(707), uitext(uitextofid(40327)));
+  EXPECT_EQ(dialog.text(707), uitext(uitextofid(42153)));
 }
 
 TEST_F(DisplaySettings, PointRaDecReadsTheHemisphere) {
