@@ -20,10 +20,9 @@ struct Tstatus {
   int code = 0;         // 0 success, else the function's negative failure code
   std::string message;  // empty on success
 
+  // Read by name, never as a number or a truth value: `if (status.failed())`, `if (load(...).ok())`.
   bool ok() const { return code == 0; }
-  // A status stands where an int code stood: it converts to its code (so `loader() == 0` and `if (loader())`
-  // keep their meaning of success and failure).
-  operator int() const { return code; }
+  bool failed() const { return code != 0; }
 
   static Tstatus success() { return {}; }
   static Tstatus failure(int failurecode, std::string text) { return {failurecode, std::move(text)}; }

@@ -374,7 +374,7 @@ Tloadresult loadskydata(Tloaderclient& client) {
   // Shown satellites are read now; else at the list's first use or after the first frame
   // (core/solarsystem/artsat.h).
   if (show_satellites || !present("dati\\satellit.txt")) {
-    if (loadsatellites("dati\\satellit.txt")) note("dati/satellit.txt: file mancante o illeggibile");
+    if (loadsatellites("dati\\satellit.txt").failed()) note("dati/satellit.txt: file mancante o illeggibile");
   } else {
     defersatellites("dati\\satellit.txt");
   }

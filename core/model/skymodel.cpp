@@ -355,9 +355,9 @@ void skyframe() {
 
 int loadskymodel() {
   int status = 0;
-  if (!ephemeridesloaded()) status = loadephemerides();
+  if (!ephemeridesloaded()) status = loadephemerides().code;
   if (!rotationtermsloaded()) {
-    const int s = loadrotationterms();
+    const int s = loadrotationterms().code;
     if (status == 0) status = s;
   }
   const int saturn = loadsaturnseries();

@@ -209,7 +209,7 @@ int makeasteroids(const char* jsonpath, const fs::path& work, const fs::path& da
     for (const auto& body : unnumbered) out << mpcorbline(body) << "\n";
   }
 
-  const int status = importmpcasteroids(text.c_str(), {});
+  const int status = importmpcasteroids(text.c_str(), {}).code;
   const std::size_t written = numbered.size() + unnumbered.size();
   if (status != 0 || asteroidlist.records.size() != written) {
     std::fprintf(stderr, "minorbodygen: importing %s gave %d with %zu of %zu bodies\n", text.c_str(), status,
@@ -347,7 +347,7 @@ int makecomets(const char* jsonpath, const char* magnitudespath, const fs::path&
     for (const auto& body : comets) out << mpccometline(body) << "\n";
   }
 
-  const int status = importmpccomets(text.c_str(), {});
+  const int status = importmpccomets(text.c_str(), {}).code;
   if (status != 0 || cometlist.records.size() != comets.size()) {
     std::fprintf(stderr, "minorbodygen: importing %s gave %d with %zu of %zu comets\n", text.c_str(), status,
                  cometlist.records.size(), comets.size());

@@ -415,7 +415,7 @@ class SatelliteFiles : public ::testing::Test {
 // The loader took whatever the name gave: /dev/zero grew it to gigabytes in seconds, a FIFO stopped it. Only a
 // regular file no larger than maxsatellitefilebytes is read; the list is emptied otherwise.
 TEST_F(SatelliteFiles, OnlyRegularFilesWithinTheLimitAreRead) {
-  ASSERT_FALSE(loadsatellites(write("one.txt", triple("ONE")).c_str()));
+  ASSERT_TRUE(loadsatellites(write("one.txt", triple("ONE")).c_str()).ok());
   ASSERT_EQ(satellitecount, 1);
   const std::string fifo = (root / "fifo.txt").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -427,14 +427,14 @@ TEST_F(SatelliteFiles, OnlyRegularFilesWithinTheLimitAreRead) {
   }
   for (const std::string& path : {std::string("/dev/zero"), std::string("/dev/null"), fifo, large, root.string()}) {
     SCOPED_TRACE(path);
-    ASSERT_FALSE(loadsatellites(write("one.txt", triple("ONE")).c_str()));
-    EXPECT_TRUE(loadsatellites(path.c_str()));
+    ASSERT_TRUE(loadsatellites(write("one.txt", triple("ONE")).c_str()).ok());
+    EXPECT_TRUE(loadsatellites(path.c_str()).failed());
     EXPECT_EQ(satellitecount, 0);
   }
   // In the data folder: a FIFO under the name is not the file.
   write("user/quilmar/dati/placeholder", "");
   ASSERT_EQ(mkfifo((root / "user/quilmar/dati/satellit.txt").c_str(), 0600), 0);
-  EXPECT_TRUE(loadsatellites("dati\\satellit.txt"));
+  EXPECT_TRUE(loadsatellites("dati\\satellit.txt").failed());
 }
 
 TEST_F(SatelliteFiles, ReadsTriplesAndSkipsRejectedOnes) {
@@ -442,7 +442,7 @@ TEST_F(SatelliteFiles, ReadsTriplesAndSkipsRejectedOnes) {
   wrong[68] = wrong[68] == '9' ? '0' : static_cast<char>(wrong[68] + 1);
   const std::string text = triple("ONE") + "BAD\n" + wrong + "\n" + nearline2 + "\n" + "DEEP\n" + deepline1 +
                            "\n" + deepline2;  // the last line has no line end
-  EXPECT_FALSE(loadsatellites(write("a.txt", text).c_str()));
+  EXPECT_TRUE(loadsatellites(write("a.txt", text).c_str()).ok());
   ASSERT_EQ(satellitecount, 2);
   EXPECT_STREQ(satellitelist[0].name, "ONE");
   EXPECT_STREQ(satellitelist[1].name, "DEEP");
@@ -451,17 +451,17 @@ TEST_F(SatelliteFiles, ReadsTriplesAndSkipsRejectedOnes) {
 
 TEST_F(SatelliteFiles, LineCountsDecideHowManyTriplesAreRead) {
   // 7 lines: two triples and a name line.
-  EXPECT_FALSE(loadsatellites(write("seven.txt", triple("A") + triple("B") + "C\n").c_str()));
+  EXPECT_TRUE(loadsatellites(write("seven.txt", triple("A") + triple("B") + "C\n").c_str()).ok());
   EXPECT_EQ(satellitecount, 2);
   // 9 lines with a final line end: three.
-  EXPECT_FALSE(loadsatellites(write("nine.txt", triple("A") + triple("B") + triple("C")).c_str()));
+  EXPECT_TRUE(loadsatellites(write("nine.txt", triple("A") + triple("B") + triple("C")).c_str()).ok());
   EXPECT_EQ(satellitecount, 3);
   // 8 lines: the third triple is incomplete.
   std::string eight = triple("A") + triple("B") + "C\n" + nearline1 + "\n";
-  EXPECT_FALSE(loadsatellites(write("eight.txt", eight).c_str()));
+  EXPECT_TRUE(loadsatellites(write("eight.txt", eight).c_str()).ok());
   EXPECT_EQ(satellitecount, 2);
   // A file without any element set is read (false) and gives an empty list.
-  EXPECT_FALSE(loadsatellites(write("empty.txt", "").c_str()));
+  EXPECT_TRUE(loadsatellites(write("empty.txt", "").c_str()).ok());
   EXPECT_EQ(satellitecount, 0);
   EXPECT_EQ(satellitelist, nullptr);
 }
@@ -488,7 +488,7 @@ TEST_F(SatelliteFiles, TwoAndThreeLineSetsOfAnyLineLength) {
     SCOPED_TRACE(c.what);
     messages.clear();
     int skipped = -1;
-    EXPECT_FALSE(loadsatellites(write("sets.txt", c.text).c_str(), &skipped));
+    EXPECT_TRUE(loadsatellites(write("sets.txt", c.text).c_str(), &skipped).ok());
     ASSERT_EQ(satellitecount, c.count);
     EXPECT_STREQ(satellitelist[c.count - 1].name, c.lastname);
     EXPECT_EQ(skipped, c.skipped);
@@ -496,21 +496,21 @@ TEST_F(SatelliteFiles, TwoAndThreeLineSetsOfAnyLineLength) {
     EXPECT_EQ(messages.size(), c.skipped > 0 ? 1u : 0u);
   }
   // The long name is kept to 63 characters.
-  ASSERT_FALSE(loadsatellites(write("long.txt", triple(longname)).c_str()));
+  ASSERT_TRUE(loadsatellites(write("long.txt", triple(longname)).c_str()).ok());
   EXPECT_EQ(std::string(satellitelist[0].name), longname.substr(0, 63));
 }
 
 TEST_F(SatelliteFiles, AFolderIsAFileThatCannotBeRead) {
-  ASSERT_FALSE(loadsatellites(write("a.txt", triple("A")).c_str()));
+  ASSERT_TRUE(loadsatellites(write("a.txt", triple("A")).c_str()).ok());
   std::filesystem::create_directories(root / "folder.txt");
-  EXPECT_TRUE(loadsatellites((root / "folder.txt").c_str()));
+  EXPECT_TRUE(loadsatellites((root / "folder.txt").c_str()).failed());
   EXPECT_EQ(satellitecount, 0);
 }
 
 TEST_F(SatelliteFiles, ImportOfFewerSetsIsReported) {
   const std::filesystem::path userfile = root / "user" / "quilmar" / "dati" / "satellit.txt";
   write("user/quilmar/dati/satellit.txt", triple("A") + triple("B") + triple("C"));
-  ASSERT_FALSE(loadsatellites("dati\\satellit.txt"));
+  ASSERT_TRUE(loadsatellites("dati\\satellit.txt").ok());
   ASSERT_EQ(satellitecount, 3);
   const std::string chosen = write("one.tle", triple("ONE"));
   messages.clear();
@@ -527,21 +527,21 @@ TEST_F(SatelliteFiles, ImportOfFewerSetsIsReported) {
 }
 
 TEST_F(SatelliteFiles, AMissingFileEmptiesTheList) {
-  ASSERT_FALSE(loadsatellites(write("a.txt", triple("A")).c_str()));
+  ASSERT_TRUE(loadsatellites(write("a.txt", triple("A")).c_str()).ok());
   ASSERT_EQ(satellitecount, 1);
-  EXPECT_TRUE(loadsatellites((root / "missing.txt").c_str()));
+  EXPECT_TRUE(loadsatellites((root / "missing.txt").c_str()).failed());
   EXPECT_EQ(satellitecount, 0);
   EXPECT_EQ(satellitelist, nullptr);
 }
 
 TEST_F(SatelliteFiles, DataFileNamesGoThroughTheLocator) {
   write("program/dati/satellit.txt", triple("INSTALLED"));
-  ASSERT_FALSE(loadsatellites("dati\\satellit.txt"));
+  ASSERT_TRUE(loadsatellites("dati\\satellit.txt").ok());
   ASSERT_EQ(satellitecount, 1);
   EXPECT_STREQ(satellitelist[0].name, "INSTALLED");
   // The user's copy comes first.
   write("user/quilmar/dati/satellit.txt", triple("MINE"));
-  ASSERT_FALSE(loadsatellites("DATI\\SATELLIT.TXT"));
+  ASSERT_TRUE(loadsatellites("DATI\\SATELLIT.TXT").ok());
   EXPECT_STREQ(satellitelist[0].name, "MINE");
 }
 
@@ -578,7 +578,7 @@ TEST_F(SatelliteFiles, ImportReplacesTheUsersFileOnlyAfterAGoodRead) {
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(third)), std::istreambuf_iterator<char>()), triple("NEW"));
 
   // Stopped through the progress function: the list and the saved file stay as they were.
-  ASSERT_FALSE(loadsatellites(userfile.c_str()));
+  ASSERT_TRUE(loadsatellites(userfile.c_str()).ok());
   std::string many;
   for (int i = 0; i < 500; ++i) many += triple("S" + std::to_string(i));
   std::vector<std::pair<std::size_t, std::size_t>> reports;

@@ -414,7 +414,7 @@ TEST(KeplerFallback, BlendsOverAThousandDays) {
 
 // The fallback continues the series: at the end of the interval the orbit is close to the series position.
 TEST(KeplerFallback, OrbitContinuesTheSeries) {
-  ASSERT_EQ(loadephemerides(), 0);
+  ASSERT_EQ(loadephemerides().code, 0);
   for (int row = 1; row <= 9; ++row) {
     const double jd = 2816787.4;
     T3dvector p, v;
@@ -443,7 +443,7 @@ class RotationFiles : public coretest::DataFolderTest {
 };
 
 TEST_F(RotationFiles, MissingFileIsNamed) {
-  EXPECT_EQ(loadrotationterms(), -1);
+  EXPECT_EQ(loadrotationterms().code, -1);
   EXPECT_NE(messages.find("Errore nel caricamento dati/satrot94.txt 0"), std::string::npos) << messages;
 }
 
@@ -468,7 +468,7 @@ TEST_F(RotationFiles, MalformedFilesAreRefusedWithTheirLine) {
     platform::resetfilenotices();
     messages.clear();
     write(c.text);
-    EXPECT_EQ(loadrotationterms(), -2) << c.what;
+    EXPECT_EQ(loadrotationterms().code, -2) << c.what;
     EXPECT_NE(messages.find("dati/satrot94.txt " + std::to_string(c.line)), std::string::npos)
         << c.what << ": " << messages;
   }

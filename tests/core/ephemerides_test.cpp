@@ -389,7 +389,7 @@ TEST_F(SeriesFiles, PlanetTableOfTheWrongKindIsRefused) {
   ASSERT_NE(at, std::string::npos);
   text.replace(at, 12, "trunclvl 1e-4");
   writetable("plan404_mars.txt", text);
-  EXPECT_EQ(loadephemerides(), -2);
+  EXPECT_EQ(loadephemerides().code, -2);
   EXPECT_NE(messages.find("dati/plan404_mars.txt"), std::string::npos) << messages;
 }
 
@@ -397,25 +397,25 @@ TEST_F(SeriesFiles, PlanetTableOfTheWrongKindIsRefused) {
 // missing file is told once in a run, however often it is read.
 TEST_F(SeriesFiles, ADamagedOrMissingFileIsToldOnce) {
   writetable("moonorient.txt", "damaged\n");
-  EXPECT_EQ(loadephemerides(), -2);
-  EXPECT_EQ(loadephemerides(), -2);
+  EXPECT_EQ(loadephemerides().code, -2);
+  EXPECT_EQ(loadephemerides().code, -2);
   EXPECT_EQ(messages, "Errore nel caricamento dati/moonorient.txt 1\n");
   std::filesystem::remove(table("moonorient.txt"));
   messages.clear();
-  EXPECT_EQ(loadephemerides(), -1);
-  EXPECT_EQ(loadephemerides(), -1);
+  EXPECT_EQ(loadephemerides().code, -1);
+  EXPECT_EQ(loadephemerides().code, -1);
   EXPECT_EQ(messages, "Errore nel caricamento dati/moonorient.txt 0\n");
   // The satellites' rotation terms the same way.
   writetable("satrot94.txt", "[nothing]\n");
   messages.clear();
-  EXPECT_NE(loadrotationterms(), 0);
-  EXPECT_NE(loadrotationterms(), 0);
+  EXPECT_NE(loadrotationterms().code, 0);
+  EXPECT_NE(loadrotationterms().code, 0);
   EXPECT_EQ(messages, "Errore nel caricamento dati/satrot94.txt 1\n");
 }
 
 TEST_F(SeriesFiles, EmptyFileIsRefused) {
   writetable("moonorient.txt", "");
-  EXPECT_EQ(loadephemerides(), -2);
+  EXPECT_EQ(loadephemerides().code, -2);
   EXPECT_NE(messages.find("dati/moonorient.txt 0"), std::string::npos) << messages;
 }
 

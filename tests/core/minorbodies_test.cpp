@@ -468,7 +468,7 @@ TEST_F(MinorBodyTables, TableImportReplacesTheListAndSavesIt) {
              true, date);
   asteroidlist.records = {makebody(9, "9", "Old", minorbodyasteroid, 1, 2.0, 0.1)};
   asteroidlist.loaded = true;
-  ASSERT_EQ(importasteroidtable(path.c_str(), monitor()), 0);
+  ASSERT_EQ(importasteroidtable(path.c_str(), monitor()).code, 0);
   ASSERT_EQ(asteroidlist.records.size(), 2u);
   EXPECT_EQ(asteroidlist.records[0].shown, 0);  // imported bodies start hidden
   EXPECT_EQ(asteroidlist.records[1].shown, 0);
@@ -489,7 +489,7 @@ TEST_F(MinorBodyTables, FailedTableImportsKeepTheListAndTheTable) {
   writetable(good, minorbodycomet,
              {makebody(1, "0001P", "1P/Halley", minorbodycomet, 0, 17.8, 0.967),
               makebody(2, "0002P", "2P/Encke", minorbodycomet, 0, 2.2, 0.85)});
-  ASSERT_EQ(importcomettable(good.c_str(), monitor()), 0);
+  ASSERT_EQ(importcomettable(good.c_str(), monitor()).code, 0);
   const std::string table = readfile(usertable("comet.tab"));
   const std::string bytes = readfile(good);
 
@@ -511,7 +511,7 @@ TEST_F(MinorBodyTables, FailedTableImportsKeepTheListAndTheTable) {
     const std::string path = (root / "bad.tab").string();
     fs::remove(path);
     if (!c.content.empty()) writefile("bad.tab", c.content);
-    EXPECT_EQ(importcomettable(path.c_str(), monitor()), c.result);
+    EXPECT_EQ(importcomettable(path.c_str(), monitor()).code, c.result);
     ASSERT_EQ(cometlist.records.size(), 2u);
     EXPECT_STREQ(cometlist.records[1].name, "2P/Encke");
     EXPECT_EQ(readfile(usertable("comet.tab")), table);
@@ -531,7 +531,7 @@ std::string bigtable(const fs::path& root, int count) {
 TEST_F(MinorBodyTables, TenThousandBodiesAskOnce) {
   const std::string path = bigtable(root, 10050);
   answer = false;  // "No": keep the first 10000
-  ASSERT_EQ(importasteroidtable(path.c_str(), monitor()), 0);
+  ASSERT_EQ(importasteroidtable(path.c_str(), monitor()).code, 0);
   EXPECT_EQ(asteroidlist.records.size(), 10000u);
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions[0],
@@ -546,7 +546,7 @@ TEST_F(MinorBodyTables, TenThousandBodiesAskOnce) {
 TEST_F(MinorBodyTables, TwentyThousandIsTheLimit) {
   const std::string path = bigtable(root, 20010);
   answer = true;
-  ASSERT_EQ(importasteroidtable(path.c_str(), monitor()), 0);
+  ASSERT_EQ(importasteroidtable(path.c_str(), monitor()).code, 0);
   EXPECT_EQ(asteroidlist.records.size(), 20000u);
   EXPECT_EQ(questions.size(), 1u);
   ASSERT_EQ(messages.size(), 1u);
@@ -559,7 +559,7 @@ TEST_F(MinorBodyTables, TwentyThousandIsTheLimit) {
 
 TEST_F(MinorBodyTables, ProgressAndCancel) {
   const std::string path = bigtable(root, 250);
-  ASSERT_EQ(importasteroidtable(path.c_str(), monitor()), 0);
+  ASSERT_EQ(importasteroidtable(path.c_str(), monitor()).code, 0);
   ASSERT_EQ(progress.size(), 2u);
   EXPECT_EQ(progress[0], "100 oggetti letti\n99 oggetti importati");
   EXPECT_EQ(progress[1], "200 oggetti letti\n199 oggetti importati");
@@ -568,7 +568,7 @@ TEST_F(MinorBodyTables, ProgressAndCancel) {
   resetstate();
   progress.clear();
   cancelafter = 1;
-  ASSERT_EQ(importasteroidtable(path.c_str(), monitor()), 0);
+  ASSERT_EQ(importasteroidtable(path.c_str(), monitor()).code, 0);
   EXPECT_EQ(asteroidlist.records.size(), 100u);
   resetstate();
   ASSERT_EQ(loadasteroidtable(), 0);
@@ -580,7 +580,7 @@ TEST_F(MinorBodyTables, ProgressAndCancel) {
   minorbodyfilter.on = 1;
   minorbodyfilter.enabled[filtersemimajoraxis] = 1;
   minorbodyfilter.maximum[filtersemimajoraxis] = 1.0;
-  ASSERT_EQ(importasteroidtable(path.c_str(), monitor()), 0);
+  ASSERT_EQ(importasteroidtable(path.c_str(), monitor()).code, 0);
   EXPECT_EQ(progress.size(), 1u);
   EXPECT_TRUE(asteroidlist.records.empty());
 }

@@ -194,7 +194,7 @@ TEST(MinorBodyText, TrimAndSplit) {
 // ---- MPCORB -------------------------------------------------------------------------------------------------------
 TEST_F(MinorBodyImport, MpcorbWithHeaderAndSections) {
   const std::string path = writefile("MPCORB.DAT", kMpcorbHeader + lines({kCeres, kVesta, kEros, kCg81, "", kPc112}));
-  ASSERT_EQ(importmpcasteroids(path.c_str(), monitor()), 0);
+  ASSERT_EQ(importmpcasteroids(path.c_str(), monitor()).code, 0);
   ASSERT_EQ(asteroidlist.records.size(), 5u);
 
   struct Case {
@@ -248,14 +248,14 @@ TEST_F(MinorBodyImport, MpcorbWithHeaderAndSections) {
 
 TEST_F(MinorBodyImport, MpcorbSubsetWithoutHeader) {
   const std::string path = writefile("NEA.txt", lines({kEros, kCeres}));
-  ASSERT_EQ(importmpcasteroids(path.c_str(), monitor()), 0);
+  ASSERT_EQ(importmpcasteroids(path.c_str(), monitor()).code, 0);
   ASSERT_EQ(asteroidlist.records.size(), 2u);
   EXPECT_STREQ(asteroidlist.records[0].name, "(433) Eros");
 }
 
 TEST_F(MinorBodyImport, BadFilesKeepTheDatabase) {
   const std::string good = writefile("good.txt", lines({kCeres, kVesta}));
-  ASSERT_EQ(importmpcasteroids(good.c_str(), monitor()), 0);
+  ASSERT_EQ(importmpcasteroids(good.c_str(), monitor()).code, 0);
   const std::string table = readfile(usertable("asteroid.tab"));
 
   struct Case {
@@ -289,20 +289,20 @@ TEST_F(MinorBodyImport, BadFilesKeepTheDatabase) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = writefile("bad.txt", c.content);
-    EXPECT_EQ(c.import(path.c_str(), monitor()), c.result);
+    EXPECT_EQ(c.import(path.c_str(), monitor()).code, c.result);
     ASSERT_EQ(asteroidlist.records.size(), 2u);
     EXPECT_STREQ(asteroidlist.records[1].name, "(4) Vesta");
     EXPECT_EQ(readfile(usertable("asteroid.tab")), table);
   }
-  EXPECT_EQ(importmpcasteroids((root / "none.txt").c_str(), monitor()), importcannotopen);
+  EXPECT_EQ(importmpcasteroids((root / "none.txt").c_str(), monitor()).code, importcannotopen);
   // A device or a FIFO is no element file: /dev/zero was read for ever, a FIFO waited for a writer.
   const fs::path fifo = root / "fifo.txt";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   for (const char* path : {"/dev/zero", "/dev/null", fifo.c_str(), root.c_str()}) {
     SCOPED_TRACE(path);
-    EXPECT_EQ(importmpcasteroids(path, monitor()), importcannotopen);
-    EXPECT_EQ(importmpccomets(path, monitor()), importcannotopen);
-    EXPECT_EQ(importastorb(path, monitor()), importcannotopen);
+    EXPECT_EQ(importmpcasteroids(path, monitor()).code, importcannotopen);
+    EXPECT_EQ(importmpccomets(path, monitor()).code, importcannotopen);
+    EXPECT_EQ(importastorb(path, monitor()).code, importcannotopen);
   }
   ASSERT_EQ(asteroidlist.records.size(), 2u);
 }
@@ -324,7 +324,7 @@ TEST_F(MinorBodyImport, ABadLineLaterEndsTheImportQuietly) {
     SCOPED_TRACE(c.name);
     resetstate();
     const std::string path = writefile("part.txt", c.content);
-    EXPECT_EQ(c.import(path.c_str(), monitor()), 0);
+    EXPECT_TRUE(c.import(path.c_str(), monitor()).ok());
     EXPECT_EQ(asteroidlist.records.size(), c.bodies);
     resetstate();
     ASSERT_EQ(loadasteroidtable(), 0);  // what was read is saved
@@ -338,7 +338,7 @@ TEST_F(MinorBodyImport, FilterAppliesWhileImporting) {
   minorbodyfilter.enabled[filterabsolutemagnitude] = 1;
   minorbodyfilter.minimum[filterabsolutemagnitude] = -2000;  // no lower limit
   minorbodyfilter.maximum[filterabsolutemagnitude] = 4;
-  ASSERT_EQ(importmpcasteroids(path.c_str(), monitor()), 0);
+  ASSERT_EQ(importmpcasteroids(path.c_str(), monitor()).code, 0);
   ASSERT_EQ(asteroidlist.records.size(), 3u);  // Ceres, Vesta, and 2004 PC112 whose H is unknown
   EXPECT_STREQ(asteroidlist.records[1].name, "(4) Vesta");
   EXPECT_STREQ(asteroidlist.records[2].name, "2004 PC112");
@@ -348,7 +348,7 @@ TEST_F(MinorBodyImport, TextImportsMakeAnUndatedTable) {
   asteroidtabledated = 1;
   asteroidtabledate = Tdatetime{2020, 1, 0, 1, 0, 0, 0, 0};
   const std::string path = writefile("NEA.txt", lines({kEros}));
-  ASSERT_EQ(importmpcasteroids(path.c_str(), monitor()), 0);
+  ASSERT_EQ(importmpcasteroids(path.c_str(), monitor()).code, 0);
   EXPECT_EQ(asteroidtabledated, 0);
   EXPECT_EQ(readfile(usertable("asteroid.tab")).substr(0, 11), "ASTERTABLE1");
 }
@@ -356,7 +356,7 @@ TEST_F(MinorBodyImport, TextImportsMakeAnUndatedTable) {
 // ---- ASTORB ---------------------------------------------------------------------------------------------------------
 TEST_F(MinorBodyImport, Astorb) {
   const std::string path = writefile("astorb.dat", lines({kAstorbCeres, kAstorbHertzsprung}));
-  ASSERT_EQ(importastorb(path.c_str(), monitor()), 0);
+  ASSERT_EQ(importastorb(path.c_str(), monitor()).code, 0);
   ASSERT_EQ(asteroidlist.records.size(), 2u);
   const Tminorbody& ceres = asteroidlist.records[0];
   EXPECT_EQ(ceres.number, 1);
@@ -384,7 +384,7 @@ TEST_F(MinorBodyImport, MpcComets) {
   std::string content;
   for (const char* line : kComets) content += std::string(line) + "\n";
   const std::string path = writefile("CometEls.txt", content);
-  ASSERT_EQ(importmpccomets(path.c_str(), monitor()), 0);
+  ASSERT_EQ(importmpccomets(path.c_str(), monitor()).code, 0);
   ASSERT_EQ(cometlist.records.size(), std::size(kComets));
 
   struct Case {
@@ -429,7 +429,7 @@ TEST_F(MinorBodyImport, CometLineWithoutItsPerihelionDayFails) {
   std::string line = kComets[0];
   line.replace(21, 9, "         ");
   const std::string path = writefile("c.txt", lines({line}));
-  EXPECT_EQ(importmpccomets(path.c_str(), monitor()), importbadformat);
+  EXPECT_EQ(importmpccomets(path.c_str(), monitor()).code, importbadformat);
   EXPECT_TRUE(cometlist.records.empty());
 }
 
@@ -456,7 +456,7 @@ TEST_F(MinorBodyImport, CometMagnitudeTakesItsPublishedSlope) {
   flatter.designation = "C/1995 O1 (Hale-Bopp) K2";
   flatter.slope = 2.0;
   const std::string path = writefile("CometEls.txt", lines({mpccometline(halebopp), mpccometline(flatter)}));
-  ASSERT_EQ(importmpccomets(path.c_str(), monitor()), 0);
+  ASSERT_EQ(importmpccomets(path.c_str(), monitor()).code, 0);
   ASSERT_EQ(cometlist.records.size(), 2u);
   const double jd = jdfromymd(1997, 4, 1.0);
   calcframesfor(jd);
@@ -495,7 +495,7 @@ TEST_F(MinorBodyImport, ImportedCometsReadBackWhole) {
   grazer.eccentricity = 1.0;
   const std::string path =
       writefile("CometEls.txt", lines({kComets[0], mpccometline(peltier), mpccometline(grazer)}));
-  ASSERT_EQ(importmpccomets(path.c_str(), monitor()), 0);
+  ASSERT_EQ(importmpccomets(path.c_str(), monitor()).code, 0);
   ASSERT_EQ(cometlist.records.size(), 2u);
   EXPECT_STREQ(cometlist.records[1].name, "C/1933 D1 (Peltier)");
   EXPECT_NEAR(cometlist.records[1].distance, 1.000679 / 1e-6, 1);
@@ -590,7 +590,7 @@ TEST_F(MinorBodyImport, UserColumnFormats) {
     resetstate();
     columnformat = c.format;
     const std::string path = writefile("user.txt", c.line + "\n");
-    ASSERT_EQ(c.comet ? importcometcolumns(path.c_str(), monitor()) : importasteroidcolumns(path.c_str(), monitor()), 0);
+    ASSERT_TRUE((c.comet ? importcometcolumns(path.c_str(), monitor()) : importasteroidcolumns(path.c_str(), monitor())).ok());
     const Tminorbodylist& list = c.comet ? cometlist : asteroidlist;
     ASSERT_EQ(list.records.size(), 1u);
     const Tminorbody& b = list.records[0];
@@ -620,7 +620,7 @@ TEST_F(MinorBodyImport, UserColumnFormats) {
   const std::string radianline = columns({{1, "Prova"}, {12, "2.5"}, {23, "0.1"}, {34, "1.0"}, {45, "0.5"},
                                           {56, "2.0"}, {67, "2451545.25"}});
   const std::string radianpath = writefile("user.txt", "intestazione\n----\n" + radianline + "\n");
-  ASSERT_EQ(importasteroidcolumns(radianpath.c_str(), monitor()), 0);
+  ASSERT_EQ(importasteroidcolumns(radianpath.c_str(), monitor()).code, 0);
   ASSERT_EQ(asteroidlist.records.size(), 1u);
   EXPECT_EQ(asteroidlist.records[0].perihelion, 1.0);
   EXPECT_EQ(asteroidlist.records[0].inclination, 0.5);
@@ -633,7 +633,7 @@ TEST_F(MinorBodyImport, UserColumnFormats) {
   columnformat = base;
   const std::string missing =
       writefile("user.txt", columns({{1, "Prova"}, {12, "2.5"}, {23, "0.1"}, {67, "2451545.25"}}) + "\n");
-  EXPECT_EQ(importasteroidcolumns(missing.c_str(), monitor()), importbadformat);
+  EXPECT_EQ(importasteroidcolumns(missing.c_str(), monitor()).code, importbadformat);
   EXPECT_TRUE(asteroidlist.records.empty());
 }
 
@@ -778,7 +778,7 @@ TEST_F(MinorBodyImport, FuzzBodiesOverMutatedInputs) {
   for (const char* line : kComets) seeds.push_back(std::string(line) + "\n");
   // A valid table (the one an import of the MPCORB seed saves), its tag replaced by an odd byte.
   const std::string mpcorb = writefile("seed.txt", seeds[0]);
-  ASSERT_EQ(importmpcasteroids(mpcorb.c_str(), monitor()), 0);
+  ASSERT_EQ(importmpcasteroids(mpcorb.c_str(), monitor()).code, 0);
   const std::string table = "\x01" + readfile(usertable("asteroid.tab")).substr(11);
   seeds.push_back(table);
   const std::string input = (root / "input").string();
@@ -857,8 +857,8 @@ TEST_F(MinorBodyImport, ImportedBodiesAgreeWithPyEphem) {
   std::string comets;
   for (const char* line : kComets) comets += std::string(line) + "\n";
   const std::string cometpath = writefile("CometEls.txt", comets);
-  ASSERT_EQ(importmpcasteroids(asteroids.c_str(), monitor()), 0);
-  ASSERT_EQ(importmpccomets(cometpath.c_str(), monitor()), 0);
+  ASSERT_EQ(importmpcasteroids(asteroids.c_str(), monitor()).code, 0);
+  ASSERT_EQ(importmpccomets(cometpath.c_str(), monitor()).code, 0);
 
   double worsthelio = 0, worstgeo = 0, worstearth = 0;  // radians, radians, metres
   for (const Treference& r : kReference) {

@@ -287,7 +287,7 @@ TEST_F(SkyModel, StillFrameDoesNotRecompute) {
                f);
     std::fclose(f);
   }
-  ASSERT_FALSE(loadsatellites(tle.c_str()));
+  ASSERT_TRUE(loadsatellites(tle.c_str()).ok());
   ASSERT_EQ(satellitecount, 1);
   std::remove(tle.c_str());
   // Whether the frame recomputed the model (left for the frame's follow-up, which clears it: the Sun's map of

@@ -62,7 +62,7 @@ TEST_F(StartUp, EveryLoaderFindsItsDataAndTheFirstFrameIsRight) {
   ASSERT_EQ(loadsectorstore(), 0);
   ASSERT_EQ(loadskymodel(), 0);  // series, rotation terms, Saturn's satellites
   if (fs::exists(datafolder / "satellit.txt")) {
-    EXPECT_FALSE(loadsatellites("dati\\satellit.txt"));
+    EXPECT_TRUE(loadsatellites("dati\\satellit.txt").ok());
     EXPECT_GT(satellitecount, 500);
   }
   if (fs::exists(datafolder / "asteroid.tab")) {

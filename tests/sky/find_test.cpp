@@ -444,7 +444,7 @@ TEST_F(GeneratedFind, IndexCatalogueThroughTheGenericList) {
 }
 
 TEST_F(GeneratedFind, MinorBodiesAndSatellites) {
-  ASSERT_FALSE(loadsatellites("dati\\satellit.txt"));
+  ASSERT_TRUE(loadsatellites("dati\\satellit.txt").ok());
   Tfound f;
   // The minor bodies by their names and numbers in the generated tables: a comet by its designation,
   // number or name; the asteroid named after Halley only by its number.

@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   Tseries table{};
-  if (parseseriestext("fuzz.txt", text.c_str(), table) == 0) {
+  if (parseseriestext("fuzz.txt", text.c_str(), table).ok()) {
     T3dvector p, v;
     double sum[3], rate[3], lon, rad;
     seriesplanet(2451545.0, table, p, &v);

@@ -91,13 +91,13 @@ inline void importfile(const std::uint8_t* data, std::size_t size, const std::st
   }
   std::fclose(f);
 
-  int result = importasteroidtable(path.c_str(), {});
+  int result = importasteroidtable(path.c_str(), {}).code;
   FUZZCHECK(result == 0 || result == importbadformat);
   if (result == 0) FUZZCHECK(asteroidlist.records.size() * minorbodytablerecordbytes <= size);
   for (const Tminorbody& body : asteroidlist.records) checktexts(body);
 
   for (Tstatus (*import)(const char*, const Timportmonitor&) : {importastorb, importmpcasteroids, importmpccomets}) {
-    result = import(path.c_str(), {});
+    result = import(path.c_str(), {}).code;
     FUZZCHECK(result == 0 || result == importbadformat);
   }
   for (const Tminorbodylist* list : {&asteroidlist, &cometlist})

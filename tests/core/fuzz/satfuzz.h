@@ -59,7 +59,7 @@ inline void satellitefile(const std::uint8_t* data, std::size_t size) {
     const std::string path =
         datafile ? fuzzfolder::place(fuzzfolder::userdata("satellit.txt"), bytes) : fuzzfolder::place("sats.txt", bytes);
     int skipped = -1;
-    const bool unreadable = loadsatellites(datafile ? "dati\\satellit.txt" : path.c_str(), &skipped);
+    const bool unreadable = loadsatellites(datafile ? "dati\\satellit.txt" : path.c_str(), &skipped).failed();
     FUZZCHECK(skipped >= 0);
     FUZZCHECK(satellitecount >= 0 && static_cast<std::size_t>(satellitecount) <= size / 4);
     FUZZCHECK(!unreadable || satellitecount == 0);
