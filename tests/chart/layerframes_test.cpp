@@ -481,36 +481,44 @@ TEST_F(LayerFrame, ASatelliteWithOutdatedElementsIsNotDrawn) {
   EXPECT_EQ(old, 0) << "a cross from elements seven years old";
 }
 
+// Two partial eclipses of the Sun, each printed centred on the Sun (into a canvas that records the page, at the
+// size of an A4 page's chart in tenths of a millimetre) at the given zoom step, with the bodies' names.
+struct Tprintedeclipse {
+  const char* where;
+  double latitude, longitude;
+  int year, month, day, hour, minute;
+};
+constexpr Tprintedeclipse printedeclipses[] = {
+    {"Dallas", 32.78, -96.80, 2024, 4, 8, 18, 20},
+    {"Rome", 41.9, 12.5, 2026, 8, 12, 18, 10},
+};
+
+void printeclipse(const Tprintedeclipse& c, int zoomstep, RecordingCanvas& page) {
+  headless::Tscene s;
+  s.width = 2670, s.height = 2100;
+  s.latitude = c.latitude, s.longitude = c.longitude;
+  s.year = c.year, s.month = c.month, s.day = c.day, s.hour = c.hour, s.minute = c.minute;
+  s.target = bodysun;
+  s.zoomstep = zoomstep;
+  show_horizon = 0;
+  show_planet_names = 1;
+  headless::set(s);
+  headless::frame();
+  headless::frame();
+  ASSERT_GT(eclipsefraction, 0.2f) << "the Moon is on the Sun";
+  printmode = 1;
+  paintsky(&page);
+  printmode = 0;
+}
+
 // A partial eclipse of the Sun printed (into a canvas that records the page, at the size of an A4 page's chart in
 // tenths of a millimetre), centred on the Sun at a 2 degree field: the Sun's disc is as white as the paper, so
 // its outline is drawn round it, and its name is printed. Both were missing: only the Moon's grey disc showed.
 TEST_F(LayerFrame, APartlyEclipsedSunPrintsWithItsOutlineAndName) {
-  const struct {
-    const char* where;
-    double latitude, longitude;
-    int year, month, day, hour, minute;
-  } cases[] = {
-      {"Dallas", 32.78, -96.80, 2024, 4, 8, 18, 20},
-      {"Rome", 41.9, 12.5, 2026, 8, 12, 18, 10},
-  };
-  for (const auto& c : cases) {
+  for (const Tprintedeclipse& c : printedeclipses) {
     SCOPED_TRACE(c.where);
-    headless::Tscene s;
-    s.width = 2670, s.height = 2100;
-    s.latitude = c.latitude, s.longitude = c.longitude;
-    s.year = c.year, s.month = c.month, s.day = c.day, s.hour = c.hour, s.minute = c.minute;
-    s.target = bodysun;
-    s.zoomstep = 132;
-    show_horizon = 0;
-    show_planet_names = 1;
-    headless::set(s);
-    headless::frame();
-    headless::frame();
-    ASSERT_GT(eclipsefraction, 0.2f) << "the Moon is on the Sun";
     RecordingCanvas page;
-    printmode = 1;
-    paintsky(&page);
-    printmode = 0;
+    ASSERT_NO_FATAL_FAILURE(printeclipse(c, 132, page));
     // The Sun's centre and radius on the page.
     const T3dvector sun = -skycamera.position;
     double cx = 0, cy = 0, ex = 0, ey = 0;
@@ -538,32 +546,10 @@ TEST_F(LayerFrame, APartlyEclipsedSunPrintsWithItsOutlineAndName) {
 // Moon, a few tenths of a millimetre across, print as two rims (lines round each centre, no disc of ink on
 // either) with both names. The Sun printed as a black blot of ink, and at Rome the Moon's name was missing.
 TEST_F(LayerFrame, APartialEclipsePrintsBothRimsAndNamesAtTheDefaultField) {
-  const struct {
-    const char* where;
-    double latitude, longitude;
-    int year, month, day, hour, minute;
-  } cases[] = {
-      {"Dallas", 32.78, -96.80, 2024, 4, 8, 18, 20},
-      {"Rome", 41.9, 12.5, 2026, 8, 12, 18, 10},
-  };
-  for (const auto& c : cases) {
+  for (const Tprintedeclipse& c : printedeclipses) {
     SCOPED_TRACE(c.where);
-    headless::Tscene s;
-    s.width = 2670, s.height = 2100;
-    s.latitude = c.latitude, s.longitude = c.longitude;
-    s.year = c.year, s.month = c.month, s.day = c.day, s.hour = c.hour, s.minute = c.minute;
-    s.target = bodysun;
-    s.zoomstep = firstviewzoomstep;
-    show_horizon = 0;
-    show_planet_names = 1;
-    headless::set(s);
-    headless::frame();
-    headless::frame();
-    ASSERT_GT(eclipsefraction, 0.2f) << "the Moon is on the Sun";
     RecordingCanvas page;
-    printmode = 1;
-    paintsky(&page);
-    printmode = 0;
+    ASSERT_NO_FATAL_FAILURE(printeclipse(c, firstviewzoomstep, page));
     for (const int body : {bodysun, bodymoon}) {
       SCOPED_TRACE(bodytable[body].name);
       const T3dvector at = *bodytable[body].position - skycamera.position;
