@@ -213,6 +213,9 @@ def startandend(run, *args, expected=(), allowed=(), settle=1.0):
         return False
     took = time.time() - run.started
     time.sleep(settle)
+    # What the run must tell may come later on a busy machine: wait for it rather than for a fixed time.
+    for text in expected:
+        waitfornotice(run, text)
     if run.process.poll() is not None:
         fail(run.name, f"ended by itself with {run.process.returncode} after its first frame:\n{run.output()[-3000:]}")
         return False
