@@ -27,6 +27,15 @@ inline bool started(const std::string& tag) {
   return done[tag] = r.exitcode == 0;
 }
 
+// The whole sky: the fisheye projection looking at the zenith at the widest field (scene C of chart_bench).
+inline headless::Tscene wholesky(headless::Tscene s = {}) {
+  s.zoomstep = 0;
+  s.projection = 2;
+  s.azimuth = 0;
+  s.altitude = 90;
+  return s;
+}
+
 // The p-quantile (0..1) of the values, the nearest rank; 0 for none.
 inline double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0.0;

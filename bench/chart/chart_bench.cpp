@@ -90,12 +90,7 @@ headless::Tscene scene(int which, bool fourk = false) {
     s.azimuth = 315;  // Cygnus, high in the north-west
     s.altitude = 25;
   }
-  if (which == 5) {
-    s.zoomstep = 0;
-    s.projection = 2;
-    s.azimuth = 0;
-    s.altitude = 90;
-  }
+  if (which == 5) s = chartbench::wholesky(s);
   return s;
 }
 

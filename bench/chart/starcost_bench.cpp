@@ -30,14 +30,7 @@ bool started() {
   return ok;
 }
 
-headless::Tscene fullsky() {
-  headless::Tscene s;
-  s.zoomstep = 0;
-  s.projection = 2;
-  s.azimuth = 0;
-  s.altitude = 90;
-  return s;
-}
+headless::Tscene fullsky() { return chartbench::wholesky(); }
 
 // Sets the star offset that gives the limit `limit` (1/100 mag) on the scene; false when no offset does.
 bool setlimit(int limit) {
