@@ -1,5 +1,6 @@
 #include "widgets/help.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QObject>
 #include <QPointer>
@@ -40,19 +41,20 @@ bool launchbrowser(const std::string& path, const QPointer<QWidget>& owner) {
   const QUrl url = QUrl::fromLocalFile(QString::fromStdString(path));
   if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
     return QDesktopServices::openUrl(url);
-  auto* process = new QProcess;
+  // Owned by the application, so a process still running when the session ends goes with it.
+  auto* process = new QProcess(QCoreApplication::instance());
   process->setProgram(QStringLiteral("xdg-open"));
   process->setArguments({url.toString()});
   process->setStandardOutputFile(QProcess::nullDevice());
   process->setStandardErrorFile(QProcess::nullDevice());
   QObject::connect(process, &QProcess::finished, [process, path, owner](int code, QProcess::ExitStatus status) {
+    process->deleteLater();  // before the notice: the session may end while it is up
     if (status != QProcess::NormalExit || code != 0) tellnobrowser(path, owner);
-    process->deleteLater();
   });
   QObject::connect(process, &QProcess::errorOccurred, [process, path, owner](QProcess::ProcessError error) {
     if (error != QProcess::FailedToStart) return;
-    tellnobrowser(path, owner);
     process->deleteLater();
+    tellnobrowser(path, owner);
   });
   process->start();
   return true;
