@@ -232,25 +232,55 @@ void resamplepairs(const Tcellpair* top, const Tcellpair* bottom, std::uint8_t* 
   }
 }
 
+// The clipped box of a sprite at p: false when nothing of it is on the frame.
+struct Tspritebox {
+  long long x0, x1, y0, y1;
+};
+bool spritebox(const Tstarsprite& s, const Tplacement& p, Tspritebox& b) {
+  const long long r = std::min<long long>(s.radius, maxstarspriteradius);
+  b.x0 = std::max<long long>(p.ix - r - 1, rasterclip.xmin);
+  b.x1 = std::min<long long>(p.ix + r, rasterclip.xmax);
+  b.y0 = std::max<long long>(p.iy - r - 1, rasterclip.ymin);
+  b.y1 = std::min<long long>(p.iy + r, rasterclip.ymax);
+  return b.x0 <= b.x1 && b.y0 <= b.y1 && rasterstate.rows;
+}
+
+void prefetchbox(long long x0, long long x1, long long y0, long long y1) {
+#if defined(__SSE2__)
+  for (long long y = y0; y <= y1; ++y) {
+    _mm_prefetch(reinterpret_cast<const char*>(rasterstate.rows[y] + 4 * x0), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(rasterstate.rows[y] + 4 * x1), _MM_HINT_T0);
+  }
+#else
+  (void)x0, (void)x1, (void)y0, (void)y1;
+#endif
+}
+
+// The sprites of a run waiting to be drawn, oldest first from `head`.
+struct Tpendingsprite {
+  const Tstarsprite* sprite;
+  Tplacement placement;
+  Tmerge merge;
+};
+struct Tstarrun {
+  static constexpr int ahead = 8;  // stars between a sprite's call and its drawing
+  bool on = false;
+  int head = 0, count = 0;
+  Tpendingsprite pending[ahead];
+};
+Tstarrun starrun;
+
 // Resamples the sprite over its clipped box (pixel ix + j samples the profile at j + 1 - fx / 256, so the
 // profile's reach -R - 1 < u < R + 1 is covered by j = -R - 1 .. R) and merges each pixel's channels, back in 8
 // bits, into the frame.
 void drawsprite(const Tstarsprite& s, const Tplacement& p, const Tmerge& m) {
   const long long r = std::min<long long>(s.radius, maxstarspriteradius);
-  const long long x0 = std::max<long long>(p.ix - r - 1, rasterclip.xmin);
-  const long long x1 = std::min<long long>(p.ix + r, rasterclip.xmax);
-  const long long y0 = std::max<long long>(p.iy - r - 1, rasterclip.ymin);
-  const long long y1 = std::min<long long>(p.iy + r, rasterclip.ymax);
-  if (x0 > x1 || y0 > y1 || !rasterstate.rows) return;
-#if defined(__SSE2__)
+  Tspritebox box;
+  if (!spritebox(s, p, box)) return;
+  const long long x0 = box.x0, x1 = box.x1, y0 = box.y0, y1 = box.y1;
   // The frame's pixels under a small sprite are asked for at once: a star's rows lie far apart in memory, and the
   // frame is larger than the caches.
-  if (r <= squareradius)
-    for (long long y = y0; y <= y1; ++y) {
-      _mm_prefetch(reinterpret_cast<const char*>(rasterstate.rows[y] + 4 * x0), _MM_HINT_T0);
-      _mm_prefetch(reinterpret_cast<const char*>(rasterstate.rows[y] + 4 * x1), _MM_HINT_T0);
-    }
-#endif
+  if (r <= squareradius && !starrun.on) prefetchbox(x0, x1, y0, y1);
   const Tweights w(p);
   if (r <= squareradius) {
     if (const Tlinearsquare* q = squareof(s)) {
@@ -305,13 +335,53 @@ const Tstarsprite* spritefor(int brightness, int cls) {
   return &starbitmaps.at(starspriterow(brightness), starspriteclass(cls));
 }
 
+// Draws the sprite now, or in a run after the next few.
+void draworadd(const Tstarsprite& s, const Tplacement& p, const Tmerge& m) {
+  if (!starrun.on) {
+    drawsprite(s, p, m);
+    return;
+  }
+  Tspritebox box;
+  if (!spritebox(s, p, box)) return;
+  if (s.radius <= squareradius) prefetchbox(box.x0, box.x1, box.y0, box.y1);
+  if (starrun.count == Tstarrun::ahead) {
+    const Tpendingsprite& oldest = starrun.pending[starrun.head];
+    drawsprite(*oldest.sprite, oldest.placement, oldest.merge);
+    starrun.head = (starrun.head + 1) % Tstarrun::ahead;
+    --starrun.count;
+  }
+  starrun.pending[(starrun.head + starrun.count) % Tstarrun::ahead] = {&s, p, m};
+  ++starrun.count;
+}
+
 }  // namespace
+
+void beginstarrun() {
+  flushstarrun();
+  starrun.on = true;
+}
+
+void flushstarrun() {
+  const bool on = starrun.on;
+  starrun.on = false;  // the pending sprites are drawn at once
+  for (; starrun.count > 0; --starrun.count, starrun.head = (starrun.head + 1) % Tstarrun::ahead) {
+    const Tpendingsprite& next = starrun.pending[starrun.head];
+    drawsprite(*next.sprite, next.placement, next.merge);
+  }
+  starrun.head = 0;
+  starrun.on = on;
+}
+
+void endstarrun() {
+  flushstarrun();
+  starrun.on = false;
+}
 
 int drawstarf(float x, float y, int brightness, int cls) {
   const Tstarsprite& s = *spritefor(brightness, cls);
   Tplacement p;
   if (!s.profile || !place(x, y, p)) return s.core;
-  drawsprite(s, p, Tmerge{});
+  draworadd(s, p, Tmerge{});
   return s.core;
 }
 
@@ -319,7 +389,7 @@ int drawstarftinted(float x, float y, int brightness, int cls, int red, int gree
   const Tstarsprite& s = *spritefor(brightness, cls);
   Tplacement p;
   if (!s.profile || !place(x, y, p)) return s.core;
-  drawsprite(s, p, Tmerge{true, std::clamp(red, 0, 255), std::clamp(green, 0, 255), std::clamp(blue, 0, 255)});
+  draworadd(s, p, Tmerge{true, std::clamp(red, 0, 255), std::clamp(green, 0, 255), std::clamp(blue, 0, 255)});
   return s.core;
 }
 

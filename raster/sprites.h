@@ -103,6 +103,15 @@ int drawstarftinted(float x, float y, int brightness, int cls, int red, int gree
 // The radius of the sprite drawn for the brightness (clamped to 0..255, no scale and offset) and class.
 int starbitmapsize(int brightness, int cls);
 
+// A run of stars: between beginstarrun and endstarrun the sprites of drawstarf and drawstarftinted are drawn a
+// few stars after the call, their frame rows asked of the memory at the call, so that the walk that places the
+// next stars runs while they come (the rows of stars far apart on a frame larger than the caches). Every sprite
+// merges by the maximum, so the frame is the same as when each is drawn at once. Anything else that draws
+// during a run calls flushstarrun first; endstarrun draws the last.
+void beginstarrun();
+void flushstarrun();
+void endstarrun();
+
 // ---- Building and loading -----------------------------------------------------------------------------------------
 
 // One sprite of a style (1 sharp, 2 cross, any other diffuse), row 0..127, with the colour factors of a

@@ -484,6 +484,11 @@ void drawstarsector(int row) {
   const std::uint8_t* begin = block.data();
   const std::uint8_t* end = begin + block.size();
   Tstarfields f;
+  // The sprites of the sector are drawn as a run; the orbits' lines wait for the sprites before them.
+  struct Trun {
+    Trun() { beginstarrun(); }
+    ~Trun() { endstarrun(); }
+  } run;
   for (const std::uint8_t* p = begin; p < end;) {
     if (!walkfields(p, end, f)) break;
     const std::uint8_t* record = p;
@@ -517,8 +522,10 @@ void drawstarsector(int row) {
                                  days_since_j2000, currentjd, &primary) -
                     camera;
     primary -= camera;
-    pos += aberrationvector * length(pos);
-    const T3dvector v = pos * view;
+    pos += aberrationvector * std::sqrt(pos.x * pos.x + pos.y * pos.y + pos.z * pos.z);
+    const T3dvector v{view.m[0] * pos.x + view.m[1] * pos.y + view.m[2] * pos.z,
+                      view.m[3] * pos.x + view.m[4] * pos.y + view.m[5] * pos.z,
+                      view.m[6] * pos.x + view.m[7] * pos.y + view.m[8] * pos.z};
     int code = 0;
     clipcode(v, code);
     if (code != clipinside) continue;
@@ -536,7 +543,10 @@ void drawstarsector(int row) {
       if (ratio > 0 && std::isfinite(ratio)) m = static_cast<int>(m + 108.57362047581293 * std::log(ratio));
       if (m > c.limit) continue;
     }
-    if (orbit && show_double_star_orbits) drawstarorbit(c, orbit, primary);
+    if (orbit && show_double_star_orbits) {
+      flushstarrun();
+      drawstarorbit(c, orbit, primary);
+    }
 
     ++starsdrawn;
     if (star_mag_offset > 0 && starprompt_armed && starsdrawn > maxstars) raisestarprompt();

@@ -165,6 +165,38 @@ TEST_F(Stars, OverlappingStarsMergeByTheBrighterChannel) {
       ASSERT_EQ((both[i] >> shift) & 255, std::max((one[i] >> shift) & 255, (two[i] >> shift) & 255)) << i;
 }
 
+// More stars than a run keeps waiting, overlapping, some at the edge and outside, plain and tinted, with a line
+// drawn in the middle of the run after a flush: the frame is the one of the stars drawn one by one.
+TEST_F(Stars, ARunOfStarsDrawsTheFrameOfTheStarsDrawnOneByOne) {
+  load({{{64, 5}, greyone}, {{64, 6}, Tsprite{2, 1, {0x2080C0, 0x2080C0, 0x2080C0, 0x2080C0, 0x2080C0, 0x2080C0}}}});
+  show_star_colours = 1;
+  const auto draw = [](bool run) {
+    clearframebuffer(0);
+    if (run) beginstarrun();
+    for (int k = 0; k < 40; ++k) {
+      const float x = static_cast<float>((k * 7) % 27) - 1.5f + 0.1f * static_cast<float>(k % 5);
+      const float y = static_cast<float>((k * 5) % 19) - 1.25f;
+      if (k % 3 == 0)
+        drawstarftinted(x, y, 128, 6, 255, 80 + k, 40);
+      else
+        drawstarf(x, y, 128, 5 + k % 2);
+      if (k == 20) {
+        if (run) flushstarrun();
+        for (int x0 = 0; x0 < 24; ++x0) *raster::pixelat(x0, 7) = 0x00102030u;  // a line over what was drawn
+      }
+    }
+    if (run) {
+      const auto before = rastertest::snapshot();
+      endstarrun();
+      EXPECT_NE(rastertest::snapshot(), before);  // the last stars waited for the end of the run
+    }
+    return rastertest::snapshot();
+  };
+  const auto alone = draw(false);
+  EXPECT_EQ(draw(true), alone);
+  EXPECT_EQ(draw(false), alone);  // after the run stars are drawn at once again
+}
+
 TEST_F(Stars, ColoursOffDrawsEveryClassAsClassFive) {
   load({{{64, 5}, greyone}, {{64, 0}, Tsprite{0, 1, {0x0000FF}}}});
   show_star_colours = 0;
