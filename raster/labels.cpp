@@ -124,6 +124,7 @@ int queuelabelfont(int kind, float anchorx, float anchory, float radiusx, float 
   l->rank = rank;
   l->guard = guard;
   l->shown = true;
+  l->obstacle = false;
   ++labelqueue.count;
   return 0;
 }
@@ -160,6 +161,7 @@ int queuelabel(int kind, float anchorx, float anchory, float radiusx, float radi
   l->rank = rank;
   l->guard = 0;
   l->shown = true;
+  l->obstacle = false;
   ++labelqueue.count;
   return 0;
 }
@@ -179,8 +181,38 @@ int queuelabelobstacle(float x, float y, float width, float height, float gap) {
   l->rank = labelrank_other;
   l->guard = 0;
   l->shown = false;
+  l->obstacle = true;
   ++labelqueue.count;
   return 0;
+}
+
+int queueboxobstacle(float x, float y, float width, float height, int owner) {
+  try {
+    labelqueue.boxes.push_back({x, y, x + width, y + height, owner});
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  return 0;
+}
+
+void queuelineobstacle(float x0, float y0, float x1, float y1, float halfwidth, int owner) {
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
+  const float e = std::max(0.0f, halfwidth);
+  if (rasterclip.width > 0 && rasterclip.height > 0 &&
+      (std::max(x0, x1) + e < static_cast<float>(rasterclip.xmin) ||
+       std::min(x0, x1) - e > static_cast<float>(rasterclip.xmax + 1) ||
+       std::max(y0, y1) + e < static_cast<float>(rasterclip.ymin) ||
+       std::min(y0, y1) - e > static_cast<float>(rasterclip.ymax + 1)))
+    return;
+  // Pieces whose boxes are at most two pixels across the shorter way.
+  const float dx = x1 - x0, dy = y1 - y0;
+  const int n = static_cast<int>(std::clamp(std::ceil(std::min(std::fabs(dx), std::fabs(dy)) / 2.0f), 1.0f, 4096.0f));
+  for (int i = 0; i < n; ++i) {
+    const float t0 = static_cast<float>(i) / static_cast<float>(n), t1 = static_cast<float>(i + 1) / static_cast<float>(n);
+    const float ax = x0 + t0 * dx, ay = y0 + t0 * dy, bx = x0 + t1 * dx, by = y0 + t1 * dy;
+    const float left = std::min(ax, bx) - e, top = std::min(ay, by) - e;
+    if (queueboxobstacle(left, top, std::max(ax, bx) + e - left, std::max(ay, by) + e - top, owner) != 0) return;
+  }
 }
 
 int labeloverlaps(const Tlabel& a, const Tlabel& b) {
@@ -898,6 +930,8 @@ void arrangelabels() {
   const int count = q.count;
   if (count <= 0) return;
   const auto entry = [&](int k) -> Tlabel& { return q.entries[static_cast<std::size_t>(k)]; };
+  // Only obstacles: nothing to place.
+  if (std::all_of(q.entries.begin(), q.entries.begin() + count, [](const Tlabel& l) { return l.obstacle; })) return;
   // A label is placed only where its box lies inside the frame (the frame buffer, or the chart's area on paper);
   // an obstacle farther from the frame than the largest label reaches then never matters, and is left out.
   Tframe frame;
@@ -936,8 +970,13 @@ void arrangelabels() {
       const Tobstacle o = anchorobstacle(l, k);
       if (o.x0 < near.x1 && near.x0 < o.x1 && o.y0 < near.y1 && near.y0 < o.y1) obstaclegrid.add(o);
     }
-    placementorder.resize(static_cast<std::size_t>(count));
-    for (int k = 0; k < count; ++k) placementorder[static_cast<std::size_t>(k)] = k;
+    for (const Tlabelbox& b : q.boxes)
+      if (b.x0 < near.x1 && near.x0 < b.x1 && b.y0 < near.y1 && near.y0 < b.y1)
+        obstaclegrid.add({b.x0, b.y0, b.x1, b.y1, b.owner >= 0 && b.owner < count ? b.owner : -1});
+    // The obstacles of queuelabelobstacle are not placed: their squares are in the grid already.
+    placementorder.clear();
+    for (int k = 0; k < count; ++k)
+      if (!entry(k).obstacle) placementorder.push_back(k);
     std::stable_sort(placementorder.begin(), placementorder.end(), [&](int a, int b) {
       const float ra = entry(a).rank, rb = entry(b).rank;
       return ra < rb || (!std::isnan(ra) && std::isnan(rb));  // a NaN rank goes last
@@ -1063,6 +1102,7 @@ void drawlabels() {
 void clearlabels() {
   for (int i = 0; i < labelqueue.count; ++i) labelqueue.entries[static_cast<std::size_t>(i)].text.clear();
   labelqueue.count = 0;
+  labelqueue.boxes.clear();
 }
 
 void placelabels() {

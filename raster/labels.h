@@ -4,9 +4,10 @@
 // queue with its anchor object (a point with a half-size); at the end of the frame placelabels gives each
 // label a place and draws those that have one. A label keeps its queued place when that is free; else it
 // moves, in one-pixel steps around its own anchor, to the first free spot; a label that finds no free spot
-// is not drawn. Free means clear of the labels already placed (and a few pixels beside them) and of every
-// blocking anchor object, and wholly inside the frame: no two drawn labels overlap and no label
-// covers a star or a small object that has a label of its own, nor a text the chart drew in place.
+// is not drawn. Free means clear of the labels already placed (and a few pixels beside them), of every
+// blocking anchor object and of the figures queued as obstacles, and wholly inside the frame: no two drawn
+// labels overlap and no label covers a star or a small object that has a label of its own, a text the chart
+// drew in place, nor a symbol or line drawn before the names (deep-sky symbols, the meridian).
 //
 // Priority: labels are placed in the order of their rank (lower first), labels of equal rank in queue
 // order. Stars and solar-system bodies rank by their magnitude, deep-sky objects after them and everything
@@ -48,6 +49,14 @@ struct Tlabel {
   // past the core its own label keeps clear of, and a name beside it would run into its name across it.
   float guard = 0;
   bool shown = true;               // placed: drawn by drawlabels (false when no free spot was found)
+  bool obstacle = false;           // queued by queuelabelobstacle: only its anchor square counts, it is not placed
+};
+
+// A box [x0, x1) x [y0, y1) that no label may cover but the one at queue position `owner` (-1: none): a
+// piece of a figure drawn before the names. Kept apart from the labels, in few bytes: a frame has thousands.
+struct Tlabelbox {
+  float x0, y0, x1, y1;
+  int owner;
 };
 
 // Pixels kept free beside a placed label, left and right: two labels on one line never run into one word.
@@ -65,6 +74,7 @@ struct Tlabelqueue {
   std::uint8_t deferred = 1;          // labels are queued (always 1)
   std::vector<Tlabel> entries;        // entries.size() is the capacity
   int count = 0;
+  std::vector<Tlabelbox> boxes;       // queueboxobstacle's, emptied with the entries
 };
 extern Tlabelqueue labelqueue;
 
@@ -109,6 +119,15 @@ int queuelabel(int kind, float anchorx, float anchory, float radiusx, float radi
 // is the box widened by `gap` pixels left and right: labelgap for a text, so that a label keeps the gap it
 // keeps from another label; less for a thin line, beside which a name may stand. 0, or -1 when memory runs out.
 int queuelabelobstacle(float x, float y, float width, float height, float gap = labelgap);
+// A box [x, x + width) x [y, y + height) of a figure drawn before the names (a deep-sky object's symbol, a
+// reference line) that no label may cover, save the label at queue position `owner` when not -1: the object's
+// own name, which stands beside its figure. 0, or -1 when memory runs out.
+int queueboxobstacle(float x, float y, float width, float height, int owner = -1);
+// A line from (x0, y0) to (x1, y1), `halfwidth` pixels either side of its middle, as box obstacles
+// (queueboxobstacle) along it, each at most two pixels across one way: together they hold the line and little
+// beside it, so that a name may stand close to a slanting line as to an upright one. Nothing is queued for a
+// line wholly outside the frame (rasterclip) or with an end that is not finite.
+void queuelineobstacle(float x0, float y0, float x1, float y1, float halfwidth, int owner = -1);
 
 // 1 when A's box intersects B's box or B's blocking anchor square widened by B's guard left and right
 // (boxes that only touch do not intersect), else 0.
@@ -119,8 +138,8 @@ int labeloverlaps(const Tlabel& a, const Tlabel& b);
 bool findfreeposition(Tlabel& label, int n, const Tlabel* const* list);
 // Places the queued labels, without drawing (placelabels runs it first): in rank order, each label starts at
 // its queued corner, stays there when that overlaps no label placed before it (widened by labelgap on both
-// sides) and no other label's blocking anchor square, else moves to the spot findfreeposition would choose
-// among those obstacles; with none free it goes back to its queued corner and is not shown. A spot counts only
+// sides), no other label's blocking anchor square and no box obstacle that is not its own, else moves to the
+// spot findfreeposition would choose among those obstacles; with none free it goes back to its queued corner and is not shown. A spot counts only
 // where the box lies wholly inside the frame (rasterclip: the frame buffer on the screen, the chart's area on
 // paper): a name cut at the frame's edge is not drawn. A label whose box is not finite is not shown. Every call places
 // afresh from the queued corners. With many labels and more than one core a second thread places the labels of

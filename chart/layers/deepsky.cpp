@@ -114,16 +114,30 @@ struct Tframe {
   int alpha = 0;           // opacity of the pictures (picture pass)
 };
 
-// Lines and figures of the symbols, on the screen or the print canvas; every vertex moved by half a pixel.
+// Lines and figures of the symbols, on the screen or the print canvas; every vertex moved by half a pixel. A pen
+// for `obstacles` draws nothing: it queues its lines as obstacles of the names (queuelineobstacle), which the
+// name of label position `owner` (-1: none) does not keep off.
 struct Tpen {
   const Tframe& f;
   std::uint32_t rgb;
+  bool obstacles = false;
+  int owner = -1;
   float fix(double v) const { return f.canvas ? static_cast<float>(std::round(v + 0.5)) : static_cast<float>(v + 0.5); }
+  // Half the width of the lines: every pixel a line may touch.
+  static float halfwidth() { return 0.5f * static_cast<float>(linetype != 0 ? std::max(1, static_cast<int>(linethickness)) : 1) + 0.5f; }
   void line(double x0, double y0, double x1, double y1, int zero = 0) const {
+    if (obstacles) return queuelineobstacle(fix(x0), fix(y0), fix(x1), fix(y1), halfwidth(), owner);
     if (f.canvas) return f.canvas->line(fix(x0), fix(y0), fix(x1), fix(y1));
     drawlinef(fix(x0), fix(y0), fix(x1), fix(y1), rgb, zero, linetype, static_cast<unsigned>(linethickness));
   }
   void polyline(const std::vector<Tcanvaspoint>& points, bool closed) const {
+    if (obstacles) {
+      for (std::size_t i = 1; i < points.size(); ++i)
+        queuelineobstacle(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, halfwidth(), owner);
+      if (closed && points.size() > 2)
+        queuelineobstacle(points.back().x, points.back().y, points[0].x, points[0].y, halfwidth(), owner);
+      return;
+    }
     if (f.canvas) return f.canvas->polygon(points.data(), static_cast<int>(points.size()), false);
     // The symbols' figures have a few corners: one polyline through them (and back to the first when closed).
     constexpr std::size_t most = 8;
@@ -141,8 +155,9 @@ struct Tpen {
     drawpolylinef(xy, static_cast<int>(n), rgb, 0, linetype, static_cast<unsigned>(linethickness));
   }
   void circle(double X, double Y, int r, bool dashed) const {
-    if (f.canvas && !dashed) return f.canvas->ellipse(fix(X), fix(Y), static_cast<float>(r), static_cast<float>(r), false);
-    const int n = std::max(1, f.canvas ? 9 * r / 5 : 4 * r);
+    if (obstacles) dashed = false;  // the gaps of a dashed circle belong to the symbol
+    if (f.canvas && !dashed && !obstacles) return f.canvas->ellipse(fix(X), fix(Y), static_cast<float>(r), static_cast<float>(r), false);
+    const int n = std::max(1, f.canvas && !obstacles ? 9 * r / 5 : 4 * r);
     const int k = std::max(2, 360 / n);
     const bool table = degreesincos.cos[0] == 1.0;  // the store's table of whole degrees, once loaded
     const auto point = [&](int t, double& x, double& y) {
@@ -150,7 +165,7 @@ struct Tpen {
       const double c = table ? degreesincos.cos[t] : std::cos(a), sn = table ? degreesincos.sin[t] : std::sin(a);
       x = X + r * c, y = Y - r * sn;
     };
-    if (!f.canvas) {
+    if (!f.canvas || obstacles) {
       // On the screen each run of lines drawn one after the other (the whole circle, or the dashes' pairs) is
       // one polyline: at most 181 points (k >= 2).
       float xy[2 * 182];
@@ -160,7 +175,11 @@ struct Tpen {
         ++count;
       };
       const auto flush = [&] {
-        if (count >= 2) drawpolylinef(xy, count, rgb, 0, linetype, static_cast<unsigned>(linethickness));
+        if (obstacles)
+          for (int i = 1; i < count; ++i)
+            queuelineobstacle(xy[2 * i - 2], xy[2 * i - 1], xy[2 * i], xy[2 * i + 1], halfwidth(), owner);
+        else if (count >= 2)
+          drawpolylinef(xy, count, rgb, 0, linetype, static_cast<unsigned>(linethickness));
         count = 0;
       };
       double px = X + r, py = Y;
@@ -240,6 +259,22 @@ bool beyondclip(double X, double Y, double reach) {
   if (linetype != 0 && static_cast<unsigned>(linethickness) >= 2) return false;
   const double e = reach + 2.0;
   return X + e < rasterclip.xmin || X - e > rasterclip.xmax || Y + e < rasterclip.ymin || Y - e > rasterclip.ymax;
+}
+
+// A symbol's figure as obstacles of the names, drawn at (X, Y) and reaching `reachx` and `reachy` pixels from there
+// across and down: a small one whole, as the square round the anchor of a name keeps the other names off it (an object
+// with a name of its own has that square already), a large one by its lines, whose inside the names may use.
+// `owner` is the label position of the object's own name (-1: it has none), which stands beside its figure.
+template <class F>
+void queuesymbolobstacles(const Tframe& f, double X, double Y, double reachx, double reachy, int owner, F figure) {
+  constexpr double small = 25;  // as the anchors of kinds 1 and 3
+  if (reachx < small && reachy < small) {
+    if (owner < 0)
+      queueboxobstacle(static_cast<float>(X - reachx), static_cast<float>(Y - reachy), static_cast<float>(2 * reachx + 1),
+                       static_cast<float>(2 * reachy + 1));
+    return;
+  }
+  figure(Tpen{f, 0, true, owner});
 }
 
 void queuedeepskylabel(const Tframe& f, int kind, double x, double y, float rx, float ry, const std::string& text) {
@@ -367,6 +402,8 @@ void drawdeepskyobject(const Tframe& f, const std::uint8_t* record, const std::u
       if (f.canvas) f.canvas->ellipse(pen.fix(X), pen.fix(Y), static_cast<float>(m), static_cast<float>(3 * m / 5), false);
       else if (!beyondclip(X, Y, m)) drawellipsepoly(static_cast<float>(X + 0.5), static_cast<float>(Y + 0.5), static_cast<float>(m), static_cast<float>(3 * m / 5), rgb, linetype, static_cast<unsigned>(linethickness));
       if (!label.empty()) queuedeepskylabel(f, 1, X, Y, static_cast<float>(m), static_cast<float>(3 * m / 5), label);
+      else queueboxobstacle(static_cast<float>(X - m), static_cast<float>(Y - 3 * m / 5), static_cast<float>(2 * m + 1),
+                            static_cast<float>(2 * (3 * m / 5) + 1));
       return told(Tdeepskysymbol::ellipse);
     }
     Tpixeld a{P1.x - X, P1.y - Y}, b{P2.x - X, P2.y - Y};
@@ -376,8 +413,10 @@ void drawdeepskyobject(const Tframe& f, const std::uint8_t* record, const std::u
       const double w = t * 0.017453292519943295;
       points.push_back({pen.fix(X + a.x * std::cos(w) + b.x * std::sin(w)), pen.fix(Y + a.y * std::cos(w) + b.y * std::sin(w))});
     }
-    if (f.canvas || !beyondclip(X, Y, std::max(std::fabs(a.x) + std::fabs(b.x), std::fabs(a.y) + std::fabs(b.y))))
+    const double reachx = std::fabs(a.x) + std::fabs(b.x), reachy = std::fabs(a.y) + std::fabs(b.y);
+    if (f.canvas || !beyondclip(X, Y, std::max(reachx, reachy)))
       pen.polyline(points, true);
+    const int self = labelqueue.count;  // the position of the name queued next
     if (!label.empty()) {
       if (f.canvas && D1 < 160.0 * f.m0 * f.m0 && D2 < 160.0 * f.m0 * f.m0) {
         const float r = static_cast<float>(std::trunc(std::sqrt(std::max(D1, D2)) / 2));
@@ -389,13 +428,19 @@ void drawdeepskyobject(const Tframe& f, const std::uint8_t* record, const std::u
         queuedeepskylabel(f, 5, X + a.x * std::cos(w) + b.x * std::sin(w), Y + a.y * std::cos(w) + b.y * std::sin(w), 2, 2, label);
       }
     }
+    queuesymbolobstacles(f, X, Y, reachx, reachy, labelqueue.count > self ? self : -1,
+                         [&](const Tpen& obstacles) { obstacles.polyline(points, true); });
     return told(Tdeepskysymbol::ellipse);
   }
 
   int r = m;
   if (size) r = std::max(m, static_cast<int>(std::sqrt(std::trunc((D1 + D2) / 8))));
   if (f.canvas || !beyondclip(X, Y, r + m)) drawshape(pen, style.symbol, X, Y, r, m);
+  const int self = labelqueue.count;
   if (!label.empty()) queuedeepskylabel(f, f.canvas ? 1 : 3, X, Y, static_cast<float>(r), static_cast<float>(r), label);
+  const int reach = style.symbol == Tdeepskysymbol::ticks ? r + m : r;
+  queuesymbolobstacles(f, X, Y, reach, reach, labelqueue.count > self ? self : -1,
+                       [&](const Tpen& obstacles) { drawshape(obstacles, style.symbol, X, Y, r, m); });
   told(style.symbol);
 }
 

@@ -57,8 +57,17 @@ void selectprintgridpen() {
 
 unsigned penwidth() { return static_cast<unsigned>(std::max(1, static_cast<int>(linethickness))); }
 
+// Set while a lone reference line is drawn (the meridian, an equator): its lines are obstacles of the names
+// placed at the end of the frame, so that no name is cut by it. A grid's lines are not: names stand among them.
+bool lineobstacles = false;
+
 // One line in the grid colour: a pen line in print (integer end points), drawlinef on the screen.
 void gridline(double x0, double y0, double x1, double y1, int drawzero = 0) {
+  if (lineobstacles) {
+    const bool print = printcanvas() != nullptr;
+    const auto end = [print](double v) { return static_cast<float>(print ? static_cast<double>(static_cast<int>(v)) : v); };
+    queuelineobstacle(end(x0), end(y0), end(x1), end(y1), 0.5f * static_cast<float>(penwidth()) + 0.5f);
+  }
   if (ChartCanvas* canvas = printcanvas()) {
     canvas->line(static_cast<float>(static_cast<int>(x0)), static_cast<float>(static_cast<int>(y0)),
                  static_cast<float>(static_cast<int>(x1)), static_cast<float>(static_cast<int>(y1)));
@@ -74,13 +83,24 @@ struct Ttextbox {
 };
 std::vector<Ttextbox> gridtextboxes;
 
-// Whether a box [left, left + w) x [top, top + h) meets the disc of a named body (the square round the anchor of a
-// body's name, queued with the bodies before the grids are drawn: label kind 1, ranked by magnitude before the
-// deep-sky objects): a scale text drawn on the Sun's or Jupiter's disc reads as part of it.
-bool meetsnamedbody(float left, float top, float w, float h) {
+// The queue positions of the named bodies' labels (kind 1 with a text, ranked by magnitude before the deep-sky
+// objects), gathered by drawframegrid from the labels queued before the grid.
+std::vector<int> namedbodies;
+
+void findnamedbodies() {
+  namedbodies.clear();
   for (int i = 0; i < labelqueue.count; ++i) {
     const Tlabel& l = labelqueue.entries[static_cast<std::size_t>(i)];
-    if (l.kind != 1 || l.text.empty() || !(l.rank < labelrank_deepsky)) continue;
+    if (l.kind == 1 && !l.text.empty() && l.rank < labelrank_deepsky) namedbodies.push_back(i);
+  }
+}
+
+// Whether a box [left, left + w) x [top, top + h) meets the disc of a named body (the square round the anchor of a
+// body's name, queued with the bodies before the grids are drawn): a scale text drawn on the Sun's or Jupiter's
+// disc reads as part of it.
+bool meetsnamedbody(float left, float top, float w, float h) {
+  for (const int i : namedbodies) {
+    const Tlabel& l = labelqueue.entries[static_cast<std::size_t>(i)];
     if (left < l.anchorx + l.radiusx && l.anchorx - l.radiusx < left + w && top < l.anchory + l.radiusy &&
         l.anchory - l.radiusy < top + h)
       return true;
@@ -727,11 +747,14 @@ void drawframegrid(const T3x3matrix& frame, int colourentry, const char* north, 
     canvas->settextcolour(gridcolour);
   }
   gridmatrix = frame;
+  findnamedbodies();
   if (o.grid || o.line2 || o.line3) {
+    lineobstacles = !o.grid;
     if (a > 0.99 * unitsperdegree && b > 0.99 * unitsperdegree)
       drawtablegrid(a / unitsperdegree, b / unitsperdegree, o);
     else
       drawfinegrid(a, b, o);
+    lineobstacles = false;
   }
   if (north && south) drawgridpoles(north, south);
 }

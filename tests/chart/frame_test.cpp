@@ -981,6 +981,76 @@ TEST_F(ChartFrame, NoNameIsDrawnOverTheCentreCrossOrTheCompass) {
   }
 }
 
+// The meridian line and the deep-sky symbols are drawn before the names: a name placed over them was crossed by
+// their lines ("Reticulum" and "Triangulum Australe" across the meridian, star names over the symbols of the
+// clusters beside them, south of Cape Town and Santiago). No drawn name covers a pixel of either: the pixels that
+// a frame with them has and a frame without them lacks, both without the names (and without the grid poles'
+// names, which move with what they keep off). The deep-sky objects carry no names of their own here: the symbols
+// are then those of no label, which nothing kept the names off.
+TEST_F(ChartFrame, NoNameIsDrawnOverTheMeridianOrADeepSkySymbol) {
+  struct Tview {
+    const char* name;
+    double latitude, longitude;
+    int year, month, day, hour, zoom;
+    double azimuth, altitude;
+  };
+  const Tview views[] = {
+      {"Cape Town, the south", -33.92, 18.42, 2026, 12, 18, 21, 12, 180, 45},
+      {"Cape Town, the south at zoom 40", -33.92, 18.42, 2026, 12, 18, 21, 40, 180, 30},
+      {"Santiago, the south", -33.45, -70.67, 2026, 5, 15, 3, 12, 180, 45},
+      {"Santiago, the south at zoom 30", -33.45, -70.67, 2026, 5, 15, 3, 30, 180, 20},
+      {"Milan, the south at zoom 30", 45.4697, 9.1997, 2025, 1, 15, 21, 30, 175, 40},
+  };
+  const int symbols = show_deepsky_symbols;
+  const Tnameframes frames(recordplacednames);
+  int drawnall = 0;
+  for (const Tview& v : views) {
+    SCOPED_TRACE(v.name);
+    headless::Tscene scene;
+    scene.width = 1280, scene.height = 800;
+    scene.latitude = v.latitude, scene.longitude = v.longitude;
+    scene.year = v.year, scene.month = v.month, scene.day = v.day, scene.hour = v.hour, scene.minute = 0;
+    scene.zoomstep = v.zoom, scene.azimuth = v.azimuth, scene.altitude = v.altitude;
+    const auto draw = [&](bool figures, bool names) {
+      displaywords = Tdisplaywords{};
+      show_ecliptic = 0;
+      show_meridian = figures ? 1 : 0;
+      show_deepsky_symbols = figures ? 1 : 0;
+      show_star_names = names ? 1 : 0;
+      constellation_names = names ? 1 : 0;
+      show_planet_names = names ? 1 : 0;
+      Tnameframes::draw(scene);
+      return headless::pixels();
+    };
+    const std::vector<unsigned char> without = draw(false, false), with = draw(true, false);
+    show_deepsky_symbols = symbols;
+    ASSERT_EQ(with.size(), 4u * 1280 * 800);
+    int figurepixels = 0;
+    for (std::size_t k = 0; k < with.size(); k += 4)
+      figurepixels += with[k] != without[k] || with[k + 1] != without[k + 1] || with[k + 2] != without[k + 2];
+    EXPECT_GT(figurepixels, 1000);  // the meridian at least
+    draw(true, true);
+    show_deepsky_symbols = symbols;
+    int drawn = 0, over = 0;
+    for (const Tlabel& l : drawnnames) {
+      if (!l.shown || l.text.empty()) continue;
+      ++drawn;
+      int n = 0;
+      for (int y = std::max(0, static_cast<int>(std::ceil(l.y))); y < std::min(800.0f, l.y + static_cast<float>(l.height)); ++y)
+        for (int x = std::max(0, static_cast<int>(std::ceil(l.x))); x < std::min(1280.0f, l.x + static_cast<float>(l.width)); ++x) {
+          const std::size_t k = 4 * (static_cast<std::size_t>(y) * 1280 + static_cast<std::size_t>(x));
+          n += with[k] != without[k] || with[k + 1] != without[k + 1] || with[k + 2] != without[k + 2];
+        }
+      if (n > 0 && ++over <= 10)
+        ADD_FAILURE() << "\"" << l.text << "\" at (" << l.x << ", " << l.y << ") over " << n << " pixels of the meridian or a symbol";
+    }
+    std::cout << v.name << ": " << drawn << " names drawn\n";
+    drawnall += drawn;
+    EXPECT_EQ(over, 0);
+  }
+  EXPECT_GT(drawnall, 50);
+}
+
 // The Sun's flare is added after the ground: with the Sun set it was drawn on the ground. Milan, 2025-01-15
 // (sunset about 16:05 UTC): at 16:50 the Sun is about 7 degrees down and the flare adds nothing; at 15:30 it is
 // about 4 degrees up and the flare shows.

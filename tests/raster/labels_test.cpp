@@ -382,6 +382,78 @@ TEST_F(Labels, TextsDrawnInPlaceKeepTheGapOfALabel) {
   }
 }
 
+TEST_F(Labels, AFigureDrawnBeforeTheNamesKeepsThemOffButForItsOwnName) {
+  // A label of 4 characters (24 x 10) queued with its box at (100, 100), and a figure's box obstacle: across its
+  // box, beside it, or across it but belonging to the label (an object's own outline, beside which its name
+  // stands). A label that meets another's figure moves off it; the queue of labels is left as it was.
+  struct Case {
+    const char* what;
+    float x, y, w, h;
+    int owner;  // -1 none, 0 the label
+    bool stays;
+  } cases[] = {
+      {"across the box", 110, 95, 2, 20, -1, false},
+      {"touching its right side", 124, 95, 2, 20, -1, true},
+      {"across the box, its own", 110, 95, 2, 20, 0, true},
+      {"across the box, another label's", 110, 95, 2, 20, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearlabels();
+    queue(6, 100, 100, 0, 0, 4);
+    queue(6, 300, 300, 0, 0, 1);  // label 1, far away
+    ASSERT_EQ(queueboxobstacle(c.x, c.y, c.w, c.h, c.owner), 0);
+    EXPECT_EQ(labelqueue.count, 2);
+    arrangelabels();
+    const Tlabel& l = label(0);
+    EXPECT_TRUE(l.shown);
+    EXPECT_EQ(atqueuedcorner(l), c.stays);
+    EXPECT_TRUE(c.owner == 0 || l.x >= c.x + c.w || l.x + static_cast<float>(l.width) <= c.x || l.y >= c.y + c.h ||
+                l.y + static_cast<float>(l.height) <= c.y)
+        << l.x << "," << l.y;
+  }
+  clearlabels();
+  EXPECT_TRUE(labelqueue.boxes.empty());
+}
+
+TEST_F(Labels, ALineBecomesBoxesThatHoldItAndLittleBesideIt) {
+  // Lines of every slant: every point of the line, and every point within the half width across it, lies in one
+  // of its boxes, and each box is at most two pixels plus the half widths across one way.
+  constexpr float half = 1.0f;
+  struct Case {
+    float x0, y0, x1, y1;
+  } cases[] = {{100, 10, 100, 400}, {10, 50, 500, 50}, {10, 10, 300, 300}, {20, 300, 400, 280}, {50, 400, 60, 20},
+               {5.5f, 7.25f, 5.5f, 7.25f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x0 << "," << c.y0 << " - " << c.x1 << "," << c.y1);
+    clearlabels();
+    queuelineobstacle(c.x0, c.y0, c.x1, c.y1, half);
+    ASSERT_FALSE(labelqueue.boxes.empty());
+    EXPECT_EQ(labelqueue.count, 0);
+    for (const Tlabelbox& b : labelqueue.boxes)
+      EXPECT_LE(std::min(b.x1 - b.x0, b.y1 - b.y0), 2.0f + 2 * half + 0.01f) << b.x0 << "," << b.y0;
+    const double length = std::hypot(c.x1 - c.x0, c.y1 - c.y0);
+    const double nx = length > 0 ? -(c.y1 - c.y0) / length : 0, ny = length > 0 ? (c.x1 - c.x0) / length : 0;
+    const int n = static_cast<int>(4 * length) + 1;
+    for (int i = 0; i <= n; ++i)
+      for (const double across : {-0.99 * half, 0.0, 0.99 * half}) {
+        const double x = c.x0 + (c.x1 - c.x0) * i / n + nx * across, y = c.y0 + (c.y1 - c.y0) * i / n + ny * across;
+        EXPECT_TRUE(std::any_of(labelqueue.boxes.begin(), labelqueue.boxes.end(), [&](const Tlabelbox& b) {
+          return b.x0 <= x && x <= b.x1 && b.y0 <= y && y <= b.y1;
+        })) << "(" << x << ", " << y << ") in no box";
+      }
+  }
+  // A line wholly outside the frame, or with an end that is not finite, gives no box.
+  ASSERT_EQ(setbackbuffersize(200, 100), 0);
+  for (const Case& c : {Case{-50, -10, -20, 90}, Case{250, 10, 260, 50}, Case{10, 150, 190, 190},
+                        Case{10, 10, std::numeric_limits<float>::infinity(), 50}}) {
+    clearlabels();
+    queuelineobstacle(c.x0, c.y0, c.x1, c.y1, half);
+    EXPECT_TRUE(labelqueue.boxes.empty()) << c.x0 << "," << c.y0 << " - " << c.x1 << "," << c.y1;
+  }
+  freebackbuffer();
+}
+
 TEST_F(Labels, AnAnchorsGuardKeepsOtherLabelsOffBesideIt) {
   // A star at (100, 105) with a core of 2 pixels and a guard of labelgap, its own name queued far from it (so that
   // only its square is near), and a name queued right beside the star, on its right or on its left, at the same
