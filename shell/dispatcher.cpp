@@ -1555,7 +1555,8 @@ void connecttoolbar(TDockableGadgetWindow2* toolbar) {
     // The popup's items: actions of their own, with the popup's texts, and the state of their commands.
     QList<QAction*> items;
     for (const Tbuttonmenuitem& i : buttonmenuitems(b.command))
-      if (const Tcommandrow* row = commandrow(tocommand(i.command))) items.append(makeaction(*row, uitext(uitextofid(i.text)), toolbar));
+      if (const Tcommandrow* row = commandrow(tocommand(i.command)))
+        items.append(makeaction(*row, uitext(i.text), toolbar));
     button->setmenuactions(items);
   }
   QObject::connect(toolbar->buttonmenu(), &QMenu::aboutToShow, toolbar, [] { refreshcommandactions(); });

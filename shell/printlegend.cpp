@@ -380,7 +380,7 @@ void printgridkey(ChartCanvas& canvas, int width, int height) {
   constexpr int row = 45, sample = 80, margin = 15;
   legendfontandcolour(canvas);
   int textw = 0;
-  for (const int entry : grids) textw = std::max(textw, textwidth(canvas, uistring(uitextofid(colourcaptionbase + entry))));
+  for (const int entry : grids) textw = std::max(textw, textwidth(canvas, uistring(ui::colouritemfirst + entry)));
   const int boxw = margin + sample + margin + textw + margin, boxh = margin + row * static_cast<int>(grids.size());
   const int x0 = width - 10 - boxw, y0 = height - 10 - boxh;
   if (x0 < 0 || y0 < 0) return;
@@ -394,7 +394,7 @@ void printgridkey(ChartCanvas& canvas, int width, int height) {
     line(canvas, x0 + margin, y, x0 + margin + sample, y);
     canvas.settextcolour(chartcolours[entry].rgb());
     canvas.text(static_cast<float>(x0 + 2 * margin + sample), static_cast<float>(y),
-                uistring(uitextofid(colourcaptionbase + entry)), canvastextleft | canvastextmiddle);
+                uistring(ui::colouritemfirst + entry), canvastextleft | canvastextmiddle);
     y += row;
   }
 }

@@ -44,10 +44,6 @@ Tfindstate findstate;
 namespace {
 
 constexpr int constellationcount = 88;
-constexpr int ui_italianname = 1001;   // UI 41001 + i: Italian names
-constexpr int ui_latinname = 1101;     // UI 41101 + i: Latin names
-constexpr int ui_genitive = 1201;      // UI 41201 + i: Latin genitives
-constexpr int ui_abbreviation = 1301;  // UI 41301 + i: IAU abbreviations
 
 bool isdigit(char c) { return c >= '0' && c <= '9'; }
 bool isletter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -92,7 +88,8 @@ bool starofentry(const char* indexfile, std::size_t position, Tfound& out) {
 
 int constellationlookup(std::string_view text) {
   for (int i = 0; i < constellationcount; ++i)
-    for (int table : {ui_italianname, ui_latinname, ui_genitive, ui_abbreviation})
+    for (const Tuitext table : {ui::constellationitaliannames, ui::constellationlatinnames, ui::constellationgenitives,
+                                ui::constellationabbreviations})
       if (equalsnocase(text, uistring(table + i))) return i;
   return -1;
 }
@@ -392,7 +389,8 @@ int findobjectbyname(std::string_view text, Tfound& out) {
   // Constellations: Italian name, Latin name or abbreviation; the object is the constellation's (first) name
   // label in the chart's label table. A constellation without a label is not found here.
   for (int i = 0; i < constellationcount; ++i)
-    for (int table : {ui_italianname, ui_latinname, ui_abbreviation})
+    for (const Tuitext table :
+         {ui::constellationitaliannames, ui::constellationlatinnames, ui::constellationabbreviations})
       if (equalsnocase(text, uistring(table + i))) {
         const std::int32_t row = chartobjects ? chartobjects->constellationlabel(i) : -1;
         if (row < 0) break;

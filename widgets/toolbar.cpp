@@ -19,146 +19,170 @@
 // ---- Tables ---------------------------------------------------------------------------------------------------------
 
 const std::array<Ttoolbarbutton, toolbarbuttoncount> toolbarbuttons = {{
-    {2030, 2030, 42100}, {2031, 2031, 42101}, {2001, 2001, 42102}, {2003, 2003, 42103}, {2004, 2004, 42104},
-    {2015, 2015, 42105}, {2096, 2096, 42106}, {2035, 2035, 42121}, {2098, 2098, 42107}, {2097, 2097, 42108},
-    {2029, 2029, 42109}, {2011, 2011, 42110}, {2013, 2013, 42111}, {2055, 2099, 42112}, {2012, 2012, 42113},
-    {2033, 2033, 42114}, {2036, 2036, 42115}, {2063, 2063, 42116}, {2064, 2064, 42117}, {2084, 2084, 42118},
-    {2095, 2095, 42120}, {2094, 2094, 42119}, {2092, 2194, 0},
+    {2030, 2030, ui::tooltip_zoomin},
+    {2031, 2031, ui::tooltip_zoomout},
+    {2001, 2001, ui::tooltip_stars},
+    {2003, 2003, ui::tooltip_planets},
+    {2004, 2004, ui::tooltip_asteroids},
+    {2015, 2015, ui::tooltip_comets},
+    {2096, 2096, ui::tooltip_deepsky},
+    {2035, 2035, ui::tooltip_satellites},
+    {2098, 2098, ui::tooltip_referencelines},
+    {2097, 2097, ui::tooltip_constellations},
+    {2029, 2029, ui::tooltip_pointobject},
+    {2011, 2011, ui::tooltip_simulationtime},
+    {2013, 2013, ui::tooltip_localconditions},
+    {2055, 2099, ui::tooltip_orientation},
+    {2012, 2012, ui::tooltip_lockobject},
+    {2033, 2033, ui::tooltip_nightvision},
+    {2036, 2036, ui::tooltip_telescope},
+    {2063, 2063, ui::tooltip_print},
+    {2064, 2064, ui::tooltip_annotations},
+    {2084, 2084, ui::tooltip_animation},
+    {2095, 2095, ui::tooltip_undo},
+    {2094, 2094, ui::tooltip_redo},
+    {2092, 2194, std::nullopt},
 }};
 
 namespace {
 
-// The popup items: a row with text 0 heads the group of the button with that command; the rows after it,
-// up to the next head, are the button's items in menu order.
-const Tbuttonmenuitem buttonmenus[] = {
-    {2030, 0},
-    {1161, 42200},  // Ingrandimento fine
-    {2044, 42201},  // Imposta fattore ingrandimento
-    {2031, 0},
-    {1162, 42202},  // Riduzione fine
-    {2044, 42203},  // Imposta fattore ingrandimento
-    {2098, 0},
-    {2211, 42195},  // Scale graduate
-    {2049, 42157},  // Equatore celeste
-    {2008, 42204},  // Coordinate equatoriali
-    {2037, 42205},  // Meridiano
-    {2039, 42206},  // Coordinate altazimutali
-    {2038, 42207},  // Eclittica
-    {2147, 42298},  // Coordinate eclittiche
-    {2146, 42297},  // Equatore galattico
-    {2210, 42196},  // Coordinate galattiche
-    {2018, 42208},  // Croce di puntamento
-    {2193, 42148},  // Bussola
-    {2194, 42149},  // Indicazione zenit
-    {2202, 42169},  // Scala
-    {2203, 42170},  // Coordinate polari schermo
-    {2204, 42171},  // Coordinate rettangolari schermo
-    {2001, 0},
-    {2078, 42209},  // Aumenta stelle
-    {2079, 42210},  // Diminuisci stelle
-    {2028, 42211},  // Nomi stelle
-    {2007, 42212},  // Lettere di Bayer
-    {2110, 42213},  // Numeri di Flamsteed
-    {2111, 42214},  // Usa stelle USNO-A
-    {2109, 42215},  // Colori stelle
-    {2060, 42216},  // Cerca stella di guida
-    {2027, 42217},  // Impostazioni
-    {2003, 0},
-    {2100, 42218},  // Bordo
-    {2101, 42219},  // Griglia coordinate
-    {2102, 42220},  // Terminatore
-    {2103, 42221},  // Nome
-    {2168, 42299},  // Nomi dettagli superficiali
-    {2104, 42222},  // Limita alla magnitudine stellare
-    {2171, 42198},  // Orbite pianeti interni
-    {2172, 42199},  // Orbite pianeti esterni
-    {2068, 42159},  // Orbite satelliti
-    {2067, 42158},  // Ombra e penombra della Terra
-    {2069, 42160},  // Imposta longitudine macchia rossa
-    {2099, 42168},  // Mostra Luna ingrandita
-    {2091, 42167},  // Mostra pianeti ingranditi
-    {2212, 42180},  // Mostra luce zodiacale
-    {2096, 0},
-    {2002, 42223},  // Simboli oggetti
-    {2066, 42224},  // Vistane
-    {2080, 42225},  // Aumenta oggetti
-    {2081, 42226},  // Diminuisci oggetti
-    {2016, 42227},  // Via lattea
-    {2105, 42228},  // Mostra tutte le nebulose oscure
-    {2106, 42229},  // Mostra ammassi più grandi di 2°
-    {2175, 42143},  // Visualizza secondo dimensioni
-    {2009, 42230},  // Numeri di catalogo
-    {2174, 42142},  // Nomi oggetti
-    {2107, 42231},  // Seleziona cataloghi
-    {2108, 42232},  // Seleziona tipi
-    {2056, 42233},  // Impostazioni
-    {2035, 0},
-    {2046, 42156},  // Carica elementi TLE
-    {2004, 0},
-    {2058, 42234},  // Gestione database asteroidi
-    {2112, 42235},  // Limita alla magnitudine deepsky
-    {2170, 42141},  // Mostra simboli asteroidi
-    {2015, 0},
-    {2059, 42236},  // Gestione database comete
-    {2113, 42237},  // Limita alla magnitudine deepsky
-    {2169, 42140},  // Mostra simboli comete
-    {2114, 42238},  // Comete Vistane
-    {2097, 0},
-    {2006, 42239},  // Figure costellazioni
-    {2010, 42240},  // Confini costellazioni
-    {2115, 42241},  // Nomi italiani costellazioni
-    {2116, 42242},  // Nomi latini costellazioni
-    {2117, 42243},  // Sigle costellazioni
-    {2029, 0},
-    {2074, 42244},  // Orizzonte Nord
-    {2077, 42245},  // Orizzonte Est
-    {2076, 42246},  // Orizzonte Sud
-    {2075, 42247},  // Orizzonte Ovest
-    {2045, 42248},  // Punta coordinate equatoriali
-    {2047, 42249},  // Punta coordinate altazimutali
-    {2188, 42146},  // Puntamento rapido
-    {2011, 0},
-    {2040, 42250},  // Vedi levata dell'oggetto
-    {2041, 42251},  // Vedi culminazione dell'oggetto
-    {2042, 42252},  // Vedi tramonto dell'oggetto
-    {2013, 0},
-    {2017, 42253},  // Linea orizzonte
-    {2143, 42254},  // Graduazione orizzonte
-    {2082, 42161},  // Punti cardinali
-    {2088, 42166},  // Panorama
-    {2057, 42255},  // Modifica orizzonte
-    {2118, 42256},  // Effetti atmosferici
-    {2126, 42257},  // Imposta rifrazione
-    {2064, 0},
-    {2064, 42258},  // Aggiungi testo alla mappa
-    {2065, 42259},  // Aggiungi campo oculare/fotocamera/CCD
-    {2062, 42260},  // Traccia oggetto
-    {2181, 42145},  // Muove campo di vista
-    {2180, 42144},  // Cancella annotazione
-    {2086, 42261},  // Cancella tutte le annotazioni
-    {2205, 42172},  // Cancella contrassegni
-    {2206, 42173},  // Carica campi di vista
-    {2207, 42174},  // Salva campi di vista
-    {2063, 0},
-    {1150, 42262},  // Anteprima di stampa
-    {2084, 0},
-    {2084, 42263},  // Avvia/ferma
-    {2085, 42264},  // Accelera
-    {2025, 42265},  // Rallenta
-    {2026, 42266},  // Inverti
-    {2024, 42267},  // Imposta
-    {2144, 42268},  // Avanti di un passo
-    {2145, 42269},  // Indietro di un passo
-    {2055, 0},
-    {2119, 42270},  // Segui orizzonte
-    {2120, 42271},  // Segui equatore celeste
-    {2121, 42272},  // Segui eclittica
-    {2122, 42273},  // Libero
-    {2123, 42274},  // Segui equatore ICRS
-    {2208, 42197},  // Allinea con equatore galattico
-    {2192, 42147},  // Scambia destra/sinistra
-    {2092, 0},
-    {2093, 41840},  // Esegui dalla &diapositiva...
+// A row of the popup table: a head starts the group of the button with its command; the rows after it, up to
+// the next head, are the button's items in menu order.
+struct Tpopuprow {
+  int command;
+  std::optional<Tuitext> text;  // none for a head
+};
+constexpr Tpopuprow head(int command) { return {command, std::nullopt}; }
+
+const Tpopuprow buttonmenus[] = {
+    head(2030),
+    {1161, ui::popup_finezoomin},
+    {2044, ui::popup_zoominfactor},
+    head(2031),
+    {1162, ui::popup_finezoomout},
+    {2044, ui::popup_zoomoutfactor},
+    head(2098),
+    {2211, ui::popup_graduatedscales},
+    {2049, ui::popup_celestialequator},
+    {2008, ui::popup_equatorialgrid},
+    {2037, ui::popup_meridian},
+    {2039, ui::popup_altazimuthgrid},
+    {2038, ui::popup_ecliptic},
+    {2147, ui::popup_eclipticgrid},
+    {2146, ui::popup_galacticequator},
+    {2210, ui::popup_galacticgrid},
+    {2018, ui::popup_crosshair},
+    {2193, ui::popup_compass},
+    {2194, ui::popup_zenith},
+    {2202, ui::popup_scalebar},
+    {2203, ui::popup_polarscreengrid},
+    {2204, ui::popup_rectangularscreengrid},
+    head(2001),
+    {2078, ui::popup_morestars},
+    {2079, ui::popup_fewerstars},
+    {2028, ui::popup_starnames},
+    {2007, ui::popup_bayerletters},
+    {2110, ui::popup_flamsteednumbers},
+    {2111, ui::popup_usnostars},
+    {2109, ui::popup_starcolours},
+    {2060, ui::popup_guidestar},
+    {2027, ui::popup_starsettings},
+    head(2003),
+    {2100, ui::popup_planetlimb},
+    {2101, ui::popup_planetgrid},
+    {2102, ui::popup_terminator},
+    {2103, ui::popup_planetnames},
+    {2168, ui::popup_surfacefeaturenames},
+    {2104, ui::popup_planetmagnitudelimit},
+    {2171, ui::popup_innerorbits},
+    {2172, ui::popup_outerorbits},
+    {2068, ui::popup_satelliteorbits},
+    {2067, ui::popup_earthshadow},
+    {2069, ui::popup_redspot},
+    {2099, ui::popup_largemoon},
+    {2091, ui::popup_largeplanets},
+    {2212, ui::popup_zodiacallight},
+    head(2096),
+    {2002, ui::popup_deepskysymbols},
+    {2066, ui::popup_vistane},
+    {2080, ui::popup_moreobjects},
+    {2081, ui::popup_fewerobjects},
+    {2016, ui::popup_milkyway},
+    {2105, ui::popup_alldarknebulae},
+    {2106, ui::popup_largeclusters},
+    {2175, ui::popup_objectsbysize},
+    {2009, ui::popup_catalognumbers},
+    {2174, ui::popup_objectnames},
+    {2107, ui::popup_catalogues},
+    {2108, ui::popup_types},
+    {2056, ui::popup_deepskysettings},
+    head(2035),
+    {2046, ui::popup_loadtle},
+    head(2004),
+    {2058, ui::popup_asteroiddatabase},
+    {2112, ui::popup_asteroidmagnitudelimit},
+    {2170, ui::popup_asteroidsymbols},
+    head(2015),
+    {2059, ui::popup_cometdatabase},
+    {2113, ui::popup_cometmagnitudelimit},
+    {2169, ui::popup_cometsymbols},
+    {2114, ui::popup_vistanecomets},
+    head(2097),
+    {2006, ui::popup_constellationfigures},
+    {2010, ui::popup_constellationboundaries},
+    {2115, ui::popup_italianconstellationnames},
+    {2116, ui::popup_latinconstellationnames},
+    {2117, ui::popup_constellationabbreviations},
+    head(2029),
+    {2074, ui::popup_horizonnorth},
+    {2077, ui::popup_horizoneast},
+    {2076, ui::popup_horizonsouth},
+    {2075, ui::popup_horizonwest},
+    {2045, ui::popup_pointequatorial},
+    {2047, ui::popup_pointaltazimuth},
+    {2188, ui::popup_quickpointing},
+    head(2011),
+    {2040, ui::popup_seerise},
+    {2041, ui::popup_seeculmination},
+    {2042, ui::popup_seeset},
+    head(2013),
+    {2017, ui::popup_horizonline},
+    {2143, ui::popup_horizongraduation},
+    {2082, ui::popup_cardinalpoints},
+    {2088, ui::popup_panorama},
+    {2057, ui::popup_edithorizon},
+    {2118, ui::popup_atmosphere},
+    {2126, ui::popup_refraction},
+    head(2064),
+    {2064, ui::popup_addtext},
+    {2065, ui::popup_addfield},
+    {2062, ui::popup_trackobject},
+    {2181, ui::popup_movefield},
+    {2180, ui::popup_deleteannotation},
+    {2086, ui::popup_deleteallannotations},
+    {2205, ui::popup_deletemarks},
+    {2206, ui::popup_loadfields},
+    {2207, ui::popup_savefields},
+    head(2063),
+    {1150, ui::popup_printpreview},
+    head(2084),
+    {2084, ui::popup_startstop},
+    {2085, ui::popup_faster},
+    {2025, ui::popup_slower},
+    {2026, ui::popup_reverse},
+    {2024, ui::popup_setanimation},
+    {2144, ui::popup_stepforward},
+    {2145, ui::popup_stepback},
+    head(2055),
+    {2119, ui::popup_followhorizon},
+    {2120, ui::popup_followequator},
+    {2121, ui::popup_followecliptic},
+    {2122, ui::popup_free},
+    {2123, ui::popup_followicrs},
+    {2208, ui::popup_galacticalign},
+    {2192, ui::popup_swapleftright},
+    head(2092),
+    {2093, ui::popup_runfromslide},
 };
 
 }  // namespace
@@ -167,11 +191,11 @@ std::vector<Tbuttonmenuitem> buttonmenuitems(int command) {
   std::vector<Tbuttonmenuitem> items;
   bool inside = false;
   for (const auto& row : buttonmenus) {
-    if (row.text == 0) {
+    if (!row.text) {
       if (inside) break;
       inside = row.command == command;
     } else if (inside) {
-      items.push_back(row);
+      items.push_back({row.command, *row.text});
     }
   }
   return items;
@@ -324,7 +348,7 @@ TButtonGadget2::TButtonGadget2(QWidget* parent, const Ttoolbarbutton& button) : 
   setObjectName(QStringLiteral("button%1").arg(button.command));
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_Hover);
-  if (button.tooltip != 0) setToolTip(uitext(uitextofid(button.tooltip)));
+  if (button.tooltip) setToolTip(uitext(*button.tooltip));
   setEnabled(false);  // until it has its action
   connect(this, &QAbstractButton::clicked, this, [this] {
     if (act) act->trigger();

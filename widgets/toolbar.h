@@ -15,11 +15,13 @@
 #include <QToolBar>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 class QAction;
+#include "core/base/uistrings.h"
 #include "widgets/bitmaps.h"
 
 class QMenu;
@@ -27,15 +29,15 @@ class QMenu;
 // ---- Tables ----------------------------------------------------------------------------------------------------
 struct Ttoolbarbutton {
   int command;
-  int glyph;    // picture number
-  int tooltip;  // UI id, 0 none
+  int glyph;                        // picture number
+  std::optional<Tuitext> tooltip;  // none for the script button
 };
 inline constexpr int toolbarbuttoncount = 23;
 extern const std::array<Ttoolbarbutton, toolbarbuttoncount> toolbarbuttons;
 
 struct Tbuttonmenuitem {
   int command;
-  int text;  // UI id
+  Tuitext text;
 };
 // The popup items of a button, in menu order; empty for a button without a popup.
 std::vector<Tbuttonmenuitem> buttonmenuitems(int command);

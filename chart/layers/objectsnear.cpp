@@ -40,7 +40,6 @@ namespace {
 constexpr double pointhit = 16;  // squared pixels: within 4 pixels
 constexpr double labelhit = 36;  // within 6 pixels
 constexpr const char* separator = "  ";
-constexpr int deepskytypenames = 900;  // UI texts 40900 + type: the names of the deep-sky object types
 
 struct Tsearch {
   std::vector<Tobjecthit>& hits;
@@ -272,7 +271,7 @@ void deepskynear(Tsearch& s, int sector, std::span<const std::uint8_t> block) {
     const int magnitude = deepskyrecordmagnitude(record);
     std::string text = deepskydesignation(record, next, s.mode, separator, sector, offset, deepsky_labels);
     if (s.mode <= 1) {
-      text += std::string(" ") + uistring(deepskytypenames + deepskyrecordtype(record));
+      text += std::string(" ") + uistring(ui::deepskytypenames + deepskyrecordtype(record));
       // 8999 and above mean "no magnitude" in a deep-sky record.
       if (magnitude < deepskynomagnitude) text += magnitudetext(" Mv %04.2f", magnitude);
     }

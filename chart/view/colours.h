@@ -53,7 +53,6 @@ struct Tcolourentry {
 bool operator==(const Tcolourentry& a, const Tcolourentry& b);
 
 inline constexpr int colouritemcount = 48;
-inline constexpr int colourcaptionbase = 40800;  // caption UI id of item 0
 inline constexpr std::size_t colourentrybytes = 9;
 inline constexpr int colourfileentries = 47;  // entries per table that the writers put in a file
 inline constexpr std::size_t colourfilebytes = 6 + 2 * colourfileentries * colourentrybytes;  // 852

@@ -23,7 +23,7 @@ namespace {
 
 // Texts after the day in month/day/year dates with names: UI id 42800 + day (all empty today; 42800 has none,
 // so the run has no name of its own in the table).
-constexpr Tuitext daysuffixes{2800};
+constexpr Tuitext daysuffixes = uitextofid(42800);
 
 // Julian day of 0 h on day 0 of March-based year 0 in each calendar (the constants of the forward and
 // backward conversions).

@@ -56,6 +56,7 @@ class Tletterfilter : public TInputValidator {
 
 QString twodigits(int v) { return QString::asprintf("%02d", v); }
 
+bool yesno(QWidget* owner, Tuitext text) { return windowservices.askyes(owner, uistring(text), ""); }
 bool yesno(QWidget* owner, Tuitext text, Tuitext caption) {
   return windowservices.askyes(owner, uistring(text), uistring(caption));
 }
@@ -417,7 +418,7 @@ void TLocationDialog::addsite() {
 void TLocationDialog::removesite() {
   const int index = sites->currentIndex();
   if (index <= 0 || static_cast<std::size_t>(index) >= site_list.size()) return;
-  if (!yesno(this, ui::siteremovequestion, Tuitext{0})) return;
+  if (!yesno(this, ui::siteremovequestion)) return;
   {
     const auto q = live.quiet();
     sites->removeItem(index);
