@@ -5,16 +5,11 @@
 #include "raster/additive.h"
 
 #include <algorithm>
-#include <atomic>
-#include <memory>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <new>
 #include <utility>
-#include <vector>
 
-#include "raster/drawthread.h"
 #include "raster/framebuffer.h"
 
 // ---- Gamma tables -----------------------------------------------------------------------------------------
@@ -209,7 +204,7 @@ namespace {
 
 // A colour linearised for the lines and rings (each channel lin[c] >> 2) and the pixel operation with a
 // weight 0..256 (lines) or 0..65536 (rings, `shift` 16).
-// The rows a line may write: the band, or a part of it.
+// The rows a line may write: the band.
 struct Trows {
   long long top, bottom;
 };
@@ -219,12 +214,12 @@ struct Tlinearcolour {
   int r, g, b;
   bool blend;
   Trows rows;
-  Tlinearcolour(int red, int green, int blue, bool blending, Trows lines = bandrows())
+  Tlinearcolour(int red, int green, int blue, bool blending)
       : r(startables.gammalin[byte(red)] >> 2),
         g(startables.gammalin[byte(green)] >> 2),
         b(startables.gammalin[byte(blue)] >> 2),
         blend(blending),
-        rows(lines) {}
+        rows(bandrows()) {}
   // Line weight 0..256, in the clip's columns and the colour's rows (unchecked: the caller knows the pixel
   // lies there).
   template <bool checked = true>
@@ -353,9 +348,9 @@ void wuline(long long x0, long long y0, long long x1, long long y1, const Tlinea
 // 2. The colour linearised once for the line.
 template <bool checked = true>
 void wuline(long long x0, long long y0, long long x1, long long y1, int red, int green, int blue, int drawzero,
-            bool blend, Trows rows = bandrows()) {
+            bool blend) {
   if (!drawzero && x0 == x1 && y0 == y1) return;
-  wuline<checked>(x0, y0, x1, y1, Tlinearcolour(red, green, blue, blend, rows), drawzero);
+  wuline<checked>(x0, y0, x1, y1, Tlinearcolour(red, green, blue, blend), drawzero);
 }
 
 // Round-to-nearest division of a 128-bit numerator by a positive denominator.
@@ -465,10 +460,10 @@ void drawlineaa(int x0, int y0, int x1, int y1, std::uint32_t colour, int drawze
 }
 
 namespace {
-void floatline(float x0, float y0, float x1, float y1, int red, int green, int blue, int drawzero, bool blend,
-               Trows rows = bandrows()) {
+void floatline(float x0, float y0, float x1, float y1, int red, int green, int blue, int drawzero, bool blend) {
   // Most lines lie two pixels or more inside the clip rectangle and the rows: cliplinef would leave them and
   // the flag as they are, and no pixel needs its own test.
+  const Trows rows = bandrows();
   const double left = rasterclip.xmin + 2.0, right = rasterclip.xmax - 2.0;
   const double top = static_cast<double>(std::max<long long>(rows.top, rasterclip.ymin)) + 2;
   const double bottom = static_cast<double>(std::min<long long>(rows.bottom, rasterclip.ymax)) - 2;
@@ -477,14 +472,14 @@ void floatline(float x0, float y0, float x1, float y1, int red, int green, int b
       (q1 <= bottom)) {
     wuline<false>(static_cast<long long>(p0 * 65536.0), static_cast<long long>(q0 * 65536.0),
                   static_cast<long long>(p1 * 65536.0), static_cast<long long>(q1 * 65536.0), red, green, blue,
-                  drawzero, blend, rows);
+                  drawzero, blend);
     return;
   }
   int flag = drawzero;
   if (cliplinef(&x0, &y0, &x1, &y1, &flag)) return;
   long long a, b, c, d;
   if (!tofix(x0, a) || !tofix(y0, b) || !tofix(x1, c) || !tofix(y1, d)) return;
-  wuline(a, b, c, d, red, green, blue, flag, blend, rows);
+  wuline(a, b, c, d, red, green, blue, flag, blend);
 }
 }  // namespace
 
@@ -608,9 +603,8 @@ void drawlineirgb(int x0, int y0, int x1, int y1, int red, int green, int blue, 
   drawlinei(x0, y0, x1, y1, packrgb(red, green, blue), drawzero, flag, width);
 }
 
-namespace {
-void drawlinenow(float x0, float y0, float x1, float y1, std::uint32_t colour, int drawzero, int flag,
-                 unsigned width) {
+void drawlinef(float x0, float y0, float x1, float y1, std::uint32_t colour, int drawzero, int flag,
+               unsigned width) {
   if (flag == 0) {
     drawlineaaf(x0, y0, x1, y1, colour, drawzero);
   } else if (width < 2) {
@@ -620,334 +614,6 @@ void drawlinenow(float x0, float y0, float x1, float y1, std::uint32_t colour, i
     if (truncsegment(x0, y0, x1, y1, a, b, c, d)) drawthickline(a, b, c, d, colour, width);
   }
 }
-
-
-// ---- Line runs ----
-// The lines queued are kept in blocks that never move while a run is open. The frame's thread writes a line,
-// then publishes the count written. The band is cut into strips of rows; a thread that claims a strip draws
-// the published lines not yet drawn there (a few hundred at most) into its rows and lets it go, so that each
-// strip sees the lines in the order queued, as when each is drawn at once. The helpers draw the strips as the
-// lines come; the frame's thread draws those left when it needs every line drawn (a thick line, the run's end)
-// and waits only for the strips a helper is drawing, a share of a few hundred lines into a few rows.
-struct Tqueuedline {
-  float x0, y0, x1, y1;
-  std::uint32_t colour;
-  int drawzero;
-  bool blend;
-};
-constexpr std::size_t blocklines = 4096;
-constexpr std::size_t blockcount = 256;  // a run of more lines is drawn and begun again
-constexpr std::size_t startlines = 256;  // a run of fewer lines is drawn by the frame's thread alone
-constexpr std::size_t batchlines = 64;   // lines published at a time
-constexpr std::size_t sharelines = 256;  // the most lines a thread draws into a strip at one claim
-constexpr int maxstrips = 16;
-constexpr long long striprows = 96;      // rows of a strip, about (at least 64)
-
-// A count one thread writes and another reads, alone on its cache line.
-struct alignas(64) Tsharedcount {
-  std::atomic<std::size_t> n{0};
-};
-
-// A strip of the band: its rows, the lines drawn there, and whether a thread is drawing there (the thread's
-// number plus 1: 1 and 2 the helpers, 3 the frame's thread), alone on its cache line.
-struct alignas(64) Tstrip {
-  Trows rows{0, -1};
-  std::atomic<std::size_t> drawn{0};
-  std::atomic<int> holder{0};
-};
-constexpr int framethread = 2;
-
-// The fields each thread writes lie apart from those the others read while the run goes on, so that a
-// helper's waiting does not slow the frame's thread down.
-// The rows a batch of lines (batchlines from a multiple of batchlines) may reach: the least and the greatest
-// y of its ends (minus and plus infinity when some y is not a number).
-struct Tbatchrows {
-  float top, bottom;
-};
-
-struct Tlinerun {
-  // Read by every thread, written before the helpers start.
-  std::vector<std::unique_ptr<Tqueuedline[]>> blocks;
-  std::vector<Tbatchrows> batches;  // a batch's entry is written with its lines, and read once it is published whole
-  int strips = 0;
-  // The frame's thread's own.
-  alignas(64) bool open = false;
-  int helpers = 0;          // helpers drawing this run: 0 (not started), 1 or 2
-  bool taken[2] = {false, false};  // helpers that had not begun when needed
-  std::size_t written = 0;  // lines queued in this run
-  std::size_t mine = 0;     // lines the frame's thread has drawn into the whole band before the helpers start
-  // Written by one thread and read by the others.
-  Tsharedcount published;
-  std::atomic<bool> closing{false};
-  Tstrip strip[maxstrips];
-  // The run as the helpers' choice (drawgate) times it: open whether its lines are queued (shared) or drawn at
-  // once by the frame's thread (alone), from openlinerun to closelinerun, with the lines asked for meanwhile.
-  bool timed = false;
-  bool timedshared = false;
-  long long timedstart = 0;
-  long long timedlines = 0;
-  const Tqueuedline& line(std::size_t i) const { return blocks[i / blocklines][i % blocklines]; }
-};
-Tlinerun linerun;
-
-// A line drawn into some rows: a line that cannot reach them (its pixels lie within two rows of its ends'
-// rows) is passed over before it is clipped.
-void drawqueued(const Tqueuedline& l, Trows rows) {
-  const float top = std::min(l.y0, l.y1), bottom = std::max(l.y0, l.y1);
-  if (bottom + 3 < static_cast<float>(rows.top) || top - 3 > static_cast<float>(rows.bottom)) return;
-  floatline(l.x0, l.y0, l.x1, l.y1, redof(l.colour), greenof(l.colour), blueof(l.colour), l.drawzero, l.blend, rows);
-}
-
-// Thread `who` (0 and 1 the helpers, framethread) claims the strip when no thread draws there and some of the
-// first `upto` lines are not drawn there yet, and draws `sharelines` of them at most; true when it drew.
-bool drawshare(Tstrip& s, std::size_t upto, int who) {
-  if (s.drawn.load(std::memory_order_acquire) >= upto || s.holder.load(std::memory_order_relaxed) != 0) return false;
-  int none = 0;
-  if (!s.holder.compare_exchange_strong(none, who + 1, std::memory_order_acquire)) return false;
-  std::size_t done = s.drawn.load(std::memory_order_relaxed);
-  if (done >= upto) {
-    s.holder.store(0, std::memory_order_release);
-    return false;
-  }
-  ++linerunshares[who];
-  if (Tdrawthread::probe) Tdrawthread::probe(Tdrawthread::Tprobepoint::share, who != framethread);
-  const std::size_t end = std::min(upto, done + sharelines);
-  const auto top = static_cast<float>(s.rows.top), bottom = static_cast<float>(s.rows.bottom);
-  while (done < end) {
-    // A whole batch that cannot reach the strip is passed over at once (as drawqueued passes each of its lines).
-    if (done % batchlines == 0 && done + batchlines <= upto) {
-      const Tbatchrows& b = linerun.batches[done / batchlines];
-      if (b.bottom + 3 < top || b.top - 3 > bottom) {
-        done += batchlines;
-        continue;
-      }
-    }
-    drawqueued(linerun.line(done), s.rows);
-    ++done;
-  }
-  s.drawn.store(done, std::memory_order_release);
-  s.holder.store(0, std::memory_order_release);
-  drawthreadprogress();
-  return true;
-}
-
-// A helper's job: draws shares of the published lines until the run closes and no strip it can claim has
-// lines left.
-void drawhelpershares(int h) {
-  Tlinerun& r = linerun;
-  const int first = h * r.strips / 2;  // the helpers begin at either end of the band
-  for (;;) {
-    const bool closing = r.closing.load(std::memory_order_acquire);
-    const std::size_t upto = r.published.n.load(std::memory_order_acquire);
-    bool drew = false;
-    for (int k = 0; k < r.strips; ++k) {
-      if (drawshare(r.strip[(first + k) % r.strips], upto, h)) drew = true;
-    }
-    if (drew) continue;
-    if (closing) return;
-    // Nothing to draw: more lines, or the run's end.
-    drawthreadawait([&] {
-      return r.closing.load(std::memory_order_acquire) || r.published.n.load(std::memory_order_acquire) >= upto + sharelines;
-    });
-  }
-}
-
-// The lines queued drawn into the whole band while no helper draws.
-void drawmine() {
-  Tlinerun& r = linerun;
-  const Trows rows = bandrows();
-  for (; r.mine < r.written; ++r.mine) drawqueued(r.line(r.mine), rows);
-}
-
-// The helpers that have not begun their job by now taken back: the frame's thread draws without them.
-void takeback() {
-  Tlinerun& r = linerun;
-  for (int h = 0; h < r.helpers; ++h)
-    if (!r.taken[h] && drawthreads[h].take()) r.taken[h] = true;
-}
-
-// Publishes the lines written and signals the helpers.
-void publish() {
-  Tlinerun& r = linerun;
-  r.published.n.store(r.written, std::memory_order_release);
-  drawthreadprogress();
-}
-
-// Every line queued so far drawn: the frame's thread draws the strips no helper draws, from the bottom up
-// (the helpers begin at the top and in the middle), and waits for those a helper is drawing.
-void catchup() {
-  Tlinerun& r = linerun;
-  if (!r.helpers) {
-    drawmine();
-    return;
-  }
-  publish();
-  takeback();
-  for (;;) {
-    int heldby = -1, heldstrip = -1;
-    for (int k = r.strips - 1; k >= 0; --k) {
-      Tstrip& s = r.strip[k];
-      while (drawshare(s, r.written, framethread)) {
-      }
-      if (s.drawn.load(std::memory_order_acquire) < r.written) {
-        heldby = s.holder.load(std::memory_order_relaxed) - 1;
-        heldstrip = k;
-      }
-    }
-    if (heldstrip < 0) return;
-    // A helper draws there: its share's end awaited (the time counts against that helper).
-    Tstrip& s = r.strip[heldstrip];
-    const std::size_t before = s.drawn.load(std::memory_order_acquire);
-    const auto released = [&] {
-      return s.drawn.load(std::memory_order_acquire) != before || s.holder.load(std::memory_order_acquire) == 0;
-    };
-    if (heldby == 0 || heldby == 1)
-      drawthreads[heldby].await(released);
-    else
-      drawthreadawait(released);
-  }
-}
-
-// Starts the helpers on the strips of the band.
-void starthelpers() {
-  Tlinerun& r = linerun;
-  const long long top = rasterclip.bandtop, bottom = rasterclip.bandbottom;
-  if (bottom - top < 64) return;  // too few rows to share
-  const int helpers = linerunthreads >= 3 && drawthreads[1].ready() ? 2 : 1;
-  const long long rows = bottom - top + 1;
-  r.strips = static_cast<int>(std::clamp<long long>(rows / striprows, 2, maxstrips));
-  // The lines this thread has drawn into the whole band are not the helpers'.
-  for (int k = 0; k < r.strips; ++k) {
-    Tstrip& s = r.strip[k];
-    s.rows = {top + rows * k / r.strips, top + rows * (k + 1) / r.strips - 1};
-    s.drawn.store(r.mine, std::memory_order_relaxed);
-    s.holder.store(0, std::memory_order_relaxed);
-  }
-  r.published.n.store(r.written, std::memory_order_release);
-  r.helpers = helpers;
-  ++linerunsshared;
-  drawthreads[0].run(Tdrawjob::linerowsupper);
-  if (helpers == 2) drawthreads[1].run(Tdrawjob::linerowslower);
-}
-
-// Ends the run: every line drawn.
-void endrun() {
-  Tlinerun& r = linerun;
-  catchup();
-  if (r.helpers) {
-    r.closing.store(true, std::memory_order_release);
-    drawthreadprogress();
-    for (int h = 0; h < r.helpers; ++h) drawthreads[h].wait();
-  }
-  r.open = false;
-  r.helpers = 0;
-  r.taken[0] = r.taken[1] = false;
-}
-
-void resetrun() {
-  Tlinerun& r = linerun;
-  r.written = r.mine = 0;
-  r.published.n.store(0, std::memory_order_relaxed);
-  r.closing.store(false, std::memory_order_relaxed);
-  r.helpers = 0;
-  r.taken[0] = r.taken[1] = false;
-}
-
-// Queues a line the band split can draw; false when the line must be drawn at once (the run is then closed).
-bool queueline(const Tqueuedline& l) {
-  Tlinerun& r = linerun;
-  if (r.written == blocklines * blockcount) {
-    endrun();
-    r.open = true;
-    resetrun();
-  }
-  const std::size_t b = r.written / blocklines;
-  if (!r.blocks[b]) {
-    try {
-      r.blocks[b] = std::make_unique<Tqueuedline[]>(blocklines);
-    } catch (const std::bad_alloc&) {
-      endrun();
-      return false;
-    }
-  }
-  r.blocks[b][r.written % blocklines] = l;
-  float top = l.y0 < l.y1 ? l.y0 : l.y1, bottom = l.y0 < l.y1 ? l.y1 : l.y0;
-  if (std::isnan(l.y0) || std::isnan(l.y1)) {
-    top = -std::numeric_limits<float>::infinity();
-    bottom = std::numeric_limits<float>::infinity();
-  }
-  Tbatchrows& batch = r.batches[r.written / batchlines];
-  if (r.written % batchlines == 0) {
-    batch = {top, bottom};
-  } else {
-    batch.top = std::min(batch.top, top);
-    batch.bottom = std::max(batch.bottom, bottom);
-  }
-  ++r.written;
-  if (r.helpers) {
-    if ((r.written & (sharelines - 1)) == 0)
-      publish();
-    else if ((r.written & (batchlines - 1)) == 0)
-      r.published.n.store(r.written, std::memory_order_release);
-  } else if (r.written == startlines) {
-    starthelpers();
-  }
-  return true;
-}
-}  // namespace
-
-void linerunhelper(int helper) { drawhelpershares(helper); }
-
-int linerunthreads = 3;
-long long linerunsshared = 0;
-long long linerunshares[3] = {0, 0, 0};
-
-void openlinerun() {
-  Tlinerun& r = linerun;
-  if (r.open || r.timed || linerunthreads < 2 || !drawthreads[0].ready()) return;
-  bool shared = drawgate.choice(Tsharedwork::lineruns).share();
-  if (shared && r.blocks.size() != blockcount) {
-    try {
-      r.batches.resize(blockcount * blocklines / batchlines);
-      r.blocks.resize(blockcount);
-    } catch (const std::bad_alloc&) {
-      shared = false;
-    }
-  }
-  r.timed = true;
-  r.timedshared = shared;
-  r.timedlines = 0;
-  r.timedstart = drawgate.now();
-  if (!shared) return;
-  r.open = true;
-  resetrun();
-}
-
-bool linerunopen() { return linerun.open || linerun.timed; }
-
-void closelinerun() {
-  Tlinerun& r = linerun;
-  if (r.open) endrun();
-  if (!r.timed) return;
-  r.timed = false;
-  // A run of fewer lines than the helpers start at says nothing of them.
-  if (r.timedlines >= static_cast<long long>(startlines))
-    drawgate.choice(Tsharedwork::lineruns).record(r.timedshared, drawgate.now() - r.timedstart, r.timedlines);
-}
-
-void drawlinef(float x0, float y0, float x1, float y1, std::uint32_t colour, int drawzero, int flag,
-               unsigned width) {
-  linerun.timedlines += linerun.timed;
-  if (linerun.open) {
-    // A thick line is drawn at once, after the lines queued before it.
-    if (flag == 0 || width < 2) {
-      if (queueline({x0, y0, x1, y1, colour, drawzero, flag != 0})) return;
-    } else {
-      catchup();
-    }
-  }
-  drawlinenow(x0, y0, x1, y1, colour, drawzero, flag, width);
-}
 void drawlinefrgb(float x0, float y0, float x1, float y1, int red, int green, int blue, int drawzero, int flag,
                   unsigned width) {
   drawlinef(x0, y0, x1, y1, packrgb(red, green, blue), drawzero, flag, width);
@@ -955,7 +621,7 @@ void drawlinefrgb(float x0, float y0, float x1, float y1, int red, int green, in
 
 void drawpolylinef(const float* xy, int n, std::uint32_t colour, int drawzero, int flag, unsigned width) {
   if (n < 2 || !xy) return;
-  if (!linerun.open && (flag == 0 || width < 2)) {
+  if (flag == 0 || width < 2) {
     // The thin lines of a polyline that lies two pixels or more inside the clip rectangle and the band (as
     // floatline tests each line) share their colour and need no clipping.
     const Trows rows = bandrows();
@@ -977,10 +643,9 @@ void drawpolylinef(const float* xy, int n, std::uint32_t colour, int drawzero, i
       if ((px1 - px0) * (py1 - py0) <= 4096)
         for (long long y = py0; y <= py1; ++y)
           for (long long x = px0 & ~15LL; x <= px1; x += 16) __builtin_prefetch(bytesat(x, y), 1);
-      const Tlinearcolour linear(redof(colour), greenof(colour), blueof(colour), flag != 0, rows);
+      const Tlinearcolour linear(redof(colour), greenof(colour), blueof(colour), flag != 0);
       auto fixed = [](float v) { return static_cast<long long>(static_cast<double>(v) * 65536.0); };
       long long x0 = fixed(xy[0]), y0 = fixed(xy[1]);
-      if (linerun.timed) linerun.timedlines += n - 1;
       for (int i = 1; i < n; ++i) {
         const long long x1 = fixed(xy[2 * i]), y1 = fixed(xy[2 * i + 1]);
         wuline<false>(x0, y0, x1, y1, linear, drawzero);

@@ -147,24 +147,3 @@ void drawellipsepolyrgb(float cx, float cy, float rx, float ry, int red, int gre
                         unsigned width);
 int fillpolygon(int n, const int* xs, const int* ys, std::uint32_t colour, int flag);
 int fillpolygonrgb(int n, const int* xs, const int* ys, int red, int green, int blue, int flag);
-
-// ---- Line runs ---------------------------------------------------------------------------------------------
-// While a line run is open, drawlinef (and drawellipsepoly through it) queues its line for the helper threads
-// (drawthread.h), which draw the lines in the order queued, each into its own rows, while the frame's thread
-// goes on with other work. Until closelinerun the frame's thread draws no other pixel and changes neither the
-// frame buffer nor the clip. The pixels are those of drawing each line when it is asked for. With one core,
-// linerunthreads 1 or a run of few lines the frame's thread draws the lines itself, and so it does in an open run
-// when the helpers' choice (Tworkchoice, drawthread.h) has found it faster alone, drawing each line at once.
-void openlinerun();
-// Returns when every line queued is drawn, and ends the run.
-void closelinerun();
-// Whether a line run is open (its lines queued, or drawn at once by the frame's thread alone).
-bool linerunopen();
-// The most threads that draw a line run, the frame's thread counted: 3 (the default) two helpers (on three
-// cores or more), 2 one helper, 1 none (drawlinef always draws at once).
-extern int linerunthreads;
-// How many line runs the helpers have drawn.
-extern long long linerunsshared;
-// The shares of a line run (a few hundred lines into a strip of rows) drawn so far by the first helper, the
-// second and the frame's thread.
-extern long long linerunshares[3];

@@ -364,13 +364,8 @@ void drawtext(const Tbitmapfont& font, int x, int y, const char* text, std::uint
 
 void drawtextf(const Tbitmapfont& font, float x, float y, const char* text, std::uint32_t flags, int spacing,
                int lineheight) {
-  drawtextfrows(font, x, y, text, flags, spacing, lineheight, rasterclip.bandtop, rasterclip.bandbottom);
-}
-
-void drawtextfrows(const Tbitmapfont& font, float x, float y, const char* text, std::uint32_t flags, int spacing,
-                   int lineheight, int top, int bottom) {
   if (!text || !font.glyphs || font.count == 0) return;
-  const Trows rows{std::max(top, rasterclip.bandtop), std::min(bottom, rasterclip.bandbottom)};
+  const Trows rows = bandrows();
   const double xd = x, yd = y;
   if (!(std::fabs(xd) < raster::floatlimit) || !(std::fabs(yd) < raster::floatlimit)) return;
   const double fxd = std::floor(xd), fyd = std::floor(yd);

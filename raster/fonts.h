@@ -108,10 +108,6 @@ void drawtext(const Tbitmapfont& font, int x, int y, const char* text, std::uint
 // non-zero byte; neither: putpixel. The pen advances on whole pixels as in drawtext.
 void drawtextf(const Tbitmapfont& font, float x, float y, const char* text, std::uint32_t flags, int spacing,
                int lineheight);
-// drawtextf on the rows top .. bottom of the band only: the same pixels of those rows, and none of the
-// others. Calls on rows that do not overlap touch no pixel in common, so they may run on two threads at once.
-void drawtextfrows(const Tbitmapfont& font, float x, float y, const char* text, std::uint32_t flags, int spacing,
-                   int lineheight, int top, int bottom);
 
 // ---- Measuring and alignment -----------------------------------------------------------------------------------
 

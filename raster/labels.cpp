@@ -2,8 +2,6 @@
 #include "raster/labels.h"
 
 #include <algorithm>
-#include <climits>
-#include <atomic>
 #include <cmath>
 #include <new>
 
@@ -11,7 +9,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "raster/drawthread.h"
 #include "raster/framebuffer.h"
 
 Tlabelqueue labelqueue;
@@ -365,12 +362,6 @@ class Tobstaclegrid {
           }
   }
 
-  // The cells that the box [x0, x1] x [y0, y1] (ordered, not NaN) covers.
-  void cells(float x0, float y0, float x1, float y1, int& cx0, int& cy0, int& cx1, int& cy1) const {
-    cx0 = cellof(x0, 0), cx1 = cellof(x1, 0), cy0 = cellof(y0, 1), cy1 = cellof(y1, 1);
-  }
-  int columns() const { return side_[0]; }
-  int rows() const { return side_[1]; }
   static constexpr int bigcells = 64;
 
  private:
@@ -692,10 +683,9 @@ bool reachesframe(const Tlabel& l, const Tframe& frame) {
 Tobstaclegrid obstaclegrid;
 std::vector<int> placementorder;
 std::vector<Tspan> sideobstacles[4];
-std::vector<Tspan> twolists[4];  // the spot search's lists of the second thread
 
-// Places one label (the step of arrangelabels) with `lists` for the spot search.
-void placeone(Tlabel& l, int i, const Tframe& frame, std::vector<Tspan> (&lists)[4]) {
+// Places one label (the step of arrangelabels).
+void placeone(Tlabel& l, int i, const Tframe& frame) {
   l.shown = false;
   if (!finitebox(l) || !reachesframe(l, frame)) return;
   bool free = frame.holds(l.x, l.y, static_cast<float>(l.width), static_cast<float>(l.height)) &&
@@ -704,7 +694,7 @@ void placeone(Tlabel& l, int i, const Tframe& frame, std::vector<Tspan> (&lists)
     float x = 0, y = 0;
     bool found = false;
     try {
-      found = Tspotsearch(obstaclegrid, frame, l, i, lists).find(x, y);
+      found = Tspotsearch(obstaclegrid, frame, l, i, sideobstacles).find(x, y);
     } catch (const std::bad_alloc&) {
       found = false;  // no memory for the search: the label is not drawn
     }
@@ -728,202 +718,7 @@ void placeone(Tlabel& l, int i, const Tframe& frame, std::vector<Tspan> (&lists)
 }
 
 
-// ---- Placement on two threads ---------------------------------------------------------------------------------
-//
-// A label reads and writes the grid only in the cells of its footprint: its queued box and every box of the
-// sides it may slide along, with the gap of a placed box. The grid's columns are dealt out in strips to the
-// two threads by where a footprint's middle lies; each thread places its labels in the placement order, and
-// waits before a label until the other thread has placed every earlier label whose footprint shares a cell
-// with it. A label over more cells than a cell list takes (its box may go to the list every query reads)
-// waits for every earlier label of the other thread, and every later one waits for it. The result is the one
-// of the single order.
-
-struct Ttwoplacement {
-  const Tframe* frame = nullptr;
-  std::vector<std::uint8_t> thread;  // per position of the placement order: 0 here, 1 the second thread
-  std::vector<int> wait;             // per position: the position the other thread must have placed first
-  std::vector<int> last[2];          // per cell and thread: the last position whose footprint covers it
-  int helperlast = -1;               // the second thread's last position
-  std::atomic<int> placed[2];        // per thread: the last position it has placed
-  std::atomic<int> awaited[2];       // per thread: the position of the other it waits for (INT_MAX: none)
-  std::atomic<int> inflight{-1};     // the position the second thread is placing (-1: none)
-  std::atomic<bool> stop{false};     // the frame's thread has taken the second thread's labels over
-};
-Ttwoplacement twoplacement;
-
-// The cells of a label's footprint; false when the label is not placed (it touches nothing), `big` when it
-// must be placed alone.
-bool footprint(const Tlabel& l, const Tframe& frame, int& cx0, int& cy0, int& cx1, int& cy1, bool& big) {
-  if (!finitebox(l) || !reachesframe(l, frame)) return false;
-  // The spots' box, widened by the gap of a placed box and a margin against rounding.
-  constexpr float widen = labelgap + 3;
-  const Treach r = reachof(l);
-  const float x0 = r.x0 - widen, y0 = r.y0 - widen, x1 = r.x1 + widen, y1 = r.y1 + widen;
-  big = !(x0 <= x1) || !(y0 <= y1);  // NaN
-  if (big) return true;
-  obstaclegrid.cells(x0, y0, x1, y1, cx0, cy0, cx1, cy1);
-  big = static_cast<long long>(cx1 - cx0 + 1) * (cy1 - cy0 + 1) > Tobstaclegrid::bigcells;
-  return true;
-}
-
-// Places the labels left in the single order when the frame's thread has taken the second thread's labels over:
-// its own from position `k` on and the second thread's after `helperlast`, the last it placed (the second thread
-// places its labels in order). Each label still comes after every earlier one it depends on, and a label
-// placed already never depends on one left (the second thread's labels wait for the frame's thread's earlier
-// ones, and the other way round).
-void placerest(std::size_t k, int helperlast) {
-  const Ttwoplacement& p = twoplacement;
-  for (std::size_t j = 0; j < placementorder.size(); ++j)
-    if (p.thread[j] == 0 ? j >= k : static_cast<int>(j) > helperlast) {
-      const int i = placementorder[j];
-      placeone(labelqueue.entries[static_cast<std::size_t>(i)], i, *p.frame, sideobstacles);
-    }
-}
-
-// The frame's thread waits until the second thread has placed position `need`; false when it has taken the
-// second thread's labels over instead (placerest from `k`): the helper had not begun (it then places none), or
-// the frame's thread has waited for it `heldlimit` in this job (the helper then places none after the one it
-// is placing, which is awaited).
-bool awaithelper(int need, std::size_t k) {
-  Ttwoplacement& p = twoplacement;
-  Tdrawthread& helper = drawthreads[0];
-  if (p.placed[1].load(std::memory_order_acquire) >= need) return true;
-  const long long deadline = drawgate.now() + std::max(0LL, Tdrawgate::heldlimit - helper.heldns());
-  bool taken = false, late = false;
-  const auto ready = [&] {
-    if (p.placed[1].load(std::memory_order_acquire) >= need) return true;
-    if (helper.take()) return taken = true;
-    if (drawgate.now() >= deadline) return late = true;
-    return false;
-  };
-  // The second thread wakes this one only when it has placed the label awaited.
-  p.awaited[0].store(need, std::memory_order_seq_cst);
-  helper.await(ready, deadline);
-  p.awaited[0].store(INT_MAX, std::memory_order_relaxed);
-  if (taken) {
-    placerest(k, -1);
-    return false;
-  }
-  if (!late) return true;
-  p.stop.store(true, std::memory_order_seq_cst);
-  labelplacementtakeovers.fetch_add(1, std::memory_order_relaxed);
-  drawthreadprogress();
-  helper.await([&] { return p.inflight.load(std::memory_order_acquire) < 0; });
-  placerest(k, p.placed[1].load(std::memory_order_acquire));
-  return false;
-}
-
-// The frame's thread's labels, in the placement order, then the wait for the second thread's last.
-void placeframehalf() {
-  Ttwoplacement& p = twoplacement;
-  const std::size_t n = placementorder.size();
-  for (std::size_t k = 0; k <= n; ++k) {
-    if (k < n && p.thread[k] != 0) continue;
-    if (k < n && Tdrawthread::probe) Tdrawthread::probe(Tdrawthread::Tprobepoint::share, false);
-    if (!awaithelper(k < n ? p.wait[k] : p.helperlast, k) || k == n) break;
-    const int i = placementorder[k];
-    placeone(labelqueue.entries[static_cast<std::size_t>(i)], i, *p.frame, sideobstacles);
-    p.placed[0].store(static_cast<int>(k), std::memory_order_release);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (static_cast<int>(k) >= p.awaited[1].load(std::memory_order_relaxed)) drawthreadsignal();
-  }
-  drawthreadprogress();
-}
-
-// The second thread's labels, in the placement order, each claimed before it is placed; it stops when the
-// frame's thread has taken its labels over.
-void placehelperhalf() {
-  Ttwoplacement& p = twoplacement;
-  for (std::size_t k = 0; k < placementorder.size(); ++k) {
-    if (p.thread[k] != 1) continue;
-    const int need = p.wait[k];
-    const auto ready = [&] {
-      return p.placed[0].load(std::memory_order_acquire) >= need || p.stop.load(std::memory_order_acquire);
-    };
-    if (!ready()) {
-      p.awaited[1].store(need, std::memory_order_seq_cst);
-      drawthreadawait(ready);
-      p.awaited[1].store(INT_MAX, std::memory_order_relaxed);
-    }
-    p.inflight.store(static_cast<int>(k), std::memory_order_seq_cst);
-    if (p.stop.load(std::memory_order_seq_cst)) break;
-    if (Tdrawthread::probe) Tdrawthread::probe(Tdrawthread::Tprobepoint::share, true);
-    const int i = placementorder[k];
-    placeone(labelqueue.entries[static_cast<std::size_t>(i)], i, *p.frame, twolists);
-    p.placed[1].store(static_cast<int>(k), std::memory_order_release);
-    p.inflight.store(-1, std::memory_order_release);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (static_cast<int>(k) >= p.awaited[0].load(std::memory_order_relaxed) || p.stop.load(std::memory_order_relaxed))
-      drawthreadsignal();
-  }
-  p.inflight.store(-1, std::memory_order_release);
-  drawthreadprogress();
-}
-
-// Places the labels of the placement order on two threads (the helper ready) when their split is worth it;
-// false when the caller must place them in order.
-bool placeintwo(const Tframe& frame) {
-  const std::size_t n = placementorder.size();
-  Ttwoplacement& p = twoplacement;
-  const std::size_t cellcount = static_cast<std::size_t>(obstaclegrid.columns()) * static_cast<std::size_t>(obstaclegrid.rows());
-  try {
-    p.thread.resize(n);
-    p.wait.resize(n);
-    for (auto& l : p.last) l.assign(cellcount, -1);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  const int strip = std::max(2, obstaclegrid.columns() / 4);
-  int lastof[2] = {-1, -1}, lastbig[2] = {-1, -1};
-  std::size_t counts[2] = {0, 0};
-  for (std::size_t k = 0; k < n; ++k) {
-    const int pos = static_cast<int>(k);
-    int cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
-    bool big = false;
-    if (!footprint(labelqueue.entries[static_cast<std::size_t>(placementorder[k])], frame, cx0, cy0, cx1, cy1, big)) {
-      p.thread[k] = 0;  // touches nothing: placed here, in its turn
-      p.wait[k] = -1;
-      continue;
-    }
-    const int t = big ? 0 : ((cx0 + cx1) / 2 / strip) & 1;
-    int need = lastbig[1 - t];
-    if (big) {
-      need = lastof[1 - t];
-      lastbig[t] = pos;
-    } else {
-      for (int cy = cy0; cy <= cy1; ++cy)
-        for (int cx = cx0; cx <= cx1; ++cx) {
-          const std::size_t c = static_cast<std::size_t>(cy) * static_cast<std::size_t>(obstaclegrid.columns()) + static_cast<std::size_t>(cx);
-          need = std::max(need, p.last[1 - t][c]);
-          p.last[t][c] = pos;
-        }
-    }
-    p.thread[k] = static_cast<std::uint8_t>(t);
-    p.wait[k] = need;
-    lastof[t] = pos;
-    ++counts[t];
-  }
-  if (std::min(counts[0], counts[1]) < 64) return false;
-  ++labelsharedruns;
-  p.frame = &frame;
-  p.placed[0].store(-1, std::memory_order_relaxed);
-  p.placed[1].store(-1, std::memory_order_relaxed);
-  p.awaited[0].store(INT_MAX, std::memory_order_relaxed);
-  p.awaited[1].store(INT_MAX, std::memory_order_relaxed);
-  p.inflight.store(-1, std::memory_order_relaxed);
-  p.stop.store(false, std::memory_order_relaxed);
-  p.helperlast = -1;
-  for (std::size_t k = 0; k < n; ++k)
-    if (p.thread[k] == 1) p.helperlast = static_cast<int>(k);
-  drawthreads[0].run(Tdrawjob::labelplacement);
-  placeframehalf();
-  drawthreads[0].wait();
-  return true;
-}
-
 }  // namespace
-
-void labelplacementhelper() { placehelperhalf(); }
 
 void arrangelabels() {
   Tlabelqueue& q = labelqueue;
@@ -985,111 +780,15 @@ void arrangelabels() {
     for (int k = 0; k < count; ++k) entry(k).shown = false;  // no placement, so nothing is drawn
     return;
   }
-  // A placement two threads could share is shared when the helpers' choice finds that faster (drawgate), and
-  // timed for that choice.
-  const std::size_t n = placementorder.size();
-  const bool sharable =
-      labelthreads >= 2 && n >= 256 && obstaclegrid.columns() >= 8 && n <= 0x7FFFFFFF && drawthreads[0].ready();
-  Tworkchoice& choice = drawgate.choice(Tsharedwork::labelplacement);
-  const bool shared = sharable && choice.share();
-  const long long start = drawgate.now();
-  if (!(shared && placeintwo(frame)))
-    for (const int i : placementorder) placeone(entry(i), i, frame, sideobstacles);
-  if (sharable) choice.record(shared, drawgate.now() - start, static_cast<long long>(n));
+  for (const int i : placementorder) placeone(entry(i), i, frame);
 }
-
-namespace {
-
-
-// The shown screen labels on the rows top .. bottom.
-struct Trowsjob {
-  int top, bottom;
-};
-void drawrows(const Trowsjob& job) {
-  for (int i = 0; i < labelqueue.count; ++i) {
-    const Tlabel& l = labelqueue.entries[static_cast<std::size_t>(i)];
-    if (l.shown) drawtextfrows(l.font, l.x, l.y, l.text.c_str(), l.colour, l.spacing, l.lineheight, job.top, job.bottom);
-  }
-}
-
-// The screen labels drawn by two threads in strips of rows that each claims in turn (a helper that loses its
-// processor holds up one strip at most), each strip in queue order: every pixel gets what drawing in one pass
-// gives it.
-constexpr int labelstrips = 4;
-struct Tlabelstrips {
-  int top[labelstrips + 1];  // strip k: rows top[k] .. top[k + 1] - 1
-  std::atomic<int> next{0};  // the next strip to claim
-};
-Tlabelstrips labelstripsjob;
-
-// Draws strips until none is left to claim; `helper` the helper's call.
-void drawstrips(bool helper) {
-  Tlabelstrips& j = labelstripsjob;
-  for (int k = j.next.fetch_add(1, std::memory_order_relaxed); k < labelstrips;
-       k = j.next.fetch_add(1, std::memory_order_relaxed)) {
-    ++labelstripsdrawn[helper ? 0 : 1];
-    if (Tdrawthread::probe) Tdrawthread::probe(Tdrawthread::Tprobepoint::share, helper);
-    drawrows({j.top[k], j.top[k + 1] - 1});
-  }
-}
-
-// The screen labels drawn by two threads, `middles` the middle rows of the shown labels.
-void drawlabelsintwo(std::vector<float>& middles) {
-  // The rows split where a like number of labels lies in each strip.
-  std::sort(middles.begin(), middles.end());
-  Tlabelstrips& j = labelstripsjob;
-  j.top[0] = rasterclip.bandtop;
-  j.top[labelstrips] = rasterclip.bandbottom + 1;
-  for (int k = 1; k < labelstrips; ++k) {
-    const double middle = middles[middles.size() * static_cast<std::size_t>(k) / labelstrips];
-    j.top[k] = static_cast<int>(std::clamp(middle, static_cast<double>(j.top[k - 1]), static_cast<double>(rasterclip.bandbottom)));
-  }
-  j.next.store(0, std::memory_order_relaxed);
-  ++labelsharedruns;
-  drawthreads[0].run(Tdrawjob::labelrows);
-  drawstrips(false);
-  drawthreads[0].wait();
-}
-
-// The screen labels, on two threads when there are enough of them on enough rows and the helpers' choice finds
-// that faster (drawgate); timed for that choice.
-void drawscreenlabels() {
-  static std::vector<float> middles;  // kept between frames so that its memory is reused
-  middles.clear();
-  bool sharable = labelthreads >= 2 && rasterclip.bandbottom - rasterclip.bandtop >= 64;
-  if (sharable) {
-    try {
-      for (int i = 0; i < labelqueue.count; ++i) {
-        const Tlabel& l = labelqueue.entries[static_cast<std::size_t>(i)];
-        if (l.shown && std::isfinite(l.y)) middles.push_back(l.y + static_cast<float>(l.height) / 2);
-      }
-    } catch (const std::bad_alloc&) {
-      sharable = false;
-    }
-  }
-  sharable = sharable && middles.size() >= 64 && drawthreads[0].ready();
-  Tworkchoice& choice = drawgate.choice(Tsharedwork::labelrows);
-  const bool shared = sharable && choice.share();
-  const long long start = drawgate.now();
-  if (shared)
-    drawlabelsintwo(middles);
-  else
-    drawrows({rasterclip.bandtop, rasterclip.bandbottom});
-  if (sharable) choice.record(shared, drawgate.now() - start, static_cast<long long>(middles.size()));
-}
-
-}  // namespace
-
-void labelrowshelper(const void*) { drawstrips(true); }
-
-int labelthreads = 2;
-long long labelsharedruns = 0;
-long long labelstripsdrawn[2] = {0, 0};
-std::atomic<long long> labelplacementtakeovers{0};
 
 void drawlabels() {
   if (!printmode) {
-    drawscreenlabels();
+    for (int i = 0; i < labelqueue.count; ++i) {
+      const Tlabel& l = labelqueue.entries[static_cast<std::size_t>(i)];
+      if (l.shown) drawtextf(l.font, l.x, l.y, l.text.c_str(), l.colour, l.spacing, l.lineheight);
+    }
     return;
   }
   if (!printdc) return;

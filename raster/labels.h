@@ -20,7 +20,6 @@
 // The queue is library state (one chart, one UI thread); nothing here is thread-safe.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -142,22 +141,10 @@ bool findfreeposition(Tlabel& label, int n, const Tlabel* const* list);
 // spot findfreeposition would choose among those obstacles; with none free it goes back to its queued corner and is not shown. A spot counts only
 // where the box lies wholly inside the frame (rasterclip: the frame buffer on the screen, the chart's area on
 // paper): a name cut at the frame's edge is not drawn. A label whose box is not finite is not shown. Every call places
-// afresh from the queued corners. With many labels and more than one core a second thread places the labels of
-// some columns of the frame, each after every earlier label whose spots meet its own; the result is the same.
+// afresh from the queued corners.
 void arrangelabels();
 // Draws the shown labels in queue order (screen: drawtextf; print: the print hooks), without placing them.
-// On the screen, with many labels and more than one core, a second thread and this one draw strips of rows of
-// the frame, each claiming the next strip in turn; the pixels are those of one pass.
 void drawlabels();
-// 2 (the default): arrangelabels and drawlabels may share their work with a second thread; 1: never.
-extern int labelthreads;
-// How many placements and drawings have shared their work with the second thread (arrangelabels and drawlabels
-// each add one when they do).
-extern long long labelsharedruns;
-// The strips of the labels' drawing drawn so far by the second thread and by this one.
-extern long long labelstripsdrawn[2];
-// How many placements this thread has taken over from a second thread that held it up (arrangelabels).
-extern std::atomic<long long> labelplacementtakeovers;
 // End of frame: arrangelabels, drawlabels, then frees the texts and empties the queue.
 void placelabels();
 // Empties the queue without drawing.

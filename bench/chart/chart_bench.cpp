@@ -13,16 +13,8 @@
 //   Frame/F-firstnames: the first view (chart/camera.h) at the default settings with star names, constellation
 //                    figures and names and the deep-sky numbers and names on;
 //   Frame/G-first4k: the first view at the default settings in a frame of 3840 x 2160.
-// Frame4K/...: scenes wide .. F drawn at 3840 x 2160 by the frame's thread alone (a 4K screen on one core: run
-// the bench under `taskset -c N` for one processor).
-// FrameBusy/scene/threads: scenes E and F on 1 and 3 threads while busy threads keep every other processor of the
-// process occupied (as other programs do on a loaded machine); helpers_taken is the jobs per frame the frame's
-// thread took back from helpers that had not begun in time, helpers_late the jobs per frame whose helpers were
-// late (drawgate: the frame's thread then works alone for a while), shared_runs the line runs and label runs per
-// frame that helpers shared (per frame: the mean is the figure), and the helpers' choice per kind of work
-// (lines_, placement_, labelrows_: the frame's thread's ns per unit shared and alone, the jobs between trials; see
-// Tworkchoice) with the stages' times. FrameThreads/scene/threads: the same without the busy threads (helpers
-// that are not late must make the frame faster, or be left alone).
+// Frame4K/...: scenes wide .. F drawn at 3840 x 2160 (a 4K screen on one core: run the bench under `taskset -c N`
+// for one processor).
 // Scene B is drawn with the deep-sky objects down to their deepest limit too (offset +5.00).
 // Each is measured cold (the first frame after the scene is set: the whole sky model recomputed) and warm
 // (the frames after it); every repetition is one frame, so the median, p95 and minimum are over single frames
@@ -37,12 +29,9 @@
 #include <chrono>
 #include <ctime>
 #include <cstdio>
-#include <atomic>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/chart/alloccount.h"
@@ -52,10 +41,6 @@
 #include "chart/layers/stars.h"
 #include "chart/view/display.h"
 #include "core/model/skymodel.h"
-#include "platform/platform.h"
-#include "raster/additive.h"
-#include "raster/drawthread.h"
-#include "raster/labels.h"
 #include "tests/chart/headless/headless.h"
 
 namespace {
@@ -167,26 +152,12 @@ void frames(benchmark::State& state, bool cold) {
 void BM_FrameWarm(benchmark::State& state) { frames(state, false); }
 void BM_FrameCold(benchmark::State& state) { frames(state, true); }
 
-// The helpers' share on `threads` threads (1: the frame's thread alone), restored at the end of a benchmark.
-struct Tthreads {
-  explicit Tthreads(int threads) : lines(linerunthreads), labels(labelthreads) {
-    linerunthreads = threads;
-    labelthreads = std::min(threads, 2);
-  }
-  ~Tthreads() {
-    linerunthreads = lines;
-    labelthreads = labels;
-  }
-  int lines, labels;
-};
-
-// Warm frames of a scene at 3840 x 2160 on the frame's thread alone.
+// Warm frames of a scene at 3840 x 2160.
 void BM_Frame4K(benchmark::State& state) {
   if (!started()) {
     state.SkipWithError("no data folder");
     return;
   }
-  const Tthreads one(1);
   const int which = static_cast<int>(state.range(0));
   scenewords(which);
   headless::set(scene(which, true));
@@ -195,75 +166,6 @@ void BM_Frame4K(benchmark::State& state) {
   stagecounters(state);
   state.SetLabel(std::string(scenenames[which]) + " 3840x2160");
 }
-
-// Threads that keep every processor of the process but one busy while they live.
-class Tbusy {
- public:
-  Tbusy() {
-    const unsigned cores = platform::usableprocessors();
-    for (unsigned k = 1; k < cores; ++k)
-      threads_.emplace_back([this] {
-        volatile unsigned long long n = 0;
-        while (!stop_.load(std::memory_order_relaxed)) n = n + 1;
-      });
-  }
-  ~Tbusy() {
-    stop_.store(true);
-    for (std::thread& t : threads_) t.join();
-  }
-  std::size_t count() const { return threads_.size(); }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::vector<std::thread> threads_;
-};
-
-// Warm frames of a scene on 1 or 3 threads, with every other processor busy or not (whatever else the machine
-// runs): helpers taken back, judged late and sharing a run, per frame.
-void framesonthreads(benchmark::State& state, bool busy) {
-  if (!started()) {
-    state.SkipWithError("no data folder");
-    return;
-  }
-  const int which = static_cast<int>(state.range(0));
-  const Tthreads threads(static_cast<int>(state.range(1)));
-  scenewords(which);
-  headless::set(scene(which));
-  headless::frame();
-  std::optional<Tbusy> others;
-  if (busy) others.emplace();
-  const long long taken = drawthreads[0].taken() + drawthreads[1].taken(), late = drawgate.latejobs;
-  const long long shared = linerunsshared + labelsharedruns;
-  long long frames = 0;
-  for (auto _ : state) {
-    headless::frame();
-    ++frames;
-  }
-  const auto perframe = [&](long long n) {
-    return static_cast<double>(n) / static_cast<double>(std::max(1LL, frames));
-  };
-  if (others) state.counters["busy_threads"] = static_cast<double>(others->count());
-  state.counters["helpers_taken"] = perframe(drawthreads[0].taken() + drawthreads[1].taken() - taken);
-  state.counters["helpers_late"] = perframe(drawgate.latejobs - late);
-  state.counters["shared_runs"] = perframe(linerunsshared + labelsharedruns - shared);
-  // The helpers' choice (drawgate) per kind of work: the frame's thread's ns per line or label, shared and alone
-  // (0: not measured), and the jobs from one trial of the way not kept to the next.
-  const char* const works[] = {"lines", "placement", "labelrows"};
-  const auto per = [](long long ns, long long units) {
-    return units ? static_cast<double>(ns) / static_cast<double>(units) : 0.0;
-  };
-  for (int k = 0; k < static_cast<int>(Tsharedwork::count); ++k) {
-    const Tworkchoice& c = drawgate.choices[k];
-    state.counters[std::string(works[k]) + "_shared_ns"] = per(c.sharedns, c.sharedunits);
-    state.counters[std::string(works[k]) + "_alone_ns"] = per(c.alonens, c.aloneunits);
-    state.counters[std::string(works[k]) + "_trials"] = c.interval;
-  }
-  stagecounters(state);
-  state.SetLabel(std::string(scenenames[which]) + " on " + std::to_string(state.range(1)) + " threads" +
-                 (busy ? ", others busy" : ""));
-}
-void BM_FrameBusy(benchmark::State& state) { framesonthreads(state, true); }
-void BM_FrameThreads(benchmark::State& state) { framesonthreads(state, false); }
 
 // One frame per repetition; 150 repetitions give the median and p95 over 150 frames.
 BENCHMARK(BM_FrameWarm)
@@ -275,20 +177,6 @@ BENCHMARK(BM_FrameWarm)
 BENCHMARK(BM_Frame4K)
     ->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(6)->Arg(7)->Arg(8)
     ->Iterations(1)->Repetitions(60)->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p95", [](const std::vector<double>& v) { return chartbench::percentile(v, 0.95); })
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return chartbench::percentile(v, 0.0); })
-    ->Unit(benchmark::kMillisecond);
-// Interleaved: E and F on one thread, then on three, each twice, so that a change of the machine's load falls
-// on both.
-BENCHMARK(BM_FrameBusy)
-    ->Args({7, 1})->Args({7, 3})->Args({8, 1})->Args({8, 3})->Args({7, 1})->Args({7, 3})->Args({8, 1})->Args({8, 3})
-    ->Iterations(1)->Repetitions(100)->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p95", [](const std::vector<double>& v) { return chartbench::percentile(v, 0.95); })
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return chartbench::percentile(v, 0.0); })
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FrameThreads)
-    ->Args({7, 1})->Args({7, 3})->Args({8, 1})->Args({8, 3})->Args({7, 1})->Args({7, 3})->Args({8, 1})->Args({8, 3})
-    ->Iterations(1)->Repetitions(100)->ReportAggregatesOnly(true)
     ->ComputeStatistics("p95", [](const std::vector<double>& v) { return chartbench::percentile(v, 0.95); })
     ->ComputeStatistics("min", [](const std::vector<double>& v) { return chartbench::percentile(v, 0.0); })
     ->Unit(benchmark::kMillisecond);

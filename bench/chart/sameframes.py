@@ -7,8 +7,8 @@ Each chartrender (tests/chart/headless/chartrender.cpp, with its own data folder
 bench/chart/chart_bench.cpp - wide, deep, negative, A-grids, B-milkyway, C-fisheye, D-deepsky, E-dslabels,
 F-firstnames, G-first4k, and C-fisheye-10 (StarsFullSky's whole sky at the star limit of 10 mag) - with the same
 keys; the PNG files are written to OUTDIR (a temporary folder when not given) and compared byte for byte. Prints each scene's verdict; exit status 0 when every frame is the same.
-The frames are drawn on one thread and then again with the helpers (QUILMAR_BENCH_CPUS taskset list, default
-the processors this process may use), so a change in the helper threads' share shows up too. With
+The frames are drawn on one processor and then again on several (QUILMAR_BENCH_CPUS taskset list, default the
+processors this process may use). With
 QUILMAR_FRAMES_4K=1 every scene up to F is drawn at 3840 x 2160 as well (bench/chart's Frame4K scenes).
 """
 import filecmp
@@ -59,7 +59,7 @@ def main():
     first = str(sorted(os.sched_getaffinity(0))[0])
     different = 0
     for name, keys in SCENES.items():
-        for threads, pin in (("one thread", first), ("helpers", cpus)):
+        for threads, pin in (("one cpu", first), ("all cpus", cpus)):
             files = []
             for side, tool in (("before", before), ("after", after)):
                 path = os.path.join(outdir, f"{name}-{'one' if pin == first else 'all'}-{side}.png")

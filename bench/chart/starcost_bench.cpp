@@ -19,7 +19,6 @@
 #include "chart/view/display.h"
 #include "sky/sectors.h"
 #include "raster/additive.h"
-#include "raster/labels.h"
 #include "raster/sprites.h"
 #include "tests/chart/headless/headless.h"
 
@@ -49,9 +48,6 @@ void BM_StarsFullSky(benchmark::State& state) {
     return;
   }
   const int limit = static_cast<int>(state.range(0));
-  const int lines = linerunthreads, labels = labelthreads;
-  linerunthreads = 1;
-  labelthreads = 1;
   const int deepsky = show_deepsky, prompt = maxstars;
   show_deepsky = 0;
   maxstars = 1 << 30;
@@ -84,8 +80,6 @@ void BM_StarsFullSky(benchmark::State& state) {
   star_mag_offset = 0;
   show_deepsky = deepsky;
   maxstars = prompt;
-  linerunthreads = lines;
-  labelthreads = labels;
 }
 
 BENCHMARK(BM_StarsFullSky)

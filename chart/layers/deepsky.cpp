@@ -383,11 +383,7 @@ void drawdeepskyobject(const Tframe& f, const std::uint8_t* record, const std::u
     if (n >= 0 && n < outlinecount()) {
       std::int32_t word = static_cast<std::int32_t>(rgb);
       if (type == deepskytype_darknebula) word |= outlinedashed;
-      // The outline's points and dashes are drawn here and now: its lines too, in their order among them.
-      const bool run = linerunopen();
-      if (run) closelinerun();
       drawoutline(n, word);
-      if (run) openlinerun();
       if (!label.empty() && outlinestate.labely > -100)
         queuedeepskylabel(f, 5, outlinestate.labelx, outlinestate.labely, 2, 2, label);
       if (!painterstate.outline_editor_mode) return told(Tdeepskysymbol::none);
@@ -646,17 +642,6 @@ void drawdeepsky() {
   deepskylayerstate.filter = framedeepskyfilter();
   deepskylayerstate.objectsdrawn = 0;
   if (sectorstore.headers.size() == static_cast<std::size_t>(sectorcount)) {
-    // The symbols' lines are drawn by the helper threads while this one walks the sectors (not the pictures,
-    // which are drawn otherwise, nor a print, nor thick solid lines, which are drawn at once).
-    struct Trun {
-      bool open;
-      explicit Trun(bool wanted) : open(wanted) {
-        if (open) openlinerun();
-      }
-      ~Trun() {
-        if (open) closelinerun();
-      }
-    } run(!(show_deepsky_images && deepsky_image_pass) && !printmode && (linetype == 0 || linethickness < 2));
     const int deepest = std::clamp(deepestsectordepth, 0, 2);
     for (int s = 0; s < sectordepthstart[deepest + 1]; ++s) preparedeepskysector(s);
     drawdeepskysector(-2);

@@ -4,19 +4,15 @@
 
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "chart/layers/deepsky.h"
 #include "chart/layers/skylight.h"
 #include "chart/view/display.h"
 #include "core/base/projection.h"
-#include "platform/platform.h"
-#include "raster/additive.h"
 #include "tests/chart/chartdatatest.h"
 #include "tests/chart/charttestsupport.h"
 #include "tests/chart/headless/headless.h"
-#include "tests/raster/drawgate_util.h"
 
 namespace {
 
@@ -79,9 +75,6 @@ TEST_F(DeepSkyFrame, WellKnownObjectsLandOnTheirPlacesWithTheirSymbolAndLabel) {
   deepskylayerstate.drawnobjects = nullptr;
 }
 
-// A wide field with every deep-sky kind on (shown by size, every dark nebula, objects without magnitude,
-// every catalogue): with two cores or more the symbols' lines are drawn by helper threads while the layer
-// walks the sectors, and the frame is the one a single thread draws.
 // With the twilight simulated the bright sky takes off the deep-sky limit what it takes off the stars' limit:
 // over Milan on 2025 January 15 (the view south-west, 40 degrees high) the symbols drawn at night thin out in
 // the evening twilight (16:30 UTC, the Sun about 4 degrees down) and none is left in the afternoon's daylight (the
@@ -117,37 +110,6 @@ TEST_F(DeepSkyFrame, TheBrightSkyHidesDeepSkyObjectsAsItHidesStars) {
   EXPECT_GT(atnight, 20u);
   EXPECT_LT(attwilight, atnight);
   EXPECT_EQ(atday, 0u) << "deep-sky symbols in the daylight sky";
-}
-
-TEST_F(DeepSkyFrame, EveryKindDrawnWithTheSecondThreadAsWithOne) {
-  const Tdrawtestclock clock;  // the helpers are used however slowly the machine runs them
-  const Tdisplaywords saved = displaywords;
-  displaywords.show_all_dark_nebulae = 1;
-  displaywords.show_unknown_mag_objects = 1;
-  displaywords.hide_big_clusters = 0;
-  displaywords.only_selected_catalogs = 0;
-  displaywords.deepsky_by_size = 1;
-  displaywords.deepsky_labels = 1;
-  headless::Tscene scene;
-  scene.width = 1280;
-  scene.height = 720;
-  scene.azimuth = 160;
-  scene.altitude = 40;
-  headless::set(scene);
-  std::vector<unsigned char> frames[3];
-  const long long shared = linerunsshared;
-  for (int k = 0; k < 3; ++k) {
-    linerunthreads = k == 1 ? 3 : 1;
-    headless::frame();
-    frames[k] = headless::pixels();
-  }
-  linerunthreads = 3;
-  displaywords = saved;
-  ASSERT_TRUE(frames[0] == frames[2]) << "the scene does not give the same frame twice";
-  if (platform::usableprocessors() >= 2) {
-    EXPECT_EQ(linerunsshared, shared + 1);
-  }
-  EXPECT_TRUE(frames[0] == frames[1]);
 }
 
 }  // namespace

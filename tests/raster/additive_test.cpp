@@ -8,13 +8,9 @@
 #include <functional>
 #include <limits>
 #include <random>
-#include <thread>
 #include <vector>
 
 #include "gamma_reference.h"
-#include "platform/platform.h"
-#include "raster/drawthread.h"
-#include "drawgate_util.h"
 #include "raster_test_util.h"
 
 namespace {
@@ -509,16 +505,13 @@ TEST_F(Framebuffer, PolylineIsItsLinesDrawnInTurn) {
     const std::uint32_t c = static_cast<std::uint32_t>(colour(random));
     const int flag = i % 3 == 0 ? 1 : 0, zero = i % 7 == 0 ? 1 : 0;
     const unsigned width = i % 11 == 0 ? 3 : 1;
-    const bool run = i % 13 == 0;
     if (i % 17 == 0) rasterclip.bandtop = 10, rasterclip.bandbottom = 50;
     const auto background = [] {
       clearframebuffer(0);
       fillrect(4, 4, 91, 59, 0x102030);
     };
     background();
-    if (run) openlinerun();
     drawpolylinef(xy.data(), n, c, zero, flag, width);
-    if (run) closelinerun();
     const std::vector<std::uint32_t> drawn = rastertest::snapshot();
     ASSERT_TRUE(rastertest::Framebuffer::guardclean(4)) << i;
     background();
@@ -527,242 +520,6 @@ TEST_F(Framebuffer, PolylineIsItsLinesDrawnInTurn) {
     ASSERT_TRUE(drawn == rastertest::snapshot()) << i;
     if (i % 17 == 0) guardframe(4);
   }
-}
-
-// Lines queued in a line run are drawn by helper threads, in shares of a few hundred lines into a strip of rows,
-// when the processor has the cores: every pixel must be that of drawing each line when it is asked for, with one
-// helper (the frame's thread drawing the strips left at the end) and with two. The lines overlap (the gamma-correct add and blend depend on the
-// order), cross the rows where the threads meet, run far off the screen or are not finite, and thick lines
-// come between them; the clip is narrower than the buffer.
-TEST_F(Framebuffer, LineRunDrawsThePixelsOfLinesDrawnAtOnce) {
-  const Tdrawtestclock clock;  // the helpers are used in every run however slowly the machine runs them
-  usebuffer(640, 400);
-  guardframe(5);
-  std::mt19937 random(90210);
-  std::uniform_real_distribution<float> x(-40, 680), y(-40, 440), step(-6, 6);
-  std::uniform_int_distribution<int> kind(0, 99), colour(0, 0xFFFFFF);
-  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-  struct Tline {
-    float x0, y0, x1, y1;
-    std::uint32_t colour;
-    int drawzero, flag;
-    unsigned width;
-  };
-  // Below the run the frame's thread draws alone, above it, and beyond the lines one run keeps.
-  for (const int count : {100, 20000, 1100000}) {
-    SCOPED_TRACE(count);
-    std::vector<Tline> lines;
-    for (int i = 0; i < count; ++i) {
-      Tline l{x(random), y(random), 0, 0, static_cast<std::uint32_t>(colour(random)), 0, 0, 1};
-      l.x1 = l.x0 + step(random), l.y1 = l.y0 + step(random);
-      switch (kind(random)) {
-        case 0: l.y1 = l.y0 + 500; break;  // across every row
-        case 1: l.x0 = -1e30f; break;
-        case 2: l.y0 = nan; break;
-        case 3: l.x1 = inf; break;
-        case 4: l.x1 = l.x0, l.y1 = l.y0, l.drawzero = 1; break;
-        case 5: l.flag = 1, l.width = 3; break;  // a thick solid line, drawn at once
-        case 6: case 7: case 8: l.flag = 1; break;  // blended
-        default: break;
-      }
-      lines.push_back(l);
-    }
-    // Helpers that run, then helpers that never begin (a machine whose other cores are busy): the frame's
-    // thread takes their rows back and the frame is the same.
-    for (const bool held : {false, true}) {
-      SCOPED_TRACE(held);
-      Tdrawthread::held = held;
-      std::vector<std::uint32_t> pixels[3];
-      const long long shared = linerunsshared, taken = drawthreads[0].taken() + drawthreads[1].taken();
-      for (int threads = 1; threads <= 3; ++threads) {
-        SCOPED_TRACE(threads);
-        linerunthreads = threads;
-        clearframebuffer(0x203040);
-        openlinerun();
-        EXPECT_EQ(linerunopen(), threads >= 2 && platform::usableprocessors() >= 2);
-        for (const Tline& l : lines) drawlinef(l.x0, l.y0, l.x1, l.y1, l.colour, l.drawzero, l.flag, l.width);
-        closelinerun();
-        EXPECT_FALSE(linerunopen());
-        pixels[threads - 1] = rastertest::snapshot();
-      }
-      linerunthreads = 3;
-      Tdrawthread::held = false;
-      // Runs the helpers drew: none below the start, one per run above it, two beyond the lines of one run.
-      if (platform::usableprocessors() >= 2) {
-        const long long runs = count < 1000 ? 0 : count < 100000 ? 1 : 2;
-        EXPECT_EQ(linerunsshared, shared + 2 * runs);
-        // Held helpers: each run's jobs taken back (one helper on two threads, two on three when there are
-        // three cores).
-        if (held) {
-          EXPECT_EQ(drawthreads[0].taken() + drawthreads[1].taken(),
-                    taken + runs * (platform::usableprocessors() >= 3 ? 3 : 2));
-        }
-      }
-      EXPECT_TRUE(pixels[0] == pixels[1]);
-      EXPECT_TRUE(pixels[0] == pixels[2]);
-    }
-  }
-}
-
-// A line run's helper judged (drawgate) by when it begins after its job is posted and by how long the frame's
-// thread waits for a share the helper holds: the probe moves the test's clock as a machine whose other cores are busy
-// delays a helper, before it begins or while it holds its first share (one helper: the frame's thread is then
-// the only thread that can sleep waiting, and the probe lets the share go once it does). A held helper holds one
-// share: the frame's thread has drawn the other strips meanwhile. A late helper leaves the next run to the
-// frame's thread alone until the gate's while (100 ms) is over. Every frame is that of one thread.
-TEST_F(Framebuffer, LineRunLeavesLateHelpersAloneAndDrawsThePixelsOfOneThread) {
-  if (platform::usableprocessors() < 2) GTEST_SKIP() << "one processor: no helper";
-  usebuffer(640, 400);
-  std::mt19937 random(4711);
-  std::uniform_real_distribution<float> x(-20, 660), y(-20, 420), step(-30, 30);
-  std::uniform_int_distribution<int> colour(0, 0xFFFFFF), kind(0, 3);
-  struct Tline {
-    float x0, y0, x1, y1;
-    std::uint32_t colour;
-    int flag;
-  };
-  std::vector<Tline> lines;
-  for (int i = 0; i < 20000; ++i) {
-    const float x0 = x(random), y0 = y(random);
-    lines.push_back({x0, y0, x0 + step(random), y0 + step(random), static_cast<std::uint32_t>(colour(random)),
-                     kind(random) == 0 ? 1 : 0});
-  }
-  // The lines drawn in a run; `halfway` runs while the run is open, after the first half of the lines.
-  const auto draw = [&](const std::function<void()>& halfway) {
-    clearframebuffer(0x102030);
-    openlinerun();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      const Tline& l = lines[i];
-      drawlinef(l.x0, l.y0, l.x1, l.y1, l.colour, 0, l.flag, 1);
-      if (i == lines.size() / 2 && halfway) halfway();
-    }
-    closelinerun();
-    return rastertest::snapshot();
-  };
-  linerunthreads = 1;
-  const std::vector<std::uint32_t> one = draw(nullptr);
-  constexpr long long ms = 1'000'000;
-  for (const Tlatehelper& c : latehelpers("share")) {
-    SCOPED_TRACE(c.name);
-    const Tdrawtestclock clock;
-    linerunthreads = 2;
-    std::atomic<bool> claimed{false};
-    long long helpershares = -1, frameshares = -1;
-    const long long helperbefore = linerunshares[0], framebefore = linerunshares[2];
-    Tdrawthread::probe = [&](Tdrawthread::Tprobepoint point, bool helper) {
-      if (point == Tdrawthread::Tprobepoint::begin) {
-        Tdrawtestclock::advance(c.startdelay);
-        return;
-      }
-      if (!helper || claimed.exchange(true) || c.helddelay == 0) return;
-      while (drawthreadsleepers.load() == 0) std::this_thread::yield();
-      helpershares = linerunshares[0] - helperbefore;
-      frameshares = linerunshares[2] - framebefore;
-      Tdrawtestclock::advance(c.helddelay);
-    };
-    const long long shared = linerunsshared, late = drawgate.latejobs;
-    // The helper has claimed a share before the frame's thread needs its lines drawn (its job would otherwise be
-    // taken back).
-    const std::vector<std::uint32_t> pixels = draw([&] {
-      while (!claimed) std::this_thread::yield();
-    });
-    Tdrawthread::probe = nullptr;
-    EXPECT_EQ(linerunsshared, shared + 1);
-    EXPECT_TRUE(pixels == one);
-    EXPECT_EQ(drawgate.latejobs, late + (c.late ? 1 : 0));
-    EXPECT_EQ(drawgate.open(), !c.late);
-    if (c.helddelay) {
-      EXPECT_EQ(helpershares, 1);
-      EXPECT_GT(frameshares, 0);
-    }
-    // The next run: the frame's thread alone after a late helper; then, the while over, the helpers again.
-    for (const long long wait : {0LL, 100 * ms}) {
-      SCOPED_TRACE(wait);
-      Tdrawtestclock::advance(wait);
-      const long long before = linerunsshared;
-      EXPECT_TRUE(draw(nullptr) == one);
-      EXPECT_EQ(linerunsshared, before + (c.late && wait == 0 ? 0 : 1));
-    }
-  }
-  linerunthreads = 3;
-}
-
-// A line run is shared with the helpers or drawn by the frame's thread alone as the helpers' choice (drawgate)
-// says, the run open either way, and timed for that choice: the gate's clock from openlinerun to closelinerun
-// (the test moves it while the run is open) and the lines asked for meanwhile, a polyline's each. A run of fewer
-// lines than the helpers start at is not timed. The pixels are those of one thread either way.
-TEST_F(Framebuffer, LineRunIsSharedOrDrawnAloneAsTheHelpersChoiceSaysAndTimed) {
-  if (platform::usableprocessors() < 2) GTEST_SKIP() << "one processor: no helper";
-  usebuffer(640, 400);
-  std::mt19937 random(1789);
-  std::uniform_real_distribution<float> x(-20, 660), y(-20, 420), step(-40, 40);
-  std::vector<float> lines;  // x0, y0, x1, y1 of each
-  for (int i = 0; i < 2000; ++i) {
-    const float x0 = x(random), y0 = y(random);
-    lines.insert(lines.end(), {x0, y0, x0 + step(random), y0 + step(random)});
-  }
-  std::vector<float> polyline;  // 300 lines inside the frame
-  for (int i = 0; i <= 300; ++i)
-    polyline.insert(polyline.end(), {20 + 2.0f * static_cast<float>(i), 200 + 150 * std::sin(0.05f * static_cast<float>(i))});
-  constexpr long long held = 50'000;  // ns on the gate's clock while the run is open
-  // The lines drawn in a run: the first `count` of them, then the polyline (with `poly`).
-  const auto draw = [&](int count, bool poly, bool& open) {
-    clearframebuffer(0x102030);
-    openlinerun();
-    open = linerunopen();
-    for (int i = 0; i < count; ++i) {
-      const float* l = &lines[4 * static_cast<std::size_t>(i)];
-      drawlinef(l[0], l[1], l[2], l[3], 0x9080F0, 0, i % 3 == 0 ? 1 : 0, 1);
-      if (i == count / 2) Tdrawtestclock::advance(held);
-    }
-    if (poly) drawpolylinef(polyline.data(), 301, 0x40C080, 0, 0, 1);
-    closelinerun();
-    return rastertest::snapshot();
-  };
-  struct Tcase {
-    const char* name;
-    long long sharedns, sharedunits, alonens, aloneunits;  // measured before the run
-    int jobs;                                               // runs since the last trial
-    int count;
-    bool poly;
-    bool shared;
-    long long ns, units;  // measured after it, on the run's way (0 0: not timed)
-  };
-  const Tcase cases[] = {
-      {"nothing measured: shared", 0, 0, 0, 0, 0, 2000, false, true, held, 2000},
-      {"nothing measured, the 17th run: alone", 0, 0, 0, 0, 16, 2000, false, false, held, 2000},
-      {"a polyline's lines counted, shared", 0, 0, 0, 0, 0, 2000, true, true, held, 2300},
-      {"a polyline's lines counted, alone", 0, 0, 0, 0, 16, 2000, true, false, held, 2300},
-      // 1000 - 1000 / 4 + 50000 ns, 10 - 10 / 4 + 2000 lines.
-      {"alone faster: alone", 2000, 10, 1000, 10, 0, 2000, false, false, 50750, 2008},
-      {"alone faster, the 17th run: shared", 2000, 10, 1000, 10, 16, 2000, false, true, 51500, 2008},
-      {"shared faster: shared", 1000, 10, 2000, 10, 0, 2000, false, true, 50750, 2008},
-      {"fewer lines than the helpers start at: not timed", 0, 0, 0, 0, 0, 200, false, true, 0, 0},
-  };
-  for (const Tcase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Tdrawtestclock clock;
-    bool open = false;
-    linerunthreads = 1;
-    const std::vector<std::uint32_t> one = draw(c.count, c.poly, open);
-    EXPECT_FALSE(open);
-    linerunthreads = 3;
-    Tworkchoice& choice = drawgate.choice(Tsharedwork::lineruns);
-    choice.sharedns = c.sharedns, choice.sharedunits = c.sharedunits;
-    choice.alonens = c.alonens, choice.aloneunits = c.aloneunits;
-    choice.jobs = c.jobs;
-    const long long shared = linerunsshared;
-    EXPECT_TRUE(draw(c.count, c.poly, open) == one);
-    EXPECT_TRUE(open);
-    EXPECT_FALSE(linerunopen());
-    // Only a run long enough is shared with the helpers.
-    EXPECT_EQ(linerunsshared, shared + (c.shared && c.count >= 256 ? 1 : 0));
-    EXPECT_EQ(c.shared ? choice.sharedns : choice.alonens, c.ns ? c.ns : c.shared ? c.sharedns : c.alonens);
-    EXPECT_EQ(c.shared ? choice.sharedunits : choice.aloneunits, c.ns ? c.units : c.shared ? c.sharedunits : c.aloneunits);
-    // The other way's figures stay.
-    EXPECT_EQ(c.shared ? choice.alonens : choice.sharedns, c.shared ? c.alonens : c.sharedns);
-  }
-  linerunthreads = 3;
 }
 
 }  // namespace

@@ -29,7 +29,6 @@ SKIPPED = {"tests", "bench", "datagen", ".git"}
 # Slots the program leaves empty after its start-up, and why.
 EMPTY = {
     "stageprobe": "the tests' probe of the painter's stages",
-    "Tdrawthread::probe": "the tests' probe of the helper threads",
 }
 FUNCTIONTYPE = re.compile(r"\bstd::function\s*<")
 POINTER = re.compile(r"\(\s*\*\s*(?:const\s+)?(\w+)\s*\)\s*\(")
