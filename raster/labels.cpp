@@ -682,6 +682,37 @@ bool reachesframe(const Tlabel& l, const Tframe& frame) {
 // Kept between frames so that their memory is reused.
 Tobstaclegrid obstaclegrid;
 std::vector<int> placementorder;
+
+// The obstacles without the box obstacles of the figures, for the names that keep their places
+// (labelrank_keptname): made at the first such name of a frame that needs it, from the anchors and the labels
+// placed before it, then kept with the placed labels as the frame's grid is.
+struct Tnamesonly {
+  Tobstaclegrid grid;
+  bool made = false;
+  float lo[2] = {0, 0}, hi[2] = {0, 0};
+  Tframe near;
+};
+Tnamesonly namesonly;
+
+Tobstaclegrid& namesonlygrid(int self) {
+  Tnamesonly& n = namesonly;
+  if (n.made) return n.grid;
+  n.grid.reset(n.lo[0], n.lo[1], n.hi[0], n.hi[1]);
+  const int count = labelqueue.count;
+  for (int k = 0; k < count; ++k) {
+    const Tlabel& l = labelqueue.entries[static_cast<std::size_t>(k)];
+    if (!anchorblocks(l)) continue;
+    const Tobstacle o = anchorobstacle(l, k);
+    if (o.x0 < n.near.x1 && n.near.x0 < o.x1 && o.y0 < n.near.y1 && n.near.y0 < o.y1) n.grid.add(o);
+  }
+  for (const int k : placementorder) {
+    if (k == self) break;
+    const Tlabel& l = labelqueue.entries[static_cast<std::size_t>(k)];
+    if (l.shown) n.grid.add(boxobstacle(l, k));
+  }
+  n.made = true;
+  return n.grid;
+}
 std::vector<Tspan> sideobstacles[4];
 
 // Places one label (the step of arrangelabels).
@@ -703,6 +734,23 @@ void placeone(Tlabel& l, int i, const Tframe& frame) {
       l.y = y;
       free = finitebox(l);
     }
+    // A bright star's or body's name that the figures leave no place: its place among the names alone.
+    if (!free && l.rank < labelrank_keptname && !labelqueue.boxes.empty()) {
+      try {
+        Tobstaclegrid& names = namesonlygrid(i);
+        l.x = l.x0;
+        l.y = l.y0;
+        free = frame.holds(l.x, l.y, static_cast<float>(l.width), static_cast<float>(l.height)) &&
+               !names.blocked(l.x, l.y, static_cast<float>(l.width), static_cast<float>(l.height), i);
+        if (!free && Tspotsearch(names, frame, l, i, lists).find(x, y) && std::isfinite(x) && std::isfinite(y)) {
+          l.x = x;
+          l.y = y;
+          free = finitebox(l);
+        }
+      } catch (const std::bad_alloc&) {
+        free = false;
+      }
+    }
     if (!free) {
       l.x = l.x0;
       l.y = l.y0;
@@ -711,6 +759,7 @@ void placeone(Tlabel& l, int i, const Tframe& frame) {
   }
   try {
     obstaclegrid.add(boxobstacle(l, i));
+    if (namesonly.made) namesonly.grid.add(boxobstacle(l, i));
   } catch (const std::bad_alloc&) {
     return;  // a label that cannot be kept as an obstacle is not drawn
   }
@@ -758,6 +807,9 @@ void arrangelabels() {
       any = true;
     }
     obstaclegrid.reset(lo[0], lo[1], hi[0], hi[1]);
+    namesonly.made = false;
+    namesonly.lo[0] = lo[0], namesonly.lo[1] = lo[1], namesonly.hi[0] = hi[0], namesonly.hi[1] = hi[1];
+    namesonly.near = near;
     // Every blocking anchor is an obstacle from the start, whether its own label finds a place or not.
     for (int k = 0; k < count; ++k) {
       const Tlabel& l = entry(k);

@@ -65,6 +65,10 @@ constexpr int labelgap = 3;
 // deep-sky layer passes labelrank_deepsky, after every star; other labels keep labelrank_other, after those.
 constexpr float labelrank_deepsky = 1000.0f;
 constexpr float labelrank_other = 2000.0f;
+// The names of the stars and bodies brighter than this magnitude (Betelgeuse, Rigel, the bright planets, the
+// Sun and the Moon) are never lost to the figures: where the symbols and lines queued as box obstacles leave such
+// a name no free place, it takes the place it would have without them, clear of the other names and anchors.
+constexpr float labelrank_keptname = 2.5f;
 
 // The queue: the deferral switch and the entries. Entries are kept between frames (capacity grows by
 // 1024); count returns to 0 after every placelabels.

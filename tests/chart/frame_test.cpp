@@ -13,6 +13,7 @@
 #include <limits>
 #include <map>
 #include <span>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -986,7 +987,9 @@ TEST_F(ChartFrame, NoNameIsDrawnOverTheCentreCrossOrTheCompass) {
 // clusters beside them, south of Cape Town and Santiago). No drawn name covers a pixel of either: the pixels that
 // a frame with them has and a frame without them lacks, both without the names (and without the grid poles'
 // names, which move with what they keep off). The deep-sky objects carry no names of their own here: the symbols
-// are then those of no label, which nothing kept the names off.
+// are then those of no label, which nothing kept the names off. The names of the brightest stars are never lost to
+// the figures: where these leave one no place (Acrux among the clusters of the Southern Cross, Hadar beside the
+// meridian) it stands where it would without them; Orion's brightest keep their names among its nebulae.
 TEST_F(ChartFrame, NoNameIsDrawnOverTheMeridianOrADeepSkySymbol) {
   struct Tview {
     const char* name;
@@ -1004,6 +1007,7 @@ TEST_F(ChartFrame, NoNameIsDrawnOverTheMeridianOrADeepSkySymbol) {
   const int symbols = show_deepsky_symbols;
   const Tnameframes frames(recordplacednames);
   int drawnall = 0;
+  std::set<std::string> shown;
   for (const Tview& v : views) {
     SCOPED_TRACE(v.name);
     headless::Tscene scene;
@@ -1035,6 +1039,8 @@ TEST_F(ChartFrame, NoNameIsDrawnOverTheMeridianOrADeepSkySymbol) {
     for (const Tlabel& l : drawnnames) {
       if (!l.shown || l.text.empty()) continue;
       ++drawn;
+      shown.insert(l.text);
+      if (l.rank < labelrank_keptname) continue;
       int n = 0;
       for (int y = std::max(0, static_cast<int>(std::ceil(l.y))); y < std::min(800.0f, l.y + static_cast<float>(l.height)); ++y)
         for (int x = std::max(0, static_cast<int>(std::ceil(l.x))); x < std::min(1280.0f, l.x + static_cast<float>(l.width)); ++x) {
@@ -1049,6 +1055,8 @@ TEST_F(ChartFrame, NoNameIsDrawnOverTheMeridianOrADeepSkySymbol) {
     EXPECT_EQ(over, 0);
   }
   EXPECT_GT(drawnall, 50);
+  for (const char* name : {"Acrux", "Hadar", "Betelgeuse", "Bellatrix", "Rigel", "Alnilam"})
+    EXPECT_EQ(shown.count(name), 1u) << name;
 }
 
 // The Sun's flare is added after the ground: with the Sun set it was drawn on the ground. Milan, 2025-01-15

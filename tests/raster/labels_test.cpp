@@ -411,6 +411,45 @@ TEST_F(Labels, AFigureDrawnBeforeTheNamesKeepsThemOffButForItsOwnName) {
   EXPECT_TRUE(labelqueue.boxes.empty());
 }
 
+TEST_F(Labels, TheBrightestNamesAreNeverLostToTheFigures) {
+  // Figures cover the whole frame. A faint star's name finds no place and is left out; a bright one's
+  // (labelrank_keptname) stands where it would without the figures: at its queued corner, or off a bright name
+  // placed before it there and off a text drawn in place, as among the names alone.
+  const auto figures = [] { ASSERT_EQ(queueboxobstacle(-10, -10, 2000, 2000), 0); };
+  const auto ranked = [&](float x, float y, float rank) {
+    ASSERT_EQ(queuelabelfont(0, x, y, 2, 2, 0, font, "AAAA", 0xFFFFFF, 0, 10, 0, rank), 0);
+  };
+  clearlabels();
+  figures();
+  ranked(100, 100, 4.0f);
+  ranked(100, 200, labelrank_keptname - 0.1f);
+  ranked(100, 200, 0.5f);
+  arrangelabels();
+  EXPECT_FALSE(label(0).shown);
+  EXPECT_TRUE(label(2).shown);
+  EXPECT_TRUE(atqueuedcorner(label(2)));  // the brighter first, at its own place
+  EXPECT_TRUE(label(1).shown);
+  EXPECT_FALSE(atqueuedcorner(label(1)));  // moved off the brighter name
+  EXPECT_FALSE(labeloverlaps(label(1), label(2)));
+
+  clearlabels();
+  figures();
+  ranked(100, 100, 1.0f);
+  ASSERT_EQ(queuelabelobstacle(label(0).x0 + 4, label(0).y0 + 2, 10, 6), 0);  // a text drawn in place over it
+  arrangelabels();
+  EXPECT_TRUE(label(0).shown);
+  EXPECT_FALSE(atqueuedcorner(label(0)));
+  EXPECT_FALSE(labeloverlaps(label(0), label(1)));
+
+  // Without figures the names are placed as they always were.
+  clearlabels();
+  ranked(100, 100, 4.0f);
+  arrangelabels();
+  EXPECT_TRUE(label(0).shown);
+  EXPECT_TRUE(atqueuedcorner(label(0)));
+  clearlabels();
+}
+
 TEST_F(Labels, ALineBecomesBoxesThatHoldItAndLittleBesideIt) {
   // Lines of every slant: every point of the line, and every point within the half width across it, lies in one
   // of its boxes, and each box is at most two pixels plus the half widths across one way.
