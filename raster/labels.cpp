@@ -742,7 +742,7 @@ void placeone(Tlabel& l, int i, const Tframe& frame) {
         l.y = l.y0;
         free = frame.holds(l.x, l.y, static_cast<float>(l.width), static_cast<float>(l.height)) &&
                !names.blocked(l.x, l.y, static_cast<float>(l.width), static_cast<float>(l.height), i);
-        if (!free && Tspotsearch(names, frame, l, i, lists).find(x, y) && std::isfinite(x) && std::isfinite(y)) {
+        if (!free && Tspotsearch(names, frame, l, i, sideobstacles).find(x, y) && std::isfinite(x) && std::isfinite(y)) {
           l.x = x;
           l.y = y;
           free = finitebox(l);
