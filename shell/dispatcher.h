@@ -6,7 +6,8 @@
 // checks it or rewrites its text. The menus, the key actions, the toolbar's buttons and popups and the status
 // bars' fields are all QActions made from the rows (buildcommandmenus, connecttoolbar, connectstatusbars);
 // refreshcommandactions asks the rows' rules for every one of them, so a command shows the same state wherever
-// it is offered. A command cannot be offered without its function.
+// it is offered. A command cannot be offered without its function. The rows are written menu by menu, each menu's
+// in a file of its own (shell/menucommands.h).
 //
 // menucommand runs an id in this order: nothing at all while the slide-show control bar is shown; the developer
 // editors and an annotation being placed see it first; the row's function; then the common tail, which marks

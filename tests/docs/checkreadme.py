@@ -3,9 +3,10 @@
 
   checkreadme.py SOURCE_DIR keys|commandline|census [README]
 
-keys: the table "Keys and mouse". Every key it names is bound by a row of the command table (shell/dispatcher.cpp)
-to the work the table says: each row of the README is one case below, the commands its keys must run in the order
-the cell names them. Every row of the command table with a key that does something is named by the README.
+keys: the table "Keys and mouse". Every key it names is bound by a row of the command table (the menus' parts
+shell/menu*.cpp, joined in the order shell/menucommands.h declares them) to the work the table says: each row of the
+README is one case below, the commands its keys must run in the order the cell names them. Every row of the command
+table with a key that does something is named by the README.
 commandline: the command-line section names the options of the usage text (core/base/uistrings.txt), the help
 options the program answers with the usage (shell/commandline.cpp), and lists the exit codes of shell/commandline.h
 that the usage text gives.
@@ -66,8 +67,21 @@ KEYNAMES = {"Enter": "Return", "PageUp": "PageUp", "PageDown": "PageDown", "+": 
 
 def commandrows(root):
     """The rows of the command table with a key: (frozenset of modifiers, Qt key name) -> (command, does something)."""
-    src = open(os.path.join(root, "shell", "dispatcher.cpp"), encoding="utf-8").read()
-    body = src[src.index("constexpr Tcommandrow rows[] = {"):]
+    shell = os.path.join(root, "shell")
+    read = lambda name: open(os.path.join(shell, name), encoding="utf-8").read()  # noqa: E731
+    # The parts of the table in its order, each the rows of one file.
+    parts = re.findall(r"std::span<const Tcommandrow> (\w+)\(\);", read("menucommands.h"))
+    files = {}
+    for name in sorted(os.listdir(shell)):
+        if name.startswith("menu") and name.endswith(".cpp"):
+            for part in re.findall(r"std::span<const Tcommandrow> (\w+)\(\) \{", read(name)):
+                files[part] = name
+    body = ""
+    for part in parts:
+        text = read(files[part])
+        text = text[text.index("constexpr Tcommandrow rows[] = {"):]
+        body += text[:text.index("\n};\n")]
+    src = read("dispatcher.cpp")
     row = re.compile(r'\b(item|hidden)\(\s*(?:C::(\w+)|nextcommand\(C::(\w+),\s*(\d+)\))\s*,\s*'
                      r'(?:M::\w+\s*,\s*"((?:[^"\\]|\\.)*)"\s*,\s*)?([^,]+?)\s*,\s*(\[\]\s*\{\s*\})?')
     rows = {}
