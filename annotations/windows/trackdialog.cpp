@@ -30,9 +30,16 @@ namespace {
 constexpr int idstep = 101, idperiod = 102, idinterval = 103;
 constexpr int idstepspin = 901, idperiodspin = 902, idintervalspin = 903;
 // What the labels show: magnitude, then year .. seconds.
-constexpr int idlabelchecks[TTrackDialog::labelcount] = {201, 202, 203, 204, 205, 206, 207};
-// The reference frames, in the order of the track's reference.
-constexpr int idreferences[TTrackDialog::referencecount] = {701, 702, 703, 704, 705, 706, 707, 708};
+constexpr int idshowmagnitude = 201, idshowyear = 202, idshowmonth = 203, idshowday = 204, idshowhours = 205,
+              idshowminutes = 206, idshowseconds = 207;
+constexpr int idlabelchecks[TTrackDialog::labelcount] = {
+    idshowmagnitude, idshowyear, idshowmonth, idshowday, idshowhours, idshowminutes, idshowseconds};
+// The reference frames, in the order of the track's reference: the four frames, then the same four with the view
+// locked on an object.
+constexpr int idicrs = 701, idequator = 702, idecliptic = 703, idhorizon = 704, idlockedicrs = 705,
+              idlockedequator = 706, idlockedecliptic = 707, idlockedhorizon = 708;
+constexpr int idreferences[TTrackDialog::referencecount] = {
+    idicrs, idequator, idecliptic, idhorizon, idlockedicrs, idlockedequator, idlockedecliptic, idlockedhorizon};
 constexpr int idsteplabel = 801, idperiodlabel = 802, idintervallabel = 803, idintervalunit = 804;
 constexpr int idreferencegroup = 401, idlabelgroup = 402;
 constexpr std::size_t textlimit = 255;

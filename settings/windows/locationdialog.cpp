@@ -39,9 +39,13 @@ enum : int {
   idheliocentric = 202, idabsolute = 203, idaddsite = 601, idremovesite = 602, idmap = 603, idbodies = 501,
   idbodieslabel = 156,
 };
-// The fields of the two angles (degrees, minutes, seconds, hundredths) and the unit marks between them.
-constexpr int latitudeids[4] = {101, 102, 103, 104}, longitudeids[4] = {106, 107, 108, 109};
-constexpr int latitudemarkids[3] = {150, 151, 152}, longitudemarkids[3] = {153, 154, 155};
+// The fields of the two angles: degrees, minutes, seconds, hundredths.
+enum : int {
+  idlatitudedegrees = 101, idlatitudeminutes = 102, idlatitudeseconds = 103, idlatitudehundredths = 104,
+  idlongitudedegrees = 106, idlongitudeminutes = 107, idlongitudeseconds = 108, idlongitudehundredths = 109,
+};
+constexpr int latitudeids[4] = {idlatitudedegrees, idlatitudeminutes, idlatitudeseconds, idlatitudehundredths};
+constexpr int longitudeids[4] = {idlongitudedegrees, idlongitudeminutes, idlongitudeseconds, idlongitudehundredths};
 constexpr int kNameLimit = 39;  // characters of a new site's name
 
 // An edit that takes only some letters (the hemisphere fields).
@@ -85,17 +89,18 @@ TLocationDialog::TLocationDialog(QWidget* parent)
   sites->setMinimumWidth(320);
   end();
   const bool full = !simple;
-  // An angle's row: its caption, degrees, minutes, seconds and, full, hundredths, then its letter.
-  auto anglerow = [this, full](int labelid, Tuitext caption, const int (&ids)[4], const int (&marks)[3], long degrees,
-                               int letterid, const char* letters, std::array<TEdit*, 4>& fields, TEdit*& letter) {
+  // An angle's row: its caption, degrees, minutes, seconds and, full, hundredths with the unit marks between them,
+  // then its letter.
+  auto anglerow = [this, full](int labelid, Tuitext caption, const int (&ids)[4], long degrees, int letterid,
+                               const char* letters, std::array<TEdit*, 4>& fields, TEdit*& letter) {
     row();
     QLabel* label = addstatic(labelid, uitext(caption));
     fields[0] = addedit(ids[0], new TMyRangeValidator(0, degrees));
-    addstatic(marks[0], QStringLiteral("°"));
+    addstatic(idnone, QStringLiteral("°"));
     fields[1] = addedit(ids[1], new TMyRangeValidator(0, 59));
-    addstatic(marks[1], QStringLiteral("'"));
+    addstatic(idnone, QStringLiteral("'"));
     fields[2] = addedit(ids[2], new TMyRangeValidator(0, 59));
-    addstatic(marks[2], full ? QStringLiteral("''.") : QStringLiteral("''"));
+    addstatic(idnone, full ? QStringLiteral("''.") : QStringLiteral("''"));
     if (full) fields[3] = addedit(ids[3], new TMyRangeValidator(0, 99));
     letter = addedit(letterid, new Tletterfilter(letters));
     letter->setMaxLength(1);
@@ -103,10 +108,10 @@ TLocationDialog::TLocationDialog(QWidget* parent)
     end();
     return label;
   };
-  latitudelabel = anglerow(idlatitudelabel, ui::sitelabellatitude, latitudeids, latitudemarkids, 90, idlatitudeletter,
-                           "NnSs", latitudefields, latitudeletter);
-  longitudelabel = anglerow(idlongitudelabel, ui::sitelabellongitude, longitudeids, longitudemarkids, 360,
-                            idlongitudeletter, "EeOoWw", longitudefields, longitudeletter);
+  latitudelabel = anglerow(idlatitudelabel, ui::sitelabellatitude, latitudeids, 90, idlatitudeletter, "NnSs",
+                           latitudefields, latitudeletter);
+  longitudelabel = anglerow(idlongitudelabel, ui::sitelabellongitude, longitudeids, 360, idlongitudeletter, "EeOoWw",
+                            longitudefields, longitudeletter);
   row();
   heightlabel = addstatic(idheightlabel, uitext(ui::sitelabelheight));
   heightfield = addedit(idheight, new TLengthStringValidator);

@@ -25,8 +25,14 @@ enum : int {
   idsouthwest = 706, idwest = 707, idnorthwest = 708, idhemisphere = 110, idfirstcaption = 812, idsecondcaption = 813,
   idspacer1 = 122, idspacer2 = 123,
 };
-constexpr int firstrowids[4] = {101, 102, 103, 104}, secondrowids[4] = {106, 107, 108, 109};
-constexpr int firstunitids[3] = {116, 117, 118}, secondunitids[3] = {119, 120, 121};
+// The fields of the two rows (azimuth or right ascension, altitude or declination): the whole degrees or hours,
+// minutes, seconds and the fraction of a second.
+enum : int {
+  idfirstwhole = 101, idfirstminutes = 102, idfirstseconds = 103, idfirstfraction = 104,
+  idsecondwhole = 106, idsecondminutes = 107, idsecondseconds = 108, idsecondfraction = 109,
+};
+constexpr int firstrowids[4] = {idfirstwhole, idfirstminutes, idfirstseconds, idfirstfraction};
+constexpr int secondrowids[4] = {idsecondwhole, idsecondminutes, idsecondseconds, idsecondfraction};
 
 // The hemisphere field: only the letters N and S, in either case.
 class THemisphereValidator : public TInputValidator {
@@ -52,8 +58,7 @@ void viewcentreangles(const T3x3matrix& frame, double& longitude, double& latitu
 // ---- Shared rows ----
 
 TPointToBase::Tfields TPointToBase::fieldrow(int captionid, const QString& caption, const int (&ids)[4],
-                                             const long (&ranges)[4][2], const char* const (&units)[3],
-                                             const int (&unitids)[3]) {
+                                             const long (&ranges)[4][2], const char* const (&units)[3]) {
   row();
   addstatic(captionid, caption)->setMinimumWidth(90);
   Tfields edits{};
@@ -62,7 +67,7 @@ TPointToBase::Tfields TPointToBase::fieldrow(int captionid, const QString& capti
     edit->setMaximumWidth(k == 0 ? 44 : 36);
     edit->setAlignment(Qt::AlignRight);
     edits[static_cast<std::size_t>(k)] = edit;
-    if (k < 3) addstatic(unitids[k], QString::fromUtf8(units[k]));
+    if (k < 3) addstatic(idnone, QString::fromUtf8(units[k]));
   }
   return edits;
 }
@@ -86,11 +91,11 @@ TPtCoord2Dialog::TPtCoord2Dialog(QWidget* parent) : TPointToBase(parent, 4005) {
   setWindowTitle(QStringLiteral("Punta coord. altaz."));
   const char* const units[3] = {"°", "'", "''."};
   azimuthrow = fieldrow(idfirstcaption, QStringLiteral("Azimut"), firstrowids, {{0, 359}, {0, 59}, {0, 59}, {0, 99}},
-                        units, firstunitids);
+                        units);
   stretch();
   end();
   altituderow = fieldrow(idsecondcaption, QStringLiteral("Altezza"), secondrowids,
-                         {{-90, 90}, {0, 59}, {0, 59}, {0, 99}}, units, secondunitids);
+                         {{-90, 90}, {0, 59}, {0, 59}, {0, 99}}, units);
   stretch();
   end();
   auto* box = group(idcompassgroup, QStringLiteral("Punti cardinali"));
@@ -148,13 +153,13 @@ TPtCoordDialog::TPtCoordDialog(QWidget* parent) : TPointToBase(parent, 4006) {
   const char* const hours[3] = {"h", "m", "s."};
   const char* const degrees[3] = {"°", "'", "''."};
   rightascensionrow = fieldrow(idfirstcaption, QStringLiteral("A.R."), firstrowids,
-                               {{0, 23}, {0, 59}, {0, 59}, {0, 999}}, hours, firstunitids);
+                               {{0, 23}, {0, 59}, {0, 59}, {0, 999}}, hours);
   addstatic(idspacer1, QString());
   addstatic(idspacer2, QString());
   stretch();
   end();
   declinationrow = fieldrow(idsecondcaption, QStringLiteral("Dec."), secondrowids,
-                            {{0, 90}, {0, 59}, {0, 59}, {0, 99}}, degrees, secondunitids);
+                            {{0, 90}, {0, 59}, {0, 59}, {0, 99}}, degrees);
   hemisphere = addedit(idhemisphere, new THemisphereValidator);
   hemisphere->setMaxLength(1);
   hemisphere->setMaximumWidth(28);

@@ -5,9 +5,10 @@
 //
 // Alt-az controls: azimuth 101 degrees (0-359), 102 minutes, 103 seconds, 104 hundredths of a second; altitude
 // 106 signed degrees (-90..90), 107, 108, 109; compass points 701-708 ("N" ... "NW"), a choice setting the
-// azimuth to that point; unit labels 116-121. Equatorial controls: right ascension 101 hours (0-23), 102, 103,
-// 104 thousandths of a second; declination 106 degrees (0-90), 107, 108, 109, 110 the hemisphere ("N" or
-// "S"); unit labels 116-121, spacers 122 and 123. Every number field checks its range.
+// azimuth to that point; unit labels after the first three fields of each row. Equatorial controls: right
+// ascension 101 hours (0-23), 102, 103, 104 thousandths of a second; declination 106 degrees (0-90), 107, 108,
+// 109, 110 the hemisphere ("N" or "S"); unit labels as above, spacers 122 and 123. Every number field checks its
+// range.
 #pragma once
 
 #include <array>
@@ -32,7 +33,7 @@ class TPointToBase : public THelpDialog {
   // Opens a row (the caller adds what follows and closes it): a caption, then the four fields limited to the
   // ranges, the unit labels after the first three.
   Tfields fieldrow(int captionid, const QString& caption, const int (&ids)[4], const long (&ranges)[4][2],
-                   const char* const (&units)[3], const int (&unitids)[3]);
+                   const char* const (&units)[3]);
   static Tanglefields fields(const Tfields& edits);
   void setfields(const Tfields& edits, const Tanglefields& f);
 };

@@ -28,9 +28,17 @@ enum : int {
   idjulianlabel = 800, idformatlabel = 801, iduniversallabel = 802, idttlabel = 803, idlocallabel = 804,
   iddeltatlabel = 805, idzonelabel = 806, idttspin = 901, idutspin = 902, idlocalspin = 903,
 };
-constexpr std::array<int, 7> kTTrow = {101, 102, 103, 104, 105, 106, 119};
-constexpr std::array<int, 7> kUTrow = {107, 108, 109, 110, 111, 112, 120};
-constexpr std::array<int, 7> kLocalrow = {113, 114, 115, 116, 117, 118, 121};
+// The fields of the three rows: day, month, year, hour, minute, second, millisecond.
+enum : int {
+  idttday = 101, idttmonth = 102, idttyear = 103, idtthour = 104, idttminute = 105, idttsecond = 106,
+  idttmillisecond = 119, idutday = 107, idutmonth = 108, idutyear = 109, iduthour = 110, idutminute = 111,
+  idutsecond = 112, idutmillisecond = 120, idlocalday = 113, idlocalmonth = 114, idlocalyear = 115,
+  idlocalhour = 116, idlocalminute = 117, idlocalsecond = 118, idlocalmillisecond = 121,
+};
+constexpr std::array<int, 7> kTTrow = {idttday, idttmonth, idttyear, idtthour, idttminute, idttsecond, idttmillisecond};
+constexpr std::array<int, 7> kUTrow = {idutday, idutmonth, idutyear, iduthour, idutminute, idutsecond, idutmillisecond};
+constexpr std::array<int, 7> kLocalrow = {idlocalday,    idlocalmonth,  idlocalyear,       idlocalhour,
+                                          idlocalminute, idlocalsecond, idlocalmillisecond};
 constexpr double kJ2000 = 2451545.0, kB1950 = 2433282.423, kB1875 = 2405889.25855;
 
 QString twodigits(int v) { return QString::asprintf("%02d", v); }

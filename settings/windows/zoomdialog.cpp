@@ -29,7 +29,7 @@ TZoomDialog::TZoomDialog(QWidget* parent) : THelpDialog(parent, 4019) {
     row();
     auto* button = addbutton(p.id, QString());
     button->setFixedSize(16, 16);
-    addstatic(p.labelid, QString::fromUtf8(p.caption));
+    addstatic(idnone, QString::fromUtf8(p.caption));
     stretch();
     end();
     oncommand(button, [this, degrees = p.degrees] { presetchosen(degrees); });

@@ -1,5 +1,5 @@
 // "Imposta ingrandimento" (template 4019): the chart's zoom step chosen with a vertical slider (650, step 0 at
-// the top, 340 at the bottom) or one of ten presets (601-610, each beside its label), the chart following at once
+// the top, 340 at the bottom) or one of ten presets (601-610, each beside its caption), the chart following at once
 // and label 801 showing the field across the chart's diagonal. A preset gives the field its label names across
 // the diagonal of the chart as it is shaped: the step whose diagonal field comes closest to it. OK keeps the
 // slider's step; Cancel and the window's close button go back to the step of the opening.
@@ -10,20 +10,23 @@
 class QLabel;
 class TTrackBar;
 
-// The presets: button id, the diagonal field the caption names (degrees), the caption and its label's id, top to
-// bottom.
+// The presets' buttons, named by the field their caption gives.
+enum : int {
+  idpreset270deg = 601, idpreset115deg = 602, idpreset60deg = 603, idpreset30deg = 604, idpreset20deg = 605,
+  idpreset10deg = 606, idpreset5deg = 607, idpreset1deg = 608, idpreset30arcmin = 609, idpreset15arcmin = 610,
+};
+// The presets: button id, the diagonal field the caption names (degrees) and the caption, top to bottom.
 struct Tzoompreset {
   int id;
   double degrees;
   const char* caption;  // UTF-8
-  int labelid;
 };
 inline constexpr Tzoompreset zoompresets[10] = {
-    {601, 270, "270° massimo campo di visuale", 811}, {602, 115, "115° gruppi di costellazioni", 812},
-    {603, 60, "60° una costellazione", 813},          {604, 30, "30° mappa da ricerca", 814},
-    {605, 20, "20° mappa binoculare", 815},           {606, 10, "10° mappa da cercatore", 816},
-    {607, 5, "5° vista binoculare", 817},             {608, 1, "1° vista telescopica", 818},
-    {609, 0.5, "30' vista telescopica", 819},         {610, 0.25, "15' vista telescopica", 820}};
+    {idpreset270deg, 270, "270° massimo campo di visuale"}, {idpreset115deg, 115, "115° gruppi di costellazioni"},
+    {idpreset60deg, 60, "60° una costellazione"},           {idpreset30deg, 30, "30° mappa da ricerca"},
+    {idpreset20deg, 20, "20° mappa binoculare"},            {idpreset10deg, 10, "10° mappa da cercatore"},
+    {idpreset5deg, 5, "5° vista binoculare"},               {idpreset1deg, 1, "1° vista telescopica"},
+    {idpreset30arcmin, 0.5, "30' vista telescopica"},       {idpreset15arcmin, 0.25, "15' vista telescopica"}};
 
 class TZoomDialog : public THelpDialog {
   Q_OBJECT

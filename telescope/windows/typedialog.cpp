@@ -23,22 +23,24 @@ struct Ttypebutton {
   const char* text;
   bool hidden;
 };
-constexpr Ttypebutton typebuttons[] = {
-    {601, telescopetype_lx200, "Meade LX200", false},
-    {602, telescopetype_autostar, "Meade AUTOSTAR", false},
-    {603, telescopetype_lx200comp, "Compatibile LX200 GoTo", false},
-    {604, telescopetype_ultima2000, "Celestron ULTIMA 2000", true},
-    {605, telescopetype_nexstar, "NexStar 5 / NexStar 8", false},
-    {606, telescopetype_nexstar11, "NexStar 11", true},
-    {608, telescopetype_ascom, "Driver ASCOM", false},
-};
-
-// The controls' ids (their names for tests and help pages); the type buttons' are in the table above.
+// The controls' ids (their names for tests and help pages).
 enum : int {
+  idlx200 = 601, idautostar = 602, idlx200compatible = 603, idultima2000 = 604, idnexstar = 605, idnexstar11 = 606,
+  idascom = 608,
   idtypeprompt = 802,
   idcloseinfo = 201,
   idportprompt = 801,
   idports = 301,
+};
+
+constexpr Ttypebutton typebuttons[] = {
+    {idlx200, telescopetype_lx200, "Meade LX200", false},
+    {idautostar, telescopetype_autostar, "Meade AUTOSTAR", false},
+    {idlx200compatible, telescopetype_lx200comp, "Compatibile LX200 GoTo", false},
+    {idultima2000, telescopetype_ultima2000, "Celestron ULTIMA 2000", true},
+    {idnexstar, telescopetype_nexstar, "NexStar 5 / NexStar 8", false},
+    {idnexstar11, telescopetype_nexstar11, "NexStar 11", true},
+    {idascom, telescopetype_ascom, "Driver ASCOM", false},
 };
 
 }  // namespace

@@ -40,9 +40,16 @@ constexpr int id_names = 503;
 constexpr int id_minorbodies = 504;
 // The prefix buttons of the catalogue numbers.
 constexpr int id_prefixes[TSearchObjectDialog::prefixcount] = {601, 602, 603, 604, 605, 606, 607, 608, 609};
-// The modes, in the order of Tmode.
-constexpr int id_modes[TSearchObjectDialog::modecount] = {701, 702, 703, 704, 705, 706, 707,
-                                                          708, 709, 710, 711, 712, 713};
+// The modes' radio buttons.
+constexpr int id_propernamemode = 701, id_bayermode = 702, id_flamsteedmode = 703, id_starnumbermode = 704,
+              id_constellationmode = 705, id_bodymode = 706, id_asteroidmode = 707, id_cometmode = 708,
+              id_deepskynamemode = 709, id_messiermode = 710, id_deepskynumbermode = 711, id_satellitemode = 712,
+              id_latinconstellationmode = 713;
+// The same in the order of Tmode.
+constexpr int id_modes[TSearchObjectDialog::modecount] = {
+    id_propernamemode, id_bayermode, id_flamsteedmode, id_starnumbermode, id_constellationmode,
+    id_bodymode, id_asteroidmode, id_cometmode, id_deepskynamemode, id_messiermode,
+    id_deepskynumbermode, id_satellitemode, id_latinconstellationmode};
 constexpr int id_hint = 801;
 constexpr int designationmax = 255;
 constexpr int prefixmax = 63;

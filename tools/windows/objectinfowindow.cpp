@@ -67,8 +67,9 @@ constexpr int id_longitude = 1002;
 constexpr int id_latitudelabel = 1003;
 constexpr int id_latitude = 1004;
 constexpr int id_summary = 1005;
-// The mark page's shape buttons (tools/objectinfo.h: the shape each stands for).
-constexpr int id_markshapes[markshapecount] = {701, 702, 703, 704, 705, 706, 707, 708};
+// The mark page's shape buttons, in the order of markshapes (tools/objectinfo.h).
+constexpr int id_circle = 701, id_doublecircle = 702, id_cross = 703, id_sight = 704, id_horizontalline = 705,
+              id_verticalline = 706, id_square = 707, id_squaresight = 708;
 
 constexpr int marktextmax = 1024;
 constexpr int propernamemax = 511;
@@ -217,13 +218,18 @@ void TStarDialog::buildcontrols() {
     auto* grid = new QGridLayout;
     box->addLayout(grid);
     auto* shapes = new QButtonGroup(mark);
-    static const char* const captions[markshapecount] = {"Cerchio",           "Cerchio doppio",  "Croce",
-                                                          "Mirino",            "Linea orizzontale", "Linea verticale",
-                                                          "Quadrato",          "Mirino quadrato"};
+    static const struct {
+      int id;
+      const char* caption;
+    } shapebuttons[markshapecount] = {
+        {id_circle, "Cerchio"}, {id_doublecircle, "Cerchio doppio"},
+        {id_cross, "Croce"}, {id_sight, "Mirino"},
+        {id_horizontalline, "Linea orizzontale"}, {id_verticalline, "Linea verticale"},
+        {id_square, "Quadrato"}, {id_squaresight, "Mirino quadrato"}};
     for (int i = 0; i < markshapecount; ++i) {
-      auto* r = new QRadioButton(QString::fromUtf8(captions[i]), mark);
+      auto* r = new QRadioButton(QString::fromUtf8(shapebuttons[i].caption), mark);
       shapes->addButton(r);
-      bind(id_markshapes[i], r);
+      bind(shapebuttons[i].id, r);
       grid->addWidget(r, i % 4, i / 4);
       markshapes_[static_cast<std::size_t>(i)] = r;
     }

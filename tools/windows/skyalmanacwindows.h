@@ -78,7 +78,11 @@ class TInterni final : public QWidget {
 class TInterniDialog final : public THelpDialog {
   Q_OBJECT
  public:
-  enum { id_mercury = 201, id_venus = 202, id_dawn = 203, id_dusk = 204, id_marks = 701, id_period = 705 };
+  enum { id_mercury = 201, id_venus = 202, id_dawn = 203, id_dusk = 204 };
+  // The date marks: none, every month, the 1st and 15th of every month, every week.
+  enum { id_nomarks = 701, id_monthlymarks = 702, id_halfmonthlymarks = 703, id_weeklymarks = 704 };
+  // The period computed: the present year, the next 30, 60 or 120 days.
+  enum { id_wholeyear = 705, id_next30days = 706, id_next60days = 707, id_next120days = 708 };
   enum { id_planetsgroup = 401, id_marksgroup = 402, id_periodgroup = 403 };
   TInterniDialog(QWidget* parent, TInterni& target);
 
@@ -88,8 +92,8 @@ class TInterniDialog final : public THelpDialog {
 
  private:
   // The date marks' and the periods' radio buttons, in the order of their options.
-  static constexpr int markids[4] = {701, 702, 703, 704};    // id_marks first
-  static constexpr int periodids[4] = {705, 706, 707, 708};  // id_period first
+  static constexpr int markids[4] = {id_nomarks, id_monthlymarks, id_halfmonthlymarks, id_weeklymarks};
+  static constexpr int periodids[4] = {id_wholeyear, id_next30days, id_next60days, id_next120days};
 
   TInterni& target_;
   QCheckBox* mercury_ = nullptr;

@@ -69,11 +69,11 @@ TEST_F(SkyAlmanacWindowTest, InnerPlanetsDialogStoresTheOptions) {
     TInterniDialog d(nullptr, w);
     d.setupdialog();
     EXPECT_EQ(d.checkstate(TInterniDialog::id_mercury), 1);
-    EXPECT_EQ(d.checkstate(TInterniDialog::id_marks), 1);
-    EXPECT_EQ(d.checkstate(TInterniDialog::id_period), 1);
+    EXPECT_EQ(d.checkstate(TInterniDialog::id_nomarks), 1);
+    EXPECT_EQ(d.checkstate(TInterniDialog::id_wholeyear), 1);
     d.click(TInterniDialog::id_mercury);
-    d.click(TInterniDialog::id_marks + 3);
-    d.click(TInterniDialog::id_period + 1);
+    d.click(TInterniDialog::id_weeklymarks);
+    d.click(TInterniDialog::id_next30days);
     d.click(idok);
   }
   EXPECT_EQ(w.options.showmercury, 0);
