@@ -28,15 +28,6 @@ constexpr double pi = std::numbers::pi;
 
 QColor rgb(std::uint32_t c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
 
-
-// printf of a UI text with the program's own values (Windows-1252 in, QString out).
-template <class... A>
-QString format(Tuitext t, A... args) {
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer, uistring(t), args...);
-  return fromcp1252(buffer);
-}
-
 QFont sized(const QFont& base, int pixels, int weight) {
   QFont f = base;
   f.setPixelSize(std::max(pixels, 1));
@@ -179,7 +170,8 @@ QString TDarknessWindow::printtitle() const { return uitext(ui::darkness_printti
 void TDarknessWindow::paintpage(QPainter& p, QSize extent, bool printing) {
   recompute();
   const Tdarknessmonth& m = month_;
-  const QString caption = format(ui::darkness_caption, settings_.sitename.c_str(), monthnames[m.month - 1], m.year);
+  const QString caption =
+      formatuitext(ui::darkness_caption, settings_.sitename.c_str(), monthnames[m.month - 1], m.year);
   if (!printing) setWindowTitle(caption);
   const bool night = settings_.nightmode && !printing;
   const int thin = printing ? 10 : 1;
@@ -395,7 +387,7 @@ std::string TLunario::phaseline(int k) const {
 void TLunario::paintpage(QPainter& p, QSize extent, bool printing) {
   recompute();
   const Tlunariomonth& m = month_;
-  const QString caption = format(ui::lunario_caption, monthnames[m.month - 1], m.year);
+  const QString caption = formatuitext(ui::lunario_caption, monthnames[m.month - 1], m.year);
   if (!printing) setWindowTitle(caption);
   const QColor linecolour = rgb(settings_.linecolour);
   const int width = printing ? 10 : 1;
@@ -545,7 +537,7 @@ QString TGioviario::printtitle() const { return uitext(ui::jupiter_printtitle); 
 void TGioviario::paintpage(QPainter& p, QSize extent, bool printing) {
   recompute();
   const Tjovianmonth& m = month_;
-  const QString caption = format(ui::jupitercaption, monthnames[m.month - 1], m.year);
+  const QString caption = formatuitext(ui::jupitercaption, monthnames[m.month - 1], m.year);
   if (!printing) setWindowTitle(caption);
   const int width = printing ? settings_.linethickness : 1;
   const QColor linecolour = rgb(settings_.linecolour);

@@ -27,14 +27,6 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-
-template <class... A>
-QString format(Tuitext t, A... args) {
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer, uistring(t), args...);
-  return fromcp1252(buffer);
-}
-
 // Top-level windows shown over the whole screen, also where no window manager maximises them.
 void showmaximised(QWidget* window, QWidget* parent) {
   if (QScreen* screen = parent ? parent->screen() : window->screen()) window->setGeometry(screen->availableGeometry());
@@ -246,7 +238,7 @@ QImage TInterni::render(QSize size) {
 void TInterni::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   drawview(painter, size());
-  setWindowTitle(format(ui::innerplanets_caption, table_.tabledate.year));
+  setWindowTitle(formatuitext(ui::innerplanets_caption, table_.tabledate.year));
 }
 
 void TInterni::drawview(QPainter& p, QSize size) {
