@@ -41,8 +41,19 @@ bool launchbrowser(const std::string& path, const QPointer<QWidget>& owner) {
   const QUrl url = QUrl::fromLocalFile(QString::fromStdString(path));
   if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
     return QDesktopServices::openUrl(url);
-  // Owned by the application, so a process still running when the session ends goes with it.
   auto* process = new QProcess(QCoreApplication::instance());
+  // The session ends with the opener still running (a browser it started may keep it): the opener is ended
+  // without a word (the browser stays) and freed before the application goes.
+  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(),
+                   [opener = QPointer<QProcess>(process)] {
+                     if (!opener) return;
+                     opener->disconnect();
+                     if (opener->state() != QProcess::NotRunning) {
+                       opener->kill();
+                       opener->waitForFinished(1000);
+                     }
+                     delete opener.data();
+                   });
   process->setProgram(QStringLiteral("xdg-open"));
   process->setArguments({url.toString()});
   process->setStandardOutputFile(QProcess::nullDevice());
