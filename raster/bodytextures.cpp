@@ -160,7 +160,7 @@ int ensuretexture(int slot) {
     if (result == 0 && slot == horizonslot) padhorizontexture();
   }
   if (result != 0 || !t.pixels) {
-    if (!b.failed[static_cast<std::size_t>(slot)]) showmessage(uistring(slot == moonhighslot ? 1711 : 1705));
+    if (!b.failed[static_cast<std::size_t>(slot)]) showmessage(uistring(slot == moonhighslot ? ui::moonhighresnotloaded : ui::pngnotloaded));
     b.failed[static_cast<std::size_t>(slot)] = true;
     placeholder(slot);
     if (slot == moonhighslot && !b.moonfallback) {

@@ -33,24 +33,6 @@
 
 namespace {
 
-// UI texts: the legend's captions are two runs of consecutive texts (ui::legendstars, ui::legenddate).
-enum : int {
-  ui_dateformat = ui::dateformat.index,
-  ui_timeformat = ui::timeformat.index,
-  ui_beforechrist = ui::erabc.index,
-  ui_daylight = ui::daylightmarker.index,
-  ui_heliocentric = ui::heliocentric.index, ui_geocentric = ui::geocentric.index,
-  ui_planetocentric = ui::planetocentric.index,
-  ui_monthbase = ui::monthabbreviations.index - 1,  // + month: "Gen" .. "Dic"
-  ui_stars = ui::legendstars.index, ui_galaxies, ui_nebulae, ui_darknebulae, ui_openclusters, ui_globulars,
-  ui_planetaries, ui_comets, ui_asteroids,
-  ui_date = ui::legenddate.index, ui_time, ui_placesite, ui_place, ui_distance, ui_eclipticlongitude,
-  ui_eclipticlatitude, ui_altitude, ui_longitude, ui_latitude, ui_centre, ui_declination, ui_limit,
-  ui_rdate, ui_rtime, ui_rplace, ui_rsite, ui_rbody, ui_rdistance, ui_reclipticlongitude, ui_reclipticlatitude,
-  ui_raltitude, ui_rlongitude, ui_rlatitude, ui_rcentre, ui_rrightascension, ui_rdeclination, ui_rlimit,
-  ui_quasars = ui::legendquasars.index,
-};
-
 // Colour items of the cells.
 enum : int {
   item_openclusters = 9, item_globulars = 10, item_nebulae = 11, item_darknebulae = 12, item_galaxies = 13,
@@ -89,7 +71,7 @@ int rounded(double v) { return static_cast<int>(std::lround(v)); }
 
 void cellpen(ChartCanvas& canvas, int item) { canvas.setpen(Tcanvaspen{chartcolours[item].rgb(), 2}); }
 
-void caption(ChartCanvas& canvas, int x, int y, int text, bool high) {
+void caption(ChartCanvas& canvas, int x, int y, Tuitext text, bool high) {
   const int top = high ? 20 : 40;
   canvas.textinbox(x - 20, y + top, x + 130, y + top + 60, uistring(text));
 }
@@ -109,7 +91,7 @@ void closedpolygon(ChartCanvas& canvas, const std::vector<Tcanvaspoint>& points)
 Tcanvaspoint point(double x, double y) { return {static_cast<float>(x), static_cast<float>(y)}; }
 
 void galaxycell(ChartCanvas& canvas, int x, int y) {
-  caption(canvas, x, y, ui_galaxies, false);
+  caption(canvas, x, y, ui::legendgalaxies, false);
   cellpen(canvas, item_galaxies);
   canvas.ellipse(static_cast<float>(x), static_cast<float>(y), 12.0f, 7.0f, false);
   // A tilted ellipse of 90 points with semi-axes 20 sqrt 2 and 8 sqrt 2, its long axis rising at 45 degrees.
@@ -123,7 +105,7 @@ void galaxycell(ChartCanvas& canvas, int x, int y) {
 }
 
 void nebulacell(ChartCanvas& canvas, int x, int y) {
-  caption(canvas, x, y, ui_nebulae, false);
+  caption(canvas, x, y, ui::legendnebulae, false);
   cellpen(canvas, item_nebulae);
   closedpolygon(canvas, {point(x - 12, y - 12), point(x + 12, y - 12), point(x + 12, y + 12), point(x - 12, y + 12)});
   static constexpr int shape[15][2] = {{20, 0},  {18, 4},   {12, 8},    {5, 12},    {-2, 15},
@@ -135,7 +117,7 @@ void nebulacell(ChartCanvas& canvas, int x, int y) {
 }
 
 void darknebulacell(ChartCanvas& canvas, int x, int y) {
-  caption(canvas, x, y, ui_darknebulae, false);
+  caption(canvas, x, y, ui::legenddarknebulae, false);
   cellpen(canvas, item_darknebulae);
   // A dashed circle of radius 15: chords of s whole degrees, every other pair drawn, the closing chord always.
   const int n = printmode ? 27 : 60;
@@ -154,14 +136,14 @@ void darknebulacell(ChartCanvas& canvas, int x, int y) {
 }
 
 void openclustercell(ChartCanvas& canvas, int x, int y) {
-  caption(canvas, x, y, ui_openclusters, false);
+  caption(canvas, x, y, ui::legendclusters, false);
   cellpen(canvas, item_openclusters);
   circle(canvas, x, y, 12);
   circle(canvas, x + 70, y, 20);
 }
 
 void globularcell(ChartCanvas& canvas, int x, int y) {
-  caption(canvas, x, y, ui_globulars, false);
+  caption(canvas, x, y, ui::legendglobulars, false);
   cellpen(canvas, item_globulars);
   for (const auto& [cx, r] : {std::pair{x, 12}, std::pair{x + 70, 20}}) {
     circle(canvas, cx, y, r);
@@ -171,7 +153,7 @@ void globularcell(ChartCanvas& canvas, int x, int y) {
 }
 
 void planetarycell(ChartCanvas& canvas, int x, int y) {
-  caption(canvas, x, y, ui_planetaries, false);
+  caption(canvas, x, y, ui::legendplanetaries, false);
   cellpen(canvas, item_otherobjects);
   for (const auto& [cx, r] : {std::pair{x, 12}, std::pair{x + 70, 20}}) {
     circle(canvas, cx, y, r);
@@ -190,20 +172,20 @@ void diamond(ChartCanvas& canvas, int x, int y) {
 }
 
 void quasarcell(ChartCanvas& canvas, int x, int y) {
-  caption(canvas, x, y, ui_quasars, true);
+  caption(canvas, x, y, ui::legendquasars, true);
   cellpen(canvas, item_asteroids);
   diamond(canvas, x, y);
 }
 
 void cometcell(ChartCanvas& canvas, int x, int y) {
-  caption(canvas, x, y, ui_comets, true);
+  caption(canvas, x, y, ui::legendcomets, true);
   cellpen(canvas, item_comets);
   diamond(canvas, x, y);
   line(canvas, x, y, x + 40, y - 10);
 }
 
 void asteroidcell(ChartCanvas& canvas, int x, int y) {
-  caption(canvas, x, y, ui_asteroids, true);
+  caption(canvas, x, y, ui::legendasteroids, true);
   cellpen(canvas, item_asteroids);
   diamond(canvas, x, y);
   line(canvas, x, y - 10, x, y + 10);
@@ -219,10 +201,10 @@ constexpr Tcell cells[9] = {galaxycell,  nebulacell, darknebulacell, opencluster
 void drawlegendstars(ChartCanvas& canvas, int x, int y, bool horizontal) {
   int align;
   if (horizontal) {
-    canvas.text(static_cast<float>(x), static_cast<float>(y + 180), uistring(ui_stars), canvastextleft | canvastexttop);
+    canvas.text(static_cast<float>(x), static_cast<float>(y + 180), uistring(ui::legendstars), canvastextleft | canvastexttop);
     align = canvastextcentre | canvastexttop;
   } else {
-    canvas.text(static_cast<float>(x), static_cast<float>(y), uistring(ui_stars), canvastextleft | canvastextbaseline);
+    canvas.text(static_cast<float>(x), static_cast<float>(y), uistring(ui::legendstars), canvastextleft | canvastextbaseline);
     align = canvastextleft | canvastextbaseline;
     y += 50;
   }
@@ -304,23 +286,23 @@ constexpr int belowfooterwidth = 1590, rightfooterwidth = legenddepth - 20;
 void belowfooter(ChartCanvas& canvas, int c, int h) {
   const int x = c - 950;
   footerline(canvas, x, h + 50,
-             uistring(ui_date) + legenddate(currentlocal) + uistring(ui_time) + legendtime(currentlocal, currentdst != 0));
+             uistring(ui::legenddate) + legenddate(currentlocal) + uistring(ui::legendtime) + legendtime(currentlocal, currentdst != 0));
   if (observer_at_centre) {
     footerline(canvas, x, h + 90, legendviewline(observer_body));
   } else if (observer_absolute) {
     placelines(canvas, x, h + 90, belowfooterwidth, 1, legendplace(false));
-    footerline(canvas, x, h + 130, format(uistring(ui_distance), formatlength(observer_height).c_str()));
+    footerline(canvas, x, h + 130, format(uistring(ui::legenddistance), formatlength(observer_height).c_str()));
     footerline(canvas, x, h + 170,
-               uistring(ui_eclipticlongitude) + formatangle(observer_longitude, angledegrees360, 0) +
-                   uistring(ui_eclipticlatitude) + formatangle(observer_latitude, angledegrees, 0));
+               uistring(ui::legendeclipticlongitude) + formatangle(observer_longitude, angledegrees360, 0) +
+                   uistring(ui::legendeclipticlatitude) + formatangle(observer_latitude, angledegrees, 0));
   } else {
     placelines(canvas, x, h + 90, belowfooterwidth, 1, legendplace(false));
-    footerline(canvas, x, h + 130, format(uistring(ui_altitude), formatlength(observer_height).c_str()));
+    footerline(canvas, x, h + 130, format(uistring(ui::legendaltitude), formatlength(observer_height).c_str()));
     footerline(canvas, x, h + 170,
-               uistring(ui_longitude) + formatsitelongitude(observer_longitude) + uistring(ui_latitude) +
+               uistring(ui::legendlongitude) + formatsitelongitude(observer_longitude) + uistring(ui::legendlatitude) +
                    formatangle(observer_latitude, angledegrees, 0));
   }
-  footerline(canvas, x, h + 210, uistring(ui_centre) + legendrightascension() + uistring(ui_declination) + legenddeclination());
+  footerline(canvas, x, h + 210, uistring(ui::legendcentre) + legendrightascension() + uistring(ui::legenddeclination) + legenddeclination());
   footerline(canvas, x, h + 250, legendlimittext(star_limit_mag));
 }
 
@@ -328,26 +310,26 @@ void rightfooter(ChartCanvas& canvas, int w, int m) {
   const int x = w + 10;
   // A site's name in two lines moves the lines after it down by one.
   int y0 = m - 850;
-  footerline(canvas, x, y0, uistring(ui_rdate) + legenddate(currentlocal));
-  footerline(canvas, x, y0 + 40, uistring(ui_rtime) + legendtime(currentlocal, currentdst != 0));
+  footerline(canvas, x, y0, uistring(ui::legendrdate) + legenddate(currentlocal));
+  footerline(canvas, x, y0 + 40, uistring(ui::legendrtime) + legendtime(currentlocal, currentdst != 0));
   if (observer_at_centre) {
     footerline(canvas, x, y0 + 80, legendviewline(observer_body));
   } else {
-    footerline(canvas, x, y0 + 80, uistring(ui_rplace));
+    footerline(canvas, x, y0 + 80, uistring(ui::legendrplace));
     y0 += 40 * (placelines(canvas, x, y0 + 120, rightfooterwidth, 2, legendplace(true)) - 1);
     if (observer_absolute) {
-      footerline(canvas, x, y0 + 160, format(uistring(ui_rdistance), formatlength(observer_height).c_str()));
-      footerline(canvas, x, y0 + 200, uistring(ui_reclipticlongitude) + formatangle(observer_longitude, angledegrees360, 0));
-      footerline(canvas, x, y0 + 240, uistring(ui_reclipticlatitude) + formatangle(observer_latitude, angledegrees, 0));
+      footerline(canvas, x, y0 + 160, format(uistring(ui::legendrdistance), formatlength(observer_height).c_str()));
+      footerline(canvas, x, y0 + 200, uistring(ui::legendreclipticlongitude) + formatangle(observer_longitude, angledegrees360, 0));
+      footerline(canvas, x, y0 + 240, uistring(ui::legendreclipticlatitude) + formatangle(observer_latitude, angledegrees, 0));
     } else {
-      footerline(canvas, x, y0 + 160, format(uistring(ui_raltitude), formatlength(observer_height).c_str()));
-      footerline(canvas, x, y0 + 200, uistring(ui_rlongitude) + formatsitelongitude(observer_longitude));
-      footerline(canvas, x, y0 + 240, uistring(ui_rlatitude) + formatangle(observer_latitude, angledegrees, 0));
+      footerline(canvas, x, y0 + 160, format(uistring(ui::legendraltitude), formatlength(observer_height).c_str()));
+      footerline(canvas, x, y0 + 200, uistring(ui::legendrlongitude) + formatsitelongitude(observer_longitude));
+      footerline(canvas, x, y0 + 240, uistring(ui::legendrlatitude) + formatangle(observer_latitude, angledegrees, 0));
     }
   }
-  footerline(canvas, x, y0 + 280, uistring(ui_rcentre));
-  footerline(canvas, x, y0 + 320, uistring(ui_rrightascension) + legendrightascension());
-  footerline(canvas, x, y0 + 360, uistring(ui_rdeclination) + legenddeclination());
+  footerline(canvas, x, y0 + 280, uistring(ui::legendrcentre));
+  footerline(canvas, x, y0 + 320, uistring(ui::legendrrightascension) + legendrightascension());
+  footerline(canvas, x, y0 + 360, uistring(ui::legendrdeclination) + legenddeclination());
   footerline(canvas, x, y0 + 400, legendlimittext(star_limit_mag));
 }
 
@@ -402,20 +384,20 @@ void printgridkey(ChartCanvas& canvas, int width, int height) {
 std::string legenddate(const Tdatetime& local) {
   const int year = local.year <= 0 ? 1 - local.year : local.year;
   const int month = std::clamp<int>(local.month, 1, 12);
-  return format(uistring(ui_dateformat), local.day, uistring(ui_monthbase + month), year,
-                local.year <= 0 ? uistring(ui_beforechrist) : "");
+  return format(uistring(ui::dateformat), local.day, uistring(ui::monthabbreviations + (month - 1)), year,
+                local.year <= 0 ? uistring(ui::erabc) : "");
 }
 
 std::string legendtime(const Tdatetime& local, bool daylight) {
-  return format(uistring(ui_timeformat), local.hour, local.minute, local.second, local.millisecond,
-                daylight ? uistring(ui_daylight) : "");
+  return format(uistring(ui::timeformat), local.hour, local.minute, local.second, local.millisecond,
+                daylight ? uistring(ui::daylightmarker) : "");
 }
 
 std::string legendlimittext(int limit) {
   // The status bar's text of the limit ("-0.5" keeps its sign), without its padding, in the footer's line.
   std::string value = limitmagnitudetext(limit);
   value.erase(0, value.find_first_not_of(' '));
-  std::string line = uistring(ui_limit);
+  std::string line = uistring(ui::legendlimit);
   const std::size_t at = line.find("%d.%d");
   return at == std::string::npos ? line + value : line.replace(at, 5, value);
 }
@@ -423,14 +405,14 @@ std::string legendlimittext(int limit) {
 std::string legendplace(bool compact) {
   const char* body = bodyname(observer_body);
   if (current_site_index != 0)
-    return format(uistring(compact ? ui_rsite : ui_placesite), current_site_name.c_str(), body);
-  return format(uistring(compact ? ui_rbody : ui_place), body);
+    return format(uistring(compact ? ui::legendrsite : ui::legendplacesite), current_site_name.c_str(), body);
+  return format(uistring(compact ? ui::legendrbody : ui::legendplace), body);
 }
 
 std::string legendviewline(int body) {
-  if (body == 0) return uistring(ui_heliocentric);
-  if (body == 3) return uistring(ui_geocentric);
-  return format(uistring(ui_planetocentric), bodyname(body));
+  if (body == 0) return uistring(ui::heliocentric);
+  if (body == 3) return uistring(ui::geocentric);
+  return format(uistring(ui::planetocentric), bodyname(body));
 }
 
 std::vector<std::string> fitlegendtext(const std::string& text, int width, int lines,

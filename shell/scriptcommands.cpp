@@ -132,7 +132,7 @@ Tshellscripthost& shellhost() {
 Tfilerequest scriptrequest(bool save) {
   Tfilerequest request;
   request.save = save;
-  request.title = uistring(save ? ui::savescript.index : ui::loadscript.index);
+  request.title = uistring(save ? ui::savescript : ui::loadscript);
   request.filters = uistring(ui::scriptfilter.index);
   request.defaultextension = "vscr";
   request.folder = windowservices.savefolder();
@@ -176,9 +176,9 @@ std::string scriptcaption() {
   if (scriptactioncount() == 0) return uistring(ui::productname.index);
   const bool running = scriptstate.running;
   if (scriptstate.untitled)
-    return uistring(running ? ui::captionscriptuntitledrunning.index : ui::captionscriptuntitled.index);
+    return uistring(running ? ui::captionscriptuntitledrunning : ui::captionscriptuntitled);
   char text[1024];
-  std::snprintf(text, sizeof text, uistring(running ? ui::captionscriptrunning.index : ui::captionscript.index),
+  std::snprintf(text, sizeof text, uistring(running ? ui::captionscriptrunning : ui::captionscript),
                 platform::utf8tocp1252(scriptstate.path).c_str());
   return text;
 }

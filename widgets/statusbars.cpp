@@ -30,10 +30,10 @@ constexpr Tstatusfieldinfo fieldinfo[statusfieldcount] = {
     {3, 2013, 120}, {3, 2013, 120}, {3, 2027, 48},  {3, 2056, 96},  {3, 0, 80},  {3, 2044, 66},
 };
 
-// A UI text (by index) with its %s, %d and %2d.%01d fields filled in order by the given texts; the
+// A UI text with its %s, %d and %2d.%01d fields filled in order by the given texts; the
 // table texts are never used as printf formats (40041 ends in a lone '%').
-std::string filled(int index, std::initializer_list<std::string> values) {
-  std::string text = uistring(index);
+std::string filled(Tuitext format, std::initializer_list<std::string> values) {
+  std::string text = uistring(format);
   std::size_t from = 0;
   for (const std::string& value : values) {
     std::size_t at = std::string::npos, length = 0;
@@ -79,7 +79,7 @@ std::string sunmoontext(const T3dvector& sun, const T3dvector& moon, const T3dve
   };
   const int percent = static_cast<int>(std::floor(((-s * m) + 1.0) * 0.5 * 100.0));
   const bool waxing = (s % (moon - earth)).y > 0;
-  return filled(41, {std::to_string(altitude(s)), std::to_string(altitude(m)), waxing ? "k" : "K",
+  return filled(ui::statussunmoon, {std::to_string(altitude(s)), std::to_string(altitude(m)), waxing ? "k" : "K",
                      std::to_string(percent)});
 }
 
@@ -138,33 +138,33 @@ Tstatustexts statustexts(const Tstatusinputs& in) {
 
   std::string site;
   if (in.observeratcentre) {
-    site = in.observerbody == 0 ? uistring(ui::heliocentric) : in.observerbody == 3 ? uistring(ui::geocentric) : filled(116, {in.bodyname});
+    site = in.observerbody == 0 ? uistring(ui::heliocentric) : in.observerbody == 3 ? uistring(ui::geocentric) : filled(ui::planetocentric, {in.bodyname});
   } else {
     site = in.sitename;
     if (in.observerbody != 3) site += " (" + in.bodyname + ")";
   }
   set(Tstatusfield::site, site);
   set(Tstatusfield::equatorial,
-      filled(39, {formatlongitude(in.pointerequatorial, 2, 0), formatlatitude(in.pointerequatorial, 0, 0)}));
+      filled(ui::statuspointer, {formatlongitude(in.pointerequatorial, 2, 0), formatlatitude(in.pointerequatorial, 0, 0)}));
   if (in.absolute) {
     set(Tstatusfield::horizontal, "--");
   } else {
     const std::string altitude = in.refraction ? formataltitude(in.pointerhorizontal, 0, 0)
                                                : formatlatitude(in.pointerhorizontal, 0, 0);
-    set(Tstatusfield::horizontal, filled(44, {altitude, formatlongitude(in.pointerhorizontal, 1, 0)}));
+    set(Tstatusfield::horizontal, filled(ui::statushorizontal, {altitude, formatlongitude(in.pointerhorizontal, 1, 0)}));
   }
-  set(Tstatusfield::latitude, std::string(uistring(in.absolute ? 45 : 42)) + formatangle(in.latitude, 0, 0));
-  set(Tstatusfield::longitude, std::string(uistring(in.absolute ? 46 : 43)) +
+  set(Tstatusfield::latitude, std::string(uistring(in.absolute ? ui::quickeclipticlatitude : ui::quicklatitude)) + formatangle(in.latitude, 0, 0));
+  set(Tstatusfield::longitude, std::string(uistring(in.absolute ? ui::quickeclipticlongitude : ui::quicklongitude)) +
                                    (in.absolute ? formatangle(2 * M_PI - in.longitude, 0, 0)
                                                 : formatsitelongitude(in.longitude)));
-  set(Tstatusfield::starlimit, in.showstars ? filled(33, {limitmagnitudetext(in.starlimit)}) : uistring(ui::statusnostars));
+  set(Tstatusfield::starlimit, in.showstars ? filled(ui::statusstarlimit, {limitmagnitudetext(in.starlimit)}) : uistring(ui::statusnostars));
   if (in.deepskysymbols && in.showdeepsky)
-    set(Tstatusfield::deepskylimit, filled(34, {limitmagnitudetext(in.deepskylimit)}));
+    set(Tstatusfield::deepskylimit, filled(ui::statusdeepskylimit, {limitmagnitudetext(in.deepskylimit)}));
   else
-    set(Tstatusfield::deepskylimit, uistring(in.deepskysymbols && in.deepskyimages ? 49 : 47));
+    set(Tstatusfield::deepskylimit, uistring(in.deepskysymbols && in.deepskyimages ? ui::statusdeepskyimages : ui::statusnodeepsky));
   const double distance = pointerdistance(in.pointerj2000, in.viewdirection);
-  set(Tstatusfield::distance, filled(117, {formatangle(distance, 1, distance > 0.0002908882086657216 ? 2 : 3)}));
-  set(Tstatusfield::field, filled(118, {in.fieldlabel}));
+  set(Tstatusfield::distance, filled(ui::statusdistance, {formatangle(distance, 1, distance > 0.0002908882086657216 ? 2 : 3)}));
+  set(Tstatusfield::field, filled(ui::statusfield, {in.fieldlabel}));
   return t;
 }
 

@@ -266,7 +266,7 @@ void drawzenithmark() {
   const std::uint32_t c = colour.pixel();
   const unsigned w = penwidth();
   if (kind != zenithmark_arrow) {
-    const char* text = uistring(kind == zenithmark_zenith ? 2154 : 2155);
+    const char* text = uistring(kind == zenithmark_zenith ? ui::zenithlabel : ui::nadirlabel);
     if (canvas) {
       const double r = kind == zenithmark_zenith ? 25 : 20, offset = kind == zenithmark_zenith ? 20 : 17;
       canvas->setpen({colour.rgb(), 1});

@@ -48,16 +48,6 @@ int Tloaderclient::situation(std::string&) { return 0; }
 
 namespace {
 
-// UI text indexes of the splash steps.
-enum : int {
-  text_timescales = 420, text_sectors = 421, text_constellations = 422, text_bodyrenderer = 423, text_colours = 424,
-  text_refraction = 425, text_grids = 426, text_spectral = 427, text_fonts = 428, text_time = 429, text_shapes = 430,
-  text_bounds = 431, text_sprites = 432, text_imagememory = 433, text_cdroms = 442, text_mmx = 443,
-  text_3dnow = 444, text_processor = 445, text_cpumodel = 446, text_corona = 447, text_skypalettes = 448,
-  text_comets = 449, text_flare = 450, text_satellites = 451, text_sites = 436, text_situation = 437,
-  text_done = 438, text_outofmemory = 400,
-};
-
 // The notes of the start: kept in loaderstate.notes, and told to the window's client before the next step.
 void note(const std::string& text) { loaderstate.notes.push_back(text); }
 
@@ -74,7 +64,7 @@ struct Tstart {
     tellnotes();
     client.step(text);
   }
-  void step(int text) { step(std::string(uistring(text))); }
+  void step(Tuitext text) { step(std::string(uistring(text))); }
 };
 
 // The result of a loading step (0 done, positive: noted with why and the start goes on, negative: minus the
@@ -163,20 +153,20 @@ void probeprocessor(Tstart& start) {
   const unsigned words[3] = {b, d, c};
   for (int i = 0; i < 12; ++i) vendor[i] = static_cast<char>(words[i / 4] >> (8 * (i % 4)));
   char line[128];
-  std::snprintf(line, sizeof line, uistring(text_processor), vendor);
+  std::snprintf(line, sizeof line, uistring(ui::start_processor), vendor);
   start.step(line);
   if (__get_cpuid(1, &a, &b, &c, &d)) {
-    std::snprintf(line, sizeof line, uistring(text_cpumodel), (a >> 12) & 3u, (a >> 8) & 15u, (a >> 4) & 15u, a & 15u);
+    std::snprintf(line, sizeof line, uistring(ui::start_cpumodel), (a >> 12) & 3u, (a >> 8) & 15u, (a >> 4) & 15u, a & 15u);
     start.step(line);
     if (d & (1u << 23)) {
       loaderstate.cpufeatures |= 2;
-      start.step(text_mmx);
+      start.step(ui::start_mmx);
     }
   }
   if (__get_cpuid(0x80000000u, &a, &b, &c, &d) && a >= 0x80000001u && __get_cpuid(0x80000001u, &a, &b, &c, &d) &&
       (d & (1u << 31))) {
     loaderstate.cpufeatures |= 4;
-    start.step(text_3dnow);
+    start.step(ui::start_3dnow);
   }
 #endif
 }
@@ -263,16 +253,16 @@ Tloadresult loadskydata(Tloaderclient& client) {
   Tstart start{client};
 
   probeprocessor(start);
-  start.step(text_cdroms);
+  start.step(ui::start_cdroms);
   scancdfolders();
 
   if (!runstep([&](std::string& why) { return client.configuration(why); }, "configurazione", result)) return result;
   Tspriteload sprites;
 
-  start.step(text_timescales);
+  start.step(ui::start_timescales);
   loadtimescales();
 
-  start.step(text_sectors);
+  start.step(ui::start_sectors);
   // Sky data the build could not make are not on any disc: the user is told so, and how to make them.
   if (const std::string reason = unbuiltskyreason(); !reason.empty()) {
     result.exitcode = sectorexitcode(sector_noheader);
@@ -283,7 +273,7 @@ Tloadresult loadskydata(Tloaderclient& client) {
   }
   if (sectorstore.headers.size() != static_cast<std::size_t>(sectorcount) && allocsectorstore() != sector_ok) {
     result.exitcode = sectorexitcode(sector_nomemory);
-    result.message = uistring(text_outofmemory);
+    result.message = uistring(ui::outofmemory);
     return result;
   }
   if (const int s = loadsectorstore(); s != sector_ok) {
@@ -295,82 +285,82 @@ Tloadresult loadskydata(Tloaderclient& client) {
     return result;
   }
 
-  start.step(text_fonts);
+  start.step(ui::start_fonts);
   if (std::string why; loadchartfonts(&why) != 0) note("caratteri: " + why);
 
-  start.step(text_constellations);
+  start.step(ui::start_constellations);
   if (!runstep(loadconstellationstep, "costellazioni", result)) return result;
   // Objects of the label table and the surface features get their copies from the chart's tables.
   installchartobjects();
 
-  start.step(text_bodyrenderer);
+  start.step(ui::start_bodyrenderer);
   if (!runstep(loadbodyrenderer, "motore vettoriale", result)) return result;
 
-  start.step(text_colours);
+  start.step(ui::start_colours);
   switch (loaddefaultcolours()) {
     case colourset_ok: break;
     case colourset_nofile: note(platform::shownfilename(defaultcolourfile) + ": file mancante, colori predefiniti"); break;
     default: note(platform::shownfilename(defaultcolourfile) + ": file non valido, colori predefiniti"); break;
   }
 
-  start.step(text_refraction);
+  start.step(ui::start_refraction);
   if (const int s = buildrefractiontables(); s != 0) {
     result.exitcode = 1;
     result.message = refractionerrortext(s);
     return result;
   }
 
-  start.step(text_grids);
+  start.step(ui::start_grids);
   if (!stepresult(initaltazgrid(), "griglie", "", result)) return result;
 
-  start.step(text_spectral);
+  start.step(ui::start_spectral);
   if (!stepresult(buildspectraltable(), "dati spettrali", "", result)) return result;
 
-  start.step(text_time);
+  start.step(ui::start_time);
   initclock();
   if (loadskymodel() != 0) note("effemeridi: tabelle mancanti o danneggiate, i corpi restano fermi");
 
-  start.step(text_shapes);
+  start.step(ui::start_shapes);
   if (!runstep(loadbodyshapes, "forme oggetti", result)) return result;
   if (!runstep(loadsurfacestep, "formazioni superficiali", result)) return result;
   viewstate.reset();  // the camera at the origin, zoom step 12
   zoom_changed = 1;
   initj2000ecliptic();
 
-  start.step(text_bounds);
+  start.step(ui::start_bounds);
   if (!runstep(loadconboundsstep, "confini costellazioni", result)) return result;
 
-  start.step(text_sprites);
+  start.step(ui::start_sprites);
   if (std::string why; sprites.take(why) != 0) {
     result.exitcode = 1;
     result.message = why;
     return result;
   }
 
-  start.step(text_imagememory);
+  start.step(ui::start_imagememory);
   if (!runstep(loadbackgroundstep, "immagini di sfondo", result)) return result;
 
-  start.step(text_corona);
+  start.step(ui::start_corona);
   // No layer draws the deep-sky textures: they are read after the first frame; a missing one is noted now.
   for (Ttexture* t : {&charttextures.galaxy, &charttextures.planetary, &charttextures.nebula}) freetexture(*t);
   for (const char* name : {"dati\\galaxy.tga", "dati\\planetary.tga", "dati\\nebula.tga"})
     if (!present(name)) note(platform::shownfilename(name) + ": file mancante, il livello resta spento");
   loaderstate.deepskydeferred = true;
   loadcoronatexture();
-  start.step(text_comets);
+  start.step(ui::start_comets);
   loadcomettextures();
 
-  start.step(text_flare);
+  start.step(ui::start_flare);
   // Read at the first flare drawn or after the first frame (raster/sprites.h).
   if (present("dati\\flare.png"))
     deferflare();
   else
     note("dati/flare.png: file mancante o illeggibile, niente bagliore");
 
-  start.step(text_skypalettes);
+  start.step(ui::start_skypalettes);
   if (!runstep(loadpalettestep, "dati atmosferici", result)) return result;
 
-  start.step(text_satellites);
+  start.step(ui::start_satellites);
   // Shown satellites are read now; else at the list's first use or after the first frame
   // (core/solarsystem/artsat.h).
   if (show_satellites || !present("dati\\satellit.txt")) {
@@ -379,13 +369,13 @@ Tloadresult loadskydata(Tloaderclient& client) {
     defersatellites("dati\\satellit.txt");
   }
 
-  start.step(text_sites);  // read with the configuration
+  start.step(ui::start_sites);  // read with the configuration
   chartdata_loaded = 1;
 
-  start.step(text_situation);
+  start.step(ui::start_situation);
   if (!runstep([&](std::string& why) { return client.situation(why); }, "situazione iniziale", result)) return result;
 
-  start.step(text_done);
+  start.step(ui::start_done);
   return result;
 }
 
