@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/uistrings.h"
 #include "core/base/vecmath.h"
 
 // ---- Name table -----------------------------------------------------------------------------------------
@@ -40,8 +41,9 @@
 inline constexpr int constellationcount = 88;
 // Columns of a row.
 enum : int { conname_italian = 0, conname_latin = 1, conname_genitive = 2, conname_abbreviation = 3 };
-// The UI text index (core/base/uistrings.h) of the first row of each column.
-inline constexpr int connametextbase[4] = {1001, 1101, 1201, 1301};
+// The UI text of the first row of each column.
+inline constexpr Tuitext connametextbase[4] = {ui::constellationitaliannames, ui::constellationlatinnames,
+                                                ui::constellationgenitives, ui::constellationabbreviations};
 
 using Tconstellationrow = std::array<const char*, 4>;
 // The 88 rows, filled from the UI table on first use (the texts belong to the UI table and live as long).

@@ -700,8 +700,9 @@ int graduationstep(double halfextent) {
   return d > 25 ? 30 : d > 10 ? 15 : d > 3 ? 5 : d > 1.5 ? 2 : 1;
 }
 
-int cardinaltext(int azimuth) {
-  static constexpr int texts[8] = {2150, 2162, 2151, 2164, 2152, 2165, 2153, 2163};
+Tuitext cardinaltext(int azimuth) {
+  static constexpr Tuitext texts[8] = {ui::compassnorth, ui::compassnortheast, ui::compasseast, ui::compasssoutheast,
+                                       ui::compasssouth,  ui::compasssouthwest, ui::compasswest, ui::compassnorthwest};
   int k = ((azimuth + 22) / 45) % 8;
   if (k < 0) k += 8;
   return texts[k];

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/base/uistrings.h"
 #include "core/base/vecmath.h"
 
 class ChartCanvas;
@@ -143,5 +144,5 @@ void drawbelowhorizonnotice();  // "Oggetto sotto l'orizzonte" when the view cen
 
 // The graduation step (degrees) for a horizontal half extent h of the view (projection units).
 int graduationstep(double halfextent);
-// The UI text index (core/base/uistrings.h) of the cardinal point at an azimuth in whole degrees.
-int cardinaltext(int azimuth);
+// The UI text of the cardinal point at an azimuth in whole degrees.
+Tuitext cardinaltext(int azimuth);

@@ -103,8 +103,8 @@ void drawscalebar() {
 
 // ---- Compass ------------------------------------------------------------------------------------------------
 
-int compasseast() { return (mirror_view & 1) ? 2153 : 2151; }
-int compasswest() { return (mirror_view & 1) ? 2151 : 2153; }
+Tuitext compasseast() { return (mirror_view & 1) ? ui::compasswest : ui::compasseast; }
+Tuitext compasswest() { return (mirror_view & 1) ? ui::compasseast : ui::compasswest; }
 
 bool screennorth(double& u, double& v) {
   double longitude = 0, latitude = 0;
@@ -143,10 +143,10 @@ bool compassplace(bool print, Tcompassplace& place) {
 // The compass's letters: the angle from north and the UI text.
 struct Tcompassletter {
   double angle;
-  int text;
+  Tuitext text;
 };
 std::array<Tcompassletter, 4> compassletters() {
-  return {{{0, 2150}, {180, 2152}, {-90, compasseast()}, {90, compasswest()}}};
+  return {{{0, ui::compassnorth}, {180, ui::compasssouth}, {-90, compasseast()}, {90, compasswest()}}};
 }
 
 }  // namespace

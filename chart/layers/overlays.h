@@ -6,6 +6,8 @@
 // Earth's shadow. In print each draws through the frame's canvas.
 #pragma once
 
+#include "core/base/uistrings.h"
+
 // ---- Scale bar ----------------------------------------------------------------------------------------------
 
 // One length of the scale bar: the angle (radians), its UI text (an index of the UI table) and its parts.
@@ -24,10 +26,10 @@ void drawscalebar();
 
 // ---- Compass ------------------------------------------------------------------------------------------------
 
-// The UI text (index) of the letter drawn along the screen direction east of north, (v, -u) for north (u, v):
+// The UI text of the letter drawn along the screen direction east of north, (v, -u) for north (u, v):
 // "E", or "W" when the chart is mirrored; and the opposite one.
-int compasseast();
-int compasswest();
+Tuitext compasseast();
+Tuitext compasswest();
 // The unit screen direction (u, v) towards the north pole of date at the view centre; false when it cannot
 // be had (the view on the pole itself, or the point north of the centre behind the viewer).
 bool screennorth(double& u, double& v);

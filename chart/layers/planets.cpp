@@ -37,7 +37,6 @@ constexpr double discbrightness = 0.01;   // brightness scale of printed discs
 constexpr double discfalloff = -0.0075;   // their exponent factor per 1/100 mag
 
 // UI text indexes of the grid labels.
-constexpr int text_longitude0 = 190, text_north = 195, text_south = 196;
 
 // The text flags of every label of the layer: additive and coverage with anti-aliased lines, coverage alone
 // with solid ones.
@@ -233,7 +232,7 @@ void drawlimb(const Tdisc& d) {
 }
 
 // A grid label at once, in the planet names' colour.
-void gridlabel(const Tpixelf& at, int text) {
+void gridlabel(const Tpixelf& at, Tuitext text) {
   const Tcolourentry& colour = chartcolours[colour_planetnames];
   const char* s = uistring(text);
   if (ChartCanvas* cv = canvas()) {
@@ -296,11 +295,11 @@ void drawgrid(const Tdisc& d) {
     gridcurve(
         d, frame, lonstep, points, [&](int) -> const Tcolourentry& { return colour; },
         [&](int l, const Tpixelf& at) {
-          if (phi == 0 && d.rx > 20 && l % 90 == 0) gridlabel(at, text_longitude0 + l / 90 - 1);
+          if (phi == 0 && d.rx > 20 && l % 90 == 0) gridlabel(at, ui::planetlongitudelabels + (l / 90 - 1));
         },
         last, lastcode, lastfacing);
     if (d.rx > 80 && (phi == 90 || phi == -90) && lastcode != 0 && lastfacing <= 0.0)
-      gridlabel(last, phi == 90 ? text_north : text_south);
+      gridlabel(last, phi == 90 ? ui::planetnorthlabel : ui::planetsouthlabel);
   }
   for (int m = -90; m <= 90; m += latstep) {
     const double sm = std::sin(m * degree), cm = std::cos(m * degree);

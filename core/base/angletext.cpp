@@ -31,8 +31,6 @@ constexpr long double parsec = 30856775806663080.0L;
 constexpr long double lightyear = 9460730475736560.0L;
 
 // The unit words: UI texts ui::timeunits (prefixes accepted up to the first marker) and ui::lengthunits.
-constexpr int timeunitsfirst = ui::timeunits.index;
-constexpr int lengthunitsfirst = ui::lengthunits.index;
 constexpr int unitlistlimit = 100;      // no unit list runs longer than this without its marker
 
 __attribute__((format(printf, 1, 2))) std::string textf(const char* format, ...) {
@@ -292,8 +290,8 @@ int validtimespan(const char* text) {
   if (!splitnumberandunit(text, unit)) return 0;
   if (unit.empty()) return 1;
   bool partial = true;  // before the marker the unit may be any prefix of the text
-  for (int i = timeunitsfirst; i < timeunitsfirst + unitlistlimit; ++i) {
-    const std::string_view word = uistring(i);
+  for (int k = 0; k < unitlistlimit; ++k) {
+    const std::string_view word = uistring(ui::timeunits + k);
     if (word == "nomoretimeunits") break;
     if (word == "nomorepartialmatches") {
       partial = false;
@@ -373,8 +371,8 @@ int validlength(const char* text) {
   std::string_view unit;
   if (!splitnumberandunit(text, unit)) return 0;
   if (unit.empty() || islightyearabbreviation(unit)) return 1;
-  for (int i = lengthunitsfirst; i < lengthunitsfirst + unitlistlimit; ++i) {
-    const std::string_view word = uistring(i);
+  for (int k = 0; k < unitlistlimit; ++k) {
+    const std::string_view word = uistring(ui::lengthunits + k);
     if (word == "nomorelengthunits") break;
     if (equalsnocase(unit, word)) return 1;
   }

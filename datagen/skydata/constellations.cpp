@@ -278,7 +278,7 @@ int writeconstellationfiles(const std::string& folder, const std::vector<Tfigure
         sao[e] = n;
       }
       if (!why.empty()) {
-        report.warnings.push_back(std::string(uistring(1301 + f.constellation)) + " segment " + std::to_string(s[0]) +
+        report.warnings.push_back(std::string(uistring(ui::constellationabbreviations + f.constellation)) + " segment " + std::to_string(s[0]) +
                                   "-" + std::to_string(s[1]) + " left out: " + why);
         continue;
       }
