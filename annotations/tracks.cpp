@@ -404,7 +404,7 @@ std::string tracklabeltext(const Ttrackpoint& q, std::int32_t flags) {
   const std::int32_t events[6] = {q.ingress, q.egress, q.contact[0], q.contact[1], q.contact[2], q.contact[3]};
   for (int k = 0; k < 6; ++k)
     if (events[k]) {
-      text = uistring(ui::trackingress.index + k);
+      text = uistring(ui::trackingress + k);
       break;
     }
   bool any = false;

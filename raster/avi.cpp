@@ -49,8 +49,6 @@ constexpr int superindexcapacity = 256;  // RIFF parts a film may have (256 GiB)
 constexpr std::uint32_t superindexbytes = 24 + 16 * superindexcapacity;
 constexpr char streamname[] = "Quilmar Video Stream";
 
-// UI texts of failures.
-
 // ---- Motion-JPEG frames ---------------------------------------------------------------------------------------
 
 // libjpeg destination that grows a byte vector.
@@ -278,16 +276,29 @@ Taviwriter::~Taviwriter() = default;
 
 // ---- Operations -------------------------------------------------------------------------------------------------
 
-int createavi(Taviwriter& writer, const std::string& path, const Tbitmapinfoheader& frame, int fps,
+Tuitext avifailuretext(Tavifailure failure) {
+  switch (failure) {
+    case Tavifailure::badformat: return ui::avicannotcreate;
+    case Tavifailure::outofmemory: return ui::avioutofmemory;
+    case Tavifailure::cannotopen: return ui::avicannotopen;
+    case Tavifailure::cannotwrite: return ui::avicannotwrite;
+    case Tavifailure::cannotfinish: return ui::avicannotfinish;
+    case Tavifailure::none:
+    case Tavifailure::told: break;
+  }
+  return {};
+}
+
+Tavifailure createavi(Taviwriter& writer, const std::string& path, const Tbitmapinfoheader& frame, int fps,
               const Tavicompression& compression) {
   writer.state.reset();
   writer.frames = 0;
   const int width = frame.biWidth, height = frame.biHeight < 0 ? -frame.biHeight : frame.biHeight;
   if (width < 1 || height < 1 || width > maxfilmside || height > maxfilmside || fps < 1 || fps > maxfilmrate ||
       path.empty())
-    return ui::avicannotcreate.index;
+    return Tavifailure::badformat;
   std::unique_ptr<Tavistate> s(new (std::nothrow) Tavistate);
-  if (!s) return ui::avioutofmemory.index;
+  if (!s) return Tavifailure::outofmemory;
   s->path = path;
   s->compression = compression;
   s->width = width;
@@ -296,7 +307,7 @@ int createavi(Taviwriter& writer, const std::string& path, const Tbitmapinfohead
   const bool mjpeg = compression.codec == Tavicodec::mjpeg;
   s->chunkid = fourcc(mjpeg ? "00dc" : "00db");
   const int opened = s->save.open(path);
-  if (opened != platform::savedone) return tellsaveresult(path, opened) == savetold ? savetold : ui::avicannotopen.index;
+  if (opened != platform::savedone) return tellsaveresult(path, opened) == savetold ? Tavifailure::told : Tavifailure::cannotopen;
   s->file = s->save.stream();
   std::setvbuf(s->file, nullptr, _IOFBF, 1 << 20);
 
@@ -395,22 +406,22 @@ int createavi(Taviwriter& writer, const std::string& path, const Tbitmapinfohead
   cc("LIST");
   u32(0);
   cc("movi");
-  if (!s->write(h)) return ui::avicannotopen.index;  // the state's destructor removes the file
+  if (!s->write(h)) return Tavifailure::cannotopen;  // the state's destructor removes the file
   writer.state = std::move(s);
-  return 0;
+  return Tavifailure::none;
 }
 
-int writeaviframe(Taviwriter& writer, const std::uint8_t* bits, const Tbitmapinfoheader& frame) {
+Tavifailure writeaviframe(Taviwriter& writer, const std::uint8_t* bits, const Tbitmapinfoheader& frame) {
   Tavistate* s = writer.state.get();
-  if (!s || s->failed || !bits) return ui::avicannotwrite.index;
+  if (!s || s->failed || !bits) return Tavifailure::cannotwrite;
   const int height = frame.biHeight < 0 ? -frame.biHeight : frame.biHeight;
-  if (frame.biWidth != s->width || height != s->height) return ui::avicannotwrite.index;
+  if (frame.biWidth != s->width || height != s->height) return Tavifailure::cannotwrite;
   const bool bottomup = frame.biHeight > 0;
   std::vector<std::uint8_t>& data = s->framebytes;
   if (s->compression.codec == Tavicodec::mjpeg) {
     if (s->encoder.encode(bits, s->width, s->height, bottomup, s->compression.quality, data) != 0) {
       s->failed = true;
-      return ui::avicannotwrite.index;
+      return Tavifailure::cannotwrite;
     }
   } else {
     // 24-bit rows, bottom-up, padded to four bytes.
@@ -428,7 +439,7 @@ int writeaviframe(Taviwriter& writer, const std::uint8_t* bits, const Tbitmapinf
   // The part would outgrow its limit with this frame and the indexes that close it: the next part begins.
   const std::int64_t indexes = 32 + (s->part == 0 ? 24 : 8) * static_cast<std::int64_t>(s->entries.size() + 1) + 8;
   if (!s->entries.empty() && s->position - s->riffstart + chunk + indexes > avisegmentbytes) {
-    if (!s->endpart() || !s->beginpart()) return ui::avicannotwrite.index;
+    if (!s->endpart() || !s->beginpart()) return Tavifailure::cannotwrite;
     ++s->part;
   }
   const std::int64_t at = s->position - (s->movistart + 8);
@@ -437,18 +448,18 @@ int writeaviframe(Taviwriter& writer, const std::uint8_t* bits, const Tbitmapinf
   storeu32le(header + 4, size);
   const std::uint8_t pad = 0;
   if (!s->write(header, 8) || !s->write(data.data(), size) || ((size & 1) && !s->write(&pad, 1)))
-    return ui::avicannotwrite.index;
+    return Tavifailure::cannotwrite;
   s->entries.push_back({static_cast<std::uint32_t>(at), size});
   s->largestchunk = std::max(s->largestchunk, size);
   ++writer.frames;
-  return 0;
+  return Tavifailure::none;
 }
 
-int closeavi(Taviwriter& writer) {
+Tavifailure closeavi(Taviwriter& writer) {
   std::unique_ptr<Tavistate> s = std::move(writer.state);
-  if (!s) return 0;
+  if (!s) return Tavifailure::none;
   // The destructor removes the file.
-  if (s->failed || writer.frames == 0) return s->failed ? ui::avicannotwrite.index : 0;
+  if (s->failed || writer.frames == 0) return s->failed ? Tavifailure::cannotwrite : Tavifailure::none;
   bool ok = s->endpart();
   const std::uint32_t total = static_cast<std::uint32_t>(writer.frames);
   const std::uint32_t buffer = s->largestchunk + 8;
@@ -470,10 +481,11 @@ int closeavi(Taviwriter& writer) {
   ok = ok && s->patchu32(s->indxdata + 4, static_cast<std::uint32_t>(s->superindex.size()));
   ok = ok && s->patch(s->indxdata + 24, super);
   ok = ok && std::fflush(s->file) == 0 && !std::ferror(s->file);
-  if (!ok) return ui::avicannotwrite.index;
+  if (!ok) return Tavifailure::cannotwrite;
   s->file = nullptr;
   const int placed = tellsaveresult(s->path, s->save.commit());
-  return placed == 0 || placed == savetold ? placed : ui::avicannotfinish.index;
+  if (placed == 0) return Tavifailure::none;
+  return placed == savetold ? Tavifailure::told : Tavifailure::cannotfinish;
 }
 
 int encodemjpegframe(const std::uint8_t* bits, int width, int height, bool bottomup, int quality,

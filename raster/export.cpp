@@ -11,11 +11,11 @@
 
 // ---- Export sizes ---------------------------------------------------------------------------------------------------
 
-const Tsizerule imagewidthrule{8192, ui::imagewidthmaximum.index, 16, ui::imagewidthminimum.index};
-const Tsizerule imageheightrule{8192, ui::imageheightmaximum.index, 16, ui::imageheightminimum.index};
-const Tsizerule filmwidthrule{maxfilmside, ui::filmwidthmaximum.index, 32, ui::filmwidthminimum.index, 4, ui::filmwidthmultiple.index};
-const Tsizerule filmheightrule{maxfilmside, ui::filmheightmaximum.index, 32, ui::filmheightminimum.index, 4, ui::filmheightmultiple.index};
-const Tsizerule filmraterule{maxfilmrate, ui::filmratemaximum.index, 1, ui::filmrateminimum.index};
+const Tsizerule imagewidthrule{8192, ui::imagewidthmaximum, 16, ui::imagewidthminimum};
+const Tsizerule imageheightrule{8192, ui::imageheightmaximum, 16, ui::imageheightminimum};
+const Tsizerule filmwidthrule{maxfilmside, ui::filmwidthmaximum, 32, ui::filmwidthminimum, 4, ui::filmwidthmultiple};
+const Tsizerule filmheightrule{maxfilmside, ui::filmheightmaximum, 32, ui::filmheightminimum, 4, ui::filmheightmultiple};
+const Tsizerule filmraterule{maxfilmrate, ui::filmratemaximum, 1, ui::filmrateminimum};
 
 std::vector<Tsizecorrection> sizecorrections(int value, const Tsizerule& rule) {
   std::vector<Tsizecorrection> out;

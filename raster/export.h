@@ -7,8 +7,8 @@
 // under a temporary name beside the target and takes the target's name only when it is complete: a film that
 // fails leaves no partial file, and an existing file of that name is replaced only by a finished film.
 //
-// Errors are returned as the index of the UI text the window shows (core/base/uistrings.h); nothing here shows
-// or asks anything. Everything runs on the user-interface thread.
+// Errors are returned by name with the UI text the window shows for them; nothing here shows or asks
+// anything. Everything runs on the user-interface thread.
 #pragma once
 
 #include <cstdint>
@@ -17,21 +17,25 @@
 #include <string>
 #include <vector>
 
+#include "core/base/uistrings.h"
 #include "raster/framebuffer.h"
 
 // ---- Export sizes -------------------------------------------------------------------------------------------------
 
 // A limit of a value typed in an export dialog: above `maximum` it becomes the maximum, below `minimum` the
 // minimum, and when `multiple` is above 1 it is rounded down to a multiple of it; each correction is
-// announced by its UI text (an index of the UI table, core/base/uistrings.h).
+// announced by its UI text.
 struct Tsizerule {
-  int maximum, maximummessage;
-  int minimum, minimummessage;
-  int multiple = 1, multiplemessage = 0;
+  int maximum;
+  Tuitext maximummessage;
+  int minimum;
+  Tuitext minimummessage;
+  int multiple = 1;
+  Tuitext multiplemessage = {};
 };
 // One correction: the UI text that announces it and the value it leads to.
 struct Tsizecorrection {
-  int message;
+  Tuitext message;
   int value;
 };
 // The corrections of a value, in the order they are asked (empty when the value stands).
@@ -78,22 +82,34 @@ inline constexpr int maxfilmrate = 200;
 // A RIFF part of a film ends before it reaches this many bytes (the next frame opens an extension).
 inline constexpr std::int64_t avisegmentbytes = std::int64_t{1} << 30;
 
+// How a film operation ended: none when it succeeded, told when the name was refused and the user has been
+// told why (replacefile), otherwise the failure that avifailuretext tells.
+enum class Tavifailure : std::uint8_t {
+  none,
+  badformat,     // the size or rate is out of range ("Impossibile creare il file")
+  outofmemory,   // "Memoria insufficiente"
+  cannotopen,    // the file cannot be created ("Impossibile aprire il file")
+  cannotwrite,   // "Impossibile scrivere i dati nello stream"
+  cannotfinish,  // the finished film cannot take its name ("Impossibile creare il file AVI")
+  told,
+};
+// The UI text of a failure (the empty text for none and told).
+Tuitext avifailuretext(Tavifailure failure);
+
 // Opens a film at `path` of frames of frame.biWidth x |frame.biHeight| pixels at `fps` frames per second.
-// 0 when the file and the stream are ready; otherwise the UI text of the failure: 41847 the size or rate is
-// out of range, 41848 memory, 41850 the file cannot be created; savetold when the name was refused and the user
-// has been told why (replacefile). Nothing is left on disc after a failure.
-int createavi(Taviwriter& writer, const std::string& path, const Tbitmapinfoheader& frame, int fps,
+// none when the file and the stream are ready; otherwise badformat, outofmemory, cannotopen or told. Nothing is
+// left on disc after a failure.
+Tavifailure createavi(Taviwriter& writer, const std::string& path, const Tbitmapinfoheader& frame, int fps,
               const Tavicompression& compression);
 // Appends one frame of 32-bit pixels (blue, green, red, fourth byte) in the layout of `frame`: rows stored
-// bottom-up when biHeight is positive (a DIB), top-down when negative; row stride 4 x width. 0, or 41861
-// ("Impossibile scrivere i dati nello stream") when it cannot be written, after which the writer takes no
-// more frames and closeavi removes the file. frames counts only frames written.
-int writeaviframe(Taviwriter& writer, const std::uint8_t* bits, const Tbitmapinfoheader& frame);
+// bottom-up when biHeight is positive (a DIB), top-down when negative; row stride 4 x width. none, or
+// cannotwrite when it cannot be written, after which the writer takes no more frames and closeavi removes the
+// file. frames counts only frames written.
+Tavifailure writeaviframe(Taviwriter& writer, const std::uint8_t* bits, const Tbitmapinfoheader& frame);
 // Finishes the film (indexes, header counts) and gives it the target's name; a writer that failed, or that
-// holds no frame, removes its file instead. 0, or the UI text of the failure (41861, 41852), or savetold as
-// createavi. Harmless on a
-// writer that was never opened or is already closed.
-int closeavi(Taviwriter& writer);
+// holds no frame, removes its file instead. none, or cannotwrite, cannotfinish or told. Harmless on a writer
+// that was never opened or is already closed.
+Tavifailure closeavi(Taviwriter& writer);
 // Readies the painted frame buffer as a film frame: its two rightmost columns and two bottom rows black (the
 // spare edge of the chart), then its rows in reverse order (a film frame is stored bottom-up). `row` is
 // scratch of 4 x width bytes.

@@ -286,8 +286,8 @@ void exportfilm(QWidget* view) {
   }
   windowservices.setsavedir(choice.path);
   Taviwriter writer;
-  int failure = createavi(writer, choice.path, backbufferheader, fps, compression);
-  if (failure == 0) {
+  Tavifailure failure = createavi(writer, choice.path, backbufferheader, fps, compression);
+  if (failure == Tavifailure::none) {
     TWaitCursor wait;
     runscript();
     TProgressWithAbort progress(nullptr, 4070, QStringLiteral("Generazione file AVI"),
@@ -306,7 +306,7 @@ void exportfilm(QWidget* view) {
       paintexportframe();
       prepareaviframe(row);
       failure = writeaviframe(writer, rasterstate.bits, backbufferheader);
-      if (failure != 0) {
+      if (failure != Tavifailure::none) {
         endscript();
         break;
       }
@@ -327,11 +327,11 @@ void exportfilm(QWidget* view) {
         frame->showNormal();
     }
   }
-  const int closed = closeavi(writer);
-  if (failure == 0) failure = closed;
-  if (untoldsavefailure(failure)) {
+  const Tavifailure closed = closeavi(writer);
+  if (failure == Tavifailure::none) failure = closed;
+  if (failure != Tavifailure::none && failure != Tavifailure::told) {
     Tquestion q;
-    q.text = uistring(failure);
+    q.text = uistring(avifailuretext(failure));
     q.caption = uistring(ui::filmerror);  // "Errore"
     windowservices.ask(nullptr, q.text, q.caption, q.buttons);
   }

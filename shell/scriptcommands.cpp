@@ -133,7 +133,7 @@ Tfilerequest scriptrequest(bool save) {
   Tfilerequest request;
   request.save = save;
   request.title = uistring(save ? ui::savescript : ui::loadscript);
-  request.filters = uistring(ui::scriptfilter.index);
+  request.filters = uistring(ui::scriptfilter);
   request.defaultextension = "vscr";
   request.folder = windowservices.savefolder();
   if (save && !scriptstate.untitled) request.file = scriptstate.path;
@@ -144,7 +144,7 @@ Tfilerequest scriptrequest(bool save) {
 bool savebeforereplacing(QWidget* owner) {
   if (scriptactioncount() == 0 || !scriptstate.modified) return true;
   const Tanswer answer =
-      ask(uistring(ui::savescriptquestion.index), uistring(ui::savescriptquestion.index + 1), Tbuttons::yesnocancel);
+      ask(uistring(ui::savescriptquestion), uistring(ui::savescriptquestioncaption), Tbuttons::yesnocancel);
   if (answer == Tanswer::cancel) return false;
   if (answer == Tanswer::yes) return savescriptcommand(owner) == 0;
   return true;
@@ -173,7 +173,7 @@ bool readpackage(const std::string& path) {
 }  // namespace
 
 std::string scriptcaption() {
-  if (scriptactioncount() == 0) return uistring(ui::productname.index);
+  if (scriptactioncount() == 0) return uistring(ui::productname);
   const bool running = scriptstate.running;
   if (scriptstate.untitled)
     return uistring(running ? ui::captionscriptuntitledrunning : ui::captionscriptuntitled);
@@ -226,7 +226,7 @@ int savescriptcommand(QWidget* owner) {
     scriptstate.modified = false;
   } else if (status.code != scriptpackage_refused) {
     // The writer leaves an earlier file as it was; a new file that came out partly is not left behind.
-    shownotice(uistring(ui::cannotsavescript.index));
+    shownotice(uistring(ui::cannotsavescript));
   }
   updatecaption();
   return status.ok() ? 0 : 1;

@@ -77,9 +77,9 @@ void refuse(QWidget* edit, const std::string& text, const std::string& caption) 
   windowservices.notice(edit ? edit->window() : nullptr, text, caption);
 }
 
-// Such a box of two UI texts (by index).
-void showuierror(QWidget* edit, int textindex, int captionindex) {
-  refuse(edit, uistring(textindex), uistring(captionindex));
+// Such a box of two UI texts.
+void showuierror(QWidget* edit, Tuitext text, Tuitext caption) {
+  refuse(edit, uistring(text), uistring(caption));
 }
 
 }  // namespace
@@ -374,10 +374,10 @@ void TMyPXPictureValidator::error(QWidget* owner) const {
 // ---- Time spans, lengths, years, ranges with messages ------------------------------------------------------------
 
 bool TTimeStringValidator::isvalid(const std::string& text) const { return validtimespan(text.c_str()) != 0; }
-void TTimeStringValidator::error(QWidget* owner) const { showuierror(owner, 3101, 3100); }
+void TTimeStringValidator::error(QWidget* owner) const { showuierror(owner, ui::valuenotrecognised, ui::validatorerror); }
 
 bool TLengthStringValidator::isvalid(const std::string& text) const { return validlength(text.c_str()) != 0; }
-void TLengthStringValidator::error(QWidget* owner) const { showuierror(owner, 3101, 3100); }
+void TLengthStringValidator::error(QWidget* owner) const { showuierror(owner, ui::valuenotrecognised, ui::validatorerror); }
 
 bool TYearRangeValidator::isvalid(const std::string& text) const {
   const long year = longconversion(text);
@@ -395,12 +395,12 @@ void TYearRangeValidator::error(QWidget* owner) const {
   refuse(owner, message, uistring(ui::yearoutofrangecaption));
 }
 
-TMyIntRangeValidator::TMyIntRangeValidator(long minimum, long maximum, int textid, int captionid)
-    : minimum(minimum), maximum(maximum), textid(textid), captionid(captionid) {}
+TMyIntRangeValidator::TMyIntRangeValidator(long minimum, long maximum, Tuitext text, Tuitext caption)
+    : minimum(minimum), maximum(maximum), text(text), caption(caption) {}
 
 bool TMyIntRangeValidator::isvalid(const std::string& text) const {
   const long value = longconversion(text);
   return value >= minimum && value <= maximum;
 }
 
-void TMyIntRangeValidator::error(QWidget* owner) const { showuierror(owner, textid, captionid); }
+void TMyIntRangeValidator::error(QWidget* owner) const { showuierror(owner, text, caption); }

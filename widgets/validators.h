@@ -11,6 +11,8 @@
 #include <QValidator>
 #include <string>
 
+#include "core/base/uistrings.h"
+
 // ---- The edit control ---------------------------------------------------------------------------------------
 class TInputValidator;
 
@@ -130,19 +132,19 @@ class TYearRangeValidator : public TInputValidator {
   void error(QWidget* owner) const override;
 };
 
-// Whole numbers minimum..maximum by the long conversion; a refused text shows the UI texts of textid and
-// captionid (UI text indexes, core/base/uistrings.h).
+// Whole numbers minimum..maximum by the long conversion; a refused text shows the UI texts `text` and
+// `caption`.
 class TMyIntRangeValidator : public TInputValidator {
   Q_OBJECT
 
  public:
-  TMyIntRangeValidator(long minimum, long maximum, int textid, int captionid);
+  TMyIntRangeValidator(long minimum, long maximum, Tuitext text, Tuitext caption);
   bool isvalid(const std::string& text) const override;
   void error(QWidget* owner) const override;
 
  private:
   long minimum, maximum;
-  int textid, captionid;
+  Tuitext text, caption;
 };
 
 // The C library's long conversion of the validators: leading blanks, an optional sign, the digits that

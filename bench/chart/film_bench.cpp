@@ -38,7 +38,7 @@ void BM_Film(benchmark::State& state) {
     scene.height = height;
     headless::set(scene);
     backbufferheader.biHeight = height;
-    if (createavi(writer, path, backbufferheader, fps, compression) != 0) {
+    if (createavi(writer, path, backbufferheader, fps, compression) != Tavifailure::none) {
       state.SkipWithError("cannot create the film");
       return;
     }
@@ -50,7 +50,7 @@ void BM_Film(benchmark::State& state) {
       backbufferheader.biHeight = height;
       headless::frame();
       prepareaviframe(row);
-      if (writeaviframe(writer, rasterstate.bits, backbufferheader) != 0) {
+      if (writeaviframe(writer, rasterstate.bits, backbufferheader) != Tavifailure::none) {
         state.SkipWithError("frame not written");
         return;
       }

@@ -43,14 +43,28 @@ float truncatedf(double v) { return static_cast<float>(static_cast<int>(v)); }
 // ---- Scale bar ------------------------------------------------------------------------------------------------
 
 const Tscalelength scalelengths[scalelengthcount] = {
-    {10 * degree, 2275, 5},       {5 * degree, 2276, 5},        {2 * degree, 2277, 2},
-    {1 * degree, 2278, 6},        {30 * arcminute, 2279, 3},    {15 * arcminute, 2280, 3},
-    {10 * arcminute, 2281, 10},   {5 * arcminute, 2282, 5},     {2 * arcminute, 2283, 2},
-    {1 * arcminute, 2284, 6},     {30 * arcsecond, 2285, 3},    {15 * arcsecond, 2286, 3},
-    {10 * arcsecond, 2287, 10},   {5 * arcsecond, 2288, 5},     {2 * arcsecond, 2289, 2},
-    {1 * arcsecond, 2290, 10},    {0.5 * arcsecond, 2291, 5},   {0.2 * arcsecond, 2292, 2},
-    {0.1 * arcsecond, 2293, 10},  {0.05 * arcsecond, 2294, 5},  {0.02 * arcsecond, 2295, 2},
-    {0.01 * arcsecond, 2296, 10},
+    {10 * degree, ui::scale10degrees, 5},
+    {5 * degree, ui::scale5degrees, 5},
+    {2 * degree, ui::scale2degrees, 2},
+    {1 * degree, ui::scale1degree, 6},
+    {30 * arcminute, ui::scale30arcminutes, 3},
+    {15 * arcminute, ui::scale15arcminutes, 3},
+    {10 * arcminute, ui::scale10arcminutes, 10},
+    {5 * arcminute, ui::scale5arcminutes, 5},
+    {2 * arcminute, ui::scale2arcminutes, 2},
+    {1 * arcminute, ui::scale1arcminute, 6},
+    {30 * arcsecond, ui::scale30arcseconds, 3},
+    {15 * arcsecond, ui::scale15arcseconds, 3},
+    {10 * arcsecond, ui::scale10arcseconds, 10},
+    {5 * arcsecond, ui::scale5arcseconds, 5},
+    {2 * arcsecond, ui::scale2arcseconds, 2},
+    {1 * arcsecond, ui::scale1arcsecond, 10},
+    {0.5 * arcsecond, ui::scale05arcsecond, 5},
+    {0.2 * arcsecond, ui::scale02arcsecond, 2},
+    {0.1 * arcsecond, ui::scale01arcsecond, 10},
+    {0.05 * arcsecond, ui::scale005arcsecond, 5},
+    {0.02 * arcsecond, ui::scale002arcsecond, 2},
+    {0.01 * arcsecond, ui::scale001arcsecond, 10},
 };
 
 const Tscalelength& scalelengthfor(double pixelsperradian, double limit) {

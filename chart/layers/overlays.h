@@ -10,10 +10,10 @@
 
 // ---- Scale bar ----------------------------------------------------------------------------------------------
 
-// One length of the scale bar: the angle (radians), its UI text (an index of the UI table) and its parts.
+// One length of the scale bar: the angle (radians), its UI text and its parts.
 struct Tscalelength {
   double angle;
-  int text;
+  Tuitext text;
   int parts;
 };
 inline constexpr int scalelengthcount = 22;

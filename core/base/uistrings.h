@@ -9,7 +9,8 @@
 // name, NUL, type bytes, 0xFF); the pointer that uistring returns reaches all of them.
 //
 // Code names the texts it shows: a comment line "#: name" before a resource line makes the constant
-// ui::name (a Tuitext) for that id. Plain indexes stay where a number comes from a file or a computed range.
+// ui::name (a Tuitext) for that id, and a run of texts is reached from its first one plus an offset. A number
+// read from a file or a table of the resource file's numbering becomes a text through uitextofid.
 #pragma once
 
 #include <cstddef>
@@ -30,28 +31,31 @@ constexpr Tuitext uitextofid(int id) { return {id - uitextfirstid}; }
 // Every text followed by a NUL, at the offsets uistringoffsets gives.
 extern const char uistringbytes[uistringbytecount];
 
-// Text of UI id 40000 + index, valid until the program ends. An index outside the table gives the empty text.
-constexpr const char* uistring(int index) {
+// The lookups by bare index, for the named forms below only: the rest of the program names its texts.
+namespace uistringdetail {
+constexpr const char* text(int index) {
   if (index < 0 || index >= uistringtextcount) return "";
   return uistringbytes + uistringoffsets[index];
 }
-constexpr const char* uistring(Tuitext text) { return uistring(text.index); }
-
-// Bytes of the text before its final NUL (embedded NULs count); 0 for an empty text or an index outside the
-// table.
-constexpr std::size_t uistringlength(int index) {
+constexpr std::size_t length(int index) {
   if (index < 0 || index >= uistringtextcount) return 0;
   const std::size_t next = index + 1 < uistringtextcount ? uistringoffsets[index + 1] : uistringbytecount;
   return next - uistringoffsets[index] - 1;
 }
-constexpr std::size_t uistringlength(Tuitext text) { return uistringlength(text.index); }
+}  // namespace uistringdetail
+
+// The text, valid until the program ends. A text outside the table gives the empty text.
+constexpr const char* uistring(Tuitext text) { return uistringdetail::text(text.index); }
+
+// Bytes of the text before its final NUL (embedded NULs count); 0 for an empty text or a text outside the
+// table.
+constexpr std::size_t uistringlength(Tuitext text) { return uistringdetail::length(text.index); }
 
 // The same text with every '$' and every '|' turned into NUL (file-dialog filter lists such as
 // "File .TGA|*.tga|": the result is a sequence of NUL-terminated texts, description and pattern in turn,
 // ended by an empty one). A filtered copy is returned, made once per index and kept until the program ends;
 // the shared text is untouched.
-const char* uistringfilter(int index);
-inline const char* uistringfilter(Tuitext text) { return uistringfilter(text.index); }
+const char* uistringfilter(Tuitext text);
 
 // Number of texts in the table.
 constexpr int uistringcount() { return uistringtextcount; }

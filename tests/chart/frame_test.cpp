@@ -868,6 +868,7 @@ TEST_F(ChartFrame, GridPoleNamesKeepOffSymbols) {
       {"the north galactic pole at zoom 40", 2, 40, 191.9, 73.4, 3, 15, 1},
       {"the north galactic pole at zoom 80", 2, 80, 191.9, 72.4, 3, 15, 1},
   };
+  const Tuitext poles[3] = {ui::northcelestialpole, ui::northeclipticpole, ui::northgalacticpole};
   const Tnameframes frames(recordplacednames);
   int polenames = 0, moved = 0;
   for (const Tview& v : views) {
@@ -881,7 +882,7 @@ TEST_F(ChartFrame, GridPoleNamesKeepOffSymbols) {
     scene.zoomstep = v.zoom, scene.azimuth = v.azimuth, scene.altitude = v.altitude;
     scene.month = v.month, scene.day = v.day, scene.hour = v.hour, scene.minute = 0;
     Tnameframes::draw(scene);
-    const std::string pole = uistring(2380 + 2 * v.grid);
+    const std::string pole = uistring(poles[v.grid]);
     int found = 0;
     for (const Tlabel& l : drawnnames) {
       if (l.text != pole) continue;
@@ -962,7 +963,8 @@ TEST_F(ChartFrame, NoNameIsDrawnOverTheCentreCrossOrTheCompass) {
         const double angle = std::atan2(w, u) + k * 90 * degree;
         const float x = compassx + static_cast<float>(1.25 * 37.5 * std::cos(angle));
         const float y = compassy + static_cast<float>(1.25 * 37.5 * std::sin(angle));
-        constexpr int letter[4] = {2150, 2153, 2152, 2151};  // N, W, S, E turning as the compass draws them
+        // N, W, S, E turning as the compass draws them
+        constexpr Tuitext letter[4] = {ui::compassnorth, ui::compasswest, ui::compasssouth, ui::compasseast};
         const Ttextextent e = textextent(chartfonts.label, uistring(letter[k]), 0);
         const float hw = static_cast<float>(e.width) / 2, hh = static_cast<float>(e.height) / 2;
         if (l.x < x + hw && x - hw < l.x + l.width && l.y < y + hh && y - hh < l.y + l.height && ++faults <= 10)

@@ -234,9 +234,9 @@ TEST_F(Grids, AViewOnAPoleReachesEveryLongitude) {
   show_ecliptic = 0;
   show_meridian = 0;
   drawgrids();
-  EXPECT_FALSE(has(uistring(2380)));
+  EXPECT_FALSE(has(uistring(ui::northcelestialpole)));
   placelabels();
-  EXPECT_TRUE(has(uistring(2380)));
+  EXPECT_TRUE(has(uistring(ui::northcelestialpole)));
 }
 
 TEST_F(Grids, ASmallFieldAroundRightAscensionZero) {
@@ -268,7 +268,7 @@ TEST_F(Grids, ASmallFieldOnThePoleWidensToEveryLongitude) {
   }
   EXPECT_GT(meridians, 8);
   placelabels();  // the pole's name is placed with the names
-  EXPECT_TRUE(has(uistring(2380)));
+  EXPECT_TRUE(has(uistring(ui::northcelestialpole)));
 }
 
 TEST_F(Grids, TheMeridianAloneCarriesCulminationLabels) {

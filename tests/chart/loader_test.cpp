@@ -113,7 +113,7 @@ TEST_F(Loader, LoadsTheDataFolderAndGoesOnWithoutOptionalData) {
   // spectral colours, time, shapes, boundaries, star sprites, picture memory, corona, comets, flare, sky
   // palettes, satellites, sites, situation, done
   for (std::size_t k = 1; k < std::size(order); ++k) EXPECT_LT(at(order[k - 1]), at(order[k])) << order[k];
-  EXPECT_EQ(steps.back(), uistring(438));
+  EXPECT_EQ(steps.back(), uistring(ui::start_done));
   // The window's two steps, and every note of the start told to the window.
   EXPECT_EQ(client.asked, (std::vector<std::string>{"configuration", "situation"}));
   EXPECT_EQ(client.notes, loaderstate.notes);
@@ -122,7 +122,7 @@ TEST_F(Loader, LoadsTheDataFolderAndGoesOnWithoutOptionalData) {
   EXPECT_FALSE(noted("galaxy.tga"));
   EXPECT_FALSE(noted("forme oggetti"));
   EXPECT_NE(charttextures.corona.pixels, nullptr);
-  EXPECT_EQ(messages.find(uistring(400)), std::string::npos) << "no out-of-memory message for a missing texture";
+  EXPECT_EQ(messages.find(uistring(ui::outofmemory)), std::string::npos) << "no out-of-memory message for a missing texture";
   // Freed, and loaded again.
   EXPECT_EQ(freeskyview(), 0);
   EXPECT_EQ(chartdata_loaded, 0);
@@ -149,7 +149,7 @@ TEST_F(Loader, AFatalStepOfTheWindowStopsTheStart) {
   EXPECT_EQ(r.exitcode, 2);
   EXPECT_EQ(r.message, "test");
   EXPECT_EQ(client.asked, (std::vector<std::string>{"configuration"}));
-  EXPECT_EQ(std::find(client.steps.begin(), client.steps.end(), uistring(420)), client.steps.end());
+  EXPECT_EQ(std::find(client.steps.begin(), client.steps.end(), uistring(ui::start_timescales)), client.steps.end());
   EXPECT_EQ(chartdata_loaded, 0);
 }
 
@@ -244,7 +244,7 @@ TEST_F(Loader, MissingSectorHeadersEndTheStart) {
   fs::create_directories(user / "prog" / "dati");
   const Tloadresult r = headless::start((user / "prog").string() + "/", (user / "home").string());
   EXPECT_EQ(r.exitcode, 4);
-  EXPECT_NE(messages.find(uistring(208)), std::string::npos);
+  EXPECT_NE(messages.find(uistring(ui::headerreaderror)), std::string::npos);
   EXPECT_EQ(chartdata_loaded, 0);
 }
 

@@ -192,8 +192,8 @@ TEST(TimeSpan, AcceptedUnitWordsParseByTheirMeaning) {
   };
   bool partial = true;
   int words = 0;
-  for (int i = 3000; i < 3100; ++i) {
-    const std::string word = uistring(i);
+  for (int i = 0; i < 100; ++i) {
+    const std::string word = uistring(ui::timeunits + i);
     if (word == "nomoretimeunits") break;
     if (word == "nomorepartialmatches") {
       partial = false;
@@ -297,8 +297,8 @@ TEST(Length, Validate) {
   };
   for (const auto& c : cases) EXPECT_EQ(validlength(c.text), c.want) << '"' << c.text << '"';
   // Every word the validator accepts is a unit the parser knows.
-  for (int i = 3200; i < 3300; ++i) {
-    const std::string word = uistring(i);
+  for (int i = 0; i < 100; ++i) {
+    const std::string word = uistring(ui::lengthunits + i);
     if (word == "nomorelengthunits") break;
     const std::string text = "1 " + word;
     EXPECT_EQ(validlength(text.c_str()), 1) << text;

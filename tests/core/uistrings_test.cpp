@@ -27,13 +27,15 @@ TEST(UiStrings, TextsByIdInWindows1252) {
 }
 
 TEST(UiStrings, MissingIdsAreEmptyAndTheTableEndsAtTheEndMarker) {
-  EXPECT_STREQ(uistring(0), "");
+  EXPECT_STREQ(uistring(uitextofid(40000)), "");
   EXPECT_STREQ(uistring(uitextofid(42801)), "");  // inside the range, no text
   EXPECT_STREQ(uistring(uitextofid(41499)), "Dom");  // after an empty id the numbers still hold
   EXPECT_EQ(uistringcount(), uitextofid(43999).index);
   EXPECT_STREQ(uistring(uitextofid(43999)), "");  // the marker is not part of the table
-  EXPECT_STREQ(uistring(-1), "");
-  EXPECT_STREQ(uistring(100000), "");
+  EXPECT_STREQ(uistring(uitextofid(39999)), "");
+  EXPECT_STREQ(uistring(uitextofid(140000)), "");
+  EXPECT_EQ(uistringlength(uitextofid(39999)), 0u);
+  EXPECT_EQ(uistringlength(uitextofid(140000)), 0u);
 }
 
 TEST(UiStrings, LoadingTwiceKeepsThePointers) {

@@ -28,31 +28,31 @@ struct Tsizecase {
   const char* what;
   const Tsizerule* rule;
   int value;
-  std::vector<Tsizecorrection> want;  // messages as UI text indexes
+  std::vector<Tsizecorrection> want;
 };
 
 TEST(ExportSizes, CorrectionsInTheOrderTheyAreAsked) {
   const std::vector<Tsizecase> cases = {
       {"picture width in range", &imagewidthrule, 512, {}},
-      {"picture width 10", &imagewidthrule, 10, {{1898, 16}}},
-      {"picture height 10000", &imageheightrule, 10000, {{1897, 8192}}},
-      {"picture width 8193", &imagewidthrule, 8193, {{1896, 8192}}},
+      {"picture width 10", &imagewidthrule, 10, {{ui::imagewidthminimum, 16}}},
+      {"picture height 10000", &imageheightrule, 10000, {{ui::imageheightmaximum, 8192}}},
+      {"picture width 8193", &imagewidthrule, 8193, {{ui::imagewidthmaximum, 8192}}},
       {"picture side 16 stands", &imageheightrule, 16, {}},
-      {"film width 1001", &filmwidthrule, 1001, {{1871, 1000}}},
-      {"film width 4100", &filmwidthrule, 4100, {{1866, 4096}}},
-      {"film width 4098: the maximum is a multiple", &filmwidthrule, 4098, {{1866, 4096}}},
-      {"film height 30", &filmheightrule, 30, {{1870, 32}}},
-      {"film height 35", &filmheightrule, 35, {{1872, 32}}},
-      {"film height -5", &filmheightrule, -5, {{1870, 32}}},
-      {"frame rate 0", &filmraterule, 0, {{1873, 1}}},
-      {"frame rate 201", &filmraterule, 201, {{1874, 200}}},
+      {"film width 1001", &filmwidthrule, 1001, {{ui::filmwidthmultiple, 1000}}},
+      {"film width 4100", &filmwidthrule, 4100, {{ui::filmwidthmaximum, 4096}}},
+      {"film width 4098: the maximum is a multiple", &filmwidthrule, 4098, {{ui::filmwidthmaximum, 4096}}},
+      {"film height 30", &filmheightrule, 30, {{ui::filmheightminimum, 32}}},
+      {"film height 35", &filmheightrule, 35, {{ui::filmheightmultiple, 32}}},
+      {"film height -5", &filmheightrule, -5, {{ui::filmheightminimum, 32}}},
+      {"frame rate 0", &filmraterule, 0, {{ui::filmrateminimum, 1}}},
+      {"frame rate 201", &filmraterule, 201, {{ui::filmratemaximum, 200}}},
       {"frame rate 7 (no multiple rule)", &filmraterule, 7, {}},
   };
   for (const Tsizecase& c : cases) {
     const auto got = sizecorrections(c.value, *c.rule);
     ASSERT_EQ(got.size(), c.want.size()) << c.what;
     for (std::size_t i = 0; i < got.size(); ++i) {
-      EXPECT_EQ(got[i].message, c.want[i].message) << c.what;
+      EXPECT_EQ(got[i].message.index, c.want[i].message.index) << c.what;
       EXPECT_EQ(got[i].value, c.want[i].value) << c.what;
     }
     EXPECT_EQ(correctedsize(c.value, *c.rule), c.want.empty() ? c.value : c.want.back().value) << c.what;
@@ -122,13 +122,13 @@ class FilmWriter : public ::testing::Test {
     const std::string path = (dir / name).string();
     Taviwriter writer;
     const Tbitmapinfoheader h = header(width, height);
-    EXPECT_EQ(createavi(writer, path, h, fps, compression), 0);
+    EXPECT_EQ(createavi(writer, path, h, fps, compression), Tavifailure::none);
     for (int k = 0; k < frames; ++k) {
       const auto bits = frame(width, height, k);
-      EXPECT_EQ(writeaviframe(writer, bits.data(), h), 0);
+      EXPECT_EQ(writeaviframe(writer, bits.data(), h), Tavifailure::none);
       EXPECT_EQ(writer.frames, k + 1);
     }
-    EXPECT_EQ(closeavi(writer), 0);
+    EXPECT_EQ(closeavi(writer), Tavifailure::none);
     return path;
   }
   static std::vector<std::uint8_t> contents(const std::string& path) {
@@ -187,28 +187,28 @@ TEST_F(FilmWriter, FailuresLeaveNoFileAndKeepAnOldOne) {
   {
     // A folder that does not exist.
     Taviwriter writer;
-    EXPECT_NE(createavi(writer, (dir / "no" / "x.avi").string(), h, 25, {}), 0);
-    EXPECT_NE(writeaviframe(writer, bits.data(), h), 0);
+    EXPECT_NE(createavi(writer, (dir / "no" / "x.avi").string(), h, 25, {}), Tavifailure::none);
+    EXPECT_NE(writeaviframe(writer, bits.data(), h), Tavifailure::none);
     EXPECT_EQ(writer.frames, 0);
-    EXPECT_EQ(closeavi(writer), 0);
+    EXPECT_EQ(closeavi(writer), Tavifailure::none);
   }
   {
     // Sizes and rates out of range.
     Taviwriter writer;
-    EXPECT_EQ(createavi(writer, (dir / "big.avi").string(), header(4100, 48), 25, {}), 1847);
-    EXPECT_EQ(createavi(writer, (dir / "fast.avi").string(), h, 201, {}), 1847);
-    EXPECT_EQ(createavi(writer, (dir / "still.avi").string(), h, 0, {}), 1847);
+    EXPECT_EQ(createavi(writer, (dir / "big.avi").string(), header(4100, 48), 25, {}), Tavifailure::badformat);
+    EXPECT_EQ(createavi(writer, (dir / "fast.avi").string(), h, 201, {}), Tavifailure::badformat);
+    EXPECT_EQ(createavi(writer, (dir / "still.avi").string(), h, 0, {}), Tavifailure::badformat);
   }
   // An old film of that name stays as it was when the new one is abandoned or gets a wrong frame.
   const fs::path old = dir / "old.avi";
   { std::ofstream(old) << "old film"; }
   {
     Taviwriter writer;
-    ASSERT_EQ(createavi(writer, old.string(), h, 25, {}), 0);
-    ASSERT_EQ(writeaviframe(writer, bits.data(), h), 0);
+    ASSERT_EQ(createavi(writer, old.string(), h, 25, {}), Tavifailure::none);
+    ASSERT_EQ(writeaviframe(writer, bits.data(), h), Tavifailure::none);
     // A frame of another size is refused and does not count.
     const auto small = frame(32, 48, 1);
-    EXPECT_EQ(writeaviframe(writer, small.data(), header(32, 48)), 1861);
+    EXPECT_EQ(writeaviframe(writer, small.data(), header(32, 48)), Tavifailure::cannotwrite);
     EXPECT_EQ(writer.frames, 1);
     // The writer goes out of scope unclosed: its unfinished file goes with it.
   }
@@ -217,10 +217,10 @@ TEST_F(FilmWriter, FailuresLeaveNoFileAndKeepAnOldOne) {
   {
     // No frame at all: nothing is left.
     Taviwriter writer;
-    ASSERT_EQ(createavi(writer, (dir / "empty.avi").string(), h, 25, {}), 0);
-    EXPECT_EQ(closeavi(writer), 0);
+    ASSERT_EQ(createavi(writer, (dir / "empty.avi").string(), h, 25, {}), Tavifailure::none);
+    EXPECT_EQ(closeavi(writer), Tavifailure::none);
     EXPECT_FALSE(fs::exists(dir / "empty.avi"));
-    EXPECT_EQ(closeavi(writer), 0) << "closing twice is harmless";
+    EXPECT_EQ(closeavi(writer), Tavifailure::none) << "closing twice is harmless";
   }
   std::size_t left = 0;
   for (const auto& e : fs::directory_iterator(dir)) left += e.path().filename() != "old.avi";
@@ -229,6 +229,23 @@ TEST_F(FilmWriter, FailuresLeaveNoFileAndKeepAnOldOne) {
 
 // Writes 3-frame films (Motion-JPEG and uncompressed) for tests/raster/check_films.py, which reads them back
 // with ffprobe and ffmpeg. Runs only when that script sets QUILMAR_READBACK_DIR.
+// Each failure is told by the window's text for it; a success and a refusal already told have none.
+TEST(FilmFailures, EachIsToldByItsText) {
+  const struct {
+    Tavifailure failure;
+    const char* text;
+  } cases[] = {
+      {Tavifailure::none, ""},
+      {Tavifailure::badformat, "Impossibile creare il file"},
+      {Tavifailure::outofmemory, "Memoria insufficiente"},
+      {Tavifailure::cannotopen, "Impossibile aprire il file"},
+      {Tavifailure::cannotwrite, "Impossibile scrivere i dati nello stream"},
+      {Tavifailure::cannotfinish, "Impossibile creare il file AVI"},
+      {Tavifailure::told, ""},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(uistring(avifailuretext(c.failure)), c.text) << c.text;
+}
+
 TEST_F(FilmWriter, ForIndependentReader) {
   const char* out = std::getenv("QUILMAR_READBACK_DIR");
   if (!out) GTEST_SKIP() << "run by tests/raster/check_films.py";

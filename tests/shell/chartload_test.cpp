@@ -120,16 +120,19 @@ TEST_F(ChartLoad, TheLogHoldsTheLoadersStepsInOrderWithTheWindowsAfterTheConfigu
   const auto at = [&steps](const std::string& text) {
     return std::find(steps.begin(), steps.end(), text) - steps.begin();
   };
-  const std::string cdroms = platform::cp1252toutf8(uistring(442));
-  const std::string timescales = platform::cp1252toutf8(uistring(420));
+  const std::string cdroms = platform::cp1252toutf8(uistring(ui::start_cdroms));
+  const std::string timescales = platform::cp1252toutf8(uistring(ui::start_timescales));
   ASSERT_LT(at(cdroms), static_cast<long>(steps.size()));
   EXPECT_EQ(at(window), at(cdroms) + 1);
   EXPECT_EQ(at(timescales), at(window) + 1);
   // Every step of the loader, each once, the last the end of the start.
-  for (const int text : {420, 421, 422, 423, 424, 425, 426, 427, 428, 429, 430, 431, 432, 433, 447, 449, 450, 448,
-                         451, 436, 437, 438})
-    EXPECT_EQ(std::count(steps.begin(), steps.end(), platform::cp1252toutf8(uistring(text))), 1) << text;
-  EXPECT_EQ(steps.back(), platform::cp1252toutf8(uistring(438)));
+  for (const Tuitext text :
+       {ui::start_timescales, ui::start_sectors, ui::start_constellations, ui::start_bodyrenderer, ui::start_colours,
+        ui::start_refraction, ui::start_grids, ui::start_spectral, ui::start_fonts, ui::start_time, ui::start_shapes,
+        ui::start_bounds, ui::start_sprites, ui::start_imagememory, ui::start_corona, ui::start_comets, ui::start_flare,
+        ui::start_skypalettes, ui::start_satellites, ui::start_sites, ui::start_situation, ui::start_done})
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), platform::cp1252toutf8(uistring(text))), 1) << text.index;
+  EXPECT_EQ(steps.back(), platform::cp1252toutf8(uistring(ui::start_done)));
 }
 
 }  // namespace

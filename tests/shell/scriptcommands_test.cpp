@@ -410,13 +410,13 @@ bool writeclip(const std::string& path) {
   Tavicompression compression;
   compression.codec = Tavicodec::dib;
   Taviwriter writer;
-  if (createavi(writer, path, frame, 10, compression) != 0) return false;
+  if (createavi(writer, path, frame, 10, compression) != Tavifailure::none) return false;
   std::vector<std::uint8_t> bits(64 * 48 * 4);
   for (int f = 0; f < 10; ++f) {
     for (std::size_t i = 0; i < bits.size(); i += 4) bits[i + 2] = static_cast<std::uint8_t>(25 * f);
-    if (writeaviframe(writer, bits.data(), frame) != 0) return false;
+    if (writeaviframe(writer, bits.data(), frame) != Tavifailure::none) return false;
   }
-  return closeavi(writer) == 0;
+  return closeavi(writer) == Tavifailure::none;
 }
 
 TEST_F(ScriptCommands, TheBackEndsFormsLieOverTheViewScaledToItsWidth) {

@@ -366,7 +366,7 @@ TEST_F(SectorStore, FailedAllocationFreesAnotherSectorThenRetries) {
   EXPECT_EQ(sectorstore.headers[6].starbytes, held);
   EXPECT_EQ(sectorstore.totalstarbytes, held);
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], uistring(400));
+  EXPECT_EQ(messages[0], uistring(ui::outofmemory));
   EXPECT_EQ(sectorexitcode(sector_nomemory), 2);
 }
 
@@ -491,7 +491,7 @@ TEST_F(SectorStore, MissingOrDamagedHeaderFileIsAnError) {
   EXPECT_EQ(loadsectorstore(), sector_noheader);
   EXPECT_EQ(sectorexitcode(sector_noheader), 4);
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], uistring(208));
+  EXPECT_EQ(messages[0], uistring(ui::headerreaderror));
 
   writerandomsky();
   const fs::path file = datafolder() / "sectors.hdr";

@@ -396,7 +396,7 @@ TEST_F(ASCOM, DateAndSiteFailuresAreReportedAndCaught) {
     EXPECT_FALSE(driver->GetSite(&lat, &lon, &h));
     EXPECT_FALSE(driver->SetSite(0.5, 0.1, 0));
   });
-  const std::string errore = uistring(2952);
+  const std::string errore = uistring(ui::ascomerror);
   EXPECT_EQ(lines(), (std::vector<std::string>{"Quilmar.Simulator.Telescope: Simulated failure", errore + ": " + errore}));
 }
 

@@ -144,7 +144,7 @@ TEST(MessageValidators, FinishedTextsAndMessages) {
   EXPECT_TRUE(year.isvalid("abc"));  // no digits converts to 0
   EXPECT_FALSE(year.isvalid("99999999999999999999"));  // saturates, stays out of range
   year.error(nullptr);
-  const TMyIntRangeValidator spot(0, 359, 3105, 3104);
+  const TMyIntRangeValidator spot(0, 359, ui::redspot_error, ui::redspot_errorcaption);
   EXPECT_FALSE(spot.isvalid("360"));
   EXPECT_TRUE(spot.isvalid("12abc"));  // reads as 12
   spot.error(nullptr);

@@ -654,8 +654,7 @@ TRedSpotDialog::TRedSpotDialog(QWidget* parent) : THelpDialog(parent, 4083) {
   setWindowTitle(uitext(ui::redspot_caption));
   addstatic(id_prompt, uitext(ui::redspot_prompt));
   row();
-  longitude_ = addedit(id_longitude, new TMyIntRangeValidator(0, 359, ui::redspot_error.index,
-                                                             ui::redspot_errorcaption.index));
+  longitude_ = addedit(id_longitude, new TMyIntRangeValidator(0, 359, ui::redspot_error, ui::redspot_errorcaption));
   longitude_->setMaxLength(4);
   addstatic(id_degrees, uitext(ui::redspot_degrees));
   stretch();

@@ -59,7 +59,7 @@ constexpr int prefixmax = 63;
 // message. The empty field reads as 0 (no star has it).
 class TFlamsteedValidator : public TMyIntRangeValidator {
  public:
-  TFlamsteedValidator() : TMyIntRangeValidator(0, flamsteedmax, ui::find_flamsteedrange.index, ui::errorcaption.index) {}
+  TFlamsteedValidator() : TMyIntRangeValidator(0, flamsteedmax, ui::find_flamsteedrange, ui::errorcaption) {}
   bool isvalidinput(const std::string& text) const override {
     return text.size() <= 3 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
   }
