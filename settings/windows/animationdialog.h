@@ -19,6 +19,9 @@ class TAnimationDialog : public THelpDialog {
   explicit TAnimationDialog(QWidget* parent);
   // The spin arrows beside 101 (901) and 102 (902): code 0 line up, 1 line down.
   void spin(int barid, int code);
+  // The step and the wait fields (tests).
+  TEdit* stepfield() const { return step; }
+  TEdit* waitfield() const { return wait; }
 
  protected:
   void setupwindow() override;

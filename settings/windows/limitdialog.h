@@ -25,6 +25,8 @@ class TLimitDialog : public THelpDialog {
   // The slider and the field show the limit of the offset as it is now (the program changed it while the
   // dialog is open).
   void followoffset();
+  // The slider (tests).
+  TTrackBar* limitbar() const { return slider; }
 
  protected:
   // limit: the chart's limit of the kind (1/100 mag); offset: its offset setting.

@@ -20,6 +20,8 @@ class TQuickLocation : public THelpDialog {
   // The buttons' commands with a click position (fractions of the button's size).
   void padclick(float u, float v);
   void heightclick(float v);
+  // The button of the flight towards the locked object (tests).
+  TBitButton* flightbuttonof() const { return flightbutton; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

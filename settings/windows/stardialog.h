@@ -27,6 +27,8 @@ class TMvDialog : public TLimitDialog {
 
  public:
   explicit TMvDialog(QWidget* parent);
+  // The "Visualizza le stelle" box (tests).
+  QCheckBox* showstarsbox() const { return boxes.front().box; }
 
  protected:
   void setupwindow() override;

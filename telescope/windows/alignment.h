@@ -48,6 +48,8 @@ class TTSAAlign : public THelpDialog {
   // "Punta" slews the telescope to the star on the link of `panel` while the panel lives; without a panel it
   // stays disabled.
   TTSAAlign(QWidget* parent, Talignmentstar star, QPointer<TLX200Window> panel);
+  // The "Punta" button (tests).
+  QPushButton* slewbutton() const { return slew; }
 
  protected:
   void setupwindow() override;

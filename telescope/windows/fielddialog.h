@@ -26,6 +26,11 @@ class TFieldDialog : public THelpDialog {
   explicit TFieldDialog(QWidget* parent);
   const Topticsdatabases& databases() const { return db_; }
   int fieldfocustype() const { return focustype_; }
+  // Controls by name (tests).
+  TEdit* opticsfocalfield() const { return opticsfocal; }
+  TEdit* sensorwidthfield() const { return sensorwidth; }
+  QPushButton* removetelescopebutton() const { return removetelescope; }
+  QPushButton* removeopticsbutton() const { return removeoptics; }
 
  protected:
   void setupwindow() override;

@@ -45,6 +45,11 @@ constexpr Ttypebutton typebuttons[] = {
 
 }  // namespace
 
+QPushButton* TTelescopeTypeDialog::typebutton(int type) const {
+  const auto it = typebuttons_.find(type);
+  return it == typebuttons_.end() ? nullptr : it->second;
+}
+
 TTelescopeTypeDialog::TTelescopeTypeDialog(QWidget* parent) : THelpDialog(parent, 4036) {
   setWindowTitle(QStringLiteral("Tipo telescopio"));
   QLabel* prompt = addstatic(idtypeprompt, QStringLiteral("Selezionare il tipo di telescopio collegato al computer"));
@@ -60,6 +65,7 @@ TTelescopeTypeDialog::TTelescopeTypeDialog(QWidget* parent) : THelpDialog(parent
     button->setMinimumWidth(200);
     if (b.hidden) button->setVisible(false);
     const int type = b.type;
+    typebuttons_[type] = button;
     oncommand(button, [this, type] {
       telescopestate.telescopetype = type;
       *telescopepreferences.closeinfo = closeinfo->isChecked() ? 1 : 0;

@@ -10,11 +10,13 @@
 // telescopestate.comport and "DefaultCOM" (-1 with nothing chosen) and ends with 1.
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "widgets/helpdialog.h"
 
 class QCheckBox;
+class QPushButton;
 class QComboBox;
 
 class TTelescopeTypeDialog : public THelpDialog {
@@ -22,12 +24,17 @@ class TTelescopeTypeDialog : public THelpDialog {
 
  public:
   explicit TTelescopeTypeDialog(QWidget* parent);
+  // Controls by name (tests): the button of a telescope type (telescopetype_...; null for a type without one)
+  // and the never-shown box that carries "CloseInfo".
+  QPushButton* typebutton(int type) const;
+  QCheckBox* closeinfobox() const { return closeinfo; }
 
  protected:
   void setupwindow() override;
 
  private:
   QCheckBox* closeinfo = nullptr;  // never shown: it carries "CloseInfo"
+  std::map<int, QPushButton*> typebuttons_;  // by telescope type
 };
 
 class TSelectComDialog : public THelpDialog {

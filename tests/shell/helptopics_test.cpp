@@ -21,6 +21,7 @@
 #include "widgets/help.h"
 #include "widgets/helpdialog.h"
 #include "widgets/toolbar.h"
+#include "widgets/validators.h"
 #include "testsupport.h"
 
 namespace {
@@ -104,7 +105,8 @@ TEST_F(HelpTopics, ChartContentsAndIndexHavePages) {
 // A dialog with one edit, made from a given template.
 class Tsampledialog : public THelpDialog {
  public:
-  Tsampledialog(QWidget* parent, int templateid) : THelpDialog(parent, templateid) { addedit(101); }
+  Tsampledialog(QWidget* parent, int templateid) : THelpDialog(parent, templateid), field(addedit(101)) {}
+  TEdit* field;
 };
 
 // F1 in a dialog asks for the dialog's topic (its template + 10000, the shared topic of a variant); F1 on the
@@ -120,9 +122,9 @@ TEST_F(HelpTopics, F1InADialogOpensItsTopicAndOnTheChartTopic666) {
     dialog.setupdialog();
     dialog.show();
     dialog.activateWindow();
-    dialog.control(101)->setFocus();
+    dialog.field->setFocus();
     QApplication::processEvents();
-    QTest::keyClick(dialog.control(101), Qt::Key_F1);
+    QTest::keyClick(dialog.field, Qt::Key_F1);
     ASSERT_NE(helppage(c.topic), "");
     EXPECT_EQ(opened, std::vector<std::string>{helppage(c.topic)});
   }

@@ -34,6 +34,15 @@ class TSearchObjectDialog : public THelpDialog {
   const Tfound& found() const { return found_; }
   // Switches to a mode as a click on its radio button does.
   void choosemode(int mode);
+  // Controls by name (tests).
+  QLabel* hintlabel() const { return hint; }
+  TEdit* designationfield() const { return designation; }
+  TEdit* flamsteedfield() const { return flamsteed; }
+  TIncrementalListBox* letterslist() const { return letters; }
+  TIncrementalListBox* constellationslist() const { return constellations; }
+  TIncrementalListBox* nameslist() const { return names; }
+  TIncrementalListBox* minorbodieslist() const { return minorbodies; }
+  QPushButton* prefixbutton(int k) const { return prefixes[static_cast<std::size_t>(k)]; }
 
  protected:
   void setupwindow() override;

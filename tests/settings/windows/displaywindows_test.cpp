@@ -1,6 +1,7 @@
 // The display settings windows driven by their control ids: stars, deep sky with its catalogue and type
 // selections, refraction and light pollution; one table of Cancel over all five.
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -156,9 +157,9 @@ TEST_F(DisplayWindows, TypedStarLimits) {
 TEST_F(DisplayWindows, StarSliderComesRightAfterTheStarsBoxInTheTabOrder) {
   TMvDialog dialog(nullptr);
   dialog.setupdialog();
-  QWidget* next = dialog.control(201)->nextInFocusChain();
+  QWidget* next = dialog.showstarsbox()->nextInFocusChain();
   while (next != nullptr && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
-  EXPECT_EQ(next, dialog.control(100));
+  EXPECT_EQ(next, dialog.limitbar());
 }
 
 TEST_F(DisplayWindows, DaylightBoxWaitsForOk) {

@@ -16,6 +16,7 @@
 #include "settings/windows/quicklocationpad.h"
 #include "widgets/bitmaps.h"
 #include "widgets/uitext.h"
+#include "widgets/validators.h"
 #include "windowstestsupport.h"
 
 namespace {
@@ -34,7 +35,7 @@ TEST_F(SmallWindows, ThePadsDeadZoneWritesNoSnapshot) {
   pad.refresh();
   grabwindow(&pad, "quicklocation");
   EXPECT_TRUE(pad.positiontext().startsWith("Lat: ")) << pad.positiontext().toStdString();
-  EXPECT_FALSE(pad.control(604)->isEnabled()) << "nothing is locked";
+  EXPECT_FALSE(pad.flightbuttonof()->isEnabled()) << "nothing is locked";
   pad.padclick(0.55f, 0.5f);
   EXPECT_EQ(snapshots, 0);
   EXPECT_EQ(observer_latitude, 45 * deg);
@@ -45,7 +46,7 @@ TEST_F(SmallWindows, ThePadsDeadZoneWritesNoSnapshot) {
   EXPECT_TRUE(pad.positiontext().contains(fromcp1252(formatangle(observer_latitude, 0, 0))));
   pointing_mode = 3;
   pad.refresh();
-  EXPECT_TRUE(pad.control(604)->isEnabled());
+  EXPECT_TRUE(pad.flightbuttonof()->isEnabled());
   // Its pictures are drawn by the program.
   for (int id : {6004, 6005, 6006, 6007, 6008, 6012, 6016, 2019, 2026, 2519}) EXPECT_TRUE(hasbitmap(id)) << id;
 }
@@ -60,7 +61,7 @@ TEST_F(SmallWindows, AnimationStepSpinsAndModes) {
   dialog.setupdialog();
   grabwindow(&dialog, "animation");
   EXPECT_EQ(dialog.text(801), "Ogni SECONDO il tempo della simulazione");
-  EXPECT_FALSE(dialog.control(102)->isVisibleTo(&dialog)) << "no wait for the continuous mode";
+  EXPECT_FALSE(dialog.waitfield()->isVisibleTo(&dialog)) << "no wait for the continuous mode";
   dialog.spin(901, 0);
   EXPECT_EQ(dialog.text(101), "1.5 s");
   EXPECT_EQ(anim_step_text, "1.5 s");
@@ -68,14 +69,14 @@ TEST_F(SmallWindows, AnimationStepSpinsAndModes) {
   dialog.click(701);
   EXPECT_EQ(anim_mode, 0);
   EXPECT_EQ(dialog.text(801), "Ogni PASSO il tempo della simulazione");
-  EXPECT_TRUE(dialog.control(102)->isVisibleTo(&dialog));
+  EXPECT_TRUE(dialog.waitfield()->isVisibleTo(&dialog));
   dialog.spin(902, 1);
   EXPECT_EQ(dialog.text(102), "0 s") << "the wait list ends at 0 s";
   dialog.settext(101, "-2 h");
   EXPECT_DOUBLE_EQ(anim_step, -7200);
   dialog.click(201);
   EXPECT_EQ(anim_use_clock, 1);
-  EXPECT_FALSE(dialog.control(101)->isEnabled());
+  EXPECT_FALSE(dialog.stepfield()->isEnabled());
   dialog.click(idcancel);
   EXPECT_EQ(anim_mode, 1);
   EXPECT_EQ(anim_use_clock, 0);

@@ -230,7 +230,7 @@ TEST_F(Alignment, TheFlowAlignsOnThePairChosen) {
     p->click(panel_align);
     select.select(501, 1);
     whenshown<TTSAAlign>([&](TTSAAlign& first) {
-      seen.push_back(tocp1252(first.windowTitle()) + (first.control(602)->isEnabled() ? " Punta" : ""));
+      seen.push_back(tocp1252(first.windowTitle()) + (first.slewbutton()->isEnabled() ? " Punta" : ""));
       grabwindow(&first, "alignment_star");
       first.click(601);  // the chart turns to the star
       whenshown<TTSAAlign>([&](TTSAAlign& second) {

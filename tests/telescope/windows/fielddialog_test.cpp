@@ -13,6 +13,7 @@
 #include "telescope/optics.h"
 #include "telescope/windows/fielddialog.h"
 #include "tests/core/testsupport.h"
+#include "widgets/validators.h"
 #include "windowtestsupport.h"
 
 namespace {
@@ -53,13 +54,13 @@ TEST_F(FieldDialog, TheFirstOpeningShowsTheBuiltInEntriesAndTheLastValues) {
   EXPECT_EQ(d.text(101), QStringLiteral("1000"));
   EXPECT_EQ(d.text(102), QStringLiteral("10"));
   EXPECT_EQ(d.text(105), QStringLiteral("50"));
-  EXPECT_FALSE(d.control(103)->isVisibleTo(&d));
-  EXPECT_FALSE(d.control(603)->isEnabled());
-  EXPECT_FALSE(d.control(604)->isEnabled());
+  EXPECT_FALSE(d.sensorwidthfield()->isVisibleTo(&d));
+  EXPECT_FALSE(d.removetelescopebutton()->isEnabled());
+  EXPECT_FALSE(d.removeopticsbutton()->isEnabled());
   // The camera shows the sensor's values instead.
   d.click(702);
-  EXPECT_TRUE(d.control(103)->isVisibleTo(&d));
-  EXPECT_FALSE(d.control(102)->isVisibleTo(&d));
+  EXPECT_TRUE(d.sensorwidthfield()->isVisibleTo(&d));
+  EXPECT_FALSE(d.opticsfocalfield()->isVisibleTo(&d));
   EXPECT_EQ(d.text(103), QStringLiteral("10"));
   EXPECT_EQ(d.text(104), QStringLiteral("50"));
   grabwindow(&d, "fielddialog_camera");
@@ -141,7 +142,7 @@ TEST_F(FieldDialog, TheDatabasesGrowInOrderAndAreSavedInThePerUserFolder) {
   EXPECT_EQ(items(d, 501), (QStringList{QStringLiteral("Definito dall'utente"), QStringLiteral("newton"),
                                         QStringLiteral("Schmidt-Cassegrain")}));
   EXPECT_EQ(d.selection(501), 1);
-  EXPECT_TRUE(d.control(603)->isEnabled());
+  EXPECT_TRUE(d.removetelescopebutton()->isEnabled());
   ASSERT_EQ(host.notices.size(), 1u);
   EXPECT_EQ(host.notices[0].text, "Nome non valido");
   // A name that differs only in case asks; Yes replaces the values and keeps the stored name.
@@ -161,7 +162,7 @@ TEST_F(FieldDialog, TheDatabasesGrowInOrderAndAreSavedInThePerUserFolder) {
   EXPECT_EQ(d.text(101), QStringLiteral("2032"));
   d.control<QLineEdit>(101)->insert(QStringLiteral("0"));
   EXPECT_EQ(d.selection(501), 0);
-  EXPECT_FALSE(d.control(603)->isEnabled());
+  EXPECT_FALSE(d.removetelescopebutton()->isEnabled());
   // Removing the last entry selects the one before.
   d.select(501, 2);
   host.answers = {true};

@@ -488,9 +488,9 @@ TEST_F(Panel, TheTypeDialogWritesCloseInfoBackAsZeroOrOne) {
     TTelescopeTypeDialog d(nullptr);
     d.setupdialog();
     if (value == 0) grabwindow(&d, "typedialog");
-    EXPECT_TRUE(d.control(604)->isHidden());
-    EXPECT_TRUE(d.control(606)->isHidden());
-    EXPECT_TRUE(d.control(201)->isHidden());
+    EXPECT_TRUE(d.typebutton(telescopetype_ultima2000)->isHidden());
+    EXPECT_TRUE(d.typebutton(telescopetype_nexstar11)->isHidden());
+    EXPECT_TRUE(d.closeinfobox()->isHidden());
     d.click(605);
     EXPECT_EQ(telescopestate.telescopetype, telescopetype_nexstar);
     EXPECT_EQ(*telescopepreferences.closeinfo, value ? 1 : 0);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -41,6 +42,7 @@
 #include "tests/tools/windows/windowtestsupport.h"
 #include "tests/widgets/recordingchart.h"
 #include "tests/widgets/scriptedanswerer.h"
+#include "widgets/validators.h"
 
 namespace {
 
@@ -85,8 +87,10 @@ TEST_F(FindDialog, OpensInTheFirstMode) {
   d.setupdialog();
   EXPECT_EQ(d.mode(), 0);
   EXPECT_EQ(d.checkstate(701), 1);
-  EXPECT_FALSE(d.control(503)->isHidden());
-  for (int id : {501, 502, 504, 101, 102, 801, 601}) EXPECT_TRUE(d.control(id)->isHidden()) << id;
+  EXPECT_FALSE(d.nameslist()->isHidden());
+  const QWidget* hidden[] = {d.letterslist(),     d.constellationslist(), d.minorbodieslist(), d.designationfield(),
+                             d.flamsteedfield(), d.hintlabel(),          d.prefixbutton(0)};
+  for (const QWidget* w : hidden) EXPECT_TRUE(w->isHidden()) << w->metaObject()->className();
 }
 
 // The Bayer letters: 24 Greek, 26 lower-case, upper-case A..Q (67, the last Q), and their codes.
