@@ -95,6 +95,8 @@ class TCalloutFontDialog : public THelpDialog {
   TCalloutFontDialog(QWidget* parent, const Tlogfont& font, std::uint32_t rgb);
   Tlogfont font() const;
   std::uint32_t colour() const;
+  // The font chooser (tests).
+  QFontDialog* fontchooser() const { return fonts; }
 
  private:
   void choosecolour();
@@ -160,6 +162,8 @@ class TDiaPauseDialog : public THelpDialog {
 
  public:
   explicit TDiaPauseDialog(QWidget* parent);
+  // The duration field (tests).
+  TEdit* durationfield() const { return duration; }
   // The spin arrows: code 0 a line up, 1 a line down.
   void spin(int code);
 
@@ -184,6 +188,9 @@ class TDiaAnimationDialog : public THelpDialog {
 
  public:
   explicit TDiaAnimationDialog(QWidget* parent);
+  // The step and the wait fields (tests).
+  TEdit* stepfield() const { return steptext; }
+  TEdit* waitfield() const { return waittext; }
   // The spin arrows of edit 101, 102 or 103 (by its id): code 0 a line up, 1 a line down.
   void spin(int edit, int code);
 

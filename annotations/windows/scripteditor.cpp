@@ -214,6 +214,17 @@ TDiaPopup::TDiaPopup(QWidget* parent) : THelpDialog(parent, 4042) {
   connect(slides, &QListWidget::itemDoubleClicked, this, [this] { starttitleedit(); });
 }
 
+QPushButton* TDiaPopup::newslidebutton() const { return buttons.at(idnewslide); }
+QPushButton* TDiaPopup::addcalloutbutton() const { return buttons.at(idaddcallout); }
+QPushButton* TDiaPopup::deleteactionbutton() const { return buttons.at(iddeleteaction); }
+
+std::vector<QPushButton*> TDiaPopup::recordingbuttons() const {
+  std::vector<QPushButton*> out;
+  for (const auto& [id, button] : buttons)
+    if (id != idnewslide && id != idaddcallout && id != iddeleteaction) out.push_back(button);
+  return out;
+}
+
 TDiaPopup::~TDiaPopup() {
   if (!closed) {
     // Deleted while open: what closing does, without the window.

@@ -26,6 +26,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "widgets/helpdialog.h"
 
@@ -96,6 +97,15 @@ class TDiaPopup : public THelpDialog {
   int titleslide() const { return editedslide; }
   // Gives the focus to the slide list (Enter in the title edit).
   void focusslides();
+
+  // Controls by name (tests): the lists; the buttons "Fissa nuova diapositiva", "Aggiungi testo" and "Cancella
+  // azione"; the other buttons, which record actions or change slides.
+  QListWidget* slidelist() const { return slides; }
+  QListWidget* actionlist() const { return actions; }
+  QPushButton* newslidebutton() const;
+  QPushButton* addcalloutbutton() const;
+  QPushButton* deleteactionbutton() const;
+  std::vector<QPushButton*> recordingbuttons() const;
 
  protected:
   void setupwindow() override;

@@ -38,6 +38,9 @@ class TTrackDialog : public THelpDialog {
 
   static constexpr int labelcount = 7;      // magnitude, year, month, day, hours, minutes, seconds
   static constexpr int referencecount = 8;  // the track's reference frames (Ttrackparameters::reference)
+  // Controls by name (tests): the box of label k and the radio button of reference frame k, in those orders.
+  QCheckBox* labelcheck(int k) const { return labelchecks[static_cast<std::size_t>(k)]; }
+  QRadioButton* referencebutton(int k) const { return references[static_cast<std::size_t>(k)]; }
 
  protected:
   void setupwindow() override;

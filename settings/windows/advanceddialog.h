@@ -54,6 +54,10 @@ class TAdvancedConfig : public THelpDialog {
   void spin(int spinid, int direction);
   // The working copy of the USNO folder.
   const std::string& folder() const { return workingfolder; }
+  // Controls by name (tests).
+  TEdit* maxstarsfield() const { return maxstars; }
+  TEdit* thicknessedit() const { return thickness; }
+  TEdit* folderfield() const { return folderedit; }
 
  protected:
   void setupwindow() override;

@@ -30,6 +30,8 @@ class TColorDialog : public THelpDialog {
   int selecteditem() const;
   // Selects the line of an item.
   void selectitem(int item);
+  // The box of the selected item's option (tests).
+  QCheckBox* optionbox() const { return option; }
 
  protected:
   void setupwindow() override;

@@ -48,6 +48,14 @@ class TLocationDialog : public THelpDialog {
   void shownposition(double& latitude, double& longitude, double& height, int& body, bool& absolute,
                      bool& centre) const;
   TLocationMap* map() const;
+  // Controls by name (tests); null where the simplified dialog lacks them. Latitude field k: 0 degrees, 1
+  // minutes, 2 seconds, 3 hundredths.
+  TEdit* latitudefield(int k) const { return latitudefields[static_cast<std::size_t>(k)]; }
+  TEdit* longitudeletterfield() const { return longitudeletter; }
+  QCheckBox* absolutebox() const { return absolute; }
+  QPushButton* siteaddbutton() const { return addsitebutton; }
+  QPushButton* siteremovebutton() const { return removesitebutton; }
+  QPushButton* mapopenbutton() const { return mapbutton; }
 
  protected:
   void setupwindow() override;

@@ -34,6 +34,14 @@ class TTimeDialog : public THelpDialog {
   bool simplified() const { return simple; }
   // The spin arrows of a row (901, 902, 903): code 0 line up (+1), 1 line down (-1), for the focused field.
   void spin(int barid, int code);
+  // Controls by name (tests); null where the simplified dialog lacks them. Field k of a row: 0 day, 1 month,
+  // 2 year, 3 hour, 4 minute, 5 second, 6 millisecond.
+  TEdit* julianfield() const { return julian; }
+  TEdit* ttfield(int k) const { return ttrow.fields[static_cast<std::size_t>(k)]; }
+  TEdit* utfield(int k) const { return utrow.fields[static_cast<std::size_t>(k)]; }
+  TEdit* localfield(int k) const { return localrow.fields[static_cast<std::size_t>(k)]; }
+  QComboBox* zonescombo() const { return zones; }
+  QCheckBox* daylightbox() const { return daylight; }
 
  protected:
   void setupwindow() override;

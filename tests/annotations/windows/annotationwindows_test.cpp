@@ -265,11 +265,11 @@ TEST_F(HorizonEditor, ClicksEditTheWorkingCopyAndOkGivesItToTheChart) {
   EXPECT_EQ(horizonpoints.size(), 1u);
   EXPECT_EQ(horizonpoints[0].zenith, 800);  // nothing reaches the chart before OK
   // With the line switch off, clicks change nothing.
-  qobject_cast<QCheckBox*>(e->control(202))->setChecked(false);
+  qobject_cast<QCheckBox*>(e->control(THorizonWindow::idshowline))->setChecked(false);
   e->click(202);
   press(700, 300, Qt::LeftButton);
   EXPECT_EQ(panel->points.size(), 1u);
-  qobject_cast<QCheckBox*>(e->control(202))->setChecked(true);
+  qobject_cast<QCheckBox*>(e->control(THorizonWindow::idshowline))->setChecked(true);
   e->click(202);
   e->click(604);
   QApplication::processEvents();
@@ -285,7 +285,9 @@ TEST_F(HorizonEditor, EveryTextFitsAtTheDefaultFont) {
   THorizonWindow* e = horizoneditor();
   QApplication::processEvents();
   std::vector<QWidget*> shown;
-  for (int id : {202, 603, 602, 601, 201, 606, 604, 605, 9}) {
+  for (int id : {THorizonWindow::idshowline, THorizonWindow::idflat, THorizonWindow::idloadline, THorizonWindow::idsaveline,
+                 THorizonWindow::idshowpanorama, THorizonWindow::idloadpanorama, THorizonWindow::idapply,
+                 THorizonWindow::iddiscard, THorizonWindow::idhelpbutton}) {
     QWidget* c = e->control(id);
     ASSERT_NE(c, nullptr) << id;
     EXPECT_LE(c->sizeHint().width(), c->width()) << qobject_cast<QAbstractButton*>(c)->text().toStdString();

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include "settings/configuration.h"
 #include "tests/annotations/scripttestsupport.h"
 #include "tests/widgets/scriptedanswerer.h"
+#include "widgets/validators.h"
 
 namespace {
 
@@ -59,8 +61,6 @@ std::vector<std::string> items(QListWidget* list) {
   return out;
 }
 
-const char* const recording[] = {"602", "603", "604", "608", "609", "610", "611", "612", "613", "614", "615"};
-
 class ScriptEditor : public scripttest::ScriptTest {
  protected:
   void SetUp() override {
@@ -80,8 +80,8 @@ class ScriptEditor : public scripttest::ScriptTest {
     editor = openscripteditor(nullptr);
     return *editor;
   }
-  QListWidget* slides() const { return editor->control<QListWidget>(502); }
-  QListWidget* actions() const { return editor->control<QListWidget>(501); }
+  QListWidget* slides() const { return editor->slidelist(); }
+  QListWidget* actions() const { return editor->actionlist(); }
   // Two slides: the first with a movie in step mode and a wait, the second with a pause.
   void twoslides() {
     writeslide("SS000000.SIT");
@@ -108,12 +108,10 @@ TEST_F(ScriptEditor, AnEmptyScriptShowsTheStartAndEndItemsAndOnlyNewSlideRecords
   open();
   EXPECT_EQ(items(slides()), (std::vector<std::string>{"-- Inizio script --", "-- Fine script --"}));
   EXPECT_EQ(items(actions()), (std::vector<std::string>{"[Fine diapositiva]"}));
-  for (const char* id : recording) {
-    SCOPED_TRACE(id);
-    EXPECT_FALSE(editor->control(std::atoi(id))->isEnabled());
-  }
-  EXPECT_TRUE(editor->control(601)->isEnabled());
-  EXPECT_FALSE(editor->control(605)->isEnabled());
+  EXPECT_FALSE(editor->addcalloutbutton()->isEnabled());
+  for (const QPushButton* button : editor->recordingbuttons()) EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+  EXPECT_TRUE(editor->newslidebutton()->isEnabled());
+  EXPECT_FALSE(editor->deleteactionbutton()->isEnabled());
 }
 
 TEST_F(ScriptEditor, TheListsShowTheSlidesAndTheActionsOfTheCurrentSlide) {
@@ -125,11 +123,11 @@ TEST_F(ScriptEditor, TheListsShowTheSlidesAndTheActionsOfTheCurrentSlide) {
                                                         "[Fine diapositiva]"}));
   EXPECT_EQ(slides()->currentRow(), 1);
   EXPECT_EQ(actions()->currentRow(), 0);
-  EXPECT_TRUE(editor->control(605)->isEnabled());
+  EXPECT_TRUE(editor->deleteactionbutton()->isEnabled());
   // "[Fine diapositiva]" disables "Cancella azione" and puts the position before the next slide.
   actions()->setCurrentRow(2);
   EXPECT_EQ(scriptstate.nextaction, 3);
-  EXPECT_FALSE(editor->control(605)->isEnabled());
+  EXPECT_FALSE(editor->deleteactionbutton()->isEnabled());
 }
 
 TEST_F(ScriptEditor, TheStartItemPutsThePositionBeforeTheFirstSlideAndTheEndItemStaysSelected) {
@@ -138,8 +136,8 @@ TEST_F(ScriptEditor, TheStartItemPutsThePositionBeforeTheFirstSlideAndTheEndItem
   slides()->setCurrentRow(0);
   EXPECT_EQ(scriptstate.currentslide, -1);
   EXPECT_EQ(scriptstate.nextaction, 0);
-  EXPECT_FALSE(editor->control(602)->isEnabled());
-  EXPECT_TRUE(editor->control(601)->isEnabled());
+  EXPECT_FALSE(editor->addcalloutbutton()->isEnabled());
+  EXPECT_TRUE(editor->newslidebutton()->isEnabled());
   slides()->setCurrentRow(3);
   EXPECT_EQ(scriptstate.currentslide, 3);
   EXPECT_EQ(slides()->currentRow(), 3);
@@ -183,7 +181,7 @@ TEST_F(ScriptEditor, ATextCalloutNeedsTwoConfirmationsAndEscCancelsOnlyThePlacem
   editor->click(602);
   ASSERT_TRUE(placingcallout());
   EXPECT_TRUE(editor->placing());
-  EXPECT_FALSE(editor->control(501)->isVisibleTo(editor));
+  EXPECT_FALSE(editor->actionlist()->isVisibleTo(editor));
   EXPECT_TRUE(editor->control(idcancel)->isVisibleTo(editor));
   EXPECT_EQ(editor->text(801).toStdString(),
             "Con il pulsante del mouse posiziona il testo e la linea di riferimento nel punto desiderato.");
@@ -462,10 +460,10 @@ TEST_F(ScriptEditor, ThePauseDialogStartsWaitingForAKeyAndItsArrowsStopAtZero) {
   TDiaPauseDialog d(nullptr);
   d.setupdialog();
   EXPECT_EQ(d.checkstate(201), 1);
-  EXPECT_FALSE(d.control(101)->isEnabled());
+  EXPECT_FALSE(d.durationfield()->isEnabled());
   EXPECT_EQ(d.text(101).toStdString(), "15 s");
   d.click(201);
-  EXPECT_TRUE(d.control(101)->isEnabled());
+  EXPECT_TRUE(d.durationfield()->isEnabled());
   EXPECT_EQ(pausewaitkey, 0);
   d.settext(101, QStringLiteral("0 s"));
   d.spin(1);
@@ -480,17 +478,17 @@ TEST_F(ScriptEditor, TheMovieDialogShowsTheSentenceOfItsModeAndItsArrowsGoNegati
   d.setupdialog();
   EXPECT_EQ(d.checkstate(702), 1);
   EXPECT_EQ(d.text(801).toStdString(), "Ogni SECONDO il tempo della simulazione");
-  EXPECT_FALSE(d.control(102)->isVisibleTo(&d));
+  EXPECT_FALSE(d.waitfield()->isVisibleTo(&d));
   EXPECT_EQ(d.checkstate(202), 1);  // callouts cleared unless kept
   d.click(701);
   EXPECT_EQ(d.text(801).toStdString(), "Ogni PASSO il tempo della simulazione");
   EXPECT_EQ(d.text(803).toStdString(), "Attendi");
-  EXPECT_TRUE(d.control(102)->isVisibleTo(&d));
+  EXPECT_TRUE(d.waitfield()->isVisibleTo(&d));
   d.settext(101, QStringLiteral("0 s"));
   d.spin(101, 1);
   EXPECT_EQ(d.text(101).toStdString(), "-0.1 s");
   d.click(201);  // the computer's clock greys the step
-  EXPECT_FALSE(d.control(101)->isEnabled());
+  EXPECT_FALSE(d.stepfield()->isEnabled());
   d.click(idcancel);
   EXPECT_TRUE(moviedefaults.realtime);  // a click on the clock choice stays
   EXPECT_EQ(moviedefaults.mode, 1);
@@ -532,7 +530,7 @@ TEST_F(ScriptEditor, AFontChosenForACalloutBringsItsColourAndIsTheTextLabelsFont
     poll->stop();
     poll->deleteLater();
     EXPECT_EQ(chooser->colour(), 0x000000u);  // the chooser starts from the text colour
-    qobject_cast<QFontDialog*>(chooser->control(101))->setCurrentFont(logfonttoqfont(chosenfont));
+    chooser->fontchooser()->setCurrentFont(logfonttoqfont(chosenfont));
     chooser->click(601);
     chooser->click(idok);
     chosen = true;

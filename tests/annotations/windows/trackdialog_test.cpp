@@ -4,7 +4,9 @@
 #include "tests/annotations/windows/testapplication.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -68,7 +70,8 @@ TEST_F(TrackDialog, OpensOnTheChartsFrameWithTheRememberedValues) {
     dialog.setupdialog();
     for (int id = 701; id <= 708; ++id) EXPECT_EQ(dialog.checkstate(id), id == c.radio ? 1 : 0) << id;
     // The object-fixed frames only while the chart is locked.
-    for (int id = 705; id <= 708; ++id) EXPECT_EQ(dialog.control(id)->isEnabled(), c.pointing == 3) << id;
+    for (int k = 4; k < TTrackDialog::referencecount; ++k)
+      EXPECT_EQ(dialog.referencebutton(k)->isEnabled(), c.pointing == 3) << k;
   }
   TTrackDialog dialog(nullptr);
   dialog.setupdialog();
@@ -82,9 +85,9 @@ TEST_F(TrackDialog, LocalHorizonIsNotOfferedToAnObserverAtAnAbsolutePosition) {
   pointing_mode = 3;
   TTrackDialog dialog(nullptr);
   dialog.setupdialog();
-  EXPECT_FALSE(dialog.control(704)->isEnabled());
-  EXPECT_FALSE(dialog.control(708)->isEnabled());
-  EXPECT_TRUE(dialog.control(705)->isEnabled());
+  EXPECT_FALSE(dialog.referencebutton(3)->isEnabled());  // the horizon
+  EXPECT_FALSE(dialog.referencebutton(7)->isEnabled());  // the horizon, locked
+  EXPECT_TRUE(dialog.referencebutton(4)->isEnabled());   // the ICRS, locked
 }
 
 TEST_F(TrackDialog, DateRuleChecksAndGreysTheBoxesBetween) {
@@ -92,11 +95,11 @@ TEST_F(TrackDialog, DateRuleChecksAndGreysTheBoxesBetween) {
   dialog.setupdialog();
   dialog.click(203);  // month
   dialog.click(206);  // minutes
-  for (int id = 202; id <= 207; ++id) {
-    SCOPED_TRACE(id);
-    const bool between = id == 204 || id == 205;
-    EXPECT_EQ(dialog.checkstate(id), (between || id == 203 || id == 206) ? 1 : 0);
-    EXPECT_EQ(dialog.control(id)->isEnabled(), !between);
+  for (int k = 1; k < TTrackDialog::labelcount; ++k) {  // year, month, day, hours, minutes, seconds
+    SCOPED_TRACE(k);
+    const bool between = k == 3 || k == 4;  // day and hours
+    EXPECT_EQ(THelpDialog::checkstate(dialog.labelcheck(k)), (between || k == 2 || k == 5) ? 1 : 0);
+    EXPECT_EQ(dialog.labelcheck(k)->isEnabled(), !between);
   }
 }
 

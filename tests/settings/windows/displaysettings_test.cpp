@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QTabBar>
@@ -35,6 +36,7 @@
 #include "raster/sprites.h"
 #include "settings/pointto.h"
 #include "settings/windows/advanceddialog.h"
+#include "widgets/validators.h"
 #include "settings/windows/colourbutton.h"
 #include "settings/windows/colourdialog.h"
 #include "settings/windows/pointtodialogs.h"
@@ -224,7 +226,7 @@ TEST_F(ColourDialog, CancelRestoresBothTablesExactly) {
   dialog.click(601);
   EXPECT_EQ(screencolours[6].rgb(), 0x102030u);
   dialog.selectitem(1);
-  EXPECT_TRUE(dialog.control(201)->isVisibleTo(&dialog));
+  EXPECT_TRUE(dialog.optionbox()->isVisibleTo(&dialog));
   dialog.click(201);
   dialog.click(702);
   EXPECT_EQ(printcoloursshown, 1);
@@ -245,9 +247,9 @@ TEST_F(ColourDialog, ItemsWithoutOptionHideTheBox) {
   TColorDialog dialog(nullptr);
   dialog.setupdialog();
   dialog.selectitem(6);
-  EXPECT_FALSE(dialog.control(201)->isVisibleTo(&dialog));
+  EXPECT_FALSE(dialog.optionbox()->isVisibleTo(&dialog));
   dialog.selectitem(23);
-  EXPECT_TRUE(dialog.control(201)->isVisibleTo(&dialog));
+  EXPECT_TRUE(dialog.optionbox()->isVisibleTo(&dialog));
   EXPECT_EQ(dialog.text(201), QStringLiteral("Orizzonte trasparente"));
   dialog.click(201);
   EXPECT_EQ(transparent_horizon, 1);
@@ -421,10 +423,10 @@ TEST_F(AdvancedConfig, TransparentSymbolsHaveThicknessOne) {
   line_thickness = 3;
   TAdvancedConfig dialog(nullptr, prefs);
   dialog.setupdialog();
-  EXPECT_TRUE(dialog.control(107)->isEnabled());
+  EXPECT_TRUE(dialog.thicknessedit()->isEnabled());
   EXPECT_EQ(dialog.text(107), QStringLiteral("3"));
   dialog.click(713);
-  EXPECT_FALSE(dialog.control(107)->isEnabled());
+  EXPECT_FALSE(dialog.thicknessedit()->isEnabled());
   EXPECT_EQ(dialog.text(107), QStringLiteral("1"));
   dialog.click(idok);
   EXPECT_EQ(line_type, 0);
@@ -491,8 +493,8 @@ TEST_F(AdvancedConfig, PageAndFolderSurviveOnlyWhatTheyShould) {
     TAdvancedConfig dialog(nullptr, prefs);
     dialog.setupdialog();
     dialog.control<QTabBar>(110)->setCurrentIndex(4);
-    EXPECT_TRUE(dialog.control(108)->isVisibleTo(&dialog));
-    EXPECT_FALSE(dialog.control(101)->isVisibleTo(&dialog));
+    EXPECT_TRUE(dialog.folderfield()->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.maxstarsfield()->isVisibleTo(&dialog));
     dialog.click(602);
     EXPECT_EQ(dialog.text(108), QStringLiteral("/elsewhere"));
     dialog.click(idcancel);

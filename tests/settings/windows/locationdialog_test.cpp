@@ -1,8 +1,10 @@
 // "Database località" driven by its control ids: a stored site and the typed position, hundredths of a second,
 // the surface-absolute round trip (203), the Sun in the body list, adding and removing sites (saved at once),
 // the time-zone question on OK (never for a site without a zone), and the world map's click and dot.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
+#include <QPushButton>
 
 #include <cmath>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include "settings/timesetting.h"
 #include "settings/windows/locationdialog.h"
 #include "settings/windows/sitemap.h"
+#include "widgets/validators.h"
 #include "windowstestsupport.h"
 
 namespace {
@@ -59,12 +62,12 @@ TEST_F(LocationDialogTest, OpensOnTheObserverAndShowsDms) {
             "045 00 00 00 N");
   EXPECT_EQ(dialog.text(106) + " " + dialog.text(110), "09 E");
   EXPECT_EQ(dialog.text(801), "Latitudine");
-  EXPECT_TRUE(dialog.control(603)->isEnabled()) << "an Earth surface site has the map";
+  EXPECT_TRUE(dialog.mapopenbutton()->isEnabled()) << "an Earth surface site has the map";
   EXPECT_EQ(dialog.control<QListWidget>(501)->count(), 33);
   // A stored site.
   dialog.select(301, 1);
   EXPECT_EQ(dialog.text(101) + " " + dialog.text(102) + " " + dialog.text(103) + "." + dialog.text(104), "045 28 10.92");
-  EXPECT_FALSE(dialog.control(601)->isEnabled()) << "a stored site cannot be added again";
+  EXPECT_FALSE(dialog.siteaddbutton()->isEnabled()) << "a stored site cannot be added again";
 }
 
 TEST_F(LocationDialogTest, HundredthsFiveIsHalfASecond) {
@@ -81,7 +84,7 @@ TEST_F(LocationDialogTest, HundredthsFiveIsHalfASecond) {
   dialog.select(301, 3);
   dialog.settext(102, "55");
   EXPECT_EQ(dialog.selection(301), 0);
-  EXPECT_TRUE(dialog.control(601)->isEnabled());
+  EXPECT_TRUE(dialog.siteaddbutton()->isEnabled());
 }
 
 TEST_F(LocationDialogTest, ANegativeHeightBecomesZero) {
@@ -107,9 +110,9 @@ TEST_F(LocationDialogTest, AbsoluteAndBackThroughBox203) {
   EXPECT_TRUE(dialog.working().absolute);
   EXPECT_EQ(dialog.text(801), "Lat. ecl.");
   EXPECT_EQ(dialog.text(803), "Distanza");
-  EXPECT_FALSE(dialog.control(110)->isVisibleTo(&dialog));
+  EXPECT_FALSE(dialog.longitudeletterfield()->isVisibleTo(&dialog));
   EXPECT_NEAR(dialog.working().height, 6.3688e6, 2e3) << "from the Earth's centre";
-  EXPECT_FALSE(dialog.control(603)->isEnabled()) << "no map in space";
+  EXPECT_FALSE(dialog.mapopenbutton()->isEnabled()) << "no map in space";
   dialog.click(203);
   EXPECT_FALSE(dialog.working().absolute);
   EXPECT_NEAR(dialog.working().latitude, before.latitude, 1e-3 * arcsec);
@@ -122,7 +125,7 @@ TEST_F(LocationDialogTest, TheSunSwitchesACentreViewToHeliocentric) {
   TLocationDialog dialog(nullptr);
   dialog.setupdialog();
   dialog.click(201);  // planetocentric
-  EXPECT_FALSE(dialog.control(101)->isEnabled());
+  EXPECT_FALSE(dialog.latitudefield(0)->isEnabled());
   dialog.control<QListWidget>(501)->setCurrentRow(0);  // the Sun
   EXPECT_EQ(dialog.checkstate(202), 1);
   EXPECT_EQ(dialog.checkstate(201), 0);
@@ -171,7 +174,7 @@ TEST_F(LocationDialogTest, AddingAndRemovingSitesIsSavedAtOnce) {
 TEST_F(LocationDialogTest, RemoveIsOfferedForStoredSitesOnly) {
   TLocationDialog dialog(nullptr);
   dialog.setupdialog();
-  const auto removable = [&dialog] { return dialog.control(602)->isEnabled(); };
+  const auto removable = [&dialog] { return dialog.siteremovebutton()->isEnabled(); };
   ASSERT_EQ(dialog.selection(301), 0);
   EXPECT_FALSE(removable()) << "the user-defined site at the opening";
   dialog.select(301, 2);
@@ -264,8 +267,8 @@ TEST_F(LocationDialogTest, TheSimplifiedDialogStaysOnTheSurface) {
   TLocationDialog dialog(nullptr);
   dialog.setupdialog();
   grabwindow(&dialog, "locationdialog_simplified");
-  EXPECT_EQ(dialog.control(104), nullptr);
-  EXPECT_EQ(dialog.control(203), nullptr);
+  EXPECT_EQ(dialog.latitudefield(3), nullptr);
+  EXPECT_EQ(dialog.absolutebox(), nullptr);
   dialog.click(idok);
   EXPECT_EQ(observer_at_centre, 0);
   EXPECT_EQ(observer_absolute, 0);

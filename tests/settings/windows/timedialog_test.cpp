@@ -1,5 +1,6 @@
 // "Data e ora" driven by its control ids: the rows recomputed as the user types, midnight, the month spin, the
 // millisecond and second fields, the zones and the system zone, the UT1 label, OK and Cancel.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QWidget>
 
@@ -85,19 +86,19 @@ TEST_F(TimeDialogTest, MonthSpinFromJanuaryCarriesTheYear) {
   setlocal(2024, 1, 15, 9, 0);
   TTimeDialog dialog(nullptr);
   dialog.show();
-  dialog.control(114)->setFocus();
+  dialog.localfield(1)->setFocus();
   QApplication::processEvents();
-  ASSERT_EQ(dialog.focusWidget(), dialog.control(114));
+  ASSERT_EQ(dialog.focusWidget(), dialog.localfield(1));
   dialog.spin(903, 1);  // line down
   EXPECT_EQ(localtext(dialog), "15/12/2023 09:00:00.000");
   dialog.spin(903, 0);
   EXPECT_EQ(localtext(dialog), "15/01/2024 09:00:00.000");
   // The hour spin moves the Julian date by an hour.
-  dialog.control(116)->setFocus();
+  dialog.localfield(3)->setFocus();
   QApplication::processEvents();
   dialog.spin(903, 0);
   EXPECT_EQ(localtext(dialog), "15/01/2024 10:00:00.000");
-  dialog.control(101)->setFocus();
+  dialog.ttfield(0)->setFocus();
   QApplication::processEvents();
   dialog.spin(903, 0);  // the focus is not in the local row: nothing
   EXPECT_EQ(localtext(dialog), "15/01/2024 10:00:00.000");
@@ -118,10 +119,9 @@ TEST_F(TimeDialogTest, MillisecondFiveIsFiveHundred) {
 TEST_F(TimeDialogTest, SecondSixtyOnlyInUniversalAndLocalRows) {
   TTimeDialog dialog(nullptr);
   dialog.setupdialog();
-  auto validator = [&](int id) { return static_cast<TEdit*>(dialog.control(id))->inputvalidator(); };
-  EXPECT_TRUE(validator(112)->isvalidinput("60"));
-  EXPECT_TRUE(validator(118)->isvalidinput("60"));
-  EXPECT_FALSE(validator(106)->isvalidinput("60")) << "a TT second of 60";
+  EXPECT_TRUE(dialog.utfield(5)->inputvalidator()->isvalidinput("60"));
+  EXPECT_TRUE(dialog.localfield(5)->inputvalidator()->isvalidinput("60"));
+  EXPECT_FALSE(dialog.ttfield(5)->inputvalidator()->isvalidinput("60")) << "a TT second of 60";
   // The leap second typed in the UTC row.
   dialog.settext(109, "2016");
   dialog.settext(108, "12");
@@ -151,12 +151,12 @@ TEST_F(TimeDialogTest, ZonesAndTheSystemZone) {
   dialog.click(201);
   EXPECT_EQ(dialog.checkstate(201), 1);
   EXPECT_EQ(dialog.selection(302), -1) << "no fixed zone shown";
-  EXPECT_FALSE(dialog.control(302)->isEnabled());
-  EXPECT_FALSE(dialog.control(202)->isEnabled());
+  EXPECT_FALSE(dialog.zonescombo()->isEnabled());
+  EXPECT_FALSE(dialog.daylightbox()->isEnabled());
   EXPECT_TRUE(combo->placeholderText().startsWith("Sistema"));
   dialog.click(201);
   EXPECT_EQ(dialog.selection(302), 35);
-  EXPECT_TRUE(dialog.control(302)->isEnabled());
+  EXPECT_TRUE(dialog.zonescombo()->isEnabled());
   // Choosing a fixed zone clears the system zone.
   dialog.click(201);
   dialog.control<QComboBox>(302)->setEnabled(true);
@@ -256,10 +256,10 @@ TEST_F(TimeDialogTest, TheSimplifiedDialog) {
   TTimeDialog dialog(nullptr);
   dialog.setupdialog();
   grabwindow(&dialog, "timedialog_simplified");
-  EXPECT_EQ(dialog.control(100), nullptr);
-  EXPECT_EQ(dialog.control(101), nullptr);
-  EXPECT_EQ(dialog.control(121), nullptr);
-  EXPECT_NE(dialog.control(113), nullptr);
+  EXPECT_EQ(dialog.julianfield(), nullptr);
+  EXPECT_EQ(dialog.ttfield(0), nullptr);
+  EXPECT_EQ(dialog.localfield(6), nullptr);
+  EXPECT_NE(dialog.localfield(0), nullptr);
   dialog.settext(116, "15");
   dialog.click(idok);
   EXPECT_EQ(currentutc.hour, 14);
