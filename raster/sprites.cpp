@@ -126,6 +126,25 @@ struct Tlinearsquare {
 };
 std::vector<Tlinearsquare> linearsquares;  // by the sprite's entry in the table
 
+// Whether the octants at a and b (n bytes, a multiple of 4) are the same: a few words for most sprites, compared
+// without a call.
+inline bool sameoctant(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return false;
+  }
+  if (i < n) {
+    std::uint32_t x, y;
+    std::memcpy(&x, a + i, 4);
+    std::memcpy(&y, b + i, 4);
+    if (x != y) return false;
+  }
+  return true;
+}
+
 // The square of a sprite of the table with radius <= squareradius, or null when memory runs out.
 const Tlinearsquare* squareof(const Tstarsprite& s) {
   const auto entry = static_cast<std::size_t>(&s - starbitmaps.entries);
@@ -133,7 +152,7 @@ const Tlinearsquare* squareof(const Tstarsprite& s) {
   try {
     if (linearsquares.empty()) linearsquares.resize(std::size(starbitmaps.entries));
     Tlinearsquare& q = linearsquares[entry];
-    if (q.radius == s.radius && std::memcmp(q.octant.data(), s.profile, octantbytes) == 0) return &q;
+    if (q.radius == s.radius && sameoctant(q.octant.data(), s.profile, octantbytes)) return &q;
     q.radius = -1;
     q.octant.assign(s.profile, s.profile + octantbytes);
     const int r = s.radius, side = 2 * r + 3;
@@ -260,6 +279,7 @@ void prefetchbox(long long x0, long long x1, long long y0, long long y1) {
 struct Tpendingsprite {
   const Tstarsprite* sprite;
   Tplacement placement;
+  Tspritebox box;
   Tmerge merge;
 };
 struct Tstarrun {
@@ -270,13 +290,11 @@ struct Tstarrun {
 };
 Tstarrun starrun;
 
-// Resamples the sprite over its clipped box (pixel ix + j samples the profile at j + 1 - fx / 256, so the
-// profile's reach -R - 1 < u < R + 1 is covered by j = -R - 1 .. R) and merges each pixel's channels, back in 8
+// Resamples the sprite over its clipped box (spritebox; pixel ix + j samples the profile at j + 1 - fx / 256, so
+// the profile's reach -R - 1 < u < R + 1 is covered by j = -R - 1 .. R) and merges each pixel's channels, back in 8
 // bits, into the frame.
-void drawsprite(const Tstarsprite& s, const Tplacement& p, const Tmerge& m) {
+void drawsprite(const Tstarsprite& s, const Tplacement& p, const Tspritebox& box, const Tmerge& m) {
   const long long r = std::min<long long>(s.radius, maxstarspriteradius);
-  Tspritebox box;
-  if (!spritebox(s, p, box)) return;
   const long long x0 = box.x0, x1 = box.x1, y0 = box.y0, y1 = box.y1;
   // The frame's pixels under a small sprite are asked for at once: a star's rows lie far apart in memory, and the
   // frame is larger than the caches.
@@ -337,20 +355,20 @@ const Tstarsprite* spritefor(int brightness, int cls) {
 
 // Draws the sprite now, or in a run after the next few.
 void draworadd(const Tstarsprite& s, const Tplacement& p, const Tmerge& m) {
-  if (!starrun.on) {
-    drawsprite(s, p, m);
-    return;
-  }
   Tspritebox box;
   if (!spritebox(s, p, box)) return;
+  if (!starrun.on) {
+    drawsprite(s, p, box, m);
+    return;
+  }
   if (s.radius <= squareradius) prefetchbox(box.x0, box.x1, box.y0, box.y1);
   if (starrun.count == Tstarrun::ahead) {
     const Tpendingsprite& oldest = starrun.pending[starrun.head];
-    drawsprite(*oldest.sprite, oldest.placement, oldest.merge);
+    drawsprite(*oldest.sprite, oldest.placement, oldest.box, oldest.merge);
     starrun.head = (starrun.head + 1) % Tstarrun::ahead;
     --starrun.count;
   }
-  starrun.pending[(starrun.head + starrun.count) % Tstarrun::ahead] = {&s, p, m};
+  starrun.pending[(starrun.head + starrun.count) % Tstarrun::ahead] = {&s, p, box, m};
   ++starrun.count;
 }
 
@@ -366,7 +384,7 @@ void flushstarrun() {
   starrun.on = false;  // the pending sprites are drawn at once
   for (; starrun.count > 0; --starrun.count, starrun.head = (starrun.head + 1) % Tstarrun::ahead) {
     const Tpendingsprite& next = starrun.pending[starrun.head];
-    drawsprite(*next.sprite, next.placement, next.merge);
+    drawsprite(*next.sprite, next.placement, next.box, next.merge);
   }
   starrun.head = 0;
   starrun.on = on;
@@ -391,6 +409,15 @@ int drawstarftinted(float x, float y, int brightness, int cls, int red, int gree
   if (!s.profile || !place(x, y, p)) return s.core;
   draworadd(s, p, Tmerge{true, std::clamp(red, 0, 255), std::clamp(green, 0, 255), std::clamp(blue, 0, 255)});
   return s.core;
+}
+
+// The box spans ix - R - 1 .. ix + R with ix within (x, x + 1 + 1/256], and the float x rounds by less than a
+// pixel inside the range place() takes.
+int starspritereach(int row) {
+  int radius = 0;
+  for (int c = 0; c < starspriteclasses; ++c)
+    radius = std::max(radius, starbitmaps.at(std::clamp(row, 0, starspriterows - 1), c).radius);
+  return std::min(radius, maxstarspriteradius) + 3;
 }
 
 int starbitmapsize(int brightness, int cls) {

@@ -102,6 +102,9 @@ int drawstarf(float x, float y, int brightness, int cls);
 int drawstarftinted(float x, float y, int brightness, int cls, int red, int green, int blue);
 // The radius of the sprite drawn for the brightness (clamped to 0..255, no scale and offset) and class.
 int starbitmapsize(int brightness, int cls);
+// How far from (x, y), in pixels each way, drawstarf and drawstarftinted may draw a sprite of the row
+// (starspriterow of the brightness), whatever the class.
+int starspritereach(int row);
 
 // A run of stars: between beginstarrun and endstarrun the sprites of drawstarf and drawstarftinted are drawn a
 // few stars after the call, their frame rows asked of the memory at the call, so that the walk that places the

@@ -28,6 +28,7 @@
 #include "sky/positions.h"
 #include "raster/additive.h"
 #include "raster/fonts.h"
+#include "raster/framebuffer.h"
 #include "raster/labels.h"
 #include "raster/sprites.h"
 #include "sky/corrections.h"
@@ -427,6 +428,34 @@ void drawstarorbit(const Trowcontext& c, const std::uint8_t* orbit, const T3dvec
   }
 }
 
+// How far from its pixel the widest sprite of each magnitude down to the limit may draw (starspritereach of its
+// row), for the frame being drawn: ready only while drawskyobjects walks the sectors.
+struct Treachbymagnitude {
+  static constexpr int span = 2048;  // magnitudes limit - span + 1 .. limit (1/100 mag)
+  bool ready = false;
+  int limit = 0;
+  std::uint8_t reach[span] = {};  // by limit - m
+  // The reach of a star of magnitude m: the widest sprite's when the table is not ready or m lies outside it.
+  int of(int m) const {
+    const unsigned i = static_cast<unsigned>(limit - m);
+    return ready && i < static_cast<unsigned>(span) ? reach[i] : maxstarspriteradius + 3;
+  }
+};
+Treachbymagnitude reachbymagnitude;
+
+void preparereach() {
+  Treachbymagnitude& t = reachbymagnitude;
+  t.limit = star_limit_mag;
+  int rows[starspriterows];
+  std::fill(std::begin(rows), std::end(rows), -1);
+  for (int i = 0; i < Treachbymagnitude::span; ++i) {
+    const int row = std::clamp(starspriterow(starbrightness(t.limit, t.limit - i)), 0, starspriterows - 1);
+    if (rows[row] < 0) rows[row] = starspritereach(row);
+    t.reach[i] = static_cast<std::uint8_t>(std::min(rows[row], 255));
+  }
+  t.ready = true;
+}
+
 }  // namespace
 
 std::string starlabel(const std::uint8_t* record, const std::uint8_t* end, const char* name, bool& isname,
@@ -477,12 +506,20 @@ void drawstarsector(int row) {
   c.labelflags = linetype ? textcoverage : textcoverage | textadditive;
   c.stars = &chartcolours[colour_stars];
   const bool labels = show_star_names || show_bayer_letters || show_flamsteed_numbers;
+  // Stars whose sprites fall wholly off the frame are counted and not drawn: not when labels (which reach past the
+  // sprites), printed discs, twinkling (which takes its turns of the jitter for every star) or the record of the
+  // stars drawn want every star's pixel.
+  const bool cull = !labels && !printmode && !c.twinkle && !starlayerstate.drawnstars;
   const bool far = observer_far != 0;
   const T3x3matrix& view = skycamera.view;
   const T3dvector camera = skycamera.position;
 
   const std::uint8_t* begin = block.data();
   const std::uint8_t* end = begin + block.size();
+  const auto countstar = [] {
+    ++starsdrawn;
+    if (star_mag_offset > 0 && starprompt_armed && starsdrawn > maxstars) raisestarprompt();
+  };
   Tstarfields f;
   // The sprites of the sector are drawn as a run; the orbits' lines wait for the sprites before them.
   struct Trun {
@@ -535,21 +572,29 @@ void drawstarsector(int row) {
       m = varstarmagnitude(record, f.end, currentjd);
       if (!far && m > c.limit) continue;
     }
-    const Tpixeld px = projectd(v);
-    const int xi = static_cast<int>(px.x), yi = static_cast<int>(px.y);
     if (far) {
       const double own = norm2(T3dvector(recordposition(record)));
       const double ratio = own > 0 ? norm2(pos) / own : 1.0;
       if (ratio > 0 && std::isfinite(ratio)) m = static_cast<int>(m + 108.57362047581293 * std::log(ratio));
       if (m > c.limit) continue;
     }
-    if (orbit && show_double_star_orbits) {
+    const bool sketched = orbit && show_double_star_orbits;
+    if (cull && !sketched) {
+      const int reach = reachbymagnitude.of(m);
+      if (!maylandwithin(v, rasterclip.xmin - reach, rasterclip.ymin - reach, rasterclip.xmax + reach,
+                         rasterclip.ymax + reach)) {
+        countstar();
+        continue;
+      }
+    }
+    const Tpixeld px = projectd(v);
+    const int xi = static_cast<int>(px.x), yi = static_cast<int>(px.y);
+    if (sketched) {
       flushstarrun();
       drawstarorbit(c, orbit, primary);
     }
 
-    ++starsdrawn;
-    if (star_mag_offset > 0 && starprompt_armed && starsdrawn > maxstars) raisestarprompt();
+    countstar();
 
     const int r = printmode ? drawprintstar(c, f, m, xi, yi) : drawscreenstar(c, f, offset, m, px.x, px.y);
     if (labels) queuestarlabel(c, f, name, px.x, px.y, xi, yi, r, m);
@@ -579,8 +624,10 @@ void drawskyobjects() {
     painterstate.printcanvas->settextalign(canvastextcentre);
   }
   if ((show_deepsky_symbols || deepsky_image_pass) && show_deepsky) drawdeepsky();
+  preparereach();
   for (int s = 0; s < sectors; ++s) drawstarsector(s);
   if (usnofieldshown()) drawstarsector(-1);
   drawstarsector(-2);
+  reachbymagnitude.ready = false;
   if (2 * starsdrawn < maxstars) starprompt_armed = 1;
 }

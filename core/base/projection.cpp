@@ -144,6 +144,18 @@ Tpixeld projectd(double x, double y, double z) {
   return {chartview.cx + p.X * chartview.sx, chartview.cy - p.Y * chartview.sy};
 }
 
+// The pixel is (cx + x w sx, cy - y w sy) with w = theta / r >= 3 / (2 n + z) (theta (2 + cos) - 3 sin grows from 0
+// on 0..pi): a coordinate whose bound already lies past an edge lies past it.
+bool maylandwithin(const T3dvector& v, double x0, double y0, double x1, double y1) {
+  if (projectionkind != azimuthalequidistant || !(chartview.sx > 0) || !(chartview.sy > 0)) return true;
+  const double n = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  // 3 |x| sx against the edge's distance from the centre times 2 n + z (positive), with room for rounding.
+  const double d = (2 * n + v.z) * (1 + 1e-9);
+  const double dx = v.x > 0 ? x1 - chartview.cx : chartview.cx - x0;
+  const double dy = v.y > 0 ? chartview.cy - y0 : y1 - chartview.cy;
+  return !(dx >= 0 && 3 * std::fabs(v.x) * chartview.sx > dx * d) && !(dy >= 0 && 3 * std::fabs(v.y) * chartview.sy > dy * d);
+}
+
 Tpixelf projectdf(double x, double y, double z) {
   const Tpixeld p = projectd(x, y, z);
   return {static_cast<float>(p.x), static_cast<float>(p.y)};

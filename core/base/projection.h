@@ -105,6 +105,10 @@ inline Tpixel project(const T3dvector& v) { return project(v.x, v.y, v.z); }
 inline Tpixeld projectd(const T3dvector& v) { return projectd(v.x, v.y, v.z); }
 inline Tpixelf projectdf(const T3dvector& v) { return projectdf(v.x, v.y, v.z); }
 inline Tpixel projectf(const T3fvector& v) { return projectf(v.x, v.y, v.z); }
+// False when the view-space vector v surely lands outside the pixel rectangle x0..x1, y0..y1, told without the
+// angle the azimuthal equidistant projection needs (from theta >= 3 sin(theta) / (2 + cos(theta))); true when it
+// may land inside, and always for the other projections, whose pixels cost little.
+bool maylandwithin(const T3dvector& v, double x0, double y0, double x1, double y1);
 
 // ---- Inverse projections ----------------------------------------------------------------------------------
 // View-space direction under a pixel (not always unit length: gnomonic (X, Y, 1), azimuthal equidistant of

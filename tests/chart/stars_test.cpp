@@ -12,7 +12,9 @@
 #include "chart/layers/solarsystem.h"
 #include "chart/layers/stardiscs.h"
 #include "chart/layers/stars.h"
+#include "chart/view/camera.h"
 #include "chart/view/canvas.h"
+#include "core/base/projection.h"
 #include "core/base/timescales.h"
 #include "core/model/skymodel.h"
 #include "raster/additive.h"
@@ -385,6 +387,43 @@ TEST_F(Stars, TwinklingDrawsFromTheJitterSequence) {
   const std::uint32_t after = starlayerstate.jitterstate;
   drawstarsector(0);
   EXPECT_EQ(starlayerstate.jitterstate, after);
+}
+
+// Stars beside the right edge of a wide sky, every one off the frame: the faint ones light nothing, the glow of the
+// bright one reaches in. The frame and the count are those of the walk that projects every star (the
+// one that records the stars drawn).
+TEST_F(Stars, StarsBesideTheFrameDrawWhatTheirGlowReachesAndAreCounted) {
+  ASSERT_EQ(createstarbitmaps(0), 0);
+  projectionkind = azimuthalequidistant;
+  chartview.field = 1.0;
+  setchartgeometry();
+  initprojection();
+  const int bright = star_limit_mag - 1200;  // the brightest row
+  const int radius = starbitmaps.at(starspriterow(starbrightness(star_limit_mag, bright)), starspriteclass(6)).radius;
+  ASSERT_GT(radius, 24);
+  // Angles to the right of the view direction: the sector's centre lies radius - 8 pixels past the last column.
+  const double edge = (399 - chartview.cx) * chartview.ux, a = edge + (radius - 8) * chartview.ux;
+  putsector(0, {star(std::tan(a), 0, bright), star(std::tan(a + 0.004), 0.003, 580), star(std::tan(a), -0.004, 590),
+                star(std::tan(a - 0.003), 0, 600)});
+  const auto frame = [](bool recorded) {
+    clearframebuffer(0);
+    drawn.clear();
+    starlayerstate.drawnstars = recorded ? &drawn : nullptr;
+    drawskyobjects();
+    starlayerstate.drawnstars = &drawn;
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 400; ++x) pixels.push_back(pixel(x, y));
+    return std::pair{pixels, starsdrawn};
+  };
+  const auto projected = frame(true);
+  ASSERT_EQ(drawn.size(), 4u);
+  for (const Tdrawnstar& d : drawn) EXPECT_GT(d.x, 399 + 4);
+  const auto walked = frame(false);
+  EXPECT_EQ(walked.second, 4);
+  EXPECT_EQ(walked.first, projected.first);
+  EXPECT_FALSE(lit().empty());
+  freestarbitmaps();
 }
 
 TEST_F(Stars, ColourIndicesChooseSpriteClassesAndPrintColours) {

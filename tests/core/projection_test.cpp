@@ -306,6 +306,43 @@ TEST_F(Projection, ConeThresholdsNeverCullASectorReachingIntoTheField) {
   }
 }
 
+// A direction told off a rectangle lands off it, and one landing well past an edge (a fifth of the edge's distance
+// from the centre pixel) up to 110 degrees from the view direction is told off. The other projections always answer
+// that it may land within.
+TEST_F(Projection, DirectionsToldOffARectangleLandOffIt) {
+  const double rectangles[][4] = {{0, 0, 639, 399}, {100, 50, 500, 380}, {-40, 10, 200, 120}, {400, -300, 900, 100}};
+  for (int kind = 0; kind < 4; ++kind) {
+    projectionkind = kind;
+    for (const auto& r : rectangles) {
+      SCOPED_TRACE(testing::Message() << kindnames[kind] << " " << r[0] << " " << r[1] << " " << r[2] << " " << r[3]);
+      int told = 0;
+      for (int i = 1; i < 180; ++i)
+        for (int k = 0; k < 72; ++k) {
+          const T3dvector v = direction(i * deg, k * 5 * deg, 0.5 + (i % 7));
+          const Tpixeld p = projectd(v);
+          const bool within = maylandwithin(v, r[0], r[1], r[2], r[3]);
+          if (kind != azimuthalequidistant) {
+            ASSERT_TRUE(within);
+            continue;
+          }
+          if (!within) {
+            ++told;
+            ASSERT_TRUE(p.x < r[0] || p.x > r[2] || p.y < r[1] || p.y > r[3]) << i << " " << k;
+          }
+          const double cx = chartview.cx, cy = chartview.cy;
+          if (i > 110 || cx < r[0] || cx > r[2] || cy < r[1] || cy > r[3]) continue;
+          const double fx = (p.x - cx) / (p.x > cx ? r[2] - cx : r[0] - cx);
+          const double fy = (p.y - cy) / (p.y > cy ? r[3] - cy : r[1] - cy);
+          if (fx > 1.2 || fy > 1.2) EXPECT_FALSE(within) << i << " " << k;
+        }
+      if (kind == azimuthalequidistant) EXPECT_GT(told, 0);
+    }
+  }
+  projectionkind = azimuthalequidistant;
+  EXPECT_TRUE(maylandwithin(T3dvector(0, 0, 0), 0, 0, 639, 399));
+  EXPECT_TRUE(maylandwithin(T3dvector(std::nan(""), 1, 1), 0, 0, 639, 399));
+}
+
 TEST_F(Projection, UnknownKindDoesNothing) {
   projectionkind = 7;
   frontlimit = 0.123;
