@@ -56,6 +56,8 @@ class TEclipseSearchDialog : public THelpDialog {
   // A click of a spin arrow: code 0 line up, 1 line down; firstspin for 901. Texts that are not numbers are left
   // as they are.
   void EvVScroll(int code, bool firstspin);
+  // The box "Escludi eclissi di penombra", null for the solar search (tests).
+  QCheckBox* excludepenumbralbox() const { return excludepenumbral; }
 
  protected:
   TEclipseSearchDialog(QWidget* parent, Teclipsehost& host, int resourceid, const QString& caption,

@@ -644,7 +644,7 @@ TMinorBodyDialog::TMinorBodyDialog(QWidget* parent, bool comet) : THelpDialog(pa
   addstatic(idimportlabel, QStringLiteral("Crea lista da un file in formato"));
   QPushButton* ownformat = addbutton(idimportown, QStringLiteral("Quilmar"));
   QPushButton* mpcformat = addbutton(idimportmpc, QStringLiteral("MPC"));
-  QPushButton* astorbformat = comet ? nullptr : addbutton(idimportastorb, QStringLiteral("ASTORB"));
+  astorbformat = comet ? nullptr : addbutton(idimportastorb, QStringLiteral("ASTORB"));
   QPushButton* userformat = addbutton(idimportuser, QStringLiteral("definito dall'utente"));
   stretch();
   end();

@@ -57,6 +57,8 @@ class TBodyFilterDialog : public THelpDialog {
 
  public:
   explicit TBodyFilterDialog(QWidget* parent);
+  // The lower bound field of a test (filterperihelion...), for tests.
+  TEdit* minimumfield(std::size_t test) const { return minimums[test]; }
 
  protected:
   void setupwindow() override;
@@ -84,6 +86,10 @@ class TCustomFormatDialog : public THelpDialog {
   explicit TCustomFormatDialog(QWidget* parent);
   // The fields of a format, one row each.
   static constexpr std::size_t formatrowcount = 13;
+  // The position and the length field of a format row (tests): 0 size, 1 eccentricity, 2 perihelion, 3
+  // inclination, 4 node, 5 name, 6 number, 7 mean anomaly, 8 year, 9 month, 10 day, 11 H, 12 G.
+  TEdit* positionfield(std::size_t row) const { return positions[row]; }
+  TEdit* lengthfield(std::size_t row) const { return lengths[row]; }
 
  protected:
   void setupwindow() override;
@@ -121,6 +127,8 @@ class TMinorBodyEdit : public THelpDialog {
 
  public:
   TMinorBodyEdit(QWidget* parent, Tminorbody& body, bool comet);
+  // The field of an element (elementname...), null for one the kind lacks (tests).
+  TEdit* elementfield(Telementfield field) const { return edits[static_cast<std::size_t>(field)]; }
 
  protected:
   void setupwindow() override;
@@ -149,6 +157,11 @@ class TMinorBodyDialog : public THelpDialog {
 
  public:
   TMinorBodyDialog(QWidget* parent, bool comet);
+  // Controls by name (tests): the lists of the bodies shown and of the whole table; the ASTORB import button,
+  // null for comets.
+  TIncrementalListBox* visiblelist() const { return visible; }
+  TIncrementalListBox* fulllist() const { return full; }
+  QPushButton* astorbbutton() const { return astorbformat; }
 
  protected:
   void setupwindow() override;
@@ -179,6 +192,7 @@ class TMinorBodyDialog : public THelpDialog {
   QCheckBox* labels = nullptr;
   TIncrementalListBox* visible = nullptr;
   TIncrementalListBox* full = nullptr;
+  QPushButton* astorbformat = nullptr;  // asteroids only
   QLabel* dateline = nullptr;
 };
 class TAsteroidDialog : public TMinorBodyDialog {

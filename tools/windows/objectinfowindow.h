@@ -68,6 +68,15 @@ class TStarDialog : public THelpDialog {
   bool descriptionmodified() const;
   const std::string& picturename() const { return picture_; }
   QTabWidget* tabs() const { return tabs_; }
+  // Controls by name (tests): the names list, the "Aggiungi nome proprio...", picture and "diag. H-R" buttons,
+  // the radio button of mark shape k (tools/objectinfo.h), the telescope's "Punta" and "Sincronizza".
+  QListWidget* names() const { return names_; }
+  QPushButton* propername() const { return propername_; }
+  QPushButton* picturebutton() const { return picturebutton_; }
+  QPushButton* hrdiagram() const { return hrdiagram_; }
+  QRadioButton* markshape(int k) const { return markshapes_[static_cast<std::size_t>(k)]; }
+  QPushButton* gotobutton() const { return goto_; }
+  QPushButton* syncbutton() const { return sync_; }
 
  protected:
   void setupwindow() override;

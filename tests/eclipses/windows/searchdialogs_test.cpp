@@ -1,4 +1,5 @@
 // The eclipse search dialogs and result lists, driven by their control ids (offscreen).
+#include <QCheckBox>
 #include <QListWidget>
 #include <QToolButton>
 
@@ -41,7 +42,7 @@ TEST_F(SearchDialogs, YearsStartAtTheChartsYearAndSpin) {
   EXPECT_EQ(dialog.windowTitle().toStdString(), "Eclissi di Sole");
   EXPECT_EQ(years(dialog), "2024/2024");
   EXPECT_EQ(dialog.text(801).toStdString(), "Anni validi: da -1400 a 3000");
-  EXPECT_EQ(dialog.control(201), nullptr);  // no penumbral option for the Sun
+  EXPECT_EQ(dialog.excludepenumbralbox(), nullptr);  // no penumbral option for the Sun
   spin(dialog, 901, 1);
   EXPECT_EQ(years(dialog), "2023/2024");
   spin(dialog, 902, 1);
@@ -62,7 +63,7 @@ TEST_F(SearchDialogs, ChartYearOutsideTheSpanStartsAtItsEnd) {
   TEclipseDialog dialog(nullptr, host);
   dialog.setupdialog();
   EXPECT_EQ(years(dialog), "-1400/-1400");
-  EXPECT_NE(dialog.control(201), nullptr);
+  EXPECT_NE(dialog.excludepenumbralbox(), nullptr);
 }
 
 // Texts that are no year of the span are refused with a message owned by the search dialog, and nothing is

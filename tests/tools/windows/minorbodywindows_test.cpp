@@ -24,6 +24,8 @@
 #include "core/model/skymodel.h"
 #include "core/solarsystem/columns.h"
 #include "tests/tools/windows/windowtestsupport.h"
+#include "widgets/typeahead.h"
+#include "widgets/validators.h"
 
 namespace {
 
@@ -102,8 +104,8 @@ class MinorBodyWindows : public windowtest::WindowTest {
 TEST_F(MinorBodyWindows, MpcorbExcerptImportsThroughTheDialog) {
   TAsteroidDialog dialog(nullptr);
   dialog.setupdialog();
-  auto* visible = dialog.control<QListWidget>(501);
-  auto* full = dialog.control<QListWidget>(502);
+  auto* visible = dialog.visiblelist();
+  auto* full = dialog.fulllist();
   ASSERT_TRUE(visible && full);
 
   // The filter dialog cancelled: no import, the table as it was.
@@ -152,12 +154,12 @@ TEST_F(MinorBodyWindows, CometAndAstorbExcerptsAndAFileThatIsNoElementFile) {
   {
     TCometDialog comets(nullptr);
     comets.setupdialog();
-    EXPECT_EQ(comets.control(607), nullptr);  // no ASTORB for comets
+    EXPECT_EQ(comets.astorbbutton(), nullptr);  // no ASTORB for comets
     files = {kData + "CometEls-excerpt.txt"};
     onnextmodal([](THelpDialog* filter) { filter->click(idok); }, &comets);
     comets.click(601);
     EXPECT_EQ(chooser.back().title, "Importa database comete MPC");
-    const auto names = texts(comets.control<QListWidget>(502));
+    const auto names = texts(comets.fulllist());
     ASSERT_EQ(names.size(), 6u);
     EXPECT_EQ(names[0], "0001P 1P/Halley");
   }
@@ -167,7 +169,7 @@ TEST_F(MinorBodyWindows, CometAndAstorbExcerptsAndAFileThatIsNoElementFile) {
   onnextmodal([](THelpDialog* filter) { filter->click(idok); }, &dialog);
   dialog.click(607);
   EXPECT_EQ(chooser.back().title, "Importa database asteroidi ASTORB");
-  const auto astorb = texts(dialog.control<QListWidget>(502));
+  const auto astorb = texts(dialog.fulllist());
   ASSERT_EQ(astorb.size(), 2u);
   EXPECT_NE(astorb[0].find("Ceres"), std::string::npos);
   EXPECT_NE(astorb[1].find("Hertzsprung"), std::string::npos);
@@ -206,7 +208,7 @@ TEST_F(MinorBodyWindows, ExportedTableImportsAgainWithItsOwnType) {
   dialog.click(609);
   EXPECT_EQ(chooser.back().title, "Importa database asteroidi Quilmar");
   EXPECT_EQ(chooser.back().filters, "File .VSA|*.vsa|");
-  EXPECT_EQ(texts(dialog.control<QListWidget>(502)), (std::vector<std::string>{"1 Alfa", "2 Beta"}));
+  EXPECT_EQ(texts(dialog.fulllist()), (std::vector<std::string>{"1 Alfa", "2 Beta"}));
 }
 
 // ---- Moves, add, edit, delete ----------------------------------------------------------------------------------------
@@ -216,8 +218,8 @@ TEST_F(MinorBodyWindows, AddSelectedTakesEachTextOnce) {
   std::strcpy(asteroidlist.records[2].designation, "1");
   TAsteroidDialog dialog(nullptr);
   dialog.setupdialog();
-  auto* visible = dialog.control<QListWidget>(501);
-  auto* full = dialog.control<QListWidget>(502);
+  auto* visible = dialog.visiblelist();
+  auto* full = dialog.fulllist();
   selectrows(full, {0, 2});
   dialog.click(603);
   EXPECT_EQ(texts(visible), (std::vector<std::string>{"1 Alfa"}));
@@ -257,7 +259,7 @@ TEST_F(MinorBodyWindows, DeleteAsksOnceAndKeepsTheOrder) {
   maketable({"A", "B", "C", "D", "E"});
   TAsteroidDialog dialog(nullptr);
   dialog.setupdialog();
-  auto* full = dialog.control<QListWidget>(502);
+  auto* full = dialog.fulllist();
   selectrows(full, {1, 2, 4});
   answers = {Tanswer::no};
   dialog.click(612);
@@ -294,11 +296,11 @@ TEST_F(MinorBodyWindows, AddAndEditThroughTheEditors) {
   ASSERT_EQ(asteroidlist.records.size(), 3u);
   EXPECT_EQ(asteroidlist.records[2].number, 433);
   EXPECT_EQ(dialog.text(801), QString());
-  EXPECT_EQ(texts(dialog.control<QListWidget>(502)).back(), "433 Nuovo");
-  EXPECT_TRUE(texts(dialog.control<QListWidget>(501)).empty());
+  EXPECT_EQ(texts(dialog.fulllist()).back(), "433 Nuovo");
+  EXPECT_TRUE(texts(dialog.visiblelist()).empty());
 
   // "Modifica" with two lines selected edits the topmost.
-  selectrows(dialog.control<QListWidget>(502), {1, 2});
+  selectrows(dialog.fulllist(), {1, 2});
   onnextmodal([](THelpDialog* editor) {
     EXPECT_EQ(editor->text(107), QStringLiteral("Beta"));
     editor->settext(104, QStringLiteral("180"));
@@ -337,7 +339,7 @@ TEST_F(MinorBodyWindows, CometEditorShowsAndStoresThePerihelionDistance) {
   {
     TCometEdit editor(nullptr, body);
     editor.setupdialog();
-    EXPECT_EQ(editor.control(108), nullptr);
+    EXPECT_EQ(editor.elementfield(elementnumber), nullptr);
     EXPECT_EQ(editor.text(101), QStringLiteral("1.000000"));
     editor.click(idok);
     EXPECT_NEAR(body.distance, 2.5, 1e-12);
@@ -367,9 +369,9 @@ TEST_F(MinorBodyWindows, FilterDialogClampsAndShowsAgain) {
     EXPECT_EQ(dialog.text(107), QStringLiteral("-INF"));
     EXPECT_EQ(dialog.text(116), QStringLiteral("24"));
     EXPECT_EQ(dialog.text(120), QStringLiteral("180"));
-    EXPECT_FALSE(dialog.control(101)->isEnabled());
+    EXPECT_FALSE(dialog.minimumfield(filterperihelion)->isEnabled());
     dialog.click(201);
-    EXPECT_TRUE(dialog.control(101)->isEnabled());
+    EXPECT_TRUE(dialog.minimumfield(filterperihelion)->isEnabled());
     EXPECT_EQ(minorbodyfilter.on, 1);
     dialog.settext(101, QStringLiteral("-5"));
     dialog.settext(103, QStringLiteral("3"));
@@ -427,7 +429,7 @@ TEST_F(MinorBodyWindows, FilterButtonShowsWhatPassesAndHidesNothing) {
     filter->click(idok);
   }, &dialog);
   dialog.click(608);
-  EXPECT_EQ(texts(dialog.control<QListWidget>(501)), (std::vector<std::string>{"1 Vicino", "3 Visto"}));
+  EXPECT_EQ(texts(dialog.visiblelist()), (std::vector<std::string>{"1 Vicino", "3 Visto"}));
 }
 
 // ---- User column format ------------------------------------------------------------------------------------------------
@@ -438,14 +440,14 @@ TEST_F(MinorBodyWindows, FormatDialogFirstOpeningAndItsButtons) {
   EXPECT_EQ(dialog.checkstate(701), 1);
   EXPECT_EQ(dialog.checkstate(703), 1);
   EXPECT_EQ(dialog.checkstate(705), 1);
-  EXPECT_FALSE(dialog.control(117)->isEnabled());
-  EXPECT_FALSE(dialog.control(121)->isEnabled());
+  EXPECT_FALSE(dialog.positionfield(7)->isEnabled());
+  EXPECT_FALSE(dialog.positionfield(9)->isEnabled());
   EXPECT_EQ(dialog.text(810), QStringLiteral("JD"));
   dialog.click(707);
-  EXPECT_TRUE(dialog.control(121)->isEnabled());
+  EXPECT_TRUE(dialog.positionfield(9)->isEnabled());
   EXPECT_EQ(dialog.text(810), QStringLiteral("anno"));
   dialog.click(705);
-  EXPECT_FALSE(dialog.control(124)->isEnabled());
+  EXPECT_FALSE(dialog.lengthfield(10)->isEnabled());
   EXPECT_EQ(dialog.text(810), QStringLiteral("JD"));
   dialog.click(704);
   EXPECT_EQ(dialog.text(802), QStringLiteral("semiasse maggiore (UA)"));

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 
 #include <cmath>
@@ -98,20 +99,20 @@ TEST_F(InfoWindow, PagesByKind) {
   TStarDialog* asteroid = open(Object::asteroid(0));
   EXPECT_EQ(asteroid->tabs()->tabText(2), "Orbita");
   EXPECT_EQ(asteroid->windowTitle(), "1 Ceres");
-  EXPECT_TRUE(asteroid->control<QPushButton>(603)->isHidden());
+  EXPECT_TRUE(asteroid->propername()->isHidden());
 
   TStarDialog* coloured = open(star(88.79, 7.41, 150 * parsec, 45, 185));
   EXPECT_EQ(coloured->tabs()->tabText(2), "Magnitudine");
   coloured->showdatapage(2);
-  EXPECT_FALSE(coloured->control<QPushButton>(609)->isHidden());
-  EXPECT_FALSE(coloured->control<QPushButton>(603)->isHidden());
+  EXPECT_FALSE(coloured->hrdiagram()->isHidden());
+  EXPECT_FALSE(coloured->propername()->isHidden());
   TStarDialog* plain = open(star(88.79, 7.41, 150 * parsec, 45));
   plain->showdatapage(2);
-  EXPECT_TRUE(plain->control<QPushButton>(609)->isHidden());
+  EXPECT_TRUE(plain->hrdiagram()->isHidden());
   // Without a distance (2^93 m) there is no H-R diagram either.
   TStarDialog* far = open(star(88.79, 7.41, 9.903520314283042e27, 45, 185));
   far->showdatapage(2);
-  EXPECT_TRUE(far->control<QPushButton>(609)->isHidden());
+  EXPECT_TRUE(far->hrdiagram()->isHidden());
   minorbodylists.reset();
 }
 
@@ -165,7 +166,7 @@ TEST_F(InfoWindow, MarkShapes) {
   const Object o = Object::body(bodyjupiter);
   TStarDialog* w = open(o);
   EXPECT_EQ(w->checkstate(201), 0);
-  EXPECT_FALSE(w->control(701)->isEnabled());
+  EXPECT_FALSE(w->markshape(0)->isEnabled());
   w->click(201);
   EXPECT_EQ(objectmarkshape(o), 4);
   for (const Case& c : table) {
@@ -191,7 +192,7 @@ TEST_F(InfoWindow, MarkShapes) {
   EXPECT_EQ(w->text(102), "");
   w->click(201);
   EXPECT_EQ(findobjectmark(o), nullptr);
-  EXPECT_FALSE(w->control(702)->isEnabled());
+  EXPECT_FALSE(w->markshape(1)->isEnabled());
 }
 
 // The closing question comes before the edits are forgotten: Cancel keeps the window and its edits (a second
@@ -257,7 +258,7 @@ TEST_F(InfoWindow, Picture) {
   ASSERT_TRUE(image.save(QString::fromStdString((root / "user" / "quilmar" / "immagini" / "m.jpg").string())));
   ASSERT_TRUE(savedescription("Giove", "", "m.jpg").ok());
   TStarDialog* w = open(Object::body(bodyjupiter));
-  EXPECT_FALSE(w->control<QPushButton>(602)->isHidden());
+  EXPECT_FALSE(w->picturebutton()->isHidden());
   w->click(602);
   const QList<TBitmapView*> views = w->findChildren<TBitmapView*>();
   ASSERT_EQ(views.size(), 1);
@@ -266,7 +267,7 @@ TEST_F(InfoWindow, Picture) {
   std::filesystem::create_directories(root / "user" / "quilmar" / "dati");
   std::ofstream(root / "user" / "quilmar" / "dati" / "desc.dat") << "Giove@@../m.jpg\n";
   TStarDialog* bad = open(Object::body(bodyjupiter));
-  EXPECT_TRUE(bad->control<QPushButton>(602)->isHidden());
+  EXPECT_TRUE(bad->picturebutton()->isHidden());
   EXPECT_EQ(bad->picturename(), "");
 }
 
@@ -274,8 +275,8 @@ TEST_F(InfoWindow, Picture) {
 // "Sincronizza" syncs on it, and the go-to option closes the window.
 TEST_F(InfoWindow, TelescopeGoToAndSyncWithTheSimulator) {
   TStarDialog* w = open(Object::body(bodyjupiter));
-  EXPECT_FALSE(w->control(606)->isEnabled());
-  EXPECT_FALSE(w->control(607)->isEnabled());
+  EXPECT_FALSE(w->gotobutton()->isEnabled());
+  EXPECT_FALSE(w->syncbutton()->isEnabled());
 
   registerbuiltinautomationclasses();
   resetsimulatorstate();
@@ -284,8 +285,8 @@ TEST_F(InfoWindow, TelescopeGoToAndSyncWithTheSimulator) {
   telescopestate.telescope = maketelescope(telescopetype_ascom);
   ASSERT_EQ(telescopestate.telescope->Open("COM1"), 1);
   w->refresh();
-  EXPECT_TRUE(w->control(606)->isEnabled());
-  EXPECT_TRUE(w->control(607)->isEnabled());
+  EXPECT_TRUE(w->gotobutton()->isEnabled());
+  EXPECT_TRUE(w->syncbutton()->isEnabled());
 
   double ra = 0, dec = 0;
   ASSERT_TRUE(telescopetarget(Object::body(bodyjupiter), ra, dec));
@@ -339,7 +340,7 @@ TEST_F(InfoWindow, ManyWindows) {
 // The names list: every name of the object, the first the caption; a double click makes a name the caption.
 TEST_F(InfoWindow, NamesAndCaption) {
   TStarDialog* w = open(Object::body(bodyearth));
-  auto* names = w->control<QListWidget>(501);
+  auto* names = w->names();
   ASSERT_EQ(names->count(), 1);
   EXPECT_EQ(w->windowTitle(), names->item(0)->text());
 }
