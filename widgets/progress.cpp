@@ -14,6 +14,9 @@
 
 namespace {
 
+// The controls' ids (their names for tests and help pages).
+constexpr int idprompt = 130, idgauge = 101;
+
 // Holds back, while the dialog handles its events, the events that would run other parts of the program:
 // timers and repaint requests of every object outside the dialog. They are posted again afterwards, one per
 // receiver and kind, and are delivered once the computation has returned.
@@ -76,12 +79,12 @@ TProgressWithAbort::TProgressWithAbort(QWidget* parent)
 TProgressWithAbort::TProgressWithAbort(QWidget* parent, int resourceid, const QString& caption, const QString& text)
     : THelpDialog(parent, resourceid) {
   setWindowTitle(caption);
-  addstatic(130, text);
+  addstatic(idprompt, text);
   gauge = new QProgressBar(this);
   gauge->setRange(0, 100);
   gauge->setFormat(QStringLiteral("%p%"));
   gauge->setTextVisible(true);
-  addcontrol(101, gauge);
+  addcontrol(idgauge, gauge);
   row();
   stretch();
   addbutton(idcancel, QStringLiteral("Annulla"));

@@ -56,6 +56,8 @@ class TLocationDialog : public THelpDialog {
   QPushButton* siteaddbutton() const { return addsitebutton; }
   QPushButton* siteremovebutton() const { return removesitebutton; }
   QPushButton* mapopenbutton() const { return mapbutton; }
+  TIncrementalComboBox* sitescombo() const { return sites; }
+  TIncrementalListBox* bodieslist() const { return bodies; }
 
  protected:
   void setupwindow() override;

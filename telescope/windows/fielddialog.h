@@ -27,6 +27,7 @@ class TFieldDialog : public THelpDialog {
   const Topticsdatabases& databases() const { return db_; }
   int fieldfocustype() const { return focustype_; }
   // Controls by name (tests).
+  TEdit* telescopefocalfield() const { return telescopefocal; }
   TEdit* opticsfocalfield() const { return opticsfocal; }
   TEdit* sensorwidthfield() const { return sensorwidth; }
   QPushButton* removetelescopebutton() const { return removetelescope; }

@@ -157,10 +157,10 @@ std::int32_t offset = 30;
 class Tsample : public THelpDialog {
  public:
   explicit Tsample(QWidget* parent = nullptr) : THelpDialog(parent, 4014) {
-    addcheck(201, "Visualizza le stelle");
+    stars = addcheck(201, "Visualizza le stelle");
     addedit(101, new TMvValidator);
     addbutton(601, "default");
-    addedit(102, new TYearRangeValidator);
+    year = addedit(102, new TYearRangeValidator);
     addbuttons();
     oncommand(201, [this] {
       showstars = checkstate(201);
@@ -179,6 +179,8 @@ class Tsample : public THelpDialog {
     });
   }
   int changes = 0, edits = 0, redraws = 0;
+  QCheckBox* stars = nullptr;
+  TEdit* year = nullptr;
 
  protected:
   void setupwindow() override {
@@ -329,7 +331,7 @@ TEST_F(SampleDialog, OkChecksTheEditsAndStaysOpenOnARefusal) {
   EXPECT_EQ(messages.shown[0].text, "L'anno deve essere compreso tra -1000000 e 1000000");
   EXPECT_EQ(messages.shown[0].owner, &dialog) << "the refusal is owned by the edit control's window";
   EXPECT_TRUE(dialog.isVisible());
-  EXPECT_EQ(QApplication::focusWidget(), dialog.control(102));
+  EXPECT_EQ(QApplication::focusWidget(), dialog.year);
   dialog.settext(102, "1999");
   dialog.click(idok);
   EXPECT_FALSE(dialog.isVisible());
@@ -343,12 +345,12 @@ TEST_F(SampleDialog, LeavingARefusedEditForAnotherControlTakesTheFocusBack) {
   dialog.show();
   QApplication::setActiveWindow(&dialog);
   dialog.settext(102, "1000001");
-  dialog.control(102)->setFocus();
+  dialog.year->setFocus();
   QApplication::processEvents();
-  dialog.control(201)->setFocus();  // to another control of the dialog
+  dialog.stars->setFocus();  // to another control of the dialog
   QApplication::processEvents();
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(QApplication::focusWidget(), dialog.control(102));
+  EXPECT_EQ(QApplication::focusWidget(), dialog.year);
   // Going to Cancel is not checked.
   dialog.control(idcancel)->setFocus();
   QApplication::processEvents();

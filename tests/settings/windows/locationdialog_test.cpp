@@ -21,6 +21,7 @@
 #include "settings/timesetting.h"
 #include "settings/windows/locationdialog.h"
 #include "settings/windows/sitemap.h"
+#include "widgets/typeahead.h"
 #include "widgets/validators.h"
 #include "windowstestsupport.h"
 
@@ -56,14 +57,14 @@ TEST_F(LocationDialogTest, OpensOnTheObserverAndShowsDms) {
   dialog.setupdialog();
   grabwindow(&dialog, "locationdialog");
   EXPECT_EQ(dialog.selection(301), 0);
-  EXPECT_EQ(dialog.control<QComboBox>(301)->count(), 5);
+  EXPECT_EQ(dialog.sitescombo()->count(), 5);
   EXPECT_EQ(dialog.text(101) + " " + dialog.text(102) + " " + dialog.text(103) + " " + dialog.text(104) + " " +
                 dialog.text(105),
             "045 00 00 00 N");
   EXPECT_EQ(dialog.text(106) + " " + dialog.text(110), "09 E");
   EXPECT_EQ(dialog.text(801), "Latitudine");
   EXPECT_TRUE(dialog.mapopenbutton()->isEnabled()) << "an Earth surface site has the map";
-  EXPECT_EQ(dialog.control<QListWidget>(501)->count(), 33);
+  EXPECT_EQ(dialog.bodieslist()->count(), 33);
   // A stored site.
   dialog.select(301, 1);
   EXPECT_EQ(dialog.text(101) + " " + dialog.text(102) + " " + dialog.text(103) + "." + dialog.text(104), "045 28 10.92");
@@ -126,10 +127,10 @@ TEST_F(LocationDialogTest, TheSunSwitchesACentreViewToHeliocentric) {
   dialog.setupdialog();
   dialog.click(201);  // planetocentric
   EXPECT_FALSE(dialog.latitudefield(0)->isEnabled());
-  dialog.control<QListWidget>(501)->setCurrentRow(0);  // the Sun
+  dialog.bodieslist()->setCurrentRow(0);  // the Sun
   EXPECT_EQ(dialog.checkstate(202), 1);
   EXPECT_EQ(dialog.checkstate(201), 0);
-  dialog.control<QListWidget>(501)->setCurrentRow(5);  // Mars
+  dialog.bodieslist()->setCurrentRow(5);  // Mars
   EXPECT_EQ(dialog.checkstate(201), 1);
   dialog.click(idok);
   EXPECT_EQ(observer_body, bodymars);

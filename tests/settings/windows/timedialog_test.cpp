@@ -138,7 +138,7 @@ TEST_F(TimeDialogTest, ZonesAndTheSystemZone) {
   setlocal(2024, 3, 10, 12, 0);
   TTimeDialog dialog(nullptr);
   dialog.setupdialog();
-  auto* combo = dialog.control<QComboBox>(302);
+  auto* combo = dialog.zonescombo();
   ASSERT_EQ(combo->count(), 51);
   EXPECT_EQ(combo->itemText(0), "GMT - 12.00");
   EXPECT_EQ(combo->itemText(24), "GMT");
@@ -159,7 +159,7 @@ TEST_F(TimeDialogTest, ZonesAndTheSystemZone) {
   EXPECT_TRUE(dialog.zonescombo()->isEnabled());
   // Choosing a fixed zone clears the system zone.
   dialog.click(201);
-  dialog.control<QComboBox>(302)->setEnabled(true);
+  dialog.zonescombo()->setEnabled(true);
   dialog.select(302, 24);
   EXPECT_EQ(dialog.checkstate(201), 0);
   EXPECT_EQ(timezoneinfo.Bias, 0);

@@ -160,7 +160,7 @@ TEST_F(FieldDialog, TheDatabasesGrowInOrderAndAreSavedInThePerUserFolder) {
   // Typing a focal length belongs to the built-in entry.
   d.select(501, 2);
   EXPECT_EQ(d.text(101), QStringLiteral("2032"));
-  d.control<QLineEdit>(101)->insert(QStringLiteral("0"));
+  d.telescopefocalfield()->insert(QStringLiteral("0"));
   EXPECT_EQ(d.selection(501), 0);
   EXPECT_FALSE(d.removetelescopebutton()->isEnabled());
   // Removing the last entry selects the one before.

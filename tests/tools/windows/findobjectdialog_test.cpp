@@ -98,7 +98,7 @@ TEST_F(FindDialog, BayerLetters) {
   TSearchObjectDialog d(nullptr);
   d.setupdialog();
   d.choosemode(1);
-  auto* letters = d.control<QListWidget>(501);
+  auto* letters = d.letterslist();
   ASSERT_EQ(letters->count(), 67);
   EXPECT_EQ(letters->item(0)->text(), "alfa");
   EXPECT_EQ(letters->item(2)->text(), "gamma");
@@ -110,7 +110,7 @@ TEST_F(FindDialog, BayerLetters) {
   EXPECT_EQ(bayerlettercode(50), 0xC1);  // A
   EXPECT_EQ(bayerlettercode(66), 0xD1);  // Q
   EXPECT_EQ(bayerlettercode(67), -1);
-  auto* constellations = d.control<QListWidget>(502);
+  auto* constellations = d.constellationslist();
   ASSERT_EQ(constellations->count(), 88);
   EXPECT_EQ(constellations->item(0)->text(), "Andromedae");
   EXPECT_EQ(constellations->currentRow(), 0);
@@ -121,7 +121,7 @@ TEST_F(FindDialog, BodyList) {
   TSearchObjectDialog d(nullptr);
   d.setupdialog();
   d.choosemode(5);
-  auto* list = d.control<QListWidget>(503);
+  auto* list = d.nameslist();
   ASSERT_EQ(list->count(), 33);
   EXPECT_EQ(list->item(0)->data(Qt::UserRole).toInt(), 0);
   EXPECT_EQ(list->item(3)->data(Qt::UserRole).toInt(), 3);
@@ -152,7 +152,7 @@ TEST_F(FindDialog, SameModeKeepsTheLists) {
   TSearchObjectDialog d(nullptr);
   d.setupdialog();
   d.choosemode(4);
-  auto* list = d.control<QListWidget>(503);
+  auto* list = d.nameslist();
   list->setCurrentRow(5);
   d.choosemode(4);
   EXPECT_EQ(list->currentRow(), 5);
@@ -168,7 +168,7 @@ TEST_F(FindDialog, FlamsteedNumberRange) {
   d.setupdialog();
   d.choosemode(2);
   d.show();
-  auto* edit = d.control<QLineEdit>(102);
+  auto* edit = d.flamsteedfield();
   QTest::keyClicks(edit, "x16a");
   EXPECT_EQ(edit->text(), "16");
   QTest::keyClicks(edit, "1");
@@ -199,7 +199,7 @@ TEST_F(FindDialog, NoSelectionStaysOpen) {
   TSearchObjectDialog d(nullptr);
   d.setupdialog();
   d.choosemode(4);
-  d.control<QListWidget>(503)->setCurrentRow(-1);
+  d.nameslist()->setCurrentRow(-1);
   d.show();
   d.click(1);
   EXPECT_TRUE(d.isVisible());
@@ -296,7 +296,7 @@ TEST_F(FindInData, BetelgeuseFiveWays) {
   const auto typed = [](int button, const char* number) {
     return [button, number](TSearchObjectDialog& d) {
       d.click(button);
-      QTest::keyClicks(d.control<QLineEdit>(101), number);
+      QTest::keyClicks(d.designationfield(), number);
     };
   };
   struct Case {
@@ -310,7 +310,7 @@ TEST_F(FindInData, BetelgeuseFiveWays) {
          pick(d, 502, "Orionis");
        }},
       {"58 Ori", 2, [](TSearchObjectDialog& d) {
-         QTest::keyClicks(d.control<QLineEdit>(102), "58");
+         QTest::keyClicks(d.flamsteedfield(), "58");
          pick(d, 502, "Orionis");
        }},
       {"HIP 27989", 3, typed(601, "27989")},
@@ -346,12 +346,12 @@ TEST_F(FindInData, OrionNebulaThreeWays) {
   EXPECT_EQ(messierof(messier), 42);
   const Tfound designation = search(10, [](TSearchObjectDialog& d) {
     d.click(601);
-    QTest::keyClicks(d.control<QLineEdit>(101), "42");
+    QTest::keyClicks(d.designationfield(), "42");
   });
   EXPECT_EQ(messierof(designation), 42);
   const Tfound ngc = search(10, [](TSearchObjectDialog& d) {
     d.click(602);
-    QTest::keyClicks(d.control<QLineEdit>(101), "1976");
+    QTest::keyClicks(d.designationfield(), "1976");
   });
   EXPECT_EQ(messierof(ngc), 42);
   EXPECT_LT(offcentre(ngc), 1e-6);
@@ -429,7 +429,7 @@ TEST_F(FindInData, NoticesAfterTheSearch) {
   show_horizon = 0;
   const Tfound none = search(3, [](TSearchObjectDialog& d) {
     d.click(601);
-    QTest::keyClicks(d.control<QLineEdit>(101), "999999");
+    QTest::keyClicks(d.designationfield(), "999999");
   });
   EXPECT_FALSE(none.object.valid());
   ASSERT_EQ(asked.size(), 1u);
