@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -203,6 +204,13 @@ void* allocatelargeblock(std::size_t bytes) {
   if (::posix_memalign(&block, largeblockalignment(bytes), bytes == 0 ? 1 : bytes) != 0) return nullptr;
   preferlargepages(block, bytes);
   return block;
+}
+
+void* allocatewholelargepages(std::size_t bytes) {
+  if (bytes < largepagebytes / 2) return allocatelargeblock(bytes);
+  const std::size_t whole = (bytes - 1) / largepagebytes + 1;
+  if (whole > std::numeric_limits<std::size_t>::max() / largepagebytes) return nullptr;
+  return allocatelargeblock(whole * largepagebytes);
 }
 
 bool prefaultpages(const void* block, std::size_t bytes) {

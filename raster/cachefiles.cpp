@@ -30,20 +30,25 @@ long bytesleft(std::FILE* f) {
   return end >= at ? end - at : -1;
 }
 
-}  // namespace
-
-int readwholestream(std::FILE* f, std::size_t limit, std::vector<std::uint8_t>& out) {
+template <class Tbytes>
+int readwhole(std::FILE* f, std::size_t limit, Tbytes& out) {
   out.clear();
-  // The whole size at once where it is known: growing step by step would allocate and touch the memory of
-  // every intermediate buffer too, which is most of the cost of a large file.
+  // The whole size at once where it is known, read straight into it: growing step by step would allocate and
+  // touch the memory of every intermediate buffer too, which is most of the cost of a large file. A stream
+  // longer than it said goes on below.
   const long left = bytesleft(f);
   if (left == -2) return -1;
   if (left >= 0) {
     if (static_cast<unsigned long>(left) > limit) return -1;
     try {
-      out.reserve(static_cast<std::size_t>(left));
+      out.resize(static_cast<std::size_t>(left));
     } catch (const std::bad_alloc&) {
       return -2;
+    }
+    const std::size_t n = out.empty() ? 0 : std::fread(out.data(), 1, out.size(), f);
+    if (n < out.size()) {
+      out.resize(n);
+      return std::ferror(f) ? -1 : 0;
     }
   }
   std::uint8_t chunk[65536];
@@ -59,6 +64,15 @@ int readwholestream(std::FILE* f, std::size_t limit, std::vector<std::uint8_t>& 
     if (n < sizeof chunk) return std::ferror(f) ? -1 : 0;
   }
   return -1;
+}
+
+}  // namespace
+
+int readwholestream(std::FILE* f, std::size_t limit, std::vector<std::uint8_t>& out) { return readwhole(f, limit, out); }
+
+int readwholestream(std::FILE* f, std::size_t limit,
+                    std::vector<std::uint8_t, platform::Tlargeblockallocator<std::uint8_t>>& out) {
+  return readwhole(f, limit, out);
 }
 
 bool writecachefile(const char* name, const void* bytes, std::size_t size) {

@@ -478,7 +478,7 @@ bool wholestarfile(const std::uint8_t* data, std::size_t size) {
 
 // The table from the bytes of a sprite file, which become its pool: the profiles are moved down over the
 // entries' heads in place, so the file's bytes are the only copy in memory.
-int adoptstarbitmaps(std::vector<std::uint8_t>&& bytes, int style) {
+int adoptstarbitmaps(Tspritepool&& bytes, int style) {
   std::uint8_t* data = bytes.data();
   const std::size_t size = bytes.size();
   // Every radius in range and the pixels present before the table changes.
@@ -512,7 +512,7 @@ int adoptstarbitmaps(std::vector<std::uint8_t>&& bytes, int style) {
 
 int readstarbitmaps(const std::uint8_t* data, std::size_t size, int style) {
   if (!data || size < headerbytes || size > maxstarfilebytes) return -1;
-  std::vector<std::uint8_t> bytes;
+  Tspritepool bytes;
   try {
     bytes.assign(data, data + size);
   } catch (const std::bad_alloc&) {
@@ -523,7 +523,7 @@ int readstarbitmaps(const std::uint8_t* data, std::size_t size, int style) {
 
 void freestarbitmaps() {
   std::fill(std::begin(starbitmaps.entries), std::end(starbitmaps.entries), Tstarsprite{});
-  std::vector<std::uint8_t>().swap(starbitmaps.pool);
+  Tspritepool().swap(starbitmaps.pool);
   std::vector<Tlinearsquare>().swap(linearsquares);
   starbitmaps.style = 0;
   starbitmaps.loaded = false;
@@ -537,7 +537,7 @@ namespace {
 int readstarfile(const std::string& name, int style) {
   std::FILE* f = raster::openderivedfile(name.c_str());
   if (!f) return -1;
-  std::vector<std::uint8_t> bytes;
+  Tspritepool bytes;
   const int read = raster::readwholestream(f, maxstarfilebytes, bytes);
   std::fclose(f);
   if (read != 0) return read;

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pages.h"
 #include "raster/texture.h"
 
 // ---- The sprite table --------------------------------------------------------------------------------------
@@ -42,10 +43,13 @@ struct Tstarsprite {
   const std::uint8_t* profile = nullptr;  // (R + 1)(R + 2) / 2 pixels, inside the table's pool
 };
 
+// The bytes that hold every profile: several megabytes read whole from the sprite file at start-up.
+using Tspritepool = std::vector<std::uint8_t, platform::Tlargeblockallocator<std::uint8_t>>;
+
 // 128 rows x 21 classes, entry of row r and class c at r * 21 + c, and the pool that holds every profile.
 struct Tstarbitmaps {
   Tstarsprite entries[starspriterows * starspriteclasses];
-  std::vector<std::uint8_t> pool;
+  Tspritepool pool;
   int style = 0;        // the star style the table holds
   bool loaded = false;  // false until a table is read or built
   const Tstarsprite& at(int row, int cls) const { return entries[row * starspriteclasses + cls]; }

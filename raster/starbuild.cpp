@@ -171,7 +171,7 @@ int createstarbitmaps(int style, std::string* error) {
     return fail("Memoria insufficiente (createstarbitmaps 2)");
   }
   // One pool for all profiles, in file order (class-major), as a loaded table has it.
-  std::vector<std::uint8_t> pool;
+  Tspritepool pool;
   try {
     pool.resize(total);
   } catch (const std::bad_alloc&) {

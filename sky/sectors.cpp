@@ -506,7 +506,7 @@ int checksectorheader(const Tsectorheader& h, int index) {
   return 0;
 }
 
-int readsectorheaders(const std::uint8_t* bytes, std::size_t size, std::vector<Tsectorheader>& out) {
+int readsectorheaders(const std::uint8_t* bytes, std::size_t size, Tsectorheaders& out) {
   out.assign(sectorcount, Tsectorheader{});
   bool valid = size >= static_cast<std::size_t>(sectorcount) * sectorheadersize;
   for (int s = 0; valid && s < sectorcount; ++s) {

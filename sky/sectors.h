@@ -31,6 +31,7 @@
 #include "core/base/cbuffer.h"
 #include "core/base/projection.h"  // sectordepthcount and sectorradiuscos of the mesh
 #include "core/base/vecmath.h"
+#include "platform/pages.h"
 
 constexpr int sectorcount = 6820;
 constexpr int sectorlevelcount = 20;
@@ -90,7 +91,10 @@ void encodesectorheader(const Tsectorheader& header, std::uint8_t* bytes);
 int checksectorheader(const Tsectorheader& header, int index);
 // Decodes and checks the 6820 headers of a header file image of `size` bytes into `out` (6820 entries).
 // sector_ok, or sector_badheader (out then all zero) when the image is short or a header fails the check.
-int readsectorheaders(const std::uint8_t* bytes, std::size_t size, std::vector<Tsectorheader>& out);
+// The headers of the store (6820 of 248 bytes): in whole large pages, which come into memory in one fault instead
+// of one per small page.
+using Tsectorheaders = std::vector<Tsectorheader, platform::Tlargeblockallocator<Tsectorheader>>;
+int readsectorheaders(const std::uint8_t* bytes, std::size_t size, Tsectorheaders& out);
 // Largest block a header may declare (bytes); real blocks are a few kilobytes.
 constexpr std::int32_t sectorblocklimit = 1 << 28;
 
@@ -173,7 +177,7 @@ inline int& show_deepsky_symbols = skysettings.show_deepsky_symbols;
 
 // The store.
 struct Tsectorstore {
-  std::vector<Tsectorheader> headers;        // 6820 after allocsectorstore
+  Tsectorheaders headers;                    // 6820 after allocsectorstore
   std::vector<Tsectorbuffer> stardata;       // per sector: the star bytes held
   std::vector<Tsectorbuffer> deepskydata;    // per sector: the deep-sky bytes held
   int loadedsectors = 0;                     // sectors holding star or deep-sky data

@@ -197,7 +197,7 @@ std::vector<Tsectorheader> buildsectormesh() {
   return mesh;
 }
 
-int findsector(const std::vector<Tsectorheader>& mesh, const T3dvector& direction, int depth) {
+int findsector(std::span<const Tsectorheader> mesh, const T3dvector& direction, int depth) {
   return descend(direction, depth,
                  [&](int s, T3dvector(&n)[3]) { edgenormals(mesh[static_cast<std::size_t>(s)], n); });
 }

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ std::vector<Tsectorheader> buildsectormesh();
 
 // The sector of `depth` (0..4) whose triangle holds `direction` (any non-zero length). A direction on a
 // shared edge or corner goes to one of the sectors that share it.
-int findsector(const std::vector<Tsectorheader>& mesh, const T3dvector& direction, int depth);
+int findsector(std::span<const Tsectorheader> mesh, const T3dvector& direction, int depth);
 
 // Placement depths (see above).
 int stardepth(int magnitude);

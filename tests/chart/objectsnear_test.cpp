@@ -49,7 +49,8 @@ class ObjectsNear : public charttest::ChartTest {
   void SetUp() override {
     ChartTest::SetUp();
     ASSERT_EQ(allocsectorstore(), sector_ok);
-    sectorstore.headers = buildsectormesh();  // the corners the nearness test needs
+    const std::vector<Tsectorheader> mesh = buildsectormesh();  // the corners the nearness test needs
+    sectorstore.headers.assign(mesh.begin(), mesh.end());
     charttest::smallskyview();
     equatormatrix = identitymatrix;
     constellationlabels.clear();

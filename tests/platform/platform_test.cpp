@@ -2,12 +2,15 @@
 #include "platform/pages.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -211,6 +214,26 @@ TEST(Memory, PrefaultBringsInTheWholePagesOfTheBlockKeepingTheirContent) {
   }
   EXPECT_FALSE(platform::prefaultpages(nullptr, page));
   EXPECT_FALSE(platform::prefaultpages(reinterpret_cast<void*>(page + 1), page - 2));  // no whole page
+}
+
+// Blocks from half a large page up take whole large pages, the last one too; smaller ones are ordinary blocks.
+TEST(LargeBlocks, WholeLargePagesFromHalfALargePageUp) {
+  constexpr std::size_t large = platform::largepagebytes;
+  struct Tcase {
+    std::size_t bytes, alignment, usable;
+  };
+  for (const Tcase& c : std::vector<Tcase>{{1000, 64, 1000},
+                                           {large / 2 - 1, 64, large / 2 - 1},
+                                           {large / 2, large, large},
+                                           {large + 1, large, 2 * large},
+                                           {3 * large, large, 3 * large}}) {
+    void* block = platform::allocatewholelargepages(c.bytes);
+    ASSERT_NE(block, nullptr) << c.bytes;
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % c.alignment, 0u) << c.bytes;
+    EXPECT_GE(malloc_usable_size(block), c.usable) << c.bytes;
+    std::memset(block, 1, c.usable);  // all of it is the caller's
+    std::free(block);
+  }
 }
 
 // The CPU quota of the process's control group, from a made-up file-system root: the group named in

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -520,6 +521,25 @@ TEST_F(StarFolders, SpritesAreBuiltSavedAndReadBack) {
   ASSERT_EQ(loadstarbitmaps(&error), 0);
   const std::string again = encodestarbitmaps();
   EXPECT_EQ(std::vector<std::uint8_t>(again.begin(), again.end()), marked);
+}
+
+// A sprite file of megabytes is read into whole large pages, which come into memory in a few faults instead of one
+// per small page, and the table read is the file's.
+TEST_F(StarFolders, ASpriteFileIsReadIntoWholeLargePages) {
+  star_style = 1;
+  const Tsprite wide{16, 4, std::vector<std::uint32_t>(starspritepixels(16), 0x102030)};
+  std::map<std::pair<int, int>, Tsprite> sprites;
+  for (int c = 0; c < starspriteclasses; ++c)
+    for (int r = 0; r < starspriterows; ++r) sprites[{r, c}] = wide;
+  const std::vector<std::uint8_t> file = spritefile(sprites);
+  ASSERT_GE(file.size(), platform::largepagebytes / 2);
+  std::ofstream(root / "prog" / "dati" / "STAR01.DAT", std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  std::string error;
+  ASSERT_EQ(loadstarbitmaps(&error), 0) << error;
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(starbitmaps.pool.data()) % platform::largepagebytes, 0u);
+  const std::string read = encodestarbitmaps();
+  EXPECT_EQ(std::vector<std::uint8_t>(read.begin(), read.end()), file);
 }
 
 // An installed sprite file with damaged pixels, or with one bit flipped, is passed over: the table is built as

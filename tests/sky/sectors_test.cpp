@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <random>
@@ -739,6 +740,23 @@ TEST_F(SectorStore, ADamagedInstalledDeepskyOrderIsBuiltAgain) {
   ASSERT_EQ(loadsectorstore(), sector_ok);
   EXPECT_EQ(heldorder(), built);
   EXPECT_FALSE(fs::exists(ordercache()));
+}
+
+// The 6820 headers (1.7 MB) lie in whole large pages, which come into memory in one fault each, for the store
+// made at start-up as for the one a header file is read into.
+TEST_F(SectorStore, HeadersLieInWholeLargePages) {
+  const auto inlargepages = [] {
+    return reinterpret_cast<std::uintptr_t>(sectorstore.headers.data()) % platform::largepagebytes == 0;
+  };
+  ASSERT_EQ(allocsectorstore(), sector_ok);
+  EXPECT_TRUE(inlargepages());
+  writerandomsky();
+  ASSERT_EQ(loadsectorstore(), sector_ok);
+  EXPECT_TRUE(inlargepages());
+  Tsectorheaders read;
+  const std::vector<std::uint8_t> image = readbytes(datafolder() / "sectors.hdr");
+  ASSERT_EQ(readsectorheaders(image.data(), image.size(), read), sector_ok);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(read.data()) % platform::largepagebytes, 0u);
 }
 
 TEST_F(SectorStore, UnloadAndFreeResetEverything) {

@@ -30,7 +30,8 @@ class Visibility : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(allocsectorstore(), sector_ok);
-    sectorstore.headers = buildsectormesh();
+    const std::vector<Tsectorheader> mesh = buildsectormesh();
+    sectorstore.headers.assign(mesh.begin(), mesh.end());
     saved = {star_limit_mag, show_deepsky, show_deepsky_symbols};
     deepestsectordepth = 0;
   }

@@ -112,7 +112,7 @@ inline void readheaders(const std::uint8_t* data, std::size_t size) {
 
   // Buffers kept across calls: large allocations per input would dominate the run time.
   static std::vector<std::uint8_t> image;
-  static std::vector<Tsectorheader> headers;
+  static Tsectorheaders headers;
   image.assign(validheaderimage().begin(), validheaderimage().end());
   std::size_t first = 0, last = 0;  // the headers the patch touched
   if (size >= 5) {
