@@ -77,6 +77,8 @@ class TTextlabelDialog : public THelpDialog {
 
  public:
   explicit TTextlabelDialog(QWidget* parent);
+  // The text (tests).
+  QPlainTextEdit* textedit() const { return edit; }
 
  protected:
   void setupwindow() override;
@@ -103,6 +105,8 @@ class TSelectAnnotationDialog : public THelpDialog {
 
  public:
   TSelectAnnotationDialog(QWidget* parent, int resourceid, std::uint32_t mask);
+  // The list of annotations (tests).
+  QListWidget* annotationlist() const { return list; }
 
  protected:
   void setupwindow() override;

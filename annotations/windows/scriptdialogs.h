@@ -145,6 +145,8 @@ class TDiaDelCalloutDialog : public THelpDialog {
   explicit TDiaDelCalloutDialog(QWidget* parent);
   int result() const { return chosen; }
   int Execute();
+  // The list of callouts (tests).
+  QListWidget* calloutlist() const { return list; }
 
  protected:
   void setupwindow() override;

@@ -98,10 +98,11 @@ class TDiaPopup : public THelpDialog {
   // Gives the focus to the slide list (Enter in the title edit).
   void focusslides();
 
-  // Controls by name (tests): the lists; the buttons "Fissa nuova diapositiva", "Aggiungi testo" and "Cancella
-  // azione"; the other buttons, which record actions or change slides.
+  // Controls by name (tests): the lists; the in-place title edit; the buttons "Fissa nuova diapositiva",
+  // "Aggiungi testo" and "Cancella azione"; the other buttons, which record actions or change slides.
   QListWidget* slidelist() const { return slides; }
   QListWidget* actionlist() const { return actions; }
+  TReturnEdit* titleedit() const { return title; }
   QPushButton* newslidebutton() const;
   QPushButton* addcalloutbutton() const;
   QPushButton* deleteactionbutton() const;

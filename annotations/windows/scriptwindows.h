@@ -53,6 +53,8 @@ class TSelectDia : public THelpDialog {
  public:
   explicit TSelectDia(QWidget* parent);
   int result() const { return chosen; }
+  // The list of slides (tests).
+  QListWidget* slidelist() const { return list; }
 
  protected:
   void setupwindow() override;

@@ -23,6 +23,8 @@
 #include "core/base/object.h"
 #include "widgets/helpdialog.h"
 
+class TSpinArrows;
+
 // When tracks exist, asks whether they may be deleted ("Tracce basate su sistemi di riferimento diversi ...");
 // true when the user refuses, false otherwise (also without tracks). Deletes nothing itself.
 bool confirmtrackreset(QWidget* window);
@@ -38,9 +40,13 @@ class TTrackDialog : public THelpDialog {
 
   static constexpr int labelcount = 7;      // magnitude, year, month, day, hours, minutes, seconds
   static constexpr int referencecount = 8;  // the track's reference frames (Ttrackparameters::reference)
-  // Controls by name (tests): the box of label k and the radio button of reference frame k, in those orders.
+  // Controls by name (tests): the box of label k and the radio button of reference frame k, in those orders;
+  // the spin arrows of the step, the period and the label interval.
   QCheckBox* labelcheck(int k) const { return labelchecks[static_cast<std::size_t>(k)]; }
   QRadioButton* referencebutton(int k) const { return references[static_cast<std::size_t>(k)]; }
+  TSpinArrows* steparrows() const { return stepspin; }
+  TSpinArrows* periodarrows() const { return periodspin; }
+  TSpinArrows* intervalarrows() const { return intervalspin; }
 
  protected:
   void setupwindow() override;
@@ -57,6 +63,9 @@ class TTrackDialog : public THelpDialog {
   TEdit* step = nullptr;      // the step, a time span
   TEdit* period = nullptr;    // the period, a time span (negative: into the past)
   TEdit* interval = nullptr;  // the label interval in positions
+  TSpinArrows* stepspin = nullptr;
+  TSpinArrows* periodspin = nullptr;
+  TSpinArrows* intervalspin = nullptr;
   std::array<QCheckBox*, labelcount> labelchecks{};
   std::array<QRadioButton*, referencecount> references{};
 };

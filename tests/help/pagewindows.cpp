@@ -355,7 +355,7 @@ std::map<int, std::vector<std::function<std::set<QString>()>>> dialogs() {
     std::set<QString> texts;
     QTimer::singleShot(0, [] {
       if (auto* dialog = qobject_cast<TTextlabelDialog*>(QApplication::activeModalWidget())) {
-        dialog->control<QPlainTextEdit>(101)->setPlainText(QStringLiteral("Prova"));
+        dialog->textedit()->setPlainText(QStringLiteral("Prova"));
         dialog->click(1);
       }
     });

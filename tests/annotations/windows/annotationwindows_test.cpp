@@ -80,7 +80,7 @@ TEST_F(AnnotationWindows, TextDialogAddsALabelBeingPlacedWithItsPopup) {
     whenshown([radio](QWidget* w) {
       auto* d = static_cast<TTextlabelDialog*>(w);
       EXPECT_EQ(d->checkstate(701), 1);  // the map is checked when the dialog opens
-      d->control<QPlainTextEdit>(101)->setPlainText(QString::fromUtf8("Città\nnuova"));
+      d->textedit()->setPlainText(QString::fromUtf8("Città\nnuova"));
       d->click(radio);
       d->click(1);
     });
@@ -172,7 +172,7 @@ TEST_F(AnnotationWindows, ChooserHighlightsAndDeletes) {
   int highlighted = -2;
   whenshown([&highlighted](QWidget* w) {
     auto* d = static_cast<TSelectAnnotationDialog*>(w);
-    QListWidget* list = d->control<QListWidget>(501);
+    QListWidget* list = d->annotationlist();
     ASSERT_EQ(list->count(), 3);
     // The second frame (a circle of 2 x 0.02 rad): select it by its code.
     for (int i = 0; i < list->count(); ++i)
@@ -195,7 +195,7 @@ TEST_F(AnnotationWindows, ChooserHighlightsAndDeletes) {
   // Moving: the frames only; the chosen frame is taken up with the frame popup.
   whenshown([](QWidget* w) {
     auto* d = static_cast<TSelectAnnotationDialog*>(w);
-    QListWidget* list = d->control<QListWidget>(501);
+    QListWidget* list = d->annotationlist();
     ASSERT_EQ(list->count(), 1);
     list->setCurrentRow(0);
     d->click(1);

@@ -400,7 +400,7 @@ TEST_F(ScriptEditor, TheTitleEditCommitsWhenItLosesTheFocus) {
   open();
   slides()->setCurrentRow(2);
   editor->starttitleedit();
-  auto* edit = editor->control<QLineEdit>(101);
+  QLineEdit* edit = editor->titleedit();
   ASSERT_TRUE(edit->isVisible());
   EXPECT_EQ(edit->text().toStdString(), "");
   edit->setText(QStringLiteral("Saturno \"anelli\""));
@@ -551,7 +551,7 @@ TEST_F(ScriptEditor, AFontChosenForACalloutBringsItsColourAndIsTheTextLabelsFont
   EXPECT_EQ(annotationfont.words, chosenfont.words);
   TTextlabelDialog labels(nullptr);
   labels.setupdialog();
-  const QFont shown = labels.control<QPlainTextEdit>(101)->font();
+  const QFont shown = labels.textedit()->font();
   EXPECT_EQ(shown.family(), QStringLiteral("DejaVu Serif"));
   EXPECT_EQ(shown.pixelSize(), 24);
   EXPECT_TRUE(shown.italic());
@@ -679,7 +679,7 @@ TEST_F(ScriptEditor, TheDeletionDialogListsEveryCalloutWithItsOwnIndex) {
   addcallout("Vega", nullptr, 0, 0, 0, 0, 0, 0, 0, 0);
   TDiaDelCalloutDialog d(nullptr);
   d.setupdialog();
-  QListWidget* list = d.control<QListWidget>(501);
+  QListWidget* list = d.calloutlist();
   EXPECT_EQ(items(list), (std::vector<std::string>{"Due  righe", "Vega", "Vega"}));
   std::vector<int> indices;
   for (int i = 0; i < list->count(); ++i) indices.push_back(list->item(i)->data(Qt::UserRole).toInt());
@@ -703,7 +703,7 @@ TEST_F(ScriptEditor, APictureIsDeletedByItsFileName) {
   ASSERT_EQ(callouts[0].kind, 1);
   ASSERT_NE(callouts[0].text, "foto.jpg") << "the chart holds the picture by its path";
   whenmodal<TDiaDelCalloutDialog>([](TDiaDelCalloutDialog& d) {
-    QListWidget* list = d.control<QListWidget>(501);
+    QListWidget* list = d.calloutlist();
     EXPECT_EQ(items(list), std::vector<std::string>{"foto.jpg"});
     list->setCurrentRow(0);
     d.click(idok);

@@ -47,7 +47,7 @@ TEST_F(ScriptWindows, TheChooserShowsOneLinePerSlideWithTheNumberInTwoCharacters
   threeslides();
   TSelectDia dialog(nullptr);
   dialog.setupdialog();
-  auto* list = dialog.control<QListWidget>(501);
+  QListWidget* list = dialog.slidelist();
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->count(), 3);
   EXPECT_EQ(list->item(0)->text().toStdString(), " 1 - Il cielo d'estate");
@@ -71,7 +71,7 @@ TEST_F(ScriptWindows, ADoubleClickChoosesTheSlide) {
   threeslides();
   TSelectDia dialog(nullptr);
   dialog.setupdialog();
-  auto* list = dialog.control<QListWidget>(501);
+  QListWidget* list = dialog.slidelist();
   list->setCurrentRow(1);
   emit list->itemDoubleClicked(list->item(1));
   EXPECT_EQ(dialog.result(), 2);

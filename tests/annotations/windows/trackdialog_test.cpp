@@ -106,23 +106,23 @@ TEST_F(TrackDialog, DateRuleChecksAndGreysTheBoxesBetween) {
 TEST_F(TrackDialog, SpinArrowsStepTheTextsAndTheLabelInterval) {
   TTrackDialog dialog(nullptr);
   dialog.setupdialog();
-  emit dialog.control<TSpinArrows>(901)->scrolled(0);
+  emit dialog.steparrows()->scrolled(0);
   EXPECT_EQ(dialog.text(101), "2 d");
-  emit dialog.control<TSpinArrows>(902)->scrolled(1);
+  emit dialog.periodarrows()->scrolled(1);
   EXPECT_EQ(dialog.text(102), "20 d");
   // Negative periods are typed: the list has none, a step down from one gives the list's first entry.
   dialog.settext(102, "-5 d");
-  emit dialog.control<TSpinArrows>(902)->scrolled(1);
+  emit dialog.periodarrows()->scrolled(1);
   EXPECT_EQ(dialog.text(102), "0 s");
-  emit dialog.control<TSpinArrows>(903)->scrolled(0);
+  emit dialog.intervalarrows()->scrolled(0);
   EXPECT_EQ(dialog.text(103), "5");
   dialog.settext(103, "0");
-  emit dialog.control<TSpinArrows>(903)->scrolled(1);
+  emit dialog.intervalarrows()->scrolled(1);
   EXPECT_EQ(dialog.text(103), "0");
   // Digits beyond any track's samples count as one more than the most samples a track has.
   for (const char* typed : {"2147483647", "99999999999999999999999"}) {
     dialog.settext(103, typed);
-    emit dialog.control<TSpinArrows>(903)->scrolled(0);
+    emit dialog.intervalarrows()->scrolled(0);
     EXPECT_EQ(dialog.text(103).toStdString(), std::to_string(trackmaxsteps + 1)) << typed;
   }
   dialog.settext(103, "0");
