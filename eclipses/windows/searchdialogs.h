@@ -106,6 +106,8 @@ class TEclipseListDialog : public THelpDialog {
 
  public:
   void CmShowData();
+  // The list of eclipses (tests).
+  QListWidget* eclipselist() const { return box; }
 
  protected:
   using Teclipses = std::variant<TMoonEclipselist, TSolarEclipselist>;

@@ -55,6 +55,7 @@ class TAdvancedConfig : public THelpDialog {
   // The working copy of the USNO folder.
   const std::string& folder() const { return workingfolder; }
   // Controls by name (tests).
+  QTabBar* tabbar() const { return tabs; }
   TEdit* maxstarsfield() const { return maxstars; }
   TEdit* thicknessedit() const { return thickness; }
   TEdit* folderfield() const { return folderedit; }

@@ -30,7 +30,8 @@ class TColorDialog : public THelpDialog {
   int selecteditem() const;
   // Selects the line of an item.
   void selectitem(int item);
-  // The box of the selected item's option (tests).
+  // Controls by name (tests): the list of items; the box of the selected item's option.
+  QListWidget* itemlist() const { return list; }
   QCheckBox* optionbox() const { return option; }
 
  protected:

@@ -59,6 +59,8 @@ class TSelectCatsDialog : public THelpDialog {
   explicit TSelectCatsDialog(QWidget* parent);
   // The list's choices into the flags, and the chart redrawn.
   void apply();
+  // The list of catalogues (tests).
+  QListWidget* cataloguelist() const { return list; }
 
  protected:
   void setupwindow() override;
@@ -76,6 +78,8 @@ class TSelectTypesDialog : public THelpDialog {
  public:
   explicit TSelectTypesDialog(QWidget* parent);
   void apply();
+  // The list of types (tests).
+  QListWidget* typelist() const { return list; }
 
  protected:
   void setupwindow() override;

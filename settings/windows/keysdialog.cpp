@@ -80,7 +80,7 @@ TKeysDialog::TKeysDialog(QWidget* parent) : THelpDialog(parent, 4020) {
                           {{idarrownormal, "Normale"}, {idarrowfour, "Quattro volte"}, {idarrowten, "Dieci volte"}}});
   // The rest is only kept for the next opening, and the dialog says so: T steps by the animation step (a tenth
   // of it with Ctrl), S and O by half a magnitude (a tenth with Ctrl).
-  group(idstoredgroup, QStringLiteral("Valori solo memorizzati: non cambiano i tasti"));
+  stored = group(idstoredgroup, QStringLiteral("Valori solo memorizzati: non cambiano i tasti"));
   addstatic(idnote, QStringLiteral("T avanza del passo dell'animazione (con Ctrl di un decimo);\n"
                                    "S e O cambiano la magnitudine limite di 0.5 (con Ctrl di 0.1)."));
   row();

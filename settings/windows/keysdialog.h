@@ -10,6 +10,7 @@
 
 #include "widgets/helpdialog.h"
 
+class QGroupBox;
 class QRadioButton;
 class TEdit;
 
@@ -30,6 +31,8 @@ class TKeysDialog : public THelpDialog {
   explicit TKeysDialog(QWidget* parent);
   // The spin arrows beside 101 (901) and 102 (902): code 0 one more, 1 one less (never below 1).
   void spin(int barid, int code);
+  // The box of the values that change no key (tests).
+  QGroupBox* storedbox() const { return stored; }
 
  protected:
   void setupwindow() override;
@@ -42,6 +45,7 @@ class TKeysDialog : public THelpDialog {
   std::vector<QRadioButton*> arrowspeeds;     // 1, 4, 10 times (arrow_key_speed)
   TEdit* timerepeats = nullptr;
   TEdit* magnituderepeats = nullptr;
+  QGroupBox* stored = nullptr;  // the values only kept for the next opening
 };
 
 int runkeysdialog(QWidget* parent);

@@ -51,6 +51,8 @@ class TProjectionDialog : public THelpDialog {
   int choice() const { return chosen; }
   // The night-vision box as OK left it.
   bool nightvision() const { return night; }
+  // The preview (tests).
+  TPicturePanel* previewpanel() const { return preview; }
 
  protected:
   void setupwindow() override;

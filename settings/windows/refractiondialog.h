@@ -27,6 +27,8 @@ class TRefractionDialog : public THelpDialog {
   double localpressure() const { return pressure; }
   double surfacepressure() const { return surface; }
   double temperature() const { return celsius; }
+  // The pressure field (tests).
+  TEdit* pressureedit() const { return pressurefield; }
 
  protected:
   void setupwindow() override;

@@ -62,6 +62,7 @@ TMvDialog::TMvDialog(QWidget* parent)
     styles[static_cast<std::size_t>(k)] = addradio(kinds[k].id, QString::fromUtf8(kinds[k].name));
     choice->addButton(styles[static_cast<std::size_t>(k)]);
     QLabel* picture = addstatic(kinds[k].pictureid, QString());
+    pictures[static_cast<std::size_t>(k)] = picture;
     picture->setPixmap(QPixmap::fromImage(loadbitmaporblank(
         starstylepictures[k], QSize(starstylepicturewidth, starstylepictureheight))));
     end();

@@ -20,6 +20,7 @@
 #include "settings/windows/limitdialog.h"
 
 class QCheckBox;
+class QLabel;
 class QRadioButton;
 
 class TMvDialog : public TLimitDialog {
@@ -27,8 +28,10 @@ class TMvDialog : public TLimitDialog {
 
  public:
   explicit TMvDialog(QWidget* parent);
-  // The "Visualizza le stelle" box (tests).
+  // Controls by name (tests): the "Visualizza le stelle" box; the picture beside style k ("Diffuse", "Nette",
+  // "A croce").
   QCheckBox* showstarsbox() const { return boxes.front().box; }
+  QLabel* stylepicture(int k) const { return pictures[static_cast<std::size_t>(k)]; }
 
  protected:
   void setupwindow() override;
@@ -46,6 +49,7 @@ class TMvDialog : public TLimitDialog {
   std::vector<Tbox> boxes;
   QCheckBox* daylight = nullptr;  // written by OK alone
   std::array<QRadioButton*, 3> styles{};  // "Diffuse", "Nette", "A croce": star_style 0..2
+  std::array<QLabel*, 3> pictures{};      // beside them
 };
 
 int runstardialog(QWidget* parent);

@@ -39,6 +39,8 @@ class TZoomDialog : public THelpDialog {
   // The zoom step whose diagonal field comes closest to `degrees` on the chart as it is shaped (the first of
   // equal differences); the chart's zoom is left as it was.
   static int closeststep(double degrees);
+  // The zoom slider (tests).
+  TTrackBar* zoombar() const { return slider; }
 
  protected:
   void setupwindow() override;

@@ -28,9 +28,9 @@ class SearchDialogs : public EclipseWindowTest {
   static std::string years(const THelpDialog& dialog) {
     return dialog.text(101).toStdString() + "/" + dialog.text(102).toStdString();
   }
-  static std::vector<std::string> lines(const THelpDialog& dialog) {
+  static std::vector<std::string> lines(const TEclipseListDialog& dialog) {
     std::vector<std::string> out;
-    const auto* box = dialog.control<QListWidget>(501);
+    const QListWidget* box = dialog.eclipselist();
     for (int i = 0; i < box->count(); ++i) out.push_back(box->item(i)->text().toStdString());
     return out;
   }

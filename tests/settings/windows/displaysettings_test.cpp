@@ -94,7 +94,7 @@ TEST_F(ZoomDialog, PresetsGiveTheFieldTheyName) {
     for (const Tzoompreset& p : zoompresets) {
       SCOPED_TRACE(p.id);
       dialog.click(p.id);
-      EXPECT_EQ(dialog.control<TTrackBar>(650)->GetPosition(), zoomstep);
+      EXPECT_EQ(dialog.zoombar()->GetPosition(), zoomstep);
       const double field = TZoomDialog::diagonalfield() / deg;
       if (p.id == 601) {
         EXPECT_EQ(zoomstep, 0);
@@ -114,7 +114,7 @@ TEST_F(ZoomDialog, PresetsMoveTheSliderAndTheChart) {
   grabwindow(&dialog, "zoom");
   const QString opening = dialog.text(801);
   dialog.click(609);
-  EXPECT_EQ(dialog.control<TTrackBar>(650)->GetPosition(), zoomstep);
+  EXPECT_EQ(dialog.zoombar()->GetPosition(), zoomstep);
   EXPECT_NE(dialog.text(801), opening);
   // The diagonal of the 30' preset is 30' to within half a step.
   EXPECT_GT(TZoomDialog::diagonalfield(), 29.0 / 60 * deg);
@@ -127,7 +127,7 @@ TEST_F(ZoomDialog, OkKeepsTheSlidersStep) {
   setzoomstep(40);
   TZoomDialog dialog(nullptr);
   dialog.setupdialog();
-  dialog.control<TTrackBar>(650)->MoveThumb(100);
+  dialog.zoombar()->MoveThumb(100);
   dialog.click(idok);
   EXPECT_EQ(zoomstep, 100);
 }
@@ -143,11 +143,11 @@ TEST_F(DisplaySettings, ProjectionAutomaticAndChoices) {
     grabwindow(&dialog, "projection");
     EXPECT_EQ(dialog.checkstate(704), 1);
     EXPECT_EQ(dialog.choice(), 3);
-    const QImage ortho = dialog.control<TPicturePanel>(801)->picture();
+    const QImage ortho = dialog.previewpanel()->picture();
     EXPECT_FALSE(ortho.isNull());
     dialog.click(705);
     EXPECT_EQ(dialog.choice(), 4);
-    EXPECT_NE(dialog.control<TPicturePanel>(801)->picture(), ortho);
+    EXPECT_NE(dialog.previewpanel()->picture(), ortho);
     // Nothing changes before OK.
     EXPECT_EQ(projection_auto, 0);
     dialog.click(idok);
@@ -221,7 +221,7 @@ TEST_F(ColourDialog, CancelRestoresBothTablesExactly) {
   TColorDialog dialog(nullptr);
   dialog.setupdialog();
   grabwindow(&dialog, "colours");
-  EXPECT_EQ(dialog.control<QListWidget>(501)->count(), 48);
+  EXPECT_EQ(dialog.itemlist()->count(), 48);
   dialog.selectitem(6);
   dialog.click(601);
   EXPECT_EQ(screencolours[6].rgb(), 0x102030u);
@@ -492,7 +492,7 @@ TEST_F(AdvancedConfig, PageAndFolderSurviveOnlyWhatTheyShould) {
   {
     TAdvancedConfig dialog(nullptr, prefs);
     dialog.setupdialog();
-    dialog.control<QTabBar>(110)->setCurrentIndex(4);
+    dialog.tabbar()->setCurrentIndex(4);
     EXPECT_TRUE(dialog.folderfield()->isVisibleTo(&dialog));
     EXPECT_FALSE(dialog.maxstarsfield()->isVisibleTo(&dialog));
     dialog.click(602);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "chart/layers/atmosphere.h"
@@ -60,12 +61,13 @@ class DisplayWindows : public WindowTest {
     skysettings.reset();
     WindowTest::TearDown();
   }
-  // Runs `action` on the next modal dialog that opens (a selection opened from the deep-sky dialog).
-  static void onnextdialog(std::function<void(THelpDialog&)> action) {
+  // Runs `action` on the next modal dialog that opens, a T (a selection opened from the deep-sky dialog).
+  template <class T = THelpDialog>
+  static void onnextdialog(std::type_identity_t<std::function<void(T&)>> action) {
     QTimer::singleShot(0, [action] {
-      auto* dialog = qobject_cast<THelpDialog*>(QApplication::activeModalWidget());
+      auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
       if (dialog == nullptr) {
-        ADD_FAILURE() << "no dialog opened";
+        ADD_FAILURE() << "no such dialog opened";
         return;
       }
       action(*dialog);
@@ -222,7 +224,7 @@ TEST_F(DisplayWindows, StarStylePicturesAreTheChartsOwnSprites) {
     EXPECT_NEAR(qGray(pictures[style].pixel(29, 18)), qGray(pictures[style].pixel(26, 24)), 25) << style;
   // The dialog shows them beside their buttons.
   TMvDialog dialog(nullptr);
-  EXPECT_FALSE(dialog.control<QLabel>(802)->pixmap().isNull());
+  EXPECT_FALSE(dialog.stylepicture(1)->pixmap().isNull());  // "Nette"
 }
 
 TEST_F(DisplayWindows, LimitsOutsideWhatCanBeTypedDoNotStopOk) {
@@ -281,8 +283,8 @@ TEST_F(DisplayWindows, CatalogueButtonLeavesTheFilterOffWhenTheSelectionIsCancel
 TEST_F(DisplayWindows, TypesConfirmedInsideACancelledDeepskyDialogStay) {
   TDeepskyMvDialog dialog(nullptr);
   dialog.setupdialog();
-  onnextdialog([](THelpDialog& selection) {
-    auto* list = selection.control<QListWidget>(501);
+  onnextdialog<TSelectTypesDialog>([](TSelectTypesDialog& selection) {
+    QListWidget* list = selection.typelist();
     ASSERT_EQ(list->count(), 14);
     EXPECT_EQ(list->item(4)->text(), "Galassie");
     list->item(4)->setSelected(true);
@@ -302,7 +304,7 @@ TEST_F(DisplayWindows, PartlySelectedTypeGroupIsSelectedWholeUntilCancel) {
   TSelectTypesDialog dialog(nullptr);
   dialog.setupdialog();
   grabwindow(&dialog, "types");
-  auto* list = dialog.control<QListWidget>(501);
+  QListWidget* list = dialog.typelist();
   EXPECT_TRUE(list->item(0)->isSelected());
   EXPECT_EQ(deepsky_type_selected[11], 1);
   EXPECT_EQ(deepsky_type_selected[18], 1);
@@ -325,7 +327,7 @@ TEST_F(DisplayWindows, CatalogueSelectionOffersSixteenCataloguesAndRestoresThemO
   TSelectCatsDialog dialog(nullptr);
   dialog.setupdialog();
   grabwindow(&dialog, "catalogues");
-  auto* list = dialog.control<QListWidget>(501);
+  QListWidget* list = dialog.cataloguelist();
   ASSERT_EQ(list->count(), 16);
   EXPECT_EQ(list->item(0)->text(), "Messier");
   EXPECT_EQ(list->item(1)->text(), "NGC");
@@ -386,8 +388,8 @@ TEST_F(Refraction, OkWithoutAChangeKeepsThePressures) {
     sea_level_pressure = c.surface;
     air_pressure = c.surface * std::exp(-0.0288 * 9.81 * c.height / ((c.celsius + 273) * 8.3143));
     const double air = air_pressure;
-    onnextdialog([](THelpDialog& dialog) {
-      dialog.control<QWidget>(101)->setFocus();
+    onnextdialog<TRefractionDialog>([](TRefractionDialog& dialog) {
+      dialog.pressureedit()->setFocus();
       for (int i = 0; i < 6; ++i)
         QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Tab);
       QTest::mouseClick(dialog.control<QPushButton>(idok), Qt::LeftButton);
@@ -636,8 +638,8 @@ TEST_F(DisplayWindows, CancelPutsEveryWordBackExactly) {
        [](THelpDialog& d) {
          drag(d, 100, 62);
          for (int id : {202, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 213}) d.click(id);
-         onnextdialog([](THelpDialog& s) {
-           s.control<QListWidget>(501)->item(3)->setSelected(true);
+         onnextdialog<TSelectCatsDialog>([](TSelectCatsDialog& s) {
+           s.cataloguelist()->item(3)->setSelected(true);
            s.click(idcancel);
          });
          d.click(601);
@@ -646,14 +648,14 @@ TEST_F(DisplayWindows, CancelPutsEveryWordBackExactly) {
       {"catalogues",
        [] { return std::make_unique<TSelectCatsDialog>(nullptr); },
        [](THelpDialog& d) {
-         auto* list = d.control<QListWidget>(501);
+         QListWidget* list = static_cast<TSelectCatsDialog&>(d).cataloguelist();
          list->item(2)->setSelected(true);
          list->item(5)->setSelected(!list->item(5)->isSelected());
        },
        true},
       {"types",
        [] { return std::make_unique<TSelectTypesDialog>(nullptr); },
-       [](THelpDialog& d) { d.control<QListWidget>(501)->selectAll(); },
+       [](THelpDialog& d) { static_cast<TSelectTypesDialog&>(d).typelist()->selectAll(); },
        true},
       {"refraction",
        [] { return std::make_unique<TRefractionDialog>(nullptr); },

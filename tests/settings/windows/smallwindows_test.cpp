@@ -223,7 +223,7 @@ TEST_F(SmallWindows, KeyStepSpinsStopAtTheEndsOfTheirRange) {
 TEST_F(SmallWindows, TheKeyStepValuesThatChangeNoKeySaySo) {
   TKeysDialog dialog(nullptr);
   dialog.setupdialog();
-  auto* box = dialog.control<QGroupBox>(404);
+  QGroupBox* box = dialog.storedbox();
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(box->title().contains(QStringLiteral("non cambiano i tasti"))) << box->title().toStdString();
   for (int id : {701, 702, 703, 704, 705, 706, 707, 708, 709, 710, 101, 102, 901, 902})
