@@ -31,6 +31,8 @@ class TTSASelect : public THelpDialog {
 
  public:
   TTSASelect(QWidget* parent, const std::vector<Talignmentpair>& pairs);
+  // The list of pairs (tests).
+  QListWidget* pairlist() const { return list; }
 
  protected:
   void setupwindow() override;

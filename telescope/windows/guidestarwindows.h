@@ -23,6 +23,8 @@ class TGuideStar : public THelpDialog {
   void EvVScroll(int id, int code);
   // The options, one row each: magnitude limit, minimum magnitude, maximum and minimum distance.
   static constexpr std::size_t optioncount = 4;
+  // The field of option k, in that order (tests).
+  TEdit* optionfield(std::size_t k) const { return edits[k]; }
 
  protected:
   void setupwindow() override;
@@ -43,6 +45,8 @@ class TGuideStarList : public THelpDialog {
  public:
   TGuideStarList(QWidget* parent, std::vector<Tguidestar> stars);
   const std::vector<Tguidestar>& stars() const { return stars_; }
+  // The list of stars (tests).
+  QListWidget* starlist() const { return list; }
   // Centres the chart on the selected star (nothing without a selection).
   void point();
 

@@ -158,7 +158,7 @@ class Tsample : public THelpDialog {
  public:
   explicit Tsample(QWidget* parent = nullptr) : THelpDialog(parent, 4014) {
     stars = addcheck(201, "Visualizza le stelle");
-    addedit(101, new TMvValidator);
+    magnitude = addedit(101, new TMvValidator);
     addbutton(601, "default");
     year = addedit(102, new TYearRangeValidator);
     addbuttons();
@@ -180,6 +180,7 @@ class Tsample : public THelpDialog {
   }
   int changes = 0, edits = 0, redraws = 0;
   QCheckBox* stars = nullptr;
+  TEdit* magnitude = nullptr;
   TEdit* year = nullptr;
 
  protected:
@@ -295,9 +296,9 @@ TEST_F(SampleDialog, ChangesApplyAtOnceAndCancelRestoresThem) {
   dialog.click(201);
   EXPECT_EQ(showstars, 0);
   EXPECT_EQ(redraws, 1);
-  QTest::keyClick(dialog.control<QLineEdit>(101), Qt::Key_End);
-  QTest::keyClick(dialog.control<QLineEdit>(101), Qt::Key_Backspace);
-  QTest::keyClicks(dialog.control<QLineEdit>(101), "5");
+  QTest::keyClick(dialog.magnitude, Qt::Key_End);
+  QTest::keyClick(dialog.magnitude, Qt::Key_Backspace);
+  QTest::keyClicks(dialog.magnitude, "5");
   EXPECT_EQ(dialog.text(101), "3.5");
   EXPECT_EQ(offset, 35);
   dialog.click(601);  // "default": its own write of the field is not a change

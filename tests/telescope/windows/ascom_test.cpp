@@ -223,7 +223,7 @@ TEST_F(Alignment, TheFlowAlignsOnThePairChosen) {
   EXPECT_FALSE(p->control(panel_align)->isHidden());
   std::vector<std::string> seen;
   whenshown<TTSASelect>([&](TTSASelect& select) {
-    auto* list = select.control<QListWidget>(501);
+    QListWidget* list = select.pairlist();
     seen.push_back(std::to_string(list->count()) + " " + tocp1252(list->item(1)->text()));
     grabwindow(&select, "alignment_select");
     // The panel stays usable meanwhile: a second start does nothing.
@@ -270,7 +270,7 @@ TEST_F(Alignment, AnEmptyListOrAClosedPanelEndsTheFlowWithoutAPair) {
   ASSERT_TRUE(p && p->connected());
   int rows = -1;
   whenshown<TTSASelect>([&](TTSASelect& select) {
-    rows = select.control<QListWidget>(501)->count();
+    rows = select.pairlist()->count();
     select.click(idok);  // nothing to choose: no pair at index -1
   });
   p->click(panel_align);

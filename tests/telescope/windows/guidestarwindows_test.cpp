@@ -7,6 +7,7 @@
 #include "sky/records.h"
 #include "telescope/windows/guidestarwindows.h"
 #include "tests/chart/chartdatatest.h"
+#include "widgets/validators.h"
 #include "windowtestsupport.h"
 
 namespace {
@@ -62,7 +63,7 @@ TEST_F(GuideOptionsDialog, TheDefaultsTheSpinsAndTheSwap) {
   EXPECT_EQ(again.text(101), QStringLiteral("8.0"));
   EXPECT_EQ(again.checkstate(702), 1);
   // The picture of a distance takes three digits, no more.
-  auto* edit = again.control<QLineEdit>(103);
+  QLineEdit* edit = again.optionfield(2);  // the maximum distance
   edit->clear();
   for (QChar c : QStringLiteral("12345")) edit->insert(c);
   EXPECT_EQ(edit->text(), QStringLiteral("123"));
@@ -96,7 +97,7 @@ TEST_F(GuideLists, EachListKeepsItsOwnResultsAndPointsAtThem) {
   const std::vector<Tguidestar> firststars = first->stars();
   ASSERT_GT(firststars.size(), 0u);
   ASSERT_LE(firststars.size(), 15u);
-  auto* list = first->control<QListWidget>(501);
+  QListWidget* list = first->starlist();
   ASSERT_EQ(list->count(), static_cast<int>(firststars.size()));
   EXPECT_EQ(list->currentRow(), -1);  // nothing chosen at first
   EXPECT_TRUE(list->item(0)->text().startsWith(QStringLiteral("dist. ")));

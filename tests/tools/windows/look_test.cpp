@@ -16,6 +16,7 @@
 #include "tools/windows/findobjectdialog.h"
 #include "tools/windows/hrdiagramwindow.h"
 #include "tools/windows/minorbodywindows.h"
+#include "widgets/typeahead.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST_F(Look, FindDialogModes) {
     if (mode != 1) continue;
     // Every Bayer letter shows whole beside the list's scroll bar ("omicron" the longest), with the margins the
     // list's items keep on both sides of their text.
-    auto* letters = d.control<QListWidget>(501);
+    QListWidget* letters = d.letterslist();
     ASSERT_EQ(letters->count(), 67);
     const int margins = 2 * (letters->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, letters) + 1);
     for (int i = 0; i < letters->count(); ++i) {
