@@ -246,6 +246,8 @@ def projection(program, scene):
         dialog = windows.waitfor(lambda n: n in ("Impostazioni mappa", "Imposta ingrandimento"), 30)
         if dialog is None or dialog[0] != "Impostazioni mappa":
             fail(f"Vista > Proiezione... opened {dialog}")
+        if not windows.waitforfocus("Impostazioni mappa"):
+            fail(f"the projection dialog did not take the keyboard; it is with {windows.focused()!r}")
         keys.press("Down")  # from "Automatico" to "Proiezione gnomonica"
         keys.press("Down")  # "Proiezione stereografica"
         keys.press("Return")
@@ -258,6 +260,8 @@ def projection(program, scene):
         keys.press("Return")
         if windows.waitfor(lambda n: n == "Uscita dal programma", 30) is None:
             fail("Esci did not ask about the next start")
+        if not windows.waitforfocus("Uscita dal programma"):
+            fail(f"the question did not take the keyboard; it is with {windows.focused()!r}")
         keys.press("Return")  # "Sì"
         try:
             code = program_run.process.wait(timeout=120)

@@ -136,13 +136,11 @@ def main():
         print("scripteditor: the script cannot be run from the menu while the editor is open")
 
         focus(env, keys, "Creazione script")
-        keys.press("Alt_L", "d")  # the second slide; the question about carrying the text over: No
-        end = time.monotonic() + 5
-        while time.monotonic() < end and "Attenzione" not in titles(env):
-            time.sleep(0.3)
-        if "Attenzione" in titles(env):
-            keys.press("Escape")
-            waitfortitle(env, "Attenzione", present=False)
+        keys.press("Alt_L", "d")  # the second slide; the question about carrying the callout over: No
+        waitfortitle(env, "Attenzione")
+        haskeys(keys, "Attenzione")
+        keys.press("Escape")
+        waitfortitle(env, "Attenzione", present=False)
         focus(env, keys, "Creazione script")
         keys.press("Escape")
         waitfortitle(env, "Creazione script", present=False)
