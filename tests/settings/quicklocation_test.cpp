@@ -77,7 +77,7 @@ TEST_F(QuickPad, CubicResponseOutsideTheDeadZone) {
   EXPECT_NEAR(observer_latitude, 0, 1e-6);
   EXPECT_EQ(snapshots, 1);
   EXPECT_EQ(current_site_index, 0);
-  EXPECT_EQ(current_site_name, uistring(uitextofid(40300)));
+  EXPECT_EQ(current_site_name, uistring(ui::userdefinedsite));
 }
 
 TEST_F(QuickPad, TheArrowsGoTheirWayTheLatitudeStopsAtThePoleAndTheLongitudeWraps) {

@@ -557,8 +557,8 @@ TEST_F(DisplaySettings, PointAltAzFieldsAndCompass) {
   // on the chart's horizon.
   const char* const points[8] = {"N", "NE", "E", "SE", "S", "SO", "O", "NO"};
   for (int k = 0; k < 8; ++k) EXPECT_EQ(dialog.text(701 + k), QString::fromLatin1(points[k])) << k;
-  EXPECT_EQ(dialog.text(707), uitext(uitextofid(40327)));
-  EXPECT_EQ(dialog.text(707), uitext(uitextofid(42153)));
+  EXPECT_EQ(dialog.text(707), uitext(ui::longitudewest));
+  EXPECT_EQ(dialog.text(707), uitext(ui::compasswest));
 }
 
 TEST_F(DisplaySettings, PointRaDecReadsTheHemisphere) {

@@ -144,8 +144,8 @@ TEST_F(LocationDialogTest, AddingAndRemovingSitesIsSavedAtOnce) {
   dialog.setupdialog();
   dialog.click(601);
   ASSERT_EQ(prompter.asked.size(), 2u);
-  EXPECT_EQ(prompter.asked[0].text, uistring(uitextofid(40303)));
-  EXPECT_EQ(prompter.asked[1].text, uistring(uitextofid(40304)));
+  EXPECT_EQ(prompter.asked[0].text, uistring(ui::sitenameinvalid));
+  EXPECT_EQ(prompter.asked[1].text, uistring(ui::sitenametaken));
   // Sorted in: after Brera, before Nessun fuso.
   EXPECT_EQ(dialog.selection(301), 2);
   EXPECT_EQ(dialog.text(301), "Monte Mario");
@@ -207,7 +207,7 @@ TEST_F(LocationDialogTest, AnotherZoneAsksAndYesSetsIt) {
   dialog.select(301, 4);  // Sydney, UTC+10
   dialog.click(idok);
   ASSERT_EQ(prompter.asked.size(), 2u);
-  EXPECT_EQ(prompter.asked[0].caption, uistring(uitextofid(40329)));
+  EXPECT_EQ(prompter.asked[0].caption, uistring(ui::zonechangecaption));
   EXPECT_EQ(timezoneinfo.Bias, -600);
   EXPECT_EQ(usesystemdst, 0);
   EXPECT_EQ(zone_index, 44);
