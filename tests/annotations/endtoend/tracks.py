@@ -81,6 +81,8 @@ def main():
             fail("no dialog \"Parametri traccia\" after the click on Jupiter; windows: "
                  + ", ".join(w[0] for w in windows.shown()))
         print(f"tracks: dialog at ({dialog[1]}, {dialog[2]}), {dialog[3]} x {dialog[4]}")
+        if not windows.waitforfocus("Parametri traccia"):
+            fail(f"the dialog did not take the keyboard; it is with {windows.focused()!r}")
         keys.press("Return")
         end = time.monotonic() + 120
         while time.monotonic() < end and windows.waitfor(lambda name: name == "Parametri traccia", 0.1):

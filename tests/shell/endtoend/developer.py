@@ -16,7 +16,7 @@ import time
 
 sys.dont_write_bytecode = True  # no compiled copies of the imported scripts in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from endtoend import developerdisplay, fail, openmenu, settledscreen, start  # noqa: E402
+from endtoend import developerdisplay, fail, haskeys, openmenu, settledscreen, start  # noqa: E402
 from slideshow import waitfortitle, runarguments  # noqa: E402
 
 # Down presses from the menu's first item ("Crea file posizioni pianeti").
@@ -90,6 +90,7 @@ def main():
         keys.press("r")
         waitfortitle(env, "Attenzione")
         print("developer: \"Cerca dati sul CD\" asks its question")
+        haskeys(keys, "Attenzione")
         keys.press("Escape")
         waitfortitle(env, "Attenzione", present=False)
         p.end()

@@ -380,6 +380,14 @@ def openmenu(keys, letter, seconds=60):
         fail(f"Alt+{letter} opened no menu; windows: {windows.shown()}")
 
 
+def haskeys(keys, name):
+    """Waits until the window whose name begins with `name` has the keyboard: keys sent before, on a loaded
+    machine, go to the window that had it."""
+    windows = Windows(keys)
+    if not windows.waitforfocus(lambda focused: focused.startswith(name)):
+        fail(f"the window {name!r} did not take the keyboard; it is with {windows.focused()!r}")
+
+
 def workfolders(tmp):
     """The empty current folder and the screen file's folder of userfolders' root."""
     return os.path.join(tmp, "cwd"), os.path.join(tmp, "fb")

@@ -106,6 +106,8 @@ def main():
         keys.press("KP_Enter")
         if windows.waitfor(lambda name: name == "Puntamento rapido", 60) is None:
             fail("the keypad's Enter did not open \"Puntamento rapido\"; windows: " + repr(windows.shown()))
+        if not windows.waitforfocus("Puntamento rapido"):
+            fail(f"the quick pointing did not take the keyboard; it is with {windows.focused()!r}")
         keys.press("Escape")
         if not windows.waitforgone("Puntamento rapido"):
             fail("Esc did not close \"Puntamento rapido\"")

@@ -174,7 +174,8 @@ def quickpoint(keys, windows, typed):
     keys.press("Return")
     if not windows.waitfor(lambda n: n == "Puntamento rapido", 30):
         fail("Enter opened no quick pointing")
-    time.sleep(0.5)
+    if not windows.waitforfocus("Puntamento rapido"):
+        fail(f"the quick pointing did not take the keyboard; it is with {windows.focused()!r}")
     keys.type(typed)
     keys.press("Return")
     if not windows.waitforgone("Puntamento rapido", 30):

@@ -22,8 +22,8 @@ import time
 
 sys.dont_write_bytecode = True  # no compiled copies of the imported scripts in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from endtoend import (SCREEN, fail, writepng, userfolders, settledview, difference, qtwarnings, Display,  # noqa: E402
-                      start)
+from endtoend import (SCREEN, fail, haskeys, writepng, userfolders, settledview, difference, qtwarnings,  # noqa: E402
+                      Display, start)
 
 
 def runarguments(name, doc, count):
@@ -115,7 +115,8 @@ def main():
             fail(f"the second start ended with {handover.returncode}, not 3 (handed over): "
                  + handover.stderr.decode(errors="replace"))
         waitfortitle(env, "Controllo script")
-        keys.click(SCREEN[0] // 5, SCREEN[1] // 2)
+        keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # the keyboard back to the main window from the control bar
+        haskeys(keys, "Quilmar")
         keys.press("Escape")
         try:
             code = p.process.wait(timeout=60)

@@ -20,7 +20,7 @@ import time
 sys.dont_write_bytecode = True  # no compiled copies of the imported scripts in the source tree
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "..", "shell", "endtoend"))
-from endtoend import SCREEN, fail, openmenu, readxwd, writepng, userfolders, Display, Windows, start  # noqa: E402
+from endtoend import SCREEN, fail, haskeys, openmenu, readxwd, writepng, userfolders, Display, start  # noqa: E402
 from slideshow import titles, waitfortitle, runarguments  # noqa: E402
 
 
@@ -43,13 +43,6 @@ def focus(env, keys, name):
     x, y, _w, _h = geometry(env, name)
     keys.click(x + 3, y + 3)
     haskeys(keys, name)
-
-
-def haskeys(keys, name):
-    """Waits until the window whose name begins with `name` has the keyboard."""
-    windows = Windows(keys)
-    if not windows.waitforfocus(lambda focused: focused.startswith(name)):
-        fail(f"the window {name!r} did not take the keyboard; it is with {windows.focused()!r}")
 
 
 def greens(fbdir, box):
@@ -89,6 +82,7 @@ def main():
         chartgreens = greens(screen.fbdir, (0, 60, ex if ex > 0 else SCREEN[0], SCREEN[1] - 80))
         keys.press("Alt_L", "t")  # "Aggiungi testo"
         waitfortitle(env, "Inserimento testo")
+        haskeys(keys, "Inserimento testo")
         keys.type("vega")
         for _ in range(7):  # the colour and font buttons and the two check boxes, then OK
             keys.press("Tab")
@@ -115,6 +109,7 @@ def main():
         focus(env, keys, "Creazione script")
         keys.press("Alt_L", "p")  # "Inserisci pausa"
         waitfortitle(env, "Pausa script")
+        haskeys(keys, "Pausa script")
         keys.press("space")  # "Attendi tasto" off: a timed pause
         keys.press("Tab")
         keys.press("Control_L", "a")
@@ -173,6 +168,7 @@ def main():
         openmenu(keys, "s")
         keys.press("d")  # "Esegui dalla diapositiva...": the first slide
         waitfortitle(env, "Diapositive")
+        haskeys(keys, "Diapositive")
         keys.press("Return")
         running = "due.vscr in esecuzione"
         waitfortitle(env, running)
