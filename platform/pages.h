@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <new>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -46,5 +48,7 @@ struct Tlargeblockallocator {
   }
   friend bool operator==(const Tlargeblockallocator&, const Tlargeblockallocator&) { return true; }
 };
+// Bytes read whole from a file into whole large pages.
+using Tlargebytes = std::vector<std::uint8_t, Tlargeblockallocator<std::uint8_t>>;
 
 }  // namespace platform

@@ -70,8 +70,7 @@ int readwhole(std::FILE* f, std::size_t limit, Tbytes& out) {
 
 int readwholestream(std::FILE* f, std::size_t limit, std::vector<std::uint8_t>& out) { return readwhole(f, limit, out); }
 
-int readwholestream(std::FILE* f, std::size_t limit,
-                    std::vector<std::uint8_t, platform::Tlargeblockallocator<std::uint8_t>>& out) {
+int readwholestream(std::FILE* f, std::size_t limit, platform::Tlargebytes& out) {
   return readwhole(f, limit, out);
 }
 

@@ -18,7 +18,7 @@ std::FILE* openderivedfile(const char* name);
 // The whole of a stream, at most `limit` bytes, into `out`. 0; -1 when the stream is longer or a read
 // fails; -2 when memory runs out. The caller closes the stream.
 int readwholestream(std::FILE* f, std::size_t limit, std::vector<std::uint8_t>& out);
-int readwholestream(std::FILE* f, std::size_t limit, std::vector<std::uint8_t, platform::Tlargeblockallocator<std::uint8_t>>& out);
+int readwholestream(std::FILE* f, std::size_t limit, platform::Tlargebytes& out);
 // Writes `size` bytes into the per-user cache folder under the data name, whole or not at all (replacefile).
 // False when the file cannot be created or a write fails; nothing is then left behind.
 bool writecachefile(const char* name, const void* bytes, std::size_t size);

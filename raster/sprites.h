@@ -44,7 +44,7 @@ struct Tstarsprite {
 };
 
 // The bytes that hold every profile: several megabytes read whole from the sprite file at start-up.
-using Tspritepool = std::vector<std::uint8_t, platform::Tlargeblockallocator<std::uint8_t>>;
+using Tspritepool = platform::Tlargebytes;
 
 // 128 rows x 21 classes, entry of row r and class c at r * 21 + c, and the pool that holds every profile.
 struct Tstarbitmaps {
