@@ -163,9 +163,11 @@ Tfilelock::Tfilelock(const std::string& path) {
       ::close(fd);  // another process holds it
       return;
     }
-    // For people looking at the folder: the holder's process id.
+    // For people looking at the folder: the holder's process id, written over the last holder's and cut to its
+    // length (emptying the file first would give its block back to the disc and take a new one at every start,
+    // a synchronous discard on some file systems).
     const std::string pid = std::to_string(getpid()) + "\n";
-    if (ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+    if (::pwrite(fd, pid.data(), pid.size(), 0) < 0 || ftruncate(fd, static_cast<off_t>(pid.size())) != 0) {
       // Only informative: the lock holds whatever the file says.
     }
     fd_ = fd;

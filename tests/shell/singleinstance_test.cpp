@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,9 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <future>
 #include <mutex>
 #include <string>
@@ -124,6 +127,25 @@ TEST(Instance, LockAndSlots) {
   EXPECT_TRUE(again.held());
   Tinstanceslot slot(folder);
   EXPECT_EQ(slot.slot(), 0);
+}
+
+// The lock file tells the holder's process id and nothing of an earlier holder's, even a longer one.
+TEST(Instance, TheLockFileHoldsTheHoldersIdAlone) {
+  Tuserfolders folders;
+  const std::string path = folders.root() + "holder.lock";
+  for (const std::string& before : {std::string(), std::string("4194304999\nleft by an older holder\n"), std::string("1\n")}) {
+    {
+      std::FILE* f = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::fputs(before.c_str(), f);
+      std::fclose(f);
+    }
+    Tfilelock lock(path);
+    ASSERT_TRUE(lock.held());
+    std::ifstream in(path, std::ios::binary);
+    const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, std::to_string(::getpid()) + "\n") << "before: " << before;
+  }
 }
 
 TEST(Instance, RefusesAFolderOthersCanEnter) {
