@@ -744,6 +744,15 @@ int openshape(const char* name) {
     s.error = std::string(name) + ": shape table full";
     return -1;
   }
+  // A shape made before from a file of the same size and time is taken without opening the file (a start
+  // looks at some two hundred of them).
+  Tshape shape;
+  if (Tdatafilestamp stamp; datafilestamp(name, stamp) &&
+                            (openfrominstalled(name, stamp.size, stamp.changed, shape) ||
+                             openfromcache(name, stamp.size, stamp.changed, shape))) {
+    s.shapes.push_back(std::move(shape));
+    return static_cast<int>(s.shapes.size()) - 1;
+  }
   std::FILE* f = opendatafile(name, "rb");
   if (!f) {
     s.error = std::string(name) + ": file not found";
@@ -752,7 +761,7 @@ int openshape(const char* name) {
   std::uint64_t size = 0;
   std::int64_t mtime = 0;
   filekey(f, size, mtime);
-  Tshape shape;
+  shape = Tshape{};
   if (openfrominstalled(name, size, mtime, shape) || openfromcache(name, size, mtime, shape)) {
     std::fclose(f);
     s.shapes.push_back(std::move(shape));

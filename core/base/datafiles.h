@@ -70,6 +70,15 @@ inline constexpr int datafilenotregular = -3;
 inline constexpr int datafiletoolarge = -4;
 inline constexpr int datafileunreadable = -5;
 int datafileproblem(const char* name, std::size_t limit = datafilebyteslimit);
+// The size and last change (nanoseconds since 1970) of the regular file that opendatafile(name, "rb") would open,
+// found in the same folders in the same order without opening it (the discs only while they are searched); false
+// when there is none. For a reader that keeps what it made of a file by these and needs the file itself only when
+// they differ.
+struct Tdatafilestamp {
+  std::uint64_t size = 0;
+  std::int64_t changed = 0;
+};
+bool datafilestamp(const char* name, Tdatafilestamp& stamp);
 // Opens per-user data folder + name in that mode and nothing else; folders are created for write modes. A write
 // mode opens only a new file or an existing regular one (a link only when it leads to a regular file of the
 // user's). Used for the files the program writes.

@@ -384,6 +384,36 @@ TEST_F(InstalledShapes, DoNotStandForChangedFiles) {
   }
 }
 
+// The file a record is checked against is the one a read would open: the user's own shape file (in the per-user
+// data folder) before the installed one; something of that name there that is no regular file is passed over.
+TEST_F(InstalledShapes, AreCheckedAgainstTheFileAReadWouldOpen) {
+  const std::string installedtext = squareshape("goraud"), usertext = squareshape("luminous  ");
+  const std::filesystem::path userdati = std::filesystem::path(platform::userdatafolder()) / "dati";
+  struct Tcase {
+    const char* what;
+    bool userfile, userfolder;
+    std::uint32_t flags;
+  };
+  for (const Tcase& c : {Tcase{"the user's file", true, false, polyluminous},
+                         Tcase{"a folder under the name", false, true, polyphong},
+                         Tcase{"nothing of the user's", false, false, polyphong}}) {
+    SCOPED_TRACE(c.what);
+    freebodyrenderer();
+    std::filesystem::remove_all(root / "cache");
+    std::filesystem::remove_all(userdati);
+    std::filesystem::create_directories(userdati);
+    writedata("a.shp", installedtext);
+    install({{"a.shp", squareshape("phong "), installedtext.size()}});
+    age("a.shp", -10);
+    if (c.userfile) std::ofstream(userdati / "A.SHP", std::ios::binary) << usertext;
+    if (c.userfolder) std::filesystem::create_directories(userdati / "a.shp");
+    const int a = openshape("dati\\a.shp");
+    ASSERT_EQ(a, 1) << bodyscene.error;
+    EXPECT_EQ(flagsof(a), c.flags);
+  }
+  std::filesystem::remove_all(userdati);
+}
+
 // A damaged installed file: a record whose mesh is malformed gives way to the text when the mesh is read
 // (the installed file left as it is); a file cut short still serves the records before the cut; a file
 // with another header serves none.
