@@ -2,11 +2,14 @@
 """Start-up time as the user sees it: from the process start until the chart's pixels are on the screen, and the
 reply to the first key pressed then.
 
-  bench/shell/onscreen.py [--runs N] [--wm none|openbox|both] [--size WxH] [--interval MS] [QUILMAR]
+  bench/shell/onscreen.py [--runs N] [--wm none|openbox|both] [--size WxH] [--interval MS] [--fresh-folders]
+                          [QUILMAR]
 
 QUILMAR defaults to build/release/bin/quilmar. The program runs on Xvfb with a session bus of its own, as in
-startup.py (the same fresh per-user folders, the cache folder kept across runs; the first run of each kind
-empties it and is reported apart as the first start ever; one start that is not reported comes before). An X
+startup.py (the first run of each kind begins with every per-user folder empty and is reported apart as the
+first start ever; each warm run is the same user's next start, on the folders that first start left; with
+--fresh-folders the warm runs begin with empty home, data, configuration and runtime folders all the same, the
+cache kept; one start that is not reported comes before). An X
 client of this script's (Xlib and XTest through ctypes) reads a band of the screen's rows across the sky view
 every INTERVAL milliseconds (1 unless told): the chart is on the screen when a row in the middle of the band is
 mostly one dark colour (the sky's background; neither the splash window nor the root window, made grey, has such a row)
@@ -37,7 +40,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from startup import FIRST_FRAME, logtime  # noqa: E402
-from userfolders import freshuserfolders  # noqa: E402
+from userfolders import freshuserfolders, keepuserfolders, prepareuserfolders  # noqa: E402
 
 ZPIXMAP = 2
 ALLPLANES = 0xFFFFFFFF
@@ -179,10 +182,8 @@ class Session:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
-def onerun(program, root, env, screen, interval, focus):
-    for name in ("home", "data", "config", "run"):
-        shutil.rmtree(os.path.join(root, name), ignore_errors=True)
-        os.makedirs(os.path.join(root, name), mode=0o700)
+def onerun(program, root, env, screen, interval, focus, first, freshfolders):
+    prepareuserfolders(root, env, first, freshfolders)
     log = os.path.join(root, "data", "quilmar", "start.log")
     # The screen as it was: a chart left by the run before would be taken for this one's.
     while screen.chart(screen.band()):
@@ -242,15 +243,15 @@ def runs(program, kind, args, width, height):
         screen = Screen(env["DISPLAY"], width, height)
         focus = kind == "none"
         onerun(program, root, dict(env, XDG_CACHE_HOME=os.path.join(root, "warmup")), screen, args.interval / 1000,
-               focus)
+               focus, True, True)
         shutil.rmtree(os.path.join(root, "warmup"), ignore_errors=True)
         for run in range(args.runs):
             time.sleep(0.5)
             first = run == 0
+            onscreen, drawn, reply, changes, last = onerun(program, root, env, screen, args.interval / 1000, focus,
+                                                           first, args.fresh_folders)
             if first:
-                shutil.rmtree(env["XDG_CACHE_HOME"], ignore_errors=True)
-                os.makedirs(env["XDG_CACHE_HOME"], mode=0o700)
-            onscreen, drawn, reply, changes, last = onerun(program, root, env, screen, args.interval / 1000, focus)
+                keepuserfolders(root)
             load = os.getloadavg()[0]
             results.append((first, onscreen, drawn, reply, load))
             print(f"{kind:7s} run {run:2d}: on the screen after {onscreen * 1000:7.1f} ms (drawn by the log after "
@@ -286,6 +287,7 @@ def main():
                         default="both" if shutil.which("openbox") else "none")
     parser.add_argument("--size", default="1920x1080")
     parser.add_argument("--interval", type=float, default=1.0)
+    parser.add_argument("--fresh-folders", action="store_true")
     args = parser.parse_args()
     width, height = (int(v) for v in args.size.split("x"))
     program = os.path.abspath(args.program)

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Start-up time of the program: from the process start until its first chart frame has been sent to the display.
 
-  bench/shell/startup.py [--runs N] [--first-starts K] [--cold] [--xvfb [--no-session-bus]] [QUILMAR]
+  bench/shell/startup.py [--runs N] [--first-starts K] [--cold] [--xvfb [--no-session-bus]] [--fresh-folders]
+                         [QUILMAR]
 
-QUILMAR defaults to build/release/bin/quilmar (scripts/run.sh builds it with the full data folder). Each run
-starts the program with fresh per-user folders except the cache folder, which is kept across runs (what
-the first run alone builds there - the fonts, when the system font is not the one the data folder's were built
-from, and any derived table the data folder lacks): the first run is reported apart as the first start ever.
-With --first-starts K the cache folder is emptied before K runs spread over the N (the first among them), and
-the medians of both kinds are compared. The
+QUILMAR defaults to build/release/bin/quilmar (scripts/run.sh builds it with the full data folder). The first
+run is the first start ever: every per-user folder empty, the cache folder too (what the first run alone builds
+there - the fonts, when the system font is not the one the data folder's were built from, and any derived table
+the data folder lacks). Each warm run is the same user's next start, on the folders the first start left (its
+preferences, its start log; the cache as the runs before left it); with --fresh-folders the warm runs begin with empty home, data,
+configuration and runtime folders all the same, the cache kept. With --first-starts K, K first starts are spread
+over the N runs (the first among them), and the medians of both kinds are compared. The
 first frame's end is the time stamp of the start-up log's line "Primo disegno del cielo completato", written once
 the frame has been sent to the display; the program is then ended with SIGTERM. --cold empties the system's file
 cache before each run (needs root). The window is shown on Qt's offscreen platform, or on Xvfb with --xvfb;
@@ -29,7 +31,7 @@ import statistics
 import subprocess
 import sys
 import time
-from userfolders import freshuserfolders
+from userfolders import freshuserfolders, keepuserfolders, prepareuserfolders
 
 FIRST_FRAME = "Primo disegno del cielo completato"
 
@@ -61,10 +63,8 @@ def cputime(pid):
     return (int(fields[11]) + int(fields[12])) / ticks
 
 
-def onerun(program, root, env, cold):
-    for name in ("home", "data", "config", "run"):
-        shutil.rmtree(os.path.join(root, name), ignore_errors=True)
-        os.makedirs(os.path.join(root, name), mode=0o700)
+def onerun(program, root, env, cold, first, freshfolders):
+    prepareuserfolders(root, env, first, freshfolders)
     if cold:
         dropcaches()
     log = os.path.join(root, "data", "quilmar", "start.log")
@@ -96,6 +96,7 @@ def main():
     parser.add_argument("--cold", action="store_true")
     parser.add_argument("--xvfb", action="store_true")
     parser.add_argument("--no-session-bus", action="store_true")
+    parser.add_argument("--fresh-folders", action="store_true")
     args = parser.parse_args()
     program = os.path.abspath(args.program)
     root, env = freshuserfolders("quilmar-startup-")
@@ -120,7 +121,7 @@ def main():
         # A start that is not reported, with a cache folder of its own: the display server has served a program
         # before the first start ever, as a desktop's has.
         if args.xvfb:
-            onerun(program, root, dict(env, XDG_CACHE_HOME=os.path.join(root, "warmup")), args.cold)
+            onerun(program, root, dict(env, XDG_CACHE_HOME=os.path.join(root, "warmup")), args.cold, True, True)
             shutil.rmtree(os.path.join(root, "warmup"), ignore_errors=True)
             time.sleep(0.5)
         firsts = max(1, min(args.first_starts, args.runs - 1))
@@ -130,10 +131,9 @@ def main():
             if run > 0:
                 time.sleep(0.5)
             first = run % spacing == 0 and run // spacing < firsts
-            if first:
-                shutil.rmtree(env["XDG_CACHE_HOME"], ignore_errors=True)
-                os.makedirs(env["XDG_CACHE_HOME"], mode=0o700)
-            total, firstline, cpu = onerun(program, root, env, args.cold)
+            total, firstline, cpu = onerun(program, root, env, args.cold, first, args.fresh_folders)
+            if run == 0:
+                keepuserfolders(root)
             results.append(total)
             cpus.append(cpu)
             splashes.append(firstline)
