@@ -4,20 +4,20 @@
   bench/shell/startup.py [--runs N] [--first-starts K] [--cold] [--xvfb [--no-session-bus]] [--fresh-folders]
                          [QUILMAR]
 
-QUILMAR defaults to build/release/bin/quilmar (scripts/run.sh builds it with the full data folder). The first
-run is the first start ever: every per-user folder empty, the cache folder too (what the first run alone builds
-there - the fonts, when the system font is not the one the data folder's were built from, and any derived table
-the data folder lacks). Each warm run is the same user's next start, on the folders the first start left (its
-preferences, its start log; the cache as the runs before left it); with --fresh-folders the warm runs begin with empty home, data,
-configuration and runtime folders all the same, the cache kept. With --first-starts K, K first starts are spread
-over the N runs (the first among them), and the medians of both kinds are compared. The
-first frame's end is the time stamp of the start-up log's line "Primo disegno del cielo completato", written once
-the frame has been sent to the display; the program is then ended with SIGTERM. --cold empties the system's file
-cache before each run (needs root). The window is shown on Qt's offscreen platform, or on Xvfb with --xvfb;
-on Xvfb the program gets a session bus of its own, as a desktop session has (without one, the first window
-any Qt program shows waits for the bus library's attempt to start one; --no-session-bus measures that), and
-the X server is not reset when the program, its only client, ends, and has served one start (not reported)
-before the first: a desktop's display server stays up between programs.
+QUILMAR defaults to build/release/bin/quilmar (scripts/run.sh builds it with the full data folder). The first run is
+the first start ever: every per-user folder empty, the cache folder too (what the first run alone builds there - the
+fonts, when the system font is not the one the data folder's were built from, and any derived table the data folder
+lacks). Each warm run is the same user's next start, on the folders the first start left (its preferences and the
+rest, the start-up log aside; the cache as the runs before left it); with --fresh-folders the warm runs begin with
+empty home, data, configuration and runtime folders all the same, the cache kept. With --first-starts K, K first
+starts are spread over the N runs (the first among them), and the medians of both kinds are compared. The first
+frame's end is the time stamp of the start-up log's line "Primo disegno del cielo completato", written once the
+frame has been sent to the display; the program is then ended with SIGTERM. --cold empties the system's file cache
+before each run (needs root). The window is shown on Qt's offscreen platform, or on Xvfb with --xvfb; on Xvfb the
+program gets a session bus of its own, as a desktop session has (without one, the first window any Qt program shows
+waits for the bus library's attempt to start one; --no-session-bus measures that), and the X server is not reset
+when the program, its only client, ends, and has served one start (not reported) before the first: a desktop's
+display server stays up between programs.
 Each run starts half a second after the last one ended, when the X server has let go of that one's
 windows. The splash is up by the start-up log's first line. Prints every run and the medians of both kinds.
 """

@@ -21,7 +21,7 @@ def freshuserfolders(prefix):
 def prepareuserfolders(root, env, first, freshfolders=False):
     """The folders of one start. A first start ever begins with every per-user folder empty, the cache folder
     too. A warm start is the user's next start after the first: each begins on the folders as that first start
-    left them (its preferences, its start log; the cache as the runs before left it), the same for every warm
+    left them (its preferences and the rest; the cache as the runs before left it), the same for every warm
     run (a run's key press would otherwise move the next one's view). With freshfolders the home, data,
     configuration and runtime folders are empty all the same (the cache kept), the way these benches measured
     a warm start before. Call keepuserfolders after the first start."""
@@ -39,11 +39,13 @@ def prepareuserfolders(root, env, first, freshfolders=False):
 
 
 def keepuserfolders(root):
-    """Keeps the per-user folders as a first start left them, for the warm starts after it."""
+    """Keeps the per-user folders as a first start left them, for the warm starts after it: all but the runtime
+    folder's sockets and locks, and the start-up logs (each start writes its own anew, and a bench that finds the
+    last one's before this start has written over it would read that start's times)."""
     kept = os.path.join(root, "kept")
     shutil.rmtree(kept, ignore_errors=True)
     for name in USERFOLDERS:
         path = os.path.join(root, name)
         if os.path.isdir(path):
             shutil.copytree(path, os.path.join(kept, name), symlinks=True,
-                            ignore=shutil.ignore_patterns("*.sock", "*.lock"))
+                            ignore=shutil.ignore_patterns("*.sock", "*.lock", "start*.log"))
