@@ -2,14 +2,15 @@
 """Start-up time as the user sees it: from the process start until the chart's pixels are on the screen, and the
 reply to the first key pressed then.
 
-  bench/shell/onscreen.py [--runs N] [--wm none|openbox|both] [--size WxH] [--interval MS] [--fresh-folders]
-                          [QUILMAR]
+  bench/shell/onscreen.py [--runs N] [--first-starts K] [--wm none|openbox|both] [--size WxH] [--interval MS]
+                          [--fresh-folders] [QUILMAR]
 
 QUILMAR defaults to build/release/bin/quilmar. The program runs on Xvfb with a session bus of its own, as in
 startup.py (the first run of each kind begins with every per-user folder empty and is reported apart as the
-first start ever; each warm run is the same user's next start, on the folders that first start left; with
---fresh-folders the warm runs begin with empty home, data, configuration and runtime folders all the same, the
-cache kept; one start that is not reported comes before). An X
+first start ever, and with --first-starts K so do K runs spread over the N; each warm run is the same user's
+next start, on the folders the first start before it left; with --fresh-folders the warm runs begin with empty
+home, data, configuration and runtime folders all the same, the cache kept; one start that is not reported
+comes before). An X
 client of this script's (Xlib and XTest through ctypes) reads a band of the screen's rows across the sky view
 every INTERVAL milliseconds (1 unless told): the chart is on the screen when a row in the middle of the band is
 mostly one dark colour (the sky's background; neither the splash window nor the root window, made grey, has such a row)
@@ -245,9 +246,11 @@ def runs(program, kind, args, width, height):
         onerun(program, root, dict(env, XDG_CACHE_HOME=os.path.join(root, "warmup")), screen, args.interval / 1000,
                focus, True, True)
         shutil.rmtree(os.path.join(root, "warmup"), ignore_errors=True)
+        firsts = max(1, min(args.first_starts, args.runs - 1))
+        spacing = args.runs // firsts
         for run in range(args.runs):
             time.sleep(0.5)
-            first = run == 0
+            first = run % spacing == 0 and run // spacing < firsts
             onscreen, drawn, reply, changes, last = onerun(program, root, env, screen, args.interval / 1000, focus,
                                                            first, args.fresh_folders)
             if first:
@@ -274,7 +277,8 @@ def runs(program, kind, args, width, height):
 
     print(f"{kind}: median of {len(warm)} warm runs: on the screen {median(r[1] for r in warm):.1f} ms, drawn "
           f"{median(r[2] for r in warm):.1f} ms, first key's reply {median(r[3] for r in warm):.1f} ms "
-          f"({sum(1 for r in warm if r[3] is None)} without reply); first start on the screen "
+          f"({sum(1 for r in warm if r[3] is None)} without reply); first start"
+          f"{' (median of %d)' % len(first) if len(first) > 1 else ''} on the screen "
           f"{median(r[1] for r in first):.1f} ms ({median(r[1] for r in first) / median(r[1] for r in warm):.2f} x "
           f"warm); load average {min(r[4] for r in results):.1f}-{max(r[4] for r in results):.1f}", flush=True)
 
@@ -288,6 +292,7 @@ def main():
     parser.add_argument("--size", default="1920x1080")
     parser.add_argument("--interval", type=float, default=1.0)
     parser.add_argument("--fresh-folders", action="store_true")
+    parser.add_argument("--first-starts", type=int, default=1)
     args = parser.parse_args()
     width, height = (int(v) for v in args.size.split("x"))
     program = os.path.abspath(args.program)
