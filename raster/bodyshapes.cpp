@@ -324,15 +324,6 @@ bool openfromcache(const char* name, std::uint64_t size, std::int64_t mtime, Tsh
   return true;
 }
 
-// The text file's size and modification time (nanoseconds), by which cache records are matched.
-bool filekey(std::FILE* f, std::uint64_t& size, std::int64_t& mtime) {
-  struct stat st {};
-  if (fstat(fileno(f), &st) != 0) return false;
-  size = static_cast<std::uint64_t>(st.st_size);
-  mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  return true;
-}
-
 // ---- Installed shapes ----------------------------------------------------------------------------------------------
 
 std::string lowercase(std::string text) {
@@ -744,12 +735,18 @@ int openshape(const char* name) {
     s.error = std::string(name) + ": shape table full";
     return -1;
   }
-  // A shape made before from a file of the same size and time is taken without opening the file (a start
-  // looks at some two hundred of them).
+  // Cache records are matched by the text file's size and modification time (nanoseconds). A shape made before
+  // from a file of the same stamp is taken without opening the file (a start looks at some two hundred of them);
+  // the file opened is looked up again only when it is another than the one stamped.
   Tshape shape;
-  if (Tdatafilestamp stamp; datafilestamp(name, stamp) &&
-                            (openfrominstalled(name, stamp.size, stamp.changed, shape) ||
-                             openfromcache(name, stamp.size, stamp.changed, shape))) {
+  const auto known = [&](const Tdatafilestamp& stamp) {
+    shape = Tshape{};
+    return openfrominstalled(name, stamp.size, stamp.changed, shape) ||
+           openfromcache(name, stamp.size, stamp.changed, shape);
+  };
+  Tdatafilestamp stamp;
+  const bool stamped = datafilestamp(name, stamp);
+  if (stamped && known(stamp)) {
     s.shapes.push_back(std::move(shape));
     return static_cast<int>(s.shapes.size()) - 1;
   }
@@ -758,15 +755,14 @@ int openshape(const char* name) {
     s.error = std::string(name) + ": file not found";
     return -1;
   }
-  std::uint64_t size = 0;
-  std::int64_t mtime = 0;
-  filekey(f, size, mtime);
-  shape = Tshape{};
-  if (openfrominstalled(name, size, mtime, shape) || openfromcache(name, size, mtime, shape)) {
+  Tdatafilestamp opened;
+  openfilestamp(f, opened);
+  if ((!stamped || opened != stamp) && known(opened)) {
     std::fclose(f);
     s.shapes.push_back(std::move(shape));
     return static_cast<int>(s.shapes.size()) - 1;
   }
+  shape = Tshape{};
   invalidatecache();
   std::vector<std::uint8_t> bytes;
   const int r = raster::readwholestream(f, std::size_t{64} << 20, bytes);
@@ -776,7 +772,7 @@ int openshape(const char* name) {
     s.error = std::string(name) + ": " + (r != 0 ? std::string("cannot be read") : why);
     return -1;
   }
-  appendshapecache(name, size, mtime, shape);  // a cache that cannot be written only costs the next start
+  appendshapecache(name, opened.size, opened.changed, shape);  // a cache that cannot be written only costs the next start
   s.shapes.push_back(std::move(shape));
   return static_cast<int>(s.shapes.size()) - 1;
 }

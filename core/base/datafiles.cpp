@@ -321,13 +321,21 @@ int datafileproblem(const char* name, std::size_t limit) {
   return datafilenotfound;
 }
 
+namespace {
+
+Tdatafilestamp stampof(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
 bool datafilestamp(const char* name, Tdatafilestamp& stamp) {
   const auto found = [&](const std::string& folder) {
     const std::string path = findpath(folder, name);
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    stamp.size = static_cast<std::uint64_t>(st.st_size);
-    stamp.changed = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp = stampof(st);
     return true;
   };
   if (found(platform::userdatafolder()) || found(platform::programfolder())) return true;
@@ -335,6 +343,13 @@ bool datafilestamp(const char* name, Tdatafilestamp& stamp) {
   for (std::size_t k = 0; k < std::min(cdfolders.size(), kMaxCdFolders); ++k)
     if (found(cdfolders[k])) return true;
   return false;
+}
+
+bool openfilestamp(std::FILE* file, Tdatafilestamp& stamp) {
+  struct stat st {};
+  if (!file || fstat(fileno(file), &st) != 0) return false;
+  stamp = stampof(st);
+  return true;
 }
 
 std::FILE* openindatafolder(const char* name, const char* mode) {

@@ -77,8 +77,11 @@ int datafileproblem(const char* name, std::size_t limit = datafilebyteslimit);
 struct Tdatafilestamp {
   std::uint64_t size = 0;
   std::int64_t changed = 0;
+  friend bool operator==(const Tdatafilestamp&, const Tdatafilestamp&) = default;
 };
 bool datafilestamp(const char* name, Tdatafilestamp& stamp);
+// The same of a file already open; false when the system cannot tell.
+bool openfilestamp(std::FILE* file, Tdatafilestamp& stamp);
 // Opens per-user data folder + name in that mode and nothing else; folders are created for write modes. A write
 // mode opens only a new file or an existing regular one (a link only when it leads to a regular file of the
 // user's). Used for the files the program writes.
