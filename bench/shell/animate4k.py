@@ -142,7 +142,7 @@ def setanimation(config, step):
 
 def waitforchart(screen, process):
     started = time.monotonic()
-    while not screen.chart(screen.band()):
+    while not screen.onscreen():
         if process.poll() is not None:
             raise RuntimeError(f"the program ended with {process.returncode}")
         if time.monotonic() - started > 120:

@@ -28,7 +28,7 @@ scripts/install-deps.sh) and, for the window manager, openbox (Debian: apt-get i
 Prints every run and, per kind, the medians of the warm runs and the load average.
 """
 import argparse
-import collections
+import array
 import ctypes
 import os
 import select
@@ -97,28 +97,47 @@ class Screen:
         x11.XClearWindow(self.dpy, self.root)
         x11.XSync(self.dpy, 0)
 
-    def band(self):
-        image = self.x11.XGetImage(self.dpy, self.root, 0, self.top, self.width, self.rows, ALLPLANES, ZPIXMAP)
+    def grab(self, left, top, width, rows):
+        image = self.x11.XGetImage(self.dpy, self.root, left, top, width, rows, ALLPLANES, ZPIXMAP)
         if not image:
             raise RuntimeError("XGetImage failed")
-        data = ctypes.string_at(image.contents.data, image.contents.bytes_per_line * self.rows)
+        data = ctypes.string_at(image.contents.data, image.contents.bytes_per_line * rows)
         stride = image.contents.bytes_per_line
         self.x11.XDestroyImage(image)
         return data, stride
 
-    def chart(self, band):
-        """The middle row of the band is mostly one dark colour, the chart's sky, and the band's left and right
-        thirds hold more than that colour: the chart's stars, lines or names. (The main window's image before its
-        first frame is black throughout, with the splash window over the middle third.)"""
-        data, stride = band
-        row = data[stride * (self.rows // 2): stride * (self.rows // 2) + 4 * self.width]
-        colour, count = collections.Counter(row[i:i + 4] for i in range(0, len(row), 4)).most_common(1)[0]
-        if count < self.width * 0.8 or colour[0] + colour[1] + colour[2] >= 120:
+    def band(self):
+        return self.grab(0, self.top, self.width, self.rows)
+
+    def sky(self, row):
+        """The row's most common colour when it covers 80 % of the row and is dark (the chart's sky), else None."""
+        pixels = array.array("I")
+        pixels.frombytes(row[:4 * self.width])
+        # A colour that covers 80 % of the row is (but for a pattern in step with the spacing) among 64 of its
+        # pixels spread over it.
+        colour = max(set(pixels[::max(1, self.width // 64)]), key=pixels.count)
+        if pixels.count(colour) < self.width * 0.8:
+            return None
+        red, green, blue = colour >> 16 & 0xFF, colour >> 8 & 0xFF, colour & 0xFF
+        return colour if red + green + blue < 120 else None
+
+    def onscreen(self):
+        """The chart is on the screen: the middle row of the band is mostly one dark colour, the chart's sky, and
+        the band's left and right thirds hold more than that colour: the chart's stars, lines or names. (The main
+        window's image before its first frame is black throughout, with the splash window over the middle third.)
+        The watcher shares the program's cores: it reads the middle row alone, then a third of the band at a time
+        and only while the last part read looks like the chart (the whole band at every look would cost the X
+        server and this script more than half a core)."""
+        colour = self.sky(self.grab(0, self.top + self.rows // 2, self.width, 1)[0])
+        if colour is None:
             return False
         third = self.width // 3
-        plain = colour * third
-        return all(any(data[stride * y + 4 * x: stride * y + 4 * (x + third)] != plain for y in range(self.rows))
-                   for x in (0, self.width - third))
+        plain = colour.to_bytes(4, "little") * third
+        for left in (0, self.width - third):
+            data, stride = self.grab(left, self.top, third, self.rows)
+            if all(data[stride * y: stride * y + 4 * third] == plain for y in range(self.rows)):
+                return False
+        return True
 
     def focus(self):
         """Gives the keyboard to the top-level window under the pointer, as a window manager gives it to a new
@@ -187,7 +206,7 @@ def onerun(program, root, env, screen, interval, focus, first, freshfolders):
     prepareuserfolders(root, env, first, freshfolders)
     log = os.path.join(root, "data", "quilmar", "start.log")
     # The screen as it was: a chart left by the run before would be taken for this one's.
-    while screen.chart(screen.band()):
+    while screen.onscreen():
         time.sleep(0.05)
     wall, started = time.time(), time.monotonic()
     process = subprocess.Popen([program], env=env, cwd=root, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -195,22 +214,23 @@ def onerun(program, root, env, screen, interval, focus, first, freshfolders):
     changes = []
     try:
         while time.monotonic() - started < 120:
-            band = screen.band()
-            now = time.monotonic()
             if onscreen is None:
-                if screen.chart(band):
-                    onscreen, shown = now, band[0]
+                if screen.onscreen():
+                    onscreen, shown = time.monotonic(), screen.band()[0]
                     if focus:
                         screen.focus()
                     screen.key()
-            elif band[0] != shown:
-                # The first change after the key; then every change of the next second (a window manager's
-                # resize may bring a frame of its own before or after the key's).
-                changes.append(now)
-                reply = reply or now
-                shown = band[0]
-            elif now - (reply or onscreen) > (1 if reply else 10):
-                break
+            else:
+                band = screen.band()
+                now = time.monotonic()
+                if band[0] != shown:
+                    # The first change after the key; then every change of the next second (a window manager's
+                    # resize may bring a frame of its own before or after the key's).
+                    changes.append(now)
+                    reply = reply or now
+                    shown = band[0]
+                elif now - (reply or onscreen) > (1 if reply else 10):
+                    break
             if process.poll() is not None:
                 raise RuntimeError(f"the program ended with {process.returncode}")
             time.sleep(interval)
