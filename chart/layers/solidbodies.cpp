@@ -43,8 +43,8 @@ Tbody3d* node(int i) {
   return i >= 0 && static_cast<std::size_t>(i) < bodyscene.bodies.size() ? &bodyscene.bodies[static_cast<std::size_t>(i)] : nullptr;
 }
 
-// The bodytable entry of body node i.
-int bodyofnode(int i) { return i < 18 ? i : i + 1; }
+// The body row of node i (bodymodelindex's inverse).
+int bodyofnode(int i) { return i < bodyhyperion ? i : i + 1; }
 
 // The saved palettes of the tint.
 std::vector<std::array<std::uint8_t, 1024>> savedpalettes;
@@ -99,12 +99,12 @@ int loadbodyshapes(std::string& note) {
     note = text;
     return 1;
   }
-  bodytextures.sunbody = 0;
-  bodytextures.moonbody = 10;
+  bodytextures.sunbody = bodysun;
+  bodytextures.moonbody = bodymoon;
   // The Sun's first two levels: spheres on the synthetic map of the date, made (with the map) at the first draw
   // that needs them. That first map is the one of the start's date, as if it had been made now; a map made
   // again later (after its memory was lent to other textures) is of the date then, as ever.
-  if (Tbody3d* sun = node(0)) {
+  if (Tbody3d* sun = node(bodymodelindex(bodysun))) {
     bodytextures.firstsunmapdate = currentjd;
     for (int k = 0; k < std::min(2, sun->levels); ++k) {
       Tproceduralshape sphere;
@@ -119,12 +119,14 @@ int loadbodyshapes(std::string& note) {
   }
   // The coloured limbs and terminators of Mars, Jupiter and Saturn, the soft terminators of the giants, the
   // Galilean satellites' shadows on each other.
-  setbodypolyflags(4, polycolorededge | polycoloredterminator, 0x3F7F, 0x3F7F, 0);
-  setbodypolyflags(5, polycolorededge | polycoloredterminator | polysoftshadow, 0x1F5F, 0x1F5F, 0);
-  setbodypolyflags(6, polycolorededge | polycoloredterminator | polysoftshadow, 0x2F4F, 0x2F4F, 0);
-  setbodypolyflags(7, polysoftshadow, 0, 0, 0);
-  setbodypolyflags(8, polysoftshadow, 0, 0, 0);
-  for (int i = 25; i <= 28; ++i) setbodypolyflags(i, polyjupsatshadow, 0, 0, 0);
+  const int colourededges = polycolorededge | polycoloredterminator;
+  setbodypolyflags(bodymodelindex(bodymars), colourededges, 0x3F7F, 0x3F7F, 0);
+  setbodypolyflags(bodymodelindex(bodyjupiter), colourededges | polysoftshadow, 0x1F5F, 0x1F5F, 0);
+  setbodypolyflags(bodymodelindex(bodysaturn), colourededges | polysoftshadow, 0x2F4F, 0x2F4F, 0);
+  setbodypolyflags(bodymodelindex(bodyuranus), polysoftshadow, 0, 0, 0);
+  setbodypolyflags(bodymodelindex(bodyneptune), polysoftshadow, 0, 0, 0);
+  for (int body = bodyio; body <= bodycallisto; ++body)
+    setbodypolyflags(bodymodelindex(body), polyjupsatshadow, 0, 0, 0);
   // The ring meshes and their nodes.
   const T3dvector origin{0, 0, 0}, x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
   const double always[1] = {-1};
@@ -188,9 +190,9 @@ double enlargementfactor(int body, double radius, double distance, double scale)
   const double m = std::max(std::log(radius) - 14 + 10, 10.0);
   if (a * scale >= solidbodies.enlargedradius) return 1.0;
   double factor = m / (a * scale);
-  const int i = body < 18 ? body : body - 1;
-  if (i == 6 || i == 7) factor *= 0.5;
-  const double cap = body < 11 ? 5000 : 10;
+  if (body == bodysaturn || body == bodyuranus) factor *= 0.5;
+  // The Sun, the planets and the Moon are blown up further than the satellites.
+  const double cap = body <= bodymoon ? 5000 : 10;
   if (factor > cap) {
     if (factor > cap * m) return 0;
     factor = cap;
@@ -279,8 +281,9 @@ void drawsolidbodies(int) {
     const double a = radius / r;
     if (std::cos(std::min(pi, cone + std::atan(a))) <= dot(unit(v), view) && static_cast<long long>(a * scale) >= 1)
       b->visible = 1;
-    if (i == 10 && r / scale > 1e10) b->visible = 0;
-    const bool enlarge = enlarged_bodies && ((j == 10 && (enlarged_bodies & 2)) || (j != 10 && (enlarged_bodies & 1)));
+    if (j == bodymoon && r / scale > 1e10) b->visible = 0;
+    const bool enlarge =
+        enlarged_bodies && ((j == bodymoon && (enlarged_bodies & 2)) || (j != bodymoon && (enlarged_bodies & 1)));
     if (enlarge && a * scale < solidbodies.enlargedradius) {
       const double f = enlargementfactor(j, radius, r, scale);
       if (f > 0) {

@@ -18,14 +18,20 @@
 #include <string>
 #include <vector>
 
+#include "core/solarsystem/bodies.h"
+
 class ChartCanvas;
 
 // ---- Nodes ---------------------------------------------------------------------------------------------------
-inline constexpr int bodynodecount = 33;
-inline constexpr int milkywaynode = 11;
-inline constexpr int ringnodebase = 33;  // Saturn, Uranus, Neptune
-inline constexpr int lightnode = 36, panoramanode = 37, zodiacalnode = 38;
-inline constexpr int ringplanets[3] = {6, 7, 8};
+// The scene's nodes, one per line of the shape list: the bodies in the order of their rows but Hyperion, which
+// has no shape (bodymodelindex, core/solarsystem/bodies.h); the Milky Way in the barycentre's place; then the
+// rings, the light, the panorama and the zodiacal light.
+inline constexpr int bodynodecount = bodycount - 1;
+inline constexpr int milkywaynode = bodybarycentre;
+inline constexpr int ringnodebase = bodynodecount;  // Saturn, Uranus, Neptune
+inline constexpr int lightnode = ringnodebase + 3, panoramanode = lightnode + 1, zodiacalnode = panoramanode + 1;
+inline constexpr int ringplanets[3] = {bodysaturn, bodyuranus, bodyneptune};
+static_assert(lightnode == 36 && panoramanode == 37 && zodiacalnode == 38, "the shape list's last nodes");
 // Ring meshes per Sun elevation: Saturn in half-degree steps, Uranus and Neptune in degrees.
 inline constexpr int ringmeshcounts[3] = {60, 45, 31};
 inline constexpr const char* ringmeshnames[3] = {"dati\\sat_r%02d.shp", "dati\\ura_r%02d.shp", "dati\\nep_r%02d.shp"};

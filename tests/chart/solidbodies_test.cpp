@@ -122,10 +122,10 @@ TEST_F(SolidBodies, LoaderBuildsTheScene) {
   EXPECT_EQ(bodyscene.bodies[lightnode].shape[0], 0);
   EXPECT_EQ(residentshape(bodyscene.bodies[0].shape[0]).polys.size(), 2u * 32 * 32);
   // Mars has the coloured limb and terminator, Jupiter the soft terminator too.
-  const Tshapepoly& mars = residentshape(bodyscene.bodies[4].shape[0]).polys[0];
+  const Tshapepoly& mars = residentshape(bodyscene.bodies[bodymodelindex(bodymars)].shape[0]).polys[0];
   EXPECT_EQ(mars.flags & (polycolorededge | polycoloredterminator), polycolorededge | polycoloredterminator);
   EXPECT_EQ(mars.edgecolour, 0x3F7Fu);
-  const Tshapepoly& io = residentshape(bodyscene.bodies[25].shape[0]).polys[0];
+  const Tshapepoly& io = residentshape(bodyscene.bodies[bodymodelindex(bodyio)].shape[0]).polys[0];
   EXPECT_TRUE(io.flags & polyjupsatshadow);
   EXPECT_TRUE(io.flags & polyjupitershadow);
 }
@@ -134,12 +134,12 @@ TEST_F(SolidBodies, EnlargementFactorAndRingSteps) {
   // The Moon enlarged at a radius of 3 pixels: m = ln(1737400) - 4 = 10.37, factor m / 3.
   const double scale = 1e4, r = 1737400.0;
   const double distance = r * scale / 3;
-  EXPECT_NEAR(enlargementfactor(10, r, distance, scale), (std::log(r) - 4) / 3, 1e-9);
-  EXPECT_NEAR(enlargementfactor(10, r, distance, scale), 3.46, 0.01);
+  EXPECT_NEAR(enlargementfactor(bodymoon, r, distance, scale), (std::log(r) - 4) / 3, 1e-9);
+  EXPECT_NEAR(enlargementfactor(bodymoon, r, distance, scale), 3.46, 0.01);
   // Smaller than 1/5000 pixel: hidden; a satellite is capped at 10.
-  EXPECT_EQ(enlargementfactor(10, r, r * scale * 5001 * 1.01, scale), 0.0);
-  EXPECT_DOUBLE_EQ(enlargementfactor(26, 1830000, 1830000 * scale / 0.5, scale), 10.0);
-  EXPECT_DOUBLE_EQ(enlargementfactor(5, 71492000, 71492000 * scale / 50, scale), 1.0);
+  EXPECT_EQ(enlargementfactor(bodymoon, r, r * scale * 5001 * 1.01, scale), 0.0);
+  EXPECT_DOUBLE_EQ(enlargementfactor(bodyio, 1830000, 1830000 * scale / 0.5, scale), 10.0);
+  EXPECT_DOUBLE_EQ(enlargementfactor(bodyjupiter, 71492000, 71492000 * scale / 50, scale), 1.0);
   // Saturn's ring with the Sun 10.3 degrees above it: step 21; beyond the table: the last.
   EXPECT_EQ(ringmeshstep(0, 10.3), 21);
   EXPECT_EQ(ringmeshstep(0, 40), 59);
