@@ -410,8 +410,8 @@ std::string legendplace(bool compact) {
 }
 
 std::string legendviewline(int body) {
-  if (body == 0) return uistring(ui::heliocentric);
-  if (body == 3) return uistring(ui::geocentric);
+  if (body == bodysun) return uistring(ui::heliocentric);
+  if (body == bodyearth) return uistring(ui::geocentric);
   return format(uistring(ui::planetocentric), bodyname(body));
 }
 

@@ -138,10 +138,12 @@ Tstatustexts statustexts(const Tstatusinputs& in) {
 
   std::string site;
   if (in.observeratcentre) {
-    site = in.observerbody == 0 ? uistring(ui::heliocentric) : in.observerbody == 3 ? uistring(ui::geocentric) : filled(ui::planetocentric, {in.bodyname});
+    site = in.observerbody == bodysun     ? uistring(ui::heliocentric)
+           : in.observerbody == bodyearth ? uistring(ui::geocentric)
+                                          : filled(ui::planetocentric, {in.bodyname});
   } else {
     site = in.sitename;
-    if (in.observerbody != 3) site += " (" + in.bodyname + ")";
+    if (in.observerbody != bodyearth) site += " (" + in.bodyname + ")";
   }
   set(Tstatusfield::site, site);
   set(Tstatusfield::equatorial,
