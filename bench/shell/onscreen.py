@@ -11,8 +11,9 @@ first start ever, and with --first-starts K so do K runs spread over the N; each
 next start, on the folders the first start before it left; with --fresh-folders the warm runs begin with empty
 home, data, configuration and runtime folders all the same, the cache kept; one start that is not reported
 comes before). An X
-client of this script's (Xlib and XTest through ctypes) reads a band of the screen's rows across the sky view
-every INTERVAL milliseconds (1 unless told): the chart is on the screen when a row in the middle of the band is
+client of this script's (Xlib and XTest through ctypes) reads the middle row of a band of the screen's rows across
+the sky view every INTERVAL milliseconds (1 unless told), and the band's left and right thirds only while that row
+looks like the sky (it shares the program's processors): the chart is on the screen when that row is
 mostly one dark colour (the sky's background; neither the splash window nor the root window, made grey, has such a row)
 and the band's left and right thirds hold other colours too (the chart's stars, lines and names; the main window's
 image before its first frame, black throughout with the splash window over its middle, is not the chart).
