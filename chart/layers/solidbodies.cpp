@@ -130,7 +130,7 @@ int loadbodyshapes(std::string& note) {
   // The ring meshes and their nodes.
   const T3dvector origin{0, 0, 0}, x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
   const double always[1] = {-1};
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 0; k < ringcount; ++k) {
     for (int step = 0; step < ringmeshcounts[k]; ++step) {
       char name[32];
       std::snprintf(name, sizeof name, ringmeshnames[k], step);
@@ -298,7 +298,7 @@ void drawsolidbodies(int) {
   // 3. The shadow cones of this frame.
   calcshadowcones();
   // 4. The rings take their planet's flag, scale, place and pole.
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 0; k < ringcount; ++k) {
     Tbody3d* ring = node(ringnodebase + k);
     Tbody3d* planet = node(ringplanets[k]);
     if (!ring || !planet) continue;

@@ -26,22 +26,24 @@ class ChartCanvas;
 // The scene's nodes, one per line of the shape list: the bodies in the order of their rows but Hyperion, which
 // has no shape (bodymodelindex, core/solarsystem/bodies.h); the Milky Way in the barycentre's place; then the
 // rings, the light, the panorama and the zodiacal light.
+inline constexpr int ringcount = 3;
+inline constexpr int ringplanets[ringcount] = {bodysaturn, bodyuranus, bodyneptune};
 inline constexpr int bodynodecount = bodycount - 1;
 inline constexpr int milkywaynode = bodybarycentre;
-inline constexpr int ringnodebase = bodynodecount;  // Saturn, Uranus, Neptune
-inline constexpr int lightnode = ringnodebase + 3, panoramanode = lightnode + 1, zodiacalnode = panoramanode + 1;
-inline constexpr int ringplanets[3] = {bodysaturn, bodyuranus, bodyneptune};
+inline constexpr int ringnodebase = bodynodecount;  // one node per ring planet, in their order
+inline constexpr int lightnode = ringnodebase + ringcount, panoramanode = lightnode + 1, zodiacalnode = panoramanode + 1;
 static_assert(lightnode == 36 && panoramanode == 37 && zodiacalnode == 38, "the shape list's last nodes");
 // Ring meshes per Sun elevation: Saturn in half-degree steps, Uranus and Neptune in degrees.
-inline constexpr int ringmeshcounts[3] = {60, 45, 31};
-inline constexpr const char* ringmeshnames[3] = {"dati\\sat_r%02d.shp", "dati\\ura_r%02d.shp", "dati\\nep_r%02d.shp"};
+inline constexpr int ringmeshcounts[ringcount] = {60, 45, 31};
+inline constexpr const char* ringmeshnames[ringcount] = {"dati\\sat_r%02d.shp", "dati\\ura_r%02d.shp",
+                                                         "dati\\nep_r%02d.shp"};
 
 struct Tsolidbodies {
-  bool loaded = false;                            // the shapes and nodes are in place
-  std::array<std::vector<int>, 3> ringmeshes;     // shape indices per elevation step
-  std::array<int, 3> ringmesh = {0, 0, 0};        // the step chosen in the last frame
-  int enlargedradius = 10;                        // pixels: enlarged bodies are blown up to at least this
-  int printbodyboost = 0;                         // added to the print image's bytes of the bodies
+  bool loaded = false;                                 // the shapes and nodes are in place
+  std::array<std::vector<int>, ringcount> ringmeshes;  // shape indices per elevation step
+  std::array<int, ringcount> ringmesh = {0, 0, 0};     // the step chosen in the last frame
+  int enlargedradius = 10;                             // pixels: enlarged bodies are blown up to at least this
+  int printbodyboost = 0;                              // added to the print image's bytes of the bodies
 
   void reset() { *this = Tsolidbodies{}; }
 };

@@ -113,7 +113,7 @@ Tloadresult SolidBodies::result;
 TEST_F(SolidBodies, LoaderBuildsTheScene) {
   EXPECT_TRUE(solidbodies.loaded);
   ASSERT_EQ(bodyscene.bodies.size(), static_cast<std::size_t>(zodiacalnode + 1));
-  for (int k = 0; k < 3; ++k) EXPECT_EQ(solidbodies.ringmeshes[static_cast<std::size_t>(k)].size(), static_cast<std::size_t>(ringmeshcounts[k]));
+  for (int k = 0; k < ringcount; ++k) EXPECT_EQ(solidbodies.ringmeshes[static_cast<std::size_t>(k)].size(), static_cast<std::size_t>(ringmeshcounts[k]));
   // The Milky Way sphere in the galactic frame (x and z turned round).
   const Tbody3d& mw = bodyscene.bodies[milkywaynode];
   EXPECT_DOUBLE_EQ(mw.axes[1].y, galacticmatrix.m[4]);
