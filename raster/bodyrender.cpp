@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <new>
 #include <numeric>
 
@@ -583,15 +584,18 @@ int lightvertex(std::uint32_t flags, const T3dvector& p, const T3dvector& n) {
   if (flags & polyearthshadow) a = coneshadow(earthshadow, p, a, a >> 2);
   if (flags & polymoonshadow) a = coneshadow(moonshadow, p, a, a >> 4);
   // Shadow cylinders: Mars, Jupiter, Saturn, Uranus, Neptune, Pluto, Charon, then the Galilean satellites.
-  static constexpr std::uint32_t cylinderflags[7] = {polymarsshadow,    polyjupitershadow, polysaturnshadow,
-                                                     polyuranusshadow,  polyneptuneshadow, polyplutoshadow,
-                                                     polycharonshadow};
-  for (int k = 0; k < 7; ++k) {
-    const int shift = k == 2 ? 3 : 4;  // Saturn's shadow is lighter
+  static constexpr std::uint32_t cylinderflags[] = {polymarsshadow,    polyjupitershadow, polysaturnshadow,
+                                                   polyuranusshadow,  polyneptuneshadow, polyplutoshadow,
+                                                   polycharonshadow};
+  constexpr int cylinders = static_cast<int>(std::size(cylinderflags));
+  static_assert(planetshadowbodies[cylinders] == bodyio && planetshadowbodies[planetshadowcount - 1] == bodycallisto,
+                "the Galilean satellites' shadows follow the flagged ones");
+  for (int k = 0; k < cylinders; ++k) {
+    const int shift = planetshadowbodies[k] == bodysaturn ? 3 : 4;  // Saturn's shadow is lighter
     if ((flags & cylinderflags[k]) && incylinder(planetshadows[k], p)) a >>= shift;
   }
   if (flags & polyjupsatshadow)
-    for (int k = 7; k < 11; ++k)
+    for (int k = cylinders; k < planetshadowcount; ++k)
       if (incylinder(planetshadows[k], p)) a >>= 4;
   if (a > 255) a = 255;
   if (a < -254) a = -255;
