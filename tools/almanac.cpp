@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 #include <numbers>
 
 #include "chart/layers/moonphase.h"
@@ -175,7 +177,7 @@ bool calcdarkness(Tdarknessmonth& m, double jd, int monthoffset) {
       const Tdarknessevent& e = events[k];
       double t = start;
       const int status = findevent(e, t);
-      if (k == 5) moonsetstatus = status;
+      if (e.table == &Tdarknessmonth::moonset) moonsetstatus = status;
       if (status != eventdone) continue;
       Tdatetime local;
       int dst = 0;
@@ -459,8 +461,9 @@ bool computejovianmonth(Tjovianmonth& m, double jd, int monthoffset) {
   const double end = localdaytojd(m.year, m.month, daysinmonth(m.year, m.month) + 1, 0, 0, daylight);
   const int count = std::min(static_cast<int>(std::floor((end - start) / 0.05 + 1e-6)) + 1, joviansamplecapacity);
   const Tbodystate saved = bodystate;
-  const Tbody records[5] = {bodytable[bodyjupiter], bodytable[bodyio], bodytable[bodyeuropa],
-                            bodytable[bodyganymede], bodytable[bodycallisto]};
+  constexpr int kept[] = {bodyjupiter, bodyio, bodyeuropa, bodyganymede, bodycallisto};
+  Tbody records[std::size(kept)];
+  for (std::size_t k = 0; k < std::size(kept); ++k) records[k] = bodytable[kept[k]];
   {
     Tsavedbodies state;
     for (int n = 0; n < count; ++n) {
@@ -475,8 +478,7 @@ bool computejovianmonth(Tjovianmonth& m, double jd, int monthoffset) {
     }
   }
   bodystate = saved;
-  bodytable[bodyjupiter] = records[0];
-  for (int i = 0; i < 4; ++i) bodytable[bodyio + i] = records[i + 1];
+  for (std::size_t k = 0; k < std::size(kept); ++k) bodytable[kept[k]] = records[k];
   calcframes();
   m.last = count - 1;
   return true;

@@ -105,7 +105,7 @@ int altitudebackground(double sun, double moon) {
 void calcaltitudes(Taltitudetables& tb, double jd, int part, const T3fvector& centre) {
   // An observer on another planet moves with the sample times: that body comes back as it was too.
   const int body = observer_body;
-  const bool movebody = body != bodysun && body != bodymoon && body >= 1 && body <= 9;
+  const bool movebody = body >= bodymercury && body <= bodypluto;  // an observer on a planet, Mercury to Pluto
   Tsavedstate state(movebody ? std::initializer_list<int>{body} : std::initializer_list<int>{});
   Tdatetime local;
   jdtolocaldate(local, jd, tb.daylight);
