@@ -43,9 +43,6 @@ Tbody3d* node(int i) {
   return i >= 0 && static_cast<std::size_t>(i) < bodyscene.bodies.size() ? &bodyscene.bodies[static_cast<std::size_t>(i)] : nullptr;
 }
 
-// The body row of node i (bodymodelindex's inverse).
-int bodyofnode(int i) { return i < bodyhyperion ? i : i + 1; }
-
 // The saved palettes of the tint.
 std::vector<std::array<std::uint8_t, 1024>> savedpalettes;
 
@@ -270,7 +267,7 @@ void drawsolidbodies(int) {
     b->visible = 0;
     b->enlargement = 1.0f;
     if (i == milkywaynode) continue;
-    const int j = bodyofnode(i);
+    const int j = bodyofmodelindex(i);
     b->origin = sceneplacements[i].origin;
     for (int k = 0; k < 3; ++k) b->axes[k] = sceneplacements[i].axes[k];
     if (j == observer_body && !observer_in_space) continue;

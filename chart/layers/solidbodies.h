@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/solarsystem/bodies.h"
+#include "core/solarsystem/scene.h"
 
 class ChartCanvas;
 
@@ -28,7 +29,7 @@ class ChartCanvas;
 // rings, the light, the panorama and the zodiacal light.
 inline constexpr int ringcount = 3;
 inline constexpr int ringplanets[ringcount] = {bodysaturn, bodyuranus, bodyneptune};
-inline constexpr int bodynodecount = bodycount - 1;
+inline constexpr int bodynodecount = scenebodycount;
 inline constexpr int milkywaynode = bodybarycentre;
 inline constexpr int ringnodebase = bodynodecount;  // one node per ring planet, in their order
 inline constexpr int lightnode = ringnodebase + ringcount, panoramanode = lightnode + 1, zodiacalnode = panoramanode + 1;

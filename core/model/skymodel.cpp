@@ -123,10 +123,10 @@ void updateatmosphere(int oldbody) {
 void lighttimepass(unsigned rows) {
   const T3dvector camera = skycamera.position;
   const auto selected = [rows](int row) { return ((rows >> row) & 1u) != 0; };
-  double lighttime[11] = {};  // days, for bodies 0..10 at their unretarded places
-  for (int i = 0; i <= 10; ++i)
+  double lighttime[bodymoon + 1] = {};  // days, for bodies 0..10 at their unretarded places
+  for (int i = 0; i <= bodymoon; ++i)
     if (selected(i)) lighttime[i] = length(*bodytable[i].position - camera) * secondspermetre * dayspersecond;
-  for (int i = 0; i <= 10; ++i)
+  for (int i = 0; i <= bodymoon; ++i)
     if (selected(i) && i != observer_body) updatebody(currentjd - lighttime[i], i);
   if (rows != allplanetrows) return;
   // Satellite groups: planet and test body visible.

@@ -476,8 +476,8 @@ void updatebodies(double jdtt, unsigned rows) {
   }
   const auto selected = [rows](int row) { return ((rows >> row) & 1u) != 0; };
   // The observer's body first: the visibility tests of the others use its position.
-  if (observer_body >= 0 && observer_body <= 10 && selected(observer_body)) updatebody(jdtt, observer_body);
-  for (int row = 0; row <= 10; ++row)
+  if (observer_body >= 0 && observer_body <= bodymoon && selected(observer_body)) updatebody(jdtt, observer_body);
+  for (int row = 0; row <= bodymoon; ++row)
     if (row != observer_body && selected(row)) updatebody(jdtt, row);
 }
 
@@ -543,5 +543,11 @@ void canonicalbodyname(char* dst, std::size_t dstsize, const char* name) {
 int bodymodelindex(int body) {
   if (body >= 0 && body < bodyhyperion) return body;
   if (body > bodyhyperion && body < bodycount) return body - 1;
+  return -1;
+}
+
+int bodyofmodelindex(int index) {
+  if (index >= 0 && index < bodyhyperion) return index;
+  if (index >= bodyhyperion && index < bodycount - 1) return index + 1;
   return -1;
 }

@@ -162,6 +162,8 @@ void canonicalbodyname(char* dst, std::size_t dstsize, const char* name);
 // Index of the body's 3-D scene body: the index itself for 0-17, index - 1 for 19-33, negative for
 // Hyperion (18) and beyond 33.
 int bodymodelindex(int body);
+// The body of a 3-D scene body (bodymodelindex's inverse), negative beyond the last.
+int bodyofmodelindex(int index);
 
 // Reads the periodic terms of the satellite rotation models (dati\satrot94.txt). Success, or the failure
 // with the file, the line and the reason: code -1 when the file is missing, -2 when it is malformed, after

@@ -62,7 +62,7 @@ constexpr int snapshotrows[3] = {bodyearth, bodymoon, bodybarycentre};
 void updatescenebodies() {
   for (int k = 0; k < scenebodycount; ++k) {
     if (k == bodybarycentre) continue;
-    const int i = k <= 17 ? k : k + 1;
+    const int i = bodyofmodelindex(k);
     const Tbody& b = bodytable[i];
     T3dvector d = *b.position - skycamera.position;
     if (i != observer_body) d += aberrationvector * length(d);

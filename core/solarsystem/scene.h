@@ -20,9 +20,9 @@
 
 // ---- Scene-body placement --------------------------------------------------------------------------------
 // Scene bodies 0..32 stand for the bodies of bodytable except Hyperion: scene body k is body k for k <= 17
-// and body k + 1 from 18 on (bodymodelindex gives the scene body of a body). Scene body 11 (the barycentre)
-// is never placed.
-inline constexpr int scenebodycount = 33;
+// and body k + 1 from 18 on (bodymodelindex gives the scene body of a body, bodyofmodelindex the body of a
+// scene body). Scene body 11 (the barycentre) is never placed.
+inline constexpr int scenebodycount = bodycount - 1;
 
 // Where one scene body stands this frame; the body renderer copies it into its own scene-body record.
 struct Tsceneplacement {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/base/datafiles.h"
+#include "core/solarsystem/scene.h"
 #include "core/base/frames.h"
 #include "core/base/projection.h"
 #include "core/base/timescales.h"
@@ -376,6 +377,11 @@ TEST(BodyTable, ModelIndexes) {
   EXPECT_EQ(bodymodelindex(33), 32);
   EXPECT_LT(bodymodelindex(34), 0);
   EXPECT_LT(bodymodelindex(-1), 0);
+  // Every scene body stands for one row, and that row's scene body is it.
+  for (int index = 0; index < scenebodycount; ++index) EXPECT_EQ(bodymodelindex(bodyofmodelindex(index)), index);
+  EXPECT_EQ(bodyofmodelindex(bodyhyperion), bodyhyperion + 1);
+  EXPECT_LT(bodyofmodelindex(scenebodycount), 0);
+  EXPECT_LT(bodyofmodelindex(-1), 0);
 }
 
 // ---- Long-term fallback -----------------------------------------------------------------------------------
