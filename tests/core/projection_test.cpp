@@ -333,9 +333,13 @@ TEST_F(Projection, DirectionsToldOffARectangleLandOffIt) {
           if (i > 110 || cx < r[0] || cx > r[2] || cy < r[1] || cy > r[3]) continue;
           const double fx = (p.x - cx) / (p.x > cx ? r[2] - cx : r[0] - cx);
           const double fy = (p.y - cy) / (p.y > cy ? r[3] - cy : r[1] - cy);
-          if (fx > 1.2 || fy > 1.2) EXPECT_FALSE(within) << i << " " << k;
+          if (fx > 1.2 || fy > 1.2) {
+            EXPECT_FALSE(within) << i << " " << k;
+          }
         }
-      if (kind == azimuthalequidistant) EXPECT_GT(told, 0);
+      if (kind == azimuthalequidistant) {
+        EXPECT_GT(told, 0);
+      }
     }
   }
   projectionkind = azimuthalequidistant;

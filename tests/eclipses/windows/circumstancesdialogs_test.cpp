@@ -220,7 +220,9 @@ TEST_F(CircumstancesDialogs, LocalViewHoldsTheWholeMoon) {
       EXPECT_LE(cy + ry, h);
     }
     // The Sun's radius (0.266 degrees) at 40 window heights per radian.
-    if (place.fullscale) EXPECT_NEAR(discs[0].values[2], 40.0 * h * 0.266 * degree, 1.5);
+    if (place.fullscale) {
+      EXPECT_NEAR(discs[0].values[2], 40.0 * h * 0.266 * degree, 1.5);
+    }
   }
 }
 
