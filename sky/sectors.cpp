@@ -264,9 +264,8 @@ void writef3(std::uint8_t* p, const T3fvector& v) {
 
 // Modification time of an open file in nanoseconds since the epoch (0 when unknown).
 std::int64_t modificationtime(std::FILE* f) {
-  struct stat st {};
-  if (f == nullptr || fstat(fileno(f), &st) != 0) return 0;
-  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  Tdatafilestamp stamp;
+  return openfilestamp(f, stamp) ? stamp.changed : 0;
 }
 
 // FNV-1a, 64 bits.

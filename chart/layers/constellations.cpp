@@ -3,8 +3,6 @@
 // Sections: name table; file images; loading; layers.
 #include "chart/layers/constellations.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdio>
 
@@ -132,15 +130,11 @@ bool readdatafile(const char* name, std::size_t limit, std::vector<std::uint8_t>
 }
 
 // Size and modification time (ns) of an open file; zeros for none.
-struct Tfilestamp {
-  std::int64_t size = 0, time = 0;
-  bool operator==(const Tfilestamp&) const = default;
-};
-Tfilestamp stampof(std::FILE* f) {
-  struct stat st {};
-  if (!f || fstat(fileno(f), &st) != 0) return {};
-  return {static_cast<std::int64_t>(st.st_size),
-          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+// The stamp of an open file, zero when the system cannot tell.
+Tdatafilestamp stampof(std::FILE* f) {
+  Tdatafilestamp stamp;
+  openfilestamp(f, stamp);
+  return stamp;
 }
 constexpr int stampfiles = 3;  // the source list, the SAO index, the sector headers
 constexpr std::size_t stampbytes = stampfiles * 16;
@@ -153,7 +147,7 @@ bool inblock(std::int32_t sector, std::int32_t offset) {
 }
 
 // The resolved figures of an open file when it belongs to `stamp` and points into the star blocks.
-bool readconlinefile(std::FILE* f, const Tfilestamp (&stamp)[stampfiles], std::vector<Tconline>& out) {
+bool readconlinefile(std::FILE* f, const Tdatafilestamp (&stamp)[stampfiles], std::vector<Tconline>& out) {
   if (!f) return false;
   std::vector<std::uint8_t> bytes;
   const int r = raster::readwholestream(f, 4 + conlinebytes * maxconlines + stampbytes + checksumbytes, bytes);
@@ -170,22 +164,24 @@ bool readconlinefile(std::FILE* f, const Tfilestamp (&stamp)[stampfiles], std::v
     l = {in.i32(), in.i32(), in.i32(), in.i32()};
     if (!inblock(l.sectora, l.offseta) || !inblock(l.sectorb, l.offsetb)) return false;
   }
-  for (const Tfilestamp& s : stamp) {
-    const Tfilestamp cached{static_cast<std::int64_t>(in.u64()), static_cast<std::int64_t>(in.u64())};
+  for (const Tdatafilestamp& s : stamp) {
+    const Tdatafilestamp cached{in.u64(), static_cast<std::int64_t>(in.u64())};
     if (!(cached == s)) return false;
   }
   out = std::move(lines);
   return true;
 }
 
-std::vector<std::uint8_t> encodeconlinefile(const Tfilestamp (&stamp)[stampfiles], const std::vector<Tconline>& lines) {
+std::vector<std::uint8_t> encodeconlinefile(const Tdatafilestamp (&stamp)[stampfiles], const std::vector<Tconline>& lines) {
   std::vector<std::uint8_t> bytes;
   bytes.reserve(4 + conlinebytes * lines.size() + stampbytes + checksumbytes);
   appendi32le(bytes, static_cast<std::int32_t>(lines.size()));
   for (const Tconline& l : lines)
     for (std::int32_t v : {l.sectora, l.offseta, l.sectorb, l.offsetb}) appendi32le(bytes, v);
-  for (const Tfilestamp& s : stamp)
-    for (std::int64_t v : {s.size, s.time}) appendu64le(bytes, static_cast<std::uint64_t>(v));
+  for (const Tdatafilestamp& s : stamp) {
+    appendu64le(bytes, s.size);
+    appendu64le(bytes, static_cast<std::uint64_t>(s.changed));
+  }
   appendchecksum(bytes);
   return bytes;
 }
@@ -194,8 +190,8 @@ std::vector<std::uint8_t> encodeconlinefile(const Tfilestamp (&stamp)[stampfiles
 struct Tconlinesources {
   std::FILE* source = openoptionaldatafile(conlinesourcefile);
   std::FILE* index = openoptionaldatafile(saoindexfile);
-  Tfilestamp stamp[stampfiles] = {stampof(source), stampof(index),
-                                  {sectorcount * sectorheadersize, sectorstore.headertime}};
+  Tdatafilestamp stamp[stampfiles] = {stampof(source), stampof(index),
+                                      {std::uint64_t{sectorcount} * sectorheadersize, sectorstore.headertime}};
   Tconlinesources() = default;
   Tconlinesources(const Tconlinesources&) = delete;
   Tconlinesources& operator=(const Tconlinesources&) = delete;
