@@ -132,7 +132,7 @@ def main():
                 time.sleep(0.5)
             first = run % spacing == 0 and run // spacing < firsts
             total, firstline, cpu = onerun(program, root, env, args.cold, first, args.fresh_folders)
-            if run == 0:
+            if first:
                 keepuserfolders(root)
             results.append(total)
             cpus.append(cpu)
