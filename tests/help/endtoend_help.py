@@ -31,11 +31,9 @@ import urllib.parse
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "shell", "endtoend"))
 sys.path.insert(0, os.path.join(HERE, "..", "tools", "endtoend"))
-from endtoend import fail, nobus, startxvfb, waitforchart  # noqa: E402
+from endtoend import emptysky, fail, nobus, startxvfb, waitforchart  # noqa: E402
 from objectinfo import Windows  # noqa: E402
 from situation import Keyboard, Program  # noqa: E402
-
-SCREEN = (1024, 768)
 
 
 class Opened:
@@ -139,7 +137,7 @@ def nobrowser(program):
             quilmar = Program(program, env, cwd)
             quilmar.waitforframe()
             waitforchart(fbdir)
-            keys.click(SCREEN[0] // 5, SCREEN[1] // 2)
+            keys.click(*emptysky(fbdir))
             time.sleep(1.0)
             keys.press("Alt_L", "s")
             keys.press("Right")
@@ -150,7 +148,7 @@ def nobrowser(program):
             keys.press("Down")
             keys.press("Return")
             told("Indice", "index.html")
-            keys.click(SCREEN[0] // 5, SCREEN[1] // 2)
+            keys.click(*emptysky(fbdir))
             keys.press("F1")
             told("F1 on the chart", "666.html")
             keys.press("d")
@@ -211,7 +209,7 @@ def main():
         quilmar = Program(program, env, cwd)
         quilmar.waitforframe()
         waitforchart(fbdir)
-        keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # the window takes the keyboard
+        keys.click(*emptysky(fbdir))  # the window takes the keyboard
         time.sleep(1.0)
 
         # "?" > "Guida in linea": the menu right of "Script" (Alt+S, then Right); its first item is highlighted.
@@ -243,7 +241,7 @@ def main():
         time.sleep(0.5)
         # F1 in a dialog: D opens "Data e ora" (template 4010 or its variant 4011: topic 14010; with the simplified
         # dialogs of a first start, template 5010 or 5011: topic 15010).
-        keys.click(SCREEN[0] // 5, SCREEN[1] // 2)
+        keys.click(*emptysky(fbdir))
         keys.press("d")
         dialog = Windows(keys).waitfor(lambda name: name == "Data e ora", 60)
         if dialog is None:
@@ -254,7 +252,7 @@ def main():
         keys.press("Escape")
         time.sleep(1.0)
         # F1 on the chart: topic 666.
-        keys.click(SCREEN[0] // 5, SCREEN[1] // 2)
+        keys.click(*emptysky(fbdir))
         keys.press("F1")
         checkpage(opened.next("F1 on the chart"), helpdir, "666.html", "F1 on the chart")
         # F1 with the mouse over the toolbar's first button ("Ingrandisci", 2030): topic 22030. The toolbar lies

@@ -19,7 +19,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "shell", "endtoend"))
-from endtoend import SCREEN, fail, startxvfb, userfolders, waitforchart, writepng  # noqa: E402
+from endtoend import emptysky, fail, startxvfb, userfolders, waitforchart, writepng  # noqa: E402
 from situation import Keyboard, Program, changedview, screenrows, settledview, waitforwindow  # noqa: E402
 
 
@@ -39,7 +39,7 @@ def fieldset():
 def openfilemenuitem(keys, fbdir, letter):
     """A click on empty sky (the chart window takes the keyboard again after a chooser), Alt+F and the item's
     letter (each item of a menu has a letter of its own, which chooses it); waits for the file chooser."""
-    keys.click(SCREEN[0] // 5, SCREEN[1] // 2)
+    keys.click(*emptysky(fbdir))
     time.sleep(1.0)
     screen = screenrows(fbdir)
     keys.press("Alt_L", "f")
@@ -70,7 +70,7 @@ def main():
         program_ = Program(program, env, cwd)
         program_.waitforframe()
         waitforchart(fbdir)
-        keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # empty sky: the chart window takes the keyboard
+        keys.click(*emptysky(fbdir))  # empty sky: the chart window takes the keyboard
         time.sleep(1.0)
         _, _, _, before = settledview(fbdir)
 

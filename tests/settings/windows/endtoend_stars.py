@@ -18,7 +18,7 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "shell", "endtoend"))
 from endtoend import (SCREEN, fail, readxwd, writepng, startxvfb, skyviewrows, waitforchart, userfolders, workfolders,
-                      untilsettled, Keyboard, Program)  # noqa: E402
+                      untilsettled, emptysky, Keyboard, Program)  # noqa: E402
 
 STRIP = SCREEN[0] // 5  # the left fifth of the chart
 LIT = 120               # red + green + blue above which a pixel counts as lit
@@ -80,7 +80,7 @@ def main():
         run = Program(program, env, cwd)
         run.waitforframe()
         waitforchart(fbdir)
-        keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # the keyboard to the sky view (no window manager)
+        keys.click(*emptysky(fbdir))  # the keyboard to the sky view (no window manager)
         time.sleep(1.0)
         start, startscreen = settled(fbdir)
         before = lit(start)

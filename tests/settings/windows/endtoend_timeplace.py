@@ -15,8 +15,8 @@ import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "shell", "endtoend"))
-from endtoend import (SCREEN, fail, readxwd, writepng, startxvfb, skyviewrows, waitforchart, userfolders, workfolders,
-                      untilsettled, Keyboard, difference, Program)  # noqa: E402
+from endtoend import (fail, readxwd, writepng, startxvfb, skyviewrows, waitforchart, userfolders, workfolders,
+                      untilsettled, emptysky, Keyboard, difference, Program)  # noqa: E402
 
 
 def regions(fbdir):
@@ -61,7 +61,7 @@ def main():
         run = Program(program, env, cwd)
         run.waitforframe()
         waitforchart(fbdir)
-        keys.click(SCREEN[0] // 5, SCREEN[1] // 2)  # the keyboard to the sky view (no window manager)
+        keys.click(*emptysky(fbdir))  # the keyboard to the sky view (no window manager)
         time.sleep(1.0)
         start = settled(fbdir)
 
@@ -96,7 +96,7 @@ def main():
         time.sleep(1.0)
         keys.press("Return")  # the notice about daylight time
         time.sleep(2.0)
-        keys.click(SCREEN[0] // 5, SCREEN[1] // 2)
+        keys.click(*emptysky(fbdir))
         time.sleep(1.0)
         placed = settled(fbdir)
         if out:

@@ -213,6 +213,33 @@ def skyviewrows(width, height, rows):
     return (dark[0], dark[-1]) if dark else None
 
 
+def emptysky(fbdir, near=None, reach=12):
+    """A point of the sky view with nothing drawn within `reach` pixels of it, the nearest such point to `near`
+    (a fifth of the screen from the left, half-way down, unless told): a click there picks no object (a star is
+    picked within 4 pixels of where it is drawn, a label within 6, a body or a large object within what is drawn
+    of it) and only gives the sky view the keyboard. The chart follows the clock: a fixed point of the screen
+    holds empty sky at one time and a pair of stars, whose choice a click opens, at another."""
+    width, height, rows = readxwd(os.path.join(fbdir, "Xvfb_screen0"))
+    view = skyviewrows(width, height, rows)
+    if view is None:
+        fail("no sky view on the screen")
+    top, bottom = view
+    sky = collections.Counter(px for y in range(top, bottom + 1, 16) for px in rows[y] if sum(px) < 120)
+    background = sky.most_common(1)[0][0]
+
+    def clear(x, y):
+        return all(max(abs(a - b) for a, b in zip(px, background)) <= 3
+                   for row in rows[y - reach:y + reach + 1] for px in row[x - reach:x + reach + 1])
+
+    x0, y0 = near or (width // 5, height // 2)
+    spots = [(x, y) for y in range(top + reach + 1, bottom - reach, 4) for x in range(reach, width - reach, 4)]
+    spots.sort(key=lambda p: (p[0] - x0) ** 2 + (p[1] - y0) ** 2)
+    for x, y in spots:
+        if clear(x, y):
+            return x, y
+    fail("no empty sky on the screen to click")
+
+
 def waitforchart(fbdir, seconds=60):
     """The screen once the main window shows the sky view and two grabs half a second apart agree (on a busy
     machine the window may still be on its way to the screen after the first frame); the last grab when that
@@ -433,6 +460,16 @@ class Keyboard:
         self.xtst.XTestFakeMotionEvent(self.dpy, -1, x, y, 0)
         self.xtst.XTestFakeButtonEvent(self.dpy, button, 1, 0)
         self.xtst.XTestFakeButtonEvent(self.dpy, button, 0, 0)
+        self.x11.XFlush(self.dpy)
+        time.sleep(0.5)
+
+    def point(self, x, y):
+        """The pointer to (x, y) without a click, by way of the pixel beside it (a move to where the pointer
+        already is tells the window nothing)."""
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.xtst.XTestFakeMotionEvent(self.dpy, -1, x + 1, y, 0)
+        self.xtst.XTestFakeMotionEvent(self.dpy, -1, x, y, 0)
         self.x11.XFlush(self.dpy)
         time.sleep(0.5)
 
