@@ -16,7 +16,7 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "shell", "endtoend"))
 from endtoend import (fail, readxwd, writepng, startxvfb, skyviewrows, waitforchart, userfolders, workfolders,
-                      untilsettled, emptysky, Keyboard, difference, Program)  # noqa: E402
+                      untilsettled, emptysky, Keyboard, difference, Program, Windows)  # noqa: E402
 
 
 def regions(fbdir):
@@ -38,6 +38,14 @@ def regions(fbdir):
         "bars": (bottom, bar),
         "screen": (width, height, rows),
     }
+
+
+def takes(windows, name, seconds=60.0):
+    """Waits until the window named `name` has the keyboard: keys sent before it has go to the window that had
+    it."""
+    if not windows.waitforfocus(name, seconds):
+        fail(f"the window {name!r} did not take the keyboard (it is with {windows.focused()!r}; shown: "
+             f"{', '.join(w[0] for w in windows.shown())})")
 
 
 def settled(fbdir, limit=30.0):
@@ -67,8 +75,9 @@ def main():
 
         # The date: D opens the dialog (the simplified one of a first start: the local row, year first, which
         # has the focus); the year 2000, Enter.
+        windows = Windows(keys)
         keys.press("d")
-        time.sleep(2.0)
+        takes(windows, "Data e ora")
         keys.press("Control_L", "a")
         keys.type("2000")
         keys.press("Return")
@@ -87,15 +96,16 @@ def main():
         # The site: a click on the site field of the second status bar, "Sydney", Enter, Yes, OK.
         bottom, bar = dated["bars"]
         keys.click(60, bottom + 1 + bar + bar // 2)
-        time.sleep(2.0)
+        takes(windows, "Database localit\xe0")
         keys.type("sydney")
         time.sleep(0.5)
         keys.press("Return")
-        time.sleep(1.5)
+        takes(windows, "Seleziona nuova localit\xe0")
         keys.press("Return")  # Yes: the time zone of the site
-        time.sleep(1.0)
+        takes(windows, "Fuso orario modificato")
         keys.press("Return")  # the notice about daylight time
-        time.sleep(2.0)
+        if not windows.waitforgone("Database localit\xe0", 60):
+            fail("the site window did not close")
         keys.click(*emptysky(fbdir))
         time.sleep(1.0)
         placed = settled(fbdir)
