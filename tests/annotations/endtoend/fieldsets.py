@@ -19,8 +19,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "shell", "endtoend"))
-from endtoend import emptysky, fail, startxvfb, userfolders, waitforchart, writepng  # noqa: E402
-from situation import Keyboard, Program, changedview, screenrows, settledview, waitforwindow  # noqa: E402
+from endtoend import Windows, emptysky, fail, startxvfb, userfolders, waitforchart, writepng  # noqa: E402
+from situation import Keyboard, Program, changedview, settledview  # noqa: E402
 
 
 def frame(shape, size1, size2, angle, label):
@@ -38,14 +38,20 @@ def fieldset():
 
 def openfilemenuitem(keys, fbdir, letter):
     """A click on empty sky (the chart window takes the keyboard again after a chooser), Alt+F and the item's
-    letter (each item of a menu has a letter of its own, which chooses it); waits for the file chooser."""
+    letter (each item of a menu has a letter of its own, which chooses it); waits until the file chooser has the
+    keyboard (the name typed next goes to the window that has it)."""
+    windows = Windows(keys)
     keys.click(*emptysky(fbdir))
     time.sleep(1.0)
-    screen = screenrows(fbdir)
+    before = {w[0] for w in windows.shown()}
     keys.press("Alt_L", "f")
     time.sleep(1.0)
     keys.press(letter)
-    waitforwindow(fbdir, screen)
+    chooser = windows.waitfor(lambda name: name not in before, 60)
+    if chooser is None:
+        fail(f"Alt+F, {letter.upper()} opened no file chooser")
+    if not windows.waitforfocus(chooser[0], 60):
+        fail(f"the file chooser {chooser[0]!r} did not take the keyboard")
 
 
 def main():
