@@ -43,15 +43,11 @@ def openfilemenuitem(keys, fbdir, letter):
     windows = Windows(keys)
     keys.click(*emptysky(fbdir))
     time.sleep(1.0)
-    before = {w[0] for w in windows.shown()}
+    before = windows.names()
     keys.press("Alt_L", "f")
     time.sleep(1.0)
     keys.press(letter)
-    chooser = windows.waitfor(lambda name: name not in before, 60)
-    if chooser is None:
-        fail(f"Alt+F, {letter.upper()} opened no file chooser")
-    if not windows.waitforfocus(chooser[0], 60):
-        fail(f"the file chooser {chooser[0]!r} did not take the keyboard")
+    windows.takesnew(before, f"Alt+F, {letter.upper()}")
 
 
 def main():

@@ -59,11 +59,11 @@ def main():
         keys.click(*point)  # empty sky: the chart window takes the keyboard
         time.sleep(1.0)
         _, _, _, before = settledview(fbdir)
+        shown = windows.names()
         keys.press("Alt_L", "n")
         time.sleep(1.0)
-        screen = screenrows(fbdir)
         keys.press("t")
-        waitforwindow(fbdir, screen)
+        windows.takesnew(shown, "Alt+N, T")
         keys.type("WWWWWW")
         keys.press("Tab")
         keys.press("Return")

@@ -770,6 +770,21 @@ class Windows:
             time.sleep(0.2)
         return False
 
+    def names(self):
+        """The names of the shown windows."""
+        return {w[0] for w in self.shown()}
+
+    def takesnew(self, before, what, seconds=60):
+        """The name of the first shown window not named among `before` (a grab of names()), once it has the
+        keyboard: keys sent before it has go to the window that had it (a changed screen may be a menu that
+        opened or closed). Fails, saying `what` opened nothing, when none comes or it does not take the keyboard."""
+        window = self.waitfor(lambda name: name not in before, seconds)
+        if window is None:
+            fail(f"{what} opened no window")
+        if not self.waitforfocus(window[0], seconds):
+            fail(f"{what}: the window {window[0]!r} did not take the keyboard (it is with {self.focused()!r})")
+        return window[0]
+
     def waitfor(self, test, seconds=60):
         """The first shown window whose name passes `test`, or None after `seconds`."""
         end = time.monotonic() + seconds
