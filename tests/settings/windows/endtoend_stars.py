@@ -18,7 +18,7 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "shell", "endtoend"))
 from endtoend import (SCREEN, fail, readxwd, writepng, startxvfb, skyviewrows, waitforchart, userfolders, workfolders,
-                      untilsettled, emptysky, Keyboard, Program)  # noqa: E402
+                      untilsettled, emptysky, Keyboard, Program, Windows)  # noqa: E402
 
 STRIP = SCREEN[0] // 5  # the left fifth of the chart
 LIT = 120               # red + green + blue above which a pixel counts as lit
@@ -86,12 +86,14 @@ def main():
         before = lit(start)
 
         # "Impostazioni" (Alt+I), then S ("&Stelle..."): the star settings open in the middle of the screen.
+        windows = Windows(keys)
+        shown = windows.names()
         keys.press("Alt_L", "i")
         time.sleep(1.5)
         keys.press("s")
+        windows.takesnew(shown, "Alt+I, S")
         if not waitfor(lambda: light(fbdir, DIALOGSPOT), 60.0):
             fail("the star settings did not open")
-        time.sleep(1.0)
         # The slider follows the first check box; three pages of ten steps of 0.1 mag towards more stars.
         keys.press("Tab")
         time.sleep(0.5)
