@@ -40,14 +40,6 @@ def regions(fbdir):
     }
 
 
-def takes(windows, name, seconds=60.0):
-    """Waits until the window named `name` has the keyboard: keys sent before it has go to the window that had
-    it."""
-    if not windows.waitforfocus(name, seconds):
-        fail(f"the window {name!r} did not take the keyboard (it is with {windows.focused()!r}; shown: "
-             f"{', '.join(w[0] for w in windows.shown())})")
-
-
 def settled(fbdir, limit=30.0):
     """The regions once the chart stops changing (two grabs half a second apart agree)."""
     return untilsettled(lambda: regions(fbdir), lambda now: (now["chart"], now["date"]), limit)
@@ -77,7 +69,7 @@ def main():
         # has the focus); the year 2000, Enter.
         windows = Windows(keys)
         keys.press("d")
-        takes(windows, "Data e ora")
+        windows.takes("Data e ora")
         keys.press("Control_L", "a")
         keys.type("2000")
         keys.press("Return")
@@ -96,13 +88,13 @@ def main():
         # The site: a click on the site field of the second status bar, "Sydney", Enter, Yes, OK.
         bottom, bar = dated["bars"]
         keys.click(60, bottom + 1 + bar + bar // 2)
-        takes(windows, "Database localit\xe0")
+        windows.takes("Database localit\xe0")
         keys.type("sydney")
         time.sleep(0.5)
         keys.press("Return")
-        takes(windows, "Seleziona nuova localit\xe0")
+        windows.takes("Seleziona nuova localit\xe0")
         keys.press("Return")  # Yes: the time zone of the site
-        takes(windows, "Fuso orario modificato")
+        windows.takes("Fuso orario modificato")
         keys.press("Return")  # the notice about daylight time
         if not windows.waitforgone("Database localit\xe0", 60):
             fail("the site window did not close")

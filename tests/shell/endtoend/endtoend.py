@@ -213,12 +213,12 @@ def skyviewrows(width, height, rows):
     return (dark[0], dark[-1]) if dark else None
 
 
-def emptysky(fbdir, near=None, reach=12):
-    """A point of the sky view with nothing drawn within `reach` pixels of it, the nearest such point to `near`
-    (a fifth of the screen from the left, half-way down, unless told): a click there picks no object (a star is
-    picked within 4 pixels of where it is drawn, a label within 6, a body or a large object within what is drawn
-    of it) and only gives the sky view the keyboard. The chart follows the clock: a fixed point of the screen
-    holds empty sky at one time and a pair of stars, whose choice a click opens, at another."""
+def emptysky(fbdir):
+    """A point of the sky view with nothing drawn within 12 pixels of it, the nearest such point to a fifth of the
+    screen from the left, half-way down: a click there picks no object (a star is picked within 4 pixels of where
+    it is drawn, a label within 6, a body or a large object within what is drawn of it) and only gives the sky
+    view the keyboard. The chart follows the clock: a fixed point of the screen holds empty sky at one time and a
+    pair of stars, whose choice a click opens, at another."""
     width, height, rows = readxwd(os.path.join(fbdir, "Xvfb_screen0"))
     view = skyviewrows(width, height, rows)
     if view is None:
@@ -226,12 +226,13 @@ def emptysky(fbdir, near=None, reach=12):
     top, bottom = view
     sky = collections.Counter(px for y in range(top, bottom + 1, 16) for px in rows[y] if sum(px) < 120)
     background = sky.most_common(1)[0][0]
+    reach = 12
 
     def clear(x, y):
         return all(max(abs(a - b) for a, b in zip(px, background)) <= 3
                    for row in rows[y - reach:y + reach + 1] for px in row[x - reach:x + reach + 1])
 
-    x0, y0 = near or (width // 5, height // 2)
+    x0, y0 = width // 5, height // 2
     spots = [(x, y) for y in range(top + reach + 1, bottom - reach, 4) for x in range(reach, width - reach, 4)]
     spots.sort(key=lambda p: (p[0] - x0) ** 2 + (p[1] - y0) ** 2)
     for x, y in spots:
@@ -460,16 +461,6 @@ class Keyboard:
         self.xtst.XTestFakeMotionEvent(self.dpy, -1, x, y, 0)
         self.xtst.XTestFakeButtonEvent(self.dpy, button, 1, 0)
         self.xtst.XTestFakeButtonEvent(self.dpy, button, 0, 0)
-        self.x11.XFlush(self.dpy)
-        time.sleep(0.5)
-
-    def point(self, x, y):
-        """The pointer to (x, y) without a click, by way of the pixel beside it (a move to where the pointer
-        already is tells the window nothing)."""
-        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
-                                                   ctypes.c_ulong]
-        self.xtst.XTestFakeMotionEvent(self.dpy, -1, x + 1, y, 0)
-        self.xtst.XTestFakeMotionEvent(self.dpy, -1, x, y, 0)
         self.x11.XFlush(self.dpy)
         time.sleep(0.5)
 
@@ -774,15 +765,21 @@ class Windows:
         """The names of the shown windows."""
         return {w[0] for w in self.shown()}
 
+    def takes(self, name, seconds=60):
+        """Waits until the window named `name` has the keyboard: keys sent before it has go to the window that
+        had it. Fails when it does not take it."""
+        if not self.waitforfocus(name, seconds):
+            fail(f"the window {name!r} did not take the keyboard (it is with {self.focused()!r}; shown: "
+                 f"{', '.join(sorted(self.names()))})")
+
     def takesnew(self, before, what, seconds=60):
         """The name of the first shown window not named among `before` (a grab of names()), once it has the
-        keyboard: keys sent before it has go to the window that had it (a changed screen may be a menu that
-        opened or closed). Fails, saying `what` opened nothing, when none comes or it does not take the keyboard."""
+        keyboard (a changed screen may be a menu that opened or closed). Fails, saying `what` opened nothing,
+        when none comes."""
         window = self.waitfor(lambda name: name not in before, seconds)
         if window is None:
             fail(f"{what} opened no window")
-        if not self.waitforfocus(window[0], seconds):
-            fail(f"{what}: the window {window[0]!r} did not take the keyboard (it is with {self.focused()!r})")
+        self.takes(window[0], seconds)
         return window[0]
 
     def waitfor(self, test, seconds=60):
