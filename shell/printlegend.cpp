@@ -409,11 +409,7 @@ std::string legendplace(bool compact) {
   return format(uistring(compact ? ui::legendrbody : ui::legendplace), body);
 }
 
-std::string legendviewline(int body) {
-  if (body == bodysun) return uistring(ui::heliocentric);
-  if (body == bodyearth) return uistring(ui::geocentric);
-  return format(uistring(ui::planetocentric), bodyname(body));
-}
+std::string legendviewline(int body) { return centreviewtext(body, bodyname(body)); }
 
 std::vector<std::string> fitlegendtext(const std::string& text, int width, int lines,
                                        const std::function<int(const std::string&)>& measure) {

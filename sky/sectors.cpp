@@ -295,8 +295,8 @@ void addfileidentity(Thash& h, std::FILE* f) {
 std::int64_t datafilesize(const char* name) {
   std::FILE* f = openoptionaldatafile(name);
   if (f == nullptr) return -1;
-  struct stat st {};
-  const std::int64_t size = fstat(fileno(f), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
+  Tdatafilestamp stamp;
+  const std::int64_t size = openfilestamp(f, stamp) ? static_cast<std::int64_t>(stamp.size) : -1;
   std::fclose(f);
   return size;
 }

@@ -126,6 +126,12 @@ void pointerstatusinputs(Tstatusinputs& in, const T3dvector& pointer, const T3dv
                                                       static_cast<float>(pointer.z)});
 }
 
+std::string centreviewtext(int body, const std::string& bodyname) {
+  if (body == bodysun) return uistring(ui::heliocentric);
+  if (body == bodyearth) return uistring(ui::geocentric);
+  return filled(ui::planetocentric, {bodyname});
+}
+
 Tstatustexts statustexts(const Tstatusinputs& in) {
   Tstatustexts t;
   const auto set = [&t](Tstatusfield f, std::string text) { t[static_cast<int>(f)] = std::move(text); };
@@ -138,9 +144,7 @@ Tstatustexts statustexts(const Tstatusinputs& in) {
 
   std::string site;
   if (in.observeratcentre) {
-    site = in.observerbody == bodysun     ? uistring(ui::heliocentric)
-           : in.observerbody == bodyearth ? uistring(ui::geocentric)
-                                          : filled(ui::planetocentric, {in.bodyname});
+    site = centreviewtext(in.observerbody, in.bodyname);
   } else {
     site = in.sitename;
     if (in.observerbody != bodyearth) site += " (" + in.bodyname + ")";

@@ -74,6 +74,9 @@ void pointerstatusinputs(Tstatusinputs& inputs, const T3dvector& pointer, const 
 using Tstatustexts = std::array<std::string, statusfieldcount>;
 Tstatustexts statustexts(const Tstatusinputs& inputs);
 
+// The view from a body's centre: heliocentric for the Sun, geocentric for the Earth, else planetocentric with the
+// body's name (the status bar's site field and the printed legend).
+std::string centreviewtext(int body, const std::string& bodyname);
 // A limiting magnitude in 1/100 mag as the bars show it: whole magnitudes right-aligned in two places and
 // one decimal truncated toward zero, with its sign also between -0.9 and -0.1 ("-0.4").
 std::string limitmagnitudetext(int hundredths);

@@ -129,8 +129,7 @@ bool readdatafile(const char* name, std::size_t limit, std::vector<std::uint8_t>
   return r == 0;
 }
 
-// Size and modification time (ns) of an open file; zeros for none.
-// The stamp of an open file, zero when the system cannot tell.
+// The stamp of an open file (size and time of change), zero when the system cannot tell.
 Tdatafilestamp stampof(std::FILE* f) {
   Tdatafilestamp stamp;
   openfilestamp(f, stamp);

@@ -123,7 +123,7 @@ void updateatmosphere(int oldbody) {
 void lighttimepass(unsigned rows) {
   const T3dvector camera = skycamera.position;
   const auto selected = [rows](int row) { return ((rows >> row) & 1u) != 0; };
-  double lighttime[bodymoon + 1] = {};  // days, for bodies 0..10 at their unretarded places
+  double lighttime[bodymoon + 1] = {};  // days, for the Sun to the Moon at their unretarded places
   for (int i = 0; i <= bodymoon; ++i)
     if (selected(i)) lighttime[i] = length(*bodytable[i].position - camera) * secondspermetre * dayspersecond;
   for (int i = 0; i <= bodymoon; ++i)
